@@ -62,6 +62,7 @@ enum Pelk_Result : int {
     PELK_ERR_STREAM_MPEG2 = -4302,        // ... but MPEG-1 or MPEG-2 video
     PELK_ERR_STREAM_H263 = -4303,         // ... but H.263 video
     PELK_ERR_NO_AUDIO_INPUT = -44,        // talk: the computer gives no microphone sound
+    PELK_ERR_AUDIO_FORMAT = -45,          // the stream's audio is in a format that cannot be played
     PELK_ERR_TOO_MANY_DEVICES = -100,
     // A device's refusal of an account request (add, modify or delete a user or group, change
     // a password), passed on so that the operator reads the device's reason.
@@ -207,7 +208,9 @@ enum Pelk_Event : int {
     // a device; b channel; c PTZ command; p1 int result (0 done); d the preset (17-19, 26, 27) or cruise
     // (28-30) the command named. Every command but a stop of a move is reported.
     PELK_EVENT_PTZ_DONE = Pelk_EventCode(3, 18),
-    PELK_EVENT_SOUND_SWITCHED = Pelk_EventCode(3, 19), // a device; b channel; c 1 on, 0 off; p1 int result
+    // a device; b channel; c 1 on, 0 off; p1 int result (PELK_ERR_AUDIO_FORMAT: refused, the
+    // sound stays off); d the live window.
+    PELK_EVENT_SOUND_SWITCHED = Pelk_EventCode(3, 19),
     PELK_EVENT_COLOUR_APPLIED = Pelk_EventCode(3, 20), // a device; b channel; c the value reported
     PELK_EVENT_USER_DATA_LOADED = Pelk_EventCode(3, 21), // a, b, c -1. The login's load pass ended.
     PELK_EVENT_VIEW_REMOVED = Pelk_EventCode(3, 22),   // a, b, c -1; p1 the removed Pelk_ViewProjectInfo
@@ -274,6 +277,10 @@ struct Pelk_DeviceInfo {
     int32_t upgradeHandle = 0;
     int32_t refCount = 1;
     uint8_t removed = 0;
+    // 1: the device's live stream may be read from an RTSP server that asks for Basic
+    // authentication, which sends the password in clear; stored with the device. 0 refuses
+    // it unless Onvif/AllowBasicRtsp allows it for every device.
+    uint8_t allowBasicRtsp = 0;
 };
 static_assert(sizeof(Pelk_DeviceInfo) == 420, "Pelk_DeviceInfo layout");
 static_assert(offsetof(Pelk_DeviceInfo, Name) == 8, "Pelk_DeviceInfo layout");
@@ -285,6 +292,7 @@ static_assert(offsetof(Pelk_DeviceInfo, loginHandle) == 388, "Pelk_DeviceInfo la
 static_assert(offsetof(Pelk_DeviceInfo, Vendor) == 396, "Pelk_DeviceInfo layout");
 static_assert(offsetof(Pelk_DeviceInfo, refCount) == 412, "Pelk_DeviceInfo layout");
 static_assert(offsetof(Pelk_DeviceInfo, removed) == 416, "Pelk_DeviceInfo layout");
+static_assert(offsetof(Pelk_DeviceInfo, allowBasicRtsp) == 417, "Pelk_DeviceInfo layout");
 
 // One device group; group 0 is the default group, which exists in memory only.
 struct Pelk_DeviceGroupInfo {

@@ -305,6 +305,7 @@ PELK_API int Pelk_Client_EditDevice(int deviceId, const Pelk_DeviceInfo* in)
     CopyTextBounded(FieldText(in->CloudID), device.CloudID);
     device.Port = in->Port;
     device.GroupID = in->GroupID;
+    device.allowBasicRtsp = in->allowBasicRtsp == 1 ? 1 : 0;
     if (CDeviceInfoManager::HasControlText(device))
         return PELK_ERR_INVALID_PARAM;
 

@@ -38,14 +38,18 @@ std::vector<CPlayWindow*> LiveWindows()
 }
 
 // Sound: the window's flag keeps what the handle answered (open: on when asked; close: off
-// when asked).
+// when asked). An open is marked before it is asked for: a refusal may come back from the
+// module before the ask returns, and it must be the last word.
 void SwitchSound(CPlayWindow* wnd, bool on)
 {
     const int wndNo = wnd->GetWndNo();
-    if (on)
-        wnd->SetSound(Handle()->OpenSound(wndNo) ? 1 : 0);
-    else
+    if (on) {
+        wnd->SetSound(1);
+        if (!Handle()->OpenSound(wndNo))
+            wnd->SetSound(0);
+    } else {
         wnd->SetSound(Handle()->CloseSound(wndNo) ? 0 : 1);
+    }
 }
 
 int SwitchSoundOf(int wndNo, bool on)

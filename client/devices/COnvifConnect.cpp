@@ -125,6 +125,12 @@ int COnvifConnect::ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out)
     return handle;
 }
 
+void COnvifConnect::SetBasicAllowed(int loginHandle, bool allowed)
+{
+    QMutexLocker lock(&m_basicMutex);
+    m_basicAllowed[loginHandle] = allowed;
+}
+
 void COnvifConnect::ReadChannels(int loginHandle, Pelk_DeviceInfo& out)
 {
     int32_t index = -1;
@@ -144,7 +150,18 @@ void COnvifConnect::ReadChannels(int loginHandle, Pelk_DeviceInfo& out)
 
 bool COnvifConnect::DisconnectDevice(int loginHandle)
 {
+    {
+        QMutexLocker lock(&m_basicMutex);
+        m_basicAllowed.erase(loginHandle);
+    }
     return Onvif_Logout(loginHandle) == ONVIF_OK;
+}
+
+bool COnvifConnect::BasicAllowed(int loginHandle)
+{
+    QMutexLocker lock(&m_basicMutex);
+    const auto it = m_basicAllowed.find(loginHandle);
+    return it != m_basicAllowed.end() && it->second;
 }
 
 int COnvifConnect::OnStreamData(int streamHandle, const OnvifStreamInfo* info, const unsigned char* data, int length,
@@ -169,7 +186,9 @@ int COnvifConnect::ConnectChanel(int loginHandle, int channel, int stream, void*
 {
     QMutexLocker lock(&m_streamMutex);
     const QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
-    Onvif_SetRtspBasic(ConfigKey::OnvifAllowBasicRtsp.Read(settings) ? 1 : 0);
+    // The library's switch holds for the next start, and starts are one at a time: it is the
+    // device's own choice, or the one for every device.
+    Onvif_SetRtspBasic(ConfigKey::OnvifAllowBasicRtsp.Read(settings) || BasicAllowed(loginHandle) ? 1 : 0);
     Onvif_SetStreamStall(StallMilliseconds(ConfigKey::OnvifStreamStallSeconds.Read(settings)));
     OnvifStreamRequest request {};
     request.channel = channel;
@@ -178,7 +197,7 @@ int COnvifConnect::ConnectChanel(int loginHandle, int channel, int stream, void*
     if (handle == ONVIF_ERR_BASIC_REFUSED) {
         qCWarning(lcOnvif,
                   "stream refused, login %d channel %d: the RTSP server offers only Basic authentication, which "
-                  "would send the password in clear (Onvif/AllowBasicRtsp allows it)",
+                  "would send the password in clear (the device's settings or Onvif/AllowBasicRtsp allow it)",
                   loginHandle, channel);
         return MapStreamError(handle);
     }
@@ -228,6 +247,12 @@ bool COnvifConnect::DisconnectChanel(int streamHandle, int /*loginHandle*/, int 
     const int result = Onvif_StopRealStream(streamHandle);
     RemoveHandleCallback(streamHandle);
     return result == ONVIF_OK;
+}
+
+bool COnvifConnect::StreamAudioPlayable(int streamHandle) const
+{
+    // A session without audio has nothing to refuse: its sound stays as quiet as any other's.
+    return Onvif_GetStreamAudio(streamHandle) != ONVIF_AUDIO_UNSUPPORTED;
 }
 
 bool COnvifConnect::MakeKeyFrame(int loginHandle, int channel, int stream)

@@ -9,6 +9,7 @@
 #include <QReadWriteLock>
 
 #include <ctime>
+#include <map>
 
 struct OnvifLanRecord;
 struct OnvifStreamInfo;
@@ -41,6 +42,8 @@ public:
     int ConnectChanel(int loginHandle, int channel, int stream, void* window, StreamDataCallback callback,
                       void* user) override;
     bool DisconnectChanel(int streamHandle, int loginHandle, int channel) override;
+    bool StreamAudioPlayable(int streamHandle) const override;
+    void SetBasicAllowed(int loginHandle, bool allowed) override;
     bool MakeKeyFrame(int loginHandle, int channel, int stream) override;
     bool PTZControl(int loginHandle, int command, int channel, const PtzParams& params, const void* raw,
                     int rawLength, bool flag) override;
@@ -56,10 +59,14 @@ public:
 private:
     static int OnStreamData(int streamHandle, const OnvifStreamInfo* info, const unsigned char* data, int length,
                             void* user);
+    // Whether the device of the login allows Basic for its stream, as the session starting it said.
+    bool BasicAllowed(int loginHandle);
     static void OnDisconnect(int loginHandle, void* user);
     void ReadChannels(int loginHandle, Pelk_DeviceInfo& out);
 
     QMutex m_streamMutex; // serialises stream starts
+    QMutex m_basicMutex;
+    std::map<int, bool> m_basicAllowed; // by login handle
     // Held for reading while the disconnect callback runs, so a replaced one runs no more.
     QReadWriteLock m_callbackLock;
     ConnectionEventCallback m_eventCallback = nullptr;

@@ -99,6 +99,13 @@ bool ISocketInterFace::Supports(Feature) const
     return true;
 }
 
+void ISocketInterFace::SetBasicAllowed(int, bool) {}
+
+bool ISocketInterFace::StreamAudioPlayable(int) const
+{
+    return true;
+}
+
 int ISocketInterFace::SetHandleCallback(int handle, const StreamCallbackEntry& entry)
 {
     QMutexLocker lock(&m_callbackMutex);

@@ -59,6 +59,14 @@ public:
 
     // Every feature unless the connection says otherwise.
     virtual bool Supports(Feature feature) const;
+    // Whether the streams of the login may authenticate with Basic (the device record's
+    // allowBasicRtsp), for connections whose streams come from RTSP servers; told from the
+    // record read just before each stream start, so that an edit holds without a new login.
+    // Ignored by default.
+    virtual void SetBasicAllowed(int loginHandle, bool allowed);
+    // False only when the connection knows that the audio of a stream it started is in a
+    // format nothing here can play, so that switching its sound on can say so.
+    virtual bool StreamAudioPlayable(int streamHandle) const;
 
     int SetHandleCallback(int handle, const StreamCallbackEntry& entry);
     int GetHandleCallback(int handle, StreamCallbackEntry& out) const;

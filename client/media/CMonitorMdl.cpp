@@ -192,13 +192,21 @@ int CMonitorMdl::HandleNotification(const ModuleMessage& msg)
     case NOTE_SOUND_ON:
     case NOTE_SOUND_OFF: {
         const bool on = msg.code == NOTE_SOUND_ON;
-        if (WithSession(msg, [on](CRealSession& s) { on ? s.OpenSound() : s.CloseSound(); })) {
+        bool refused = false;
+        if (WithSession(msg, [on, &refused](CRealSession& s) {
+                if (!on) {
+                    s.CloseSound();
+                    return;
+                }
+                refused = !s.OpenSound() && s.AudioUnplayable();
+            })) {
             ModuleMessage note;
             note.code = NOTE_SOUND_SWITCHED;
             note.SetInt(Slot::Device, deviceId);
             note.SetInt(MediaResultSlot::Channel, channel);
-            note.SetInt(MediaResultSlot::Value, on ? 1 : 0);
-            note.SetInt(MediaResultSlot::Result, -1);
+            note.SetInt(MediaResultSlot::Value, on && !refused ? 1 : 0);
+            note.SetInt(MediaResultSlot::Result, refused ? PELK_ERR_AUDIO_FORMAT : -1);
+            note.SetInt(MediaResultSlot::Window, msg.GetInt(MonitorSlot::Window));
             PostToApp(note);
         }
         return 0;

@@ -156,6 +156,7 @@ bool CRealSession::OpenVideo(uint64_t wnd, int wndNo)
         m_hasPicture.store(false);
     }
 
+    connection->SetBasicAllowed(device.loginHandle, device.allowBasicRtsp == 1);
     const int handle = connection->ConnectChanel(device.loginHandle, m_channel, m_stream,
                                                  reinterpret_cast<void*>(static_cast<uintptr_t>(wnd)),
                                                  &CRealSession::RealDataCallback, reinterpret_cast<void*>(m_token));
@@ -168,6 +169,7 @@ bool CRealSession::OpenVideo(uint64_t wnd, int wndNo)
         return false;
     }
     m_streamHandle = handle;
+    m_audioUnplayable = !connection->StreamAudioPlayable(handle);
     return true;
 }
 
@@ -251,6 +253,11 @@ bool CRealSession::OpenSound()
     CDecodeChannel* channel = DecodeChannel();
     if (!channel)
         return false;
+    if (m_audioUnplayable) {
+        // The sound would be silence behind a switch that claims to play it.
+        m_soundOn = false;
+        return false;
+    }
     m_soundOn = channel->OpenSound();
     return m_soundOn;
 }

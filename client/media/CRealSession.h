@@ -50,7 +50,10 @@ public:
     bool HasPicture() const { return m_hasPicture.load(); }
 
     bool CapturePicture(const QString& path);
+    // False when there is no channel, or when the stream's audio cannot be played (then
+    // AudioUnplayable says so).
     bool OpenSound();
+    bool AudioUnplayable() const { return m_audioUnplayable; }
     bool CloseSound();
     bool SetColor(int brightness, int contrast, int saturation, int hue);
     // Volume 0-10 (clamped) onto the channel's 0-65535.
@@ -128,6 +131,7 @@ private:
     std::atomic<int> m_decodeWindow{-1};
     int m_decodeFlag = 0;
     bool m_soundOn = false;
+    bool m_audioUnplayable = false; // of the stream open now
     RecordFile m_dataRecord;
     RecordFile m_ownRecord;
     QString m_lastFileStem;

@@ -141,9 +141,24 @@ CDeviceInfoManager::CDeviceInfoManager(const QString& dataDir, int accountKind)
                          "Name VARCHAR(64) NOT NULL,Address VARCHAR(32),Port INTEGER NOT NULL,CloudID VARCHAR(64),"
                          "MAC VARCHAR(32),UserName VARCHAR(64) NOT NULL,Password VARCHAR(64),AnalogChan INTEGER,"
                          "DigitalChan INTEGER,AlarmChan INTEGER,DeviceType INTEGER,LoginType INTEGER NOT NULL,"
-                         "Vendor INTEGER,AlarmInputChan INTEGER)"),
+                         "Vendor INTEGER,AlarmInputChan INTEGER,AllowBasicRtsp INTEGER NOT NULL DEFAULT 0)"),
           QStringLiteral("CREATE TABLE IF NOT EXISTS Groups (ID INTEGER PRIMARY KEY AUTOINCREMENT,Name VARCHAR(64) NOT NULL)")},
          QStringLiteral("database devices open failed, last error = %1"));
+    AddMissingColumns();
+}
+
+void CDeviceInfoManager::AddMissingColumns()
+{
+    if (!IsOpen())
+        return;
+    // A devices.db of an earlier version lacks the columns added since; its devices get the
+    // defaults, which refuse what the new columns allow.
+    QSqlQuery query = Query();
+    if (!Exec(query, QStringLiteral("SELECT * FROM Devices LIMIT 0")))
+        return;
+    if (query.record().indexOf(QStringLiteral("AllowBasicRtsp")) < 0
+        && !Exec(query, QStringLiteral("ALTER TABLE Devices ADD COLUMN AllowBasicRtsp INTEGER NOT NULL DEFAULT 0")))
+        Log(QStringLiteral("database devices: the column AllowBasicRtsp could not be added"));
 }
 
 CDeviceInfoManager::~CDeviceInfoManager() = default;
@@ -168,13 +183,14 @@ void CDeviceInfoManager::ReadRow(const QSqlQuery& query, Pelk_DeviceInfo& device
     device.LoginType = query.value(13).toInt();
     device.Vendor = query.value(14).toInt();
     device.AlarmInputChan = query.value(15).toInt();
+    device.allowBasicRtsp = query.value(16).toInt() == 1 ? 1 : 0;
 }
 
 QVariantList CDeviceInfoManager::RowValues(const Pelk_DeviceInfo& d) const
 {
     return {d.GroupID, FieldText(d.Name), FieldText(d.Address), d.Port, FieldText(d.CloudID), FieldText(d.MAC),
             FieldText(d.UserName), EncipherDevicePassword(FieldText(d.Password)), d.AnalogChan, d.DigitalChan,
-            d.AlarmChan, d.DeviceType, d.LoginType, d.Vendor, d.AlarmInputChan};
+            d.AlarmChan, d.DeviceType, d.LoginType, d.Vendor, d.AlarmInputChan, d.allowBasicRtsp ? 1 : 0};
 }
 
 bool CDeviceInfoManager::readAllDevices()
@@ -255,8 +271,8 @@ bool CDeviceInfoManager::insertDevice(Pelk_DeviceInfo& device)
     QSqlQuery query = Query();
     bool ok = Exec(query,
                    QStringLiteral("INSERT INTO Devices (GroupID, Name, Address, Port,CloudID,MAC,UserName,Password,"
-                                  "AnalogChan, DigitalChan,AlarmChan,DeviceType,LoginType,Vendor,AlarmInputChan) "
-                                  "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                                  "AnalogChan, DigitalChan,AlarmChan,DeviceType,LoginType,Vendor,AlarmInputChan,"
+                                  "AllowBasicRtsp) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                    RowValues(device));
     Log(QStringLiteral("account local: database insert device, result = %1").arg(ok ? 1 : 0));
     if (!ok)
@@ -333,8 +349,8 @@ bool CDeviceInfoManager::updateDevice(Pelk_DeviceInfo& device)
     QSqlQuery query = Query();
     return Exec(query,
                 QStringLiteral("UPDATE Devices SET GroupID=?,Name=?,Address=?,Port=?,CloudID=?,MAC=?,UserName=?,Password=?, "
-                               "AnalogChan=?, DigitalChan=?,AlarmChan=?, DeviceType=?,LoginType=?,Vendor=?,AlarmInputChan=? "
-                               "WHERE ID=?"),
+                               "AnalogChan=?, DigitalChan=?,AlarmChan=?, DeviceType=?,LoginType=?,Vendor=?,AlarmInputChan=?, "
+                               "AllowBasicRtsp=? WHERE ID=?"),
                 values)
         && query.numRowsAffected() > 0;
 }

@@ -112,6 +112,8 @@ public:
     static bool ParseBackupLine(const QString& line, QVariantList& values);
 
 private:
+    // Brings the table of an earlier version's file up to the columns this one writes.
+    void AddMissingColumns();
     void ReadRow(const QSqlQuery& query, Pelk_DeviceInfo& device) const;
     QVariantList RowValues(const Pelk_DeviceInfo& device) const;
     template <typename Match>

@@ -10,6 +10,7 @@
 #include "ground/FieldText.h"
 #include "widgets/FancyMessageBox.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -94,7 +97,22 @@ CDeviceEditDlg::CDeviceEditDlg(IDeviceManagerLogic* logic, QWidget* parent) : QD
     for (QLineEdit* edit : {m_address, m_cloudId, m_uuid, m_ipv6})
         connect(edit, &QLineEdit::textEdited, this, &CDeviceEditDlg::onAddrChanged);
     connect(m_name, &QLineEdit::textChanged, this, &CDeviceEditDlg::onDeviceNameChanged);
+    connect(m_vendor, &QComboBox::currentIndexChanged, this, &CDeviceEditDlg::showBasicRtsp);
+    connect(m_basicRtsp, &QCheckBox::toggled, this, &CDeviceEditDlg::showBasicRtsp);
     initialise();
+}
+
+void CDeviceEditDlg::showBasicRtsp()
+{
+    const bool onvif = m_vendor->currentData().toInt() == 1;
+    showRow(m_basicLabel, m_basicRtsp, onvif);
+    m_basicWarning->setVisible(onvif && m_basicRtsp->isChecked());
+    // The warning wraps over lines of its own: the dialog grows to show them whole.
+    if (QLayout* outer = layout()) {
+        outer->activate();
+        if (outer->hasHeightForWidth())
+            resize(width(), std::max(height(), outer->totalHeightForWidth(width())));
+    }
 }
 
 void CDeviceEditDlg::buildForm()
@@ -144,6 +162,15 @@ void CDeviceEditDlg::buildForm()
     addRow("label_3", tr("Password:"), m_password);
     m_vendor = makeCombo("comboBoxVendor", form);
     m_vendorLabel = addRow("labelVendor", tr("Vendor:"), m_vendor);
+    m_basicRtsp = new QCheckBox(tr("Allow Basic authentication"), form);
+    m_basicRtsp->setObjectName(QStringLiteral("checkBoxBasicRtsp"));
+    m_basicLabel = addRow("labelBasicRtsp", tr("Stream login:"), m_basicRtsp);
+    m_basicWarning = new QLabel(tr("Warning: with Basic authentication the password crosses the network in clear. "
+                                   "Allow it only for a camera that offers nothing else."),
+                                form);
+    m_basicWarning->setObjectName(QStringLiteral("BasicRtspWarning"));
+    m_basicWarning->setWordWrap(true);
+    grid->addWidget(m_basicWarning, row++, 0, 1, 2);
 
     auto* buttons = new QHBoxLayout;
     buttons->setObjectName(QStringLiteral("horizontalLayout"));
@@ -252,6 +279,7 @@ void CDeviceEditDlg::initialise()
             edit->clear();
         m_group->setCurrentIndex(m_group->count() > 0 ? 0 : -1);
         m_vendor->setEnabled(true);
+        m_basicRtsp->setChecked(false);
         m_lastAcceptedName.clear();
     } else {
         m_vendor->setEnabled(false);
@@ -264,6 +292,7 @@ void CDeviceEditDlg::initialise()
             const int vendorIndex = m_vendor->findData(record.Vendor);
             if (vendorIndex >= 0)
                 m_vendor->setCurrentIndex(vendorIndex);
+            m_basicRtsp->setChecked(record.allowBasicRtsp == 1);
             const int type = record.LoginType == -1 ? ByAddress : record.LoginType;
             // Texts of the record are UTF-8, as the dialog writes them.
             m_port->setText(QString::number(record.Port));
@@ -298,6 +327,7 @@ void CDeviceEditDlg::initialise()
         }
     }
 
+    showBasicRtsp();
     if (m_cloudAccount) {
         m_group->setEnabled(false);
         m_loginType->setCurrentIndex(1);
@@ -416,6 +446,7 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
     else if (type == ByIpv6)
         address = m_ipv6->text().trimmed();
     const int vendor = m_vendor->currentData().toInt();
+    const uint8_t allowBasic = vendor == 1 && m_basicRtsp->isChecked() ? 1 : 0;
 
     int result = 0;
     if (m_deviceId > 0) {
@@ -438,11 +469,25 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
                 FieldText::copy(m_cloudId->text(), record.CloudID);
             record.Port = port;
             record.GroupID = groupId;
+            if (record.Vendor == 1)
+                record.allowBasicRtsp = allowBasic;
             result = m_logic->editDevice(m_deviceId, &record);
         }
     } else {
         result = m_logic->addDevice(groupId, type, address, port, idText, m_user->text(), m_password->text(),
                                    m_name->text(), vendor, vendor != 0);
+        // Added refusing Basic, as every device is; allowed only where the operator asked.
+        Pelk_DeviceInfo record;
+        if (result > 0 && allowBasic) {
+            int allowed = m_logic->getDeviceInfo(result, &record);
+            if (allowed >= 1) {
+                record.allowBasicRtsp = 1;
+                allowed = m_logic->editDevice(result, &record);
+            }
+            if (allowed < 1)
+                FancyMessageBox::showMessage(tr("The device was added, but Basic authentication could not be allowed: %1")
+                                                 .arg(CGlobalLogic::getErrorText(allowed)));
+        }
     }
     if (result == PELK_ERR_TOO_MANY_DEVICES) {
         refuse(tr("The limit of %1 devices is reached!").arg(kDeviceLimit));

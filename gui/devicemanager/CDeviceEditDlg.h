@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class IDeviceManagerLogic;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -39,6 +40,10 @@ public:
     QLineEdit* userEdit() const { return m_user; }
     QLineEdit* passwordEdit() const { return m_password; }
     QComboBox* vendorCombo() const { return m_vendor; }
+    // ONVIF devices only: whether the device's stream may use Basic authentication, and the
+    // warning shown while it is ticked.
+    QCheckBox* basicRtspBox() const { return m_basicRtsp; }
+    QLabel* basicRtspWarning() const { return m_basicWarning; }
     QPushButton* saveAndContinueButton() const { return m_saveAndContinue; }
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -66,6 +71,8 @@ private:
     void fillGroups();
     void showRow(QLabel* label, QWidget* field, bool shown);
     void selectLoginType(int type);
+    // The Basic choice is offered for ONVIF devices, whose streams come from RTSP servers.
+    void showBasicRtsp();
     // The checks of the form, in order; the first failure's message, or empty.
     QString formError(int type, int* port) const;
     // Shows why the dialog refused, as a notice and under its buttons, where the operator
@@ -94,6 +101,9 @@ private:
     QLineEdit* m_password = nullptr;
     QLabel* m_vendorLabel = nullptr;
     QComboBox* m_vendor = nullptr;
+    QLabel* m_basicLabel = nullptr;
+    QCheckBox* m_basicRtsp = nullptr;
+    QLabel* m_basicWarning = nullptr;
     QPushButton* m_saveAndContinue = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;

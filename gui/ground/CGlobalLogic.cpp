@@ -155,6 +155,7 @@ QString CGlobalLogic::getErrorText(int result)
     case PELK_ERR_STREAM_MPEG2:
     case PELK_ERR_STREAM_H263: return openFailureText(result);
     case PELK_ERR_NO_AUDIO_INPUT: return tr("No microphone found");
+    case PELK_ERR_AUDIO_FORMAT: return tr("Audio format not supported");
     case PELK_ERR_TOO_MANY_DEVICES: return tr("Success") + QLatin1Char(',') + tr("Take effect after reboot device");
     default: return tr("Unknown Error");
     }

@@ -109,6 +109,9 @@ public:
     static void destroyInstance();
 
     static QString getErrorText(int result);
+    // What the operator reads when the sound of a device's channel was refused because its
+    // audio format cannot be played.
+    static QString soundRefusalText(const QString& device, int channel);
     // What the operator reads when a PTZ command for a device's channel failed, naming the
     // preset or cruise it was about.
     static QString ptzFailureText(const QString& device, int channel, int command, int number);

@@ -90,6 +90,7 @@ bool isWindowReport(int code)
     case PELK_EVENT_LOCAL_RECORD_STARTED:
     case PELK_EVENT_LOCAL_RECORD_STOPPED:
     case PELK_EVENT_PICTURE_SIZE:
+    case PELK_EVENT_SOUND_SWITCHED:
     case PELK_EVENT_PLAYBACK_OPENED:
     case PELK_EVENT_PLAYBACK_CLOSED:
         return true;
@@ -311,6 +312,11 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
         break;
     }
     case PELK_EVENT_SOUND_SWITCHED:
+        // Refused: nothing was switched on, but the operator who pressed the button hears why.
+        if (static_cast<int>(p1) == PELK_ERR_AUDIO_FORMAT) {
+            COperatorNotice::raise(soundRefusalText(deviceName(a), b));
+            break;
+        }
         writeSoundLog(a, b, c);
         break;
     case PELK_EVENT_COLOUR_APPLIED:

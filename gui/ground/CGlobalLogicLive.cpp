@@ -59,6 +59,13 @@ int CGlobalLogic::sendPTZCommand(int wnd, int command, int value1, int value2)
     return Pelk_Client_SendPTZCommand(wnd, command, value1, value2);
 }
 
+QString CGlobalLogic::soundRefusalText(const QString& device, int channel)
+{
+    return tr("%1 channel %2: the sound cannot be played, its audio format is not supported.")
+        .arg(device)
+        .arg(channel + 1);
+}
+
 QString CGlobalLogic::ptzFailureText(const QString& device, int channel, int command, int number)
 {
     const QString where = tr("%1 channel %2").arg(device).arg(channel + 1);
@@ -242,8 +249,8 @@ int CGlobalLogic::startPreviewAllChannels(int device, int startWnd, int rangeFir
 
 void CGlobalLogic::keepLiveWindowReport(int code, int a, int b, int c, int d, intptr_t p1)
 {
-    // Window numbers: in a, the picture size's; in c, the others'.
-    const int wnd = code == PELK_EVENT_PICTURE_SIZE ? a : c;
+    // Window numbers: in a, the picture size's; in d, the sound's; in c, the others'.
+    const int wnd = code == PELK_EVENT_PICTURE_SIZE ? a : code == PELK_EVENT_SOUND_SWITCHED ? d : c;
     int index = 0;
     CLiveLayoutModel* layout = CGlobalData::instance()->liveLayoutOf(wnd, &index);
     if (!layout)
@@ -266,6 +273,10 @@ void CGlobalLogic::keepLiveWindowReport(int code, int a, int b, int c, int d, in
         break;
     case PELK_EVENT_LOCAL_RECORD_STOPPED:
         layout->noteRecording(index, p1 == 0);
+        break;
+    case PELK_EVENT_SOUND_SWITCHED:
+        if (static_cast<int>(p1) == PELK_ERR_AUDIO_FORMAT)
+            layout->noteSoundRefused(index, PELK_ERR_AUDIO_FORMAT);
         break;
     default:
         break;

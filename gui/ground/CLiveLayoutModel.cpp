@@ -152,3 +152,9 @@ void CLiveLayoutModel::noteRecording(int index, bool recording)
     if (valid(index))
         emit recordingChanged(index, recording);
 }
+
+void CLiveLayoutModel::noteSoundRefused(int index, int result)
+{
+    if (valid(index) && result < 0)
+        emit soundRefused(index, result);
+}

@@ -86,6 +86,9 @@ public:
     // Window reports that are no state of the tile, passed to whoever shows the tile.
     void notePictureSize(int index, int width, int height);
     void noteRecording(int index, bool recording);
+    // The sound of the tile was asked for and refused (`result` < 0, e.g. its audio format
+    // cannot be played): the tile's sound is off.
+    void noteSoundRefused(int index, int result);
 
 signals:
     void tileChanged(int index);
@@ -93,6 +96,7 @@ signals:
     void activeChanged(int previous, int current);
     void pictureSizeChanged(int index, int width, int height);
     void recordingChanged(int index, bool recording);
+    void soundRefused(int index, int result);
 
 private:
     bool valid(int index) const { return index >= 0 && index < m_tiles.size(); }

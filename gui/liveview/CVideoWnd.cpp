@@ -42,6 +42,11 @@ void CVideoWnd::connectModel()
     connect(m_layoutModel, &CLiveLayoutModel::pictureSizeChanged, this, &CVideoWnd::onRealResolutionChanged);
     connect(m_layoutModel, &CLiveLayoutModel::recordingChanged, this,
             [this](int index, bool recording) { setBtnCheck(wndHandleAt(index), Btn_Record, recording ? 1 : 0); });
+    // The tile's Audio button was pressed on, but nothing will be heard: it goes off again.
+    connect(m_layoutModel, &CLiveLayoutModel::soundRefused, this, [this](int index) {
+        setWndSoundOn(wndHandleAt(index), false);
+        setBtnCheck(wndHandleAt(index), Btn_Audio, 0);
+    });
 }
 
 void CVideoWnd::showTileState(int index)

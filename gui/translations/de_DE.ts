@@ -1759,6 +1759,22 @@
         <translation>Das Gerät %1 wird gerade entfernt und kann nicht bearbeitet werden.</translation>
     </message>
     <message>
+        <source>Allow Basic authentication</source>
+        <translation>Basic-Authentifizierung erlauben</translation>
+    </message>
+    <message>
+        <source>Stream login:</source>
+        <translation>Stream-Anmeldung:</translation>
+    </message>
+    <message>
+        <source>Warning: with Basic authentication the password crosses the network in clear. Allow it only for a camera that offers nothing else.</source>
+        <translation>Warnung: Bei Basic-Authentifizierung geht das Passwort im Klartext über das Netz. Nur für eine Kamera erlauben, die nichts anderes anbietet.</translation>
+    </message>
+    <message>
+        <source>The device was added, but Basic authentication could not be allowed: %1</source>
+        <translation>Das Gerät wurde hinzugefügt, aber die Basic-Authentifizierung konnte nicht erlaubt werden: %1</translation>
+    </message>
+    <message>
         <source>IP/Domain</source>
         <translation>IP/Domain</translation>
     </message>
@@ -3063,6 +3079,14 @@
     <message>
         <source>No microphone found</source>
         <translation>Kein Mikrofon gefunden</translation>
+    </message>
+    <message>
+        <source>Audio format not supported</source>
+        <translation>Audioformat wird nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>%1 channel %2: the sound cannot be played, its audio format is not supported.</source>
+        <translation>%1 Kanal %2: Der Ton kann nicht wiedergegeben werden, sein Audioformat wird nicht unterstützt.</translation>
     </message>
     <message>
         <source>Refused: password would be sent in clear</source>

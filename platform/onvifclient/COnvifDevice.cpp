@@ -311,7 +311,7 @@ std::string Velocity(int speed, int sign)
 
 } // namespace
 
-int COnvifDevice::StreamUrl(int channel, int stream, std::string& url)
+int COnvifDevice::StreamUrl(int channel, int stream, std::string& url, std::string& loginHostUrl)
 {
     const Profile* profile = FindProfile(channel, stream);
     if (!profile)
@@ -328,10 +328,16 @@ int COnvifDevice::StreamUrl(int channel, int stream, std::string& url)
     int port = 0;
     if (!SplitUrl(Text(Find(reply.payload, "Uri")), scheme, host, port, path) || scheme != "rtsp")
         return ONVIF_ERR_PROTOCOL;
-    // The stream is fetched from the host we logged in to, on the port the device named:
-    // the credentials never go to a host the device's answer chose.
-    const std::string loginHost = m_host.find(':') != std::string::npos ? "[" + m_host + "]" : m_host;
-    url = "rtsp://" + loginHost + ":" + std::to_string(port) + path;
+    // The streamer may be another host than the device service (a recorder's, a proxy's).
+    // Seen through NAT the device names its own inside address, which cannot be reached
+    // from here: the caller then tries the host we logged in to, on the port it named.
+    // Neither carries credentials: the relay gives them only where a challenge asks.
+    const auto origin = [port](const std::string& name) {
+        return "rtsp://" + (name.find(':') != std::string::npos ? "[" + name + "]" : name) + ":" +
+               std::to_string(port);
+    };
+    url = origin(host) + path;
+    loginHostUrl = origin(m_host) + path;
     return ONVIF_OK;
 }
 

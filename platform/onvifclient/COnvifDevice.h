@@ -60,8 +60,9 @@ public:
     bool FindProfileToken(const std::string& token, int& channel, int& stream) const;
 
     // ---- operations on the logged-in device; OnvifError results
-    // rtsp:// URL of the channel's stream on the login's host, without credentials.
-    int StreamUrl(int channel, int stream, std::string& url);
+    // rtsp:// URLs of the channel's stream without credentials: as the device named it, and
+    // the same on the login's host (for a device that names an address unreachable from here).
+    int StreamUrl(int channel, int stream, std::string& url, std::string& loginHostUrl);
     int KeyFrame(int channel, int stream);
     int Ptz(int channel, int command, int value1, int value2, bool stop);
     int Reboot();

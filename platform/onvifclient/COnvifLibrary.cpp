@@ -208,8 +208,8 @@ int COnvifLibrary::StartStream(int loginHandle, const OnvifStreamRequest& reques
     const std::shared_ptr<COnvifDevice> device = Device(loginHandle);
     if (!device || !callback)
         return ONVIF_ERR_PARAMETER;
-    std::string url;
-    int rc = device->StreamUrl(request.channel, request.stream, url);
+    std::string url, loginHostUrl;
+    int rc = device->StreamUrl(request.channel, request.stream, url, loginHostUrl);
     if (rc != ONVIF_OK)
         return rc;
     int timeoutMs = 0;
@@ -225,9 +225,17 @@ int COnvifLibrary::StartStream(int loginHandle, const OnvifStreamRequest& reques
         if (m_nextStream <= 0)
             m_nextStream = 1;
     }
-    auto stream = std::make_unique<COnvifStream>(handle, loginHandle, callback, user, timeoutMs, stallMs,
-                                                 [this](int login) { OnStreamStalled(login); });
-    rc = stream->Open(url, device->User(), device->Password(), basic);
+    const auto open = [&](const std::string& address) {
+        auto made = std::make_unique<COnvifStream>(handle, loginHandle, callback, user, timeoutMs, stallMs,
+                                                   [this](int login) { OnStreamStalled(login); });
+        rc = made->Open(address, device->User(), device->Password(), basic);
+        return made;
+    };
+    auto stream = open(url);
+    // Only a host that cannot be reached sends us to the login's host: a streamer that answered
+    // and refused keeps its reason.
+    if (!stream->Reached() && loginHostUrl != url)
+        stream = open(loginHostUrl);
     if (rc != ONVIF_OK)
         return rc;
     COnvifStream* started = stream.get();
@@ -260,6 +268,13 @@ int COnvifLibrary::StopStream(int streamHandle)
     // Joined on the keep-alive thread, which may be sleeping without a deadline.
     m_wake.notify_all();
     return ONVIF_OK;
+}
+
+int COnvifLibrary::StreamAudio(int streamHandle)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_streams.find(streamHandle);
+    return it == m_streams.end() ? ONVIF_ERR_PARAMETER : it->second->AudioState();
 }
 
 void COnvifLibrary::ReapRetired()

@@ -1,6 +1,7 @@
 #include "COnvifStream.h"
 
 #include "QuorilWire.h"
+#include "CAudioToAlaw.h"
 #include "CRtspRelay.h"
 
 extern "C" {
@@ -11,6 +12,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -318,17 +320,30 @@ int COnvifStream::Interrupt(void* opaque)
 int COnvifStream::Open(const std::string& url, const std::string& user, const std::string& password,
                        bool allowBasic)
 {
-    // The reader gets no credentials: it reads through the relay, which answers the camera.
-    m_relay = std::make_unique<CRtspRelay>(user, password, allowBasic, m_timeoutMs);
-    std::string local;
-    const int started = m_relay->Start(url, local);
-    if (started != ONVIF_OK)
-        return started == ONVIF_ERR_TIMEOUT || started == ONVIF_ERR_CONNECT ? started : ONVIF_ERR_STREAM;
-    const int rc = OpenInput(local);
-    if (rc != ONVIF_OK) {
+    // Interleaved TCP first: it passes firewalls and NAT. A camera that refuses it in SETUP
+    // (461) streams over UDP alone, and gets a second session that asks for that.
+    int rc = ONVIF_ERR_STREAM;
+    for (const char* transport : {"tcp", "udp"}) {
+        // The reader gets no credentials: it reads through the relay, which answers the camera.
+        // The relay takes one connection, so every session gets its own.
+        m_relay = std::make_unique<CRtspRelay>(user, password, allowBasic, m_timeoutMs);
+        std::string local;
+        const int started = m_relay->Start(url, local);
+        if (started != ONVIF_OK)
+            return started == ONVIF_ERR_TIMEOUT || started == ONVIF_ERR_CONNECT ? started : ONVIF_ERR_STREAM;
+        m_reached = true;
+        bool transportRefused = false;
+        rc = OpenInput(local, transport, transportRefused);
+        if (rc == ONVIF_OK)
+            break;
         const int refusal = m_relay->Refusal();
-        return refusal != ONVIF_OK ? refusal : rc;
+        if (refusal != ONVIF_OK)
+            return refusal;
+        if (!transportRefused)
+            return rc;
     }
+    if (rc != ONVIF_OK)
+        return rc;
     // A session without video the player shows would give a black window that claims to
     // play: it fails here, with its reason.
     if (!ChooseStreams())
@@ -341,15 +356,16 @@ int COnvifStream::Open(const std::string& url, const std::string& user, const st
     return rc;
 }
 
-int COnvifStream::OpenInput(const std::string& url)
+int COnvifStream::OpenInput(const std::string& url, const char* transport, bool& transportRefused)
 {
+    transportRefused = false;
     m_format = avformat_alloc_context();
     if (!m_format)
         return ONVIF_ERR_STREAM;
     m_format->interrupt_callback.callback = &COnvifStream::Interrupt;
     m_format->interrupt_callback.opaque = this;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "rtsp_transport", "tcp", 0);
+    av_dict_set(&options, "rtsp_transport", transport, 0);
     av_dict_set_int(&options, "timeout", int64_t(m_timeoutMs) * 1000, 0);
     // Only what the session description and the first frames tell; no long probing.
     av_dict_set_int(&options, "analyzeduration", 1000000, 0);
@@ -360,6 +376,8 @@ int COnvifStream::OpenInput(const std::string& url)
     if (rc < 0) {
         // avformat_open_input frees the context on failure.
         m_format = nullptr;
+        // What the reader answers when SETUP was refused for the transport it asked for.
+        transportRefused = rc == AVERROR(EPROTONOSUPPORT);
         return rc == AVERROR_EXIT ? ONVIF_ERR_TIMEOUT : ONVIF_ERR_STREAM;
     }
     return ONVIF_OK;
@@ -373,9 +391,20 @@ bool COnvifStream::ChooseStreams()
         const AVCodecParameters* codec = m_format->streams[i]->codecpar;
         if (m_video < 0 && FrameCodecOf(codec->codec_id) != 0)
             m_video = static_cast<int>(i);
-        else if (m_audio < 0 && codec->codec_id == AV_CODEC_ID_PCM_ALAW)
+        else if (m_audio < 0 && codec->codec_type == AVMEDIA_TYPE_AUDIO && CAudioToAlaw::Accepts(codec->codec_id))
             m_audio = static_cast<int>(i);
     }
+    // Audio that cannot be carried is told, not dropped in silence.
+    m_audioState = ONVIF_AUDIO_NONE;
+    for (unsigned i = 0; i < m_format->nb_streams; ++i) {
+        if (m_format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            m_audioState = ONVIF_AUDIO_UNSUPPORTED;
+    }
+    m_audioConverter = std::make_unique<CAudioToAlaw>();
+    if (m_audio >= 0 && !m_audioConverter->Open(m_format->streams[m_audio]->codecpar))
+        m_audio = -1;
+    if (m_audio >= 0)
+        m_audioState = ONVIF_AUDIO_CARRIED;
     return m_video >= 0;
 }
 
@@ -480,6 +509,7 @@ void COnvifStream::Run()
         frame.insert(frame.end(), annexB.begin(), annexB.end());
         pictureInfo.frameType = key ? 0 : 1;
     };
+    std::vector<uint8_t> alaw;
     // The stall is measured from the last video packet: audio that goes on while the video
     // stopped still leaves a frozen window.
     int64_t lastVideo = SteadyMs();
@@ -512,13 +542,17 @@ void COnvifStream::Run()
             if (pictureStamp == AV_NOPTS_VALUE)
                 pictureStamp = stamp;
         } else if (packet->stream_index == audio && packet->size > 0) {
-            for (int at = 0; at < packet->size && !m_stop; at += kMaxAudioFrame) {
-                const int length = std::min(kMaxAudioFrame, packet->size - at);
+            // Every audio frame leaves as A-law, which is what its header says.
+            alaw.clear();
+            m_audioConverter->Convert(packet, alaw);
+            const int size = static_cast<int>(std::min<size_t>(alaw.size(), INT32_MAX));
+            for (int at = 0; at < size && !m_stop; at += kMaxAudioFrame) {
+                const int length = std::min(kMaxAudioFrame, size - at);
                 frame.clear();
                 quoril::wire::AppendAudioFrameHeader(frame, static_cast<uint16_t>(length));
-                frame.insert(frame.end(), packet->data + at, packet->data + at + length);
+                frame.insert(frame.end(), alaw.begin() + at, alaw.begin() + at + length);
                 info.frameType = 2;
-                if (at + length < packet->size)
+                if (at + length < size)
                     m_callback(m_handle, &info, frame.data(), static_cast<int>(frame.size()), m_user);
             }
         }

@@ -1,9 +1,10 @@
-// One live stream: an RTSP session (interleaved TCP) read by libavformat on a thread of its
-// own. Video leaves a whole picture a frame (the packets of one RTP time gathered), behind the
-// private frame header, beginning with a key frame: H.264 and H.265 in Annex B, MPEG-4 Part 2 and
-// MJPEG pictures as they come, named by the header's codec byte. Each H.264/H.265 picture carries
-// its RTP time (quoril::wire::InsertPictureTime) and the key-frame header the rate the pictures
-// came at. A-law audio leaves as audio frames; other codecs are dropped.
+// One live stream: an RTSP session (interleaved TCP, else UDP) read by libavformat on a
+// thread of its own. Video leaves a whole picture a frame (the packets of one RTP time
+// gathered), behind the private frame header, beginning with a key frame: H.264 and H.265 in
+// Annex B, MPEG-4 Part 2 and MJPEG pictures as they come, named by the header's codec byte. Each
+// H.264/H.265 picture carries its RTP time (quoril::wire::InsertPictureTime) and the key-frame
+// header the rate the pictures came at. G.711 and AAC audio leave as A-law audio frames
+// (CAudioToAlaw); audio of other codecs is dropped, and AudioState says so.
 #pragma once
 
 #include "OnvifClient.h"
@@ -20,6 +21,7 @@ struct AVFormatContext;
 
 namespace onvif {
 
+class CAudioToAlaw;
 class CRtspRelay;
 
 class COnvifStream {
@@ -43,6 +45,10 @@ public:
     void Stop();
 
     int LoginHandle() const { return m_loginHandle; }
+    // What becomes of the session's audio (an OnvifAudioState), once Open succeeded.
+    int AudioState() const { return m_audioState; }
+    // Whether Open got a connection to the camera's address at all.
+    bool Reached() const { return m_reached; }
 
     // Frame rate for the key-frame header: numerator / denominator rounded (the stream's, or
     // pictures over their time), else 25.
@@ -52,7 +58,9 @@ public:
     static bool LengthPrefixedToAnnexB(const uint8_t* data, int size, std::vector<unsigned char>& out);
 
 private:
-    int OpenInput(const std::string& url);
+    // Opens the session over `transport` ("tcp" or "udp"); `transportRefused` when the
+    // camera turned that transport down.
+    int OpenInput(const std::string& url, const char* transport, bool& transportRefused);
     // Chooses the video and audio streams of the session; false when there is no usable video.
     bool ChooseStreams();
     static int Interrupt(void* opaque);
@@ -71,6 +79,9 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<int64_t> m_deadline{0};
+    bool m_reached = false;
+    int m_audioState = ONVIF_AUDIO_NONE;
+    std::unique_ptr<CAudioToAlaw> m_audioConverter;
     int m_video = -1;
     int m_audio = -1;
 };

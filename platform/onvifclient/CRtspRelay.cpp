@@ -327,12 +327,15 @@ void CRtspRelay::FromCamera(const std::string& message, size_t headSize)
         const size_t space = lines[0].find(' ');
         const bool challenged = space != std::string::npos && lines[0].compare(space + 1, 3, "401") == 0 &&
                                 (lines[0].size() == space + 4 || lines[0][space + 4] == ' ');
-        // Asked once more with credentials; a second refusal goes to the reader, which fails.
+        // Asked once more with credentials; a second refusal goes to the reader, which fails,
+        // and is the account's: the camera has seen our answer and turned it down.
         if (challenged && !pending->second.answered && TakeChallenge(head)) {
             pending->second.answered = true;
             SendRequest(pending->second);
             return;
         }
+        if (challenged && pending->second.answered && m_refusal.load() == ONVIF_OK)
+            m_refusal = ONVIF_ERR_NOT_AUTHORIZED;
         m_pending.erase(pending);
     }
     m_toReader += message;

@@ -3,8 +3,9 @@
 // account: it would answer Basic as readily as Digest, at any point of the session, and Basic
 // sends the password in clear. The relay answers Digest, and Basic only when that was allowed.
 //
-// One connection (the reader's, interleaved TCP): requests go out with the camera's own
-// address in place of the relay's; interleaved frames pass untouched both ways.
+// One connection (the reader's: interleaved TCP, or the RTSP requests alone when the media
+// come over UDP): requests go out with the camera's own address in place of the relay's;
+// interleaved frames pass untouched both ways.
 #pragma once
 
 #include "OnvifSoap.h"
@@ -30,7 +31,8 @@ public:
     // Ends the thread and both connections.
     void Stop();
     // Why the camera was refused credentials, once it was: ONVIF_ERR_BASIC_REFUSED when it
-    // asked for Basic alone, ONVIF_ERR_NOT_AUTHORIZED when for no scheme answered here.
+    // asked for Basic alone, ONVIF_ERR_NOT_AUTHORIZED when for no scheme answered here or
+    // when it refused the credentials it was given (a wrong user name or password).
     int Refusal() const { return m_refusal.load(); }
 
     // The size of the RTSP message or interleaved frame at the front of `buffer`: 0 while it

@@ -270,6 +270,12 @@ int Onvif_StopRealStream(int streamHandle)
     return library ? library->StopStream(streamHandle) : ONVIF_ERR_NOT_INITIALISED;
 }
 
+int Onvif_GetStreamAudio(int streamHandle)
+{
+    auto library = Library();
+    return library ? library->StreamAudio(streamHandle) : ONVIF_ERR_NOT_INITIALISED;
+}
+
 int Onvif_SearchDevice(OnvifLanRecord* records, int capacity, int* found, int waitMs)
 {
     auto library = Library();

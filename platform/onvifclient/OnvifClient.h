@@ -3,8 +3,9 @@
 // Plain C functions, 32-bit integer handles. Device and media services are reached by
 // SOAP 1.2 over HTTP/1.1, authenticated with a WS-Security UsernameToken (password digest,
 // created time corrected by the device's clock); HTTP Digest is answered only when a device
-// asks for it with a 401 challenge. Live streams are read over RTSP (interleaved TCP) and
-// handed out frame by frame behind the private frame header. LAN search is WS-Discovery.
+// asks for it with a 401 challenge. Live streams are read over RTSP (interleaved TCP, or UDP
+// where the camera refuses TCP) and handed out frame by frame behind the private frame
+// header. LAN search is WS-Discovery.
 //
 // Callbacks run on the library's own threads and must return quickly. Once a stop function
 // (logout, stream stop, clean-up) has returned, no callback fires any more for its handle.
@@ -43,6 +44,13 @@ enum OnvifError {
     ONVIF_ERR_FORMAT_NO_VIDEO = -31,  // no video at all (an audio or metadata profile)
     ONVIF_ERR_FORMAT_MPEG2 = -32,     // MPEG-1 or MPEG-2 video
     ONVIF_ERR_FORMAT_H263 = -33       // H.263 video
+};
+
+// What becomes of a live stream's audio (Onvif_GetStreamAudio).
+enum OnvifAudioState {
+    ONVIF_AUDIO_NONE = 0,        // the session offers no audio
+    ONVIF_AUDIO_CARRIED = 1,     // G.711 or AAC, handed out as A-law audio frames
+    ONVIF_AUDIO_UNSUPPORTED = 2  // audio of another format, which is dropped
 };
 
 // Commands of Onvif_GetDeviceConfig / Onvif_GetDeviceValue.
@@ -208,6 +216,8 @@ ONVIF_API int Onvif_PTZControl(int loginHandle, int channel, const OnvifPtzBlock
 ONVIF_API int Onvif_StartRealStream(int loginHandle, const OnvifStreamRequest* request, OnvifStreamCallback callback,
                                     void* user);
 ONVIF_API int Onvif_StopRealStream(int streamHandle);
+// The stream's OnvifAudioState, or an OnvifError.
+ONVIF_API int Onvif_GetStreamAudio(int streamHandle);
 // Fills up to `capacity` records, sets *found; ONVIF_OK or an OnvifError.
 ONVIF_API int Onvif_SearchDevice(OnvifLanRecord* records, int capacity, int* found, int waitMs);
 

@@ -39,7 +39,7 @@ bool CRtspServer::Available()
 
 QString CRtspServer::Url() const
 {
-    return QStringLiteral("rtsp://127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("rtsp://%1:%2").arg(m_address).arg(m_port);
 }
 
 bool CRtspServer::Start(const Options& options)
@@ -77,6 +77,10 @@ bool CRtspServer::Launch(const Options& options)
         arguments << QStringLiteral("--interlaced");
     if (!options.pattern.isEmpty())
         arguments << QStringLiteral("--pattern") << options.pattern;
+    if (options.udpOnly)
+        arguments << QStringLiteral("--udp-only");
+    arguments << QStringLiteral("--audio") << options.audio << QStringLiteral("--address") << options.address;
+    m_address = options.address;
     m_process = std::make_unique<QProcess>();
     return StartUntilReady(*m_process, Python(), arguments, kRtspServerReadyWaitMs, m_output);
 }

@@ -29,6 +29,9 @@ public:
         QString sar;              // the pictures' sample aspect ratio "N/D"; empty: square
         bool interlaced = false;  // H.264 of interlaced pictures
         QString pattern;          // the test picture (videotestsrc's names); empty: a ball on black
+        QString audio = QStringLiteral("alaw"); // or "mulaw", "aac", "opus"
+        bool udpOnly = false; // refuses interleaved TCP in SETUP
+        QString address = QStringLiteral("127.0.0.1"); // a loopback address: 127.0.0.2 is a second host
     };
 
     CRtspServer() = default;
@@ -44,7 +47,7 @@ public:
     void Pause(bool paused);
 
     int Port() const { return m_port; }
-    // "rtsp://127.0.0.1:PORT", without credentials.
+    // "rtsp://ADDRESS:PORT", without credentials.
     QString Url() const;
     QString Output() const { return m_output; }
 
@@ -59,6 +62,7 @@ private:
 
     std::unique_ptr<QProcess> m_process;
     int m_port = 0;
+    QString m_address = QStringLiteral("127.0.0.1");
     QString m_output;
 };
 

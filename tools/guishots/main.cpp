@@ -66,6 +66,7 @@
 #include "liveview/CCaptureDialog.h"
 #include "liveview/CColorControlWidget.h"
 #include "liveview/CDisplayWidget.h"
+#include "liveview/CMonitorWidget.h"
 #include "liveview/CRealPlayWidget.h"
 #include "liveview/CVToolBtnPanel.h"
 #include "liveview/CDeviceTree.h"
@@ -667,30 +668,70 @@ QWidget* showLivePage(int tiles, int device, int stream)
 
 QWidget* showLivePage4() { return showLivePage(4, simulatedDeviceId(), 0); }
 
-// The page of four tiles after the last one's camera refused to open for `result`: the tile
-// says why it has no picture.
-QWidget* showTileRefusedFor(int result)
+// The page of four tiles after the camera of tile `index` refused to open with `result`: the
+// tile says why it has no picture.
+QWidget* refuseTile(int index, int result)
 {
     CRealPlayWidget* page = livePage();
     CGlobalLogic* facade = CGlobalLogic::instance();
     if (!page || !facade || page->getWindowMode() != 4)
         return nullptr;
     CVideoWnd* grid = page->displayWidget()->videoWnd();
-    const int window = page->baseWindow() + 3;
+    const int window = page->baseWindow() + index;
     facade->stopPreviewByWnd(window);
-    CVideoWidget* tile = grid->wndWidget(grid->wndHandleAt(3));
+    CVideoWidget* tile = grid->wndWidget(grid->wndHandleAt(index));
     if (!tile || !QTest::qWaitFor([tile] { return !tile->isPlaying(); }, kShotWaitMs))
         return nullptr;
     // Asked again, and refused as the library reports it.
-    CGlobalData::instance()->askWindow(window, simulatedDeviceId(), 3, 0);
-    CGlobalLogic::onClientEvent(3, 1, simulatedDeviceId(), 3, window, 0, 0, result, facade);
+    CGlobalData::instance()->askWindow(window, simulatedDeviceId(), index, 0);
+    CGlobalLogic::onClientEvent(3, 1, simulatedDeviceId(), index, window, 0, 0, result, facade);
     return page;
 }
 
-// Its camera asks for the password in clear.
-QWidget* showRefusedTile() { return showTileRefusedFor(PELK_ERR_STREAM_INSECURE_AUTH); }
+// The last tile's camera asks for the password in clear; the one before it refuses the RTSP
+// account it was given.
+QWidget* showRefusedTile() { return refuseTile(3, PELK_ERR_STREAM_INSECURE_AUTH); }
+QWidget* showWrongPasswordTile() { return refuseTile(2, PELK_ERR_WRONG_PASSWORD); }
 // Its camera (an old encoder) sends MPEG-2 video: the tile names it and what to set instead.
-QWidget* showTileRefusedForItsCodec() { return showTileRefusedFor(PELK_ERR_STREAM_MPEG2); }
+QWidget* showTileRefusedForItsCodec() { return refuseTile(3, PELK_ERR_STREAM_MPEG2); }
+
+// The first tile's Audio button pressed over a camera whose audio format cannot be played: the
+// button goes off again and the toast says why.
+QWidget* showAudioRefused()
+{
+    CRealPlayWidget* page = livePage();
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    if (!page || !facade || page->getWindowMode() != 4)
+        return nullptr;
+    CVideoWnd* grid = page->displayWidget()->videoWnd();
+    auto* tile = qobject_cast<CMonitorWidget*>(grid->wndWidget(grid->wndHandleAt(0)));
+    if (!tile || !tile->isPlaying())
+        return nullptr;
+    QTest::mouseClick(tile->audioButton(), Qt::LeftButton);
+    // Refused as the library reports it for such a camera.
+    CGlobalLogic::onClientEvent(3, 19, simulatedDeviceId(), 0, 0, PELK_ERR_AUDIO_FORMAT, 0, page->baseWindow(), facade);
+    FancyMessageBox* toast = FancyMessageBox::instance();
+    if (!QTest::qWaitFor([tile] { return !tile->audioButton()->isChecked(); }, kShotWaitMs) || !toast ||
+        !QTest::qWaitFor([toast] { return toast->isVisible() && toast->opacity() > 0.99; }, kShotWaitMs))
+        return nullptr;
+    // The toast stands over the main window, whose picture shows it. It shows for seconds: the
+    // tiles hold their picture meanwhile, so that a grab from the screen settles at once.
+    facade->setPlayRenderStatus(page->baseWindow(), page->baseWindow() + 4, 0);
+    return page->window();
+}
+
+// The library played the simulated camera's sound all along: it goes off with the toast.
+void hideAudioRefusal()
+{
+    if (FancyMessageBox* toast = FancyMessageBox::instance())
+        toast->hide();
+    CRealPlayWidget* page = livePage();
+    if (!page || !CGlobalLogic::instance())
+        return;
+    CGlobalLogic::instance()->closeSound(page->baseWindow());
+    CGlobalLogic::instance()->setPlayRenderStatus(page->baseWindow(), page->baseWindow() + 4, 1);
+}
+
 QWidget* showLivePage16() { return showLivePage(16, bigDeviceId(), 0); }
 
 // The tree's menu of the 64-channel recorder: its picture is kept, then "OpenAll By Sub Stream"
@@ -877,6 +918,17 @@ QWidget* showDeviceEdit(int loginType)
     default: dialog->addressEdit()->setText(QStringLiteral("192.168.1.64")); break;
     }
     dialog->nameEdit()->setText(QApplication::translate("guishots", "Entrance NVR"));
+    return dialog;
+}
+
+// An old ONVIF camera added with Basic allowed for its stream: the warning shows under the choice.
+QWidget* showOnvifBasicEdit()
+{
+    auto* dialog = static_cast<CDeviceEditDlg*>(showDeviceEdit(CDeviceEditDlg::ByAddress));
+    QComboBox* vendors = dialog->vendorCombo();
+    vendors->setCurrentIndex(vendors->findData(1));
+    dialog->basicRtspBox()->setChecked(true);
+    dialog->nameEdit()->setText(QApplication::translate("guishots", "Loading bay camera"));
     return dialog;
 }
 
@@ -1549,6 +1601,8 @@ const Shot kShots[] = {
     {"live-page-4", showLivePage4, false},
     {"live-page-refused", showRefusedTile, false},
     {"live-page-refused-codec", showTileRefusedForItsCodec, false},
+    {"live-page-wrong-password", showWrongPasswordTile, false},
+    {"live-page-audio-refused", showAudioRefused, false, Phase::LoggedIn, true, hideAudioRefusal},
     {"live-page-16", showLivePage16, false},
     {"tree-menu", showTreeMenu, true},
     {"live-page-64", showLivePage64, false},
@@ -1561,6 +1615,7 @@ const Shot kShots[] = {
     {"device-add-cloud-id", [] { return showDeviceEdit(CDeviceEditDlg::ByCloudId); }, true},
     {"device-add-uuid", [] { return showDeviceEdit(CDeviceEditDlg::ByUuid); }, true},
     {"device-add-ipv6", [] { return showDeviceEdit(CDeviceEditDlg::ByIpv6); }, true},
+    {"device-add-onvif-basic", showOnvifBasicEdit, true},
     {"device-ip-editor", showIpEditor, true},
     {"add-group", [] { return shown(new CAddGroupDlg(CGlobalLogic::instance())); }, true},
     {"batch-upgrade", showBatchUpgrade, true},

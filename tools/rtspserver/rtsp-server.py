@@ -4,11 +4,13 @@
 Serves /ch<N>/main (704x576, or --main-size) and /ch<N>/sub (352x288) for every channel: a
 moving test picture in H.264 (or, with --video, H.265, MJPEG, or MPEG-4 Part 2 and MPEG-2 from
 FFmpeg's encoders as older cameras send; --h265 is --video h265) at 25 pictures a second (or
---rate) and an 8 kHz A-law 1 kHz tone, both live. --sar tells the pictures'
+--rate) and a 1 kHz tone, both live: 8 kHz A-law, or with --audio 8 kHz mu-law, 16 kHz AAC-LC
+(mpeg4-generic) or Opus. --sar tells the pictures'
 sample aspect ratio in the stream (as D1 and CIF recorders do, 12/11 for PAL), --interlaced
 sends H.264 of interlaced pictures (a recorder's analog channels). Clients must authenticate
-with HTTP Digest (with --basic: Basic alone, as some cameras ask). Prints "ready" once it
-listens.
+with HTTP Digest (with --basic: Basic alone, as some cameras ask); with --udp-only SETUP
+refuses interleaved TCP. --address may be any loopback address (127.0.0.2 for a second host).
+Prints "ready" once it listens.
 
 Needs Debian's python3 with python3-gi, gir1.2-gst-rtsp-server-1.0 and the GStreamer
 plug-ins (base, good, ugly for x264enc, bad for x265enc), and FFmpeg's program for MPEG-4 and MPEG-2.
@@ -79,13 +81,22 @@ def serve_ffmpeg(factory, video, width, height, sar, rate, encoders):
     factory.connect("media-configure", configure)
 
 
+# The audio each path carries, as cameras send it: payloader and the encoder before it.
+AUDIO = {
+    "alaw": "audio/x-raw,rate=8000,channels=1 ! alawenc ! rtppcmapay name=pay1 pt=8",
+    "mulaw": "audio/x-raw,rate=8000,channels=1 ! mulawenc ! rtppcmupay name=pay1 pt=0",
+    "aac": "audio/x-raw,rate=16000,channels=1 ! voaacenc bitrate=32000 ! rtpmp4gpay name=pay1 pt=97",
+    "opus": "audio/x-raw,rate=48000,channels=1 ! opusenc ! rtpopuspay name=pay1 pt=98",
+}
+
+
 def key_interval(rate):
     # A key frame a second (at least every 25 pictures), so a client that joins a running
     # stream starts within a second whatever the rate.
     return max(1, min(rate, 25))
 
 
-def pipeline(width, height, video="h264", sar="1/1", interlaced=False, pattern="ball", rate=25):
+def pipeline(width, height, video="h264", sar="1/1", interlaced=False, pattern="ball", rate=25, audio="alaw"):
     if video in FFMPEG_ENCODERS:
         # Stamped with the clock as the pictures come, so that the server sends them as they come.
         source = ("appsrc name=ffmpegsrc is-live=true do-timestamp=true format=time stream-type=seekable "
@@ -102,7 +113,7 @@ def pipeline(width, height, video="h264", sar="1/1", interlaced=False, pattern="
         source = f"videotestsrc is-live=true pattern={pattern} ! {raw} ! {encoder}"
     return (f"( {source} "
             "audiotestsrc is-live=true wave=sine freq=1000 volume=0.5 samplesperbuffer=320 "
-            "! audio/x-raw,rate=8000,channels=1 ! alawenc ! rtppcmapay name=pay1 pt=8 )")
+            f"! audioconvert ! audioresample ! {AUDIO[audio]} )")
 
 
 def main():
@@ -120,6 +131,9 @@ def main():
     parser.add_argument("--basic", action="store_true")
     parser.add_argument("--rate", type=int, default=25, help="pictures a second (1..60)")
     parser.add_argument("--main-size", default="704x576", help="WIDTHxHEIGHT of the main streams")
+    parser.add_argument("--audio", choices=sorted(AUDIO), default="alaw")
+    # Refuses interleaved TCP in SETUP, as cameras that stream over UDP alone do.
+    parser.add_argument("--udp-only", action="store_true")
     args = parser.parse_args()
     if not 1 <= args.channels <= 64 or not 1 <= args.port <= 65535:
         parser.error("--channels is 1..64 and --port 1..65535")
@@ -166,12 +180,18 @@ def main():
     for channel in range(1, args.channels + 1):
         for name, width, height in (("main", main_width, main_height), ("sub", 352, 288)):
             factory = GstRtspServer.RTSPMediaFactory()
-            factory.set_launch(pipeline(width, height, args.video, args.sar, args.interlaced, args.pattern, args.rate))
+            factory.set_launch(pipeline(width, height, args.video, args.sar, args.interlaced, args.pattern, args.rate,
+                                        args.audio))
             if args.video in FFMPEG_ENCODERS:
                 serve_ffmpeg(factory, args.video, width, height, args.sar, args.rate, encoders)
-            # One encoder per path however many clients watch it.
-            factory.set_shared(True)
-            factory.set_protocols(GstRtsp.RTSPLowerTrans.TCP | GstRtsp.RTSPLowerTrans.UDP)
+            # One encoder per path however many clients watch it; but where SETUP over TCP is
+            # refused, the client comes back at once for UDP, and a shared media still being
+            # torn down after the first session would answer it 503.
+            factory.set_shared(not args.udp_only)
+            if args.udp_only:
+                factory.set_protocols(GstRtsp.RTSPLowerTrans.UDP)
+            else:
+                factory.set_protocols(GstRtsp.RTSPLowerTrans.TCP | GstRtsp.RTSPLowerTrans.UDP)
             factory.add_role_from_structure(role)
             mounts.add_factory(f"/ch{channel}/{name}", factory)
 

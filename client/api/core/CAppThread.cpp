@@ -5,6 +5,8 @@
 #include "api/core/CDevCtrlHandle.h"
 #include "api/core/CLogicMdl.h"
 #include "api/core/CMessageHub.h"
+#include "api/core/CMonitorHandle.h"
+#include "api/core/CPlayWindow.h"
 #include "api/core/CSpinPace.h"
 #include "api/util/CWriteLogThread.h"
 #include "api/PelkClient.h"
@@ -285,8 +287,15 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
         const Pelk_Event event = msg.code == NOTE_PTZ_DONE        ? PELK_EVENT_PTZ_DONE
                                  : msg.code == NOTE_SOUND_SWITCHED ? PELK_EVENT_SOUND_SWITCHED
                                                                    : PELK_EVENT_COLOUR_APPLIED;
-        // A PTZ report also names the preset or cruise, so a refusal can be told in full.
-        const int number = msg.code == NOTE_PTZ_DONE ? msg.GetInt(MediaResultSlot::Number) : 0;
+        // A PTZ report also names the preset or cruise, so a refusal can be told in full; a
+        // sound report its window, whose sound a refusal leaves off.
+        const int number = msg.code == NOTE_PTZ_DONE        ? msg.GetInt(MediaResultSlot::Number)
+                           : msg.code == NOTE_SOUND_SWITCHED ? msg.GetInt(MediaResultSlot::Window)
+                                                             : 0;
+        if (msg.code == NOTE_SOUND_SWITCHED && msg.GetInt(MediaResultSlot::Result) == PELK_ERR_AUDIO_FORMAT) {
+            if (CPlayWindow* wnd = CMonitorHandle::LiveWindow(number))
+                wnd->SetSound(0);
+        }
         CMessageHub::RaiseEvent(event, device, msg.GetInt(MediaResultSlot::Channel), msg.GetInt(MediaResultSlot::Value),
                    msg.GetInt(MediaResultSlot::Result), 0, number);
         break;

@@ -125,6 +125,17 @@ bool PostForWindow(int wndNo, Need need, int32_t code)
     return true;
 }
 
+// A sound switch names its window, so that a refusal comes back to the window that asked.
+bool PostSound(int wndNo, int32_t code)
+{
+    auto r = ForWindow(wndNo, Need::Open, code, MSG_NOTIFY);
+    if (!r)
+        return false;
+    r->msg.SetInt(MonitorSlot::Window, wndNo);
+    Post(r->msg);
+    return true;
+}
+
 // Copies a path into the message's text area; false (nothing written) when it would not fit
 // whole: a cut path names another file.
 bool PutPath(ModuleMessage& msg, const QByteArray& path)
@@ -524,12 +535,12 @@ bool CMonitorHandle::CaptureByChannel(int deviceId, int channel, const char* pat
 
 bool CMonitorHandle::OpenSound(int wndNo)
 {
-    return PostForWindow(wndNo, Need::Open, NOTE_SOUND_ON);
+    return PostSound(wndNo, NOTE_SOUND_ON);
 }
 
 bool CMonitorHandle::CloseSound(int wndNo)
 {
-    return PostForWindow(wndNo, Need::Open, NOTE_SOUND_OFF);
+    return PostSound(wndNo, NOTE_SOUND_OFF);
 }
 
 bool CMonitorHandle::SetColor(int wndNo, int colour1, int colour2, int colour3, int colour4)

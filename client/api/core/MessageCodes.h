@@ -232,6 +232,7 @@ constexpr std::size_t Channel = 16;
 constexpr std::size_t Value = 20;  // PTZ command, 1 on / 0 off, or the colour value
 constexpr std::size_t Result = 24;
 constexpr std::size_t Number = 28; // NOTE_PTZ_DONE: the preset or cruise number the command named
+constexpr std::size_t Window = 32; // NOTE_SOUND_SWITCHED: the live window that asked
 } // namespace MediaResultSlot
 
 // NOTE_UPGRADE_PROGRESS.
@@ -401,7 +402,7 @@ constexpr int kFinished = 1000;
 // Requests and notifications of the live-view handle to the monitor module, and the monitor
 // module's notification 10; the shared positions (device 48, channel 16, handle 32) are Slot's.
 namespace MonitorSlot {
-constexpr std::size_t Window = 20;       // window number (152, 159, 168)
+constexpr std::size_t Window = 20;       // window number (152, 159, 168, 169, 170)
 constexpr std::size_t ManualRecord = 24; // 152: the window records manually
 constexpr std::size_t PlayId = 56;       // 152, 153
 constexpr std::size_t StopFlag = 60;     // 152 (byte)

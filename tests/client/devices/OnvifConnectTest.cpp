@@ -507,7 +507,8 @@ TEST_F(OnvifConnectTest, LiveStreamsArriveAsPrivateFrames)
 }
 
 // A stream that cannot start tells why, so the window can say it: a camera that asks for the
-// password in clear (refused) and a stream address where nothing listens.
+// password in clear (refused), one whose RTSP account refuses the answer it was given, and a
+// stream address where nothing listens.
 TEST_F(OnvifConnectTest, AStreamThatCannotStartTellsWhy)
 {
     REQUIRE_RTSP_SERVER();
@@ -515,6 +516,10 @@ TEST_F(OnvifConnectTest, AStreamThatCannotStartTellsWhy)
     CRtspServer::Options options;
     options.basic = true;
     ASSERT_TRUE(basicOnly.Start(options)) << basicOnly.Output().toStdString();
+    CRtspServer otherAccount;
+    CRtspServer::Options otherOptions;
+    otherOptions.password = QStringLiteral("not-the-onvif-one");
+    ASSERT_TRUE(otherAccount.Start(otherOptions)) << otherAccount.Output().toStdString();
     int closedPort = 0;
     {
         QTcpServer probe;
@@ -527,6 +532,7 @@ TEST_F(OnvifConnectTest, AStreamThatCannotStartTellsWhy)
         int result;
     };
     for (const Case& c : {Case{"Basic only", basicOnly.Url(), PELK_ERR_STREAM_INSECURE_AUTH},
+                          Case{"another RTSP account", otherAccount.Url(), PELK_ERR_WRONG_PASSWORD},
                           Case{"nothing listens", QStringLiteral("rtsp://127.0.0.1:%1").arg(closedPort),
                                PELK_ERR_STREAM_UNREACHABLE}}) {
         SCOPED_TRACE(c.name);
@@ -538,6 +544,39 @@ TEST_F(OnvifConnectTest, AStreamThatCannotStartTellsWhy)
         ASSERT_GT(login, 0);
         OnvifFrames frames;
         EXPECT_EQ(m_connection.ConnectChanel(login, 0, 0, nullptr, &OnvifFrames::OnData, &frames), c.result);
+        m_connection.DisconnectDevice(login);
+    }
+}
+
+// Basic for the stream is a choice of the device: a camera that asks for Basic alone streams
+// for the device that allows it, and is refused for one that does not, with the same library.
+TEST_F(OnvifConnectTest, BasicForTheStreamFollowsTheDevicesChoice)
+{
+    REQUIRE_RTSP_SERVER();
+    CRtspServer basicOnly;
+    CRtspServer::Options options;
+    options.basic = true;
+    ASSERT_TRUE(basicOnly.Start(options)) << basicOnly.Output().toStdString();
+    OnvifDevice device;
+    ASSERT_TRUE(device.Start({1, 1, false, false, {QStringLiteral("--rtsp-url"), basicOnly.Url()}}));
+    for (const bool allowed : {true, false, true}) {
+        SCOPED_TRACE(allowed ? "allowed" : "refused");
+        Pelk_DeviceInfo in = device.Record();
+        Pelk_DeviceInfo out = in;
+        const int login = m_connection.ConnectDevice(in, out);
+        ASSERT_GT(login, 0);
+        // As a session tells it from the device record before it starts the stream.
+        m_connection.SetBasicAllowed(login, allowed);
+        OnvifFrames frames;
+        const int stream = m_connection.ConnectChanel(login, 0, 0, nullptr, &OnvifFrames::OnData, &frames);
+        if (allowed) {
+            ASSERT_GT(stream, 0);
+            EXPECT_TRUE(frames.recorder.WaitFor([&] { return frames.video.size() >= 5; }));
+            EXPECT_TRUE(m_connection.DisconnectChanel(stream, login, 0));
+        } else {
+            EXPECT_EQ(stream, PELK_ERR_STREAM_INSECURE_AUTH);
+        }
+        frames.stopped = true;
         m_connection.DisconnectDevice(login);
     }
 }
@@ -555,11 +594,12 @@ TEST(OnvifConnectStall, StallSecondsBecomeMillisecondsWithinTheLibrarysRange)
         EXPECT_EQ(COnvifConnect::StallMilliseconds(c.seconds), c.ms) << c.seconds;
 }
 
-TEST_F(OnvifConnectTest, NoFrameFollowsTheStopAndAdvertisedHostsAreNotFollowed)
+TEST_F(OnvifConnectTest, NoFrameFollowsTheStopAndAnUnreachableStreamHostFallsBackToTheLogin)
 {
     REQUIRE_RTSP_SERVER();
     OnvifDevice device;
-    // The device names 127.0.0.2 in its addresses and stream URIs; nothing listens there.
+    // The device names 127.0.0.2 in its addresses and stream URIs; nothing listens there, so
+    // the stream is read from the login's host.
     ASSERT_TRUE(device.Start({1, 1, true, false, {QStringLiteral("--advertise-host"), QStringLiteral("127.0.0.2")}}));
     Pelk_DeviceInfo in = device.Record();
     Pelk_DeviceInfo out = in;

@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 using namespace live_test;
@@ -190,6 +191,50 @@ TEST_F(LiveEveryVendor, PtzCommandsTheDevicesSdkLacksAreRefusedAtOnce)
     EXPECT_TRUE(waitUntil([&] { return ptzCount() > before; }));
     EXPECT_EQ(ptzCount(), before + 1);
     EXPECT_EQ(m_sim.Control(QStringLiteral("ptz")).section(QLatin1Char(' '), 2, 3), QStringLiteral("0 0"));
+}
+
+// An ONVIF camera whose audio cannot be played (Opus) refuses the sound of its window with that
+// reason, and the window's sound stays off; one whose mu-law is played switches it on.
+TEST_F(LiveEveryVendor, SoundOfAStreamWhoseAudioCannotBePlayedIsRefusedWithItsReason)
+{
+    if (!m_rtspStarted)
+        GTEST_SKIP() << "no RTSP server here";
+    struct Case {
+        const char* audio;
+        const char* address; // one device per address: each case has its own name of the host
+        int result;          // of the sound report
+        int sounding;        // Pelk_Client_isSounding afterwards
+    };
+    for (const Case& c : {Case{"opus", "localhost", PELK_ERR_AUDIO_FORMAT, 0}, Case{"mulaw", "127.1", -1, 1}}) {
+        SCOPED_TRACE(c.audio);
+        CRtspServer rtsp;
+        CRtspServer::Options options;
+        options.audio = QString::fromLatin1(c.audio);
+        ASSERT_TRUE(rtsp.Start(options)) << rtsp.Output().toStdString();
+        CDeviceSimulator camera;
+        CDeviceSimulator::Options cameraOptions;
+        cameraOptions.portOptions << QStringLiteral("--onvif-port");
+        cameraOptions.extra << QStringLiteral("--rtsp-url") << rtsp.Url();
+        ASSERT_TRUE(camera.Start(cameraOptions)) << camera.Output().toStdString();
+        const int device = AddLoggedIn(c.address, camera.OptionPort(QStringLiteral("--onvif-port")), 1, c.audio);
+        ASSERT_GT(device, 0);
+        Pelk_Client_StartPreview(device, 1, 0, 0, 0);
+        ASSERT_TRUE(m_log.WaitFor(Is(3, 0, device, 0, 1)));
+        EXPECT_EQ(Pelk_Client_OpenSound(1), PELK_OK);
+        ASSERT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 3 && e.kind == 19 && e.a == device; }));
+        {
+            std::lock_guard<std::mutex> lock(m_log.mutex);
+            const auto report = std::find_if(m_log.events.rbegin(), m_log.events.rend(),
+                                             [device](const Event& e) { return e.type == 3 && e.kind == 19 && e.a == device; });
+            EXPECT_EQ(report->p1, c.result);
+            EXPECT_EQ(report->c, c.sounding);
+            EXPECT_EQ(report->d, 1) << "the window that asked";
+        }
+        EXPECT_EQ(Pelk_Client_isSounding(1), c.sounding);
+        Pelk_Client_CloseSound(1);
+        Pelk_Client_StopPreviewByWnd(1);
+        ASSERT_TRUE(m_log.WaitFor(Is(3, 1, device, 0, 1)));
+    }
 }
 
 TEST_F(LivePreview, WindowsPlayDrawBeneathTheirWidgetsAndStop)

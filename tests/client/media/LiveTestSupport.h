@@ -45,6 +45,7 @@ struct Event {
     Pelk_RecordInfo record;
     std::string text;
     std::string path;
+    intptr_t p1 = 0;
 };
 
 struct EventLog {
@@ -55,7 +56,7 @@ struct EventLog {
     static void OnEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d, void* user)
     {
         auto* log = static_cast<EventLog*>(user);
-        Event event{type, kind, a, b, c, d, {}, {}, {}};
+        Event event{type, kind, a, b, c, d, {}, {}, {}, p1};
         if (type == 1 && kind == 12 && c == 0 && p1)
             std::memcpy(&event.record, reinterpret_cast<const void*>(p1), sizeof event.record);
         if (type == 3 && kind >= 10 && kind <= 13 && p1)

@@ -297,6 +297,52 @@ TEST(DeviceStore, UpdateChangesOnlyTheStoredFields)
     EXPECT_EQ(SqlValue(dir.path() + "/devices.db", "SELECT Port FROM Devices WHERE ID=1").toInt(), 8000);
 }
 
+// Whether a device's stream may use Basic is kept with the device. A devices.db of an earlier
+// version, without that column, still opens with its devices, which refuse Basic until told.
+TEST(DeviceStore, BasicForTheStreamIsKeptPerDeviceAndEarlierFilesRefuseIt)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/devices.db";
+    {
+        const QString name = QStringLiteral("earlier-devices-db");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(file);
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            ASSERT_TRUE(query.exec(
+                "CREATE TABLE Devices (ID INTEGER PRIMARY KEY AUTOINCREMENT,GroupID INTEGER NOT NULL,"
+                "Name VARCHAR(64) NOT NULL,Address VARCHAR(32),Port INTEGER NOT NULL,CloudID VARCHAR(64),"
+                "MAC VARCHAR(32),UserName VARCHAR(64) NOT NULL,Password VARCHAR(64),AnalogChan INTEGER,"
+                "DigitalChan INTEGER,AlarmChan INTEGER,DeviceType INTEGER,LoginType INTEGER NOT NULL,"
+                "Vendor INTEGER,AlarmInputChan INTEGER)"));
+            ASSERT_TRUE(query.exec("INSERT INTO Devices VALUES(7,0,'old camera','10.0.0.7',80,'','','admin','',1,0,0,2,0,1,0)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    {
+        CDeviceInfoManager store(dir.path(), 0);
+        ASSERT_TRUE(store.readAllDevices());
+        Pelk_DeviceInfo old;
+        ASSERT_TRUE(store.getDeviceInfo(7, old));
+        EXPECT_STREQ(old.Name, "old camera");
+        EXPECT_EQ(old.Vendor, 1);
+        EXPECT_EQ(old.allowBasicRtsp, 0);
+        old.allowBasicRtsp = 1;
+        ASSERT_TRUE(store.updateDevice(old));
+        Pelk_DeviceInfo fresh = StoredDevice("new camera", "10.0.0.8");
+        ASSERT_TRUE(store.insertDevice(fresh));
+    }
+    CDeviceInfoManager store(dir.path(), 0);
+    ASSERT_TRUE(store.readAllDevices());
+    Pelk_DeviceInfo read;
+    ASSERT_TRUE(store.getDeviceInfo(7, read));
+    EXPECT_EQ(read.allowBasicRtsp, 1);
+    ASSERT_TRUE(store.getDeviceInfoByName(QStringLiteral("new camera"), read));
+    EXPECT_EQ(read.allowBasicRtsp, 0) << "refused unless asked for";
+}
+
 TEST(DeviceStore, ControlCharactersInTextsAreRefused)
 {
     QTemporaryDir dir;

@@ -38,7 +38,7 @@ TEST(SqlStore, SchemasMatchTheStoredFileFormats)
          {{"ID", "INTEGER"}, {"GroupID", "INTEGER"}, {"Name", "VARCHAR(64)"}, {"Address", "VARCHAR(32)"}, {"Port", "INTEGER"},
           {"CloudID", "VARCHAR(64)"}, {"MAC", "VARCHAR(32)"}, {"UserName", "VARCHAR(64)"}, {"Password", "VARCHAR(64)"},
           {"AnalogChan", "INTEGER"}, {"DigitalChan", "INTEGER"}, {"AlarmChan", "INTEGER"}, {"DeviceType", "INTEGER"},
-          {"LoginType", "INTEGER"}, {"Vendor", "INTEGER"}, {"AlarmInputChan", "INTEGER"}}},
+          {"LoginType", "INTEGER"}, {"Vendor", "INTEGER"}, {"AlarmInputChan", "INTEGER"}, {"AllowBasicRtsp", "INTEGER"}}},
         {dir.path() + "/devices.db", "Groups", {{"ID", "INTEGER"}, {"Name", "VARCHAR(64)"}}},
         {dir.path() + "/alarmSetting.db", "Alarm",
          {{"ID", "INTEGER"}, {"DevID", "INTEGER"}, {"Channel", "INTEGER"}, {"Type", "INTEGER"}, {"Enable", "INTEGER"},

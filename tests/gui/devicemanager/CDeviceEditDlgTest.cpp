@@ -8,6 +8,7 @@
 #include "DeviceManagerTestSupport.h"
 #include "CDeviceSimulator.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -181,6 +182,43 @@ TEST_F(DeviceEditDlg, ManualAddOfAnOnvifDeviceStoresItAndLogsIn)
     EXPECT_EQ(record.LoginType, 0);
     EXPECT_TRUE(waitUntil([&] { return addedCell(id, 5) == QStringLiteral("Connected"); }, kBudgetMs))
         << addedCell(id, 5).toStdString();
+}
+
+// Basic authentication for the stream is offered for ONVIF devices alone, with its warning while
+// it is ticked; it is stored with the device as added, shown again by the edit and taken back
+// by it.
+TEST_F(DeviceEditDlg, BasicForTheStreamIsOfferedPerOnvifDeviceWithAWarning)
+{
+    CDeviceEditDlg* dlg = dialog(-1);
+    QComboBox* vendor = dlg->vendorCombo();
+    QCheckBox* basic = dlg->basicRtspBox();
+    EXPECT_EQ(vendor->currentData().toInt(), 0);
+    EXPECT_FALSE(basic->isVisible()) << "the maker's devices stream without RTSP";
+    vendor->setCurrentIndex(vendor->findText(QStringLiteral("Onvif")));
+    ASSERT_TRUE(basic->isVisible());
+    EXPECT_FALSE(basic->isChecked()) << "refused unless asked for";
+    EXPECT_FALSE(dlg->basicRtspWarning()->isVisible());
+    QTest::mouseClick(basic, Qt::LeftButton, {}, QPoint(8, basic->height() / 2));
+    ASSERT_TRUE(basic->isChecked());
+    EXPECT_TRUE(dlg->basicRtspWarning()->isVisible());
+    EXPECT_TRUE(dlg->basicRtspWarning()->text().contains(QStringLiteral("in clear")));
+
+    type(dlg->nameEdit(), QStringLiteral("Old camera"));
+    type(dlg->addressEdit(), QStringLiteral("127.0.0.1"));
+    type(dlg->portEdit(), QStringLiteral("8899")); // stored whether or not the camera answers
+    type(dlg->passwordEdit(), QStringLiteral("admin"));
+    QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+    ASSERT_EQ(m_added->rowCount(), 1) << toastText().toStdString();
+    const int id = lastAddedId();
+    EXPECT_EQ(deviceRecord(id).allowBasicRtsp, 1);
+
+    dlg = dialog(id);
+    ASSERT_TRUE(dlg->basicRtspBox()->isVisible());
+    EXPECT_TRUE(dlg->basicRtspBox()->isChecked());
+    EXPECT_TRUE(dlg->basicRtspWarning()->isVisible());
+    QTest::mouseClick(dlg->basicRtspBox(), Qt::LeftButton, {}, QPoint(8, dlg->basicRtspBox()->height() / 2));
+    QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+    EXPECT_EQ(deviceRecord(id).allowBasicRtsp, 0);
 }
 
 TEST_F(DeviceEditDlg, SaveAndContinueEmptiesTheFormReturnActsAsOkEscapeDoesNothing)

@@ -5,6 +5,7 @@
 #include "../shell/OperatorEnvironment.h"
 #include "AnswerBox.h"
 #include "CFacadeSpy.h"
+#include "devicemanager/CDeviceEditDlg.h"
 #include "liveview/CAddViewProjectDlg.h"
 #include "liveview/CColorControlWidget.h"
 #include "liveview/CCaptureDialog.h"
@@ -65,6 +66,7 @@
 #include <QTest>
 #include <QScrollBar>
 #include <QTimer>
+#include <QCheckBox>
 #include <QToolButton>
 
 #include <climits>
@@ -227,6 +229,30 @@ protected:
         }, kRealPlayBudgetMs);
         EXPECT_TRUE(shown) << "device " << address << " in the tree";
         return shown ? id : 0;
+    }
+    // An ONVIF camera at `address` whose streams come from `rtsp`, added and connected.
+    int addOnvifCamera(CDeviceSimulator& sim, const CRtspServer& rtsp, const char* address, const QString& name)
+    {
+        CDeviceSimulator::Options options = device(address, 1);
+        options.portOptions << QStringLiteral("--onvif-port");
+        options.extra << QStringLiteral("--rtsp-url") << rtsp.Url();
+        if (!sim.Start(options)) {
+            ADD_FAILURE() << sim.Output().toStdString();
+            return 0;
+        }
+        const int id = m_facade->addDevice(0, 0, QString::fromLatin1(address), sim.OptionPort(QStringLiteral("--onvif-port")),
+                                           QString(), QStringLiteral("admin"), QStringLiteral("admin"), name, 1, true);
+        if (id <= 0) {
+            ADD_FAILURE() << "add " << id;
+            return 0;
+        }
+        m_devices << id;
+        const bool connected = waitUntil([&] {
+            const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
+            return item && item->data(ItemRole::Connected).toInt() == 1;
+        }, kRealPlayBudgetMs);
+        EXPECT_TRUE(connected) << name.toStdString() << " in the tree";
+        return connected ? id : 0;
     }
     CRealPlayWidget* makePage(int baseWindow)
     {
@@ -422,55 +448,38 @@ TEST_F(LivePage, ARenamedDevicesTilePlaysOnUnderTheNewName)
 }
 
 // An ONVIF camera whose RTSP server offers only Basic authentication is refused, as it should
-// be, and so is one that sends MPEG-2 video: its tile says why it has no picture (and what to
-// set on the camera), and the log keeps the failed open with its reason.
+// An ONVIF camera that refuses the stream says why in its tile and in the log: one that asks for
+// the password in clear, one whose RTSP account refuses the answer it was given, and one that
+// sends MPEG-2 video (its tile names what to set on the camera).
 TEST_F(LivePage, AFailedOpenSaysWhyInItsTileAndInTheLog)
 {
     REQUIRE_RTSP_SERVER();
     struct Case {
-        const char* what;
-        bool basic;
+        const char* address; // one device per address
+        bool basicOnly;
+        const char* rtspPassword;
         const char* video;
-        // Each case's camera has its own name and address, and its page plays in windows of its own.
-        const char* address;
-        const char* name;
-        int baseWindow;
-        QString reason;
+        const char* reason;
     };
-    const Case cases[] = {
-        {"Basic only", true, "", "127.0.0.1", "Door camera", 192,
-         QStringLiteral("Refused: password would be sent in clear")},
-        {"MPEG-2", false, "mpeg2", "localhost", "Gate encoder", 128,
-         QStringLiteral("Camera sends MPEG-2: set it to H.264 or H.265")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const Case& c : {Case{"127.0.0.1", true, "admin", "", "Refused: password would be sent in clear"},
+                          Case{"127.0.0.61", false, "another", "", "Wrong user name or password"},
+                          Case{"127.0.0.64", false, "admin", "mpeg2", "Camera sends MPEG-2: set it to H.264 or H.265"}}) {
+        SCOPED_TRACE(c.reason);
         CRtspServer rtsp;
-        CRtspServer::Options camera;
-        camera.basic = c.basic;
-        camera.video = QString::fromLatin1(c.video);
-        ASSERT_TRUE(rtsp.Start(camera)) << rtsp.Output().toStdString();
-        CDeviceSimulator sim;
-        CDeviceSimulator::Options options = device("127.0.0.1", 1);
-        options.extra.clear();
-        options.portOptions << QStringLiteral("--onvif-port");
-        options.extra << QStringLiteral("--rtsp-url") << rtsp.Url();
-        ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
+        CRtspServer::Options rtspOptions;
+        rtspOptions.basic = c.basicOnly;
+        rtspOptions.password = QString::fromLatin1(c.rtspPassword);
+        rtspOptions.video = QString::fromLatin1(c.video);
+        ASSERT_TRUE(rtsp.Start(rtspOptions)) << rtsp.Output().toStdString();
         const QDateTime begin = QDateTime::currentDateTime().addSecs(-1);
-        const int id = m_facade->addDevice(0, 0, QString::fromLatin1(c.address),
-                                           sim.OptionPort(QStringLiteral("--onvif-port")), QString(),
-                                           QStringLiteral("admin"), QStringLiteral("admin"),
-                                           QString::fromLatin1(c.name), 1, true);
+        CDeviceSimulator sim;
+        const int id = addOnvifCamera(sim, rtsp, c.address, QStringLiteral("Door camera %1").arg(QLatin1String(c.address)));
         ASSERT_GT(id, 0);
-        m_devices << id;
-        ASSERT_TRUE(waitUntil([&] {
-            const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
-            return item && item->data(ItemRole::Connected).toInt() == 1;
-        }, kRealPlayBudgetMs));
-        CRealPlayWidget* page = makePage(c.baseWindow);
+        CRealPlayWidget* page = makePage(192);
 
         doubleClickChannel(page, id, 0);
-        EXPECT_TRUE(waitUntil([&] { return tile(page, 0)->renderArea()->message() == c.reason; }, kRealPlayBudgetMs))
+        const QString reason = QString::fromLatin1(c.reason);
+        EXPECT_TRUE(waitUntil([&] { return tile(page, 0)->renderArea()->message() == reason; }, kRealPlayBudgetMs))
             << tile(page, 0)->renderArea()->message().toStdString();
         EXPECT_FALSE(playing(page, 0));
 
@@ -485,8 +494,73 @@ TEST_F(LivePage, AFailedOpenSaysWhyInItsTileAndInTheLog)
         });
         logs->queryLogInfo(100, begin, QDateTime::currentDateTime().addSecs(1), PELK_LOG_OPERATION,
                            PELK_OP_START_PREVIEW, 0);
-        EXPECT_EQ(starts, QStringList{QStringLiteral("Open failed: ") + c.reason});
+        EXPECT_EQ(starts, QStringList{QStringLiteral("Open failed: ") + reason});
+        m_facade->stopPreviewByWnd(192);
     }
+}
+
+// An old camera that asks for Basic alone is refused until its device allows Basic in the edit
+// dialog; then the same channel plays, while the other devices still refuse it.
+TEST_F(LivePage, ABasicOnlyCameraPlaysOnceItsDeviceAllowsBasic)
+{
+    REQUIRE_RTSP_SERVER();
+    CRtspServer rtsp;
+    CRtspServer::Options rtspOptions;
+    rtspOptions.basic = true;
+    ASSERT_TRUE(rtsp.Start(rtspOptions)) << rtsp.Output().toStdString();
+    CDeviceSimulator sim;
+    const int id = addOnvifCamera(sim, rtsp, "127.0.0.63", QStringLiteral("Old camera"));
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    doubleClickChannel(page, id, 0);
+    const QString refused = QStringLiteral("Refused: password would be sent in clear");
+    ASSERT_TRUE(waitUntil([&] { return tile(page, 0)->renderArea()->message() == refused; }, kRealPlayBudgetMs))
+        << tile(page, 0)->renderArea()->message().toStdString();
+
+    CDeviceEditDlg dialog(m_facade);
+    dialog.setDeviceId(id);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QCheckBox* basic = dialog.basicRtspBox();
+    ASSERT_TRUE(basic->isVisible());
+    QTest::mouseClick(basic, Qt::LeftButton, {}, QPoint(8, basic->height() / 2));
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    // The choice holds for the next stream start, without a new login.
+    doubleClickChannel(page, id, 0);
+    // The refused tile keeps its reason; the channel opens in the next one.
+    EXPECT_TRUE(waitUntil([&] { return playing(page, 1); }, kRealPlayBudgetMs))
+        << tile(page, 1)->renderArea()->message().toStdString();
+}
+
+// The Audio button of a tile whose camera sends audio nothing here plays (Opus) does not stay on
+// over silence: it goes off again and the operator reads why.
+TEST_F(LivePage, AnAudioFormatThatCannotBePlayedTurnsTheAudioButtonOffAndSaysWhy)
+{
+    REQUIRE_RTSP_SERVER();
+    CRtspServer rtsp;
+    CRtspServer::Options rtspOptions;
+    rtspOptions.audio = QStringLiteral("opus");
+    ASSERT_TRUE(rtsp.Start(rtspOptions)) << rtsp.Output().toStdString();
+    CDeviceSimulator sim;
+    const int id = addOnvifCamera(sim, rtsp, "127.0.0.62", QStringLiteral("Gate camera"));
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    doubleClickChannel(page, id, 0);
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 0); }, kRealPlayBudgetMs));
+
+    QStringList notices;
+    QObject context;
+    QObject::connect(COperatorNotice::instance(), &COperatorNotice::message, &context,
+                     [&](const QString& text) { notices << text; });
+    QToolButton* audio = tile(page, 0)->audioButton();
+    QTest::mouseClick(audio, Qt::LeftButton);
+    const QString why = QStringLiteral("Gate camera channel 1: the sound cannot be played, its audio format is not supported.");
+    EXPECT_TRUE(waitUntil([&] { return notices.contains(why); }, kRealPlayBudgetMs)) << notices.join('|').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !audio->isChecked(); }, kRealPlayBudgetMs));
+    EXPECT_FALSE(tile(page, 0)->isSoundOn());
+    EXPECT_EQ(Pelk_Client_isSounding(0), 0);
+    EXPECT_TRUE(playing(page, 0)) << "the picture goes on";
 }
 
 TEST_F(LivePage, StreamChoiceFollowsTheSplitAndTheActiveTile)

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <atomic>
 #include <functional>
@@ -35,16 +36,26 @@ struct Stream {
     bool stopInside = false;
     std::atomic<bool> ended{false};
     std::atomic<int> afterEnd{0};
+    // The payloads of the audio frames whose header says A-law, and how many frames said else.
+    std::vector<unsigned char> alaw;
+    int otherAudio = 0;
 
-    static int OnData(int streamHandle, const OnvifStreamInfo*, const unsigned char*, int, void* user)
+    static int OnData(int streamHandle, const OnvifStreamInfo* info, const unsigned char* data, int length, void* user)
     {
         auto* self = static_cast<Stream*>(user);
         if (self->ended)
             ++self->afterEnd;
         bool stop = false;
+        static const unsigned char kAlawHead[6] = {0, 0, 1, 0xFA, 0x0E, 0x02};
         self->recorder.Note([&] {
             ++self->frames;
             stop = self->stopInside && self->frames == 1;
+            if (!info || info->frameType != 2)
+                return;
+            if (length > 8 && std::memcmp(data, kAlawHead, sizeof kAlawHead) == 0 && data[6] + 256 * data[7] == length - 8)
+                self->alaw.insert(self->alaw.end(), data + 8, data + length);
+            else
+                ++self->otherAudio;
         });
         if (stop) {
             EXPECT_EQ(Onvif_StopRealStream(streamHandle), ONVIF_OK);
@@ -278,12 +289,17 @@ std::string SchemesSent(const std::vector<std::string>& requests)
 class RtspLogin {
 public:
     RtspLogin(int rtspPort, const std::string& password, bool allowBasic)
+        : RtspLogin(QStringLiteral("rtsp://127.0.0.1:%1").arg(rtspPort), password, allowBasic)
+    {
+    }
+    // The device names `rtspUrl` (ch1/main appended) as its stream's address.
+    RtspLogin(const QString& rtspUrl, const std::string& password, bool allowBasic)
     {
         CDeviceSimulator::Options options;
         options.channels = 1;
         options.password = QString::fromStdString(password);
         options.portOptions << QStringLiteral("--onvif-port");
-        options.extra << QStringLiteral("--rtsp-url") << QStringLiteral("rtsp://127.0.0.1:%1").arg(rtspPort);
+        options.extra << QStringLiteral("--rtsp-url") << rtspUrl;
         if (!m_sim.Start(options))
             return;
         const int port = m_sim.OptionPort(QStringLiteral("--onvif-port"));
@@ -342,10 +358,11 @@ TEST(OnvifRtspAuth, PasswordsLeaveOnlyAsDigestUnlessBasicIsAllowed)
     };
     for (const Case& c :
          {Case{"Basic only", always("WWW-Authenticate: Basic realm=\"cam\"\r\n"), false, ONVIF_ERR_BASIC_REFUSED, ""},
+          // These servers refuse every answer: a wrong user name or password as far as we can tell.
           Case{"Basic beside Digest", always("WWW-Authenticate: Basic realm=\"cam\"\r\n" + digestFirst), false,
-               ONVIF_ERR_STREAM, "Digest "},
-          Case{"Basic only, allowed", always("WWW-Authenticate: Basic realm=\"cam\"\r\n"), true, ONVIF_ERR_STREAM,
-               "Basic "},
+               ONVIF_ERR_NOT_AUTHORIZED, "Digest "},
+          Case{"Basic only, allowed", always("WWW-Authenticate: Basic realm=\"cam\"\r\n"), true,
+               ONVIF_ERR_NOT_AUTHORIZED, "Basic "},
           Case{"Digest first, Basic later", digestThenBasic, false, ONVIF_ERR_BASIC_REFUSED, "Digest Digest "}}) {
         SCOPED_TRACE(c.name);
         ScriptedRtspServer rtsp(c.script);
@@ -392,6 +409,138 @@ TEST(OnvifRtspAuth, ABasicOnlyCameraStreamsOnceBasicIsAllowed)
         }
         ASSERT_GT(login.StartStream(stream), 0);
         EXPECT_TRUE(stream.recorder.WaitFor([&] { return stream.frames >= 10; }));
+    }
+}
+
+// A camera whose RTSP account differs from the ONVIF one refuses the Digest answer it was given:
+// the start names a wrong user name or password, not a stream that failed for no reason.
+TEST(OnvifRtspAuth, ARefusedAnswerIsAWrongPassword)
+{
+    REQUIRE_SIMULATOR();
+    REQUIRE_RTSP_SERVER();
+    CRtspServer rtsp;
+    CRtspServer::Options options;
+    options.password = QStringLiteral("not-the-onvif-one");
+    ASSERT_TRUE(rtsp.Start(options)) << rtsp.Output().toStdString();
+    Stream stream;
+    RtspLogin login(rtsp.Port(), "admin", false);
+    ASSERT_GT(login.Login(), 0);
+    EXPECT_EQ(login.StartStream(stream), ONVIF_ERR_NOT_AUTHORIZED);
+}
+
+// A camera that refuses interleaved TCP in SETUP (461) streams over UDP alone: the stream
+// plays over UDP instead of failing as if the camera sent nothing.
+TEST(OnvifRtspTransport, ACameraThatRefusesTcpPlaysOverUdp)
+{
+    REQUIRE_SIMULATOR();
+    REQUIRE_RTSP_SERVER();
+    CRtspServer rtsp;
+    CRtspServer::Options options;
+    options.udpOnly = true;
+    ASSERT_TRUE(rtsp.Start(options)) << rtsp.Output().toStdString();
+    Stream stream;
+    RtspLogin login(rtsp.Port(), "admin", false);
+    ASSERT_GT(login.Login(), 0);
+    ASSERT_GT(login.StartStream(stream), 0);
+    EXPECT_TRUE(stream.recorder.WaitFor([&] { return stream.frames >= 10; }));
+}
+
+// The streamer may be another host than the device service, and is read where the stream URI
+// says; a URI host that cannot be reached from here (the device's inside address behind NAT)
+// falls back to the host of the login, on the port the device named.
+TEST(OnvifRtspHosts, TheStreamIsReadWhereItsUriSaysElseFromTheLoginHost)
+{
+    REQUIRE_SIMULATOR();
+    REQUIRE_RTSP_SERVER();
+    struct Case {
+        const char* name;
+        const char* serverAddress; // where the RTSP server listens
+        const char* uriHost;       // what the device names
+        int result;                // of the start: > 0 a stream, else the OnvifError
+    };
+    // The login is always to 127.0.0.1; nothing listens on 127.0.0.3.
+    for (const Case& c : {Case{"streamer on another host", "127.0.0.2", "127.0.0.2", 1},
+                          Case{"URI host unreachable", "127.0.0.1", "127.0.0.3", 1},
+                          Case{"neither reachable", "127.0.0.2", "127.0.0.3", ONVIF_ERR_CONNECT}}) {
+        SCOPED_TRACE(c.name);
+        CRtspServer rtsp;
+        CRtspServer::Options options;
+        options.address = QString::fromLatin1(c.serverAddress);
+        ASSERT_TRUE(rtsp.Start(options)) << rtsp.Output().toStdString();
+        Stream stream;
+        RtspLogin login(QStringLiteral("rtsp://%1:%2").arg(QString::fromLatin1(c.uriHost)).arg(rtsp.Port()), "admin",
+                        false);
+        ASSERT_GT(login.Login(), 0);
+        const int started = login.StartStream(stream);
+        if (c.result < 0) {
+            EXPECT_EQ(started, c.result);
+            continue;
+        }
+        ASSERT_GT(started, 0);
+        EXPECT_TRUE(stream.recorder.WaitFor([&] { return stream.frames >= 10; }));
+    }
+}
+
+int16_t AlawToLinear(unsigned char code)
+{
+    code ^= 0x55;
+    int value = (code & 0x0F) << 4;
+    const int segment = (code & 0x70) >> 4;
+    value += segment == 0 ? 8 : 0x108;
+    if (segment > 1)
+        value <<= segment - 1;
+    return static_cast<int16_t>(code & 0x80 ? value : -value);
+}
+
+// Cameras send G.711 mu-law or AAC as often as A-law: their audio reaches the window as the
+// A-law the frame header names, and still sounds like the server's 1 kHz tone at half scale;
+// audio of another format is named, not dropped in silence behind a button that lies.
+TEST(OnvifRtspAudio, MuLawAndAacArriveAsTheToneTheyCarryOtherFormatsAreNamed)
+{
+    REQUIRE_SIMULATOR();
+    REQUIRE_RTSP_SERVER();
+    struct Case {
+        const char* audio; // the server's --audio
+        int state;         // Onvif_GetStreamAudio
+    };
+    // Skipped at the start: a decoder's priming samples and the resampler's delay.
+    constexpr size_t kSettle = 1600;
+    constexpr size_t kMeasured = 8000;
+    for (const Case& c : {Case{"alaw", ONVIF_AUDIO_CARRIED}, Case{"mulaw", ONVIF_AUDIO_CARRIED},
+                          Case{"aac", ONVIF_AUDIO_CARRIED}, Case{"opus", ONVIF_AUDIO_UNSUPPORTED}}) {
+        SCOPED_TRACE(c.audio);
+        CRtspServer rtsp;
+        CRtspServer::Options options;
+        options.audio = QString::fromLatin1(c.audio);
+        ASSERT_TRUE(rtsp.Start(options)) << rtsp.Output().toStdString();
+        Stream stream;
+        RtspLogin login(rtsp.Port(), "admin", false);
+        ASSERT_GT(login.Login(), 0);
+        ASSERT_GT(login.StartStream(stream), 0);
+        EXPECT_EQ(Onvif_GetStreamAudio(stream.handle), c.state);
+        if (c.state != ONVIF_AUDIO_CARRIED) {
+            EXPECT_TRUE(stream.recorder.WaitFor([&] { return stream.frames >= 50; })) << "the video plays";
+            std::lock_guard<std::mutex> lock(stream.recorder.Mutex());
+            EXPECT_TRUE(stream.alaw.empty());
+            EXPECT_EQ(stream.otherAudio, 0);
+            continue;
+        }
+        ASSERT_TRUE(stream.recorder.WaitFor([&] { return stream.alaw.size() >= kSettle + kMeasured; }));
+        std::lock_guard<std::mutex> lock(stream.recorder.Mutex());
+        EXPECT_EQ(stream.otherAudio, 0);
+        double power = 0;
+        int crossings = 0;
+        for (size_t i = kSettle; i < kSettle + kMeasured; ++i) {
+            const int sample = AlawToLinear(stream.alaw[i]);
+            power += double(sample) * sample;
+            crossings += (sample < 0) != (AlawToLinear(stream.alaw[i - 1]) < 0) ? 1 : 0;
+        }
+        // A sine of amplitude 16384 has an RMS of 11585; 1 kHz at 8 kHz crosses zero 2000 times.
+        const double rms = std::sqrt(power / kMeasured);
+        EXPECT_GT(rms, 8000.0);
+        EXPECT_LT(rms, 15000.0);
+        EXPECT_GT(crossings, 1800);
+        EXPECT_LT(crossings, 2200);
     }
 }
 

@@ -282,8 +282,11 @@ TEST_F(MonitorHandleTest, EachRequestCarriesItsPayloadAtItsBytes)
              m.SetInt(20, -1);
              PutText(m, 64, "/cap/y.bmp");
          }},
-        {"OpenSound", [&] { Pelk_Client_OpenSound(7); }, MODULE_MONITOR, 169, MSG_NOTIFY, [](ModuleMessage&) {}},
-        {"CloseSound", [&] { Pelk_Client_CloseSound(7); }, MODULE_MONITOR, 170, MSG_NOTIFY, [](ModuleMessage&) {}},
+        // A sound switch names its window, so that a refusal comes back to it.
+        {"OpenSound", [&] { Pelk_Client_OpenSound(7); }, MODULE_MONITOR, 169, MSG_NOTIFY,
+         [](ModuleMessage& m) { m.SetInt(20, 7); }},
+        {"CloseSound", [&] { Pelk_Client_CloseSound(7); }, MODULE_MONITOR, 170, MSG_NOTIFY,
+         [](ModuleMessage& m) { m.SetInt(20, 7); }},
         {"SetColorInfo", [&] {
              const Pelk_ColorInfo colour{11, 22, 33, 44};
              Pelk_Client_SetColorInfo(7, &colour);
