@@ -2,6 +2,7 @@
 
 #include "CKestrupSettings.h"
 #include "ConfigKeys.h"
+#include "LanguageRule.h"
 
 #include <QSettings>
 
@@ -23,8 +24,10 @@ QString CKestrupTranslator::configuredLanguage(const QString& programDir)
 
 bool CKestrupTranslator::loadForProgram(const QString& programDir)
 {
-    const QString language = configuredLanguage(programDir);
-    if (language.isEmpty())
+    // The program's own rule: "de_AT" runs in the shipped de_DE, as Orvane does.
+    const QString folder = programDir + QStringLiteral("/translations/Kestrup");
+    const QString translation = LanguageRule::translationFor(folder, configuredLanguage(programDir));
+    if (translation.isEmpty())
         return false;
-    return load(language, programDir + QStringLiteral("/translations/Kestrup/"), QString(), QStringLiteral(".qm"));
+    return load(folder + QLatin1Char('/') + translation + QStringLiteral(".qm"));
 }

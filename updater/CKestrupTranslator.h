@@ -1,6 +1,7 @@
 // Kestrup's texts in the operator's language: the language is the one Orvane uses
 // (key Local/Language of config.ini in the base folder, which is the program folder in a
-// portable layout), the file translations/Kestrup/<language>.qm of the program folder. Without one the texts stay English.
+// portable layout), a shipped file translations/Kestrup/<name>.qm of the program folder chosen
+// for it by the rule every program shares. Without one the texts stay English.
 #pragma once
 
 #include <QString>
@@ -13,8 +14,8 @@ class CKestrupTranslator : public QTranslator
 public:
     using QTranslator::QTranslator;
 
-    // Loads the translation for the language configured under `programDir`, with
-    // Qt's usual fallbacks ("de_DE" finds "de.qm"). False when there is none.
+    // Loads the translation for the language configured under `programDir`, chosen by the rule
+    // Orvane uses ("de_AT" runs in the shipped de_DE). False when there is none.
     bool loadForProgram(const QString& programDir);
 
     // The configured language; empty when config.ini or the key is missing.

@@ -1,8 +1,6 @@
-// Which of the program's languages a stored language name stands for. The settings hold either
-// an item of the language list ("English", "de_DE", "SimpChinese") or, on a fresh installation,
-// the system locale's name ("de_AT", "en_US"). The start-up's translation, the alarm sounds and
-// the System Config list all resolve that name by this one rule, so what the list shows is what
-// runs.
+// Which of the program's languages a stored language name stands for, by the rule every program
+// shares (LanguageRule.h). The start-up's translation, the alarm sounds and the System Config
+// list all resolve that name by it, so what the list shows is what runs, and Kestrup too.
 #pragma once
 
 #include <QString>

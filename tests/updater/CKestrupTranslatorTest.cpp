@@ -10,7 +10,7 @@
 namespace {
 
 // A program folder with config.ini naming `language` and, when `withFile`, the
-// German translation under translations/Kestrup/de.qm.
+// German translation under the name the program ships it, translations/Kestrup/de_DE.qm.
 class ProgramFolder
 {
 public:
@@ -24,7 +24,7 @@ public:
             return;
 #ifdef KESTRUP_TEST_QM
         QDir().mkpath(m_dir.path() + QStringLiteral("/translations/Kestrup"));
-        QFile::copy(QStringLiteral(KESTRUP_TEST_QM), m_dir.path() + QStringLiteral("/translations/Kestrup/de.qm"));
+        QFile::copy(QStringLiteral(KESTRUP_TEST_QM), m_dir.path() + QStringLiteral("/translations/Kestrup/de_DE.qm"));
 #endif
     }
     QString path() const { return m_dir.path(); }
@@ -48,7 +48,10 @@ TEST(KestrupTranslator, LoadsTheConfiguredLanguageFromTheProgramFolder)
     };
     const Case cases[] = {
         {"de", true, true, "Wird heruntergeladen"},
-        {"de_DE", true, true, "Wird heruntergeladen"}, // falls back to de.qm
+        {"de_DE", true, true, "Wird heruntergeladen"},
+        {"de_AT", true, true, "Wird heruntergeladen"}, // a locale of the language, as Orvane runs it
+        {"English", true, false, "Downloading"},
+        {"en_US", true, false, "Downloading"},
         {"fr", true, false, "Downloading"},
         {"de", false, false, "Downloading"},          // a missing file is fine
         {"", true, false, "Downloading"},
