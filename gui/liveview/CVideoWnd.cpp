@@ -52,10 +52,13 @@ void CVideoWnd::showTileState(int index)
     const CLiveLayoutModel::Tile entry = m_layoutModel->tile(index);
     const bool playing = entry.state == CLiveLayoutModel::Playing;
     const bool wasPlaying = tile->isPlaying();
+    const bool waiting = entry.state == CLiveLayoutModel::Lost || entry.state == CLiveLayoutModel::Reconnecting;
+    const bool wasWaiting = m_waitingTiles.contains(index);
     tile->OnActive(index == m_layoutModel->activeIndex(), false);
     if (playing != wasPlaying)
         tile->setStatus(playing ? 1 : 0);
     if (playing) {
+        m_waitingTiles.remove(index);
         if (!wasPlaying) {
             tile->slot_resetWnd();
             tile->setWndMessage(Msg_Text, 0, QString());
@@ -75,8 +78,27 @@ void CVideoWnd::showTileState(int index)
         // The colour panel showed the closed window's values.
         setColorValues(64, 64, 64, 64);
     }
+    if (waiting) {
+        // The tile's tool bar is hidden while nothing plays, so the camera's name is said in
+        // the tile with why it is dark, until it plays again.
+        m_waitingTiles.insert(index);
+        const QString title = m_titleOf ? m_titleOf(entry.device, entry.channel) : QString();
+        QString state;
+        if (entry.state == CLiveLayoutModel::Lost)
+            state = tr("Offline, reconnecting…");
+        else if (reason.isEmpty())
+            state = tr("Stream lost, reconnecting…");
+        else
+            state = tr("%1, reconnecting…").arg(reason);
+        tile->setTitle(title);
+        tile->setWndMessage(Msg_Text, 0, title.isEmpty() ? state : title + QLatin1Char('\n') + state);
+        return;
+    }
+    m_waitingTiles.remove(index);
+    if (wasWaiting)
+        tile->slot_resetWnd();
     // A refused open says why until something plays in the tile.
-    if (wasPlaying || !reason.isEmpty())
+    if (wasPlaying || wasWaiting || !reason.isEmpty())
         tile->setWndMessage(Msg_Text, 0, reason);
 }
 
@@ -99,6 +121,8 @@ void CVideoWnd::refreshTitles()
         const CLiveLayoutModel::Tile entry = m_layoutModel->tile(index);
         if (tile && entry.state == CLiveLayoutModel::Playing)
             tile->setTitle(m_titleOf(entry.device, entry.channel));
+        else if (tile && m_waitingTiles.contains(index))
+            showTileState(index);
     }
 }
 
