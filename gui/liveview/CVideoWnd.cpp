@@ -64,8 +64,11 @@ void CVideoWnd::showTileState(int index)
             tile->setWndMessage(Msg_Text, 0, QString());
         }
         // Set after the reset, which clears the title: the operator sees which camera plays here.
-        if (m_titleOf)
-            tile->setTitle(m_titleOf(entry.device, entry.channel));
+        if (m_titleOf) {
+            const QString title = m_titleOf(entry.device, entry.channel);
+            tile->setTitle(title);
+            m_playedTitles.insert(index, {m_layoutModel->binding(index), title});
+        }
         return;
     }
     const QString reason = entry.refusal < 0 ? CGlobalLogic::openFailureText(entry.refusal) : QString();
@@ -82,7 +85,10 @@ void CVideoWnd::showTileState(int index)
         // The tile's tool bar is hidden while nothing plays, so the camera's name is said in
         // the tile with why it is dark, until it plays again.
         m_waitingTiles.insert(index);
-        const QString title = m_titleOf ? m_titleOf(entry.device, entry.channel) : QString();
+        const ShownTitle played = m_playedTitles.value(index);
+        const QString title = played.binding == m_layoutModel->binding(index) && !played.text.isEmpty() ? played.text
+                              : m_titleOf ? m_titleOf(entry.device, entry.channel)
+                                          : QString();
         QString state;
         if (entry.state == CLiveLayoutModel::Lost)
             state = tr("Offline, reconnecting…");
@@ -119,10 +125,11 @@ void CVideoWnd::refreshTitles()
     for (int index = 0; index < kMaxTiles; ++index) {
         CVideoWidget* tile = tileAt(index);
         const CLiveLayoutModel::Tile entry = m_layoutModel->tile(index);
-        if (tile && entry.state == CLiveLayoutModel::Playing)
-            tile->setTitle(m_titleOf(entry.device, entry.channel));
-        else if (tile && m_waitingTiles.contains(index))
-            showTileState(index);
+        if (tile && entry.state == CLiveLayoutModel::Playing) {
+            const QString title = m_titleOf(entry.device, entry.channel);
+            tile->setTitle(title);
+            m_playedTitles.insert(index, {m_layoutModel->binding(index), title});
+        }
     }
 }
 
@@ -144,6 +151,7 @@ void CVideoWnd::setLayoutModel(CLiveLayoutModel* model)
     if (m_layoutModel->parent() == this)
         delete m_layoutModel;
     m_layoutModel = model;
+    m_playedTitles.clear();
     connectModel();
     for (int index = 0; index < m_tiles.size(); ++index)
         showTileState(index);

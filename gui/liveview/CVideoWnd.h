@@ -9,6 +9,7 @@
 #include "liveview/VideoTileTypes.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -181,4 +182,11 @@ private:
     std::function<QString(int, int)> m_titleOf;
     // Tiles whose text says they wait for their camera: the text goes when they stop waiting.
     QSet<int> m_waitingTiles;
+    // The title each tile last showed while it played, with its binding: a tile that waits for
+    // that camera keeps it, also when the device's offline rows no longer name its channel.
+    struct ShownTitle {
+        int binding = 0;
+        QString text;
+    };
+    QHash<int, ShownTitle> m_playedTitles;
 };

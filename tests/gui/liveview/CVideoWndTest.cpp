@@ -222,7 +222,11 @@ TEST_F(VideoWnd, FishEyeSelectorFillsByMountModeWithoutReporting)
 TEST_F(VideoWnd, LostAndReconnectingTilesKeepTheirCameraAndSayWhyUntilTheyPlay)
 {
     m_manager->SetShowWndNum(4);
-    m_manager->setTitleSource([](int device, int channel) { return QStringLiteral("Cam %1-%2").arg(device).arg(channel + 1); });
+    // Offline, the device's rows no longer name its channels: the tile keeps the title it played under.
+    bool online = true;
+    m_manager->setTitleSource([&online](int device, int channel) {
+        return online ? QStringLiteral("Cam %1-%2").arg(device).arg(channel + 1) : QStringLiteral("Cam %1").arg(device);
+    });
     CLiveLayoutModel* model = m_manager->layoutModel();
     const QString camera = QStringLiteral("Cam 7-3");
     const QString offline = camera + QStringLiteral("\nOffline, reconnecting…");
@@ -238,9 +242,9 @@ TEST_F(VideoWnd, LostAndReconnectingTilesKeepTheirCameraAndSayWhyUntilTheyPlay)
     const Step steps[] = {
         {"asked", [&] { model->ask(1, 7, 2, 0); }, QString(), false},
         {"opened", [&] { model->opened(1, 7, 2); }, QString(), true},
-        {"device lost", [&] { model->lost(1, 7, 2, 0); }, offline, false},
+        {"device lost", [&] { online = false; model->lost(1, 7, 2, 0); }, offline, false},
         {"the stop's close", [&] { model->closed(1); }, offline, false},
-        {"asked again on return", [&] { model->release(1); model->ask(1, 7, 2, 0); }, QString(), false},
+        {"asked again on return", [&] { online = true; model->release(1); model->ask(1, 7, 2, 0); }, QString(), false},
         {"the open failed, retried", [&] { model->reconnecting(1, 7, 2, PELK_ERR_STREAM_UNREACHABLE); }, unreachable, false},
         {"reopened", [&] { model->opened(1, 7, 2); }, QString(), true},
         {"the stream ended", [&] { model->reconnecting(1, 7, 2, 0); }, ended, false},
