@@ -670,6 +670,33 @@ QWidget* showRefusedTile()
     CGlobalLogic::onClientEvent(3, 1, simulatedDeviceId(), 3, window, 0, 0, PELK_ERR_STREAM_INSECURE_AUTH, facade);
     return page;
 }
+
+// The same page after the second tile's stream could not be opened again (the library tries
+// again by itself) and the third tile's device dropped, as the library reports them: both
+// keep their camera's name and say they are reconnecting.
+QWidget* showLostTiles()
+{
+    CRealPlayWidget* page = livePage();
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    if (!page || !facade || page->getWindowMode() != 4)
+        return nullptr;
+    CVideoWnd* grid = page->displayWidget()->videoWnd();
+    const int device = simulatedDeviceId();
+    const int reconnecting = page->baseWindow() + 1;
+    const int lost = page->baseWindow() + 2;
+    // Both stop first, so their pictures are gone as the library leaves a closed window.
+    for (const int window : {reconnecting, lost}) {
+        facade->stopPreviewByWnd(window);
+        CVideoWidget* tile = grid->wndWidget(grid->wndHandleAt(window - page->baseWindow()));
+        if (!tile || !QTest::qWaitFor([tile] { return !tile->isPlaying(); }, kShotWaitMs))
+            return nullptr;
+        CGlobalData::instance()->askWindow(window, device, window - page->baseWindow(), 0);
+    }
+    CGlobalLogic::onClientEvent(2, 4, device, 1, reconnecting, 0, 0, PELK_ERR_STREAM_UNREACHABLE, facade);
+    CGlobalLogic::onClientEvent(2, 3, device, 2, lost, 0, 0, 0, facade);
+    CGlobalLogic::onClientEvent(3, 1, device, 2, lost, 0, 0, 0, facade);
+    return page;
+}
 QWidget* showLivePage16() { return showLivePage(16, bigDeviceId(), 0); }
 
 // The tree's menu of the 64-channel recorder: its picture is kept, then "OpenAll By Sub Stream"
@@ -1526,6 +1553,7 @@ const Shot kShots[] = {
     {"live-tile", showPlayingTile, true},
     {"live-page-4", showLivePage4, false},
     {"live-page-refused", showRefusedTile, false},
+    {"live-page-lost", showLostTiles, false},
     {"live-page-16", showLivePage16, false},
     {"tree-menu", showTreeMenu, true},
     {"live-page-64", showLivePage64, false},

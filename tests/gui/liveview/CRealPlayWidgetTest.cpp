@@ -66,6 +66,7 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -745,6 +746,128 @@ TEST_F(LivePage, RecordButtonRecordsWhateverTheStoredPlanHolds)
     EXPECT_EQ(stored.Enable, 0);
     EXPECT_EQ((std::vector<int>{stored.Begin, stored.End, stored.bDaysWeek, stored.bSat}),
               (std::vector<int>{plan.Begin, plan.End, 0, 0}));
+}
+
+namespace {
+
+// The recordings of the device's channel the library indexed.
+int indexedRecordings(int device, int channel)
+{
+    Pelk_RecordInfo records[16];
+    int count = 16;
+    Pelk_Client_QureyLocalRecordByChannel(device, channel, 0, INT_MAX, 0, records, &count);
+    return count;
+}
+
+constexpr int kRecordBudgetMs = 120000;
+constexpr qint64 kKeptRecordingBytes = 64 * 1024;
+
+} // namespace
+
+// Nobody clicks: a camera's tile records when the camera's stream goes away, and comes back by
+// itself. Meanwhile the tile keeps the camera's name and says it is reconnecting; afterwards it
+// plays again and its recording went on in a second file, indexed under the camera.
+class LivePageReconnect : public LivePage
+{
+protected:
+    // Records tile 0 of the page (its channel 0) through its Record button onto a disk.
+    void record(CRealPlayWidget* page)
+    {
+        Pelk_RecordSettings settings;
+        settings.Disks = {m_disk.path().toStdString()};
+        ASSERT_EQ(m_facade->setRecordSettings(&settings), 1);
+        QTest::mouseClick(tile(page, 0)->recordButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 1; }, kRecordBudgetMs));
+        // Long enough to be kept: the library drops a file too small to hold a picture.
+        ASSERT_TRUE(waitUntil([&] {
+            const QStringList files = recordings(m_disk.path());
+            return !files.isEmpty() && QFileInfo(files[0]).size() > kKeptRecordingBytes;
+        }, kRecordBudgetMs));
+    }
+    // The tile says it waits for its camera, under the name it played under (which begins
+    // with `camera`).
+    static bool saysReconnecting(CRealPlayWidget* page, const QString& camera, const QString& state)
+    {
+        return waitUntil([&] {
+            const QString title = tile(page, 0)->title();
+            return !playing(page, 0) && title.startsWith(camera)
+                   && tile(page, 0)->renderArea()->message() == title + QLatin1Char('\n') + state;
+        }, 90000);
+    }
+    // Plays and records again, into a second file; both files are indexed once the recording stops.
+    void expectBackAndRecordingInASecondFile(CRealPlayWidget* page, int id)
+    {
+        ASSERT_TRUE(waitUntil([&] { return playing(page, 0); }, 120000)) << tile(page, 0)->renderArea()->message().toStdString();
+        EXPECT_TRUE(tile(page, 0)->renderArea()->message().isEmpty());
+        EXPECT_TRUE(showsPicture(page, 0));
+        ASSERT_TRUE(waitUntil([&] {
+            const QStringList files = recordings(m_disk.path());
+            return files.size() >= 2 && QFileInfo(files.last()).size() > kKeptRecordingBytes;
+        }, kRecordBudgetMs)) << recordings(m_disk.path()).join(QLatin1Char(' ')).toStdString();
+        ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 1; }, kRecordBudgetMs));
+        QTest::mouseClick(tile(page, 0)->recordButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kRecordBudgetMs));
+        EXPECT_TRUE(waitUntil([&] { return indexedRecordings(id, 0) >= 2; }, kRecordBudgetMs))
+            << indexedRecordings(id, 0) << " indexed";
+    }
+
+    QTemporaryDir m_disk;
+};
+
+// The camera's RTSP service restarts behind its ONVIF service, which stays up: the device comes
+// back at once, but its stream is not there yet. The tile waits for it instead of staying dark.
+TEST_F(LivePageReconnect, ACameraWhoseStreamServiceRestartsPlaysAndRecordsAgainByItself)
+{
+    REQUIRE_RTSP_SERVER();
+    CRtspServer rtsp;
+    ASSERT_TRUE(rtsp.Start()) << rtsp.Output().toStdString();
+    CDeviceSimulator sim;
+    CDeviceSimulator::Options options = device("127.0.0.1", 1);
+    options.extra.clear();
+    options.portOptions << QStringLiteral("--onvif-port");
+    options.extra << QStringLiteral("--rtsp-url") << rtsp.Url();
+    ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
+    const int id = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), sim.OptionPort(QStringLiteral("--onvif-port")),
+                                       QString(), QStringLiteral("admin"), QStringLiteral("admin"),
+                                       QStringLiteral("Yard camera"), 1, true);
+    ASSERT_GT(id, 0);
+    m_devices << id;
+    ASSERT_TRUE(waitUntil([&] {
+        const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
+        return item && item->data(ItemRole::Connected).toInt() == 1;
+    }, kRealPlayBudgetMs));
+    CRealPlayWidget* page = makePage(0);
+    playChannels(page, id, 1);
+    const QString camera = QStringLiteral("Yard camera");
+    ASSERT_EQ(tile(page, 0)->title(), camera);
+    ASSERT_NO_FATAL_FAILURE(record(page));
+
+    rtsp.Stop();
+    const QString unreachable = CGlobalLogic::openFailureText(PELK_ERR_STREAM_UNREACHABLE) + QStringLiteral(", reconnecting…");
+    ASSERT_TRUE(saysReconnecting(page, camera, unreachable)) << tile(page, 0)->renderArea()->message().toStdString();
+    ASSERT_TRUE(rtsp.Restart()) << rtsp.Output().toStdString();
+    expectBackAndRecordingInASecondFile(page, id);
+}
+
+// A recorder of the maker's protocol drops its connections and takes them again.
+TEST_F(LivePageReconnect, ADroppedDevicesTileSaysItIsOfflineAndPlaysAndRecordsAgainOnItsReturn)
+{
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.62", 1);
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    playChannels(page, id, 1);
+    const QString camera = QStringLiteral("Sim 127.0.0.62 - ");
+    ASSERT_TRUE(tile(page, 0)->title().startsWith(camera)) << tile(page, 0)->title().toStdString();
+    ASSERT_NO_FATAL_FAILURE(record(page));
+
+    // Stopped after the drop, it stays away until the tile has been seen waiting.
+    ASSERT_EQ(sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
+    sim.Stop();
+    ASSERT_TRUE(saysReconnecting(page, camera, QStringLiteral("Offline, reconnecting…")))
+        << tile(page, 0)->renderArea()->message().toStdString();
+    ASSERT_TRUE(sim.Restart()) << sim.Output().toStdString();
+    expectBackAndRecordingInASecondFile(page, id);
 }
 
 TEST_F(LivePage, TalkGoesToOneDeviceAtATime)
