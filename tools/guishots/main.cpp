@@ -651,23 +651,33 @@ QWidget* showLivePage(int tiles, int device, int stream)
 
 QWidget* showLivePage4() { return showLivePage(4, simulatedDeviceId(), 0); }
 
-// The page of four tiles after the last one's camera refused to open (it asks for the
-// password in clear): the tile says why it has no picture.
-QWidget* showRefusedTile()
+// The first live page with four tiles after its tile `index` stopped and asked for the same
+// channel of the simulated device again, so the library's report that follows is about it;
+// null when the page is not so.
+CRealPlayWidget* askTileAgain(int index)
 {
     CRealPlayWidget* page = livePage();
     CGlobalLogic* facade = CGlobalLogic::instance();
     if (!page || !facade || page->getWindowMode() != 4)
         return nullptr;
     CVideoWnd* grid = page->displayWidget()->videoWnd();
-    const int window = page->baseWindow() + 3;
+    const int window = page->baseWindow() + index;
     facade->stopPreviewByWnd(window);
-    CVideoWidget* tile = grid->wndWidget(grid->wndHandleAt(3));
+    CVideoWidget* tile = grid->wndWidget(grid->wndHandleAt(index));
     if (!tile || !QTest::qWaitFor([tile] { return !tile->isPlaying(); }, kShotWaitMs))
         return nullptr;
-    // Asked again, and refused as the library reports it.
-    CGlobalData::instance()->askWindow(window, simulatedDeviceId(), 3, 0);
-    CGlobalLogic::onClientEvent(3, 1, simulatedDeviceId(), 3, window, 0, 0, PELK_ERR_STREAM_INSECURE_AUTH, facade);
+    CGlobalData::instance()->askWindow(window, simulatedDeviceId(), index, 0);
+    return page;
+}
+
+// The page of four tiles after the last one's camera refused to open (it asks for the
+// password in clear): the tile says why it has no picture.
+QWidget* showRefusedTile()
+{
+    CRealPlayWidget* page = askTileAgain(3);
+    if (page)
+        CGlobalLogic::onClientEvent(3, 1, simulatedDeviceId(), 3, page->baseWindow() + 3, 0, 0,
+                                    PELK_ERR_STREAM_INSECURE_AUTH, CGlobalLogic::instance());
     return page;
 }
 
@@ -676,23 +686,15 @@ QWidget* showRefusedTile()
 // keep their camera's name and say they are reconnecting.
 QWidget* showLostTiles()
 {
-    CRealPlayWidget* page = livePage();
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    if (!page || !facade || page->getWindowMode() != 4)
+    if (!askTileAgain(1))
         return nullptr;
-    CVideoWnd* grid = page->displayWidget()->videoWnd();
+    CRealPlayWidget* page = askTileAgain(2);
+    if (!page)
+        return nullptr;
+    CGlobalLogic* facade = CGlobalLogic::instance();
     const int device = simulatedDeviceId();
-    const int reconnecting = page->baseWindow() + 1;
     const int lost = page->baseWindow() + 2;
-    // Both stop first, so their pictures are gone as the library leaves a closed window.
-    for (const int window : {reconnecting, lost}) {
-        facade->stopPreviewByWnd(window);
-        CVideoWidget* tile = grid->wndWidget(grid->wndHandleAt(window - page->baseWindow()));
-        if (!tile || !QTest::qWaitFor([tile] { return !tile->isPlaying(); }, kShotWaitMs))
-            return nullptr;
-        CGlobalData::instance()->askWindow(window, device, window - page->baseWindow(), 0);
-    }
-    CGlobalLogic::onClientEvent(2, 4, device, 1, reconnecting, 0, 0, PELK_ERR_STREAM_UNREACHABLE, facade);
+    CGlobalLogic::onClientEvent(2, 4, device, 1, page->baseWindow() + 1, 0, 0, PELK_ERR_STREAM_UNREACHABLE, facade);
     CGlobalLogic::onClientEvent(2, 3, device, 2, lost, 0, 0, 0, facade);
     CGlobalLogic::onClientEvent(3, 1, device, 2, lost, 0, 0, 0, facade);
     return page;

@@ -226,6 +226,32 @@ protected:
         EXPECT_TRUE(shown) << "device " << address << " in the tree";
         return shown ? id : 0;
     }
+    // Starts a simulated ONVIF camera whose stream comes from `rtsp` and adds it as `name`;
+    // the id once it is connected, else 0.
+    int addOnvifCamera(CDeviceSimulator& sim, const CRtspServer& rtsp, const QString& name)
+    {
+        CDeviceSimulator::Options options = device("127.0.0.1", 1);
+        options.extra.clear();
+        options.portOptions << QStringLiteral("--onvif-port");
+        options.extra << QStringLiteral("--rtsp-url") << rtsp.Url();
+        if (!sim.Start(options)) {
+            ADD_FAILURE() << sim.Output().toStdString();
+            return 0;
+        }
+        const int id = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), sim.OptionPort(QStringLiteral("--onvif-port")),
+                                           QString(), QStringLiteral("admin"), QStringLiteral("admin"), name, 1, true);
+        if (id <= 0) {
+            ADD_FAILURE() << "add " << id;
+            return 0;
+        }
+        m_devices << id;
+        const bool connected = waitUntil([&] {
+            const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
+            return item && item->data(ItemRole::Connected).toInt() == 1;
+        }, kRealPlayBudgetMs);
+        EXPECT_TRUE(connected) << name.toStdString() << " connects";
+        return connected ? id : 0;
+    }
     CRealPlayWidget* makePage(int baseWindow)
     {
         auto page = std::make_unique<CRealPlayWidget>(m_facade, nullptr, baseWindow);
@@ -405,21 +431,9 @@ TEST_F(LivePage, AFailedOpenSaysWhyInItsTileAndInTheLog)
     basicOnly.basic = true;
     ASSERT_TRUE(rtsp.Start(basicOnly)) << rtsp.Output().toStdString();
     CDeviceSimulator sim;
-    CDeviceSimulator::Options options = device("127.0.0.1", 1);
-    options.extra.clear();
-    options.portOptions << QStringLiteral("--onvif-port");
-    options.extra << QStringLiteral("--rtsp-url") << rtsp.Url();
-    ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
     const QDateTime begin = QDateTime::currentDateTime().addSecs(-1);
-    const int id = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), sim.OptionPort(QStringLiteral("--onvif-port")),
-                                       QString(), QStringLiteral("admin"), QStringLiteral("admin"),
-                                       QStringLiteral("Door camera"), 1, true);
+    const int id = addOnvifCamera(sim, rtsp, QStringLiteral("Door camera"));
     ASSERT_GT(id, 0);
-    m_devices << id;
-    ASSERT_TRUE(waitUntil([&] {
-        const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
-        return item && item->data(ItemRole::Connected).toInt() == 1;
-    }, kRealPlayBudgetMs));
     CRealPlayWidget* page = makePage(192);
 
     doubleClickChannel(page, id, 0);
@@ -822,20 +836,8 @@ TEST_F(LivePageReconnect, ACameraWhoseStreamServiceRestartsPlaysAndRecordsAgainB
     CRtspServer rtsp;
     ASSERT_TRUE(rtsp.Start()) << rtsp.Output().toStdString();
     CDeviceSimulator sim;
-    CDeviceSimulator::Options options = device("127.0.0.1", 1);
-    options.extra.clear();
-    options.portOptions << QStringLiteral("--onvif-port");
-    options.extra << QStringLiteral("--rtsp-url") << rtsp.Url();
-    ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
-    const int id = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), sim.OptionPort(QStringLiteral("--onvif-port")),
-                                       QString(), QStringLiteral("admin"), QStringLiteral("admin"),
-                                       QStringLiteral("Yard camera"), 1, true);
+    const int id = addOnvifCamera(sim, rtsp, QStringLiteral("Yard camera"));
     ASSERT_GT(id, 0);
-    m_devices << id;
-    ASSERT_TRUE(waitUntil([&] {
-        const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
-        return item && item->data(ItemRole::Connected).toInt() == 1;
-    }, kRealPlayBudgetMs));
     CRealPlayWidget* page = makePage(0);
     playChannels(page, id, 1);
     const QString camera = QStringLiteral("Yard camera");
