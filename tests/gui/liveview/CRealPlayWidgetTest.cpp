@@ -214,6 +214,12 @@ protected:
         const int id = m_facade->addDevice(0, 0, QString::fromLatin1(address), sim.Port(), QString(),
                                            QStringLiteral("admin"), QStringLiteral("admin"),
                                            QStringLiteral("Sim %1").arg(QLatin1String(address)), 0, true);
+        return connectedInTree(id, channels);
+    }
+    // The device just added, once the tree shows it connected (with `channels` rows, when not
+    // -1) and it is removed after the test; 0 when either failed.
+    int connectedInTree(int id, int channels)
+    {
         if (id <= 0) {
             ADD_FAILURE() << "add " << id;
             return 0;
@@ -221,9 +227,9 @@ protected:
         m_devices << id;
         const bool shown = waitUntil([&] {
             const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
-            return item && item->data(ItemRole::Connected).toInt() == 1 && item->rowCount() == channels;
+            return item && item->data(ItemRole::Connected).toInt() == 1 && (channels < 0 || item->rowCount() == channels);
         }, kRealPlayBudgetMs);
-        EXPECT_TRUE(shown) << "device " << address << " in the tree";
+        EXPECT_TRUE(shown) << "device " << id << " connected in the tree";
         return shown ? id : 0;
     }
     // Starts a simulated ONVIF camera whose stream comes from `rtsp` and adds it as `name`;
@@ -238,19 +244,10 @@ protected:
             ADD_FAILURE() << sim.Output().toStdString();
             return 0;
         }
-        const int id = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), sim.OptionPort(QStringLiteral("--onvif-port")),
-                                           QString(), QStringLiteral("admin"), QStringLiteral("admin"), name, 1, true);
-        if (id <= 0) {
-            ADD_FAILURE() << "add " << id;
-            return 0;
-        }
-        m_devices << id;
-        const bool connected = waitUntil([&] {
-            const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
-            return item && item->data(ItemRole::Connected).toInt() == 1;
-        }, kRealPlayBudgetMs);
-        EXPECT_TRUE(connected) << name.toStdString() << " connects";
-        return connected ? id : 0;
+        return connectedInTree(m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"),
+                                                   sim.OptionPort(QStringLiteral("--onvif-port")), QString(),
+                                                   QStringLiteral("admin"), QStringLiteral("admin"), name, 1, true),
+                               -1);
     }
     CRealPlayWidget* makePage(int baseWindow)
     {
