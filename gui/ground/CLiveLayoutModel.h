@@ -84,9 +84,9 @@ public:
     // The library refused to open the channel in the tile (`result` < 0). A refusal about a
     // channel the tile no longer asks for is a plain close.
     void refused(int index, int device, int channel, int result);
-    // The library lost the tile's stream, or could not open it, and tries again by itself
-    // (`reason` < 0 why the last try failed, 0 the stream ended). The tile stays asked for the
-    // channel; a report about a channel it no longer asks for changes nothing.
+    // The library could not open the tile's stream and tries again by itself (`reason` < 0 why
+    // the last try failed; 0 when it gave none). The tile stays asked for the channel; a report
+    // about a channel it no longer asks for changes nothing.
     void reconnecting(int index, int device, int channel, int reason);
 
     // Window reports that are no state of the tile, passed to whoever shows the tile.

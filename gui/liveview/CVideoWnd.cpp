@@ -93,7 +93,7 @@ void CVideoWnd::showTileState(int index)
         if (entry.state == CLiveLayoutModel::Lost)
             state = tr("Offline, reconnecting…");
         else if (reason.isEmpty())
-            state = tr("Stream lost, reconnecting…");
+            state = tr("Reconnecting…");
         else
             state = tr("%1, reconnecting…").arg(reason);
         tile->setTitle(title);

@@ -9081,8 +9081,8 @@
         <translation>Offline, Verbindung wird wiederhergestellt…</translation>
     </message>
     <message>
-        <source>Stream lost, reconnecting…</source>
-        <translation>Videostrom verloren, Verbindung wird wiederhergestellt…</translation>
+        <source>Reconnecting…</source>
+        <translation>Verbindung wird wiederhergestellt…</translation>
     </message>
     <message>
         <source>%1, reconnecting…</source>

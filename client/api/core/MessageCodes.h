@@ -211,8 +211,7 @@ constexpr std::size_t Key = 16; // key of the record in the hub's alarm-link tab
 constexpr std::size_t State = 24;
 } // namespace AlarmLinkSlot
 
-// NOTE_OPEN_VIDEO_RESULT, and NOTE_WINDOW_RECONNECTING with the reason in Result (0 the stream
-// ended, < 0 why the open failed).
+// NOTE_OPEN_VIDEO_RESULT, and NOTE_WINDOW_RECONNECTING with why the try failed in Result.
 namespace OpenVideoSlot {
 constexpr std::size_t Result = 16;
 constexpr std::size_t Stream = 20;

@@ -156,7 +156,7 @@ TEST(LiveLayoutModel, LostAndRefusedTilesKeepWhatTheirNextStepNeeds)
         // The library tries the stream again by itself: the tile stays asked and keeps the reason.
         {"reconnecting after a failed open", opening, [](CLiveLayoutModel& m) { m.reconnecting(0, 7, 2, -42); },
          reconnecting, CLiveLayoutModel::Reconnecting},
-        {"reconnecting after the stream ended", Tile{7, 2, 1, CLiveLayoutModel::Playing, true},
+        {"reconnecting with no reason given", Tile{7, 2, 1, CLiveLayoutModel::Playing, true},
          [](CLiveLayoutModel& m) { m.reconnecting(0, 7, 2, 0); }, Tile{7, 2, 1, CLiveLayoutModel::Reconnecting, true},
          CLiveLayoutModel::Reconnecting},
         {"a wait about another channel changes nothing", opening,

@@ -232,7 +232,7 @@ TEST_F(VideoWnd, LostAndReconnectingTilesKeepTheirCameraAndSayWhyUntilTheyPlay)
     const QString offline = camera + QStringLiteral("\nOffline, reconnecting…");
     const QString unreachable = camera + QStringLiteral("\n") + CGlobalLogic::openFailureText(PELK_ERR_STREAM_UNREACHABLE)
                                 + QStringLiteral(", reconnecting…");
-    const QString ended = camera + QStringLiteral("\nStream lost, reconnecting…");
+    const QString noReason = camera + QStringLiteral("\nReconnecting…");
     struct Step {
         const char* what;
         std::function<void()> report;
@@ -247,8 +247,8 @@ TEST_F(VideoWnd, LostAndReconnectingTilesKeepTheirCameraAndSayWhyUntilTheyPlay)
         {"asked again on return", [&] { online = true; model->release(1); model->ask(1, 7, 2, 0); }, QString(), false},
         {"the open failed, retried", [&] { model->reconnecting(1, 7, 2, PELK_ERR_STREAM_UNREACHABLE); }, unreachable, false},
         {"reopened", [&] { model->opened(1, 7, 2); }, QString(), true},
-        {"the stream ended", [&] { model->reconnecting(1, 7, 2, 0); }, ended, false},
-        {"a report about another channel", [&] { model->reconnecting(1, 7, 3, PELK_ERR_TIMEOUT); }, ended, false},
+        {"a try failed without a reason", [&] { model->reconnecting(1, 7, 2, 0); }, noReason, false},
+        {"a report about another channel", [&] { model->reconnecting(1, 7, 3, PELK_ERR_TIMEOUT); }, noReason, false},
         {"reopened again", [&] { model->opened(1, 7, 2); }, QString(), true},
         {"lost, then stopped", [&] { model->lost(1, 7, 2, 0); model->release(1); }, QString(), false},
         {"refused", [&] { model->ask(1, 7, 2, 0); model->refused(1, 7, 2, PELK_ERR_STREAM_FORMAT); },
