@@ -171,6 +171,12 @@ enum Pelk_Event : int {
     // a device; b channel; c window number; d the window's stream. Raised for every live-view
     // window bound to a device whose connection dropped; the window waits for the device.
     PELK_EVENT_WINDOW_DEVICE_LOST = Pelk_EventCode(2, 3),
+    // a device; b channel; c window number; d why the last try failed (a Pelk_Result). The
+    // live-view window's device is logged in but the window's stream could not be opened; the
+    // library opens it again by itself after a pause that grows from 5 to 30 seconds, reports
+    // this again after each failed try, and reports VIDEO_OPENED once it plays. A stop of the
+    // window, another channel opened in it or the device's loss ends the tries.
+    PELK_EVENT_WINDOW_RECONNECTING = Pelk_EventCode(2, 4),
 
     PELK_EVENT_VIDEO_OPENED = Pelk_EventCode(3, 0), // a device; b channel; c window number
     // a device; b channel; c window number; d 0, or the negative result of a failed open.

@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcMonitor, "pelk.media.monitor", QtInfoMsg)
@@ -109,6 +110,40 @@ void SetOpenState(int deviceId, int channel, int open, int stream)
         context->SetChannelOpenState(QStringLiteral("%1:%2").arg(deviceId).arg(channel), open, stream);
 }
 
+bool LoggedIn(int deviceId)
+{
+    CClientContext* context = CClientContext::Existing();
+    return context && context->GetDeviceLoginState(deviceId) == 2;
+}
+
+// A channel past those the device reported at its login is refused however often it is asked
+// for (the maker's devices refuse it without a reason).
+bool DeviceHasChannel(int deviceId, int channel)
+{
+    CClientContext* context = CClientContext::Existing();
+    Pelk_DeviceInfo device;
+    if (!context || !context->GetDeviceInfo(deviceId, device))
+        return false;
+    const int channels = device.AnalogChan + device.DigitalChan;
+    return channels <= 0 || channel < channels;
+}
+
+// A refusal that says the stream can never be shown as the device is set up (its format, a
+// password sent in clear, a wrong password) is told, not tried again; a silent or unreachable
+// stream server may be back in a moment.
+bool RefusedForGood(int result)
+{
+    switch (result) {
+    case PELK_ERR_STREAM_INSECURE_AUTH:
+    case PELK_ERR_STREAM_FORMAT:
+    case PELK_ERR_WRONG_PASSWORD:
+    case PELK_ERR_NOT_SUPPORTED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 CMonitorMdl::CMonitorMdl(CProcessBase* owner)
@@ -132,6 +167,7 @@ CMonitorMdl::~CMonitorMdl()
     QMutexLocker lock(&m_sessionMutex);
     for (auto& [key, session] : m_sessions)
         StopRecordings(*session, true);
+    m_reopens.clear();
     // Each session closes its video as it goes.
     m_sessions.clear();
 }
@@ -258,6 +294,9 @@ int CMonitorMdl::HandleNotification(const ModuleMessage& msg)
     case NOTE_CLOSE_DEVICE_SESSIONS:
         HandleDeviceClosed(msg);
         return 0;
+    case NOTE_REOPEN_VIDEO:
+        HandleReopenVideo(msg);
+        return 0;
     default:
         return -1;
     }
@@ -343,10 +382,11 @@ void CMonitorMdl::Reply(const ModuleMessage& request, int result)
     PostMsg(reply);
 }
 
-void CMonitorMdl::PostOpenResult(const ModuleMessage& request, int result)
+void CMonitorMdl::PostOpenResult(const ModuleMessage& request, int result, bool retry)
 {
     ModuleMessage note;
     note.code = NOTE_OPEN_VIDEO_RESULT;
+    note.SetInt(OpenVideoSlot::Retry, retry ? 1 : 0);
     note.SetInt(OpenVideoSlot::Result, result);
     note.SetInt(OpenVideoSlot::Stream, request.GetInt(Slot::Stream));
     note.SetInt(OpenVideoSlot::Window, request.GetInt(MonitorSlot::OpenWindow));
@@ -435,7 +475,10 @@ int CMonitorMdl::HandleOpenVideo(const ModuleMessage& msg)
     }
 
     QMutexLocker lock(&m_sessionMutex);
-    std::unique_ptr<CRealSession>& session = m_sessions[Key(deviceId, channel)];
+    const QString key = Key(deviceId, channel);
+    // Asked again: this open replaces the wait's next try.
+    m_reopens.erase(key);
+    std::unique_ptr<CRealSession>& session = m_sessions[key];
     if (!session)
         session = std::make_unique<CRealSession>(deviceId, channel, wndNo);
     if (session->HasStream() && session->Stream() == stream && session->DecodeWindow() == wndNo) {
@@ -454,13 +497,18 @@ int CMonitorMdl::HandleOpenVideo(const ModuleMessage& msg)
         if (capture)
             session->CapturePicture(picture);
         SetOpenState(deviceId, channel, 1, stream);
+        DropWaitingIn(wndNo, key);
     } else {
         // The caller shows why the window stays dark.
         result = session->OpenError();
     }
     if (result != 0 && !session->HasStream()) {
+        if (WaitToReopen(key, *session, wnd, wndNo, 1)) {
+            PostReconnecting(*session, wndNo, result, false);
+            return result;
+        }
         // Nothing plays: no session is kept for a channel that did not open.
-        m_sessions.erase(Key(deviceId, channel));
+        m_sessions.erase(key);
     }
     PostOpenResult(msg, result);
     qCDebug(lcMonitor) << "CMonitorMdl::HandleOpenVideo() after";
@@ -481,6 +529,7 @@ int CMonitorMdl::CloseChannelSession(const ModuleMessage& msg, bool stopDataReco
             StopRecordings(session, stopDataRecord);
             session.CloseVideo(static_cast<uint64_t>(msg.GetInt64(Slot::Pointer)), 0);
         }
+        m_reopens.erase(it->first);
         m_sessions.erase(it);
     }
     SetOpenState(deviceId, channel, 0, 0);
@@ -500,13 +549,19 @@ int CMonitorMdl::CloseDeviceSessions(int deviceId, const std::function<void(int 
                 ++it;
                 continue;
             }
-            // A session without a stream has nothing to close but is not kept either.
+            // A session without a stream has nothing to close but is not kept either; one that
+            // waited to be opened again held its window all the same.
+            const auto waiting = m_reopens.find(it->first);
             if (session.HasStream()) {
                 StopRecordings(session, true);
                 closedChannels.emplace_back(session.Channel(), session.DecodeWindow());
                 result = session.CloseVideo(0, 0);
                 SetOpenState(deviceId, session.Channel(), 0, 0);
+            } else if (waiting != m_reopens.end()) {
+                closedChannels.emplace_back(session.Channel(), waiting->second.window);
             }
+            if (waiting != m_reopens.end())
+                m_reopens.erase(waiting);
             it = m_sessions.erase(it);
         }
     }
@@ -570,6 +625,13 @@ int CMonitorMdl::HandleCapture(const ModuleMessage& msg)
     bool opened = false;
     {
         QMutexLocker lock(&m_sessionMutex);
+        if (m_reopens.count(key) != 0) {
+            // The channel's window waits for its stream: there is no picture to take.
+            lock.unlock();
+            if (WantsReply(msg))
+                Reply(msg, -1);
+            return 0;
+        }
         std::unique_ptr<CRealSession>& slot = m_sessions[key];
         if (!slot)
             slot = std::make_unique<CRealSession>(deviceId, msg.GetInt(Slot::Channel), CRealSession::kSpareWindow);
@@ -646,6 +708,15 @@ int CMonitorMdl::HandleStartPlanRecord(const ModuleMessage& msg)
     const int deviceId = msg.GetInt(Slot::Device);
     const int channel = msg.GetInt(Slot::Channel);
     const int window = msg.GetInt(MonitorSlot::Window);
+    {
+        QMutexLocker lock(&m_sessionMutex);
+        const auto waiting = m_reopens.find(Key(deviceId, channel));
+        if (waiting != m_reopens.end()) {
+            // Nothing to record yet: the recording starts once the window plays again.
+            waiting->second.planFolder = folder;
+            return -1;
+        }
+    }
     bool started = false;
     const bool found = WithSession(msg, [&](CRealSession& session) {
         if (session.IsRecording() != 0) {
@@ -673,6 +744,12 @@ int CMonitorMdl::HandleStartPlanRecord(const ModuleMessage& msg)
 
 int CMonitorMdl::HandleStopPlanRecord(const ModuleMessage& msg)
 {
+    {
+        QMutexLocker lock(&m_sessionMutex);
+        const auto waiting = m_reopens.find(Key(msg.GetInt(Slot::Device), msg.GetInt(Slot::Channel)));
+        if (waiting != m_reopens.end())
+            waiting->second.planFolder.clear();
+    }
     bool stopped = false;
     WithSession(msg, [&](CRealSession& session) {
         if (session.IsRecording() == 0)
@@ -690,6 +767,8 @@ int CMonitorMdl::HandleStopPlanRecord(const ModuleMessage& msg)
 int CMonitorMdl::HandleStopAllPlanRecords()
 {
     QMutexLocker lock(&m_sessionMutex);
+    for (auto& [key, waiting] : m_reopens)
+        waiting.planFolder.clear();
     for (auto& [key, session] : m_sessions) {
         if (session->IsRecording() == 0)
             continue;
@@ -721,6 +800,7 @@ void CMonitorMdl::PackageLoop(void* self)
             break;
         lock.unlock();
         module->CheckPackages();
+        module->CheckReopens(SteadyMs());
         lock.relock();
     }
 }
@@ -760,4 +840,151 @@ void CMonitorMdl::CutIfDue(CRealSession& session, bool dataRecord, int64_t now, 
     const RecordFileCopy closed = CopyOf(session, false);
     goesOn = session.StartRecord(folder);
     PostRecordFileClosed(session, closed, goesOn ? 1 : 0);
+}
+
+// ---- windows waiting for their stream
+
+int CMonitorMdl::ReopenPauseMs(int failures)
+{
+    const int shift = std::clamp(failures - 1, 0, 8);
+    return static_cast<int>(std::min<int64_t>(int64_t{kFirstReopenPauseMs} << shift, kLongestReopenPauseMs));
+}
+
+int64_t CMonitorMdl::SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool CMonitorMdl::IsWaitingToReopen(int deviceId, int channel)
+{
+    QMutexLocker lock(&m_sessionMutex);
+    return m_reopens.count(Key(deviceId, channel)) != 0;
+}
+
+bool CMonitorMdl::WaitToReopen(const QString& key, const CRealSession& session, uint64_t wnd, int window,
+                               int failures)
+{
+    // Only a live-view window the caller opened waits, and only for a stream of a channel its
+    // logged-in device has but did not give: a snapshot's spare channel or a missing decode
+    // channel has nothing a later try would change.
+    if (window < 0 || window >= CMessageHub::kLiveWindowCount || !session.StreamRefused()
+        || RefusedForGood(session.OpenError()) || !LoggedIn(session.DeviceId())
+        || !DeviceHasChannel(session.DeviceId(), session.Channel()))
+        return false;
+    Reopen& waiting = m_reopens[key];
+    waiting.wnd = wnd;
+    waiting.window = window;
+    waiting.failures = failures;
+    waiting.dueMs = SteadyMs() + ReopenPauseMs(failures);
+    waiting.queued = false;
+    StartPackageThread();
+    return true;
+}
+
+void CMonitorMdl::PostReconnecting(const CRealSession& session, int window, int reason, bool retry)
+{
+    ModuleMessage note;
+    note.code = NOTE_WINDOW_RECONNECTING;
+    note.SetInt(OpenVideoSlot::Result, reason);
+    note.SetInt(OpenVideoSlot::Stream, session.Stream());
+    note.SetInt(OpenVideoSlot::Window, window);
+    note.SetInt(OpenVideoSlot::Channel, session.Channel());
+    note.SetInt(OpenVideoSlot::Device, session.DeviceId());
+    note.SetInt(OpenVideoSlot::Retry, retry ? 1 : 0);
+    PostToApp(note);
+}
+
+void CMonitorMdl::DropWaitingIn(int window, const QString& key)
+{
+    for (auto it = m_reopens.begin(); it != m_reopens.end();) {
+        if (it->second.window != window || it->first == key) {
+            ++it;
+            continue;
+        }
+        m_sessions.erase(it->first);
+        it = m_reopens.erase(it);
+    }
+}
+
+void CMonitorMdl::CheckReopens(int64_t nowMs)
+{
+    std::vector<std::pair<int, int>> due; // device, channel
+    {
+        QMutexLocker lock(&m_sessionMutex);
+        for (auto& [key, waiting] : m_reopens) {
+            if (waiting.queued || waiting.dueMs > nowMs)
+                continue;
+            const auto session = m_sessions.find(key);
+            if (session == m_sessions.end())
+                continue;
+            waiting.queued = true;
+            due.emplace_back(session->second->DeviceId(), session->second->Channel());
+        }
+    }
+    // One message a window: other requests are served between the tries, each of which may
+    // wait for a silent stream server.
+    for (const auto& [deviceId, channel] : due) {
+        ModuleMessage msg;
+        msg.code = NOTE_REOPEN_VIDEO;
+        msg.direction = MSG_NOTIFY;
+        msg.source = MODULE_MONITOR;
+        msg.destination = MODULE_MONITOR;
+        msg.SetInt(Slot::Device, deviceId);
+        msg.SetInt(Slot::Channel, channel);
+        EnqueueMessage(msg);
+    }
+}
+
+void CMonitorMdl::HandleReopenVideo(const ModuleMessage& msg)
+{
+    const int deviceId = msg.GetInt(Slot::Device);
+    const int channel = msg.GetInt(Slot::Channel);
+    const QString key = Key(deviceId, channel);
+    QMutexLocker lock(&m_sessionMutex);
+    auto waiting = m_reopens.find(key);
+    auto found = m_sessions.find(key);
+    if (waiting == m_reopens.end() || found == m_sessions.end())
+        return; // stopped or opened meanwhile
+    if (!LoggedIn(deviceId)) {
+        // The device is gone meanwhile: the window is the device's loss's now, which the caller
+        // reopens when the device is back.
+        m_reopens.erase(waiting);
+        m_sessions.erase(found);
+        return;
+    }
+    CRealSession& session = *found->second;
+    const Reopen entry = waiting->second;
+    // Only this thread adds or removes sessions and waits, so both stay while the mutex is
+    // free: a stream server that is slow to answer keeps nobody else waiting for the module.
+    lock.unlock();
+    const bool opened = session.OpenVideo(entry.wnd, entry.window);
+    lock.relock();
+    m_reopens.erase(key);
+    ModuleMessage asked;
+    asked.SetInt(Slot::Device, deviceId);
+    asked.SetInt(Slot::Channel, channel);
+    asked.SetInt(Slot::Stream, session.Stream());
+    asked.SetInt(MonitorSlot::OpenWindow, entry.window);
+    if (opened) {
+        SetOpenState(deviceId, channel, 1, session.Stream());
+        DropWaitingIn(entry.window, key);
+        PostOpenResult(asked, 0, true);
+        qCInfo(lcMonitor) << "window" << entry.window << "plays again after" << entry.failures << "failed tries";
+        // The plan recording asked for while it waited goes on in a new file.
+        if (!entry.planFolder.isEmpty() && RecordDiskAvailable()) {
+            CMessageHub::RaiseEvent(PELK_EVENT_PLAN_RECORD_STARTED, deviceId, channel, entry.window);
+            if (session.StartRecord(entry.planFolder))
+                StartPackageThread();
+        }
+        return;
+    }
+    const int reason = session.OpenError();
+    if (WaitToReopen(key, session, entry.wnd, entry.window, entry.failures + 1)) {
+        m_reopens[key].planFolder = entry.planFolder;
+        PostReconnecting(session, entry.window, reason, true);
+        return;
+    }
+    m_sessions.erase(key);
+    PostOpenResult(asked, reason, true);
 }

@@ -8,6 +8,14 @@
 // Every session is used under the session mutex, except while a snapshot of a channel nobody
 // watches waits for its first picture: the stream data never pass through this module.
 //
+// A live-view window whose stream the device's connection could not open while the device is
+// logged in keeps its session, waiting: the module tries again after a pause that grows from
+// kFirstReopenPauseMs to kLongestReopenPauseMs, tells the application each time it has to wait
+// (notification 15) and reports the open once it plays. A plan recording asked for meanwhile
+// starts with it. A stop of the window, another channel opened in it, or the device's close ends
+// the wait. (A stream that breaks off ends with its login: the device is reported lost, and the
+// application reopens its windows once it is back; those that cannot open yet wait here.)
+//
 // Local recordings (manual: the player records; plan: the channel's own writer) belong to a
 // session. The record-package thread cuts them into files of the package time (or of 1.5 GiB,
 // whichever comes first), each going on at once in a new file; every closed file is reported
@@ -33,8 +41,12 @@ public:
     static constexpr int kFirstPictureWaitMs = 2000;
     // Windows whose render status 176 can reach: the live-view and playback windows.
     static constexpr int kRenderWindows = 320;
-    // The record-package thread's pace.
+    // The record-package thread's pace; it also starts the waiting windows' tries when due.
     static constexpr int kPackageCheckMs = 1000;
+    // Pauses before a waiting window's next try: the first, doubled after every failed try up
+    // to the longest.
+    static constexpr int kFirstReopenPauseMs = 5000;
+    static constexpr int kLongestReopenPauseMs = 30000;
     // Minutes of one recorded file when the settings say 0.
     static constexpr int kDefaultPackageMinutes = 3;
     // A recorded file is cut at this size: AVI offsets are 32-bit.
@@ -58,6 +70,16 @@ public:
     // time or size (tests call it directly).
     void CheckPackages();
 
+    // The pause before the next try after `failures` failed opens (1 or more).
+    static int ReopenPauseMs(int failures);
+    // Milliseconds of a steady clock, for the tries' pauses.
+    static int64_t SteadyMs();
+    // Queues a try of every waiting window due at `nowMs` to the module's own thread (the
+    // record-package thread calls it every pass; tests call it directly).
+    void CheckReopens(int64_t nowMs);
+    // True while the channel's session waits to be opened again (tests).
+    bool IsWaitingToReopen(int deviceId, int channel);
+
     // The sessions now held, by key (tests).
     std::size_t SessionCount();
     bool HasSession(int deviceId, int channel);
@@ -74,9 +96,27 @@ private:
         int type = 0; // index record type: plan recordings are regular, the player's manual
     };
     using SessionMap = std::map<QString, std::unique_ptr<CRealSession>>;
+    // A waiting window: where to open it again, when, and the plan recording to start with it.
+    struct Reopen {
+        uint64_t wnd = 0;
+        int window = -1;
+        int failures = 0;
+        int64_t dueMs = 0;
+        bool queued = false; // its try is on the module's queue
+        QString planFolder;  // not empty: a plan recording was asked for while it waited
+    };
 
     static QString Key(int deviceId, int channel);
     int HandleOpenVideo(const ModuleMessage& msg);
+    // The module's own try of a waiting window.
+    void HandleReopenVideo(const ModuleMessage& msg);
+    // After a failed open of a live window: true when the session now waits (call with the
+    // session mutex held); the application is told either way by the caller.
+    bool WaitToReopen(const QString& key, const CRealSession& session, uint64_t wnd, int window, int failures);
+    // Tells the application the window waits; `retry` when the module's own try failed.
+    void PostReconnecting(const CRealSession& session, int window, int reason, bool retry);
+    // Ends the wait of every other session for `window`, which now shows `key`; session mutex held.
+    void DropWaitingIn(int window, const QString& key);
     int HandleCapture(const ModuleMessage& msg);
     int HandleStartManualRecord(const ModuleMessage& msg);
     int HandleStopManualRecord(const ModuleMessage& msg);
@@ -108,7 +148,7 @@ private:
     // Cuts the session's recording when it is due; call with the session mutex held.
     void CutIfDue(CRealSession& session, bool dataRecord, int64_t now, int packageMinutes);
     void PostToApp(ModuleMessage& msg);
-    void PostOpenResult(const ModuleMessage& request, int result);
+    void PostOpenResult(const ModuleMessage& request, int result, bool retry = false);
     void Reply(const ModuleMessage& request, int result);
     // Removes every session of the device, closing those that hold a stream; then calls
     // `closed` with the channel and window of each closed one. The result of the last close,
@@ -117,6 +157,8 @@ private:
 
     QMutex m_sessionMutex;
     SessionMap m_sessions;
+    // The sessions that wait to be opened again, by the same key; under the session mutex.
+    std::map<QString, Reopen> m_reopens;
 
     // The record-package thread, started by the first recording; its sleep wakes on stop.
     std::unique_ptr<CMyThread> m_packageThread;

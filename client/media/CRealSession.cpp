@@ -117,6 +117,7 @@ void CRealSession::StopStream()
 bool CRealSession::OpenVideo(uint64_t wnd, int wndNo)
 {
     m_openError = -1;
+    m_streamRefused = false;
     Pelk_DeviceInfo device;
     if (!DeviceOf(m_deviceId, device))
         return false;
@@ -166,6 +167,7 @@ bool CRealSession::OpenVideo(uint64_t wnd, int wndNo)
         m_decodeWindow.store(-1);
         if (handle < 0)
             m_openError = handle;
+        m_streamRefused = true;
         return false;
     }
     m_streamHandle = handle;

@@ -39,6 +39,9 @@ public:
     // Why the last OpenVideo failed: a negative result code, -1 when the connection told no
     // reason.
     int OpenError() const { return m_openError; }
+    // The last OpenVideo failed at the device's stream (not for want of a device record, a
+    // connection or a decode channel): a later try may succeed.
+    bool StreamRefused() const { return m_streamRefused; }
     // 0, or -100 when the device refused to stop the stream (the channel is closed anyway).
     int CloseVideo(uint64_t wnd, int unused);
     void AttachWindow(uint64_t wnd);
@@ -127,6 +130,7 @@ private:
     const uintptr_t m_token;
     int m_streamHandle = 0;
     int m_openError = -1;
+    bool m_streamRefused = false;
     int m_stream = 0;
     std::atomic<int> m_decodeWindow{-1};
     int m_decodeFlag = 0;

@@ -265,6 +265,9 @@ void CGlobalLogic::keepLiveWindowReport(int code, int a, int b, int c, int d, in
         else
             layout->closed(index);
         break;
+    case PELK_EVENT_WINDOW_RECONNECTING:
+        layout->reconnecting(index, a, b, d);
+        break;
     case PELK_EVENT_PICTURE_SIZE:
         layout->notePictureSize(index, b, c);
         break;

@@ -77,8 +77,8 @@ void CLiveLayoutModel::ask(int index, int device, int channel, int stream)
     entry.channel = channel;
     entry.stream = stream;
     entry.asked = true;
-    // A lost tile asked again is opening like an idle one.
-    if (entry.state == Lost)
+    // A lost or reconnecting tile asked again is opening like an idle one.
+    if (entry.state == Lost || entry.state == Reconnecting)
         entry.state = Idle;
     setTile(index, entry);
 }
@@ -139,6 +139,16 @@ void CLiveLayoutModel::refused(int index, int device, int channel, int result)
     Tile refusedTile;
     refusedTile.refusal = result;
     setTile(index, refusedTile);
+}
+
+void CLiveLayoutModel::reconnecting(int index, int device, int channel, int reason)
+{
+    Tile entry = tile(index);
+    if (!entry.asked || entry.device != device || entry.channel != channel)
+        return;
+    entry.state = Reconnecting;
+    entry.refusal = qMin(reason, 0);
+    setTile(index, entry);
 }
 
 void CLiveLayoutModel::notePictureSize(int index, int width, int height)

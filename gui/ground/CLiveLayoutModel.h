@@ -15,8 +15,10 @@ class CLiveLayoutModel : public QObject
     Q_OBJECT
 public:
     // What the library does in the tile. A tile asked to play and still idle is opening (see
-    // Tile::look); a lost one waits for its device to come back and is reopened then.
-    enum State { Idle = 0, Playing = 1, Lost = 2, Opening = 3 };
+    // Tile::look); a lost one waits for its device to come back and is reopened then; a
+    // reconnecting one lost or could not open its stream while its device is online, and the
+    // library opens it again by itself.
+    enum State { Idle = 0, Playing = 1, Lost = 2, Opening = 3, Reconnecting = 4 };
     struct Tile {
         int device = 0;
         int channel = 0;
@@ -25,8 +27,8 @@ public:
         // Asked to play the channel and not stopped since: the tile is one of the playing
         // windows whether or not the library has opened it yet.
         bool asked = false;
-        // The library's result for the last open it refused here; 0 when none. The tile says
-        // why until something plays in it.
+        // The library's result for the last open it refused here (or, reconnecting, for the
+        // last try); 0 when none. The tile says why until something plays in it.
         int refusal = 0;
         // What the tile shows: opening while asked and not yet played.
         State look() const { return state == Idle && asked ? Opening : state; }
@@ -82,6 +84,10 @@ public:
     // The library refused to open the channel in the tile (`result` < 0). A refusal about a
     // channel the tile no longer asks for is a plain close.
     void refused(int index, int device, int channel, int result);
+    // The library could not open the tile's stream and tries again by itself (`reason` < 0 why
+    // the last try failed; 0 when it gave none). The tile stays asked for the channel; a report
+    // about a channel it no longer asks for changes nothing.
+    void reconnecting(int index, int device, int channel, int reason);
 
     // Window reports that are no state of the tile, passed to whoever shows the tile.
     void notePictureSize(int index, int width, int height);

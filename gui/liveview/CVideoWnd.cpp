@@ -57,17 +57,23 @@ void CVideoWnd::showTileState(int index)
     const CLiveLayoutModel::Tile entry = m_layoutModel->tile(index);
     const bool playing = entry.state == CLiveLayoutModel::Playing;
     const bool wasPlaying = tile->isPlaying();
+    const bool waiting = entry.state == CLiveLayoutModel::Lost || entry.state == CLiveLayoutModel::Reconnecting;
+    const bool wasWaiting = m_waitingTiles.contains(index);
     tile->OnActive(index == m_layoutModel->activeIndex(), false);
     if (playing != wasPlaying)
         tile->setStatus(playing ? 1 : 0);
     if (playing) {
+        m_waitingTiles.remove(index);
         if (!wasPlaying) {
             tile->slot_resetWnd();
             tile->setWndMessage(Msg_Text, 0, QString());
         }
         // Set after the reset, which clears the title: the operator sees which camera plays here.
-        if (m_titleOf)
-            tile->setTitle(m_titleOf(entry.device, entry.channel));
+        if (m_titleOf) {
+            const QString title = m_titleOf(entry.device, entry.channel);
+            tile->setTitle(title);
+            m_playedTitles.insert(index, {m_layoutModel->binding(index), title});
+        }
         return;
     }
     const QString reason = entry.refusal < 0 ? CGlobalLogic::openFailureText(entry.refusal) : QString();
@@ -80,8 +86,30 @@ void CVideoWnd::showTileState(int index)
         // The colour panel showed the closed window's values.
         setColorValues(64, 64, 64, 64);
     }
+    if (waiting) {
+        // The tile's tool bar is hidden while nothing plays, so the camera's name is said in
+        // the tile with why it is dark, until it plays again.
+        m_waitingTiles.insert(index);
+        const ShownTitle played = m_playedTitles.value(index);
+        const QString title = played.binding == m_layoutModel->binding(index) && !played.text.isEmpty() ? played.text
+                              : m_titleOf ? m_titleOf(entry.device, entry.channel)
+                                          : QString();
+        QString state;
+        if (entry.state == CLiveLayoutModel::Lost)
+            state = tr("Offline, reconnecting…");
+        else if (reason.isEmpty())
+            state = tr("Reconnecting…");
+        else
+            state = tr("%1, reconnecting…").arg(reason);
+        tile->setTitle(title);
+        tile->setWndMessage(Msg_Text, 0, title.isEmpty() ? state : title + QLatin1Char('\n') + state);
+        return;
+    }
+    m_waitingTiles.remove(index);
+    if (wasWaiting)
+        tile->slot_resetWnd();
     // A refused open says why until something plays in the tile.
-    if (wasPlaying || !reason.isEmpty())
+    if (wasPlaying || wasWaiting || !reason.isEmpty())
         tile->setWndMessage(Msg_Text, 0, reason);
 }
 
@@ -102,8 +130,11 @@ void CVideoWnd::refreshTitles()
     for (int index = 0; index < kMaxTiles; ++index) {
         CVideoWidget* tile = tileAt(index);
         const CLiveLayoutModel::Tile entry = m_layoutModel->tile(index);
-        if (tile && entry.state == CLiveLayoutModel::Playing)
-            tile->setTitle(m_titleOf(entry.device, entry.channel));
+        if (tile && entry.state == CLiveLayoutModel::Playing) {
+            const QString title = m_titleOf(entry.device, entry.channel);
+            tile->setTitle(title);
+            m_playedTitles.insert(index, {m_layoutModel->binding(index), title});
+        }
     }
 }
 
@@ -125,6 +156,7 @@ void CVideoWnd::setLayoutModel(CLiveLayoutModel* model)
     if (m_layoutModel->parent() == this)
         delete m_layoutModel;
     m_layoutModel = model;
+    m_playedTitles.clear();
     connectModel();
     for (int index = 0; index < m_tiles.size(); ++index)
         showTileState(index);

@@ -9,8 +9,10 @@
 #include "liveview/VideoTileTypes.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QPoint>
 #include <QRect>
 
@@ -153,7 +155,8 @@ private:
     CVideoWidget* tileAt(int index) const;
     void stackPage(CVideoWindow* page);
     // The one way a tile shows its entry: playing or not, its title and why an open failed,
-    // whether it is the active tile; a tile that stops playing is reset.
+    // whether it is the active tile; a tile that stops playing is reset. A lost or
+    // reconnecting tile keeps its camera's title and says it is reconnecting.
     void showTileState(int index);
     void showActiveChange(int previous, int current);
     void connectModel();
@@ -177,4 +180,13 @@ private:
     CColorControlWidget* m_colorPanel = nullptr;
     CLiveLayoutModel* m_layoutModel = nullptr;
     std::function<QString(int, int)> m_titleOf;
+    // Tiles whose text says they wait for their camera: the text goes when they stop waiting.
+    QSet<int> m_waitingTiles;
+    // The title each tile last showed while it played, with its binding: a tile that waits for
+    // that camera keeps it, also when the device's offline rows no longer name its channel.
+    struct ShownTitle {
+        int binding = 0;
+        QString text;
+    };
+    QHash<int, ShownTitle> m_playedTitles;
 };

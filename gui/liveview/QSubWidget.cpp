@@ -260,7 +260,8 @@ void QSubWidget::paintEvent(QPaintEvent* event)
         font.setPointSize(std::max(1, width() / 25));
         font.setWeight(static_cast<QFont::Weight>(630));
         painter.setFont(font);
-        painter.setPen(QColor(255, 255, 255, 255));
+        // The skin's text colour: the idle picture is dark in one skin and light in another.
+        painter.setPen(CSkin::global().namedColor(QStringLiteral("#StaticText"), Qt::white));
         // Wrapped: a reason of several words stays readable in a small tile.
         painter.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignCenter | Qt::TextWordWrap, m_message);
     }

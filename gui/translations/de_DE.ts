@@ -9159,6 +9159,21 @@
     </message>
 </context>
 <context>
+    <name>CVideoWnd</name>
+    <message>
+        <source>Offline, reconnecting…</source>
+        <translation>Offline, Verbindung wird wiederhergestellt…</translation>
+    </message>
+    <message>
+        <source>Reconnecting…</source>
+        <translation>Verbindung wird wiederhergestellt…</translation>
+    </message>
+    <message>
+        <source>%1, reconnecting…</source>
+        <translation>%1, Verbindung wird wiederhergestellt…</translation>
+    </message>
+</context>
+<context>
     <name>CWaitingWidget</name>
     <message>
         <source>Seconds</source>

@@ -55,15 +55,21 @@ bool CRtspServer::Start(const Options& options)
 
 bool CRtspServer::Launch(const Options& options)
 {
+    m_options = options;
     m_port = CDeviceSimulator::FreePort();
+    return LaunchOnPort();
+}
+
+bool CRtspServer::LaunchOnPort()
+{
     QStringList arguments{ScriptPath(),
                           QStringLiteral("--port"), QString::number(m_port),
-                          QStringLiteral("--channels"), QString::number(options.channels),
-                          QStringLiteral("--user"), options.user,
-                          QStringLiteral("--password"), options.password};
-    if (options.h265)
+                          QStringLiteral("--channels"), QString::number(m_options.channels),
+                          QStringLiteral("--user"), m_options.user,
+                          QStringLiteral("--password"), m_options.password};
+    if (m_options.h265)
         arguments << QStringLiteral("--h265");
-    if (options.basic)
+    if (m_options.basic)
         arguments << QStringLiteral("--basic");
     if (options.rate != 25)
         arguments << QStringLiteral("--rate") << QString::number(options.rate);
@@ -83,6 +89,12 @@ bool CRtspServer::Launch(const Options& options)
     m_address = options.address;
     m_process = std::make_unique<QProcess>();
     return StartUntilReady(*m_process, Python(), arguments, kRtspServerReadyWaitMs, m_output);
+}
+
+bool CRtspServer::Restart()
+{
+    Stop();
+    return m_port > 0 && LaunchOnPort();
 }
 
 void CRtspServer::Pause(bool paused)

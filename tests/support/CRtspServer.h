@@ -42,6 +42,9 @@ public:
     bool Start(const Options& options);
     bool Start() { return Start(Options()); }
     void Stop();
+    // Starts the server again on the port it had, as a camera whose stream service restarts;
+    // false when it does not come up.
+    bool Restart();
     // Stops the server process where it is (SIGSTOP): its sessions stay open and send
     // nothing; false resumes it.
     void Pause(bool paused);
@@ -59,8 +62,10 @@ public:
 
 private:
     bool Launch(const Options& options);
+    bool LaunchOnPort();
 
     std::unique_ptr<QProcess> m_process;
+    Options m_options;
     int m_port = 0;
     QString m_address = QStringLiteral("127.0.0.1");
     QString m_output;

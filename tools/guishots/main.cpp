@@ -668,9 +668,10 @@ QWidget* showLivePage(int tiles, int device, int stream)
 
 QWidget* showLivePage4() { return showLivePage(4, simulatedDeviceId(), 0); }
 
-// The page of four tiles after the camera of tile `index` refused to open with `result`: the
-// tile says why it has no picture.
-QWidget* refuseTile(int index, int result)
+// The first live page with four tiles after its tile `index` stopped and asked for the same
+// channel of the simulated device again, so the library's report that follows is about it;
+// null when the page is not so.
+CRealPlayWidget* askTileAgain(int index)
 {
     CRealPlayWidget* page = livePage();
     CGlobalLogic* facade = CGlobalLogic::instance();
@@ -682,9 +683,37 @@ QWidget* refuseTile(int index, int result)
     CVideoWidget* tile = grid->wndWidget(grid->wndHandleAt(index));
     if (!tile || !QTest::qWaitFor([tile] { return !tile->isPlaying(); }, kShotWaitMs))
         return nullptr;
-    // Asked again, and refused as the library reports it.
     CGlobalData::instance()->askWindow(window, simulatedDeviceId(), index, 0);
-    CGlobalLogic::onClientEvent(3, 1, simulatedDeviceId(), index, window, 0, 0, result, facade);
+    return page;
+}
+
+// The page of four tiles after the camera of tile `index` refused to open with `result`: the
+// tile says why it has no picture.
+QWidget* refuseTile(int index, int result)
+{
+    CRealPlayWidget* page = askTileAgain(index);
+    if (page)
+        CGlobalLogic::onClientEvent(3, 1, simulatedDeviceId(), index, page->baseWindow() + index, 0, 0, result,
+                                    CGlobalLogic::instance());
+    return page;
+}
+
+// The same page after the second tile's stream could not be opened again (the library tries
+// again by itself) and the third tile's device dropped, as the library reports them: both
+// keep their camera's name and say they are reconnecting.
+QWidget* showLostTiles()
+{
+    if (!askTileAgain(1))
+        return nullptr;
+    CRealPlayWidget* page = askTileAgain(2);
+    if (!page)
+        return nullptr;
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    const int device = simulatedDeviceId();
+    const int lost = page->baseWindow() + 2;
+    CGlobalLogic::onClientEvent(2, 4, device, 1, page->baseWindow() + 1, 0, 0, PELK_ERR_STREAM_UNREACHABLE, facade);
+    CGlobalLogic::onClientEvent(2, 3, device, 2, lost, 0, 0, 0, facade);
+    CGlobalLogic::onClientEvent(3, 1, device, 2, lost, 0, 0, 0, facade);
     return page;
 }
 
@@ -1603,6 +1632,7 @@ const Shot kShots[] = {
     {"live-page-refused-codec", showTileRefusedForItsCodec, false},
     {"live-page-wrong-password", showWrongPasswordTile, false},
     {"live-page-audio-refused", showAudioRefused, false, Phase::LoggedIn, true, hideAudioRefusal},
+    {"live-page-lost", showLostTiles, false},
     {"live-page-16", showLivePage16, false},
     {"tree-menu", showTreeMenu, true},
     {"live-page-64", showLivePage64, false},

@@ -243,6 +243,7 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
     switch (msg.code) {
     case NOTE_DEVICE_STATE:
     case NOTE_OPEN_VIDEO_RESULT:
+    case NOTE_WINDOW_RECONNECTING:
     case NOTE_ALARM_LINK:
     case NOTE_WINDOW_LOOKUP:
     case NOTE_RECORD_FILE_CLOSED:

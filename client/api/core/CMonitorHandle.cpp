@@ -162,6 +162,13 @@ QByteArray FieldBytes(const ModuleMessage& msg, std::size_t at, std::size_t size
     return text ? QByteArray(text, static_cast<qsizetype>(msg.TextLength(at, size))) : QByteArray();
 }
 
+// The window plays (or waits to play again) that channel of that device.
+bool ShowsLive(const CPlayWindow& wnd, int deviceId, int channel)
+{
+    const CPlayWindow::Binding b = wnd.GetBinding();
+    return b.PlayState == 1 && b.DeviceId == deviceId && b.Channel == channel;
+}
+
 bool IsEmpty(const char* text)
 {
     return text == nullptr || text[0] == '\0';
@@ -848,6 +855,9 @@ int CMonitorHandle::OnNotify(const ModuleMessage& msg)
     case NOTE_OPEN_VIDEO_RESULT:
         OnOpenVideoResult(msg);
         break;
+    case NOTE_WINDOW_RECONNECTING:
+        OnWindowReconnecting(msg);
+        break;
     case NOTE_ALARM_LINK: {
         AlarmLinkRecord record;
         if (CMessageHub* hub = Hub())
@@ -917,6 +927,10 @@ void CMonitorHandle::OnOpenVideoResult(const ModuleMessage& msg)
     CPlayWindow* wnd = spare ? hub->GetSpareWindow(window) : LiveWindow(window);
     if (!wnd)
         return;
+    // The module's own try answers nobody: a window stopped or given another channel since
+    // stays as it is (the stop that freed it ends the module's session too).
+    if (msg.GetInt(OpenVideoSlot::Retry) != 0 && !ShowsLive(*wnd, deviceId, channel))
+        return;
     const int32_t now = static_cast<int32_t>(QDateTime::currentSecsSinceEpoch());
     const CPlayWindow::Binding b = wnd->Update([&](CPlayWindow::Binding& binding) {
         if (result == 0) {
@@ -937,6 +951,28 @@ void CMonitorHandle::OnOpenVideoResult(const ModuleMessage& msg)
         RaiseEvent(PELK_EVENT_VIDEO_CLOSED, deviceId, channel, window, 0, result);
     else
         RaiseEvent(PELK_EVENT_VIDEO_OPENED, b.DeviceId, b.Channel, wnd->GetWndNo(), 0, result);
+}
+
+void CMonitorHandle::OnWindowReconnecting(const ModuleMessage& msg)
+{
+    const int reason = msg.GetInt(OpenVideoSlot::Result);
+    const int window = msg.GetInt(OpenVideoSlot::Window);
+    const int channel = msg.GetInt(OpenVideoSlot::Channel);
+    const int deviceId = msg.GetInt(OpenVideoSlot::Device);
+    CPlayWindow* wnd = LiveWindow(window);
+    // The window stays asked for its channel while the module tries again: it is one of the
+    // playing windows for the caller, its plan recording is asked for and resumes once it plays.
+    const bool waits = wnd && wnd->Update([&](CPlayWindow::Binding& binding) {
+        if (binding.PlayState != 1 || binding.DeviceId != deviceId || binding.Channel != channel)
+            return false;
+        binding.WaitReconnect = 1;
+        return true;
+    });
+    if (!waits)
+        return;
+    if (msg.GetInt(OpenVideoSlot::Retry) == 0)
+        RaiseEvent(PELK_EVENT_WINDOW_OPEN_RESULT, deviceId, channel, msg.GetInt(OpenVideoSlot::Stream), 0, reason);
+    RaiseEvent(PELK_EVENT_WINDOW_RECONNECTING, deviceId, channel, window, 0, reason);
 }
 
 void CMonitorHandle::OnRecordFileClosed(const ModuleMessage& msg)

@@ -117,6 +117,7 @@ private:
 
     void OnDeviceStateChanged(const ModuleMessage& msg);
     void OnOpenVideoResult(const ModuleMessage& msg);
+    void OnWindowReconnecting(const ModuleMessage& msg);
     void OnRecordFileClosed(const ModuleMessage& msg);
     void OnWindowsOfChannelStopped(const ModuleMessage& request);
     bool PostCapture(int deviceId, int channel, int window, int bound, const char* path);

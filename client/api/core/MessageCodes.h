@@ -44,6 +44,7 @@ enum MessageCode : int32_t {
     NOTE_DISK_FULL = 12,            // a record disk has no room (DiskFullSlot)
     NOTE_VOLUME = 13,
     NOTE_WINDOW_STATUS = 14,        // a decode channel's window status (WindowStatusSlot)
+    NOTE_WINDOW_RECONNECTING = 15,  // a live window's stream is opened again later (OpenVideoSlot)
     NOTE_CONFIG_READ = 16,          // a configuration block was read
     NOTE_CONFIG_WRITTEN = 17,
     NOTE_STREAM_VALUES = 18,
@@ -85,6 +86,7 @@ enum MessageCode : int32_t {
     NOTE_DISPLAY_REGION = 175,
     NOTE_RENDER_STATUS = 176,
     NOTE_CLOSE_DEVICE_SESSIONS = 177, // Slot::Device
+    NOTE_REOPEN_VIDEO = 178,          // the module's own: a waiting window's next try is due (Slot::Device, Slot::Channel)
 
     // Login module.
     REQ_LOGIN_DEVICE = 202,   // Slot::Device; parkKey brings the asker's parked message back
@@ -216,7 +218,7 @@ constexpr std::size_t Key = 16; // key of the record in the hub's alarm-link tab
 constexpr std::size_t State = 24;
 } // namespace AlarmLinkSlot
 
-// NOTE_OPEN_VIDEO_RESULT.
+// NOTE_OPEN_VIDEO_RESULT, and NOTE_WINDOW_RECONNECTING with why the try failed in Result.
 namespace OpenVideoSlot {
 constexpr std::size_t Result = 16;
 constexpr std::size_t Stream = 20;
@@ -224,6 +226,8 @@ constexpr std::size_t Window = 24;
 constexpr std::size_t Channel = 28;
 constexpr std::size_t Spare = 48; // non-zero: the window is a spare window
 constexpr std::size_t Device = 60;
+// 1 when the module's own try made the report, not the caller's open; 0 answers that open.
+constexpr std::size_t Retry = 52;
 } // namespace OpenVideoSlot
 
 // NOTE_PTZ_DONE, NOTE_SOUND_SWITCHED, NOTE_COLOUR_APPLIED.

@@ -153,6 +153,7 @@ public:
         void* user;
     };
     bool refuse = false;
+    int refusal = 0; // what a refused start returns: 0 no reason, or a negative result
     bool stopWorks = true;
     bool sendOnConnect = false; // a block arrives before ConnectChanel returns
     std::vector<Stream> streams;
@@ -164,7 +165,7 @@ public:
                       void* user) override
     {
         if (refuse || loginHandle != kMonitorLoginHandle)
-            return 0;
+            return refuse ? refusal : 0;
         const int handle = 1000 + static_cast<int>(streams.size());
         streams.push_back({handle, channel, stream, reinterpret_cast<uint64_t>(window), callback, user});
         if (sendOnConnect)
@@ -371,25 +372,40 @@ TEST_F(MonitorModule, ReopeningInAnotherWindowClosesTheFirstWindowsChannel)
     EXPECT_EQ(second.blocks, 1);
 }
 
+// An open that cannot succeed later is answered with its failure and leaves nothing behind:
+// the decode channel refused, the device refused the stream for a reason a later try would not
+// change, or of a channel it does not have. (A stream the device could not give now waits: see
+// the tests below.)
 TEST_F(MonitorModule, AnOpenThatFailsIsReportedAndLeavesNothingOpen)
 {
+    // The four channels the device reported at its login.
+    CClientContext::Existing()->ModifyDevice(m_device, [](Pelk_DeviceInfo& d) { d.AnalogChan = 4; });
     const struct {
         const char* name;
         bool refuseChannel;
         bool refuseStream;
-    } cases[] = {{"channel refuses", true, false}, {"device refuses the stream", false, true}};
+        int refusal;
+        int result;
+        int channel = 0;
+    } cases[] = {{"channel refuses", true, false, 0, -1},
+                 {"a channel the device does not have", false, true, 0, -1, 4},
+                 {"no format that can be shown", false, true, PELK_ERR_STREAM_FORMAT, PELK_ERR_STREAM_FORMAT},
+                 {"password in clear", false, true, PELK_ERR_STREAM_INSECURE_AUTH, PELK_ERR_STREAM_INSECURE_AUTH}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CTestChannel& channel = Channel(6);
         channel.refuseOpen = c.refuseChannel;
         m_connection->refuse = c.refuseStream;
-        const auto posted = Open(0, 6);
+        m_connection->refusal = c.refusal;
+        const auto posted = Open(c.channel, 6);
         const ModuleMessage* note = Find(posted, NOTE_OPEN_VIDEO_RESULT, MSG_NOTIFY);
         ASSERT_NE(note, nullptr);
-        EXPECT_EQ(note->GetInt(OpenVideoSlot::Result), -1);
+        EXPECT_EQ(note->GetInt(OpenVideoSlot::Result), c.result);
+        EXPECT_EQ(Find(posted, NOTE_WINDOW_RECONNECTING, MSG_NOTIFY), nullptr);
         EXPECT_FALSE(channel.isOpen);
-        EXPECT_FALSE(m_module->HasSession(m_device, 0));
-        EXPECT_NE(OpenState(0), 1);
+        EXPECT_FALSE(m_module->HasSession(m_device, c.channel));
+        EXPECT_FALSE(m_module->IsWaitingToReopen(m_device, c.channel));
+        EXPECT_NE(OpenState(c.channel), 1);
         channel.refuseOpen = false;
         m_connection->refuse = false;
     }
@@ -900,4 +916,176 @@ TEST_F(MonitorModule, PlanAndManualRecordingsAreReportedAndTaggedWithTheirOwnTyp
     notes = FileNotes(Deliver(Message(REQ_STOP_MANUAL_RECORD, MSG_REQUEST, 1)));
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].type, 4);
+}
+
+namespace {
+
+// Runs every due try of the waiting windows as the module's thread would, and returns what
+// the module posted.
+std::vector<ModuleMessage> RunDueTries(CMonitorMdl& module, CRecordingOwner& owner)
+{
+    // Whatever the pause, a try asked for now is due.
+    module.CheckReopens(CMonitorMdl::SteadyMs() + CMonitorMdl::kLongestReopenPauseMs);
+    while (module.ProcessOneMessage() == 0) {
+    }
+    return owner.Drain();
+}
+
+} // namespace
+
+TEST(MonitorModuleReopen, PausesGrowFromFiveToThirtySeconds)
+{
+    const struct {
+        int failures, ms;
+    } cases[] = {{1, 5000}, {2, 10000}, {3, 20000}, {4, 30000}, {5, 30000}, {1000, 30000}, {0, 5000}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CMonitorMdl::ReopenPauseMs(c.failures), c.ms) << c.failures;
+}
+
+// The device is logged in but its stream server does not answer (restarting, say): the window
+// waits instead of staying dark for good, is tried again, and once it plays the plan recording
+// asked for meanwhile goes on in a new file under the window's folder.
+TEST_F(MonitorModule, AStreamTheDeviceCannotGiveNowIsTriedAgainWithItsPlanRecording)
+{
+    const PlanDisk disk(m_base.Path());
+    const std::string folder = m_base.Path().toStdString() + "/Records";
+    m_connection->refuse = true;
+    m_connection->refusal = PELK_ERR_STREAM_UNREACHABLE;
+    auto posted = Open(2, 6, 1);
+    EXPECT_EQ(Find(posted, NOTE_OPEN_VIDEO_RESULT, MSG_NOTIFY), nullptr) << "no refusal: the window waits";
+    const ModuleMessage* waits = Find(posted, NOTE_WINDOW_RECONNECTING, MSG_NOTIFY);
+    ASSERT_NE(waits, nullptr);
+    EXPECT_EQ(waits->destination, MODULE_APP);
+    EXPECT_EQ((std::vector<int>{waits->GetInt(OpenVideoSlot::Result), waits->GetInt(OpenVideoSlot::Window),
+                                waits->GetInt(OpenVideoSlot::Channel), waits->GetInt(OpenVideoSlot::Device),
+                                waits->GetInt(OpenVideoSlot::Stream), waits->GetInt(OpenVideoSlot::Retry)}),
+              (std::vector<int>{PELK_ERR_STREAM_UNREACHABLE, 6, 2, m_device, 1, 0}));
+    EXPECT_TRUE(m_module->IsWaitingToReopen(m_device, 2));
+    EXPECT_FALSE(Channel(6).isOpen);
+
+    // The plan check asks for the recording while the window waits: nothing is written yet.
+    ModuleMessage plan = WithFolder(Message(REQ_START_PLAN_RECORD, MSG_REQUEST, 2), folder);
+    plan.SetInt(MonitorSlot::Window, 6);
+    EXPECT_EQ(ReplyResult(Deliver(plan), REQ_START_PLAN_RECORD), -1);
+    EXPECT_TRUE(Channel(6).recordPaths.empty());
+    // A snapshot of the waiting channel has no picture and leaves the wait alone.
+    EXPECT_EQ(ReplyResult(Deliver(WithFolder(Message(REQ_CAPTURE, MSG_REQUEST, 2), folder + "/shot.bmp")), REQ_CAPTURE),
+              -1);
+    EXPECT_TRUE(m_module->IsWaitingToReopen(m_device, 2));
+
+    // Still unreachable: told again, as the module's own try.
+    const std::size_t tries = m_connection->streams.size();
+    posted = RunDueTries(*m_module, m_owner);
+    waits = Find(posted, NOTE_WINDOW_RECONNECTING, MSG_NOTIFY);
+    ASSERT_NE(waits, nullptr);
+    EXPECT_EQ(waits->GetInt(OpenVideoSlot::Retry), 1);
+    EXPECT_EQ(m_connection->streams.size(), tries) << "refused, nothing started";
+
+    // Back: the window plays again, reported as the module's try, and records.
+    m_connection->refuse = false;
+    posted = RunDueTries(*m_module, m_owner);
+    const ModuleMessage* opened = Find(posted, NOTE_OPEN_VIDEO_RESULT, MSG_NOTIFY);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ((std::vector<int>{opened->GetInt(OpenVideoSlot::Result), opened->GetInt(OpenVideoSlot::Window),
+                                opened->GetInt(OpenVideoSlot::Channel), opened->GetInt(OpenVideoSlot::Stream),
+                                opened->GetInt(OpenVideoSlot::Retry)}),
+              (std::vector<int>{0, 6, 2, 1, 1}));
+    ASSERT_EQ(m_connection->streams.size(), tries + 1);
+    EXPECT_EQ(m_connection->streams.back().window, kWnd + 6) << "into the window it was asked for";
+    EXPECT_EQ(m_connection->streams.back().stream, 1);
+    EXPECT_TRUE(Channel(6).isOpen);
+    EXPECT_FALSE(m_module->IsWaitingToReopen(m_device, 2));
+    EXPECT_EQ(OpenState(2), 1);
+    ASSERT_EQ(Channel(6).recordPaths.size(), 1u);
+    EXPECT_NE(Channel(6).recordPaths[0].find("/Records/7/"), std::string::npos) << Channel(6).recordPaths[0];
+    EXPECT_EQ(m_module->IsRecording(m_device, 2), 1);
+    EXPECT_TRUE(RunDueTries(*m_module, m_owner).empty()) << "nothing waits any more";
+}
+
+// What ends a wait: the window's stop, another channel opened in the window, the device's close
+// (which reports the window closed like a playing one), a refusal for good at a later try, and
+// a plan recording stopped meanwhile is not started when the window plays.
+TEST_F(MonitorModule, AWaitEndsWithItsWindowsStopItsDevicesCloseOrAFinalRefusal)
+{
+    const PlanDisk disk(m_base.Path());
+    const auto wait = [&](int channel, int window) {
+        m_connection->refuse = true;
+        m_connection->refusal = PELK_ERR_TIMEOUT;
+        Open(channel, window);
+        m_connection->refuse = false;
+        Take();
+        ASSERT_TRUE(m_module->IsWaitingToReopen(m_device, channel));
+    };
+    {
+        SCOPED_TRACE("stopped");
+        wait(1, 4);
+        ModuleMessage stop = Message(REQ_CLOSE_WINDOW_VIDEO, MSG_REQUEST, 1);
+        stop.SetInt(MonitorSlot::Window, 4);
+        EXPECT_EQ(ReplyResult(Deliver(stop), REQ_CLOSE_WINDOW_VIDEO), 0);
+        EXPECT_FALSE(m_module->HasSession(m_device, 1));
+        EXPECT_TRUE(RunDueTries(*m_module, m_owner).empty());
+    }
+    {
+        SCOPED_TRACE("another channel in the window");
+        wait(1, 4);
+        Open(3, 4);
+        EXPECT_FALSE(m_module->HasSession(m_device, 1));
+        EXPECT_TRUE(RunDueTries(*m_module, m_owner).empty());
+        EXPECT_EQ(m_module->SessionWindow(m_device, 3), 4);
+        Deliver(Message(REQ_CLOSE_WINDOW_VIDEO, MSG_REQUEST, 3));
+    }
+    {
+        SCOPED_TRACE("the device closed");
+        wait(1, 4);
+        Deliver(Message(REQ_CLOSE_DEVICE_VIDEO, MSG_REQUEST, 0));
+        EXPECT_FALSE(m_module->HasSession(m_device, 1));
+        const auto events = Take();
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ((std::vector<int>{events[0].type, events[0].kind, events[0].a, events[0].b, events[0].c}),
+                  (std::vector<int>{2, 1, m_device, 1, 4}));
+        EXPECT_EQ((std::vector<int>{events[1].type, events[1].kind, events[1].c}), (std::vector<int>{3, 1, 4}));
+        EXPECT_TRUE(RunDueTries(*m_module, m_owner).empty());
+    }
+    {
+        SCOPED_TRACE("refused for good at a later try");
+        wait(1, 4);
+        m_connection->refuse = true;
+        m_connection->refusal = PELK_ERR_STREAM_FORMAT;
+        const auto posted = RunDueTries(*m_module, m_owner);
+        m_connection->refuse = false;
+        const ModuleMessage* refused = Find(posted, NOTE_OPEN_VIDEO_RESULT, MSG_NOTIFY);
+        ASSERT_NE(refused, nullptr);
+        EXPECT_EQ(refused->GetInt(OpenVideoSlot::Result), PELK_ERR_STREAM_FORMAT);
+        EXPECT_EQ(refused->GetInt(OpenVideoSlot::Retry), 1);
+        EXPECT_FALSE(m_module->HasSession(m_device, 1));
+    }
+    {
+        SCOPED_TRACE("plan recording stopped while it waited");
+        wait(1, 4);
+        ModuleMessage plan = WithFolder(Message(REQ_START_PLAN_RECORD, MSG_REQUEST, 1), m_base.Path().toStdString());
+        plan.SetInt(MonitorSlot::Window, 4);
+        Deliver(plan);
+        Deliver(Message(REQ_STOP_PLAN_RECORD, MSG_REQUEST, 1));
+        ASSERT_NE(Find(RunDueTries(*m_module, m_owner), NOTE_OPEN_VIDEO_RESULT, MSG_NOTIFY), nullptr);
+        EXPECT_TRUE(Channel(4).isOpen);
+        EXPECT_TRUE(Channel(4).recordPaths.empty());
+    }
+    {
+        SCOPED_TRACE("the device not logged in");
+        SetLoggedIn(false);
+        m_connection->refuse = true;
+        m_connection->refusal = PELK_ERR_TIMEOUT;
+        Deliver(Message(REQ_CLOSE_WINDOW_VIDEO, MSG_REQUEST, 1));
+        SetLoggedIn(true);
+        Open(2, 5);
+        SetLoggedIn(false);
+        ASSERT_TRUE(m_module->IsWaitingToReopen(m_device, 2));
+        const std::size_t tries = m_connection->streams.size();
+        m_connection->refuse = false;
+        // The device's loss ends the wait: the window is reopened when the device is back.
+        EXPECT_TRUE(RunDueTries(*m_module, m_owner).empty());
+        EXPECT_EQ(m_connection->streams.size(), tries);
+        EXPECT_FALSE(m_module->HasSession(m_device, 2));
+        SetLoggedIn(true);
+    }
 }

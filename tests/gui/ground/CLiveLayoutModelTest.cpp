@@ -123,11 +123,13 @@ TEST(LiveLayoutModel, OneTileIsActiveAndOnlyIndicesOfTheLayoutBecomeIt)
 }
 
 // A lost tile keeps its channel to reopen until it is asked again or given up; a refusal
-// empties the tile it was about and only that one.
+// empties the tile it was about and only that one; a reconnecting tile stays asked for its
+// channel until it plays, is asked again, stopped or lost with its device.
 TEST(LiveLayoutModel, LostAndRefusedTilesKeepWhatTheirNextStepNeeds)
 {
     const Tile lost{7, 2, 1, CLiveLayoutModel::Lost};
     const Tile opening{7, 2, 1, CLiveLayoutModel::Idle, true};
+    const Tile reconnecting{7, 2, 1, CLiveLayoutModel::Reconnecting, true, -42};
     struct Case
     {
         const char* name;
@@ -151,6 +153,24 @@ TEST(LiveLayoutModel, LostAndRefusedTilesKeepWhatTheirNextStepNeeds)
         {"playing clears the reason", Tile{0, 0, 0, CLiveLayoutModel::Idle, true, -5},
          [](CLiveLayoutModel& m) { m.opened(0, 7, 2); }, Tile{7, 2, 0, CLiveLayoutModel::Playing, true},
          CLiveLayoutModel::Playing},
+        // The library tries the stream again by itself: the tile stays asked and keeps the reason.
+        {"reconnecting after a failed open", opening, [](CLiveLayoutModel& m) { m.reconnecting(0, 7, 2, -42); },
+         reconnecting, CLiveLayoutModel::Reconnecting},
+        {"reconnecting with no reason given", Tile{7, 2, 1, CLiveLayoutModel::Playing, true},
+         [](CLiveLayoutModel& m) { m.reconnecting(0, 7, 2, 0); }, Tile{7, 2, 1, CLiveLayoutModel::Reconnecting, true},
+         CLiveLayoutModel::Reconnecting},
+        {"a wait about another channel changes nothing", opening,
+         [](CLiveLayoutModel& m) { m.reconnecting(0, 7, 3, -42); }, opening, CLiveLayoutModel::Opening},
+        {"a wait of a tile no longer asked changes nothing", lost,
+         [](CLiveLayoutModel& m) { m.reconnecting(0, 7, 2, -42); }, lost, CLiveLayoutModel::Lost},
+        {"plays again", reconnecting, [](CLiveLayoutModel& m) { m.opened(0, 7, 2); },
+         Tile{7, 2, 1, CLiveLayoutModel::Playing, true}, CLiveLayoutModel::Playing},
+        {"asked again while reconnecting: opening", reconnecting, [](CLiveLayoutModel& m) { m.ask(0, 7, 2, 1); },
+         Tile{7, 2, 1, CLiveLayoutModel::Idle, true, -42}, CLiveLayoutModel::Opening},
+        {"stopped while reconnecting", reconnecting, [](CLiveLayoutModel& m) { m.release(0); }, Tile(),
+         CLiveLayoutModel::Idle},
+        {"its device lost while reconnecting", reconnecting, [](CLiveLayoutModel& m) { m.lost(0, 7, 2, 1); }, lost,
+         CLiveLayoutModel::Lost},
     };
     for (const Case& c : cases) {
         CLiveLayoutModel model(1);

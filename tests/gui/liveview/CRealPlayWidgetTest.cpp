@@ -71,6 +71,7 @@
 
 #include <climits>
 #include <atomic>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -218,6 +219,12 @@ protected:
         const int id = m_facade->addDevice(0, 0, QString::fromLatin1(address), sim.Port(), QString(),
                                            QStringLiteral("admin"), QStringLiteral("admin"),
                                            QStringLiteral("Sim %1").arg(QLatin1String(address)), 0, true);
+        return connectedInTree(id, channels);
+    }
+    // The device just added, once the tree shows it connected (with `channels` rows, when not
+    // -1) and it is removed after the test; 0 when either failed.
+    int connectedInTree(int id, int channels)
+    {
         if (id <= 0) {
             ADD_FAILURE() << "add " << id;
             return 0;
@@ -225,12 +232,13 @@ protected:
         m_devices << id;
         const bool shown = waitUntil([&] {
             const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
-            return item && item->data(ItemRole::Connected).toInt() == 1 && item->rowCount() == channels;
+            return item && item->data(ItemRole::Connected).toInt() == 1 && (channels < 0 || item->rowCount() == channels);
         }, kRealPlayBudgetMs);
-        EXPECT_TRUE(shown) << "device " << address << " in the tree";
+        EXPECT_TRUE(shown) << "device " << id << " connected in the tree";
         return shown ? id : 0;
     }
-    // An ONVIF camera at `address` whose streams come from `rtsp`, added and connected.
+    // An ONVIF camera at `address` whose streams come from `rtsp`, added as `name`; the id once
+    // it is connected, else 0.
     int addOnvifCamera(CDeviceSimulator& sim, const CRtspServer& rtsp, const char* address, const QString& name)
     {
         CDeviceSimulator::Options options = device(address, 1);
@@ -240,19 +248,10 @@ protected:
             ADD_FAILURE() << sim.Output().toStdString();
             return 0;
         }
-        const int id = m_facade->addDevice(0, 0, QString::fromLatin1(address), sim.OptionPort(QStringLiteral("--onvif-port")),
-                                           QString(), QStringLiteral("admin"), QStringLiteral("admin"), name, 1, true);
-        if (id <= 0) {
-            ADD_FAILURE() << "add " << id;
-            return 0;
-        }
-        m_devices << id;
-        const bool connected = waitUntil([&] {
-            const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
-            return item && item->data(ItemRole::Connected).toInt() == 1;
-        }, kRealPlayBudgetMs);
-        EXPECT_TRUE(connected) << name.toStdString() << " in the tree";
-        return connected ? id : 0;
+        return connectedInTree(m_facade->addDevice(0, 0, QString::fromLatin1(address),
+                                                   sim.OptionPort(QStringLiteral("--onvif-port")), QString(),
+                                                   QStringLiteral("admin"), QStringLiteral("admin"), name, 1, true),
+                               -1);
     }
     CRealPlayWidget* makePage(int baseWindow)
     {
@@ -916,6 +915,116 @@ TEST_F(LivePage, StoppingAPlannedWindowAsksAndKeepsThePlanUnlessTheOperatorSaysS
     ASSERT_EQ(Pelk_Client_GetRecordPlan(0, &stored), 1);
     EXPECT_EQ(stored.Enable, 0);
     EXPECT_EQ((std::vector<int>{stored.Begin, stored.End, stored.bDaysWeek}), (std::vector<int>{0, 0, 1}));
+}
+
+namespace {
+
+// The recordings of the device's channel the library indexed.
+int indexedRecordings(int device, int channel)
+{
+    Pelk_RecordInfo records[16];
+    int count = 16;
+    Pelk_Client_QureyLocalRecordByChannel(device, channel, 0, INT_MAX, 0, records, &count);
+    return count;
+}
+
+constexpr int kRecordBudgetMs = 120000;
+constexpr qint64 kKeptRecordingBytes = 64 * 1024;
+
+} // namespace
+
+// Nobody clicks: a camera's tile records when the camera's stream goes away, and comes back by
+// itself. Meanwhile the tile keeps the camera's name and says it is reconnecting; afterwards it
+// plays again and its recording went on in a second file, indexed under the camera.
+class LivePageReconnect : public LivePage
+{
+protected:
+    // Records tile 0 of the page (its channel 0) through its Record button onto a disk.
+    void record(CRealPlayWidget* page)
+    {
+        Pelk_RecordSettings settings;
+        settings.Disks = {m_disk.path().toStdString()};
+        ASSERT_EQ(m_facade->setRecordSettings(&settings), 1);
+        QTest::mouseClick(tile(page, 0)->recordButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 1; }, kRecordBudgetMs));
+        // Long enough to be kept: the library drops a file too small to hold a picture.
+        ASSERT_TRUE(waitUntil([&] {
+            const QStringList files = recordings(m_disk.path());
+            return !files.isEmpty() && QFileInfo(files[0]).size() > kKeptRecordingBytes;
+        }, kRecordBudgetMs));
+    }
+    // The tile says it waits for its camera, under the name it played under (which begins
+    // with `camera`).
+    static bool saysReconnecting(CRealPlayWidget* page, const QString& camera, const QString& state)
+    {
+        return waitUntil([&] {
+            const QString title = tile(page, 0)->title();
+            return !playing(page, 0) && title.startsWith(camera)
+                   && tile(page, 0)->renderArea()->message() == title + QLatin1Char('\n') + state;
+        }, 90000);
+    }
+    // Plays and records again, into a second file; both files are indexed once the recording stops.
+    void expectBackAndRecordingInASecondFile(CRealPlayWidget* page, int id)
+    {
+        ASSERT_TRUE(waitUntil([&] { return playing(page, 0); }, 120000)) << tile(page, 0)->renderArea()->message().toStdString();
+        EXPECT_TRUE(tile(page, 0)->renderArea()->message().isEmpty());
+        EXPECT_TRUE(showsPicture(page, 0));
+        ASSERT_TRUE(waitUntil([&] {
+            const QStringList files = recordings(m_disk.path());
+            return files.size() >= 2 && QFileInfo(files.last()).size() > kKeptRecordingBytes;
+        }, kRecordBudgetMs)) << recordings(m_disk.path()).join(QLatin1Char(' ')).toStdString();
+        ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 1; }, kRecordBudgetMs));
+        QTest::mouseClick(tile(page, 0)->recordButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kRecordBudgetMs));
+        EXPECT_TRUE(waitUntil([&] { return indexedRecordings(id, 0) >= 2; }, kRecordBudgetMs))
+            << indexedRecordings(id, 0) << " indexed";
+    }
+
+    QTemporaryDir m_disk;
+};
+
+// The camera's RTSP service restarts behind its ONVIF service, which stays up: the device comes
+// back at once, but its stream is not there yet. The tile waits for it instead of staying dark.
+TEST_F(LivePageReconnect, ACameraWhoseStreamServiceRestartsPlaysAndRecordsAgainByItself)
+{
+    REQUIRE_RTSP_SERVER();
+    CRtspServer rtsp;
+    ASSERT_TRUE(rtsp.Start()) << rtsp.Output().toStdString();
+    CDeviceSimulator sim;
+    const int id = addOnvifCamera(sim, rtsp, "127.0.0.66", QStringLiteral("Yard camera"));
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    playChannels(page, id, 1);
+    const QString camera = QStringLiteral("Yard camera");
+    ASSERT_EQ(tile(page, 0)->title(), camera);
+    ASSERT_NO_FATAL_FAILURE(record(page));
+
+    rtsp.Stop();
+    const QString unreachable = CGlobalLogic::openFailureText(PELK_ERR_STREAM_UNREACHABLE) + QStringLiteral(", reconnecting…");
+    ASSERT_TRUE(saysReconnecting(page, camera, unreachable)) << tile(page, 0)->renderArea()->message().toStdString();
+    ASSERT_TRUE(rtsp.Restart()) << rtsp.Output().toStdString();
+    expectBackAndRecordingInASecondFile(page, id);
+}
+
+// A recorder of the maker's protocol drops its connections and takes them again.
+TEST_F(LivePageReconnect, ADroppedDevicesTileSaysItIsOfflineAndPlaysAndRecordsAgainOnItsReturn)
+{
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.62", 1);
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    playChannels(page, id, 1);
+    const QString camera = QStringLiteral("Sim 127.0.0.62 - ");
+    ASSERT_TRUE(tile(page, 0)->title().startsWith(camera)) << tile(page, 0)->title().toStdString();
+    ASSERT_NO_FATAL_FAILURE(record(page));
+
+    // Stopped after the drop, it stays away until the tile has been seen waiting.
+    ASSERT_EQ(sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
+    sim.Stop();
+    ASSERT_TRUE(saysReconnecting(page, camera, QStringLiteral("Offline, reconnecting…")))
+        << tile(page, 0)->renderArea()->message().toStdString();
+    ASSERT_TRUE(sim.Restart()) << sim.Output().toStdString();
+    expectBackAndRecordingInASecondFile(page, id);
 }
 
 TEST_F(LivePage, TalkGoesToOneDeviceAtATime)

@@ -8,6 +8,8 @@
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
 #include "liveview/VideoTileTypes.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/CLiveLayoutModel.h"
 
 #include <QComboBox>
 #include <QSignalSpy>
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -212,3 +215,52 @@ TEST_F(VideoWnd, FishEyeSelectorFillsByMountModeWithoutReporting)
 }
 
 } // namespace
+
+// A tile whose device dropped, or whose stream the library reconnects, is no plain unused tile:
+// it keeps its camera's title and says why it is dark until it plays again, in every order the
+// reports come in; a refused open still says only its reason.
+TEST_F(VideoWnd, LostAndReconnectingTilesKeepTheirCameraAndSayWhyUntilTheyPlay)
+{
+    m_manager->SetShowWndNum(4);
+    // Offline, the device's rows no longer name its channels: the tile keeps the title it played under.
+    bool online = true;
+    m_manager->setTitleSource([&online](int device, int channel) {
+        return online ? QStringLiteral("Cam %1-%2").arg(device).arg(channel + 1) : QStringLiteral("Cam %1").arg(device);
+    });
+    CLiveLayoutModel* model = m_manager->layoutModel();
+    const QString camera = QStringLiteral("Cam 7-3");
+    const QString offline = camera + QStringLiteral("\nOffline, reconnecting…");
+    const QString unreachable = camera + QStringLiteral("\n") + CGlobalLogic::openFailureText(PELK_ERR_STREAM_UNREACHABLE)
+                                + QStringLiteral(", reconnecting…");
+    const QString noReason = camera + QStringLiteral("\nReconnecting…");
+    struct Step {
+        const char* what;
+        std::function<void()> report;
+        QString message;
+        bool playing;
+    };
+    const Step steps[] = {
+        {"asked", [&] { model->ask(1, 7, 2, 0); }, QString(), false},
+        {"opened", [&] { model->opened(1, 7, 2); }, QString(), true},
+        {"device lost", [&] { online = false; model->lost(1, 7, 2, 0); }, offline, false},
+        {"the stop's close", [&] { model->closed(1); }, offline, false},
+        {"asked again on return", [&] { online = true; model->release(1); model->ask(1, 7, 2, 0); }, QString(), false},
+        {"the open failed, retried", [&] { model->reconnecting(1, 7, 2, PELK_ERR_STREAM_UNREACHABLE); }, unreachable, false},
+        {"reopened", [&] { model->opened(1, 7, 2); }, QString(), true},
+        {"a try failed without a reason", [&] { model->reconnecting(1, 7, 2, 0); }, noReason, false},
+        {"a report about another channel", [&] { model->reconnecting(1, 7, 3, PELK_ERR_TIMEOUT); }, noReason, false},
+        {"reopened again", [&] { model->opened(1, 7, 2); }, QString(), true},
+        {"lost, then stopped", [&] { model->lost(1, 7, 2, 0); model->release(1); }, QString(), false},
+        {"refused", [&] { model->ask(1, 7, 2, 0); model->refused(1, 7, 2, PELK_ERR_STREAM_FORMAT); },
+         CGlobalLogic::openFailureText(PELK_ERR_STREAM_FORMAT), false},
+    };
+    for (const Step& step : steps) {
+        step.report();
+        EXPECT_EQ(tile(1)->renderArea()->message().toStdString(), step.message.toStdString()) << step.what;
+        EXPECT_EQ(tile(1)->isPlaying(), step.playing) << step.what;
+        if (step.message.startsWith(camera)) {
+            EXPECT_EQ(tile(1)->title().toStdString(), camera.toStdString()) << step.what;
+        }
+    }
+    EXPECT_EQ(tile(0)->renderArea()->message(), QString()) << "an unused tile says nothing";
+}

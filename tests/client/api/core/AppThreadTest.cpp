@@ -124,9 +124,9 @@ TEST_F(AppThreadTest, NotificationsGoToTheirHandle)
     };
     const Case cases[] = {
         {1, To::Monitor},    {3, To::Monitor},    {4, To::Monitor},    {6, To::Monitor},
-        {10, To::Monitor},   {11, To::Monitor},   {12, To::Monitor},   {7, To::Playback},
-        {16, To::Configure}, {19, To::Configure}, {21, To::Configure}, {30, To::Configure},
-        {9, To::Nobody},     {13, To::Nobody},    {14, To::Nobody},    {15, To::Nobody},
+        {10, To::Monitor},   {11, To::Monitor},   {12, To::Monitor},   {15, To::Monitor},
+        {7, To::Playback},   {16, To::Configure}, {19, To::Configure}, {21, To::Configure},
+        {30, To::Configure}, {9, To::Nobody},     {13, To::Nobody},    {14, To::Nobody},
         {29, To::Nobody},    {31, To::Nobody},    {166, To::Nobody},
     };
     for (const Case& c : cases) {

@@ -470,6 +470,61 @@ TEST_F(MonitorHandleTest, OpenResultsOpenOrResetTheWindow)
     EXPECT_EQ(wnd->GetDeviceId(), 0);
 }
 
+// A window whose stream the module tries again stays asked for its channel and says so; the
+// module's own tries reach only a window that still shows that channel: one stopped meanwhile
+// stays stopped and hears nothing.
+TEST_F(MonitorHandleTest, AWaitingWindowStaysAskedAndTheModulesTriesReachOnlyItsOwnChannel)
+{
+    CPlayWindow* wnd = Show(7, 3);
+    const auto note = [&](int32_t code, int result, int window, int channel, bool retry) {
+        ModuleMessage m = MakeMessage(code, MSG_NOTIFY);
+        m.SetInt(OpenVideoSlot::Result, result);
+        m.SetInt(OpenVideoSlot::Stream, 1);
+        m.SetInt(OpenVideoSlot::Window, window);
+        m.SetInt(OpenVideoSlot::Channel, channel);
+        m.SetInt(OpenVideoSlot::Device, m_device);
+        m.SetInt(OpenVideoSlot::Retry, retry ? 1 : 0);
+        Notify(m);
+    };
+    struct Want {
+        int type, kind, a, b, c, d;
+    };
+    const auto expect = [&](const std::vector<Want>& wants) {
+        ASSERT_TRUE(WaitEvents(wants.size()));
+        const auto events = Events();
+        ASSERT_EQ(events.size(), wants.size());
+        for (std::size_t i = 0; i < wants.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ((std::vector<int>{events[i].type, events[i].kind, events[i].a, events[i].b, events[i].c, events[i].d}),
+                      (std::vector<int>{wants[i].type, wants[i].kind, wants[i].a, wants[i].b, wants[i].c, wants[i].d}));
+        }
+        ClearEvents();
+    };
+
+    // The caller's open could not be answered with a picture: its result, then the wait.
+    note(NOTE_WINDOW_RECONNECTING, PELK_ERR_STREAM_UNREACHABLE, 7, 3, false);
+    expect({{2, 0, m_device, 3, 1, PELK_ERR_STREAM_UNREACHABLE}, {2, 4, m_device, 3, 7, PELK_ERR_STREAM_UNREACHABLE}});
+    EXPECT_EQ(wnd->GetPlayState(), 1) << "still asked";
+    EXPECT_EQ(wnd->GetWaitReconnect(), 1);
+    // A later try failed too: only the wait is told.
+    note(NOTE_WINDOW_RECONNECTING, PELK_ERR_TIMEOUT, 7, 3, true);
+    expect({{2, 4, m_device, 3, 7, PELK_ERR_TIMEOUT}});
+    // It plays again.
+    note(NOTE_OPEN_VIDEO_RESULT, 0, 7, 3, true);
+    expect({{2, 0, m_device, 3, 1, 0}, {3, 0, m_device, 3, 7, 0}});
+    EXPECT_EQ(wnd->GetWaitReconnect(), 0);
+
+    // Stopped meanwhile: the module's late reports change nothing and raise nothing.
+    wnd->Reset();
+    note(NOTE_WINDOW_RECONNECTING, PELK_ERR_TIMEOUT, 7, 3, true);
+    note(NOTE_OPEN_VIDEO_RESULT, 0, 7, 3, true);
+    Show(8, 4);
+    note(NOTE_OPEN_VIDEO_RESULT, 0, 8, 4, true);
+    expect({{2, 0, m_device, 4, 1, 0}, {3, 0, m_device, 4, 8, 0}});
+    EXPECT_EQ(wnd->GetPlayState(), 0);
+    EXPECT_EQ(wnd->GetStatus(), 0);
+}
+
 TEST_F(MonitorHandleTest, ADroppedDeviceClosesItsBoundWindowsThenIsReportedLost)
 {
     CPlayWindow* first = Show(3, 1, 1, 0);
