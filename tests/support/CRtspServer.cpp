@@ -71,22 +71,22 @@ bool CRtspServer::LaunchOnPort()
         arguments << QStringLiteral("--h265");
     if (m_options.basic)
         arguments << QStringLiteral("--basic");
-    if (options.rate != 25)
-        arguments << QStringLiteral("--rate") << QString::number(options.rate);
-    if (!options.mainSize.isEmpty())
-        arguments << QStringLiteral("--main-size") << options.mainSize;
-    if (!options.video.isEmpty())
-        arguments << QStringLiteral("--video") << options.video;
-    if (!options.sar.isEmpty())
-        arguments << QStringLiteral("--sar") << options.sar;
-    if (options.interlaced)
+    if (m_options.rate != 25)
+        arguments << QStringLiteral("--rate") << QString::number(m_options.rate);
+    if (!m_options.mainSize.isEmpty())
+        arguments << QStringLiteral("--main-size") << m_options.mainSize;
+    if (!m_options.video.isEmpty())
+        arguments << QStringLiteral("--video") << m_options.video;
+    if (!m_options.sar.isEmpty())
+        arguments << QStringLiteral("--sar") << m_options.sar;
+    if (m_options.interlaced)
         arguments << QStringLiteral("--interlaced");
-    if (!options.pattern.isEmpty())
-        arguments << QStringLiteral("--pattern") << options.pattern;
-    if (options.udpOnly)
+    if (!m_options.pattern.isEmpty())
+        arguments << QStringLiteral("--pattern") << m_options.pattern;
+    if (m_options.udpOnly)
         arguments << QStringLiteral("--udp-only");
-    arguments << QStringLiteral("--audio") << options.audio << QStringLiteral("--address") << options.address;
-    m_address = options.address;
+    arguments << QStringLiteral("--audio") << m_options.audio << QStringLiteral("--address") << m_options.address;
+    m_address = m_options.address;
     m_process = std::make_unique<QProcess>();
     return StartUntilReady(*m_process, Python(), arguments, kRtspServerReadyWaitMs, m_output);
 }
