@@ -52,7 +52,7 @@ void RemoveOrphanTags(const QDir& files, qint64 before)
 {
     for (const QFileInfo& tag : files.entryInfoList({QStringLiteral(".*.tag")}, QDir::Files | QDir::Hidden)) {
         const QString name = record_file_tag::StemOf(tag.fileName());
-        if (name.isEmpty() || tag.lastModified().toSecsSinceEpoch() >= before)
+        if (name.isEmpty() || tag.lastModified().toMSecsSinceEpoch() >= before)
             continue;
         const QString stem = tag.path() + QLatin1Char('/') + name;
         const bool recording = QFileInfo::exists(stem + QStringLiteral(".avi"))
@@ -79,9 +79,9 @@ CRecordFileRecovery::Result CRecordFileRecovery::Run(const QString& folder, qint
         const QDir files(windowFolder.filePath());
         for (const QFileInfo& file : files.entryInfoList(QDir::Files, QDir::Name)) {
             const QRegularExpressionMatch match = RecordingName().match(file.fileName());
-            const qint64 lastWrite = file.lastModified().toSecsSinceEpoch();
-            if (!match.hasMatch() || lastWrite >= before)
+            if (!match.hasMatch() || file.lastModified().toMSecsSinceEpoch() >= before)
                 continue;
+            const qint64 lastWrite = file.lastModified().toSecsSinceEpoch();
             const QString path = file.filePath();
             const bool avi = match.captured(2) == QLatin1String("avi");
             if (avi) {

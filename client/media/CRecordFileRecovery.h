@@ -23,7 +23,9 @@ public:
     using VendorOf = std::function<int(int device)>;
 
     // Looks at `folder`/<window + 1>/<yyyyMMddhhmmsszzz>.(avi|h264|h265), leaving alone every
-    // file changed at or after `before` (seconds since 1970): it may be recording now. A row
+    // file changed at or after `before` (milliseconds since 1970): it may be recording now. To the
+    // millisecond, as a program killed and started again at once leaves its last writes in the
+    // second the new run starts in. A row
     // takes device, channel, type and provider from the recording's tag (device 0, channel 0,
     // manual and provider 0 without one; a tag of an older run without the provider takes the
     // device's vendor from `vendorOf`), the window of its folder, its start from its name and

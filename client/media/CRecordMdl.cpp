@@ -124,7 +124,7 @@ CRecordMdl::CRecordMdl(Actions actions, LocalNow now, bool start)
     , m_diskThread(std::make_unique<CMyThread>())
     , m_planThread(std::make_unique<CMyThread>())
     , m_cleaner(std::make_unique<CMyThread>())
-    , m_startedAt(QDateTime::currentSecsSinceEpoch())
+    , m_startedAt(QDateTime::currentMSecsSinceEpoch())
 {
     m_diskThread->SetThreadFunc(&CRecordMdl::DiskLoop, this);
     m_planThread->SetThreadFunc(&CRecordMdl::PlanLoop, this);

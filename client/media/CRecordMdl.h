@@ -71,7 +71,7 @@ public:
         // Deletes the oldest recordings of the disk until `wantedMb` MiB are freed; the MiB freed.
         std::function<int64_t(const QString& root, int64_t wantedMb)> clean;
         // Finishes and indexes what an earlier run left in a record folder (files changed
-        // before the second given); false when it cannot yet (no user's index is open).
+        // before the millisecond given); false when it cannot yet (no user's index is open).
         std::function<bool(const QString& folder, qint64 before)> recover;
         // The paths of the files being written now.
         std::function<QStringList()> recordingFiles;
@@ -133,7 +133,7 @@ private:
     // Disk watch only.
     bool m_sawDisks = false;
     bool m_saidFull = false;    // the disk-full notice went out and no disk had room since
-    const qint64 m_startedAt;   // seconds since 1970: files changed since belong to this run
+    const qint64 m_startedAt;   // milliseconds since 1970: files changed since belong to this run
     QSet<QString> m_recovered;  // record folders looked at for an earlier run's files
     // The cleaner's run: set by the disk watch while the cleaner does not run.
     QString m_cleanRoot;

@@ -81,8 +81,8 @@ TEST(CRecordFileRecovery, FinishesIndexesAndClearsWhatAnEarlierRunLeft)
     ASSERT_NO_FATAL_FAILURE(WriteBytes(empty, 2048));
     ASSERT_NO_FATAL_FAILURE(WriteBytes(notOurs, 50000));
     ASSERT_NO_FATAL_FAILURE(WriteBytes(noWindow, 50000));
-    const qint64 before = QDateTime::currentSecsSinceEpoch() + 100;
-    ASSERT_NO_FATAL_FAILURE(WriteBytes(recordingNow, 50000, QDateTime::fromSecsSinceEpoch(before + 100)));
+    const qint64 before = QDateTime::currentMSecsSinceEpoch() + 100000;
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(recordingNow, 50000, QDateTime::fromMSecsSinceEpoch(before + 100000)));
     RecordFileItem row;
     row.DevID = 7;
     row.Wnd = 1;
@@ -118,6 +118,35 @@ TEST(CRecordFileRecovery, FinishesIndexesAndClearsWhatAnEarlierRunLeft)
     EXPECT_EQ(again.repaired + again.indexed + again.removed, 0);
 }
 
+// A program killed and started again at once: the killed run's last writes fall in the second
+// the new run starts in, a little before its start, and are the earlier run's all the same; what
+// changed after the start, in the same second, is the new run's.
+TEST(CRecordFileRecovery, AFileWrittenInTheSecondTheRunStartedBeforeItStartedIsRecovered)
+{
+    QTemporaryDir data;
+    QTemporaryDir records;
+    ASSERT_TRUE(data.isValid() && records.isValid());
+    CStorageManager store(data.path());
+    const QString root = records.path();
+    const QDateTime second = QDateTime::currentDateTime().addSecs(-60);
+    const QDateTime secondStart = QDateTime::fromSecsSinceEpoch(second.toSecsSinceEpoch());
+    const qint64 started = secondStart.addMSecs(600).toMSecsSinceEpoch();
+    struct Case {
+        const char* name;
+        int writtenAtMs; // into the second the run started in
+        bool earlierRuns;
+    } cases[] = {{"20240517134530000.h264", 200, true}, {"20240517134540000.h264", 900, false}};
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(WriteBytes(root + QStringLiteral("/1/") + QLatin1String(c.name), 50000,
+                                           secondStart.addMSecs(c.writtenAtMs)));
+    }
+    EXPECT_EQ(CRecordFileRecovery::Run(root, started, store).indexed, 1);
+    for (const Case& c : cases) {
+        EXPECT_EQ(IndexedPaths(store, 0).contains(root + QStringLiteral("/1/") + QLatin1String(c.name)), c.earlierRuns)
+            << c.name;
+    }
+}
+
 // A plan recording of device 7, channel 2, killed 15 seconds after it started and found two
 // minutes later: its row names its camera, so the camera's search finds it, and it ends where
 // its frames end, not when the repair rewrote it. A tag whose recording is gone goes too.
@@ -145,7 +174,7 @@ TEST(CRecordFileRecovery, AKilledRecordingIsFiledUnderItsCameraAndEndsWithItsFra
         ASSERT_TRUE(old.setFileTime(start, QFileDevice::FileModificationTime));
     }
 
-    const qint64 before = start.addSecs(15 + 120).toSecsSinceEpoch();
+    const qint64 before = start.addSecs(15 + 120).toMSecsSinceEpoch();
     const CRecordFileRecovery::Result result = CRecordFileRecovery::Run(root, before, store);
     EXPECT_EQ(result.repaired, 1);
     EXPECT_EQ(result.indexed, 1);
@@ -195,7 +224,7 @@ TEST(CRecordFileRecovery, RecoveredRowsKeepTheProviderOfTheirDevice)
     EXPECT_EQ(older.provider, -1);
 
     const auto vendorOf = [](int device) { return device == 9 ? 3 : -1; };
-    const qint64 before = QDateTime::currentSecsSinceEpoch() + 100;
+    const qint64 before = QDateTime::currentMSecsSinceEpoch() + 100000;
     EXPECT_EQ(CRecordFileRecovery::Run(root, before, store, vendorOf).indexed, 4);
 
     const struct {

@@ -193,7 +193,7 @@ TEST_F(RecordModule, EachRecordFolderIsRecoveredOnceBeforeItIsRecordedInto)
         before = changedBefore;
         return indexOpen;
     };
-    const qint64 created = QDateTime::currentSecsSinceEpoch();
+    const qint64 created = QDateTime::currentMSecsSinceEpoch();
     CRecordMdl module(actions, {}, false);
     indexOpen = true;
     module.DiskPass();
@@ -202,8 +202,8 @@ TEST_F(RecordModule, EachRecordFolderIsRecoveredOnceBeforeItIsRecordedInto)
                                                             {QStringLiteral("/d/Records"), QString()}};
     EXPECT_EQ(looked, expected) << "once each, before the disk watch chose a record path";
     EXPECT_EQ(RecordPath(), QStringLiteral("/c/Records"));
-    EXPECT_GE(before, created - 1) << "files of this run are not an earlier run's";
-    EXPECT_LE(before, created + 1);
+    EXPECT_GE(before, created) << "files of this run are not an earlier run's";
+    EXPECT_LE(before, QDateTime::currentMSecsSinceEpoch());
 
     // A disk added later is looked at with its first pass; without an open index (no user
     // logged in) it is asked for again at the next.

@@ -61,7 +61,7 @@ TEST(CutPlayerRecording, IsIndexedToTheEndOfTheFramesInIt)
         ASSERT_TRUE(file.setFileTime(start.addSecs(3600), QFileDevice::FileModificationTime));
     }
     CStorageManager store(data.path());
-    const qint64 before = QDateTime::currentSecsSinceEpoch() + 100;
+    const qint64 before = QDateTime::currentMSecsSinceEpoch() + 100000;
     EXPECT_EQ(CRecordFileRecovery::Run(records.path(), before, store).indexed, 1);
 
     QList<RecordFileItem> rows;
