@@ -928,7 +928,6 @@ int indexedRecordings(int device, int channel)
     return count;
 }
 
-constexpr int kRecordBudgetMs = 120000;
 constexpr qint64 kKeptRecordingBytes = 64 * 1024;
 
 } // namespace
