@@ -1,5 +1,6 @@
 // Exports: operator accounts, login and the update check.
 
+#include "api/settings/CDataFile.h"
 #include "api/util/CBaseFolder.h"
 #include "api/core/CClientContext.h"
 #include "api/PelkClient.h"
@@ -28,7 +29,7 @@ constexpr int kCloudDeviceCapacity = 100;
 // Cloud/CaFile in the configuration, a PEM file, relative paths from the base folder.
 void ApplyCloudCaFile()
 {
-    const QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
+    const QSettings settings(CDataFile::SettingsFileName(CBaseFolder::ConfigFile()), QSettings::IniFormat);
     QString path = ConfigKey::CloudCaFile.Read(settings).trimmed();
     if (!path.isEmpty() && QDir::isRelativePath(path))
         path = CBaseFolder::FilePath(path);
@@ -214,7 +215,7 @@ PELK_API int Pelk_Client_CheckKestrup(Pelk_UpdateCheckInfo* io, const char*, con
     if (!io)
         return PELK_ERR_INVALID_PARAM;
     // Where the update service lives is a matter of the deployment.
-    const QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
+    const QSettings settings(CDataFile::SettingsFileName(CBaseFolder::ConfigFile()), QSettings::IniFormat);
     const QString serverText = ConfigKey::CloudUpdateServer.Read(settings).trimmed();
     const QByteArray server = serverText.toUtf8();
     // The answer names the installer that is run with the installation's rights, and the

@@ -3,6 +3,7 @@
 #include "devices/CZeltConnect.h"
 #include "devices/DeviceAddress.h"
 
+#include "api/settings/CDataFile.h"
 #include "api/settings/ConfigKeys.h"
 #include "api/util/CBaseFolder.h"
 #include "api/util/TextUtils.h"
@@ -168,7 +169,7 @@ int COnvifConnect::ConnectChanel(int loginHandle, int channel, int stream, void*
                                  StreamDataCallback callback, void* user)
 {
     QMutexLocker lock(&m_streamMutex);
-    const QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
+    const QSettings settings(CDataFile::SettingsFileName(CBaseFolder::ConfigFile()), QSettings::IniFormat);
     Onvif_SetRtspBasic(ConfigKey::OnvifAllowBasicRtsp.Read(settings) ? 1 : 0);
     Onvif_SetStreamStall(StallMilliseconds(ConfigKey::OnvifStreamStallSeconds.Read(settings)));
     OnvifStreamRequest request {};

@@ -1,11 +1,12 @@
 #include "ground/CGlobalData.h"
 
+#include "CDataFile.h"
+
 #include "ground/CLiveLayoutModel.h"
 #include "ground/ILiveViewPages.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 #include <tinyxml2.h>
@@ -279,25 +280,17 @@ bool CGlobalData::savePreview(const QString& userFolder) const
     doc.Print(&printer);
     // Written aside and renamed over the old file, so a crash or a full disk never leaves a
     // half-written preview behind.
-    QSaveFile file(userFolder + kPreviewFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const qint64 size = printer.CStrSize() - 1;  // without the terminator
-    if (file.write(printer.CStr(), size) != size) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const qsizetype size = printer.CStrSize() - 1;  // without the terminator
+    return CDataFile::Write(userFolder + kPreviewFile, QByteArray(printer.CStr(), size));
 }
 
 bool CGlobalData::restorePreview(const QString& userFolder, ILiveViewPages* pages)
 {
     m_restoredWnds.clear();
 
-    QFile file(userFolder + kPreviewFile);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPreviewFileSize)
+    QByteArray text;
+    if (CDataFile::Read(userFolder + kPreviewFile, kMaxPreviewFileSize, text) != CDataFile::ReadOk)
         return false;
-    const QByteArray text = file.readAll();
     tinyxml2::XMLDocument doc;
     if (doc.Parse(text.constData(), size_t(text.size())) != tinyxml2::XML_SUCCESS)
         return false;
