@@ -100,13 +100,20 @@ QString CDownloadThread::fallbackFileName()
 
 QString CDownloadThread::safeFileName(const QUrl& url)
 {
-    const QString name = url.fileName(QUrl::FullyDecoded);
-    bool safe = !name.isEmpty() && name.size() <= 200 && !name.contains(QLatin1String(".."));
-    for (const QChar c : name) {
-        if (!safe)
-            break;
-        safe = c != QLatin1Char('/') && c != QLatin1Char('\\') && c.unicode() >= 0x20 && c.unicode() != 0x7f;
+    // The name is chosen by the update service and shown to the operator inside a command to
+    // paste into a shell: only letters, digits and . _ - + ~ are kept, anything else becomes
+    // "_", so no name can end a quote, start a command or expand a variable.
+    QString name = url.fileName(QUrl::FullyDecoded);
+    for (QChar& c : name) {
+        const char16_t u = c.unicode();
+        const bool kept = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
+                          || u == u'.' || u == u'_' || u == u'-' || u == u'+' || u == u'~';
+        if (!kept)
+            c = QLatin1Char('_');
     }
+    // Not hidden, not taken for an option, not a way up.
+    const bool safe = !name.isEmpty() && name.size() <= 200 && !name.contains(QLatin1String(".."))
+                      && !name.startsWith(QLatin1Char('.')) && !name.startsWith(QLatin1Char('-'));
     return safe ? name : fallbackFileName();
 }
 

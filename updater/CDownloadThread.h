@@ -46,8 +46,9 @@ public:
     // Ends a running transfer; the partial file is removed. Safe from any thread.
     void stopDownload();
 
-    // The file name the installer gets: the last component of the URL's path when it
-    // is one harmless name, otherwise `fallbackFileName()`.
+    // The file name the installer gets: the last component of the URL's path with every
+    // character but letters, digits and . _ - + ~ made "_", when that is one harmless name
+    // (not hidden, no option, no ".."); otherwise `fallbackFileName()`.
     static QString safeFileName(const QUrl& url);
     static QString fallbackFileName();
 

@@ -359,7 +359,7 @@ TEST(DownloadFileName, IsOneHarmlessPathComponent)
     };
     const Case cases[] = {
         {"http://host/a/setup.run", "setup.run"},
-        {"http://host/a/my%20setup.run", "my setup.run"},
+        {"http://host/a/my%20setup.run", "my_setup.run"},
         {"http://host/a/setup.run?name=other.run#x", "setup.run"},
         {"http://host/a/", "installer"},
         {"http://host/", "installer"},
@@ -368,8 +368,16 @@ TEST(DownloadFileName, IsOneHarmlessPathComponent)
         {"http://host/a/%2E%2E", "installer"},
         {"http://host/a/..%2F..%2Fetc%2Fpasswd", "passwd"}, // an encoded slash still splits the path
         {"http://host/a/b%5C..%5Cc", "installer"},
-        {"http://host/a/b%00c", "installer"},
-        {"http://host/a/b%0Ac", "installer"},
+        {"http://host/a/b%00c", "b_c"},
+        {"http://host/a/b%0Ac", "b_c"},
+        // Shown inside a command the operator pastes into a shell: nothing of the name may
+        // end the quoting, start a command or expand.
+        {"http://host/a/x';reboot;'.deb", "x__reboot__.deb"},
+        {"http://host/a/%24(reboot)%20%60id%60.deb", "__reboot___id_.deb"},
+        {"http://host/a/orvane_2.1-1~b1+x_amd64.deb", "orvane_2.1-1~b1+x_amd64.deb"},
+        {"http://host/a/%C3%BC.deb", "_.deb"},
+        {"http://host/a/-rf.deb", "installer"},
+        {"http://host/a/.profile", "installer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);

@@ -18,6 +18,7 @@
 #include <QMap>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -620,3 +621,25 @@ TEST_F(SystemInstallationFixture, ADownloadThatIsNoPackageIsNeverRun)
 }
 
 } // namespace
+
+// The command shown for installing by hand is pasted into a shell: whatever the package's path
+// holds (a home folder with a quote, a name the service chose), the shell gets the one path.
+TEST(PackageInstallerCommand, TheShellReadsBackThePathExactly)
+{
+    const QString paths[] = {
+        QStringLiteral("/home/ann/.local/share/Orvane/updates/20260101_000000/orvane_2.0_amd64.deb"),
+        QStringLiteral("/home/o'neil/updates/a b/orvane.deb"),
+        QStringLiteral("/tmp/x';echo injected;'.deb"),
+        QStringLiteral("/tmp/$(id) `id` \\ \" ''.deb"),
+    };
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        QString command = CPackageInstaller::manualCommand(path);
+        ASSERT_TRUE(command.startsWith(QStringLiteral("sudo apt install ")));
+        command.replace(0, int(qstrlen("sudo apt install ")), QStringLiteral("printf %s "));
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        ASSERT_TRUE(shell.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()), path);
+    }
+}
