@@ -15,6 +15,7 @@
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QSslSocket>
+#include <QStorageInfo>
 #include <QTimer>
 
 #include <memory>
@@ -52,6 +53,12 @@ void CDownloadThread::setDeadline(int milliseconds)
 {
     QMutexLocker locker(&m_mutex);
     m_deadlineMs = milliseconds;
+}
+
+void CDownloadThread::setMaxBytes(qint64 bytes)
+{
+    QMutexLocker locker(&m_mutex);
+    m_maxBytes = bytes;
 }
 
 void CDownloadThread::requireSha256(const QByteArray& digest)
@@ -233,11 +240,27 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
     QTimer stallTimer;
     int stallTimeoutMs = kDefaultStallTimeoutMs;
     int deadlineMs = kDefaultDeadlineMs;
+    qint64 maxBytes = kDefaultMaxBytes;
     {
         QMutexLocker locker(&m_mutex);
         stallTimeoutMs = m_stallTimeoutMs;
         deadlineMs = m_deadlineMs;
+        maxBytes = m_maxBytes;
     }
+    // What the disk can spare, the recordings' reserve kept: the answer's length is checked
+    // against it first, and the bytes as they come, since a chunked answer names no length.
+    const QStorageInfo disk(dir.absolutePath());
+    const bool roomKnown = disk.isValid() && disk.bytesAvailable() >= 0;
+    const qint64 room = roomKnown ? qMax<qint64>(0, disk.bytesAvailable() - kFreeSpaceReserve) : maxBytes;
+    const qint64 limit = qMin(maxBytes, room);
+    const QString tooLarge = room < maxBytes
+                                 ? tr("The installer is larger than the free space of \"%1\" allows (%2 MB, "
+                                      "with %3 MB kept free for the recordings).")
+                                       .arg(dir.absolutePath())
+                                       .arg(room / (1024 * 1024))
+                                       .arg(kFreeSpaceReserve / (1024 * 1024))
+                                 : tr("The installer is larger than %1 MB, more than any installer of this product.")
+                                       .arg(maxBytes / (1024 * 1024));
     stallTimer.setSingleShot(true);
     stallTimer.setInterval(stallTimeoutMs);
     // A peer that sends a byte now and then never stalls; this bounds the whole transfer.
@@ -258,6 +281,8 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
             return;
         headersChecked = true;
         announced = CDownloadHeaders::check(reply.get());
+        if (announced.problem.isEmpty() && announced.length > limit)
+            announced.problem = tooLarge;
         if (!announced.problem.isEmpty())
             reply->abort();
     };
@@ -272,6 +297,11 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
         if (!announced.problem.isEmpty() || !writeProblem.isEmpty())
             return;
         const QByteArray chunk = reply->readAll();
+        if (part.size() + chunk.size() > limit) {
+            announced.problem = tooLarge;
+            reply->abort();
+            return;
+        }
         if (part.write(chunk) != chunk.size()) {
             writeProblem = part.errorString();
             reply->abort();
@@ -321,7 +351,9 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
         && reply->error() == QNetworkReply::NoError) {
         // Whatever is still buffered belongs to the body as well.
         const QByteArray rest = reply->readAll();
-        if (part.write(rest) != rest.size())
+        if (part.size() + rest.size() > limit)
+            announced.problem = tooLarge;
+        else if (part.write(rest) != rest.size())
             writeProblem = part.errorString();
     }
 
@@ -364,9 +396,15 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
         QFile::remove(partPath);
         return false;
     }
-    // Only a verified installer becomes something that can be run.
+    // Only a verified installer becomes something that can be run; a package is read by the
+    // package installer and never run.
     QFile installer(target);
-    installer.setPermissions(installer.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                              | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (target.endsWith(QLatin1String(".deb")))
+        installer.setPermissions(readable);
+    else
+        installer.setPermissions(readable | QFileDevice::ExeOwner | QFileDevice::ExeUser);
 
     QMutexLocker locker(&m_mutex);
     m_filePath = target;

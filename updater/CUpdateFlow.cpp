@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -81,6 +82,8 @@ bool CUpdateFlow::start(const CKestrupArguments& arguments)
         setFailure(State::Failed, tr("The download folder \"%1\" does not exist.").arg(arguments.downloadBaseDir));
         return false;
     }
+    // What earlier runs left: their installers, and the part of one a kill cut short.
+    removeStampedFolders(base);
     const QString folder = makeNewFolder(base, timeStamp());
     if (folder.isEmpty()) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
@@ -125,6 +128,18 @@ QString CUpdateFlow::makeNewFolder(const QDir& base, const QString& stamp)
         path = base.absoluteFilePath(stamp + QLatin1Char('_') + QString::number(number));
     }
     return path;
+}
+
+void CUpdateFlow::removeStampedFolders(const QDir& base)
+{
+    // Only folders this flow names (a stamp, perhaps numbered), never a link: the download
+    // folder may be shared with other files.
+    static const QRegularExpression stamped(QStringLiteral("^\\d{8}_\\d{6}(_\\d+)?$"));
+    const QFileInfoList entries = base.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isSymLink() && stamped.match(entry.fileName()).hasMatch())
+            QDir(entry.absoluteFilePath()).removeRecursively();
+    }
 }
 
 int CUpdateFlow::progressPercent(qint64 done, qint64 total)
@@ -240,6 +255,8 @@ void CUpdateFlow::onPackageInstalled(bool ok, const QString& text)
         setFailure(State::InstallerFailed, text);
         return;
     }
+    // Installed: the package has done its work and the disk gets its space back.
+    QDir(m_downloadDir).removeRecursively();
     setState(State::Finished);
     emit closeRequested();
 }

@@ -233,6 +233,45 @@ TEST_F(DownloadFixture, BodiesThatCannotBeCheckedAsTheInstallerAreRefused)
     }
 }
 
+// An answer may name any size, or none: the download stops at its bound, before a workstation
+// that records has its disk filled.
+TEST_F(DownloadFixture, AnInstallerAboveTheBoundIsRefusedAndLeavesNoFile)
+{
+    const std::string body = installerBytes();
+    Reply announced;
+    announced.contentType = "application/octet-stream";
+    announced.body = body;
+    Reply unannounced;
+    {
+        std::string raw = rawHead("200 OK", "Transfer-Encoding: chunked\r\n");
+        for (size_t at = 0; at < body.size(); at += 65536) {
+            const std::string piece = body.substr(at, 65536);
+            char size[32];
+            std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+            raw += size + piece + "\r\n";
+        }
+        unannounced.raw = raw + "0\r\n\r\n";
+    }
+    for (const Reply& reply : {announced, unannounced}) {
+        m_answer = [&](const CLoopbackHttpServer::Request&) { return reply; };
+        CDownloadThread thread;
+        thread.setMaxBytes(100000);
+        runDownload(thread, url("/pub/setup.run"));
+        EXPECT_FALSE(thread.succeeded());
+        EXPECT_TRUE(thread.errorText().contains(QStringLiteral("larger than"))) << thread.errorText().toStdString();
+        EXPECT_TRUE(filesInFolder().isEmpty()) << filesInFolder().join(',').toStdString();
+    }
+    // At the bound exactly, it is taken; a package is kept readable, not runnable.
+    m_answer = [&](const CLoopbackHttpServer::Request&) { return announced; };
+    CDownloadThread thread;
+    thread.setMaxBytes(static_cast<qint64>(body.size()));
+    runDownload(thread, url("/pub/orvane_2.0_amd64.deb"));
+    ASSERT_TRUE(thread.succeeded()) << thread.errorText().toStdString();
+    EXPECT_EQ(QFile(thread.downloadedFile()).permissions() & 0x7777,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+                  | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
 TEST_F(DownloadFixture, TransferThatNeverStallsEndsAtTheDeadline)
 {
     Reply drip;

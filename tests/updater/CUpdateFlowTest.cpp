@@ -218,6 +218,37 @@ TEST_F(UpdateFlowFixture, CancelWhileTheApplicationRunsEndsWithoutBackupOrInstal
     EXPECT_TRUE(next.lock());
 }
 
+TEST_F(UpdateFlowFixture, WhatEarlierRunsLeftIsRemovedAtTheStartAndNothingElse)
+{
+    const QString updates = m_arguments.downloadBaseDir;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const auto put = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    };
+    // A run killed during its download, one that installed, and what is not the flow's.
+    put(updates + QStringLiteral("20250101_000000/OrvaneSetup.run.part"));
+    put(updates + QStringLiteral("20250101_000000_2/OrvaneSetup.run"));
+    put(updates + QStringLiteral("keep/file"));
+    put(updates + QStringLiteral("notes.txt"));
+    put(elsewhere.filePath(QStringLiteral("theirs")));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), updates + QStringLiteral("20250101_000001")));
+
+    auto flow = makeFlow(privateKeys("flow-clean"));
+    ASSERT_TRUE(flow->start(m_arguments));
+    ASSERT_TRUE(runToRest(*flow));
+
+    EXPECT_FALSE(QFileInfo::exists(updates + QStringLiteral("20250101_000000")));
+    EXPECT_FALSE(QFileInfo::exists(updates + QStringLiteral("20250101_000000_2")));
+    EXPECT_TRUE(QFileInfo::exists(updates + QStringLiteral("keep/file")));
+    EXPECT_TRUE(QFileInfo::exists(updates + QStringLiteral("notes.txt")));
+    EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("theirs"))));
+    EXPECT_TRUE(QFileInfo::exists(flow->downloadDir())); // this run's, whose installer runs now
+}
+
 TEST_F(UpdateFlowFixture, EmptyApplicationNameSkipsTheWait)
 {
     const SingleInstanceKeys keys = privateKeys("flow-noname");
@@ -318,8 +349,9 @@ TEST_F(UpdateFlowFixture, InstallerThatCannotStartIsReported)
 
 TEST_F(UpdateFlowFixture, DownloadFolderIsAlwaysMadeNew)
 {
-    // Whatever second the flow starts in, a folder with that stamp exists already with
-    // a file in it, and the next name is a link to a folder outside.
+    // Whatever second the flow starts in, the name of that stamp and the next one are links to
+    // a folder outside (the stamped folders of earlier runs are removed at the start, links
+    // never are).
     const QString updates = m_install + QStringLiteral("/updates");
     const QString outside = m_root.path() + QStringLiteral("/outside");
     ASSERT_TRUE(QDir().mkpath(outside));
@@ -327,11 +359,7 @@ TEST_F(UpdateFlowFixture, DownloadFolderIsAlwaysMadeNew)
     const QDateTime now = QDateTime::currentDateTime();
     for (int second = -1; second < 120; ++second) {
         const QString stamp = now.addSecs(second).toString(QStringLiteral("yyyyMMdd_hhmmss"));
-        ASSERT_TRUE(QDir(updates).mkdir(stamp));
-        QFile planted(updates + QLatin1Char('/') + stamp + QStringLiteral("/OrvaneSetup.run"));
-        ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
-        planted.write("planted");
-        planted.close();
+        ASSERT_TRUE(QFile::link(outside, updates + QLatin1Char('/') + stamp));
         ASSERT_TRUE(QFile::link(outside, updates + QLatin1Char('/') + stamp + QStringLiteral("_2")));
         taken << stamp << stamp + QStringLiteral("_2");
     }
@@ -347,15 +375,8 @@ TEST_F(UpdateFlowFixture, DownloadFolderIsAlwaysMadeNew)
     EXPECT_FALSE(QFileInfo(flow->downloadDir().chopped(1)).isSymLink());
     EXPECT_EQ(QFileInfo(flow->installerPath()).absolutePath(), QDir(flow->downloadDir()).absolutePath());
     EXPECT_TRUE(QDir(outside).isEmpty());
-    for (const QString& stamp : taken) {
-        if (stamp.endsWith(QStringLiteral("_2")))
-            continue;
-        EXPECT_EQ(QDir(updates + QLatin1Char('/') + stamp).entryList(QDir::Files | QDir::Hidden),
-                  QStringList{QStringLiteral("OrvaneSetup.run")});
-        QFile planted(updates + QLatin1Char('/') + stamp + QStringLiteral("/OrvaneSetup.run"));
-        ASSERT_TRUE(planted.open(QIODevice::ReadOnly));
-        EXPECT_EQ(planted.readAll(), QByteArray("planted"));
-    }
+    for (const QString& stamp : taken)
+        EXPECT_TRUE(QFileInfo(updates + QLatin1Char('/') + stamp).isSymLink()) << stamp.toStdString();
 }
 
 TEST_F(UpdateFlowFixture, UnusableFoldersAreRefusedBeforeAnyDownload)
@@ -525,6 +546,9 @@ TEST_F(SystemInstallationFixture, PackageGoesToThePackageInstallerAndTheInstalla
     EXPECT_TRUE(package.endsWith(QStringLiteral("/orvane_1.0.1_amd64.deb")));
     EXPECT_EQ(promptArguments(),
               (QStringList{QStringLiteral("/usr/bin/apt-get"), QStringLiteral("install"), QStringLiteral("-y"), package}));
+    // Installed, the package and its folder go.
+    EXPECT_FALSE(QFileInfo::exists(package));
+    EXPECT_FALSE(QFileInfo::exists(flow->downloadDir()));
 }
 
 TEST_F(SystemInstallationFixture, AnInstalledFolderItsUserMayWriteIsStillUpdatedByThePackageManager)
