@@ -10,11 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QThread>
 #include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
+
+#include <csignal>
 
 #include <sys/stat.h>
 
@@ -194,12 +198,26 @@ bool CUpdateFlow::waitForApplicationEnd()
         m_keys.value_or(singleInstanceKeys(m_appName, CKestrupSettings::baseFolder(m_installDir))));
     instance.lock();
     while (!instance.tryClaim()) {
-        if (!m_prompts.continueWhileRunning(m_appName))
+        const IUpdatePrompts::WhileRunning answer = m_prompts.continueWhileRunning(m_appName);
+        if (answer == IUpdatePrompts::WhileRunning::GiveUp)
             return false; // the destructor releases the semaphore
+        if (answer == IUpdatePrompts::WhileRunning::CloseIt)
+            closeApplication(instance.holderPid());
     }
     instance.unlock();
     instance.giveUp();
     return true;
+}
+
+void CUpdateFlow::closeApplication(qint64 pid)
+{
+    // Asked to end as at a log-out; what a kill cuts short (a recording) is finished at its
+    // next start. The wait is short: the test that follows finds it gone, or asks again.
+    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), SIGTERM) != 0)
+        return;
+    const QDeadlineTimer deadline(10000);
+    while (::kill(static_cast<pid_t>(pid), 0) == 0 && !deadline.hasExpired())
+        QThread::msleep(50);
 }
 
 void CUpdateFlow::beginBackup()

@@ -96,6 +96,8 @@ private slots:
 
 private:
     bool waitForApplicationEnd();
+    // Ends the application of process `pid` and waits a little for it to be gone.
+    static void closeApplication(qint64 pid);
     void beginBackup();
     void installPackage();
     bool matchesDigest(const QString& file);

@@ -21,10 +21,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <functional>
 #include <optional>
 
 namespace {
+
+using WhileRunning = IUpdatePrompts::WhileRunning;
 
 class ScriptedPrompts : public IUpdatePrompts
 {
@@ -36,11 +39,11 @@ public:
             duringInstallQuestion();
         return installAnswer;
     }
-    bool continueWhileRunning(const QString& appName) override
+    WhileRunning continueWhileRunning(const QString& appName) override
     {
         ++waitQuestions;
         askedAbout = appName;
-        return whileRunning ? whileRunning() : false;
+        return whileRunning ? whileRunning() : WhileRunning::GiveUp;
     }
     bool confirmInstallAfterBackupFailure(const QString& reason) override
     {
@@ -51,7 +54,7 @@ public:
 
     bool installAnswer = true;
     std::function<void()> duringInstallQuestion;
-    std::function<bool()> whileRunning;
+    std::function<WhileRunning()> whileRunning;
     bool backupFailureAnswer = false;
     int installQuestions = 0;
     int waitQuestions = 0;
@@ -152,7 +155,7 @@ TEST_F(UpdateFlowFixture, WaitsForTheRunningApplicationThenBacksUpAndStartsTheIn
     InstanceHolderProcess orvane(keys);
     ASSERT_TRUE(orvane.waitUntilHeld());
     // The operator quits Orvane at the first question and presses "Continue".
-    m_prompts.whileRunning = [&] { return orvane.quit(); };
+    m_prompts.whileRunning = [&] { return orvane.quit() ? WhileRunning::TestAgain : WhileRunning::GiveUp; };
 
     auto flow = makeFlow(keys);
     ASSERT_TRUE(flow->start(m_arguments));
@@ -187,7 +190,7 @@ TEST_F(UpdateFlowFixture, WaitsOnTheKeysOrvaneTakesForTheInheritedBaseFolder)
     // Orvane holds the keys of its base folder, ORVANE_HOME, which Kestrup inherits.
     InstanceHolderProcess orvane(singleInstanceKeys(m_arguments.appName, m_home.path()));
     ASSERT_TRUE(orvane.waitUntilHeld());
-    m_prompts.whileRunning = [&] { return orvane.quit(); };
+    m_prompts.whileRunning = [&] { return orvane.quit() ? WhileRunning::TestAgain : WhileRunning::GiveUp; };
 
     auto flow = makeFlow(std::nullopt);
     ASSERT_TRUE(flow->start(m_arguments));
@@ -202,7 +205,7 @@ TEST_F(UpdateFlowFixture, CancelWhileTheApplicationRunsEndsWithoutBackupOrInstal
     InstanceHolderProcess orvane(keys);
     ASSERT_TRUE(orvane.waitUntilHeld());
     int asked = 0;
-    m_prompts.whileRunning = [&] { return ++asked < 3; }; // "Continue" twice, then "Cancel"
+    m_prompts.whileRunning = [&] { return ++asked < 3 ? WhileRunning::TestAgain : WhileRunning::GiveUp; }; // "Continue" twice, then "Cancel"
 
     auto flow = makeFlow(keys);
     ASSERT_TRUE(flow->start(m_arguments));
@@ -216,6 +219,23 @@ TEST_F(UpdateFlowFixture, CancelWhileTheApplicationRunsEndsWithoutBackupOrInstal
     // The semaphore was given back: Orvane can still run its own single-instance test.
     CSingleInstance next(keys);
     EXPECT_TRUE(next.lock());
+}
+
+TEST_F(UpdateFlowFixture, TheOperatorMayHaveTheRunningApplicationClosed)
+{
+    const SingleInstanceKeys keys = privateKeys("flow-close");
+    InstanceHolderProcess orvane(keys);
+    ASSERT_TRUE(orvane.waitUntilHeld());
+    m_prompts.whileRunning = [] { return WhileRunning::CloseIt; };
+
+    auto flow = makeFlow(keys);
+    ASSERT_TRUE(flow->start(m_arguments));
+    ASSERT_TRUE(runToRest(*flow));
+
+    EXPECT_EQ(flow->state(), CUpdateFlow::State::Finished) << flow->errorText().toStdString();
+    EXPECT_EQ(m_prompts.waitQuestions, 1);
+    EXPECT_TRUE(orvane.endedBySignal(SIGTERM));
+    EXPECT_EQ(m_started.size(), 1);
 }
 
 TEST_F(UpdateFlowFixture, WhatEarlierRunsLeftIsRemovedAtTheStartAndNothingElse)

@@ -153,6 +153,14 @@
 <context>
     <name>CKestrup</name>
     <message>
+        <source>Close %1</source>
+        <translation>%1 schließen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
         <source>Tip</source>
         <translation>Hinweis</translation>
     </message>
