@@ -327,6 +327,9 @@ int COrvaneStartup::run(int& argc, char** argv, const sSeams& seams)
     const QString applicationFile = QCoreApplication::applicationFilePath();
     const QString name = applicationName(applicationFile);
     QCoreApplication::setApplicationName(name);
+    // The desktop entry the window belongs to: its icon and name in the task bar, and the end
+    // of the launcher's start-up notice.
+    QGuiApplication::setDesktopFileName(QStringLiteral("orvane"));
     CCrashHandler::install();
 
     const QString programFolder = CAppPaths::programFolder();
