@@ -30,6 +30,19 @@ std::string rawHead(const std::string& statusLine, const std::string& headers)
     return "HTTP/1.1 " + statusLine + "\r\n" + headers + "Connection: close\r\n\r\n";
 }
 
+// A 200 answer carrying `body` in chunks of 64 KiB, with no length announced.
+std::string chunkedAnswer(const std::string& body)
+{
+    std::string raw = rawHead("200 OK", "Transfer-Encoding: chunked\r\n");
+    for (size_t at = 0; at < body.size(); at += 65536) {
+        const std::string piece = body.substr(at, 65536);
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        raw += size + piece + "\r\n";
+    }
+    return raw + "0\r\n\r\n";
+}
+
 class DownloadFixture : public ::testing::Test
 {
 protected:
@@ -94,16 +107,7 @@ TEST_F(DownloadFixture, WholeFileAnswersGiveTheSameVerifiedInstaller)
     range.status = 206;
     range.headers["Content-Range"] = "bytes 0-" + std::to_string(body.size() - 1) + "/" + total;
     Reply chunked;
-    {
-        std::string raw = rawHead("200 OK", "Transfer-Encoding: chunked\r\n");
-        for (size_t at = 0; at < body.size(); at += 65536) {
-            const std::string piece = body.substr(at, 65536);
-            char size[32];
-            std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
-            raw += size + piece + "\r\n";
-        }
-        chunked.raw = raw + "0\r\n\r\n";
-    }
+    chunked.raw = chunkedAnswer(body);
     Reply identity = full;
     identity.headers["Content-Encoding"] = "identity";
     const Case cases[] = {
@@ -242,16 +246,7 @@ TEST_F(DownloadFixture, AnInstallerAboveTheBoundIsRefusedAndLeavesNoFile)
     announced.contentType = "application/octet-stream";
     announced.body = body;
     Reply unannounced;
-    {
-        std::string raw = rawHead("200 OK", "Transfer-Encoding: chunked\r\n");
-        for (size_t at = 0; at < body.size(); at += 65536) {
-            const std::string piece = body.substr(at, 65536);
-            char size[32];
-            std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
-            raw += size + piece + "\r\n";
-        }
-        unannounced.raw = raw + "0\r\n\r\n";
-    }
+    unannounced.raw = chunkedAnswer(body);
     for (const Reply& reply : {announced, unannounced}) {
         m_answer = [&](const CLoopbackHttpServer::Request&) { return reply; };
         CDownloadThread thread;

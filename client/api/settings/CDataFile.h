@@ -107,6 +107,24 @@ public:
         return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
     }
 
+    // Writes all of `bytes` to `fd`, going on after an interrupted write; false when the
+    // system took less (a full disk).
+    static bool WriteAll(int fd, const QByteArray& bytes)
+    {
+        const char* data = bytes.constData();
+        qint64 left = bytes.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                break;
+            data += written;
+            left -= written;
+        }
+        return left == 0;
+    }
+
     // Replaces `path` by `bytes`, readable by its owner only, through a temporary file in the
     // same folder renamed over it once complete (a crash or a full disk leaves the old file).
     // The rename replaces a link itself, so what it led to is left alone. False, and nothing
@@ -119,18 +137,7 @@ public:
         const int fd = ::mkostemp(temporary.data(), O_CLOEXEC); // made 0600
         if (fd < 0)
             return false;
-        const char* data = bytes.constData();
-        qint64 left = bytes.size();
-        while (left > 0) {
-            const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                break;
-            data += written;
-            left -= written;
-        }
-        const bool complete = left == 0 && ::fsync(fd) == 0;
+        const bool complete = WriteAll(fd, bytes) && ::fsync(fd) == 0;
         const bool closed = ::close(fd) == 0;
         if (!complete || !closed || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
             ::unlink(temporary.constData());

@@ -1,5 +1,6 @@
 #include "api/util/PathUtils.h"
 
+#include "api/settings/CDataFile.h"
 #include "api/util/CBaseFolder.h"
 
 #include <QDir>
@@ -124,18 +125,7 @@ bool AppendToOwnerOnlyFile(const QString& path, const QByteArray& bytes, qint64 
     const int fd = AppendDescriptor(native, exists, onDisk);
     if (fd < 0)
         return false;
-    const char* data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            break;
-        data += written;
-        left -= written;
-    }
-    return left == 0;
+    return CDataFile::WriteAll(fd, bytes);
 }
 
 bool DrainSemaphore(QSemaphore& semaphore)

@@ -311,6 +311,14 @@ protected:
         QSettings settings(m_base.Path() + "/config.ini", QSettings::IniFormat);
         settings.setValue("Cloud/CaFile", QString::fromStdString(authority.CaFile()));
     }
+    // Starts `server` as the update service the configuration names.
+    void StartUpdateService(CLoopbackHttpServer& server)
+    {
+        ASSERT_NO_FATAL_FAILURE(ServeTls(server));
+        ASSERT_TRUE(server.Start());
+        QSettings settings(m_base.Path() + "/config.ini", QSettings::IniFormat);
+        settings.setValue("Cloud/UpdateServer", QString::fromStdString("https://" + server.Address()));
+    }
     std::unique_ptr<CLoopbackHttpServer> m_server;
     std::string m_address;
 };
@@ -460,12 +468,7 @@ TEST_F(CloudLoginTest, AccountCallsGoToTheAccountsServiceOnly)
 
     // An update check asks a service of its own.
     CLoopbackHttpServer updates{FakeCloud{}};
-    ASSERT_NO_FATAL_FAILURE(ServeTls(updates));
-    ASSERT_TRUE(updates.Start());
-    {
-        QSettings settings(m_base.Path() + "/config.ini", QSettings::IniFormat);
-        settings.setValue("Cloud/UpdateServer", QString::fromStdString("https://" + updates.Address()));
-    }
+    ASSERT_NO_FATAL_FAILURE(StartUpdateService(updates));
     Pelk_UpdateCheckInfo info;
     CopyTextBounded("1.0.0", info.version);
     ASSERT_EQ(Pelk_Client_CheckKestrup(&info, nullptr, nullptr, 0), 1);
@@ -516,12 +519,7 @@ TEST_F(CloudLoginTest, UpdateCheckAsksTheConfiguredService)
     EXPECT_STREQ(info.version, "1.0.0");
 
     CLoopbackHttpServer updates{FakeCloud{}};
-    ASSERT_NO_FATAL_FAILURE(ServeTls(updates));
-    ASSERT_TRUE(updates.Start());
-    {
-        QSettings settings(m_base.Path() + "/config.ini", QSettings::IniFormat);
-        settings.setValue("Cloud/UpdateServer", QString::fromStdString("https://" + updates.Address()));
-    }
+    ASSERT_NO_FATAL_FAILURE(StartUpdateService(updates));
     EXPECT_EQ(Pelk_Client_CheckKestrup(&info, nullptr, nullptr, 0), 1);
     EXPECT_STREQ(info.version, "2.0.0");
     EXPECT_STREQ(info.downloadUrl, "http://127.0.0.1/o.bin");
@@ -542,12 +540,7 @@ TEST_F(CloudLoginTest, AnUpdateAnswerWhoseAddressDoesNotFitIsRefusedAndLogged)
     for (const Case& c : {Case{fits, 1}, Case{QStringLiteral("https://127.0.0.1/o") + fits.mid(18), -1}}) {
         SCOPED_TRACE(c.url.toStdString());
         CLoopbackHttpServer updates{FakeCloud{1, c.url}};
-        ASSERT_NO_FATAL_FAILURE(ServeTls(updates));
-        ASSERT_TRUE(updates.Start());
-        {
-            QSettings settings(m_base.Path() + "/config.ini", QSettings::IniFormat);
-            settings.setValue("Cloud/UpdateServer", QString::fromStdString("https://" + updates.Address()));
-        }
+        ASSERT_NO_FATAL_FAILURE(StartUpdateService(updates));
         Pelk_UpdateCheckInfo info;
         CopyTextBounded("1.0.0", info.version);
         EXPECT_EQ(Pelk_Client_CheckKestrup(&info, nullptr, nullptr, 0), c.expected);
