@@ -24,6 +24,9 @@ class CDataFile
 public:
     enum eRead { ReadOk, ReadMissing, ReadNotRegular, ReadTooLarge, ReadFailed };
 
+    // No settings file comes near this; Qt's settings class reads a file whole.
+    static constexpr qint64 kMaxSettingsBytes = 16 * 1024 * 1024;
+
     // Reads `path` (a link to a regular file is followed) into `bytes` when it is a regular
     // file of at most `maxBytes`; at most `maxBytes` + 1 bytes are read, so a file that grows,
     // or one whose size the system does not know (/proc), never costs more. `bytes` is left
@@ -85,13 +88,14 @@ public:
     }
 
     // The name to hand Qt's settings class for reading `path`: `path` itself when it is a
-    // regular file (or a link to one) or nothing yet; else a name below it that cannot exist,
-    // so the class reads nothing from a device or a pipe (whose open waits for a writer that
-    // never comes) and can write nothing there.
+    // regular file (or a link to one) of at most kMaxSettingsBytes, or nothing yet; else a name
+    // below it that cannot exist, so the class reads nothing from a device or a pipe (whose
+    // open waits for a writer that never comes) or a huge file, and can write nothing there.
     static QString SettingsFileName(const QString& path)
     {
         struct stat info {};
-        if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0
+            || (S_ISREG(info.st_mode) && info.st_size <= kMaxSettingsBytes))
             return path;
         return path + QStringLiteral("/.not-a-regular-file");
     }
@@ -150,9 +154,9 @@ public:
     // settings and save files): afterwards it is a regular file of its owner only (0600), made
     // empty when it was missing. A link is replaced by a regular copy of the file it led to (an
     // empty one when it led to no regular file), so the write lands in the data folder. False
-    // when `path` is a device, a pipe or a folder, or a link to a file too large to copy: the
-    // caller must not write it then.
-    static bool MakeOwnerOnlyRegular(const QString& path, qint64 maxCopyBytes = 16 * 1024 * 1024)
+    // when `path` is a device, a pipe or a folder, a file larger than `maxBytes` or a link to
+    // one: the caller must not write it then.
+    static bool MakeOwnerOnlyRegular(const QString& path, qint64 maxBytes = kMaxSettingsBytes)
     {
         struct stat info {};
         const bool exists = ::lstat(QFile::encodeName(path).constData(), &info) == 0;
@@ -160,11 +164,11 @@ public:
             return false;
         if (exists && S_ISLNK(info.st_mode)) {
             QByteArray led;
-            const eRead read = Read(path, maxCopyBytes, led);
+            const eRead read = Read(path, maxBytes, led);
             if (read == ReadTooLarge || read == ReadFailed || !Write(path, led))
                 return false;
         }
-        return CreateOwnerOnly(path);
+        return CreateOwnerOnly(path) && QFileInfo(path).size() <= maxBytes;
     }
 
     // Creates `path` empty when it is missing and narrows a regular file there to its owner

@@ -131,6 +131,13 @@ TEST_F(DataFile, QtsSettingsReadNothingFromAPipeOrADeviceAndNeverWait)
         EXPECT_TRUE(settings.allKeys().isEmpty()) << name;
     }
     EXPECT_EQ(CDataFile::SettingsFileName(path("plain.ini")), path("plain.ini"));
+    // Qt's class would read a huge file whole: it is neither read nor made ready for a write.
+    QFile huge(path("huge.ini"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(CDataFile::kMaxSettingsBytes + 1)); // sparse: no disk is used
+    huge.close();
+    EXPECT_TRUE(QSettings(CDataFile::SettingsFileName(path("huge.ini")), QSettings::IniFormat).allKeys().isEmpty());
+    EXPECT_FALSE(CDataFile::MakeOwnerOnlyRegular(path("huge.ini")));
     EXPECT_EQ(CDataFile::SettingsFileName(path("absent.ini")), path("absent.ini"));
     EXPECT_EQ(QSettings(CDataFile::SettingsFileName(path("plain.ini")), QSettings::IniFormat).value("A/key"), 1);
 }
