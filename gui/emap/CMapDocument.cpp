@@ -1,9 +1,10 @@
 #include "emap/CMapDocument.h"
 
+#include "CDataFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -73,14 +74,14 @@ CMapDocument::State CMapDocument::load()
         writeBytes(bytes);
         return parse(bytes);
     }
-    QFile file(m_file);
-    if (!info.isFile() || info.size() > kMaxFileSize || !file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (CDataFile::Read(m_file, kMaxFileSize, bytes) != CDataFile::ReadOk) {
         m_doc = std::make_unique<tinyxml2::XMLDocument>();
         m_maps = nullptr;
         m_nextMap = nullptr;
         return m_state = State::Damaged;
     }
-    return parse(file.readAll());
+    return parse(bytes);
 }
 
 CMapDocument::State CMapDocument::loadFromBytes(const QByteArray& bytes)
@@ -114,14 +115,7 @@ bool CMapDocument::writeBytes(const QByteArray& bytes)
     QDir().mkpath(QFileInfo(m_file).absolutePath());
     // Written aside and renamed over the old file: a crash or a full disk never leaves a
     // half-written map file behind.
-    QSaveFile file(m_file);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return CDataFile::Write(m_file, bytes);
 }
 
 bool CMapDocument::save()

@@ -1,5 +1,6 @@
 #include "shell/CMainTabBar.h"
 
+#include "CDataFile.h"
 #include "ground/CAppPaths.h"
 #include "ground/CAppSettings.h"
 #include "ground/CAppVersionInfo.h"
@@ -369,7 +370,7 @@ void CMainTabBar::restartApplication()
     recordPreviewPages();
     const QString userFolder = CAppPaths::loggedInSettingsFolder();
     if (!userFolder.isEmpty()) {
-        const bool resume = QSettings(userFolder + QStringLiteral("/config.ini"), QSettings::IniFormat)
+        const bool resume = QSettings(CDataFile::SettingsFileName(userFolder + QStringLiteral("/config.ini")), QSettings::IniFormat)
                                 .value(QStringLiteral("Monitor/ResumePreview"), false)
                                 .toBool();
         if (resume)
