@@ -167,6 +167,7 @@ QString CGlobalLogic::getUpgradeErrorText(int result)
     case -11809: return tr("Invalid compatible");
     case -11810: return tr("Invalid version");
     case -11811: return tr("Invalid wifi drive");
+    case -11700: return tr("The device could not complete the upgrade");
     case PELK_ERR_NOT_SUPPORTED: return getErrorText(PELK_ERR_NOT_SUPPORTED);
     default: return tr("Unknown error");
     }

@@ -3264,6 +3264,10 @@
         <source>Recording stopped: no record disk has room above the reserve space.</source>
         <translation>Aufnahme angehalten: Kein Aufnahmedatenträger hat Platz über dem Reservespeicher.</translation>
     </message>
+    <message>
+        <source>The device could not complete the upgrade</source>
+        <translation>Das Gerät konnte die Aktualisierung nicht abschließen</translation>
+    </message>
 </context>
 <context>
     <name>CHomeWidget</name>
@@ -3458,6 +3462,10 @@
     <message>
         <source>Upgrading</source>
         <translation>Wird aktualisiert</translation>
+    </message>
+    <message>
+        <source>the device answered with code %1, which this client does not know</source>
+        <translation>das Gerät antwortete mit dem Code %1, den dieser Client nicht kennt</translation>
     </message>
 </context>
 <context>
@@ -6119,12 +6127,12 @@
         <translation>Die Aktualisierungsdatei existiert nicht oder kann nicht gelesen werden: %1</translation>
     </message>
     <message>
-        <source>Upgrade the device with %1? The device restarts when the upgrade is done; keep it powered until then.</source>
-        <translation>Das Gerät mit %1 aktualisieren? Das Gerät startet nach der Aktualisierung neu; bis dahin nicht vom Strom trennen.</translation>
-    </message>
-    <message>
         <source>Yes</source>
         <translation>Ja</translation>
+    </message>
+    <message>
+        <source>Upgrade %1 with %2? The device restarts when the upgrade is done; keep it powered until then.</source>
+        <translation>%1 mit %2 aktualisieren? Das Gerät startet nach der Aktualisierung neu; bis dahin nicht vom Strom trennen.</translation>
     </message>
 </context>
 <context>
@@ -6650,6 +6658,10 @@
     <message>
         <source>%1 must be a number from %2 to %3</source>
         <translation>%1 muss eine Zahl von %2 bis %3 sein</translation>
+    </message>
+    <message>
+        <source>The settings could not be read from the device: there is nothing to apply</source>
+        <translation>Die Einstellungen konnten nicht vom Gerät gelesen werden: Es gibt nichts zu übernehmen</translation>
     </message>
 </context>
 <context>
