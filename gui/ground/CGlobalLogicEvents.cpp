@@ -8,6 +8,7 @@
 #include "ground/CGlobalData.h"
 #include "ground/COperatorNotice.h"
 #include "ground/FacadeSupport.h"
+#include "ground/VendorProtocol.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -260,11 +261,19 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
         if (c != -2)
             break;
         const QString where = tr("%1 channel %2").arg(deviceName(a)).arg(b + 1);
+        Pelk_DeviceInfo record;
+        const int vendor = getDeviceInfo(a, &record) >= 1 ? record.Vendor : 0;
         const QString detail = QString::fromUtf8(copyText(p2, kPathBufferSize));
         const QString partial = QFileInfo(detail).fileName();
         if (d == kDownloadNoFile)
             COperatorNotice::raise(
                 tr("%1: no file could be written in the download folder %2, nothing was downloaded.").arg(where, detail));
+        else if (d == kDownloadRefused && Pelk_EventCode(type, kind) == PELK_EVENT_DOWNLOAD_TIME_FAILED
+                 && !VendorProtocol::downloadsByTime(vendor))
+            // Not the device's doing: this client's layer for its protocol fetches whole files only.
+            COperatorNotice::raise(tr("%1: this client cannot download a span of time from a device connected through "
+                                      "%2; download the whole file instead.")
+                                       .arg(where, VendorProtocol::name(vendor)));
         else if (d == kDownloadRefused)
             COperatorNotice::raise(tr("%1: the device refused the download, nothing was downloaded.").arg(where));
         else if (d == kDownloadCut && partial.isEmpty())

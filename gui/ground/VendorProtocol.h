@@ -22,4 +22,11 @@ inline QString name(int vendor)
     }
 }
 
+// Whether this client can download a span of time from a device of that protocol: its DH layer
+// fetches whole files only.
+inline bool downloadsByTime(int vendor)
+{
+    return vendor != 3;
+}
+
 } // namespace VendorProtocol

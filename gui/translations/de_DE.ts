@@ -3268,6 +3268,10 @@
         <source>The device could not complete the upgrade</source>
         <translation>Das Gerät konnte die Aktualisierung nicht abschließen</translation>
     </message>
+    <message>
+        <source>%1: this client cannot download a span of time from a device connected through %2; download the whole file instead.</source>
+        <translation>%1: Dieser Client kann keinen Zeitraum von einem über %2 verbundenen Gerät herunterladen; laden Sie stattdessen die ganze Datei herunter.</translation>
+    </message>
 </context>
 <context>
     <name>CHomeWidget</name>

@@ -30,6 +30,7 @@
 #include "DoubleClick.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QDirIterator>
@@ -308,6 +309,41 @@ TEST_F(PlaybackSimulator, ATimeDownloadTheDeviceRefusesFreesTheList)
     ASSERT_TRUE(waitUntil([&] { return !list()->isBusy(); }, kSimulatorBudgetMs));
     EXPECT_EQ(list()->model()->item(0, 0)->data(ItemRole::TimeDownloadState).toInt(), 0);
     EXPECT_TRUE(QDir(m_downloads.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A recorder reached through DH beside the maker's one: its files show what started them, and
+// no Time Download is offered that this client's DH layer could only refuse.
+TEST_F(PlaybackSimulator, ADhRecordersFilesKeepTheirTypesAndOfferNoTimeDownload)
+{
+    CDeviceSimulator dh;
+    CDeviceSimulator::Options options;
+    options.portOptions << QStringLiteral("--dhnet-port");
+    options.extra = {QStringLiteral("--address"), QStringLiteral("127.0.0.52")};
+    ASSERT_TRUE(dh.Start(options)) << dh.Output().toStdString();
+    CFacadeSpy connected(m_facade, &CGlobalLogic::deviceConnected);
+    const int device = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.52"), dh.OptionPort(QStringLiteral("--dhnet-port")),
+                                           QString(), QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("DhRec"), 3,
+                                           true);
+    ASSERT_GT(device, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(connected.begin(), connected.end(), [device](const QList<QVariant>& e) { return e.value(0).toInt() == device; });
+    }, kSimulatorBudgetMs));
+
+    CPlaybackSearchDevice* pane = m_window->devicePane();
+    pane->beginEdit()->setDateTime(QDateTime(kSimulatorDay, QTime(0, 0)));
+    pane->endEdit()->setDateTime(QDateTime(kSimulatorDay, QTime(23, 59, 59)));
+    m_window->onSearchRecord_CloseAllPlayBack();
+    pane->onGetedSearchedChannel(device, 0);
+    ASSERT_TRUE(waitUntil([&] { return list()->model()->rowCount() >= 8; }, kSimulatorBudgetMs));
+    QSet<QString> types;
+    for (int row = 0; row < list()->model()->rowCount(); ++row) {
+        types.insert(list()->model()->item(row, CPlaybackRecordList::ColType)->text());
+        EXPECT_EQ(list()->timeButton(row), nullptr) << row;
+    }
+    EXPECT_EQ(types, (QSet<QString>{QStringLiteral("Regular"), QStringLiteral("MotionAlarm"), QStringLiteral("IOAlarm"),
+                                    QStringLiteral("Manual")}));
+    m_window->onSearchRecord_CloseAllPlayBack();
+    EXPECT_TRUE(removeDeviceAndWait(device));
 }
 
 TEST_F(PlaybackSimulator, AManualRecordingIsFoundPlayedAndShown)
