@@ -409,7 +409,7 @@ void CPlaybackRecordList::onTimeDownloadBtnClicked(int row)
         return;
     }
     if (state == 2) {
-        CDownloadByTimeFinishedDialog finished;
+        CDownloadByTimeFinishedDialog finished(this);
         finished.exec();
         if (finished.choice() == CDownloadByTimeFinishedDialog::OpenFilePath)
             reveal(timeDownloadPath(item->data(ItemRole::TimeDownloadFile).toString()));
@@ -427,7 +427,7 @@ void CPlaybackRecordList::startTimeDownload(int row)
 {
     const Pelk_RecordInfo record = recordOfRow(row);
     m_recordSpan = record.endTime - record.beginTime;
-    CDownloadByTimeDialog dialog(record);
+    CDownloadByTimeDialog dialog(record, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     // The row may have gone while the dialog ran (a search result cleared the list).

@@ -2575,6 +2575,10 @@
         <source>The begin time must be before the end time!</source>
         <translation>Die Anfangszeit muss vor der Endzeit liegen!</translation>
     </message>
+    <message>
+        <source>Download by Time</source>
+        <translation>Nach Zeit herunterladen</translation>
+    </message>
 </context>
 <context>
     <name>CDownloadByTimeFinishedDialog</name>
@@ -2589,6 +2593,10 @@
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Download Finished</source>
+        <translation>Herunterladen beendet</translation>
     </message>
 </context>
 <context>

@@ -276,7 +276,13 @@ TEST_F(PlaybackSimulator, ATimeDownloadLandsInTheDownloadFolder)
     ASSERT_NO_FATAL_FAILURE(searchDay());
     m_window->recordToggle()->setChecked(true);
     const QString name = list()->model()->item(0, 0)->data(ItemRole::RecordFileName).toString();
-    whenModal<CDownloadByTimeDialog>([](CDownloadByTimeDialog* dialog) {
+    QString title;
+    QWidget* owner = nullptr;
+    Qt::WindowFlags flags;
+    whenModal<CDownloadByTimeDialog>([&](CDownloadByTimeDialog* dialog) {
+        title = dialog->windowTitle();
+        owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+        flags = dialog->windowFlags();
         QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
     });
     QTest::mouseClick(list()->timeButton(0), Qt::LeftButton);
@@ -290,6 +296,11 @@ TEST_F(PlaybackSimulator, ATimeDownloadLandsInTheDownloadFolder)
     EXPECT_GT(QFileInfo(m_downloads.filePath(files.first())).size(), 0);
     EXPECT_TRUE(files.join(QLatin1Char('|')).contains(QFileInfo(name).completeBaseName().left(8)))
         << files.join(QLatin1Char(' ')).toStdString();
+    // The dialog was the playback window's own, under a title of its own and without the window
+    // manager's minimise and maximise buttons.
+    EXPECT_EQ(title, QStringLiteral("Download by Time"));
+    EXPECT_EQ(owner, m_window.get());
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
 }
 
 // A span the device refuses (the gap between two files) comes back as ended: the list is free
