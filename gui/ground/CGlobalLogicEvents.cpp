@@ -466,9 +466,13 @@ void CGlobalLogic::onUpdateRealPlayStatus(long lDevice, int nChannel, int nStatu
         emit realPlayStarted(lDevice, nChannel, nStatus);
         const QString stream = nStatus == 0 ? tr("Main Stream") : tr("Sub Stream");
         writeOperationLog(PELK_OP_START_PREVIEW, device, nChannel, tr("Stream Type:") + stream);
+        m_previewsStarted.insert({device, nChannel});
     } else if (nStatus == 2) {
         emit realPlayStoped(lDevice, nChannel);
-        writeOperationLog(PELK_OP_STOP_PREVIEW, device, nChannel);
+        // The library also reports the stop of a channel that never started (a window cleared
+        // before its first open): the log shows stops of previews that ran only.
+        if (m_previewsStarted.erase({device, nChannel}) != 0)
+            writeOperationLog(PELK_OP_STOP_PREVIEW, device, nChannel);
     }
 }
 
