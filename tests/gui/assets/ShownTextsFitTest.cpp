@@ -3,6 +3,7 @@
 // as its text needs.
 
 #include "devicemanager/CAddGroupDlg.h"
+#include "deviceconfig/framework/CDeviceConfigWidget.h"
 #include "ground/CAppPaths.h"
 #include "ground/CAppVersionInfo.h"
 #include "ground/CSkin.h"
@@ -100,6 +101,14 @@ TEST_P(ShownTextsFit, SchemeNameDialogLeavesRoomForItsTitle)
     EXPECT_EQ(cutTexts(&dialog).join(QStringLiteral(" | ")).toStdString(), "");
     // The frame's icon and buttons take about a hundred pixels beside the title.
     EXPECT_GE(dialog.width(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 100);
+}
+
+// The Device Config window's main panel: every function button shows its whole caption.
+TEST_P(ShownTextsFit, DeviceConfigButtons)
+{
+    CDeviceConfigWidget window(nullptr);
+    window.resize(1920, 1000);
+    EXPECT_EQ(cutTexts(&window).join(QStringLiteral(" | ")).toStdString(), "");
 }
 
 TEST_P(ShownTextsFit, UserRightsWindow)
