@@ -147,6 +147,10 @@ QString CGlobalLogic::getErrorText(int result)
     case PELK_ERR_STREAM_UNREACHABLE:
     case PELK_ERR_STREAM_FORMAT: return openFailureText(result);
     case PELK_ERR_NO_AUDIO_INPUT: return tr("No microphone found");
+    // What the library makes of a device's own refusal: the device is busy or failed, or has
+    // nothing left to serve the request with.
+    case -10: return tr("The device could not carry out the request");
+    case -21: return tr("The device has no resources left for the request");
     case PELK_ERR_TOO_MANY_DEVICES: return tr("Success") + QLatin1Char(',') + tr("Take effect after reboot device");
     default: return tr("Unknown Error");
     }

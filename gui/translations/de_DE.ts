@@ -3280,6 +3280,14 @@
         <source>%1: this client cannot download a span of time from a device connected through %2; download the whole file instead.</source>
         <translation>%1: Dieser Client kann keinen Zeitraum von einem über %2 verbundenen Gerät herunterladen; laden Sie stattdessen die ganze Datei herunter.</translation>
     </message>
+    <message>
+        <source>The device could not carry out the request</source>
+        <translation>Das Gerät konnte die Anfrage nicht ausführen</translation>
+    </message>
+    <message>
+        <source>The device has no resources left for the request</source>
+        <translation>Dem Gerät fehlen die Mittel für die Anfrage</translation>
+    </message>
 </context>
 <context>
     <name>CHomeWidget</name>
