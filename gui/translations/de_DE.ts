@@ -2852,6 +2852,10 @@
         <source>high profile</source>
         <translation>High Profile</translation>
     </message>
+    <message>
+        <source>The main stream always carries video</source>
+        <translation>Der Hauptstream überträgt immer Video</translation>
+    </message>
 </context>
 <context>
     <name>CEncodeSnapShotConfig</name>
