@@ -441,6 +441,7 @@ void CMainTabBar::onMaxNormal()
     }
     m_maximized = !m_maximized;
     m_btnMax->setChecked(m_maximized);
+    emit maximizedChanged(m_maximized);
 }
 
 void CMainTabBar::onMinimal()

@@ -49,6 +49,7 @@ public:
     QList<int> hiddenTabs() const;
     int currentId() const;
     bool hasDropped() const { return m_dropped; }
+    bool isMaximized() const { return m_maximized; }
     QToolButton* hiddenTabsButton() const { return m_btnHidenTabs; }
     // The overflow menu as onShowHidenTab() fills it (for the caller to pop up).
     QMenu* buildHiddenTabMenu();
@@ -67,6 +68,8 @@ signals:
     void selectedFunction(int id);
     void tabIsEmpty();
     void updateApp();
+    // The maximise button filled the screen (true) or gave the window its geometry back.
+    void maximizedChanged(bool maximized);
 
 public slots:
     int addTab(const QString& tabName, const QIcon& icon, bool bClose, QWidget* grabWidget, int id);

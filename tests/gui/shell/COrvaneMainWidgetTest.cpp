@@ -6,6 +6,7 @@
 #include "MainWindowTestSupport.h"
 #include "WaitUntil.h"
 
+#include "ground/CAppSettings.h"
 #include "ground/CGlobalData.h"
 #include "shell/CDesktopInfoTipWidget.h"
 #include "shell/CMainTab.h"
@@ -384,10 +385,26 @@ TEST_F(MainWindow, TheMaximiseButtonFillsTheScreenAndGivesTheGeometryBack)
     EXPECT_EQ(m_window->geometry().height(), screen.height());
     EXPECT_TRUE(max->isChecked());
     EXPECT_EQ(max->toolTip(), QStringLiteral("Normal"));
+    // Remembered for the next start, which opens the window maximised through the same button.
+    EXPECT_EQ(CAppSettings::getWindowStatus(), COrvaneMainWidget::kStatusMaximized);
+    {
+        auto next = std::make_unique<COrvaneMainWidget>(nullptr, Qt::FramelessWindowHint, 0);
+        next->resize(1080, 720);
+        next->showAsStored();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(next.get()));
+        EXPECT_TRUE(next->tabBar()->isMaximized());
+        EXPECT_EQ(next->geometry().topLeft(), screen.topLeft());
+        EXPECT_EQ(next->geometry().height(), screen.height());
+    }
     QTest::mouseClick(max, Qt::LeftButton);
     EXPECT_EQ(m_window->geometry(), normal);
     EXPECT_FALSE(max->isChecked());
     EXPECT_EQ(max->toolTip(), QStringLiteral("Max"));
+    EXPECT_EQ(CAppSettings::getWindowStatus(), COrvaneMainWidget::kStatusNormal);
+    // A detached window's button changes nothing of what the main window stores.
+    auto detached = makeWindow(1);
+    QTest::mouseClick(detached->tabBar()->findChild<QToolButton*>(QStringLiteral("BtnMax")), Qt::LeftButton);
+    EXPECT_EQ(CAppSettings::getWindowStatus(), COrvaneMainWidget::kStatusNormal);
 }
 
 TEST_F(MainWindow, ADetachedWindowWhoseLastTabLeavesCloses)
