@@ -360,8 +360,10 @@ void CDecCofingPanel::placeDisplayBox()
     if (QScreen* screen = m_view->screen())
         room = room.intersected(screen->availableGeometry());
     QRect wanted(room.topLeft(), QSize(kDisplayBoxWidth, kDisplayBoxHeight));
-    if (room.isValid())
-        wanted.setSize(wanted.size().boundedTo(room.size()).expandedTo(m_displayBox->minimumSizeHint()));
+    // A wall too small to hold a usable box (the window not laid out yet) does not cut it.
+    const QSize least = QSize(kDisplayBoxWidth / 2, kDisplayBoxHeight / 2).expandedTo(m_displayBox->minimumSizeHint());
+    if (room.width() >= least.width() && room.height() >= least.height())
+        wanted.setSize(wanted.size().boundedTo(room.size()));
     m_displayBox->setGeometry(wanted);
 }
 
