@@ -531,7 +531,10 @@ void CDeviceConfigWidget::onDeviceRemoved(Pelk_DeviceInfo device)
     onReturnMainPanel();
     // Queued: the tree drops the device's rows first, and its mark lands on the new selection,
     // which the window and the panel then take as if it had been clicked.
-    QMetaObject::invokeMethod(this, [this] {
+    // A selection made meanwhile stands.
+    QMetaObject::invokeMethod(this, [this, removed = static_cast<long>(device.ID)] {
+        if (m_selection.device != removed)
+            return;
         CDeviceTree* tree = m_tree->tree();
         tree->onLeftClicked(tree->view()->currentIndex());
     }, Qt::QueuedConnection);
