@@ -293,11 +293,7 @@ void CUserInfoWidget::onOK()
     }
     const int result = facade ? facade->editUser(storedName, name, password, m_user.Right) : 0;
     if (result > 0) {
-        FieldText::copy(name, m_user.Name);
-        FieldText::copy(password, m_user.Password);
-        m_lastValidName = name;
-        m_newAccount = false;
-        setEditMode(false);
+        takeStored(name, password);
         return;
     }
     restoreStoredTexts();
@@ -307,6 +303,15 @@ void CUserInfoWidget::onOK()
         return;
     }
     FancyMessageBox::showMessage(tr("User edit error!") + QString::number(result));
+    setEditMode(false);
+}
+
+void CUserInfoWidget::takeStored(const QString& name, const QString& password)
+{
+    FieldText::copy(name, m_user.Name);
+    FieldText::copy(password, m_user.Password);
+    m_lastValidName = name;
+    m_newAccount = false;
     setEditMode(false);
 }
 
@@ -322,11 +327,7 @@ void CUserInfoWidget::storeNewAccount(const QString& name, const QString& passwo
     m_storing = false;
     if (result > 0) {
         m_user.ID = result;
-        FieldText::copy(name, m_user.Name);
-        FieldText::copy(password, m_user.Password);
-        m_lastValidName = name;
-        m_newAccount = false;
-        setEditMode(false);
+        takeStored(name, password);
         return;
     }
     // The account is still only proposed: the card stays open with what was typed.

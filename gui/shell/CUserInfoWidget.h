@@ -55,6 +55,8 @@ protected:
 private:
     void restoreStoredTexts();
     void storeNewAccount(const QString& name, const QString& password);
+    // The card shows what the store took, in show mode.
+    void takeStored(const QString& name, const QString& password);
     // The password the card shows: none for an account that has none of its own yet.
     QString shownPassword() const;
     void updateMatch(const QString& text, const QString& other);
