@@ -295,6 +295,43 @@ QString CMapDocument::text(const tinyxml2::XMLElement* element, const char* attr
     return value ? QString::fromUtf8(value) : QString();
 }
 
+namespace {
+
+int removeCamerasBelow(tinyxml2::XMLElement* parent, int device)
+{
+    int removed = 0;
+    tinyxml2::XMLElement* child = parent->FirstChildElement();
+    while (child) {
+        tinyxml2::XMLElement* next = child->NextSiblingElement();
+        int owner = 0;
+        if (std::strcmp(child->Name(), "Map") == 0) {
+            removed += removeCamerasBelow(child, device);
+        } else if (CMapDocument::parseCameraId(CMapDocument::text(child, "id"), &owner, nullptr) && owner == device) {
+            CMapDocument::deleteElement(child);
+            ++removed;
+        }
+        child = next;
+    }
+    return removed;
+}
+
+} // namespace
+
+int CMapDocument::removeCamerasOf(int device)
+{
+    return m_maps && device > 0 ? removeCamerasBelow(m_maps, device) : 0;
+}
+
+bool CMapDocument::removeCamerasFromFile(const QString& mapFile, const QString& pictureFolder, int device)
+{
+    if (mapFile.isEmpty() || !QFileInfo::exists(mapFile))
+        return false;
+    CMapDocument document(mapFile, pictureFolder);
+    if (document.load() != State::Usable || document.removeCamerasOf(device) == 0)
+        return false;
+    return document.save();
+}
+
 void CMapDocument::deleteElement(tinyxml2::XMLElement* element)
 {
     if (!element)

@@ -178,17 +178,7 @@ int runMainWindow(QApplication& app, const QString& applicationName)
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     window->setGeometry(desktop.x() + (desktop.width() - size.width()) / 2,
                         desktop.y() + (desktop.height() - size.height()) / 2, size.width(), size.height());
-    switch (CAppSettings::getWindowStatus()) {
-    case 2:
-        window->showMaximized();
-        break;
-    case 1:
-        window->showMinimized();
-        break;
-    default:
-        window->show();
-        break;
-    }
+    window->showAsStored();
     releaseRowsAfterFirstPaint(window.get(), models);
     QObject::connect(manager, &CFuncWidgetManager::activated, window.get(), &COrvaneMainWidget::OnSystemTrayClicked);
     QObject::connect(CAppVersionInfo::instance(), &CAppVersionInfo::kestrupd, window->tabBar(),
