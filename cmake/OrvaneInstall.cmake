@@ -63,6 +63,15 @@ if(TARGET Orvane)
   install(FILES ${CMAKE_SOURCE_DIR}/gui/desktop/orvane.desktop
     DESTINATION share/applications COMPONENT orvane)
   install(FILES ${CMAKE_SOURCE_DIR}/gui/desktop/orvane.1 DESTINATION share/man/man1 COMPONENT orvane)
+  # The software centres' description; the release date is the configure day (SOURCE_DATE_EPOCH
+  # when set), as version.txt's.
+  string(TIMESTAMP ORVANE_METAINFO_DATE "%Y-%m-%d" UTC)
+  configure_file(${CMAKE_SOURCE_DIR}/gui/desktop/orvane.metainfo.xml.in
+    ${CMAKE_BINARY_DIR}/desktop/example.orvane.orvane.metainfo.xml @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/desktop/example.orvane.orvane.metainfo.xml
+    DESTINATION share/metainfo COMPONENT orvane)
+  install(FILES ${CMAKE_SOURCE_DIR}/gui/desktop/orvane.svg
+    DESTINATION share/icons/hicolor/scalable/apps COMPONENT orvane)
   file(GLOB icon_sizes RELATIVE ${CMAKE_SOURCE_DIR}/gui/desktop/icons
     ${CMAKE_SOURCE_DIR}/gui/desktop/icons/*)
   foreach(size IN LISTS icon_sizes)

@@ -15,6 +15,7 @@
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QSslSocket>
+#include <QStorageInfo>
 #include <QTimer>
 
 #include <memory>
@@ -52,6 +53,12 @@ void CDownloadThread::setDeadline(int milliseconds)
 {
     QMutexLocker locker(&m_mutex);
     m_deadlineMs = milliseconds;
+}
+
+void CDownloadThread::setMaxBytes(qint64 bytes)
+{
+    QMutexLocker locker(&m_mutex);
+    m_maxBytes = bytes;
 }
 
 void CDownloadThread::requireSha256(const QByteArray& digest)
@@ -100,13 +107,20 @@ QString CDownloadThread::fallbackFileName()
 
 QString CDownloadThread::safeFileName(const QUrl& url)
 {
-    const QString name = url.fileName(QUrl::FullyDecoded);
-    bool safe = !name.isEmpty() && name.size() <= 200 && !name.contains(QLatin1String(".."));
-    for (const QChar c : name) {
-        if (!safe)
-            break;
-        safe = c != QLatin1Char('/') && c != QLatin1Char('\\') && c.unicode() >= 0x20 && c.unicode() != 0x7f;
+    // The name is chosen by the update service and shown to the operator inside a command to
+    // paste into a shell: only letters, digits and . _ - + ~ are kept, anything else becomes
+    // "_", so no name can end a quote, start a command or expand a variable.
+    QString name = url.fileName(QUrl::FullyDecoded);
+    for (QChar& c : name) {
+        const char16_t u = c.unicode();
+        const bool kept = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
+                          || u == u'.' || u == u'_' || u == u'-' || u == u'+' || u == u'~';
+        if (!kept)
+            c = QLatin1Char('_');
     }
+    // Not hidden, not taken for an option, not a way up.
+    const bool safe = !name.isEmpty() && name.size() <= 200 && !name.contains(QLatin1String(".."))
+                      && !name.startsWith(QLatin1Char('.')) && !name.startsWith(QLatin1Char('-'));
     return safe ? name : fallbackFileName();
 }
 
@@ -226,11 +240,27 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
     QTimer stallTimer;
     int stallTimeoutMs = kDefaultStallTimeoutMs;
     int deadlineMs = kDefaultDeadlineMs;
+    qint64 maxBytes = kDefaultMaxBytes;
     {
         QMutexLocker locker(&m_mutex);
         stallTimeoutMs = m_stallTimeoutMs;
         deadlineMs = m_deadlineMs;
+        maxBytes = m_maxBytes;
     }
+    // What the disk can spare, the recordings' reserve kept: the answer's length is checked
+    // against it first, and the bytes as they come, since a chunked answer names no length.
+    const QStorageInfo disk(dir.absolutePath());
+    const bool roomKnown = disk.isValid() && disk.bytesAvailable() >= 0;
+    const qint64 room = roomKnown ? qMax<qint64>(0, disk.bytesAvailable() - kFreeSpaceReserve) : maxBytes;
+    const qint64 limit = qMin(maxBytes, room);
+    const QString tooLarge = room < maxBytes
+                                 ? tr("The installer is larger than the free space of \"%1\" allows (%2 MB, "
+                                      "with %3 MB kept free for the recordings).")
+                                       .arg(dir.absolutePath())
+                                       .arg(room / (1024 * 1024))
+                                       .arg(kFreeSpaceReserve / (1024 * 1024))
+                                 : tr("The installer is larger than %1 MB, more than any installer of this product.")
+                                       .arg(maxBytes / (1024 * 1024));
     stallTimer.setSingleShot(true);
     stallTimer.setInterval(stallTimeoutMs);
     // A peer that sends a byte now and then never stalls; this bounds the whole transfer.
@@ -251,6 +281,8 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
             return;
         headersChecked = true;
         announced = CDownloadHeaders::check(reply.get());
+        if (announced.problem.isEmpty() && announced.length > limit)
+            announced.problem = tooLarge;
         if (!announced.problem.isEmpty())
             reply->abort();
     };
@@ -265,6 +297,11 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
         if (!announced.problem.isEmpty() || !writeProblem.isEmpty())
             return;
         const QByteArray chunk = reply->readAll();
+        if (part.size() + chunk.size() > limit) {
+            announced.problem = tooLarge;
+            reply->abort();
+            return;
+        }
         if (part.write(chunk) != chunk.size()) {
             writeProblem = part.errorString();
             reply->abort();
@@ -314,7 +351,9 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
         && reply->error() == QNetworkReply::NoError) {
         // Whatever is still buffered belongs to the body as well.
         const QByteArray rest = reply->readAll();
-        if (part.write(rest) != rest.size())
+        if (part.size() + rest.size() > limit)
+            announced.problem = tooLarge;
+        else if (part.write(rest) != rest.size())
             writeProblem = part.errorString();
     }
 
@@ -357,9 +396,15 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
         QFile::remove(partPath);
         return false;
     }
-    // Only a verified installer becomes something that can be run.
+    // Only a verified installer becomes something that can be run; a package is read by the
+    // package installer and never run.
     QFile installer(target);
-    installer.setPermissions(installer.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                              | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (target.endsWith(QLatin1String(".deb")))
+        installer.setPermissions(readable);
+    else
+        installer.setPermissions(readable | QFileDevice::ExeOwner | QFileDevice::ExeUser);
 
     QMutexLocker locker(&m_mutex);
     m_filePath = target;

@@ -24,6 +24,11 @@ public:
     static constexpr int kDefaultStallTimeoutMs = 60000;
     // However steadily bytes come, a transfer that lasts longer than this is given up.
     static constexpr int kDefaultDeadlineMs = 2 * 60 * 60 * 1000;
+    // No installer of this product comes near this; a larger answer is refused before it fills
+    // the disk of a workstation that records.
+    static constexpr qint64 kDefaultMaxBytes = 1024LL * 1024 * 1024;
+    // Free space the download always leaves on its disk for the recordings.
+    static constexpr qint64 kFreeSpaceReserve = 512LL * 1024 * 1024;
 
     explicit CDownloadThread(QObject* parent = nullptr);
     ~CDownloadThread() override;
@@ -31,6 +36,9 @@ public:
     void setDownloadInfo(const QString& url, const QString& downloadDir);
     void setStallTimeout(int milliseconds);
     void setDeadline(int milliseconds);
+    // The largest installer taken; the free space of the download folder's disk less
+    // kFreeSpaceReserve bounds it further.
+    void setMaxBytes(qint64 bytes);
     // A PEM file of further authorities to trust besides the system's; empty for none.
     void setCaFile(const QString& path);
     // From now on a download succeeds only with this SHA-256 (CInstallerDigest::kSize bytes);
@@ -46,8 +54,9 @@ public:
     // Ends a running transfer; the partial file is removed. Safe from any thread.
     void stopDownload();
 
-    // The file name the installer gets: the last component of the URL's path when it
-    // is one harmless name, otherwise `fallbackFileName()`.
+    // The file name the installer gets: the last component of the URL's path with every
+    // character but letters, digits and . _ - + ~ made "_", when that is one harmless name
+    // (not hidden, no option, no ".."); otherwise `fallbackFileName()`.
     static QString safeFileName(const QUrl& url);
     static QString fallbackFileName();
 
@@ -75,6 +84,7 @@ private:
     bool m_sha256Required = false;
     int m_stallTimeoutMs = kDefaultStallTimeoutMs;
     int m_deadlineMs = kDefaultDeadlineMs;
+    qint64 m_maxBytes = kDefaultMaxBytes;
     bool m_stopRequested = false;
     QEventLoop* m_loop = nullptr; // the running transfer's loop, guarded by m_mutex
 };

@@ -55,13 +55,23 @@ bool CKestrup::confirmInstall()
                tr("OK"), tr("Cancel"));
 }
 
-bool CKestrup::continueWhileRunning(const QString& appName)
+IUpdatePrompts::WhileRunning CKestrup::continueWhileRunning(const QString& appName)
 {
     // This box's title, like "is runnig", has always been translated in the general
     // context; the translation files keep it there.
-    return ask(QObject::tr("Tip"),
-               QStringLiteral("%1 %2 %3").arg(appName, QObject::tr("is runnig"), tr("quit it please.")),
-               tr("Continue"), tr("Cancel"));
+    QMessageBox box(QMessageBox::Question, QObject::tr("Tip"),
+                    QStringLiteral("%1 %2 %3").arg(appName, QObject::tr("is runnig"), tr("quit it please.")));
+    // Closing it from here spares the operator finding its window; "Continue" is for one who
+    // has quit it by hand.
+    QPushButton* closeButton = box.addButton(tr("Close %1").arg(appName), QMessageBox::AcceptRole);
+    QPushButton* continueButton = box.addButton(tr("Continue"), QMessageBox::AcceptRole);
+    QPushButton* cancelButton = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(closeButton);
+    box.setEscapeButton(cancelButton);
+    box.exec();
+    if (box.clickedButton() == closeButton)
+        return WhileRunning::CloseIt;
+    return box.clickedButton() == continueButton ? WhileRunning::TestAgain : WhileRunning::GiveUp;
 }
 
 bool CKestrup::confirmInstallAfterBackupFailure(const QString& reason)
@@ -99,6 +109,8 @@ void CKestrup::onStateChanged(CUpdateFlow::State state)
     case CUpdateFlow::State::BackupFailed:
     case CUpdateFlow::State::InstallerFailed: {
         const QString text = m_flow->errorText();
+        // Nothing is left to cancel: the one button closes the window.
+        m_ui->pushButtonCancel->setText(tr("Close"));
         // A refused update is not a finished one: a bar that reached 100 while the installer
         // came down would read as done beside the refusal, so the reason takes the row alone.
         m_ui->progressBar->hide();

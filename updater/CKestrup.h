@@ -29,7 +29,7 @@ public:
     CUpdateFlow& flow() { return *m_flow; }
 
     bool confirmInstall() override;
-    bool continueWhileRunning(const QString& appName) override;
+    WhileRunning continueWhileRunning(const QString& appName) override;
     bool confirmInstallAfterBackupFailure(const QString& reason) override;
 
 protected:

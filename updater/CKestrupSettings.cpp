@@ -1,5 +1,6 @@
 #include "CKestrupSettings.h"
 
+#include "CDataFile.h"
 #include "CBaseFolderRule.h"
 #include "ConfigKeys.h"
 
@@ -14,7 +15,7 @@ QString CKestrupSettings::baseFolder(const QString& programDir)
 QString CKestrupSettings::caFile(const QString& programDir)
 {
     const QString base = baseFolder(programDir);
-    const QSettings config(ConfigKey::FileIn(base), QSettings::IniFormat);
+    const QSettings config(CDataFile::SettingsFileName(ConfigKey::FileIn(base)), QSettings::IniFormat);
     const QString path = ConfigKey::CloudCaFile.Read(config).trimmed();
     if (path.isEmpty() || QDir::isAbsolutePath(path))
         return path;

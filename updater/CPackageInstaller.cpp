@@ -39,7 +39,11 @@ bool CPackageInstaller::isSystemInstallation(const QString& installDir)
 
 QString CPackageInstaller::manualCommand(const QString& package)
 {
-    return QStringLiteral("sudo apt install '%1'").arg(package);
+    // Quoted for the shell whatever the path holds: a quote in it ends the quoting and
+    // starts a new one around an escaped quote.
+    QString quoted = package;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QStringLiteral("sudo apt install '%1'").arg(quoted);
 }
 
 void CPackageInstaller::setPrivilegeProgram(const QString& program)

@@ -10,10 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QThread>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
+
+#include <csignal>
 
 #include <sys/stat.h>
 
@@ -81,6 +86,8 @@ bool CUpdateFlow::start(const CKestrupArguments& arguments)
         setFailure(State::Failed, tr("The download folder \"%1\" does not exist.").arg(arguments.downloadBaseDir));
         return false;
     }
+    // What earlier runs left: their installers, and the part of one a kill cut short.
+    removeStampedFolders(base);
     const QString folder = makeNewFolder(base, timeStamp());
     if (folder.isEmpty()) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
@@ -125,6 +132,18 @@ QString CUpdateFlow::makeNewFolder(const QDir& base, const QString& stamp)
         path = base.absoluteFilePath(stamp + QLatin1Char('_') + QString::number(number));
     }
     return path;
+}
+
+void CUpdateFlow::removeStampedFolders(const QDir& base)
+{
+    // Only folders this flow names (a stamp, perhaps numbered), never a link: the download
+    // folder may be shared with other files.
+    static const QRegularExpression stamped(QStringLiteral("^\\d{8}_\\d{6}(_\\d+)?$"));
+    const QFileInfoList entries = base.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isSymLink() && stamped.match(entry.fileName()).hasMatch())
+            QDir(entry.absoluteFilePath()).removeRecursively();
+    }
 }
 
 int CUpdateFlow::progressPercent(qint64 done, qint64 total)
@@ -179,12 +198,26 @@ bool CUpdateFlow::waitForApplicationEnd()
         m_keys.value_or(singleInstanceKeys(m_appName, CKestrupSettings::baseFolder(m_installDir))));
     instance.lock();
     while (!instance.tryClaim()) {
-        if (!m_prompts.continueWhileRunning(m_appName))
+        const IUpdatePrompts::WhileRunning answer = m_prompts.continueWhileRunning(m_appName);
+        if (answer == IUpdatePrompts::WhileRunning::GiveUp)
             return false; // the destructor releases the semaphore
+        if (answer == IUpdatePrompts::WhileRunning::CloseIt)
+            closeApplication(instance.holderPid());
     }
     instance.unlock();
     instance.giveUp();
     return true;
+}
+
+void CUpdateFlow::closeApplication(qint64 pid)
+{
+    // Asked to end as at a log-out; what a kill cuts short (a recording) is finished at its
+    // next start. The wait is short: the test that follows finds it gone, or asks again.
+    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), SIGTERM) != 0)
+        return;
+    const QDeadlineTimer deadline(10000);
+    while (::kill(static_cast<pid_t>(pid), 0) == 0 && !deadline.hasExpired())
+        QThread::msleep(50);
 }
 
 void CUpdateFlow::beginBackup()
@@ -240,6 +273,8 @@ void CUpdateFlow::onPackageInstalled(bool ok, const QString& text)
         setFailure(State::InstallerFailed, text);
         return;
     }
+    // Installed: the package has done its work and the disk gets its space back.
+    QDir(m_downloadDir).removeRecursively();
     setState(State::Finished);
     emit closeRequested();
 }

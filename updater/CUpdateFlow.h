@@ -1,5 +1,5 @@
-// Kestrup's course from the command line to the installer start: download into a
-// stamped folder, check it against the SHA-256 that came with its address, ask, wait until
+// Kestrup's course from the command line to the installer start: remove what earlier runs
+// left, download into a stamped folder, check it against the SHA-256 that came with its address, ask, wait until
 // the application has ended, back the installation up, start the installer. An installation
 // that belongs to the system (not writable by this user) is neither backed up nor touched: its
 // package goes to the system's package installer instead. Free of widgets; the dialog shows its
@@ -76,6 +76,9 @@ public:
     // that name is taken, `stamp` + "_2", "_3" and so on; its absolute path, or empty
     // (errno tells why) when none can be made.
     static QString makeNewFolder(const QDir& base, const QString& stamp);
+    // Removes the stamped folders of earlier runs from `base` (with what they hold: installers,
+    // a part a killed run left); other files and folders, and links, stay.
+    static void removeStampedFolders(const QDir& base);
     // Whole percent of `done` in `total`, truncated; -1 when the total is not known
     // or the quotient lies outside 0 to 100.
     static int progressPercent(qint64 done, qint64 total);
@@ -93,6 +96,8 @@ private slots:
 
 private:
     bool waitForApplicationEnd();
+    // Ends the application of process `pid` and waits a little for it to be gone.
+    static void closeApplication(qint64 pid);
     void beginBackup();
     void installPackage();
     bool matchesDigest(const QString& file);

@@ -8,6 +8,7 @@
 #include "api/core/CMonitorHandle.h"
 #include "api/core/CPlayWindow.h"
 #include "api/util/TextUtils.h"
+#include "api/settings/CDataFile.h"
 #include "api/settings/ConfigKeys.h"
 #include "storage/CAlarmSettingsCache.h"
 #include "storage/CRecordPlanScheduler.h"
@@ -35,7 +36,7 @@ QString UserConfigFile()
 // The record settings saved in the user's config.ini go into the scheduler.
 void LoadRecordSettings()
 {
-    const QSettings settings(UserConfigFile(), QSettings::IniFormat);
+    const QSettings settings(CDataFile::SettingsFileName(UserConfigFile()), QSettings::IniFormat);
     const bool cover = ConfigKey::RecordIsCover.Read(settings);
     const int leaveSpace = ConfigKey::RecordLeaveSpace.Read(settings);
     const int packageTime = ConfigKey::RecordPackageTime.Read(settings);
@@ -310,6 +311,9 @@ PELK_API int Pelk_Client_SetRecordSettings(const Pelk_RecordSettings* settings)
     QStringList disks;
     for (const std::string& disk : settings->Disks)
         disks << QString::fromStdString(disk);
+    // Only a regular file is written: a link is replaced, a device or a pipe refused.
+    if (!CDataFile::MakeOwnerOnlyRegular(UserConfigFile()))
+        return 0;
     QSettings file(UserConfigFile(), QSettings::IniFormat);
     ConfigKey::RecordIsCover.Write(file, settings->IsCover != 0);
     ConfigKey::RecordLeaveSpace.Write(file, settings->LeaveSpace);

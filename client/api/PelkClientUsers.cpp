@@ -1,5 +1,6 @@
 // Exports: operator accounts, login and the update check.
 
+#include "api/settings/CDataFile.h"
 #include "api/util/CBaseFolder.h"
 #include "api/core/CClientContext.h"
 #include "api/PelkClient.h"
@@ -28,7 +29,7 @@ constexpr int kCloudDeviceCapacity = 100;
 // Cloud/CaFile in the configuration, a PEM file, relative paths from the base folder.
 void ApplyCloudCaFile()
 {
-    const QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
+    const QSettings settings(CDataFile::SettingsFileName(CBaseFolder::ConfigFile()), QSettings::IniFormat);
     QString path = ConfigKey::CloudCaFile.Read(settings).trimmed();
     if (!path.isEmpty() && QDir::isRelativePath(path))
         path = CBaseFolder::FilePath(path);
@@ -214,7 +215,7 @@ PELK_API int Pelk_Client_CheckKestrup(Pelk_UpdateCheckInfo* io, const char*, con
     if (!io)
         return PELK_ERR_INVALID_PARAM;
     // Where the update service lives is a matter of the deployment.
-    const QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
+    const QSettings settings(CDataFile::SettingsFileName(CBaseFolder::ConfigFile()), QSettings::IniFormat);
     const QString serverText = ConfigKey::CloudUpdateServer.Read(settings).trimmed();
     const QByteArray server = serverText.toUtf8();
     // The answer names the installer that is run with the installation's rights, and the
@@ -235,7 +236,16 @@ PELK_API int Pelk_Client_CheckKestrup(Pelk_UpdateCheckInfo* io, const char*, con
     std::memcpy(params.data() + ZELTCLOUD_UPDATE_PARAM_BUILD_OFFSET, "2015-06-23-15", 14);
     // Asked at its own address: the cloud client's remembered service is the logged-in
     // account's, which receives the account's name and password with every device call.
-    if (ZeltCloudClient_TestUpdateAt(server.constData(), kCloudPort, kCloudTimeoutMs, &record, params.data(), 1) < 0)
+    const int asked = ZeltCloudClient_TestUpdateAt(server.constData(), kCloudPort, kCloudTimeoutMs, &record, params.data(), 1);
+    if (asked == ZELTCLOUD_ERR_TOO_LONG) {
+        // The address ends with the installer's digest: a cut one offers an update that can
+        // never be installed, and the updater would blame the service's digest.
+        CWriteLogThread::Log(QStringLiteral("update check refused: the service's answer names a download address "
+                                            "longer than %1 bytes")
+                                 .arg(sizeof io->downloadUrl - 1));
+        return PELK_ERR_INVALID_PARAM;
+    }
+    if (asked < 0)
         return PELK_ERR_INVALID_PARAM;
     CopyTextBounded(FieldText(record.url), io->downloadUrl);
     CopyTextBounded(FieldText(record.notes), io->releaseNotes);

@@ -29,6 +29,17 @@ constexpr int kCloudLogin = 2;
 
 const char* const kRecordNameFormat = "/idea0/%04d-%02d-%02d/%03d/%02d.%02d.%02d-%02d.%02d.%02d[%x %x][%x %x][%x].h264";
 
+// The library's record type (1 alarm, 2 motion, 3 regular, 4 manual) of a file's SDK type.
+int32_t RecordTypeOf(uint8_t dhType)
+{
+    switch (dhType) {
+    case DH_RECORD_ALARM: return 1;
+    case DH_RECORD_MOTION: return 2;
+    case DH_RECORD_MANUAL: return 4;
+    default: return 3;
+    }
+}
+
 DhTime ToDhTime(int64_t seconds)
 {
     std::tm t{};
@@ -244,7 +255,7 @@ int CDHConnect::FindRecordFile(const RecordSearchRequest& request, RecordSearchC
             entry = RecordFileEntry();
             entry.channel = static_cast<int32_t>(file.channel);
             entry.size = KilobytesOfDeviceSize(file.size);
-            entry.recordType = 0;
+            entry.recordType = RecordTypeOf(file.recordType);
             RecordName(file, entry.fileName);
             ToEntryTime(file.begin, entry.begin);
             ToEntryTime(file.end, entry.end);

@@ -3,6 +3,7 @@
 #include "devices/CZeltConnect.h"
 #include "devices/DeviceAddress.h"
 
+#include "api/settings/CDataFile.h"
 #include "api/settings/ConfigKeys.h"
 #include "api/util/CBaseFolder.h"
 #include "api/util/TextUtils.h"
@@ -185,7 +186,7 @@ int COnvifConnect::ConnectChanel(int loginHandle, int channel, int stream, void*
                                  StreamDataCallback callback, void* user)
 {
     QMutexLocker lock(&m_streamMutex);
-    const QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
+    const QSettings settings(CDataFile::SettingsFileName(CBaseFolder::ConfigFile()), QSettings::IniFormat);
     // The library's switch holds for the next start, and starts are one at a time: it is the
     // device's own choice, or the one for every device.
     Onvif_SetRtspBasic(ConfigKey::OnvifAllowBasicRtsp.Read(settings) || BasicAllowed(loginHandle) ? 1 : 0);

@@ -136,6 +136,9 @@ bool RefusedForGood(int result)
     switch (result) {
     case PELK_ERR_STREAM_INSECURE_AUTH:
     case PELK_ERR_STREAM_FORMAT:
+    case PELK_ERR_STREAM_NO_VIDEO:
+    case PELK_ERR_STREAM_MPEG2:
+    case PELK_ERR_STREAM_H263:
     case PELK_ERR_WRONG_PASSWORD:
     case PELK_ERR_NOT_SUPPORTED:
         return true;

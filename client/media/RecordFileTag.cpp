@@ -1,8 +1,9 @@
 #include "media/RecordFileTag.h"
 
+#include "api/settings/CDataFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace record_file_tag {
 
@@ -20,24 +21,20 @@ QString PathOf(const QString& recordingPath)
 
 bool Write(const QString& recordingPath, const Tag& tag)
 {
-    QSaveFile file(PathOf(recordingPath));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QString text = QStringLiteral("device=%1\nchannel=%2\ntype=%3\n").arg(tag.device).arg(tag.channel).arg(tag.type);
     if (tag.provider >= 0)
         text += QStringLiteral("provider=%1\n").arg(tag.provider);
-    file.write(text.toLatin1());
-    return file.commit();
+    return CDataFile::Write(PathOf(recordingPath), text.toLatin1());
 }
 
 bool Read(const QString& recordingPath, Tag& tag)
 {
-    QFile file(PathOf(recordingPath));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestTag)
+    QByteArray bytes;
+    if (CDataFile::Read(PathOf(recordingPath), kLargestTag, bytes) != CDataFile::ReadOk)
         return false;
     Tag read;
     int found = 0;
-    for (const QByteArray& line : file.readAll().split('\n')) {
+    for (const QByteArray& line : bytes.split('\n')) {
         const int equals = line.indexOf('=');
         if (equals <= 0)
             continue;

@@ -4,6 +4,7 @@
 #include "storage/StoreCipher.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSqlRecord>
 #include <QTextStream>
@@ -689,7 +690,8 @@ int CDeviceInfoManager::importDevicesDB(const QString& folder, int* skipped)
     if (m_cloud || !IsOpen())
         return -1;
     QFile file(folder + QStringLiteral("/devices.backup"));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    // Regular files only: a link to a device reads without end.
+    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly))
         return -1;
     const QString insert = QStringLiteral("INSERT INTO Devices (") + kDeviceColumns.join(',')
         + QStringLiteral(") VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");

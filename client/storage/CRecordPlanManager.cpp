@@ -5,6 +5,7 @@
 #include "api/util/CWriteLogThread.h"
 #include "api/crypto/PasswordCipher.h"
 #include "api/util/TextUtils.h"
+#include "api/settings/CDataFile.h"
 #include "api/settings/ConfigKeys.h"
 
 #include <QDebug>
@@ -94,12 +95,14 @@ bool CRecordPlanManager::createTable(int kind)
 
 int CRecordPlanManager::readPlanType()
 {
-    const QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
+    const QSettings settings(CDataFile::SettingsFileName(CBaseFolder::ConfigFile()), QSettings::IniFormat);
     return ConfigKey::RecordPlanType.Read(settings);
 }
 
 void CRecordPlanManager::writePlanType(int value)
 {
+    if (!CDataFile::MakeOwnerOnlyRegular(CBaseFolder::ConfigFile()))
+        return; // a device or a pipe under the settings' name is never written
     QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
     ConfigKey::RecordPlanType.Write(settings, value);
     settings.sync();

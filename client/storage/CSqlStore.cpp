@@ -1,5 +1,7 @@
 #include "storage/CSqlStore.h"
 
+#include "api/settings/CDataFile.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QSqlDriver>
@@ -82,16 +84,6 @@ struct ThreadConnections
 };
 
 thread_local ThreadConnections t_connections;
-
-// Creates the file owner-only before SQLite does, so the database never exists with wider rights.
-void PrepareFile(const QString& path)
-{
-    QByteArray native = QFile::encodeName(path);
-    int fd = ::open(native.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
-    ::chmod(native.constData(), 0600);
-}
 
 } // namespace
 
@@ -221,7 +213,8 @@ int CSqlStore::NativeErrorCode(const QSqlError& error)
 
 bool CSqlStore::Open(const QStringList& schema, const QString& logLineFormat)
 {
-    PrepareFile(m_filePath);
+    // Owner-only before SQLite makes it, so the database never exists with wider rights.
+    CDataFile::CreateOwnerOnly(m_filePath);
     QSqlDatabase db = Connection();
     QString failure;
     if (!db.isOpen()) {

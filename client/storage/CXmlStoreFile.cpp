@@ -2,8 +2,9 @@
 
 #include "api/util/CWriteLogThread.h"
 
+#include "api/settings/CDataFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdlib>
@@ -28,18 +29,13 @@ bool CXmlStoreFile::Load(const char* path, tinyxml2::XMLDocument& doc) {
     return false;
   }
   const QString name = QFile::decodeName(path);
-  QFile file(name);
-  if (!file.exists()) {
+  QByteArray text;
+  const CDataFile::eRead read = CDataFile::Read(name, kMaxFileBytes, text);
+  if (read == CDataFile::ReadMissing) {
     return false;  // not saved yet: nothing to report
   }
-  if (!file.open(QIODevice::ReadOnly)) {
-    CWriteLogThread::Log(QStringLiteral("XML file %1 not loaded: %2").arg(name, file.errorString()));
-    return false;
-  }
-  // Read at most one byte past the limit, so a huge file costs neither time nor memory.
-  const QByteArray text = file.read(kMaxFileBytes + 1);
-  if (text.size() > kMaxFileBytes) {
-    CWriteLogThread::Log(QStringLiteral("XML file %1 not loaded: larger than %2 bytes").arg(name).arg(kMaxFileBytes));
+  if (read != CDataFile::ReadOk) {
+    CWriteLogThread::Log(QStringLiteral("XML file %1 not loaded: %2").arg(name, CDataFile::ReadError(read, kMaxFileBytes)));
     return false;
   }
   if (doc.Parse(text.constData(), static_cast<size_t>(text.size())) != tinyxml2::XML_SUCCESS) {
@@ -58,17 +54,8 @@ bool CXmlStoreFile::Save(const char* path, const tinyxml2::XMLDocument& doc) {
   tinyxml2::XMLPrinter printer;
   doc.Print(&printer);
 
-  QSaveFile file(QFile::decodeName(path));
-  if (!file.open(QIODevice::WriteOnly)) {
-    return false;
-  }
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  const qint64 size = printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0;  // without the NUL
-  if (file.write(printer.CStr(), size) != size) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  const qsizetype size = printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0;  // without the NUL
+  return CDataFile::Write(QFile::decodeName(path), QByteArray(printer.CStr(), size));
 }
 
 void CXmlStoreFile::AddDeclaration(tinyxml2::XMLDocument& doc) {

@@ -23,14 +23,15 @@ class CXmlStoreFile {
   // No side file comes near this; a larger one is damage or an attack, and is not read.
   static constexpr int64_t kMaxFileBytes = 16 * 1024 * 1024;
 
-  // Loads and parses `path`. False when the file is missing, unreadable, larger than
-  // kMaxFileBytes or not well-formed; `doc` is then unusable and the caller keeps its model
+  // Loads and parses `path`. False when the file is missing, unreadable, no regular file
+  // (a device, a pipe), larger than kMaxFileBytes or not well-formed; `doc` is then unusable and the caller keeps its model
   // unchanged. Every refusal but a missing file writes an error-log line naming the file.
   static bool Load(const char* path, tinyxml2::XMLDocument& doc);
 
   // Writes `doc` to `path` through a temporary file that replaces the old one only
   // once it is complete, so a crash or a full disk never leaves half a file. The
-  // file is readable by its owner only (the side files sit in the user's data folder).
+  // file is readable by its owner only (the side files sit in the user's data folder). A
+  // link is replaced, not what it leads to; a device or a pipe is never replaced (false).
   static bool Save(const char* path, const tinyxml2::XMLDocument& doc);
 
   // Appends the declaration every side file starts with (version 1.0, UTF-8).

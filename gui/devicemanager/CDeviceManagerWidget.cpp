@@ -38,6 +38,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -52,6 +54,44 @@ constexpr int kAddedStatusColumn = 5;
 constexpr int kAddedWidths[] = {kCheckColumnWidth, 95, 122, 124, 65, 75, 45};
 // The narrowest a text column gets when the table is narrow.
 constexpr int kNarrowestTextColumn = 40;
+
+// Lays the text columns (column, designed width) of `table` out in the room its viewport
+// leaves beside the `reserved` pixels of the other columns. A wide table widens its texts rather
+// than its last column; a narrow one narrows them, but a column gives up its title's width only
+// when the titles alone do not fit.
+void fitTextColumns(QTableView* table, const std::vector<std::pair<int, int>>& columns, int reserved)
+{
+    if (!table->model() || columns.empty())
+        return;
+    const QFontMetrics metrics = table->horizontalHeader()->fontMetrics();
+    std::vector<int> least;
+    std::vector<int> wanted;
+    int leastTotal = 0;
+    int wantedTotal = 0;
+    for (const auto& [column, designed] : columns) {
+        const QString title = table->model()->headerData(column, Qt::Horizontal).toString();
+        least.push_back(std::max(kNarrowestTextColumn, metrics.horizontalAdvance(title) + kCellPadding));
+        wanted.push_back(std::max(designed, least.back()));
+        leastTotal += least.back();
+        wantedTotal += wanted.back();
+    }
+    const int room = std::max(0, table->viewport()->width() - reserved);
+    int given = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        int width = 0;
+        if (room >= wantedTotal)
+            width = wanted[i] * room / wantedTotal;
+        else if (room >= leastTotal && wantedTotal > leastTotal)
+            width = least[i] + (wanted[i] - least[i]) * (room - leastTotal) / (wantedTotal - leastTotal);
+        else
+            width = std::max(kNarrowestTextColumn, least[i] * room / leastTotal);
+        // The rounding goes to the last text column, so the columns after it keep their widths.
+        if (i + 1 == columns.size() && room >= leastTotal)
+            width = std::max(width, room - given);
+        table->setColumnWidth(columns[i].first, width);
+        given += width;
+    }
+}
 
 void setUpTable(QTableView* table)
 {
@@ -287,6 +327,18 @@ void CDeviceManagerWidget::setUpSearchedTable()
         m_searched->setColumnWidth(4, 80);
     m_searchedFrozen = makeFrozenView(m_searched);
     m_selectAllSearched = makeSelectAll(m_searched, QMargins(3, 5, 5, 5), QPoint(2, 2));
+    m_searched->viewport()->installEventFilter(this);
+}
+
+void CDeviceManagerWidget::fitSearchedColumns()
+{
+    // Every column but the tick box shares the room; the last (the group) ends at the table's edge.
+    std::vector<std::pair<int, int>> columns{{1, 95}, {2, 124}, {3, 124}};
+    const int groupColumn = CModelManager::instance()->lanGroupColumn();
+    if (groupColumn == 5)
+        columns.push_back({4, 80});
+    columns.push_back({groupColumn, 80});
+    fitTextColumns(m_searched, columns, m_searched->columnWidth(0));
 }
 
 void CDeviceManagerWidget::setUpAddedTable()
@@ -303,7 +355,8 @@ void CDeviceManagerWidget::setUpAddedTable()
     m_added->ensurePolished();
     const QFontMetrics metrics = m_added->fontMetrics();
     int statusWidth = kAddedWidths[kAddedStatusColumn];
-    for (const QString& state : {CModelManager::tr("Connected"), CModelManager::tr("Offline"), CModelManager::tr("Not Connected")})
+    const QString title = m_addedModel->headerData(kAddedStatusColumn, Qt::Horizontal).toString();
+    for (const QString& state : {CModelManager::tr("Connected"), CModelManager::tr("Offline"), CModelManager::tr("Not Connected"), title})
         statusWidth = std::max(statusWidth, metrics.horizontalAdvance(state) + kCellPadding);
     m_added->setColumnWidth(kAddedStatusColumn, statusWidth);
     m_added->viewport()->installEventFilter(this);
@@ -311,29 +364,26 @@ void CDeviceManagerWidget::setUpAddedTable()
 
 void CDeviceManagerWidget::fitAddedColumns()
 {
-    // At the window's smallest width the designed columns run past the table's right edge: the
-    // state and the edit button would need the scroll bar. The text columns give up the room.
-    // The last column takes what is left, at least its title's width.
+    // The state keeps the width of its texts and the edit button column that of its title; the
+    // text columns share the rest. At the window's smallest width they give up room, so the
+    // state and the edit button need no scroll bar; maximised they take it, not the button.
     const QString operation = m_addedModel->headerData(kAddedOperationColumn, Qt::Horizontal).toString();
     const int operationWidth = std::max(kAddedWidths[kAddedOperationColumn],
                                         m_added->horizontalHeader()->fontMetrics().horizontalAdvance(operation)
                                             + kCellPadding);
-    const int fixed = m_added->columnWidth(0) + m_added->columnWidth(kAddedStatusColumn) + operationWidth;
-    int designed = 0;
+    const int reserved = m_added->columnWidth(0) + m_added->columnWidth(kAddedStatusColumn) + operationWidth;
+    std::vector<std::pair<int, int>> columns;
     for (int column = 1; column < kAddedStatusColumn; ++column)
-        designed += kAddedWidths[column];
-    const int room = std::max(0, m_added->viewport()->width() - fixed);
-    for (int column = 1; column < kAddedStatusColumn; ++column) {
-        const int width = room >= designed ? kAddedWidths[column]
-                                           : std::max(kNarrowestTextColumn, kAddedWidths[column] * room / designed);
-        m_added->setColumnWidth(column, width);
-    }
+        columns.push_back({column, kAddedWidths[column]});
+    fitTextColumns(m_added, columns, reserved);
 }
 
 bool CDeviceManagerWidget::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_added->viewport() && event->type() == QEvent::Resize)
         fitAddedColumns();
+    if (watched == m_searched->viewport() && event->type() == QEvent::Resize)
+        fitSearchedColumns();
     return CDropWidget::eventFilter(watched, event);
 }
 

@@ -88,6 +88,7 @@ private:
     // Narrows the text columns of the added devices (name, serial, address, group) when the
     // table is too narrow for them, so the state and the edit button stay in view.
     void fitAddedColumns();
+    void fitSearchedColumns();
     void buildForm();
     void setUpSearchedTable();
     void setUpAddedTable();

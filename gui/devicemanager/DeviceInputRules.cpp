@@ -27,7 +27,7 @@ QString forbiddenNameMessage() { return tr("Device name can't contains ") + forb
 
 QString deviceNameError(const QString& name)
 {
-    if (name.isEmpty())
+    if (name.trimmed().isEmpty())
         return tr("Device name is Empty!");
     if (name.toUtf8().size() > kFieldBytes)
         return QStringLiteral("%1 %2 %3").arg(tr("Device name"), tr("Maximum character limit is")).arg(kFieldBytes + 1);

@@ -139,6 +139,13 @@ MyMimeData* CEMapWidget::channelPayload(const QModelIndex& index)
     return nullptr;
 }
 
+void CEMapWidget::removeDeviceFromMapFile(int device)
+{
+    const QString userFolder = CAppPaths::loggedInSettingsFolder();
+    if (!userFolder.isEmpty())
+        CMapDocument::removeCamerasFromFile(userFolder + QStringLiteral("/map.xml"), userFolder + QStringLiteral("/maps"), device);
+}
+
 void CEMapWidget::save()
 {
     if (m_batch)

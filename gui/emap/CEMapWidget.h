@@ -42,6 +42,9 @@ public:
     // The drag payload of a channel-tree entry (a channel, or a device that stands for its only
     // channel); null for any other entry. The window's drags and the tests build it here.
     static MyMimeData* channelPayload(const QModelIndex& index);
+    // Takes a removed device's cameras off the logged-in user's map file while no e-map window
+    // holds it (an open window does so itself, on its own copy).
+    static void removeDeviceFromMapFile(int device);
 
     CEMapView* view() const { return m_view; }
     CDeviceTreeView* mapTree() const { return m_mapTree; }

@@ -1,9 +1,10 @@
 #include "emap/CMapDocument.h"
 
+#include "CDataFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -73,14 +74,14 @@ CMapDocument::State CMapDocument::load()
         writeBytes(bytes);
         return parse(bytes);
     }
-    QFile file(m_file);
-    if (!info.isFile() || info.size() > kMaxFileSize || !file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (CDataFile::Read(m_file, kMaxFileSize, bytes) != CDataFile::ReadOk) {
         m_doc = std::make_unique<tinyxml2::XMLDocument>();
         m_maps = nullptr;
         m_nextMap = nullptr;
         return m_state = State::Damaged;
     }
-    return parse(file.readAll());
+    return parse(bytes);
 }
 
 CMapDocument::State CMapDocument::loadFromBytes(const QByteArray& bytes)
@@ -114,14 +115,7 @@ bool CMapDocument::writeBytes(const QByteArray& bytes)
     QDir().mkpath(QFileInfo(m_file).absolutePath());
     // Written aside and renamed over the old file: a crash or a full disk never leaves a
     // half-written map file behind.
-    QSaveFile file(m_file);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return CDataFile::Write(m_file, bytes);
 }
 
 bool CMapDocument::save()
@@ -299,6 +293,43 @@ QString CMapDocument::text(const tinyxml2::XMLElement* element, const char* attr
 {
     const char* value = element ? element->Attribute(attribute) : nullptr;
     return value ? QString::fromUtf8(value) : QString();
+}
+
+namespace {
+
+int removeCamerasBelow(tinyxml2::XMLElement* parent, int device)
+{
+    int removed = 0;
+    tinyxml2::XMLElement* child = parent->FirstChildElement();
+    while (child) {
+        tinyxml2::XMLElement* next = child->NextSiblingElement();
+        int owner = 0;
+        if (std::strcmp(child->Name(), "Map") == 0) {
+            removed += removeCamerasBelow(child, device);
+        } else if (CMapDocument::parseCameraId(CMapDocument::text(child, "id"), &owner, nullptr) && owner == device) {
+            CMapDocument::deleteElement(child);
+            ++removed;
+        }
+        child = next;
+    }
+    return removed;
+}
+
+} // namespace
+
+int CMapDocument::removeCamerasOf(int device)
+{
+    return m_maps && device > 0 ? removeCamerasBelow(m_maps, device) : 0;
+}
+
+bool CMapDocument::removeCamerasFromFile(const QString& mapFile, const QString& pictureFolder, int device)
+{
+    if (mapFile.isEmpty() || !QFileInfo::exists(mapFile))
+        return false;
+    CMapDocument document(mapFile, pictureFolder);
+    if (document.load() != State::Usable || document.removeCamerasOf(device) == 0)
+        return false;
+    return document.save();
 }
 
 void CMapDocument::deleteElement(tinyxml2::XMLElement* element)

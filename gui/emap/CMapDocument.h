@@ -57,6 +57,13 @@ public:
     AddResult addMap(const QString& parentId, const QString& source, const QString& name, QPoint pos,
                      const QString& formatSuffix, tinyxml2::XMLElement** created = nullptr);
 
+    // Deletes every camera of `device` from every map (of any channel, whatever the device
+    // reports now); returns how many went. The caller saves.
+    int removeCamerasOf(int device);
+    // The same on the file: loads it when it exists, and saves it when a camera went. A missing
+    // or damaged file stays as it is.
+    static bool removeCamerasFromFile(const QString& mapFile, const QString& pictureFolder, int device);
+
     // Deletes a picture file named by an element's image attribute, only when it lies in the
     // picture folder; a picture elsewhere is the operator's own file and stays.
     bool removePicture(const char* image) const;

@@ -77,31 +77,12 @@ int AlarmInfoNum(int stored)
     return stored > 0 ? stored : kDefaultMaxAlarmInfoNum;
 }
 
-// A file that holds the remembered password is readable by its owner only, before and after
-// the write (the settings class keeps a file's permissions when it replaces it).
-void RestrictToOwner(const QString& path)
-{
-    QFile file(path);
-    if (!file.exists() && !file.open(QIODevice::WriteOnly))
-        return;
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
-bool HoldsPassword(const CSettingsFile& file)
-{
-    return file.contains(AppKey::LoginPassword.Key());
-}
-
+// The settings file is made readable by its owner only before the first value is written (it
+// may hold the remembered password), and the settings class keeps that when it replaces it.
 void SyncGlobal(CSettingsFile& file)
 {
-    const bool password = HoldsPassword(file);
-    if (password)
-        RestrictToOwner(file.fileName());
     if (!file.sync())
         g_globalWriteFailed.store(true);
-    if (password)
-        RestrictToOwner(file.fileName());
 }
 
 template <typename T, typename D>
@@ -350,9 +331,7 @@ sLoginInfo CAppSettings::getLoginInfo()
 
 void CAppSettings::setLoginInfo(const QString& userName, const QString& password, int type)
 {
-    const QString path = CAppPaths::configFile();
-    RestrictToOwner(path);
-    CSettingsFile file(path);
+    CSettingsFile file(CAppPaths::configFile());
     file.write(AppKey::LoginUser, userName);
     file.write(AppKey::LoginPassword, password);
     file.write(AppKey::LoginType, type);

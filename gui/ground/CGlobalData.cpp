@@ -1,5 +1,7 @@
 #include "ground/CGlobalData.h"
 
+#include "CDataFile.h"
+
 #include "ground/CLiveLayoutModel.h"
 #include "ground/ILiveViewPages.h"
 
@@ -7,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 #include <tinyxml2.h>
@@ -351,14 +352,7 @@ bool CGlobalData::savePreview(const QString& userFolder) const
     const QByteArray text = previewText();
     // Written aside and renamed over the old file, so a crash or a full disk never leaves a
     // half-written preview behind.
-    QSaveFile file(userFolder + kPreviewFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return CDataFile::Write(userFolder + kPreviewFile, text);
 }
 
 void CGlobalData::keepPreviewCurrent(const QString& userFolder)
@@ -402,10 +396,9 @@ bool CGlobalData::restorePreview(const QString& userFolder, ILiveViewPages* page
 {
     m_restoredWnds.clear();
 
-    QFile file(userFolder + kPreviewFile);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPreviewFileSize)
+    QByteArray text;
+    if (CDataFile::Read(userFolder + kPreviewFile, kMaxPreviewFileSize, text) != CDataFile::ReadOk)
         return false;
-    const QByteArray text = file.readAll();
     tinyxml2::XMLDocument doc;
     if (doc.Parse(text.constData(), size_t(text.size())) != tinyxml2::XML_SUCCESS)
         return false;

@@ -156,6 +156,10 @@ QString CGlobalLogic::getErrorText(int result)
     case PELK_ERR_STREAM_H263: return openFailureText(result);
     case PELK_ERR_NO_AUDIO_INPUT: return tr("No microphone found");
     case PELK_ERR_AUDIO_FORMAT: return tr("Audio format not supported");
+    // What the library makes of a device's own refusal: the device is busy or failed, or has
+    // nothing left to serve the request with.
+    case -10: return tr("The device could not carry out the request");
+    case -21: return tr("The device has no resources left for the request");
     case PELK_ERR_TOO_MANY_DEVICES: return tr("Success") + QLatin1Char(',') + tr("Take effect after reboot device");
     default: return tr("Unknown Error");
     }
@@ -176,6 +180,7 @@ QString CGlobalLogic::getUpgradeErrorText(int result)
     case -11809: return tr("Invalid compatible");
     case -11810: return tr("Invalid version");
     case -11811: return tr("Invalid wifi drive");
+    case -11700: return tr("The device could not complete the upgrade");
     case PELK_ERR_NOT_SUPPORTED: return getErrorText(PELK_ERR_NOT_SUPPORTED);
     default: return tr("Unknown error");
     }

@@ -438,6 +438,8 @@ private:
     }};
     // Keeps a device that fails its logins as before from reaching the receivers on each retry.
     CLoginStatusFilter m_loginStatus;
+    // The (device, channel) pairs whose preview start was logged: a stop is logged only for them.
+    std::set<std::pair<int, int>> m_previewsStarted;
     // Changed by events of several library threads and read by the progress thread.
     std::mutex m_playbackLogMutex;
     // Buffers the library writes a search answer into or reads a clear order from; taken out

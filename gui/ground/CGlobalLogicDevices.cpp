@@ -164,7 +164,10 @@ int CGlobalLogic::addDevice(int groupId, int loginType, const QString& address, 
 {
     const QByteArray userText = utf8(user);
     const QByteArray passwordText = utf8(password);
-    const QByteArray nameText = utf8(name);
+    // A device without a name would be a blank row in every list: it is named after its address
+    // (or the id it is added by), as the add dialog proposes.
+    const QString shownName = !name.trimmed().isEmpty() ? name : !address.trimmed().isEmpty() ? address.trimmed() : identifier;
+    const QByteArray nameText = utf8(shownName);
     int id = 0;
     if (loginType == 0 || loginType == 5 || byAddress)
         id = Pelk_Client_AddDeviceByIP(utf8(address).constData(), port, userText.constData(), passwordText.constData(),

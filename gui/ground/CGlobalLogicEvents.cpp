@@ -9,6 +9,7 @@
 #include "ground/COperatorNotice.h"
 #include "ground/FacadeSupport.h"
 #include "ground/FieldText.h"
+#include "ground/VendorProtocol.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -267,11 +268,19 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
         if (c != -2)
             break;
         const QString where = tr("%1 channel %2").arg(deviceName(a)).arg(b + 1);
+        Pelk_DeviceInfo record;
+        const int vendor = getDeviceInfo(a, &record) >= 1 ? record.Vendor : 0;
         const QString detail = QString::fromUtf8(copyText(p2, kPathBufferSize));
         const QString partial = QFileInfo(detail).fileName();
         if (d == kDownloadNoFile)
             COperatorNotice::raise(
                 tr("%1: no file could be written in the download folder %2, nothing was downloaded.").arg(where, detail));
+        else if (d == kDownloadRefused && Pelk_EventCode(type, kind) == PELK_EVENT_DOWNLOAD_TIME_FAILED
+                 && !VendorProtocol::downloadsByTime(vendor))
+            // Not the device's doing: this client's layer for its protocol fetches whole files only.
+            COperatorNotice::raise(tr("%1: this client cannot download a span of time from a device connected through "
+                                      "%2; download the whole file instead.")
+                                       .arg(where, VendorProtocol::name(vendor)));
         else if (d == kDownloadRefused)
             COperatorNotice::raise(tr("%1: the device refused the download, nothing was downloaded.").arg(where));
         else if (d == kDownloadCut && partial.isEmpty())
@@ -480,9 +489,13 @@ void CGlobalLogic::onUpdateRealPlayStatus(long lDevice, int nChannel, int nStatu
         emit realPlayStarted(lDevice, nChannel, nStatus);
         const QString stream = nStatus == 0 ? tr("Main Stream") : tr("Sub Stream");
         writeOperationLog(PELK_OP_START_PREVIEW, device, nChannel, tr("Stream Type:") + stream);
+        m_previewsStarted.insert({device, nChannel});
     } else if (nStatus == 2) {
         emit realPlayStoped(lDevice, nChannel);
-        writeOperationLog(PELK_OP_STOP_PREVIEW, device, nChannel);
+        // The library also reports the stop of a channel that never started (a window cleared
+        // before its first open): the log shows stops of previews that ran only.
+        if (m_previewsStarted.erase({device, nChannel}) != 0)
+            writeOperationLog(PELK_OP_STOP_PREVIEW, device, nChannel);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ground/CSettingsFile.h"
 
+#include "CDataFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -22,7 +24,8 @@ QString ExistingSpelling(const QString& path)
 } // namespace
 
 CSettingsFile::CSettingsFile(const QString& path)
-    : m_settings(std::make_unique<QSettings>(ExistingSpelling(path), QSettings::IniFormat))
+    : m_path(ExistingSpelling(path))
+    , m_settings(std::make_unique<QSettings>(CDataFile::SettingsFileName(m_path), QSettings::IniFormat))
 {
 }
 
@@ -30,7 +33,7 @@ CSettingsFile::~CSettingsFile() = default;
 
 QString CSettingsFile::fileName() const
 {
-    return m_settings->fileName();
+    return m_path;
 }
 
 QString CSettingsFile::resolve(const QString& key) const
@@ -67,8 +70,23 @@ bool CSettingsFile::contains(const QString& key) const
     return m_settings->contains(resolve(key));
 }
 
+bool CSettingsFile::writable()
+{
+    if (m_writable != Unchecked)
+        return m_writable == Writable;
+    m_writable = CDataFile::MakeOwnerOnlyRegular(m_path) && CDataFile::SettingsFileName(m_path) == m_path
+                     ? Writable
+                     : Refused;
+    // A link to a device was read as empty; the regular file in its place is written.
+    if (m_writable == Writable && m_settings->fileName() != m_path)
+        m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
+    return m_writable == Writable;
+}
+
 bool CSettingsFile::sync()
 {
+    if (m_writable == Refused)
+        return false;
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;
 }

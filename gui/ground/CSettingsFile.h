@@ -38,19 +38,32 @@ public:
         return CSetting<T, D>{key.constData(), setting.fallback}.Read(*m_settings);
     }
 
-    // Sets the value under the resolved key; nothing is on disk before sync().
+    // Sets the value under the resolved key; nothing is on disk before sync(). The file is
+    // made a regular file of its owner only first (a link is replaced by a copy of what it led
+    // to, which stays as it was); a device or a pipe under its name is never written, and the
+    // value is then dropped.
     template <typename T, typename D>
     void write(const CSetting<T, D>& setting, const T& value)
     {
-        m_settings->setValue(resolve(setting.Key()), QVariant::fromValue(value));
+        if (writable())
+            m_settings->setValue(resolve(setting.Key()), QVariant::fromValue(value));
     }
 
     // Removes the key as this file spells it; nothing is on disk before sync().
-    void remove(const QString& key) { m_settings->remove(resolve(key)); }
+    void remove(const QString& key)
+    {
+        if (writable())
+            m_settings->remove(resolve(key));
+    }
 
-    // Writes pending changes to the disk; false when the file could not be written.
+    // Writes pending changes to the disk; false when the file could not be written or is no
+    // file a write may replace.
     bool sync();
 
 private:
+    bool writable();
+
+    QString m_path;
     std::unique_ptr<QSettings> m_settings;
+    enum { Unchecked, Writable, Refused } m_writable = Unchecked;
 };

@@ -1,5 +1,7 @@
 #include "ground/CSkin.h"
 
+#include "CDataFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -78,10 +80,9 @@ void CSkin::load(const QString& programFolder, const QString& theme)
 {
     m_path = programFolder + QStringLiteral("/skin/") + resolveTheme(programFolder, theme);
 
-    QFile file(m_path + QStringLiteral("/skin.xml"));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSkinFileSize)
+    QByteArray text;
+    if (CDataFile::Read(m_path + QStringLiteral("/skin.xml"), kMaxSkinFileSize, text) != CDataFile::ReadOk)
         return;
-    const QByteArray text = file.readAll();
     tinyxml2::XMLDocument doc;
     if (doc.Parse(text.constData(), size_t(text.size())) != tinyxml2::XML_SUCCESS)
         return;
@@ -154,10 +155,10 @@ void CSkin::applySkinPath(QString& styleSheet) const
 
 QString CSkin::styleSheet() const
 {
-    QFile file(m_path + QStringLiteral("/style.ss"));
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (CDataFile::Read(m_path + QStringLiteral("/style.ss"), kMaxSkinFileSize, bytes) != CDataFile::ReadOk)
         return QString();
-    QString text = QString::fromLatin1(file.readAll());
+    QString text = QString::fromLatin1(bytes);
     applySkinPath(text);
     return text;
 }

@@ -1,5 +1,7 @@
 #include "ground/CSqlLogManager.h"
 
+#include "CDataFile.h"
+
 #include "ground/CAppPaths.h"
 #include "ground/FieldText.h"
 
@@ -54,6 +56,9 @@ public:
         if (file.isEmpty())
             return;
         QDir().mkpath(QFileInfo(file).absolutePath());
+        // Owner-only before SQLite makes it (its journals take the file's rights): the log
+        // names the devices, users and alarms of the site, as the other stores do.
+        CDataFile::CreateOwnerOnly(file);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(file);
         if (!db.open())

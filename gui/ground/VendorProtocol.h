@@ -29,4 +29,11 @@ inline bool setsTime(int vendor)
     return vendor != 2;
 }
 
+// Whether this client can download a span of time from a device of that protocol: its DH layer
+// fetches whole files only.
+inline bool downloadsByTime(int vendor)
+{
+    return vendor != 3;
+}
+
 } // namespace VendorProtocol

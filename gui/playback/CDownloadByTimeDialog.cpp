@@ -17,21 +17,24 @@ QToolButton* makeDialogButton(const QString& text, QWidget* parent)
     auto* button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("CommonToolButton"));
     button->setText(text);
-    button->setFixedSize(85, 25);
+    // As wide as its text needs in every language.
+    button->setMinimumSize(85, 25);
     return button;
 }
 
 } // namespace
 
 CDownloadByTimeDialog::CDownloadByTimeDialog(const Pelk_RecordInfo& record, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint)
+    : CFramelessDialog(parent)
     , m_begin(new QDateTimeEdit(this))
     , m_end(new QDateTimeEdit(this))
     , m_record(record)
 {
+    // A title of its own and no window buttons: a small question of the playback window.
+    setWindowTitle(tr("Download by Time"));
     auto* layout = new QGridLayout(this);
     layout->setSpacing(4);
-    layout->setContentsMargins(10, 25, 10, 10);
+    layout->setContentsMargins(15, 45, 15, 15);
     layout->addWidget(new QLabel(tr("begin time:"), this), 0, 0);
     layout->addWidget(m_begin, 0, 1);
     layout->addWidget(new QLabel(tr("end time:"), this), 1, 0);

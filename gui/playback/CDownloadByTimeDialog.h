@@ -5,12 +5,12 @@
 #include "PelkClient.h"
 
 #include <QDateTime>
-#include <QDialog>
+#include "widgets/CFramelessDialog.h"
 
 class QDateTimeEdit;
 class QToolButton;
 
-class CDownloadByTimeDialog : public QDialog
+class CDownloadByTimeDialog : public CFramelessDialog
 {
     Q_OBJECT
 public:

@@ -2,11 +2,11 @@
 // another span of the same recording, or do nothing.
 #pragma once
 
-#include <QDialog>
+#include "widgets/CFramelessDialog.h"
 
 class QToolButton;
 
-class CDownloadByTimeFinishedDialog : public QDialog
+class CDownloadByTimeFinishedDialog : public CFramelessDialog
 {
     Q_OBJECT
 public:

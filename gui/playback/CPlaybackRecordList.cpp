@@ -2,6 +2,7 @@
 
 #include "playback/CDownloadByTimeDialog.h"
 #include "playback/CDownloadByTimeFinishedDialog.h"
+#include "ground/VendorProtocol.h"
 #include "widgets/DesktopSeams.h"
 #include "playback/PlaybackCommon.h"
 #include "widgets/CItemProcessbarDelegate.h"
@@ -247,7 +248,9 @@ void CPlaybackRecordList::onRecordSearched(long device, long channel, Pelk_Recor
     auto* holder = new CItemOperationWidget;
     if (record.source != 0) {
         addButton(row, m_fileButtons, QStringLiteral("/icons/download.png"), tr("Download"), holder);
-        if (record.fileSize != 0)
+        Pelk_DeviceInfo info;
+        const bool spans = logic()->getDeviceInfo(record.deviceId, &info) < 1 || VendorProtocol::downloadsByTime(info.Vendor);
+        if (record.fileSize != 0 && spans)
             addButton(row, m_timeButtons, QStringLiteral("/icons/TimeDownload.png"), tr("Time Download"), holder);
     } else if (record.recordType != 2) {
         addButton(row, m_fileButtons, QStringLiteral("/icons/flag.png"), tr("Go to File"), holder);
@@ -406,7 +409,7 @@ void CPlaybackRecordList::onTimeDownloadBtnClicked(int row)
         return;
     }
     if (state == 2) {
-        CDownloadByTimeFinishedDialog finished;
+        CDownloadByTimeFinishedDialog finished(this);
         finished.exec();
         if (finished.choice() == CDownloadByTimeFinishedDialog::OpenFilePath)
             reveal(timeDownloadPath(item->data(ItemRole::TimeDownloadFile).toString()));
@@ -424,7 +427,7 @@ void CPlaybackRecordList::startTimeDownload(int row)
 {
     const Pelk_RecordInfo record = recordOfRow(row);
     m_recordSpan = record.endTime - record.beginTime;
-    CDownloadByTimeDialog dialog(record);
+    CDownloadByTimeDialog dialog(record, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     // The row may have gone while the dialog ran (a search result cleared the list).

@@ -1,10 +1,11 @@
 #include "recordplan/CAutoStartEntry.h"
 
+#include "CDataFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -41,10 +42,11 @@ QString CAutoStartEntry::execValue(const QString& executable)
 
 bool CAutoStartEntry::isInstalled()
 {
-    QFile file(path());
-    if (!file.open(QIODevice::ReadOnly))
+    // A desktop entry is a few lines; a larger file, or a link to a device, is none of ours.
+    QByteArray bytes;
+    if (CDataFile::Read(path(), 64 * 1024, bytes) != CDataFile::ReadOk)
         return false;
-    return ExecLineOf(file.readAll()) == execValue(QCoreApplication::applicationFilePath());
+    return ExecLineOf(bytes) == execValue(QCoreApplication::applicationFilePath());
 }
 
 bool CAutoStartEntry::install()
@@ -52,17 +54,11 @@ bool CAutoStartEntry::install()
     const QString file = path();
     if (!QDir().mkpath(QFileInfo(file).absolutePath()))
         return false;
-    QSaveFile entry(file);
-    if (!entry.open(QIODevice::WriteOnly))
-        return false;
     const QString name = QCoreApplication::applicationName();
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nTerminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
                              .arg(name, execValue(QCoreApplication::applicationFilePath()));
-    const QByteArray bytes = text.toUtf8();
-    if (entry.write(bytes) != bytes.size())
-        return false;
-    return entry.commit();
+    return CDataFile::Write(file, text.toUtf8());
 }
 
 bool CAutoStartEntry::remove()

@@ -53,8 +53,15 @@ void CFuncWidgetManager::destroyInstance()
 
 CFuncWidgetManager::CFuncWidgetManager()
 {
-    if (CGlobalLogic* facade = CGlobalLogic::instance())
+    if (CGlobalLogic* facade = CGlobalLogic::instance()) {
         connect(facade, &CGlobalLogic::capturePicture, this, &CFuncWidgetManager::onPictureCaptured);
+        // A removed device's cameras leave the maps with it, also when the e-map window was not
+        // opened in this run: they would stay there as nameless marks.
+        connect(facade, &CGlobalLogic::deviceRemoved, this, [this](Pelk_DeviceInfo device) {
+            if (!m_windows.value(FuncMap))
+                CEMapWidget::removeDeviceFromMapFile(device.ID);
+        });
+    }
     m_pictureDialog = std::make_unique<CCaptureDialog>(CGlobalLogic::instance());
 
     // The menu and its actions exist on every desktop, so "Quit" and the tip switch work through

@@ -1,5 +1,6 @@
 #include "shell/CMainTabBar.h"
 
+#include "CDataFile.h"
 #include "ground/CAppPaths.h"
 #include "ground/CAppSettings.h"
 #include "ground/CAppVersionInfo.h"
@@ -29,6 +30,8 @@
 #include <QSignalMapper>
 #include <QToolButton>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -83,9 +86,9 @@ CMainTabBar::CMainTabBar(QWidget* parent)
     }
     m_layout->addWidget(m_logo);
 
-    auto* spacer = new QWidget(this);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_layout->addWidget(spacer);
+    m_spacer = new QWidget(this);
+    m_spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_layout->addWidget(m_spacer);
 
     m_btnHidenTabs = iconButton(this, "BtnHidenTabs", QStringLiteral("buttons/arrowdown.png"), {20, 40}, {20, 20});
     m_btnHidenTabs->hide();
@@ -149,29 +152,74 @@ QString CMainTabBar::tabText(const QString& name, bool* twoLines)
     return text;
 }
 
-void CMainTabBar::placeTab(CMainTab* tab)
+int CMainTabBar::roomForTabs() const
 {
-    // Home right after the logo; every closable tab right after Home, newest first.
+    // Everything of the strip but the tabs and the stretch keeps its own width.
+    const QMargins margins = m_layout->contentsMargins();
+    int taken = margins.left() + margins.right();
+    for (int index = 0; index < m_layout->count(); ++index) {
+        QWidget* widget = m_layout->itemAt(index)->widget();
+        if (!widget || widget == m_spacer || widget == m_btnHidenTabs || qobject_cast<CMainTab*>(widget)
+            || widget->isHidden())
+            continue;
+        taken += widget->sizeHint().width() > 0 ? std::max(widget->sizeHint().width(), widget->minimumWidth())
+                                                : widget->width();
+    }
+    return width() - taken;
+}
+
+void CMainTabBar::layoutTabs()
+{
+    // Which tabs fit: the current one always, the others in their order while there is room.
+    // Hidden tabs wait in the overflow menu; a tab that comes back takes its own place again.
+    const auto widthOf = [](CMainTab* tab) {
+        // The skin's style sheet gives a tab its size: measured as it will be shown.
+        tab->ensurePolished();
+        return std::max(tab->sizeHint().width(), tab->minimumWidth());
+    };
+    CMainTab* current = m_tabs.value(currentId());
+    int total = 0;
+    for (CMainTab* tab : std::as_const(m_order))
+        total += widthOf(tab);
+    int room = roomForTabs();
+    const bool overflow = total > room;
+    if (overflow)
+        room -= m_btnHidenTabs->width();
+    if (current)
+        room -= widthOf(current);
+    m_visible.clear();
+    m_hidden.clear();
+    for (CMainTab* tab : std::as_const(m_order)) {
+        if (tab == current || !overflow) {
+            m_visible.append(tab);
+            continue;
+        }
+        if (widthOf(tab) <= room) {
+            room -= widthOf(tab);
+            m_visible.append(tab);
+        } else {
+            m_hidden.append(tab);
+        }
+    }
     int index = m_layout->indexOf(m_logo) + 1;
-    if (tab->tabInfo().closable && index < m_layout->count()
-        && qobject_cast<CMainTab*>(m_layout->itemAt(index)->widget()))
-        ++index;
-    m_layout->insertWidget(index, tab);
+    for (CMainTab* tab : std::as_const(m_order))
+        m_layout->removeWidget(tab);
+    for (CMainTab* tab : std::as_const(m_visible)) {
+        m_layout->insertWidget(index++, tab);
+        tab->show();
+    }
+    for (CMainTab* tab : std::as_const(m_hidden))
+        tab->hide();
+    updateHiddenButton();
 }
 
-void CMainTabBar::insertVisible(CMainTab* tab)
+QSize CMainTabBar::minimumSizeHint() const
 {
-    if (tab->tabInfo().closable && !m_visible.isEmpty())
-        m_visible.insert(1, tab);
-    else
-        m_visible.prepend(tab);
-}
-
-void CMainTabBar::hideLastVisible()
-{
-    CMainTab* last = m_visible.takeLast();
-    last->hide();
-    m_hidden.append(last);
+    QSize least = QWidget::minimumSizeHint();
+    for (const CMainTab* tab : m_visible)
+        least.rwidth() -= tab->minimumSizeHint().width();
+    least.rwidth() = std::max(0, least.width());
+    return least;
 }
 
 void CMainTabBar::updateHiddenButton()
@@ -193,15 +241,13 @@ int CMainTabBar::addTab(const QString& tabName, const QIcon& icon, bool bClose, 
         tab->show();
         m_group->addButton(tab->button(), id);
         m_tabs.insert(id, tab);
-        placeTab(tab);
-        if (m_visibleWidth >= width() - kReservedWidth && isVisible() && !m_visible.isEmpty())
-            hideLastVisible();
+        // Home first; every closable tab right after Home, newest first.
+        if (bClose && !m_order.isEmpty())
+            m_order.insert(1, tab);
         else
-            m_visibleWidth += kTabWidth;
-        insertVisible(tab);
+            m_order.prepend(tab);
     }
     setCurrentIndex(id);
-    updateHiddenButton();
     return id;
 }
 
@@ -210,15 +256,8 @@ void CMainTabBar::setCurrentIndex(int id)
     CMainTab* tab = m_tabs.value(id);
     if (!tab)
         return;
-    if (m_hidden.contains(tab)) {
-        m_layout->removeWidget(tab);
-        placeTab(tab);
-        tab->show();
-        m_hidden.removeOne(tab);
-        insertVisible(tab);
-        hideLastVisible();
-    }
     tab->button()->setChecked(true);
+    layoutTabs();
 }
 
 void CMainTabBar::activateTab(int id)
@@ -239,17 +278,10 @@ void CMainTabBar::removeTab(int id, bool release)
     tab->hide();
     m_group->removeButton(tab->button());
     m_layout->removeWidget(tab);
-    if (!m_hidden.removeOne(tab)) {
-        m_visible.removeOne(tab);
-        if (!m_hidden.isEmpty()) {
-            CMainTab* back = m_hidden.takeLast();
-            placeTab(back);
-            back->show();
-            m_visible.append(back);
-        } else {
-            m_visibleWidth -= kTabWidth;
-        }
-    }
+    m_order.removeOne(tab);
+    m_visible.removeOne(tab);
+    m_hidden.removeOne(tab);
+    layoutTabs();
     if (m_tabs.isEmpty()) {
         emit tabIsEmpty();
     } else if (!m_visible.isEmpty()) {
@@ -369,7 +401,7 @@ void CMainTabBar::restartApplication()
     recordPreviewPages();
     const QString userFolder = CAppPaths::loggedInSettingsFolder();
     if (!userFolder.isEmpty()) {
-        const bool resume = QSettings(userFolder + QStringLiteral("/config.ini"), QSettings::IniFormat)
+        const bool resume = QSettings(CDataFile::SettingsFileName(userFolder + QStringLiteral("/config.ini")), QSettings::IniFormat)
                                 .value(QStringLiteral("Monitor/ResumePreview"), false)
                                 .toBool();
         if (resume)
@@ -424,6 +456,7 @@ void CMainTabBar::onMaxNormal()
     }
     m_maximized = !m_maximized;
     m_btnMax->setChecked(m_maximized);
+    emit maximizedChanged(m_maximized);
 }
 
 void CMainTabBar::onMinimal()
@@ -442,18 +475,7 @@ void CMainTabBar::paintEvent(QPaintEvent*)
 
 void CMainTabBar::resizeEvent(QResizeEvent* event)
 {
-    while (m_visibleWidth >= width() - kReservedWidth && !m_visible.isEmpty()) {
-        hideLastVisible();
-        m_visibleWidth -= kTabWidth;
-    }
-    while (m_visibleWidth < width() - kReservedWidth && !m_hidden.isEmpty()) {
-        CMainTab* back = m_hidden.takeLast();
-        placeTab(back);
-        back->show();
-        m_visible.append(back);
-        m_visibleWidth += kTabWidth;
-    }
-    updateHiddenButton();
+    layoutTabs();
     int x = width() - 5;
     for (QToolButton* button : {m_btnClose, m_btnMax, m_btnMin}) {
         x -= button->width();

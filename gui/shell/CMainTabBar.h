@@ -36,8 +36,6 @@ public:
     };
     static void setDialogs(const sDialogs& dialogs);
 
-    static constexpr int kTabWidth = 100;
-    static constexpr int kReservedWidth = 620; // logo, buttons and margins
     static constexpr int kRestartExitCode = 799;
 
     explicit CMainTabBar(QWidget* parent = nullptr);
@@ -51,6 +49,7 @@ public:
     QList<int> hiddenTabs() const;
     int currentId() const;
     bool hasDropped() const { return m_dropped; }
+    bool isMaximized() const { return m_maximized; }
     QToolButton* hiddenTabsButton() const { return m_btnHidenTabs; }
     // The overflow menu as onShowHidenTab() fills it (for the caller to pop up).
     QMenu* buildHiddenTabMenu();
@@ -71,6 +70,8 @@ signals:
     void selectedFunction(int id);
     void tabIsEmpty();
     void updateApp();
+    // The maximise button filled the screen (true) or gave the window its geometry back.
+    void maximizedChanged(bool maximized);
 
 public slots:
     int addTab(const QString& tabName, const QIcon& icon, bool bClose, QWidget* grabWidget, int id);
@@ -87,6 +88,9 @@ public slots:
     // The start-up connects the version checker's kestrupd(bool) here.
     void setUpdateAvailable(bool available);
 
+    // The tabs that do not fit go to the overflow menu: they never hold the window wide.
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -97,20 +101,22 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void placeTab(CMainTab* tab);
-    void insertVisible(CMainTab* tab);
-    void hideLastVisible();
+    // The width the strip leaves for tabs: its own, less the logo, the buttons and the margins.
+    int roomForTabs() const;
+    // Shows the tabs that fit, in their order and the current one always, and hides the rest.
+    void layoutTabs();
     void updateHiddenButton();
 
     QButtonGroup* m_group = nullptr;
     QHBoxLayout* m_layout = nullptr;
     QMap<int, CMainTab*> m_tabs;
+    QList<CMainTab*> m_order; // every tab, in the order the strip shows them
     QList<CMainTab*> m_visible;
     QList<CMainTab*> m_hidden;
-    int m_visibleWidth = 0;
     bool m_dropped = false;
     QPointer<CMainTab> m_droppedTab;
     QFrame* m_logo = nullptr;
+    QWidget* m_spacer = nullptr;
     QToolButton* m_btnHidenTabs = nullptr;
     QToolButton* m_btnUpdate = nullptr;
     QToolButton* m_btnSkin = nullptr;

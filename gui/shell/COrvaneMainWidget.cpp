@@ -80,8 +80,31 @@ COrvaneMainWidget::COrvaneMainWidget(QWidget* parent, Qt::WindowFlags flags, int
     if (CGlobalLogic* facade = CGlobalLogic::instance())
         connect(facade, &CLogicSignals::config, this, &COrvaneMainWidget::onConfig);
 
-    if (m_detached == 0)
+    if (m_detached == 0) {
+        // The main window opens the next time as the operator left it: maximised or not.
+        connect(m_tabBar, &CMainTabBar::maximizedChanged, this,
+                [](bool maximized) { CAppSettings::setWindowStatus(maximized ? kStatusMaximized : kStatusNormal); });
         CFuncWidgetManager::instance()->startSearchDevice(4000, 0);
+    }
+}
+
+void COrvaneMainWidget::showAsStored()
+{
+    switch (CAppSettings::getWindowStatus()) {
+    case kStatusMaximized:
+        show();
+        // Through the strip's own button, which fills the screen's free area and gives the
+        // geometry back on the next click.
+        if (!m_tabBar->isMaximized())
+            m_tabBar->onMaxNormal();
+        break;
+    case kStatusMinimized:
+        showMinimized();
+        break;
+    default:
+        show();
+        break;
+    }
 }
 
 void COrvaneMainWidget::enterFunctions()

@@ -36,6 +36,13 @@ public:
     // rectangle when the pages cannot give up the height; an empty `tip` gives the line back.
     QRect reserveTipRoom(const QSize& tip);
 
+    // The stored window state (GUI window status): 0 normal, 1 minimised, 2 maximised.
+    static constexpr int kStatusNormal = 0;
+    static constexpr int kStatusMinimized = 1;
+    static constexpr int kStatusMaximized = 2;
+    // Shows the window in the state stored when the operator last maximised or restored it.
+    void showAsStored();
+
     CMainTabBar* tabBar() const { return m_tabBar; }
     CHomeWidget* homeWidget() const { return m_home; }
     QStackedLayout* pageStack() const { return m_stack; }

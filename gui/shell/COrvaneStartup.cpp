@@ -28,6 +28,7 @@
 #include "widgets/CWindowPlacement.h"
 #include "widgets/FancyMessageBox.h"
 
+#include "CBaseFolderRule.h"
 #include "CSingleInstance.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@
 #include <QScreen>
 #include <QTranslator>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -176,17 +178,7 @@ int runMainWindow(QApplication& app, const QString& applicationName)
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     window->setGeometry(desktop.x() + (desktop.width() - size.width()) / 2,
                         desktop.y() + (desktop.height() - size.height()) / 2, size.width(), size.height());
-    switch (CAppSettings::getWindowStatus()) {
-    case 2:
-        window->showMaximized();
-        break;
-    case 1:
-        window->showMinimized();
-        break;
-    default:
-        window->show();
-        break;
-    }
+    window->showAsStored();
     releaseRowsAfterFirstPaint(window.get(), models);
     QObject::connect(manager, &CFuncWidgetManager::activated, window.get(), &COrvaneMainWidget::OnSystemTrayClicked);
     QObject::connect(CAppVersionInfo::instance(), &CAppVersionInfo::kestrupd, window->tabBar(),
@@ -269,8 +261,56 @@ QString COrvaneStartup::applicationName(const QString& applicationFile)
     return name;
 }
 
+QString COrvaneStartup::commandLineAnswer(const QStringList& arguments, const QString& programFolder,
+                                          const QString& baseFolder)
+{
+    const bool version = arguments.contains(QStringLiteral("--version")) || arguments.contains(QStringLiteral("-v"));
+    const bool help = arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"));
+    if (!version && !help)
+        return QString();
+    const sVersionInfo info = CAppVersionInfo::readVersionFile(programFolder + QStringLiteral("/version.txt"));
+    const QString versionLine = QStringLiteral("Orvane %1\n").arg(info.version.isEmpty() ? QStringLiteral("(no version file)") : info.version);
+    if (!help)
+        return versionLine;
+    return versionLine
+           + QStringLiteral(
+                 "Desktop video-surveillance client: live video, playback, recording and configuration of\n"
+                 "recorders and network cameras.\n"
+                 "\n"
+                 "Usage: orvane [--help | --version]\n"
+                 "  -h, --help     print this help and exit\n"
+                 "  -v, --version  print the version and exit\n"
+                 "\n"
+                 "Environment:\n"
+                 "  ORVANE_HOME    the folder of the user's files instead of the one below\n"
+                 "\n"
+                 "Files (data folder %1):\n"
+                 "  config.ini          settings\n"
+                 "  data/               devices, users, logs.db and the other stores\n"
+                 "  ErrorLog/           the error log\n"
+                 "  CrashDumpFile.dmp   what a crash left\n"
+                 "\n"
+                 "Report a problem to %2 with the error log and the crash dump. Remove the data folder\n"
+                 "to remove your own devices, settings, logs and recordings.\n")
+                 .arg(baseFolder, info.email.isEmpty() ? QStringLiteral("the Orvane developers") : info.email);
+}
+
 int COrvaneStartup::run(int& argc, char** argv, const sSeams& seams)
 {
+    // --version and --help answer on the terminal before anything opens a window or a file.
+    if (!QCoreApplication::instance()) {
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        if (arguments.contains(QStringLiteral("--version")) || arguments.contains(QStringLiteral("-v"))
+            || arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+            QCoreApplication core(argc, argv);
+            const QString programFolder = QCoreApplication::applicationDirPath();
+            const QString answer = commandLineAnswer(arguments, programFolder, CBaseFolderRule::Peek(programFolder));
+            std::fputs(answer.toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+    }
     std::unique_ptr<QApplication> ownApplication;
     if (!QCoreApplication::instance())
         ownApplication = std::make_unique<QApplication>(argc, argv);
@@ -281,6 +321,9 @@ int COrvaneStartup::run(int& argc, char** argv, const sSeams& seams)
     const QString applicationFile = QCoreApplication::applicationFilePath();
     const QString name = applicationName(applicationFile);
     QCoreApplication::setApplicationName(name);
+    // The desktop entry the window belongs to: its icon and name in the task bar, and the end
+    // of the launcher's start-up notice.
+    QGuiApplication::setDesktopFileName(QStringLiteral("orvane"));
     CCrashHandler::install();
 
     const QString programFolder = CAppPaths::programFolder();

@@ -37,6 +37,13 @@ public:
     // The program startAfterExit holds for the end of the run, empty when none.
     static QString pendingStartProgram();
 
+    // What the command line `arguments` (without the program) ask to be printed instead of a
+    // run: the version for --version (-v), a short help for --help (-h), with the program's
+    // version file and support address from `programFolder` and the data folder `baseFolder`.
+    // Empty when they ask for a run.
+    static QString commandLineAnswer(const QStringList& arguments, const QString& programFolder,
+                                     const QString& baseFolder);
+
     // The application name: the executable's file name without a trailing ".exe".
     static QString applicationName(const QString& applicationFile);
 };

@@ -17,6 +17,9 @@
 namespace {
 
 constexpr int kAccountTextLength = 32;
+// What a card in show mode holds for a stored password: always as many dots, so the card never
+// tells how long the password is.
+constexpr int kMaskLength = 8;
 
 QLabel* makeLabel(const QString& text, const char* name, QWidget* parent)
 {
@@ -136,8 +139,8 @@ void CUserInfoWidget::showUser(const Pelk_UserInfo& user)
         const QSignalBlocker nameBlocker(m_name);
         const QSignalBlocker passwordBlocker(m_password);
         m_name->setText(FieldText::read(user.Name));
-        m_password->setText(m_newAccount ? QString() : FieldText::read(user.Password));
     }
+    m_user = user;
     m_lastValidName = m_name->text();
     const bool administrator = user.Type == 0;
     m_userButton->setIcon(skinIcon(administrator ? QStringLiteral("buttons/user_admin.png")
@@ -145,7 +148,6 @@ void CUserInfoWidget::showUser(const Pelk_UserInfo& user)
     m_remove->setVisible(!administrator);
     const Pelk_UserInfo current = loggedInUser();
     m_tag->setVisible(current.accountKind == 0 && current.ID == user.ID);
-    m_user = user;
     // Only administrators change names, passwords and rights.
     const bool mayChange = current.Type == 0;
     m_userButton->setEnabled(mayChange);
@@ -162,7 +164,8 @@ void CUserInfoWidget::setNewAccount(bool added)
 
 QString CUserInfoWidget::shownPassword() const
 {
-    return m_newAccount ? QString() : FieldText::read(m_user.Password);
+    // An edit starts empty: the password is typed anew, never shown.
+    return m_newAccount || m_editing ? QString() : QString(kMaskLength, QLatin1Char('*'));
 }
 
 bool CUserInfoWidget::isLoggedInUser() const
@@ -181,6 +184,10 @@ void CUserInfoWidget::setEditMode(bool editing)
     m_name->setEnabled(nameEditable);
     m_password->setReadOnly(!editing);
     m_password->setEnabled(editing);
+    {
+        const QSignalBlocker blocker(m_password);
+        m_password->setText(shownPassword());
+    }
     if (editing)
         m_confirm->clear();
     m_confirmLabel->setVisible(editing);
@@ -267,6 +274,10 @@ void CUserInfoWidget::onOK()
         return;
     }
     CGlobalLogic* facade = CGlobalLogic::instance();
+    if (m_newAccount) {
+        storeNewAccount(name, password);
+        return;
+    }
     const QString storedName = FieldText::read(m_user.Name);
     // A name taken by another account is refused before the password is looked at.
     if (name != storedName && facade && facade->checkUserExist(name)) {
@@ -282,11 +293,7 @@ void CUserInfoWidget::onOK()
     }
     const int result = facade ? facade->editUser(storedName, name, password, m_user.Right) : 0;
     if (result > 0) {
-        FieldText::copy(name, m_user.Name);
-        FieldText::copy(password, m_user.Password);
-        m_lastValidName = name;
-        m_newAccount = false;
-        setEditMode(false);
+        takeStored(name, password);
         return;
     }
     restoreStoredTexts();
@@ -297,6 +304,37 @@ void CUserInfoWidget::onOK()
     }
     FancyMessageBox::showMessage(tr("User edit error!") + QString::number(result));
     setEditMode(false);
+}
+
+void CUserInfoWidget::takeStored(const QString& name, const QString& password)
+{
+    FieldText::copy(name, m_user.Name);
+    FieldText::copy(password, m_user.Password);
+    m_lastValidName = name;
+    m_newAccount = false;
+    setEditMode(false);
+}
+
+void CUserInfoWidget::storeNewAccount(const QString& name, const QString& password)
+{
+    if (password.isEmpty()) {
+        FancyMessageBox::showMessage(tr("Input password please!"));
+        return;
+    }
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    m_storing = true;
+    const int result = facade ? facade->addUser(name, password, m_user.Right) : 0;
+    m_storing = false;
+    if (result > 0) {
+        m_user.ID = result;
+        takeStored(name, password);
+        return;
+    }
+    // The account is still only proposed: the card stays open with what was typed.
+    if (result == PELK_ERR_USER_EXISTS)
+        FancyMessageBox::showMessage(tr("the user was exist"));
+    else
+        FancyMessageBox::showMessage(tr("User edit error!") + QString::number(result));
 }
 
 void CUserInfoWidget::onCancel()
@@ -317,8 +355,9 @@ void CUserInfoWidget::onRemove()
 
 void CUserInfoWidget::onEditUserAuthority()
 {
-    // Rights may be given before the password; the account stays until its Cancel.
-    if (m_editing) {
+    // Rights may be given before the password: a proposed account keeps what was typed and
+    // stores the rights with its OK.
+    if (m_editing && !m_newAccount) {
         restoreStoredTexts();
         setEditMode(false);
     }
@@ -328,6 +367,10 @@ void CUserInfoWidget::onEditUserAuthority()
 
 void CUserInfoWidget::onSetUserInfo(Pelk_UserInfo user)
 {
+    if (m_newAccount) {
+        m_user.Right = user.Right;
+        return;
+    }
     m_user = user;
     const QString name = FieldText::read(user.Name);
     if (CGlobalLogic* facade = CGlobalLogic::instance())

@@ -1,6 +1,6 @@
 // One user card of the user manager: the user's picture (it opens the rights dialog), name and
 // password, in show mode or, for an administrator who changes them, edit mode with a
-// confirmation. Changes go straight to the user store through the facade.
+// confirmation. Changes go to the user store through the facade on OK.
 #pragma once
 
 #include "ground/CGlobalLogic.h"
@@ -21,10 +21,12 @@ public:
     void showUser(const Pelk_UserInfo& user);
     void setEditMode(bool editing);
     bool isEditing() const { return m_editing; }
-    // A card of an account just added, which has no password of its own yet: its password
-    // fields start empty, and Cancel removes the account.
+    // A card of an account only proposed, not stored yet: OK stores it with the typed name,
+    // password and the rights given meanwhile, and Cancel takes the card away.
     void setNewAccount(bool added);
     bool isNewAccount() const { return m_newAccount; }
+    // True while its OK hands the proposed account to the store.
+    bool isStoring() const { return m_storing; }
     // The name rules of a user name; shows the broken rule's toast. An empty name passes here.
     bool checkUserName(const QString& text);
 
@@ -52,6 +54,9 @@ protected:
 
 private:
     void restoreStoredTexts();
+    void storeNewAccount(const QString& name, const QString& password);
+    // The card shows what the store took, in show mode.
+    void takeStored(const QString& name, const QString& password);
     // The password the card shows: none for an account that has none of its own yet.
     QString shownPassword() const;
     void updateMatch(const QString& text, const QString& other);
@@ -73,4 +78,5 @@ private:
     QString m_lastValidName;
     bool m_editing = false;
     bool m_newAccount = false;
+    bool m_storing = false;
 };

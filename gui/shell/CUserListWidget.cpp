@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QRandomGenerator>
 #include <QToolButton>
 
 namespace {
@@ -66,7 +65,7 @@ CUserInfoWidget* CUserListWidget::cardOf(long userId) const
     return nullptr;
 }
 
-void CUserListWidget::onUserAdded(Pelk_UserInfo user)
+CUserInfoWidget* CUserListWidget::addCard(const Pelk_UserInfo& user)
 {
     auto* card = new CUserInfoWidget(m_addButton->parentWidget());
     card->showUser(user);
@@ -77,6 +76,17 @@ void CUserListWidget::onUserAdded(Pelk_UserInfo user)
     connect(card, &CUserInfoWidget::removeUser, this, &CUserListWidget::onUserRemoved);
     if (m_cardCount >= kMaxCards)
         m_addButton->hide();
+    return card;
+}
+
+void CUserListWidget::onUserAdded(Pelk_UserInfo user)
+{
+    // A card's own OK stored this account: that card shows it already.
+    for (CUserInfoWidget* card : cards()) {
+        if (card->isStoring())
+            return;
+    }
+    addCard(user);
 }
 
 void CUserListWidget::onAddUser()
@@ -84,22 +94,32 @@ void CUserListWidget::onAddUser()
     CGlobalLogic* facade = CGlobalLogic::instance();
     if (!facade)
         return;
-    // A new operator may do nothing until given rights. Until the administrator gives it a
-    // password on its card it holds one nobody knows, so it cannot log in, and Cancel takes it
-    // away again.
-    const QString unknownPassword = QString::number(QRandomGenerator::system()->generate64(), 36)
-        + QString::number(QRandomGenerator::system()->generate64(), 36);
+    // The account is only proposed here: it is stored when the administrator gives it a password
+    // and presses OK on its card, so nothing half-made is left when the program ends before.
+    // A new operator may do nothing until given rights.
     for (int number = 1; number <= kMaxOperatorNumber; ++number) {
         const QString name = number == 1 ? QStringLiteral("operator") : QStringLiteral("operator%1").arg(number);
-        const int id = facade->addUser(name, unknownPassword, 0);
-        if (id <= 0)
+        if (facade->checkUserExist(name) || cardNamed(name))
             continue;
-        if (CUserInfoWidget* card = cardOf(id)) {
-            card->setNewAccount(true);
-            card->setEditMode(true);
-        }
+        Pelk_UserInfo user{};
+        // Until stored the card has no id of the store: it gets one below zero of its own.
+        user.ID = --m_lastProposedId;
+        FieldText::copy(name, user.Name);
+        user.Type = 1;
+        CUserInfoWidget* card = addCard(user);
+        card->setNewAccount(true);
+        card->setEditMode(true);
         return;
     }
+}
+
+CUserInfoWidget* CUserListWidget::cardNamed(const QString& name) const
+{
+    for (CUserInfoWidget* card : cards()) {
+        if (FieldText::read(card->user().Name) == name)
+            return card;
+    }
+    return nullptr;
 }
 
 void CUserListWidget::onUserRemoved(long userId)
@@ -107,9 +127,12 @@ void CUserListWidget::onUserRemoved(long userId)
     CUserInfoWidget* card = cardOf(userId);
     if (!card)
         return;
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    if (!facade || !facade->removeUser(FieldText::read(card->user().Name)))
-        return;
+    // A proposed account was never stored: only its card goes.
+    if (!card->isNewAccount()) {
+        CGlobalLogic* facade = CGlobalLogic::instance();
+        if (!facade || !facade->removeUser(FieldText::read(card->user().Name)))
+            return;
+    }
     --m_cardCount;
     m_row->removeWidget(card);
     card->hide();

@@ -1,6 +1,7 @@
 // The row of user cards of the user manager, with the add button after the last card. It reads
-// the users once and then follows the facade's userAdded and its own removals. At most five
-// cards: with five the add button is hidden.
+// the users once and then follows the facade's userAdded and its own removals. The add button
+// proposes an account on a card of its own, which stores it on its OK. At most five cards: with
+// five the add button is hidden.
 #pragma once
 
 #include "ground/CGlobalLogic.h"
@@ -31,9 +32,12 @@ public slots:
 
 private:
     CUserInfoWidget* cardOf(long userId) const;
+    CUserInfoWidget* cardNamed(const QString& name) const;
+    CUserInfoWidget* addCard(const Pelk_UserInfo& user);
 
     QHBoxLayout* m_row = nullptr;
     QToolButton* m_addButton = nullptr;
     QFrame* m_filler = nullptr;
     int m_cardCount = 0;
+    int m_lastProposedId = 0;
 };

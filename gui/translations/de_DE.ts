@@ -2603,6 +2603,10 @@
         <source>The begin time must be before the end time!</source>
         <translation>Die Anfangszeit muss vor der Endzeit liegen!</translation>
     </message>
+    <message>
+        <source>Download by Time</source>
+        <translation>Nach Zeit herunterladen</translation>
+    </message>
 </context>
 <context>
     <name>CDownloadByTimeFinishedDialog</name>
@@ -2617,6 +2621,10 @@
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Download Finished</source>
+        <translation>Herunterladen beendet</translation>
     </message>
 </context>
 <context>
@@ -2871,6 +2879,10 @@
     <message>
         <source>high profile</source>
         <translation>High Profile</translation>
+    </message>
+    <message>
+        <source>The main stream always carries video</source>
+        <translation>Der Hauptstream überträgt immer Video</translation>
     </message>
 </context>
 <context>
@@ -3328,6 +3340,22 @@
         <source>Recording stopped: no room above the reserve space on %1.</source>
         <translation>Aufnahme angehalten: Kein Platz über dem Reservespeicher auf %1.</translation>
     </message>
+    <message>
+        <source>The device could not complete the upgrade</source>
+        <translation>Das Gerät konnte die Aktualisierung nicht abschließen</translation>
+    </message>
+    <message>
+        <source>%1: this client cannot download a span of time from a device connected through %2; download the whole file instead.</source>
+        <translation>%1: Dieser Client kann keinen Zeitraum von einem über %2 verbundenen Gerät herunterladen; laden Sie stattdessen die ganze Datei herunter.</translation>
+    </message>
+    <message>
+        <source>The device could not carry out the request</source>
+        <translation>Das Gerät konnte die Anfrage nicht ausführen</translation>
+    </message>
+    <message>
+        <source>The device has no resources left for the request</source>
+        <translation>Dem Gerät fehlen die Mittel für die Anfrage</translation>
+    </message>
 </context>
 <context>
     <name>CHomeWidget</name>
@@ -3522,6 +3550,10 @@
     <message>
         <source>Upgrading</source>
         <translation>Wird aktualisiert</translation>
+    </message>
+    <message>
+        <source>the device answered with code %1, which this client does not know</source>
+        <translation>das Gerät antwortete mit dem Code %1, den dieser Client nicht kennt</translation>
     </message>
 </context>
 <context>
@@ -6191,12 +6223,12 @@
         <translation>Die Aktualisierungsdatei existiert nicht oder kann nicht gelesen werden: %1</translation>
     </message>
     <message>
-        <source>Upgrade the device with %1? The device restarts when the upgrade is done; keep it powered until then.</source>
-        <translation>Das Gerät mit %1 aktualisieren? Das Gerät startet nach der Aktualisierung neu; bis dahin nicht vom Strom trennen.</translation>
-    </message>
-    <message>
         <source>Yes</source>
         <translation>Ja</translation>
+    </message>
+    <message>
+        <source>Upgrade %1 with %2? The device restarts when the upgrade is done; keep it powered until then.</source>
+        <translation>%1 mit %2 aktualisieren? Das Gerät startet nach der Aktualisierung neu; bis dahin nicht vom Strom trennen.</translation>
     </message>
 </context>
 <context>
@@ -6726,6 +6758,10 @@
     <message>
         <source>%1 must not be empty</source>
         <translation>%1 darf nicht leer sein</translation>
+    </message>
+    <message>
+        <source>The settings could not be read from the device: there is nothing to apply</source>
+        <translation>Die Einstellungen konnten nicht vom Gerät gelesen werden: Es gibt nichts zu übernehmen</translation>
     </message>
 </context>
 <context>

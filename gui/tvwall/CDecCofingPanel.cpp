@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -338,17 +339,32 @@ void CDecCofingPanel::onComboScheme(int nIndex)
 
 void CDecCofingPanel::onShowDecoderDisplay(long decId)
 {
-    if (!m_displayBox) {
+    if (!m_displayBox)
         m_displayBox = new CDecoderDisplayBox(m_logic, this);
-        m_displayBox->resize(800, 600);
-        m_displayBox->move(m_view->mapToGlobal(QPoint(0, 0)));
-    }
+    if (!m_displayBox->isVisible())
+        placeDisplayBox();
     // The box is a tool window of the decoder window: a camera is dragged onto it from this
     // window's camera tree, so it must stay above it and come back to the front when asked for.
     if (m_displayBox->showDecoder(decId))
         ToolWindow::present(m_displayBox);
     else
         m_displayBox->hide();
+}
+
+void CDecCofingPanel::placeDisplayBox()
+{
+    // Over the wall, never over the camera tree beside it: cameras are dragged from the tree onto
+    // the box. Where the wall or the screen is smaller than the box, the box is cut to them
+    // rather than moved to the left over the tree.
+    QRect room(m_view->mapToGlobal(QPoint(0, 0)), m_view->size());
+    if (QScreen* screen = m_view->screen())
+        room = room.intersected(screen->availableGeometry());
+    QRect wanted(room.topLeft(), QSize(kDisplayBoxWidth, kDisplayBoxHeight));
+    // A wall too small to hold a usable box (the window not laid out yet) does not cut it.
+    const QSize least = QSize(kDisplayBoxWidth / 2, kDisplayBoxHeight / 2).expandedTo(m_displayBox->minimumSizeHint());
+    if (room.width() >= least.width() && room.height() >= least.height())
+        wanted.setSize(wanted.size().boundedTo(room.size()));
+    m_displayBox->setGeometry(wanted);
 }
 
 void CDecCofingPanel::onShowDigiChlCfg(long decId)

@@ -78,7 +78,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static constexpr int kDisplayBoxWidth = 800;
+    static constexpr int kDisplayBoxHeight = 600;
+
     void loadSchemes();
+    // Puts the output box over the wall, inside the wall and the screen.
+    void placeDisplayBox();
     void showButtons(bool newModifyDelete, bool save);
     void leaveEditing();
     // Writes the store; tells the operator once when an unreadable old file was kept aside.

@@ -11,7 +11,9 @@
 #include "ground/CSkin.h"
 #include "ground/FieldText.h"
 #include "tvwall/DecoderDragStream.h"
+#include "widgets/CDeviceListModel.h"
 #include "widgets/CLoadingWidget.h"
+#include "widgets/CModelManager.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
 
@@ -23,6 +25,31 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+
+namespace {
+
+// The name a live tile gives the camera at that address and port, when it is a device of the
+// list: one camera reads the same everywhere.
+QString cameraName(const QString& address, int port, int channel)
+{
+    CModelManager* models = CModelManager::instance();
+    const CDeviceListModel* devices = models ? models->deviceList(ModelNo::AddedDeviceList) : nullptr;
+    if (!devices)
+        return QString();
+    for (int row = 0; row < devices->rowCount(); ++row) {
+        const Pelk_DeviceInfo* device = devices->deviceAt(row);
+        if (!device || device->Port != port || FieldText::read(device->Address) != address)
+            continue;
+        const QString name = FieldText::read(device->Name);
+        const QStandardItem* item = models->findChannelItem(ModelNo::DeviceTree, device->ID, channel, NodeKind::Channel);
+        if (!item || item->data(ItemRole::Kind).toInt() != NodeKind::Channel)
+            return name;
+        return name.isEmpty() ? item->text() : QStringLiteral("%1 - %2").arg(name, item->text());
+    }
+    return QString();
+}
+
+} // namespace
 
 namespace {
 
@@ -186,19 +213,23 @@ void CDecoderDisplayBox::onWorkerFinished()
             FancyMessageBox::showMessage(tr("set channel failed"));
             continue;
         }
+        const QString address = QString::fromUtf8(done.source.address);
+        const QString name = cameraName(address, done.source.port, done.source.channel);
         m_videoWnd->setWndMessage(m_videoWnd->wndHandleAt(done.window),
-                                  QString::fromUtf8(done.source.address) + QLatin1Char(':')
-                                      + QString::number(qint64(done.source.channel) + 1));
+                                  !name.isEmpty() ? name
+                                                  : address + QLatin1Char(':') + QString::number(qint64(done.source.channel) + 1));
     }
     if (!outcome.block.isEmpty())
         m_block = outcome.block;
     emit workerFinished();
 }
 
+
 void CDecoderDisplayBox::labelWindows()
 {
     for (int i = 0; i < m_windowCount; ++i) {
-        const QString text = i < m_analog ? tr("Analog Channel") : DigitalChannelBlock::label(m_block, i - m_analog);
+        const QString text =
+            i < m_analog ? tr("Analog Channel") : DigitalChannelBlock::label(m_block, i - m_analog, cameraName);
         m_videoWnd->setWndMessage(m_videoWnd->wndHandleAt(i), text);
     }
 }

@@ -1,9 +1,10 @@
 #include "tvwall/CXmlDecoderPreProgramManager.h"
 
+#include "CDataFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 #include <tinyxml2.h>
 
@@ -56,14 +57,15 @@ int CXmlDecoderPreProgramManager::loadFile(const QString& path)
     clear();
     m_path = path;
     m_needsBackup = false;
-    QFile file(path);
-    if (!file.exists())
+    QByteArray bytes;
+    const CDataFile::eRead read = CDataFile::Read(path, kMaxFileBytes, bytes);
+    if (read == CDataFile::ReadMissing)
         return FileFailed;
-    // From here on, anything short of a whole read keeps the file's bytes for a backup.
-    m_needsBackup = file.size() > 0;
-    if (file.size() > kMaxFileBytes || !file.open(QIODevice::ReadOnly))
+    // From here on, anything short of a whole read keeps the file's bytes for a backup; a
+    // device or a pipe (a link to one) holds no bytes of ours and is never read.
+    m_needsBackup = read != CDataFile::ReadNotRegular && QFileInfo(path).size() > 0;
+    if (read != CDataFile::ReadOk)
         return FileFailed;
-    const QByteArray bytes = file.readAll();
     tinyxml2::XMLDocument doc;
     if (bytes.isEmpty() || doc.Parse(bytes.constData(), static_cast<size_t>(bytes.size())) != tinyxml2::XML_SUCCESS)
         return FileFailed;
@@ -199,11 +201,7 @@ int CXmlDecoderPreProgramManager::saveFile()
     }
     tinyxml2::XMLPrinter printer;
     doc.Print(&printer);
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return FileFailed;
-    file.write(printer.CStr(), printer.CStrSize() - 1);
-    return file.commit() ? Ok : FileFailed;
+    return CDataFile::Write(m_path, QByteArray(printer.CStr(), printer.CStrSize() - 1)) ? Ok : FileFailed;
 }
 
 QString CXmlDecoderPreProgramManager::takeBackupMade()

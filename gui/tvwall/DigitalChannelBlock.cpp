@@ -55,7 +55,8 @@ void writeText(QByteArray& block, int offset, int size, const QByteArray& text)
     std::memcpy(field, text.constData(), static_cast<size_t>(length));
 }
 
-QString label(const QByteArray& block, int channel)
+QString label(const QByteArray& block, int channel,
+              const std::function<QString(const QString& address, int port, int channel)>& nameOf)
 {
     if (channel < 0 || channel >= kChannels || block.size() != kSize)
         return tr("Not Configured");
@@ -72,7 +73,13 @@ QString label(const QByteArray& block, int channel)
     const QByteArray address = readText(block, entry + kAddress, kAddressSize);
     if (address.isEmpty())
         return tr("Not Configured");
-    return QString::fromUtf8(address) + QLatin1Char(':') + QString::number(qint64(readInt(block, entry + kRemoteChannel)) + 1);
+    const int remoteChannel = readInt(block, entry + kRemoteChannel);
+    if (nameOf) {
+        const QString name = nameOf(QString::fromUtf8(address), readInt(block, entry + kPort), remoteChannel);
+        if (!name.isEmpty())
+            return name;
+    }
+    return QString::fromUtf8(address) + QLatin1Char(':') + QString::number(qint64(remoteChannel) + 1);
 }
 
 bool assign(QByteArray& block, int channel, const Source& source)

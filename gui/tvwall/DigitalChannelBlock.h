@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace DigitalChannelBlock {
 
 constexpr int kSize = 1239336;
@@ -43,7 +45,10 @@ constexpr int kStream = 344;
 constexpr int recordAt(int channel) { return kRecordsAt + channel * kRecordSize; }
 
 // What the output window of digital channel `channel` shows for this block.
-QString label(const QByteArray& block, int channel);
+// `nameOf` may give a camera's own name for the address, port and 0-based channel of the entry
+// in use; without it, or when it gives none, the entry reads "address:channel".
+QString label(const QByteArray& block, int channel,
+              const std::function<QString(const QString& address, int port, int channel)>& nameOf = {});
 
 struct Source {
     QByteArray userName;

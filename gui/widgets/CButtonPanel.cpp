@@ -54,7 +54,10 @@ int CButtonPanel::addButton(const QString& text, const QString& tip, const QIcon
                           base + QStringLiteral("_pressed.png"), true);
     }
     button->setIconSize(size - QSize(40, 40));
-    button->setFixedSize(size);
+    // Wider where the caption needs it ("Channel Manager", most German captions): a caption is
+    // never cut.
+    button->ensurePolished();
+    button->setFixedSize(size.expandedTo(QSize(button->sizeHint().width(), 0)));
     button->setObjectName(QStringLiteral("PannelButton"));
     button->installEventFilter(this);
     button->setWhatsThis(tip);

@@ -4,11 +4,13 @@
 #include "ground/IDeviceRecords.h"
 #include "ground/CSkin.h"
 #include "ground/FieldText.h"
+#include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QMessageBox>
 #include <QMovie>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -102,14 +104,13 @@ void CLoadingWidget::showUpgradeProgress(int deviceId, int, int, int progress, i
 
     QString status;
     switch (state) {
-    case Failed:
     case Succeeded:
-        FancyMessageBox::showMessage(tr("Device:") + address + QLatin1Char(' ')
-                                     + (state == Succeeded ? tr("Upgrade Success") : tr("Upgrade Failed"))
-                                     + (state == Failed && error != 0
-                                            ? QStringLiteral(": ") + CGlobalLogic::getUpgradeErrorText(error)
-                                            : QString()));
+        FancyMessageBox::showMessage(tr("Device:") + address + QLatin1Char(' ') + tr("Upgrade Success"));
         onHideUpgrading();
+        return;
+    case Failed:
+        onHideUpgrading();
+        showUpgradeFailure(address, error);
         return;
     case Downloading: status = tr("Downloading"); break;
     case SendingData: status = tr("SendData"); break;
@@ -123,6 +124,25 @@ void CLoadingWidget::showUpgradeProgress(int deviceId, int, int, int progress, i
         m_progressBar->setRange(0, 100);
     m_progressBar->setValue(progress);
     onShowUpgrading();
+}
+
+void CLoadingWidget::showUpgradeFailure(const QString& address, int error)
+{
+    // A device left on its old firmware is something the operator must read, not a toast gone
+    // after three seconds: the box stays until it is closed, and does not hold up the window.
+    QString reason;
+    if (error != 0) {
+        reason = CGlobalLogic::getUpgradeErrorText(error);
+        if (reason == CGlobalLogic::getUpgradeErrorText(0))
+            reason = tr("the device answered with code %1, which this client does not know").arg(error);
+    }
+    const QString text = tr("Device:") + address + QLatin1Char(' ') + tr("Upgrade Failed")
+        + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+    auto* box = new CMessageBox(QMessageBox::Warning, tr("Upgrade Failed"), text, QDialogButtonBox::Ok, this);
+    box->setObjectName(QStringLiteral("UpgradeFailedBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 void CLoadingWidget::resizeEvent(QResizeEvent*)

@@ -22,8 +22,8 @@ public:
     explicit CLoadingWidget(QWidget* parent = nullptr);
 
     // One upgrade report of the page's device: states 3 downloading, 4 sending data and 5
-    // upgrading show the bar; 0 failed and 1 succeeded end with a toast (a failure with its
-    // reason when `error` gives one); other states change nothing.
+    // upgrading show the bar; 1 succeeded ends with a toast, 0 failed with a box that stays (the
+    // reason when `error` gives one, the code when it is not known); other states change nothing.
     void showUpgradeProgress(int deviceId, int, int, int progress, int state, int error = 0);
     // Where the toasts of showUpgradeProgress read the device's address (not owned); without
     // it the address is left empty.
@@ -51,6 +51,7 @@ protected:
 
 private:
     void setUpgradeShown(bool shown);
+    void showUpgradeFailure(const QString& address, int error);
 
     IDeviceRecords* m_deviceRecords = nullptr;
     QWidget* m_overlay = nullptr;

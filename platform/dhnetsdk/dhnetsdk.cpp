@@ -172,6 +172,20 @@ QuorilTimeCondition Condition(int channel, int fileType, const DhTime& begin, co
     return condition;
 }
 
+// The maker's device tells what started a file by a tag in its name: "[A]" an alarm input,
+// "[M]" motion, "[H]" a manual start, anything else a regular recording.
+uint8_t RecordTypeOfName(const char* name, std::size_t length)
+{
+    const std::string text(name, strnlen(name, length));
+    if (text.find("[A]") != std::string::npos)
+        return DH_RECORD_ALARM;
+    if (text.find("[M]") != std::string::npos)
+        return DH_RECORD_MOTION;
+    if (text.find("[H]") != std::string::npos)
+        return DH_RECORD_MANUAL;
+    return DH_RECORD_REGULAR;
+}
+
 // The device's file record of the maker's layout as this SDK reports it.
 DhRecordFile FromFileRecord(const QuorilFileRecord& record)
 {
@@ -186,6 +200,7 @@ DhRecordFile FromFileRecord(const QuorilFileRecord& record)
     // The device's own value tells where the file lies: drive and cluster.
     file.driveNo = static_cast<uint32_t>(record.deviceValue >> 32);
     file.startCluster = static_cast<uint32_t>(record.deviceValue & 0xffffffff);
+    file.recordType = RecordTypeOfName(record.fileName, sizeof record.fileName);
     return file;
 }
 

@@ -69,6 +69,9 @@ typedef struct DhTime {
     uint32_t year, month, day, hour, minute, second;
 } DhTime;
 
+// What started a recorded file.
+enum DhRecordType { DH_RECORD_REGULAR = 0, DH_RECORD_ALARM = 1, DH_RECORD_MOTION = 2, DH_RECORD_MANUAL = 3 };
+
 // One recorded file (196 bytes). The device finds a file again by its channel, times and
 // the five values after them; the name is for people.
 typedef struct DhRecordFile {
@@ -80,7 +83,7 @@ typedef struct DhRecordFile {
     DhTime end;
     uint32_t driveNo;
     uint32_t startCluster;
-    uint8_t recordType;
+    uint8_t recordType; // DH_RECORD_REGULAR, DH_RECORD_ALARM, DH_RECORD_MOTION or DH_RECORD_MANUAL
     uint8_t importantRecId;
     uint8_t hint;
     uint8_t reserved;

@@ -270,6 +270,8 @@ int AskForUpdate(const CloudSettings& settings, ZeltCloud_UpdateRecord* record, 
     QJsonObject answer = document.object();
     if (!answer.value("status").isDouble())
         return ZELTCLOUD_ERR_BAD_REPLY;
+    if (answer.value("url").toString().toUtf8().size() >= static_cast<qsizetype>(sizeof record->url))
+        return ZELTCLOUD_ERR_TOO_LONG;
     record->status = answer.value("status").toInt();
     CopyField(record->version, sizeof record->version, answer.value("version").toString());
     CopyField(record->url, sizeof record->url, answer.value("url").toString());

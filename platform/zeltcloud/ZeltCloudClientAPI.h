@@ -25,6 +25,7 @@ enum {
     ZELTCLOUD_ERR_CONNECT = -4,      // the service refused or could not be reached
     ZELTCLOUD_ERR_IO = -5,           // the connection broke during the exchange
     ZELTCLOUD_ERR_BAD_REPLY = -6,    // the answer was not a well-formed reply
+    ZELTCLOUD_ERR_TOO_LONG = -7,     // a text of the answer that must be whole does not fit its field
     ZELTCLOUD_ERR_TIMEOUT = -12,     // no complete answer within the time-out
     ZELTCLOUD_ERR_NO_USER = -21,     // the service knows no such account
     ZELTCLOUD_ERR_BAD_PASSWORD = -22 // the account's password was wrong
@@ -95,7 +96,8 @@ ZELTCLOUD_API int ZeltCloudClient_DeleteDevice(const char* serial, const char* u
 
 // `params` is a block of ZELTCLOUD_UPDATE_PARAM_SIZE bytes; `kind` selects the product family.
 // A negative result means the question could not be asked or answered; otherwise the
-// record is filled and its status is returned.
+// record is filled and its status is returned. An answer whose url does not fit the record
+// (127 bytes) is refused with ZELTCLOUD_ERR_TOO_LONG: a cut address names another file.
 ZELTCLOUD_API int ZeltCloudClient_TestUpdate(ZeltCloud_UpdateRecord* record, const void* params, int kind);
 
 // The same question to the update service at `server` (as for Init), without touching the

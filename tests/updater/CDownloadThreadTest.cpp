@@ -30,6 +30,19 @@ std::string rawHead(const std::string& statusLine, const std::string& headers)
     return "HTTP/1.1 " + statusLine + "\r\n" + headers + "Connection: close\r\n\r\n";
 }
 
+// A 200 answer carrying `body` in chunks of 64 KiB, with no length announced.
+std::string chunkedAnswer(const std::string& body)
+{
+    std::string raw = rawHead("200 OK", "Transfer-Encoding: chunked\r\n");
+    for (size_t at = 0; at < body.size(); at += 65536) {
+        const std::string piece = body.substr(at, 65536);
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        raw += size + piece + "\r\n";
+    }
+    return raw + "0\r\n\r\n";
+}
+
 class DownloadFixture : public ::testing::Test
 {
 protected:
@@ -94,16 +107,7 @@ TEST_F(DownloadFixture, WholeFileAnswersGiveTheSameVerifiedInstaller)
     range.status = 206;
     range.headers["Content-Range"] = "bytes 0-" + std::to_string(body.size() - 1) + "/" + total;
     Reply chunked;
-    {
-        std::string raw = rawHead("200 OK", "Transfer-Encoding: chunked\r\n");
-        for (size_t at = 0; at < body.size(); at += 65536) {
-            const std::string piece = body.substr(at, 65536);
-            char size[32];
-            std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
-            raw += size + piece + "\r\n";
-        }
-        chunked.raw = raw + "0\r\n\r\n";
-    }
+    chunked.raw = chunkedAnswer(body);
     Reply identity = full;
     identity.headers["Content-Encoding"] = "identity";
     const Case cases[] = {
@@ -233,6 +237,36 @@ TEST_F(DownloadFixture, BodiesThatCannotBeCheckedAsTheInstallerAreRefused)
     }
 }
 
+// An answer may name any size, or none: the download stops at its bound, before a workstation
+// that records has its disk filled.
+TEST_F(DownloadFixture, AnInstallerAboveTheBoundIsRefusedAndLeavesNoFile)
+{
+    const std::string body = installerBytes();
+    Reply announced;
+    announced.contentType = "application/octet-stream";
+    announced.body = body;
+    Reply unannounced;
+    unannounced.raw = chunkedAnswer(body);
+    for (const Reply& reply : {announced, unannounced}) {
+        m_answer = [&](const CLoopbackHttpServer::Request&) { return reply; };
+        CDownloadThread thread;
+        thread.setMaxBytes(100000);
+        runDownload(thread, url("/pub/setup.run"));
+        EXPECT_FALSE(thread.succeeded());
+        EXPECT_TRUE(thread.errorText().contains(QStringLiteral("larger than"))) << thread.errorText().toStdString();
+        EXPECT_TRUE(filesInFolder().isEmpty()) << filesInFolder().join(',').toStdString();
+    }
+    // At the bound exactly, it is taken; a package is kept readable, not runnable.
+    m_answer = [&](const CLoopbackHttpServer::Request&) { return announced; };
+    CDownloadThread thread;
+    thread.setMaxBytes(static_cast<qint64>(body.size()));
+    runDownload(thread, url("/pub/orvane_2.0_amd64.deb"));
+    ASSERT_TRUE(thread.succeeded()) << thread.errorText().toStdString();
+    EXPECT_EQ(QFile(thread.downloadedFile()).permissions() & 0x7777,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+                  | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
 TEST_F(DownloadFixture, TransferThatNeverStallsEndsAtTheDeadline)
 {
     Reply drip;
@@ -359,7 +393,7 @@ TEST(DownloadFileName, IsOneHarmlessPathComponent)
     };
     const Case cases[] = {
         {"http://host/a/setup.run", "setup.run"},
-        {"http://host/a/my%20setup.run", "my setup.run"},
+        {"http://host/a/my%20setup.run", "my_setup.run"},
         {"http://host/a/setup.run?name=other.run#x", "setup.run"},
         {"http://host/a/", "installer"},
         {"http://host/", "installer"},
@@ -368,8 +402,16 @@ TEST(DownloadFileName, IsOneHarmlessPathComponent)
         {"http://host/a/%2E%2E", "installer"},
         {"http://host/a/..%2F..%2Fetc%2Fpasswd", "passwd"}, // an encoded slash still splits the path
         {"http://host/a/b%5C..%5Cc", "installer"},
-        {"http://host/a/b%00c", "installer"},
-        {"http://host/a/b%0Ac", "installer"},
+        {"http://host/a/b%00c", "b_c"},
+        {"http://host/a/b%0Ac", "b_c"},
+        // Shown inside a command the operator pastes into a shell: nothing of the name may
+        // end the quoting, start a command or expand.
+        {"http://host/a/x';reboot;'.deb", "x__reboot__.deb"},
+        {"http://host/a/%24(reboot)%20%60id%60.deb", "__reboot___id_.deb"},
+        {"http://host/a/orvane_2.1-1~b1+x_amd64.deb", "orvane_2.1-1~b1+x_amd64.deb"},
+        {"http://host/a/%C3%BC.deb", "_.deb"},
+        {"http://host/a/-rf.deb", "installer"},
+        {"http://host/a/.profile", "installer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);

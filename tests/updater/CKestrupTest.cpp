@@ -177,6 +177,8 @@ TEST_F(DialogFixture, FailedDownloadShowsWhyAndStartsNothing)
     EXPECT_TRUE(label().contains(QStringLiteral("404"))) << label().toStdString();
     EXPECT_TRUE(m_dialog.isVisible());
     EXPECT_TRUE(m_started.isEmpty());
+    // Nothing is left to cancel.
+    EXPECT_EQ(m_dialog.findChild<QPushButton*>(QStringLiteral("pushButtonCancel"))->text(), QStringLiteral("Close"));
 }
 
 TEST_F(DialogFixture, PlainHttpAddressIsRefusedWithAMessage)
@@ -300,7 +302,8 @@ TEST_F(DialogFixture, RunningApplicationIsAskedToQuitAndCancelEndsEverything)
     for (int i = 1; i < 3; ++i) {
         EXPECT_EQ(answerer.question(i).title, QStringLiteral("Tip"));
         EXPECT_EQ(answerer.question(i).text, QStringLiteral("Orvane is runnig quit it please."));
-        EXPECT_EQ(answerer.question(i).buttons, (QStringList{QStringLiteral("Continue"), QStringLiteral("Cancel")}));
+        EXPECT_EQ(answerer.question(i).buttons,
+                  (QStringList{QStringLiteral("Close Orvane"), QStringLiteral("Continue"), QStringLiteral("Cancel")}));
     }
     EXPECT_EQ(m_dialog.flow().state(), CUpdateFlow::State::Cancelled);
     EXPECT_TRUE(m_started.isEmpty());

@@ -18,12 +18,16 @@
 #include <QMap>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <functional>
 #include <optional>
 
 namespace {
+
+using WhileRunning = IUpdatePrompts::WhileRunning;
 
 class ScriptedPrompts : public IUpdatePrompts
 {
@@ -35,11 +39,11 @@ public:
             duringInstallQuestion();
         return installAnswer;
     }
-    bool continueWhileRunning(const QString& appName) override
+    WhileRunning continueWhileRunning(const QString& appName) override
     {
         ++waitQuestions;
         askedAbout = appName;
-        return whileRunning ? whileRunning() : false;
+        return whileRunning ? whileRunning() : WhileRunning::GiveUp;
     }
     bool confirmInstallAfterBackupFailure(const QString& reason) override
     {
@@ -50,7 +54,7 @@ public:
 
     bool installAnswer = true;
     std::function<void()> duringInstallQuestion;
-    std::function<bool()> whileRunning;
+    std::function<WhileRunning()> whileRunning;
     bool backupFailureAnswer = false;
     int installQuestions = 0;
     int waitQuestions = 0;
@@ -151,7 +155,7 @@ TEST_F(UpdateFlowFixture, WaitsForTheRunningApplicationThenBacksUpAndStartsTheIn
     InstanceHolderProcess orvane(keys);
     ASSERT_TRUE(orvane.waitUntilHeld());
     // The operator quits Orvane at the first question and presses "Continue".
-    m_prompts.whileRunning = [&] { return orvane.quit(); };
+    m_prompts.whileRunning = [&] { return orvane.quit() ? WhileRunning::TestAgain : WhileRunning::GiveUp; };
 
     auto flow = makeFlow(keys);
     ASSERT_TRUE(flow->start(m_arguments));
@@ -186,7 +190,7 @@ TEST_F(UpdateFlowFixture, WaitsOnTheKeysOrvaneTakesForTheInheritedBaseFolder)
     // Orvane holds the keys of its base folder, ORVANE_HOME, which Kestrup inherits.
     InstanceHolderProcess orvane(singleInstanceKeys(m_arguments.appName, m_home.path()));
     ASSERT_TRUE(orvane.waitUntilHeld());
-    m_prompts.whileRunning = [&] { return orvane.quit(); };
+    m_prompts.whileRunning = [&] { return orvane.quit() ? WhileRunning::TestAgain : WhileRunning::GiveUp; };
 
     auto flow = makeFlow(std::nullopt);
     ASSERT_TRUE(flow->start(m_arguments));
@@ -201,7 +205,7 @@ TEST_F(UpdateFlowFixture, CancelWhileTheApplicationRunsEndsWithoutBackupOrInstal
     InstanceHolderProcess orvane(keys);
     ASSERT_TRUE(orvane.waitUntilHeld());
     int asked = 0;
-    m_prompts.whileRunning = [&] { return ++asked < 3; }; // "Continue" twice, then "Cancel"
+    m_prompts.whileRunning = [&] { return ++asked < 3 ? WhileRunning::TestAgain : WhileRunning::GiveUp; }; // "Continue" twice, then "Cancel"
 
     auto flow = makeFlow(keys);
     ASSERT_TRUE(flow->start(m_arguments));
@@ -215,6 +219,54 @@ TEST_F(UpdateFlowFixture, CancelWhileTheApplicationRunsEndsWithoutBackupOrInstal
     // The semaphore was given back: Orvane can still run its own single-instance test.
     CSingleInstance next(keys);
     EXPECT_TRUE(next.lock());
+}
+
+TEST_F(UpdateFlowFixture, TheOperatorMayHaveTheRunningApplicationClosed)
+{
+    const SingleInstanceKeys keys = privateKeys("flow-close");
+    InstanceHolderProcess orvane(keys);
+    ASSERT_TRUE(orvane.waitUntilHeld());
+    m_prompts.whileRunning = [] { return WhileRunning::CloseIt; };
+
+    auto flow = makeFlow(keys);
+    ASSERT_TRUE(flow->start(m_arguments));
+    ASSERT_TRUE(runToRest(*flow));
+
+    EXPECT_EQ(flow->state(), CUpdateFlow::State::Finished) << flow->errorText().toStdString();
+    EXPECT_EQ(m_prompts.waitQuestions, 1);
+    EXPECT_TRUE(orvane.endedBySignal(SIGTERM));
+    EXPECT_EQ(m_started.size(), 1);
+}
+
+TEST_F(UpdateFlowFixture, WhatEarlierRunsLeftIsRemovedAtTheStartAndNothingElse)
+{
+    const QString updates = m_arguments.downloadBaseDir;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const auto put = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    };
+    // A run killed during its download, one that installed, and what is not the flow's.
+    put(updates + QStringLiteral("20250101_000000/OrvaneSetup.run.part"));
+    put(updates + QStringLiteral("20250101_000000_2/OrvaneSetup.run"));
+    put(updates + QStringLiteral("keep/file"));
+    put(updates + QStringLiteral("notes.txt"));
+    put(elsewhere.filePath(QStringLiteral("theirs")));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), updates + QStringLiteral("20250101_000001")));
+
+    auto flow = makeFlow(privateKeys("flow-clean"));
+    ASSERT_TRUE(flow->start(m_arguments));
+    ASSERT_TRUE(runToRest(*flow));
+
+    EXPECT_FALSE(QFileInfo::exists(updates + QStringLiteral("20250101_000000")));
+    EXPECT_FALSE(QFileInfo::exists(updates + QStringLiteral("20250101_000000_2")));
+    EXPECT_TRUE(QFileInfo::exists(updates + QStringLiteral("keep/file")));
+    EXPECT_TRUE(QFileInfo::exists(updates + QStringLiteral("notes.txt")));
+    EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("theirs"))));
+    EXPECT_TRUE(QFileInfo::exists(flow->downloadDir())); // this run's, whose installer runs now
 }
 
 TEST_F(UpdateFlowFixture, EmptyApplicationNameSkipsTheWait)
@@ -317,8 +369,9 @@ TEST_F(UpdateFlowFixture, InstallerThatCannotStartIsReported)
 
 TEST_F(UpdateFlowFixture, DownloadFolderIsAlwaysMadeNew)
 {
-    // Whatever second the flow starts in, a folder with that stamp exists already with
-    // a file in it, and the next name is a link to a folder outside.
+    // Whatever second the flow starts in, the name of that stamp and the next one are links to
+    // a folder outside (the stamped folders of earlier runs are removed at the start, links
+    // never are).
     const QString updates = m_install + QStringLiteral("/updates");
     const QString outside = m_root.path() + QStringLiteral("/outside");
     ASSERT_TRUE(QDir().mkpath(outside));
@@ -326,11 +379,7 @@ TEST_F(UpdateFlowFixture, DownloadFolderIsAlwaysMadeNew)
     const QDateTime now = QDateTime::currentDateTime();
     for (int second = -1; second < 120; ++second) {
         const QString stamp = now.addSecs(second).toString(QStringLiteral("yyyyMMdd_hhmmss"));
-        ASSERT_TRUE(QDir(updates).mkdir(stamp));
-        QFile planted(updates + QLatin1Char('/') + stamp + QStringLiteral("/OrvaneSetup.run"));
-        ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
-        planted.write("planted");
-        planted.close();
+        ASSERT_TRUE(QFile::link(outside, updates + QLatin1Char('/') + stamp));
         ASSERT_TRUE(QFile::link(outside, updates + QLatin1Char('/') + stamp + QStringLiteral("_2")));
         taken << stamp << stamp + QStringLiteral("_2");
     }
@@ -346,15 +395,8 @@ TEST_F(UpdateFlowFixture, DownloadFolderIsAlwaysMadeNew)
     EXPECT_FALSE(QFileInfo(flow->downloadDir().chopped(1)).isSymLink());
     EXPECT_EQ(QFileInfo(flow->installerPath()).absolutePath(), QDir(flow->downloadDir()).absolutePath());
     EXPECT_TRUE(QDir(outside).isEmpty());
-    for (const QString& stamp : taken) {
-        if (stamp.endsWith(QStringLiteral("_2")))
-            continue;
-        EXPECT_EQ(QDir(updates + QLatin1Char('/') + stamp).entryList(QDir::Files | QDir::Hidden),
-                  QStringList{QStringLiteral("OrvaneSetup.run")});
-        QFile planted(updates + QLatin1Char('/') + stamp + QStringLiteral("/OrvaneSetup.run"));
-        ASSERT_TRUE(planted.open(QIODevice::ReadOnly));
-        EXPECT_EQ(planted.readAll(), QByteArray("planted"));
-    }
+    for (const QString& stamp : taken)
+        EXPECT_TRUE(QFileInfo(updates + QLatin1Char('/') + stamp).isSymLink()) << stamp.toStdString();
 }
 
 TEST_F(UpdateFlowFixture, UnusableFoldersAreRefusedBeforeAnyDownload)
@@ -524,6 +566,9 @@ TEST_F(SystemInstallationFixture, PackageGoesToThePackageInstallerAndTheInstalla
     EXPECT_TRUE(package.endsWith(QStringLiteral("/orvane_1.0.1_amd64.deb")));
     EXPECT_EQ(promptArguments(),
               (QStringList{QStringLiteral("/usr/bin/apt-get"), QStringLiteral("install"), QStringLiteral("-y"), package}));
+    // Installed, the package and its folder go.
+    EXPECT_FALSE(QFileInfo::exists(package));
+    EXPECT_FALSE(QFileInfo::exists(flow->downloadDir()));
 }
 
 TEST_F(SystemInstallationFixture, AnInstalledFolderItsUserMayWriteIsStillUpdatedByThePackageManager)
@@ -620,3 +665,25 @@ TEST_F(SystemInstallationFixture, ADownloadThatIsNoPackageIsNeverRun)
 }
 
 } // namespace
+
+// The command shown for installing by hand is pasted into a shell: whatever the package's path
+// holds (a home folder with a quote, a name the service chose), the shell gets the one path.
+TEST(PackageInstallerCommand, TheShellReadsBackThePathExactly)
+{
+    const QString paths[] = {
+        QStringLiteral("/home/ann/.local/share/Orvane/updates/20260101_000000/orvane_2.0_amd64.deb"),
+        QStringLiteral("/home/o'neil/updates/a b/orvane.deb"),
+        QStringLiteral("/tmp/x';echo injected;'.deb"),
+        QStringLiteral("/tmp/$(id) `id` \\ \" ''.deb"),
+    };
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        QString command = CPackageInstaller::manualCommand(path);
+        ASSERT_TRUE(command.startsWith(QStringLiteral("sudo apt install ")));
+        command.replace(0, int(qstrlen("sudo apt install ")), QStringLiteral("printf %s "));
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        ASSERT_TRUE(shell.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()), path);
+    }
+}

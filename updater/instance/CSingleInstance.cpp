@@ -1,5 +1,25 @@
 #include "CSingleInstance.h"
 
+#include <cstring>
+
+#include <unistd.h>
+
+namespace {
+
+// Creates the segment with this process's id in it.
+bool CreateWithPid(QSharedMemory& memory)
+{
+    if (!memory.create(sizeof(qint64), QSharedMemory::ReadWrite))
+        return false;
+    const qint64 pid = ::getpid();
+    memory.lock();
+    std::memcpy(memory.data(), &pid, sizeof pid);
+    memory.unlock();
+    return true;
+}
+
+} // namespace
+
 CSingleInstance::CSingleInstance(const SingleInstanceKeys& keys)
     : m_semaphore(keys.semaphoreKey, 1, QSystemSemaphore::Open)
     , m_memory(keys.sharedMemoryKey)
@@ -32,7 +52,7 @@ bool CSingleInstance::tryClaim()
 {
     if (m_memory.isAttached())
         return true;
-    if (m_memory.create(1, QSharedMemory::ReadWrite))
+    if (CreateWithPid(m_memory))
         return true;
     if (m_memory.error() != QSharedMemory::AlreadyExists)
         return false;
@@ -40,7 +60,23 @@ bool CSingleInstance::tryClaim()
     // removes it when no living process is attached; a running instance keeps it.
     if (m_memory.attach(QSharedMemory::ReadOnly))
         m_memory.detach();
-    return m_memory.create(1, QSharedMemory::ReadWrite);
+    return CreateWithPid(m_memory);
+}
+
+qint64 CSingleInstance::holderPid()
+{
+    if (m_memory.isAttached())
+        return 0;
+    if (!m_memory.attach(QSharedMemory::ReadOnly))
+        return 0;
+    qint64 pid = 0;
+    if (m_memory.size() >= static_cast<qsizetype>(sizeof pid)) {
+        m_memory.lock();
+        std::memcpy(&pid, m_memory.constData(), sizeof pid);
+        m_memory.unlock();
+    }
+    m_memory.detach();
+    return pid > 0 && pid != ::getpid() ? pid : 0;
 }
 
 void CSingleInstance::giveUp()

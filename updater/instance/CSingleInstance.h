@@ -1,7 +1,8 @@
 // One side of the single-instance handshake between Orvane and Kestrup: a system
-// semaphore serialises the test, a one-byte shared memory segment marks a running
-// instance. Orvane claims the segment and keeps this object for its lifetime;
-// Kestrup claims it only to learn that Orvane has ended and gives it up at once.
+// semaphore serialises the test, a small shared memory segment marks a running instance and
+// holds its process id. Orvane claims the segment and keeps this object for its lifetime;
+// Kestrup claims it only to learn that Orvane has ended and gives it up at once, and reads the
+// id when the operator asks it to close Orvane.
 #pragma once
 
 #include "SingleInstanceKeys.h"
@@ -28,6 +29,8 @@ public:
     bool isClaimed() const { return m_memory.isAttached(); }
     // Drops our hold on the segment (removing it when nobody else holds it).
     void giveUp();
+    // The process id of the instance that holds the segment; 0 when none does (or it is ours).
+    qint64 holderPid();
 
 private:
     QSystemSemaphore m_semaphore;

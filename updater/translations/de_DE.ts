@@ -107,6 +107,14 @@
         <translation>Der Download endete nicht innerhalb von %1 Sekunden und wurde aufgegeben.</translation>
     </message>
     <message>
+        <source>The installer is larger than the free space of &quot;%1&quot; allows (%2 MB, with %3 MB kept free for the recordings).</source>
+        <translation>Das Installationsprogramm ist größer, als der freie Platz von &quot;%1&quot; erlaubt (%2 MB, wobei %3 MB für die Aufzeichnungen frei bleiben).</translation>
+    </message>
+    <message>
+        <source>The installer is larger than %1 MB, more than any installer of this product.</source>
+        <translation>Das Installationsprogramm ist größer als %1 MB, mehr als jedes Installationsprogramm dieses Produkts.</translation>
+    </message>
+    <message>
         <source>The download stalled: no data arrived for %1 seconds.</source>
         <translation>Der Download stockt: %1 Sekunden lang kamen keine Daten an.</translation>
     </message>
@@ -144,6 +152,14 @@
 </context>
 <context>
     <name>CKestrup</name>
+    <message>
+        <source>Close %1</source>
+        <translation>%1 schließen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
     <message>
         <source>Tip</source>
         <translation>Hinweis</translation>

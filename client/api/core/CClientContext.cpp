@@ -8,6 +8,7 @@
 #include "api/core/IAppReceiver.h"
 #include "api/util/PathUtils.h"
 #include "api/util/TextUtils.h"
+#include "api/settings/CDataFile.h"
 #include "api/settings/ConfigKeys.h"
 #include "storage/CAlarmManager.h"
 #include "storage/CAlarmSettingsCache.h"
@@ -128,7 +129,7 @@ std::shared_ptr<CUserInfoManager> Users()
         return users;
     // The administrator's first password is a setting of the installation; it is used only
     // when the user file is created.
-    const QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
+    const QSettings settings(CDataFile::SettingsFileName(CBaseFolder::ConfigFile()), QSettings::IniFormat);
     QString adminPassword = ConfigKey::InitialAdminPassword.Read(settings);
     // A key left blank is a key not set, never an administrator without a password.
     if (adminPassword.isEmpty())
@@ -956,7 +957,7 @@ void CClientContext::LoadPaths()
     QString folder = dataDir;
     if (folder.isEmpty())
         folder = CBaseFolder::Path();
-    const QSettings settings(ConfigKey::FileIn(folder), QSettings::IniFormat);
+    const QSettings settings(CDataFile::SettingsFileName(ConfigKey::FileIn(folder)), QSettings::IniFormat);
     QString capture = ConfigKey::PathCapture.Read(settings);
     QString download = ConfigKey::PathDownload.Read(settings);
     // The record folder has no default: manual recordings without a folder of their own are
@@ -985,6 +986,8 @@ void CClientContext::SavePaths()
     QMutexLocker lock(&m_pathMutex);
     if (folder != m_pathsDataDir)
         return; // the folders held are not this user's yet
+    if (!CDataFile::MakeOwnerOnlyRegular(ConfigKey::FileIn(folder)))
+        return; // a device or a pipe under the settings' name is never written
     QSettings settings(ConfigKey::FileIn(folder), QSettings::IniFormat);
     ConfigKey::PathCapture.Write(settings, m_capturePath);
     ConfigKey::PathRecord.Write(settings, m_recordPath);

@@ -1,5 +1,6 @@
 #include "api/crypto/CCipherKeys.h"
 
+#include "api/settings/CDataFile.h"
 #include "api/util/CBaseFolder.h"
 #include "api/settings/ConfigKeys.h"
 
@@ -68,7 +69,7 @@ CCipherKeys::KeyBytes CCipherKeys::Get(Key key)
     const QString configFile = CBaseFolder::ConfigFile();
     QMutexLocker lock(&cache.mutex);
     if (cache.configFile != configFile) {
-        const QSettings settings(configFile, QSettings::IniFormat);
+        const QSettings settings(CDataFile::SettingsFileName(configFile), QSettings::IniFormat);
         for (int k = 0; k < kKeyCount; ++k) {
             const Key which = static_cast<Key>(k);
             if (!ParseKey(Setting(which).Read(settings), cache.keys[k]))

@@ -56,6 +56,19 @@ public:
     // folder is made at first use and seeded from the program folder.
     static QString Choose(const QString& programFolder)
     {
+        const sInputs inputs = InputsOf(programFolder);
+        const QString base = Decide(inputs);
+        if (inputs.orvaneHome.isEmpty() && base != Clean(programFolder))
+            Prepare(base, programFolder);
+        return base;
+    }
+
+    // The folder Choose would give, without making anything (for `--help`).
+    static QString Peek(const QString& programFolder) { return Decide(InputsOf(programFolder)); }
+
+    // This process's inputs for the executable in `programFolder`.
+    static sInputs InputsOf(const QString& programFolder)
+    {
         sInputs inputs;
         inputs.orvaneHome = qEnvironmentVariable(kEnvironmentVariable);
         inputs.programFolder = programFolder;
@@ -65,10 +78,7 @@ public:
             IsInstallation(programFolder) && !QFileInfo(programFolder + QStringLiteral("/data")).isDir();
         inputs.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
         inputs.home = QDir::homePath();
-        const QString base = Decide(inputs);
-        if (inputs.orvaneHome.isEmpty() && base != Clean(programFolder))
-            Prepare(base, programFolder);
-        return base;
+        return inputs;
     }
 
     // Whether `folder` was put there by an installation (a package, `cmake --install`).

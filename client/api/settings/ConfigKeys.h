@@ -29,7 +29,8 @@ inline constexpr CTextSetting DevicePasswordKeyB{"Security/DevicePasswordKeyB", 
 inline constexpr CTextSetting UserPasswordKey{"Security/UserPasswordKey", ""};
 // Certificate authorities the cloud connection trusts besides the system's (a PEM file).
 inline constexpr CTextSetting CloudCaFile{"Cloud/CaFile", ""};
-// "host" or "host:port" of the update service.
+// The update service: "https://host" or "https://host:port" (a plain address is refused, as
+// its answer names the installer that is run).
 inline constexpr CTextSetting CloudUpdateServer{"Cloud/UpdateServer", ""};
 // Hand-shake between the two processes sharing recordplan.db.
 inline constexpr CIntSetting RecordPlanType{"RecordPlan/RecordPlanType", 0};

@@ -1,5 +1,6 @@
 #include "api/util/PathUtils.h"
 
+#include "api/settings/CDataFile.h"
 #include "api/util/CBaseFolder.h"
 
 #include <QDir>
@@ -81,13 +82,18 @@ int AppendDescriptor(const QByteArray& native, bool exists, const struct stat& o
         ::close(found->fd);
         kept.erase(found);
     }
-    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // Never through a link: a log linked to a device or to a file of the system would have the
+    // lines, and the narrowed rights, land there. The link itself gives way to a fresh log.
+    const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = ::open(native.constData(), flags, 0600);
+    if (fd < 0 && errno == ELOOP && ::unlink(native.constData()) == 0)
+        fd = ::open(native.constData(), flags, 0600);
     if (fd < 0)
         return -1;
     // Changing the mode marks the file changed on disk even when it stays the same, so only a
     // file that is not owner-only yet gets it.
     struct stat opened {};
-    if (::fstat(fd, &opened) != 0) {
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         ::close(fd);
         return -1;
     }
@@ -119,18 +125,7 @@ bool AppendToOwnerOnlyFile(const QString& path, const QByteArray& bytes, qint64 
     const int fd = AppendDescriptor(native, exists, onDisk);
     if (fd < 0)
         return false;
-    const char* data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            break;
-        data += written;
-        left -= written;
-    }
-    return left == 0;
+    return CDataFile::WriteAll(fd, bytes);
 }
 
 bool DrainSemaphore(QSemaphore& semaphore)

@@ -25,6 +25,8 @@
 #include "deviceconfig/maintenance/CSnapConfig.h"
 #include "deviceconfig/network/CNetworkConfig.h"
 
+#include "liveview/CDeviceTree.h"
+#include "liveview/CDeviceTreeView.h"
 #include "liveview/CDeviceTreeWidget.h"
 #include "ground/CGlobalLogic.h"
 #include "ground/CLogicSignals.h"
@@ -114,6 +116,7 @@ CDeviceConfigWidget::CDeviceConfigWidget(IDeviceConfigLogic* logic, QWidget* par
     connect(answers, &CLogicSignals::getQualifiedRate, this, &CDeviceConfigWidget::onUpdateQualifiedRate);
     connect(answers, &CLogicSignals::updateDeviceDisconnectStatus, this, &CDeviceConfigWidget::onUpdateDeviceDisconnectStatus);
     connect(answers, &CLogicSignals::capturePictureByDeviceConfig, this, &CDeviceConfigWidget::onCapturePictureByDeviceConfig);
+    connect(answers, &CLogicSignals::deviceRemoved, this, &CDeviceConfigWidget::onDeviceRemoved);
 }
 
 CDeviceConfigWidget::~CDeviceConfigWidget()
@@ -519,6 +522,24 @@ void CDeviceConfigWidget::onBindDeviceChannel(long lDeviceID, int nChannel)
             onUpdateCurrentConfigPage();
     }
     emit deviceChanged(lDeviceID, nChannel);
+}
+
+void CDeviceConfigWidget::onDeviceRemoved(Pelk_DeviceInfo device)
+{
+    if (device.ID != m_selection.device)
+        return;
+    // The page on screen holds values of a device that is gone: shown under whatever the tree
+    // marks now they would read as that one's settings, and Apply could only be refused.
+    onReturnMainPanel();
+    // Queued: the tree drops the device's rows first, and its mark lands on the new selection,
+    // which the window and the panel then take as if it had been clicked.
+    // A selection made meanwhile stands.
+    QMetaObject::invokeMethod(this, [this, removed = static_cast<long>(device.ID)] {
+        if (m_selection.device != removed)
+            return;
+        CDeviceTree* tree = m_tree->tree();
+        tree->onLeftClicked(tree->view()->currentIndex());
+    }, Qt::QueuedConnection);
 }
 
 void CDeviceConfigWidget::onUpdateCurrentConfigPage()

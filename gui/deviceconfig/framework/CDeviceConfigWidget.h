@@ -16,6 +16,8 @@
 
 #include "ConfigSelection.h"
 
+#include "PelkClient.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
@@ -112,6 +114,8 @@ public slots:
     void onGetCurrentDeviceID(long& lDeviceID);
     void onStartUpgrade(char* fileName, int value, int kind);
     void onUpdateDeviceDisconnectStatus(long lDeviceID, int nStatus);
+    // The selected device was removed: back to the main panel of what the tree marks instead.
+    void onDeviceRemoved(Pelk_DeviceInfo device);
 
 protected:
     void showEvent(QShowEvent* event) override;

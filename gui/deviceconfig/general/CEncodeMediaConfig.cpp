@@ -89,8 +89,14 @@ CEncodeMediaConfig::CEncodeMediaConfig(QWidget* parent) : CConfigPageBase(parent
         for (int gop = 2; gop <= 12; ++gop)
             stream.gop->addItem(QString::number(gop));
     }
-    m_streams[0].video->setChecked(true);
-    m_streams[0].video->setEnabled(false);
+    // The main stream's video cannot be switched off here. The box shows the device's state as
+    // the extra stream's does (drawn disabled it read as switched off beside the extra's tick),
+    // and takes no click or key.
+    QCheckBox* mainVideo = m_streams[0].video;
+    mainVideo->setChecked(true);
+    mainVideo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mainVideo->setFocusPolicy(Qt::NoFocus);
+    mainVideo->setToolTip(tr("The main stream always carries video"));
     m_profileLabel = new QLabel(tr("Static Encode Config"), this);
     m_profileLabel->setObjectName(QStringLiteral("labelStaticEncode"));
     m_profile = new QComboBox(this);

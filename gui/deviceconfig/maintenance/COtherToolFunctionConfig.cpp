@@ -4,6 +4,7 @@
 #include "deviceconfig/framework/ConfigIdSizes.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
 #include "widgets/DesktopSeams.h"
+#include "ground/FieldText.h"
 #include "ground/IDeviceConfigLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
@@ -360,9 +361,17 @@ void COtherToolFunctionConfig::onBtnLocalUpgradeUpgrade()
 
 bool COtherToolFunctionConfig::confirmUpgrade(const QString& firmware)
 {
-    const QString text = tr("Upgrade the device with %1? The device restarts when the upgrade is done; keep it "
-                            "powered until then.")
-                             .arg(firmware);
+    // The question names the device: the selection may have changed since the page was opened.
+    Pelk_DeviceInfo device;
+    IDeviceConfigLogic* library = logic();
+    if (!library || library->getDeviceInfo(static_cast<int>(selection().device), &device) <= 0)
+        device = Pelk_DeviceInfo();
+    const QString name = FieldText::read(device.Name);
+    const QString address = FieldText::read(device.Address);
+    const QString shown = name.isEmpty() ? address : address.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, address);
+    const QString text = tr("Upgrade %1 with %2? The device restarts when the upgrade is done; keep it powered until "
+                            "then.")
+                             .arg(shown, firmware);
     return CMessageBox::question(this, tr("Prompt"), text, tr("Yes"), tr("No")) == 0;
 }
 

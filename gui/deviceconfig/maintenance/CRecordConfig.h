@@ -6,9 +6,13 @@
 #include "deviceconfig/framework/CConfigPageBase.h"
 #include "deviceconfig/framework/CFieldGuard.h"
 
+#include <QList>
+
 class CWeekSchedule;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
+class QToolButton;
 
 class CRecordConfig : public CConfigPageBase
 {
@@ -24,6 +28,7 @@ signals:
 public slots:
     void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
     void onSaveConfig() override;
+    void onNotifyUpdateResult(int nType, int nResult) override;
     void onApply();
     void onOK();
 
@@ -32,6 +37,7 @@ private:
     bool checkAndSave();
     // Stores the page into the block and sends it; false when the schedule check refused.
     bool storeAndSend();
+    void setReadable(bool readable);
 
     CWeekSchedule* m_schedule = nullptr;
     QCheckBox* m_reduce = nullptr;
@@ -39,5 +45,7 @@ private:
     QCheckBox* m_usb = nullptr;
     QLineEdit* m_recordLen = nullptr;
     QLineEdit* m_preRecord = nullptr;
+    QLabel* m_notRead = nullptr;
+    QList<QToolButton*> m_saveButtons;
     CFieldGuard m_guard;
 };

@@ -49,6 +49,20 @@ QCheckBox::indicator {
     border: 1px solid #Border;
     background-color: #InputBack;
 }
+/* The tab shown stands out from the others (the playback search's Local and Device). */
+QTabBar::tab {
+    color: #StaticText;
+    background-color: #TitleBackEnd;
+    border: 1px solid #Border;
+    padding: 4px 14px;
+}
+QTabBar::tab:selected {
+    background-color: #WindowBack;
+    border-bottom: 3px solid #VideoWidgetSelected;
+}
+QTabBar::tab:!selected {
+    margin-top: 3px;
+}
 QCheckBox::indicator:checked {
     image: url(@skinpath/buttons/checked.png);
 }

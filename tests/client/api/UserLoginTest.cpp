@@ -34,11 +34,12 @@ Reply Json(const QJsonObject& object)
 struct FakeCloud
 {
     int deviceAnswer = 1;
+    QString updateUrl = QStringLiteral("http://127.0.0.1/o.bin");
     Reply operator()(const Request& request) const
     {
         QJsonObject q = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
         if (request.path.rfind("/update/", 0) == 0)
-            return Json({{"status", 1}, {"version", "2.0.0"}, {"url", "http://127.0.0.1/o.bin"}, {"notes", "new"}});
+            return Json({{"status", 1}, {"version", "2.0.0"}, {"url", updateUrl}, {"notes", "new"}});
         if (q.value("user").toString() != "carol")
             return Json({{"result", ZELTCLOUD_ERR_NO_USER}});
         if (q.value("password").toString() != "pw")
@@ -310,6 +311,14 @@ protected:
         QSettings settings(m_base.Path() + "/config.ini", QSettings::IniFormat);
         settings.setValue("Cloud/CaFile", QString::fromStdString(authority.CaFile()));
     }
+    // Starts `server` as the update service the configuration names.
+    void StartUpdateService(CLoopbackHttpServer& server)
+    {
+        ASSERT_NO_FATAL_FAILURE(ServeTls(server));
+        ASSERT_TRUE(server.Start());
+        QSettings settings(m_base.Path() + "/config.ini", QSettings::IniFormat);
+        settings.setValue("Cloud/UpdateServer", QString::fromStdString("https://" + server.Address()));
+    }
     std::unique_ptr<CLoopbackHttpServer> m_server;
     std::string m_address;
 };
@@ -459,12 +468,7 @@ TEST_F(CloudLoginTest, AccountCallsGoToTheAccountsServiceOnly)
 
     // An update check asks a service of its own.
     CLoopbackHttpServer updates{FakeCloud{}};
-    ASSERT_NO_FATAL_FAILURE(ServeTls(updates));
-    ASSERT_TRUE(updates.Start());
-    {
-        QSettings settings(m_base.Path() + "/config.ini", QSettings::IniFormat);
-        settings.setValue("Cloud/UpdateServer", QString::fromStdString("https://" + updates.Address()));
-    }
+    ASSERT_NO_FATAL_FAILURE(StartUpdateService(updates));
     Pelk_UpdateCheckInfo info;
     CopyTextBounded("1.0.0", info.version);
     ASSERT_EQ(Pelk_Client_CheckKestrup(&info, nullptr, nullptr, 0), 1);
@@ -515,16 +519,39 @@ TEST_F(CloudLoginTest, UpdateCheckAsksTheConfiguredService)
     EXPECT_STREQ(info.version, "1.0.0");
 
     CLoopbackHttpServer updates{FakeCloud{}};
-    ASSERT_NO_FATAL_FAILURE(ServeTls(updates));
-    ASSERT_TRUE(updates.Start());
-    {
-        QSettings settings(m_base.Path() + "/config.ini", QSettings::IniFormat);
-        settings.setValue("Cloud/UpdateServer", QString::fromStdString("https://" + updates.Address()));
-    }
+    ASSERT_NO_FATAL_FAILURE(StartUpdateService(updates));
     EXPECT_EQ(Pelk_Client_CheckKestrup(&info, nullptr, nullptr, 0), 1);
     EXPECT_STREQ(info.version, "2.0.0");
     EXPECT_STREQ(info.downloadUrl, "http://127.0.0.1/o.bin");
     EXPECT_STREQ(info.releaseNotes, "new");
+}
+
+// The address carries the installer's digest at its end: cut to the record's field, the digest
+// is cut too, and the update offered could never be installed.
+TEST_F(CloudLoginTest, AnUpdateAnswerWhoseAddressDoesNotFitIsRefusedAndLogged)
+{
+    const QString digest = QStringLiteral("#sha256=") + QString(64, QLatin1Char('a'));
+    const QString fits = QStringLiteral("https://127.0.0.1/") + QString(127 - 18 - digest.size(), QLatin1Char('o')) + digest;
+    ASSERT_EQ(fits.size(), 127);
+    struct Case {
+        QString url;
+        int expected;
+    };
+    for (const Case& c : {Case{fits, 1}, Case{QStringLiteral("https://127.0.0.1/o") + fits.mid(18), -1}}) {
+        SCOPED_TRACE(c.url.toStdString());
+        CLoopbackHttpServer updates{FakeCloud{1, c.url}};
+        ASSERT_NO_FATAL_FAILURE(StartUpdateService(updates));
+        Pelk_UpdateCheckInfo info;
+        CopyTextBounded("1.0.0", info.version);
+        EXPECT_EQ(Pelk_Client_CheckKestrup(&info, nullptr, nullptr, 0), c.expected);
+        EXPECT_EQ(QString::fromUtf8(info.downloadUrl), c.expected > 0 ? c.url : QString());
+        updates.Stop();
+    }
+    CWriteLogThread* log = CWriteLogThread::GetInstance();
+    log->WaitUntilWritten();
+    QFile file(log->FileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("update check refused: the service's answer names a download address longer than 127 bytes"));
 }
 
 // Whoever can change a plain answer on the way chooses the installer that runs: a plain

@@ -207,11 +207,13 @@ TEST_F(DHConnect, FoundFilesAreNamedSoTheyCanBeFetchedAgain)
     ASSERT_EQ(answers.entries.size(), 3u);
     const RecordFileEntry& second = answers.entries[1];
     EXPECT_EQ(second.channel, 2);
-    EXPECT_EQ(second.recordType, 0);
+    // The files take turns: regular, motion, alarm, manual. Each keeps what started it.
+    const int types[] = {answers.entries[0].recordType, second.recordType, answers.entries[2].recordType};
+    EXPECT_EQ(std::vector<int>(types, types + 3), (std::vector<int>{3, 2, 1}));
     EXPECT_EQ(std::vector<int>(second.begin, second.begin + 8), (std::vector<int>{2026, 3, 14, 6, 0, 5, 0, 0}));
     EXPECT_EQ(std::vector<int>(second.end, second.end + 8), (std::vector<int>{2026, 3, 14, 6, 0, 9, 0, 0}));
     const QString name = QString::fromLatin1(second.fileName, static_cast<int>(strnlen(second.fileName, 108)));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^/idea0/2026-03-14/002/00\\.05\\.00-00\\.09\\.00\\[0 [0-9a-f]+\\]\\[0 0\\]\\[0\\]\\.h264$"))
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^/idea0/2026-03-14/002/00\\.05\\.00-00\\.09\\.00\\[0 [0-9a-f]+\\]\\[2 0\\]\\[0\\]\\.h264$"))
                     .match(name)
                     .hasMatch())
         << name.toStdString();

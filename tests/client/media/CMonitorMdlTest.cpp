@@ -390,7 +390,10 @@ TEST_F(MonitorModule, AnOpenThatFailsIsReportedAndLeavesNothingOpen)
     } cases[] = {{"channel refuses", true, false, 0, -1},
                  {"a channel the device does not have", false, true, 0, -1, 4},
                  {"no format that can be shown", false, true, PELK_ERR_STREAM_FORMAT, PELK_ERR_STREAM_FORMAT},
-                 {"password in clear", false, true, PELK_ERR_STREAM_INSECURE_AUTH, PELK_ERR_STREAM_INSECURE_AUTH}};
+                 {"password in clear", false, true, PELK_ERR_STREAM_INSECURE_AUTH, PELK_ERR_STREAM_INSECURE_AUTH},
+                 {"a wrong password", false, true, PELK_ERR_WRONG_PASSWORD, PELK_ERR_WRONG_PASSWORD},
+                 {"MPEG-2 video", false, true, PELK_ERR_STREAM_MPEG2, PELK_ERR_STREAM_MPEG2},
+                 {"no video at all", false, true, PELK_ERR_STREAM_NO_VIDEO, PELK_ERR_STREAM_NO_VIDEO}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CTestChannel& channel = Channel(6);

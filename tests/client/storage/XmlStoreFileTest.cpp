@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "CTempBaseFolder.h"
+#include "HostileFiles.h"
 #include "XmlTestFiles.h"
 #include "api/util/CWriteLogThread.h"
 #include "storage/CXmlAlarmLinkManager.h"
@@ -67,4 +68,28 @@ TEST_F(XmlStoreFileLog, AFileThatDoesNotParseIsLoggedAndAMissingOneIsNot) {
                                 .arg(QString::fromStdString(broken))))
       << text.toStdString();
   EXPECT_FALSE(text.contains(QString::fromStdString(missing)));
+}
+
+TEST_F(XmlStoreFileLog, ALinkToADeviceOrAPipeIsRefusedUnreadAndASaveReplacesOnlyTheLink) {
+  const QString linked = QString::fromStdString(folder.Path("alarmlink.xml"));
+  const QString pipe = QString::fromStdString(folder.Path("backup.xml"));
+  ASSERT_TRUE(LinkTo(linked, QStringLiteral("/dev/zero")));
+  ASSERT_TRUE(MakeFifo(pipe));
+  tinyxml2::XMLDocument doc;
+  EXPECT_FALSE(CXmlStoreFile::Load(QFile::encodeName(linked).constData(), doc));
+  EXPECT_FALSE(CXmlStoreFile::Load(QFile::encodeName(pipe).constData(), doc));
+  const QString text = ErrorLogText();
+  EXPECT_TRUE(text.contains(QStringLiteral("XML file %1 not loaded: not a regular file").arg(linked))) << text.toStdString();
+
+  // A file of somebody else that a link in the data folder leads to is never written.
+  const QString other = QString::fromStdString(folder.Write("other.xml", "<Other/>"));
+  ASSERT_TRUE(LinkTo(linked, other));
+  CXmlStoreFile::AddDeclaration(doc);
+  doc.InsertEndChild(doc.NewElement("AlarmLink"));
+  EXPECT_TRUE(CXmlStoreFile::Save(QFile::encodeName(linked).constData(), doc));
+  EXPECT_TRUE(IsRegularFile(linked));
+  EXPECT_TRUE(ContentsOf(linked).contains("<AlarmLink/>"));
+  EXPECT_EQ(ContentsOf(other), "<Other/>");
+  EXPECT_FALSE(CXmlStoreFile::Save(QFile::encodeName(pipe).constData(), doc));
+  EXPECT_TRUE(IsFifo(pipe));
 }

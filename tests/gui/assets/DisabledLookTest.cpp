@@ -18,6 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimeEdit>
 
 #include <functional>
@@ -133,5 +136,35 @@ TEST(DisabledLook, AClosedRecordScheduleDoesNotLookLikeOneThatRecords)
         ASSERT_FALSE(closedBox->isEnabled());
         ASSERT_TRUE(recordingBox->isEnabled());
         EXPECT_NE(closedBox->grab().toImage(), recordingBox->grab().toImage());
+    }
+}
+
+// The playback search's Local and Device tabs: under each skin the tab shown reads unlike the
+// one that is not, so the operator sees which search the pane holds.
+TEST(DisabledLook, TheSelectedTabReadsUnlikeTheOther)
+{
+    for (const QString& theme : skinsToDim()) {
+        SCOPED_TRACE(theme.toStdString());
+        CSkin skin;
+        skin.load(CAppPaths::programFolder(), theme);
+        const AppStyleSheet sheet(skin.styleSheet());
+        QTabWidget tabs;
+        tabs.addTab(new QWidget, QStringLiteral("Local"));
+        tabs.addTab(new QWidget, QStringLiteral("Device"));
+        tabs.resize(300, 200);
+        tabs.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+        const auto tabPicture = [&tabs](int index) {
+            QTabBar* bar = tabs.tabBar();
+            return bar->grab(bar->tabRect(index)).toImage();
+        };
+        tabs.setCurrentIndex(0);
+        const QImage localShown = tabPicture(0);
+        const QImage deviceHidden = tabPicture(1);
+        tabs.setCurrentIndex(1);
+        EXPECT_NE(localShown, tabPicture(0));
+        EXPECT_NE(deviceHidden, tabPicture(1));
+        // The two tabs, each selected, look alike but for their texts.
+        EXPECT_EQ(localShown.pixel(2, localShown.height() - 2), tabPicture(1).pixel(2, tabPicture(1).height() - 2));
     }
 }

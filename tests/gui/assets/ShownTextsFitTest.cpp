@@ -3,6 +3,8 @@
 // as its text needs.
 
 #include "devicemanager/CAddGroupDlg.h"
+#include "devicemanager/CDeviceManagerWidget.h"
+#include "deviceconfig/framework/CDeviceConfigWidget.h"
 #include "ground/CAppPaths.h"
 #include "ground/CAppVersionInfo.h"
 #include "ground/CSkin.h"
@@ -19,9 +21,12 @@
 #include <QStyleOptionComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QTableView>
+#include <QHeaderView>
 #include <QTest>
 #include <QTranslator>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -100,6 +105,49 @@ TEST_P(ShownTextsFit, SchemeNameDialogLeavesRoomForItsTitle)
     EXPECT_EQ(cutTexts(&dialog).join(QStringLiteral(" | ")).toStdString(), "");
     // The frame's icon and buttons take about a hundred pixels beside the title.
     EXPECT_GE(dialog.width(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 100);
+}
+
+// The Device Config window's main panel: every function button shows its whole caption.
+TEST_P(ShownTextsFit, DeviceConfigButtons)
+{
+    CDeviceConfigWidget window(nullptr);
+    window.resize(1920, 1000);
+    EXPECT_EQ(cutTexts(&window).join(QStringLiteral(" | ")).toStdString(), "");
+}
+
+// The Device Manager's two tables at the window's default width and maximised: every column
+// title is whole, and the room of a wide window goes to the texts, not to the last column.
+TEST_P(ShownTextsFit, DeviceManagerColumnTitles)
+{
+    CDeviceManagerWidget window(CGlobalLogic::instance());
+    for (int width : {1080, 1920}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 650);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        for (const char* name : {"SearchedDeviceTable", "AddedDeviceTable"}) {
+            SCOPED_TRACE(name);
+            auto* table = window.findChild<QTableView*>(QLatin1String(name));
+            ASSERT_NE(table, nullptr);
+            QHeaderView* header = table->horizontalHeader();
+            QStringList cut;
+            for (int column = 1; column < header->count(); ++column) {
+                const QString title = table->model()->headerData(column, Qt::Horizontal).toString();
+                if (header->sectionSize(column) < header->fontMetrics().horizontalAdvance(title) + 8)
+                    cut << title;
+            }
+            EXPECT_EQ(cut.join(QStringLiteral(" | ")).toStdString(), "");
+            // The table ends at its right edge: no scroll bar for the columns.
+            EXPECT_LE(header->length(), table->viewport()->width() + 1);
+        }
+        auto* added = window.findChild<QTableView*>(QStringLiteral("AddedDeviceTable"));
+        QHeaderView* header = added->horizontalHeader();
+        const int last = header->count() - 1;
+        const QString operation = added->model()->headerData(last, Qt::Horizontal).toString();
+        EXPECT_LE(header->sectionSize(last), std::max(45, header->fontMetrics().horizontalAdvance(operation) + 16) + 4)
+            << "the edit button's column takes the room of the texts";
+    }
 }
 
 TEST_P(ShownTextsFit, UserRightsWindow)

@@ -544,6 +544,25 @@ TEST_F(EMapWindowDevice, ARenamedDeviceRelabelsAndARemovedOneLeavesTheFile)
     EXPECT_EQ(tree()->item(1)->rowCount(), 0);
 }
 
+// The e-map window is not open when the device goes (it was not opened in this run, or closed):
+// the removal still takes its cameras off the file, or the next opening shows nameless marks.
+TEST_F(EMapWindowDevice, ADeviceRemovedWhileNoEMapWindowIsOpenLeavesNoMarks)
+{
+    twoMapsWithCameras();
+    m_window.reset();
+    // The roof's window manager, which the program always has, takes the file in hand.
+    ASSERT_NE(CFuncWidgetManager::instance(), nullptr);
+    ASSERT_TRUE(ReadAll(mapFile()).contains("<Camera"));
+
+    ASSERT_GE(m_facade->removeDevice(m_device), 0);
+    m_device = 0;
+    EXPECT_FALSE(ReadAll(mapFile()).contains("<Camera"));
+    open();
+    ASSERT_EQ(tree()->rowCount(), 2);
+    EXPECT_EQ(tree()->item(0)->rowCount(), 0);
+    EXPECT_EQ(tree()->item(1)->rowCount(), 0);
+}
+
 TEST_F(EMapWindowDevice, ChangesTheFileDoesNotTakeAreReported)
 {
     twoMapsWithCameras();

@@ -6,6 +6,7 @@
 
 #include "CTempBaseFolder.h"
 #include "FileMode.h"
+#include "HostileFiles.h"
 #include "WriteText.h"
 
 #include <PelkClient.h>
@@ -223,4 +224,61 @@ TEST_F(AppSettings, SetterSurvivesAKill)
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     CAppSettings::unload();
     EXPECT_EQ(CAppSettings::getTheme(), "after-kill");
+}
+
+TEST_F(AppSettings, SettingsFilesAreTheOwnersOnlyWithoutAPasswordToo)
+{
+    CAppSettings::setTheme("night");
+    EXPECT_EQ(FileMode(Global()), 0600);
+    LogIn();
+    CAppSettings::setDiskNo("C");
+    EXPECT_EQ(FileMode(UserFolder() + "/config.ini"), 0600);
+}
+
+TEST_F(AppSettings, ASaveThroughALinkReplacesTheLinkAndNeverWhatItLeadsTo)
+{
+    // Somebody else's file, as /dev/zero is for a program run as root.
+    const QString other = s_base->FilePath("other.ini");
+    WriteText(other, "[GUI]\ntheme=theirs\n");
+    QFile(other).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    ASSERT_TRUE(LinkTo(Global(), other));
+    CAppSettings::unload();
+    EXPECT_EQ(CAppSettings::getTheme(), "theirs"); // read through the link
+    CAppSettings::setTheme("night");
+    EXPECT_EQ(ContentsOf(other), "[GUI]\ntheme=theirs\n");
+    EXPECT_EQ(FileMode(other), 0604);
+    EXPECT_TRUE(IsRegularFile(Global()));
+    EXPECT_EQ(FileMode(Global()), 0600);
+    CAppSettings::unload();
+    EXPECT_EQ(CAppSettings::getTheme(), "night");
+
+    // A link to a device is read as empty, and only read: a broken save would replace the
+    // device itself when the test runs as root.
+    ASSERT_TRUE(LinkTo(Global(), QStringLiteral("/dev/zero")));
+    CAppSettings::unload();
+    EXPECT_EQ(CAppSettings::getTheme(), "default");
+    // A pipe of the folder stands for the device where the settings are saved: they land in
+    // the data folder.
+    const QString pipe = s_base->FilePath("pipe");
+    ASSERT_TRUE(MakeFifo(pipe));
+    ASSERT_TRUE(LinkTo(Global(), pipe));
+    CAppSettings::unload();
+    EXPECT_EQ(CAppSettings::getTheme(), "default");
+    CAppSettings::setTheme("night");
+    EXPECT_TRUE(IsRegularFile(Global()));
+    EXPECT_TRUE(IsFifo(pipe));
+    CAppSettings::unload();
+    EXPECT_EQ(CAppSettings::getTheme(), "night");
+    QFile::remove(other);
+    QFile::remove(pipe);
+}
+
+TEST_F(AppSettings, APipeUnderTheSettingsNameIsNeverReplaced)
+{
+    ASSERT_TRUE(MakeFifo(Global()));
+    CAppSettings::unload();
+    EXPECT_EQ(CAppSettings::getTheme(), "default");
+    CAppSettings::setTheme("night");
+    EXPECT_TRUE(IsFifo(Global()));
+    QFile::remove(Global());
 }

@@ -395,6 +395,27 @@ TEST_F(GlobalLogicEvents, PlaybackEndsAreLoggedWithTheKindOfTheLastPlayback)
     EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK, "Local Playback") - localStops, 1);
 }
 
+// A stop reported for a channel whose preview never started is no "Stop Preview" of the log:
+// the log shows a stop only after its start.
+TEST_F(GlobalLogicEvents, APreviewStopIsLoggedOnlyAfterItsStart)
+{
+    auto rows = [](int code) {
+        return logRows("operateLogInfo", QStringLiteral("DeviceID = 6 AND ChannelID = 2 AND SubLogType = %1").arg(code));
+    };
+    const int starts = rows(PELK_OP_START_PREVIEW);
+    const int stops = rows(PELK_OP_STOP_PREVIEW);
+    const struct {
+        int status;
+        int starts;
+        int stops;
+    } steps[] = {{2, 0, 0}, {0, 1, 0}, {2, 1, 1}, {2, 1, 1}, {1, 2, 1}, {2, 2, 2}};
+    for (const auto& step : steps) {
+        m_facade->onUpdateRealPlayStatus(6, 2, step.status);
+        EXPECT_EQ(rows(PELK_OP_START_PREVIEW) - starts, step.starts);
+        EXPECT_EQ(rows(PELK_OP_STOP_PREVIEW) - stops, step.stops);
+    }
+}
+
 // A PTZ report: only a command the device carried out is logged; a refusal is told, naming
 // the channel and the preset or cruise; a cruise edit the device took is confirmed.
 TEST_F(GlobalLogicEvents, PtzReportsLogWhatWasDoneAndTellWhatWasNot)

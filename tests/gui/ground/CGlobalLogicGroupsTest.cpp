@@ -67,3 +67,27 @@ TEST_F(GlobalLogicGroups, AGroupLargerThanTheListBufferIsLoadedAndRemovedWhole)
     for (int id : stored)
         EXPECT_LT(m_facade->getDeviceInfo(id, &record), 1) << id;
 }
+
+// A device added without a name is named after its address, never stored as a blank row.
+TEST_F(GlobalLogicGroups, ADeviceAddedWithoutANameIsNamedAfterItsAddress)
+{
+    const struct {
+        const char* name;
+        const char* address;
+        const char* stored;
+    } cases[] = {
+        {"", "127.3.9.1", "127.3.9.1"},
+        {"   ", "127.3.9.2", "127.3.9.2"},
+        {"Gate", "127.3.9.3", "Gate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const int id = m_facade->addDevice(0, 0, QString::fromLatin1(c.address), 9, QString(), QStringLiteral("admin"),
+                                           QString(), QString::fromLatin1(c.name), 0, true);
+        ASSERT_GT(id, 0);
+        Pelk_DeviceInfo record;
+        ASSERT_EQ(m_facade->getDeviceInfo(id, &record), 1);
+        EXPECT_STREQ(record.Name, c.stored);
+        EXPECT_TRUE(removeDeviceAndWait(id));
+    }
+}

@@ -25,6 +25,8 @@ TEST(GlobalLogicText, ResultCodesGiveTheirTexts)
         {-7, "Invalid Password"},
         {-8, "User Not Exist"},
         {-9, "Unknown Error"},
+        {-10, "The device could not carry out the request"},
+        {-21, "The device has no resources left for the request"},
         {-12, "Device Name Is Exist"},
         {-13, "Device IP Is Exist"},
         {-14, "Group Is Exist"},

@@ -2,6 +2,7 @@
 #include "ground/CSqlLogManager.h"
 
 #include "CTempBaseFolder.h"
+#include "FileMode.h"
 #include "ThreadWakeups.h"
 
 #include <QFile>
@@ -167,6 +168,12 @@ TEST_F(SqlLogManager, TablesHaveTheStoredColumns)
         });
         EXPECT_EQ(columns, expected) << table;
     }
+}
+
+TEST_F(SqlLogManager, TheLogIsItsOwnersOnlyAsEveryOtherStore)
+{
+    AddAndWait({Record(PELK_LOG_OPERATION, 1, kStart)});
+    EXPECT_EQ(FileMode(File()), 0600);
 }
 
 TEST_F(SqlLogManager, PagesWalkForwardAndBack)

@@ -928,7 +928,6 @@ int indexedRecordings(int device, int channel)
     return count;
 }
 
-constexpr int kRecordBudgetMs = 120000;
 constexpr qint64 kKeptRecordingBytes = 64 * 1024;
 
 } // namespace
@@ -939,14 +938,19 @@ constexpr qint64 kKeptRecordingBytes = 64 * 1024;
 class LivePageReconnect : public LivePage
 {
 protected:
-    // Records tile 0 of the page (its channel 0) through its Record button onto a disk.
+    // Records tile 0 of the page (its channel 0) onto a disk by a plan for every day, as a
+    // window that records while nobody watches does.
     void record(CRealPlayWidget* page)
     {
         Pelk_RecordSettings settings;
         settings.Disks = {m_disk.path().toStdString()};
         ASSERT_EQ(m_facade->setRecordSettings(&settings), 1);
-        QTest::mouseClick(tile(page, 0)->recordButton(), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 1; }, kRecordBudgetMs));
+        Pelk_RecordPlan plan;
+        plan.Wnd = page->baseWindow();
+        plan.Enable = 1;
+        plan.bDaysWeek = 1;
+        ASSERT_EQ(m_facade->setRecordPlan(&plan), 1);
+        ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(plan.Wnd) == 1; }, kRecordBudgetMs));
         // Long enough to be kept: the library drops a file too small to hold a picture.
         ASSERT_TRUE(waitUntil([&] {
             const QStringList files = recordings(m_disk.path());
@@ -974,7 +978,12 @@ protected:
             return files.size() >= 2 && QFileInfo(files.last()).size() > kKeptRecordingBytes;
         }, kRecordBudgetMs)) << recordings(m_disk.path()).join(QLatin1Char(' ')).toStdString();
         ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 1; }, kRecordBudgetMs));
-        QTest::mouseClick(tile(page, 0)->recordButton(), Qt::LeftButton);
+        // The plan ends, and with it the recording.
+        Pelk_RecordPlan plan;
+        plan.Wnd = page->baseWindow();
+        plan.Enable = 0;
+        plan.bDaysWeek = 1;
+        ASSERT_EQ(m_facade->setRecordPlan(&plan), 1);
         ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kRecordBudgetMs));
         EXPECT_TRUE(waitUntil([&] { return indexedRecordings(id, 0) >= 2; }, kRecordBudgetMs))
             << indexedRecordings(id, 0) << " indexed";

@@ -30,6 +30,7 @@
 #include "DoubleClick.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QDirIterator>
@@ -275,7 +276,13 @@ TEST_F(PlaybackSimulator, ATimeDownloadLandsInTheDownloadFolder)
     ASSERT_NO_FATAL_FAILURE(searchDay());
     m_window->recordToggle()->setChecked(true);
     const QString name = list()->model()->item(0, 0)->data(ItemRole::RecordFileName).toString();
-    whenModal<CDownloadByTimeDialog>([](CDownloadByTimeDialog* dialog) {
+    QString title;
+    QWidget* owner = nullptr;
+    Qt::WindowFlags flags;
+    whenModal<CDownloadByTimeDialog>([&](CDownloadByTimeDialog* dialog) {
+        title = dialog->windowTitle();
+        owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+        flags = dialog->windowFlags();
         QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
     });
     QTest::mouseClick(list()->timeButton(0), Qt::LeftButton);
@@ -289,6 +296,11 @@ TEST_F(PlaybackSimulator, ATimeDownloadLandsInTheDownloadFolder)
     EXPECT_GT(QFileInfo(m_downloads.filePath(files.first())).size(), 0);
     EXPECT_TRUE(files.join(QLatin1Char('|')).contains(QFileInfo(name).completeBaseName().left(8)))
         << files.join(QLatin1Char(' ')).toStdString();
+    // The dialog was the playback window's own, under a title of its own and without the window
+    // manager's minimise and maximise buttons.
+    EXPECT_EQ(title, QStringLiteral("Download by Time"));
+    EXPECT_EQ(owner, m_window.get());
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
 }
 
 // A span the device refuses (the gap between two files) comes back as ended: the list is free
@@ -308,6 +320,41 @@ TEST_F(PlaybackSimulator, ATimeDownloadTheDeviceRefusesFreesTheList)
     ASSERT_TRUE(waitUntil([&] { return !list()->isBusy(); }, kSimulatorBudgetMs));
     EXPECT_EQ(list()->model()->item(0, 0)->data(ItemRole::TimeDownloadState).toInt(), 0);
     EXPECT_TRUE(QDir(m_downloads.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A recorder reached through DH beside the maker's one: its files show what started them, and
+// no Time Download is offered that this client's DH layer could only refuse.
+TEST_F(PlaybackSimulator, ADhRecordersFilesKeepTheirTypesAndOfferNoTimeDownload)
+{
+    CDeviceSimulator dh;
+    CDeviceSimulator::Options options;
+    options.portOptions << QStringLiteral("--dhnet-port");
+    options.extra = {QStringLiteral("--address"), QStringLiteral("127.0.0.52")};
+    ASSERT_TRUE(dh.Start(options)) << dh.Output().toStdString();
+    CFacadeSpy connected(m_facade, &CGlobalLogic::deviceConnected);
+    const int device = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.52"), dh.OptionPort(QStringLiteral("--dhnet-port")),
+                                           QString(), QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("DhRec"), 3,
+                                           true);
+    ASSERT_GT(device, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(connected.begin(), connected.end(), [device](const QList<QVariant>& e) { return e.value(0).toInt() == device; });
+    }, kSimulatorBudgetMs));
+
+    CPlaybackSearchDevice* pane = m_window->devicePane();
+    pane->beginEdit()->setDateTime(QDateTime(kSimulatorDay, QTime(0, 0)));
+    pane->endEdit()->setDateTime(QDateTime(kSimulatorDay, QTime(23, 59, 59)));
+    m_window->onSearchRecord_CloseAllPlayBack();
+    pane->onGetedSearchedChannel(device, 0);
+    ASSERT_TRUE(waitUntil([&] { return list()->model()->rowCount() >= 8; }, kSimulatorBudgetMs));
+    QSet<QString> types;
+    for (int row = 0; row < list()->model()->rowCount(); ++row) {
+        types.insert(list()->model()->item(row, CPlaybackRecordList::ColType)->text());
+        EXPECT_EQ(list()->timeButton(row), nullptr) << row;
+    }
+    EXPECT_EQ(types, (QSet<QString>{QStringLiteral("Regular"), QStringLiteral("MotionAlarm"), QStringLiteral("IOAlarm"),
+                                    QStringLiteral("Manual")}));
+    m_window->onSearchRecord_CloseAllPlayBack();
+    EXPECT_TRUE(removeDeviceAndWait(device));
 }
 
 TEST_F(PlaybackSimulator, AManualRecordingIsFoundPlayedAndShown)

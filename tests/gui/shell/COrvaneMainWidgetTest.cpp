@@ -6,6 +6,7 @@
 #include "MainWindowTestSupport.h"
 #include "WaitUntil.h"
 
+#include "ground/CAppSettings.h"
 #include "ground/CGlobalData.h"
 #include "shell/CDesktopInfoTipWidget.h"
 #include "shell/CMainTab.h"
@@ -24,8 +25,10 @@
 #include <QSignalSpy>
 #include <QWindow>
 #include <QCursor>
+#include <QDebug>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -103,44 +106,83 @@ TEST_F(MainWindow, FunctionsWithoutAnEntryOrAWindowShowNoPage)
     EXPECT_EQ(m_window->pageStack()->count(), 1);
 }
 
-TEST_F(MainWindow, TabsBeyondTheRoomOfA1000PixelBarGoToTheOverflowMenu)
+// What the strip shows of its tabs, measured on the widgets: the current tab is always shown,
+// shown and waiting tabs keep the strip's order, and a tab waits in the menu only when it does
+// not fit the room left between the last shown tab and the buttons.
+static void expectPacked(CMainTabBar* bar, const QList<int>& order)
+{
+    const QList<int> shown = bar->visibleTabs();
+    const QList<int> waiting = bar->hiddenTabs();
+    EXPECT_TRUE(shown.contains(bar->currentId())) << bar->currentId();
+    const auto inOrder = [&order](const QList<int>& ids) {
+        for (int i = 1; i < ids.size(); ++i)
+            if (order.indexOf(ids[i - 1]) >= order.indexOf(ids[i]))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(inOrder(shown)) << QDebug::toString(shown).toStdString();
+    EXPECT_TRUE(inOrder(waiting)) << QDebug::toString(waiting).toStdString();
+    EXPECT_EQ(shown.size() + waiting.size(), order.size());
+    int right = 0;
+    for (int id : shown) {
+        CMainTab* tab = bar->tab(id);
+        EXPECT_TRUE(tab->isVisible()) << id;
+        // Left to right in the order they are listed.
+        EXPECT_GT(tab->geometry().left(), right - 1) << id;
+        right = tab->geometry().right() + 1;
+    }
+    EXPECT_EQ(bar->hiddenTabsButton()->isVisible(), !waiting.isEmpty());
+    if (waiting.isEmpty())
+        return;
+    int narrowest = INT_MAX;
+    for (int id : waiting) {
+        EXPECT_FALSE(bar->tab(id)->isVisible()) << id;
+        narrowest = std::min(narrowest, bar->tab(id)->sizeHint().width());
+    }
+    const int free = bar->hiddenTabsButton()->geometry().left() - right;
+    EXPECT_LT(free, narrowest) << "room for another tab is left empty";
+}
+
+// Tabs are laid out from their real widths and the strip's real room; the ones that do not fit
+// wait in the overflow menu, and one taken back from it keeps its place in the order.
+TEST_F(MainWindow, TabsBeyondTheRoomOfTheBarGoToTheOverflowMenuInTheirOrder)
 {
     m_window->resize(1000, 720);
     ASSERT_TRUE(waitUntil([&] { return bar()->width() == 1000; }));
-    for (int id : {6, 7, 8})
+    const QList<int> added{6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 35, 36, 37};
+    for (int id : added)
         m_window->onSelectedFuction(id);
-    // Home and three closable tabs: 400 pixels, nothing hidden yet.
-    EXPECT_EQ(bar()->visibleTabs(), (QList<int>{0, 8, 7, 6}));
-    EXPECT_TRUE(bar()->hiddenTabsButton()->isHidden());
+    // Home first, then the closable tabs, newest first.
+    QList<int> order{0};
+    for (auto id = added.rbegin(); id != added.rend(); ++id)
+        order.append(*id);
+    QCoreApplication::processEvents();
+    expectPacked(bar(), order);
+    ASSERT_FALSE(bar()->hiddenTabs().isEmpty()) << "fourteen tabs fit a 1000-pixel strip";
+    EXPECT_EQ(bar()->currentId(), 37);
 
-    m_window->onSelectedFuction(9);
-    EXPECT_EQ(bar()->visibleTabs(), (QList<int>{0, 9, 8, 7}));
-    EXPECT_EQ(bar()->hiddenTabs(), QList<int>{6});
-    EXPECT_TRUE(bar()->hiddenTabsButton()->isVisible());
-    EXPECT_FALSE(bar()->tab(6)->isVisible());
-
-    // Choosing the hidden tab from the menu swaps it with the last visible one and shows it.
+    // The oldest tab taken back from the menu is shown at its own place and is current; the
+    // others stay in their order.
     QMenu* menu = bar()->buildHiddenTabMenu();
-    ASSERT_EQ(menu->actions().size(), 1);
-    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Device Manager"));
-    menu->actions().first()->trigger();
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_EQ(menu->actions().last()->text(), QStringLiteral("Device Manager"));
+    menu->actions().last()->trigger();
     delete menu;
-    EXPECT_EQ(bar()->visibleTabs(), (QList<int>{0, 6, 9, 8}));
-    EXPECT_EQ(bar()->hiddenTabs(), QList<int>{7});
+    QCoreApplication::processEvents();
     EXPECT_EQ(bar()->currentId(), 6);
+    EXPECT_EQ(bar()->visibleTabs().last(), 6);
     EXPECT_EQ(currentPage(*m_window), QStringLiteral("page-6"));
+    expectPacked(bar(), order);
 
-    // Narrower (room 280): as many tabs stay as addTab would have let in, the oldest leave;
-    // wider: the last hidden come back first.
-    m_window->resize(900, 720);
-    ASSERT_TRUE(waitUntil([&] { return bar()->width() == 900; }));
-    EXPECT_EQ(bar()->visibleTabs(), (QList<int>{0, 6, 9}));
-    EXPECT_EQ(bar()->hiddenTabs(), (QList<int>{7, 8}));
-    m_window->resize(1200, 720);
-    ASSERT_TRUE(waitUntil([&] { return bar()->width() == 1200; }));
-    EXPECT_EQ(bar()->visibleTabs(), (QList<int>{0, 6, 9, 8, 7}));
-    EXPECT_TRUE(bar()->hiddenTabs().isEmpty());
-    EXPECT_TRUE(bar()->hiddenTabsButton()->isHidden());
+    // Narrower and wider: the current tab stays, the room is used.
+    for (int width : {900, 1280, 1900}) {
+        SCOPED_TRACE(width);
+        m_window->resize(width, 720);
+        ASSERT_TRUE(waitUntil([&] { return bar()->width() == width; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar()->currentId(), 6);
+        expectPacked(bar(), order);
+    }
 }
 
 TEST_F(MainWindow, LongTabTitlesBreakBeforeTheirFirstBlankFromIndexFive)
@@ -345,10 +387,26 @@ TEST_F(MainWindow, TheMaximiseButtonFillsTheScreenAndGivesTheGeometryBack)
     EXPECT_EQ(m_window->geometry().height(), screen.height());
     EXPECT_TRUE(max->isChecked());
     EXPECT_EQ(max->toolTip(), QStringLiteral("Normal"));
+    // Remembered for the next start, which opens the window maximised through the same button.
+    EXPECT_EQ(CAppSettings::getWindowStatus(), COrvaneMainWidget::kStatusMaximized);
+    {
+        auto next = std::make_unique<COrvaneMainWidget>(nullptr, Qt::FramelessWindowHint, 0);
+        next->resize(1080, 720);
+        next->showAsStored();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(next.get()));
+        EXPECT_TRUE(next->tabBar()->isMaximized());
+        EXPECT_EQ(next->geometry().topLeft(), screen.topLeft());
+        EXPECT_EQ(next->geometry().height(), screen.height());
+    }
     QTest::mouseClick(max, Qt::LeftButton);
     EXPECT_EQ(m_window->geometry(), normal);
     EXPECT_FALSE(max->isChecked());
     EXPECT_EQ(max->toolTip(), QStringLiteral("Max"));
+    EXPECT_EQ(CAppSettings::getWindowStatus(), COrvaneMainWidget::kStatusNormal);
+    // A detached window's button changes nothing of what the main window stores.
+    auto detached = makeWindow(1);
+    QTest::mouseClick(detached->tabBar()->findChild<QToolButton*>(QStringLiteral("BtnMax")), Qt::LeftButton);
+    EXPECT_EQ(CAppSettings::getWindowStatus(), COrvaneMainWidget::kStatusNormal);
 }
 
 TEST_F(MainWindow, ADetachedWindowWhoseLastTabLeavesCloses)

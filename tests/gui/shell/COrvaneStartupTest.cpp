@@ -849,3 +849,35 @@ TEST_F(PlannedRecordingStartup, AWindowsPlanRecordsAgainAfterAPlainRestart)
 {
     plannedWindowsComeBack("quit");
 }
+
+// `orvane --version` and `--help` answer on the terminal; they never open the login window.
+TEST(OrvaneCommandLine, VersionAndHelpAreAnsweredOtherArgumentsRun)
+{
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    {
+        QFile version(program.filePath("version.txt"));
+        ASSERT_TRUE(version.open(QIODevice::WriteOnly));
+        version.write("[info]\nappname=Orvane\nversion=V1.2.3.0.45\nemail=help@orvane.example\n");
+    }
+    const QString base = QStringLiteral("/home/ann/.local/share/Orvane");
+    struct Case {
+        QStringList arguments;
+        QStringList expected; // lines the answer holds; none: a run
+    };
+    const Case cases[] = {
+        {{"--version"}, {"Orvane V1.2.3.0.45"}},
+        {{"-v"}, {"Orvane V1.2.3.0.45"}},
+        {{"--help"}, {"Orvane V1.2.3.0.45", "Usage: orvane [--help | --version]", "  ORVANE_HOME", base, "help@orvane.example"}},
+        {{"-h"}, {"Usage: orvane [--help | --version]"}},
+        {{}, {}},
+        {{"--restarted"}, {}},
+    };
+    for (const Case& c : cases) {
+        const QString answer = COrvaneStartup::commandLineAnswer(c.arguments, program.path(), base);
+        SCOPED_TRACE(c.arguments.join(' ').toStdString() + ": " + answer.toStdString());
+        EXPECT_EQ(answer.isEmpty(), c.expected.isEmpty());
+        for (const QString& line : c.expected)
+            EXPECT_TRUE(answer.contains(line)) << line.toStdString();
+    }
+}

@@ -166,17 +166,15 @@ TEST_F(UserManager, TheAdministratorAloneHasATaggedCardWithoutRemoveAndKeepsItsN
     EXPECT_FALSE(child<QLineEdit>(admin, "lineEditName")->isEnabled());
 }
 
-// A new operator may do nothing until given rights; its card asks for a password at once.
-TEST_F(UserManager, AddingMakesOperatorThenOperator2WithoutRightsInEditMode)
+// A new operator may do nothing until given rights; its card asks for a password at once, and
+// the account is stored only with the card's OK.
+TEST_F(UserManager, AddingProposesOperatorThenOperator2WithoutRightsStoredOnlyOnOk)
 {
     clickAdd();
     clickAdd();
     for (const char* name : {"operator", "operator2"}) {
         SCOPED_TRACE(name);
-        const Pelk_UserInfo stored = storedUser(name);
-        ASSERT_GT(stored.ID, 0);
-        EXPECT_EQ(stored.Right, 0);
-        EXPECT_EQ(stored.Type, 1);
+        EXPECT_EQ(storedUser(name).ID, 0);
         CUserInfoWidget* added = card(QString::fromLatin1(name));
         ASSERT_NE(added, nullptr);
         EXPECT_TRUE(added->isEditing());
@@ -186,7 +184,38 @@ TEST_F(UserManager, AddingMakesOperatorThenOperator2WithoutRightsInEditMode)
     }
     setPassword(card(QStringLiteral("operator")), QStringLiteral("opw"));
     EXPECT_FALSE(card(QStringLiteral("operator"))->isEditing());
-    EXPECT_STREQ(storedUser("operator").Password, "opw");
+    const Pelk_UserInfo stored = storedUser("operator");
+    EXPECT_STREQ(stored.Password, "opw");
+    EXPECT_EQ(stored.Right, 0);
+    EXPECT_EQ(stored.Type, 1);
+    EXPECT_EQ(card(QStringLiteral("operator"))->user().ID, stored.ID);
+    EXPECT_EQ(storedUser("operator2").ID, 0);
+    EXPECT_EQ(list()->cards().size(), 3);
+
+    // The window gone while a card is still open (as on a crash) leaves no account behind.
+    m_page = std::make_unique<CUserManageWidget>();
+    m_page->show();
+    EXPECT_EQ(storedUser("operator2").ID, 0);
+    ASSERT_EQ(list()->cards().size(), 2);
+    EXPECT_NE(card(QStringLiteral("operator")), nullptr);
+}
+
+// A card in show mode never tells how long the stored password is; an edit starts empty.
+TEST_F(UserManager, ThePasswordShownIsTheSameWhateverItsLength)
+{
+    clickAdd();
+    clickAdd();
+    setPassword(card(QStringLiteral("operator")), QStringLiteral("a"));
+    setPassword(card(QStringLiteral("operator2")), QStringLiteral("a much longer password"));
+    const QString shortShown = child<QLineEdit>(card(QStringLiteral("operator")), "lineEditPassword")->text();
+    const QString longShown = child<QLineEdit>(card(QStringLiteral("operator2")), "lineEditPassword")->text();
+    EXPECT_EQ(shortShown, longShown);
+    EXPECT_NE(shortShown, QStringLiteral("a"));
+    QTest::mouseClick(child<QToolButton>(card(QStringLiteral("operator2")), "EditDeviceButton"), Qt::LeftButton);
+    EXPECT_EQ(child<QLineEdit>(card(QStringLiteral("operator2")), "lineEditPassword")->text(), QString());
+    QTest::mouseClick(child<QToolButton>(card(QStringLiteral("operator2")), "toolButtonCancel"), Qt::LeftButton);
+    EXPECT_EQ(child<QLineEdit>(card(QStringLiteral("operator2")), "lineEditPassword")->text(), longShown);
+    EXPECT_STREQ(storedUser("operator2").Password, "a much longer password");
 }
 
 TEST_F(UserManager, FiveCardsHideTheAddButtonAndARemovalShowsItAgain)
@@ -237,8 +266,11 @@ TEST_F(UserManager, RenamingOntoAnotherUserIsRefusedAndShowsTheStoredName)
 {
     clickAdd();
     clickAdd();
+    setPassword(card(QStringLiteral("operator")), QStringLiteral("opw"));
+    setPassword(card(QStringLiteral("operator2")), QStringLiteral("opw"));
     CUserInfoWidget* first = card(QStringLiteral("operator"));
     ASSERT_NE(first, nullptr);
+    QTest::mouseClick(child<QToolButton>(first, "EditDeviceButton"), Qt::LeftButton);
     retype(child<QLineEdit>(first, "lineEditName"), QStringLiteral("operator2"));
     QTest::mouseClick(child<QToolButton>(first, "toolButtonOK"), Qt::LeftButton);
     EXPECT_EQ(visibleToastText(), QStringLiteral("the user was exist"));
@@ -266,7 +298,7 @@ TEST_F(UserManager, OkNeedsMatchingPasswordsAndAName)
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(visibleToastText(), QStringLiteral("Input username please!"));
     EXPECT_TRUE(added->isEditing());
-    EXPECT_GT(storedUser("operator").ID, 0);
+    EXPECT_EQ(storedUser("operator").ID, 0);
 }
 
 // The user's devices lie in a folder named after the user; a rename takes them along, and a
@@ -306,21 +338,38 @@ TEST_F(UserManager, ARenamedUserStillSeesTheirDevicesAndKeepsTheirRights)
 TEST_F(UserManager, SelectAllInTheRightsDialogStores1023)
 {
     clickAdd();
-    CUserInfoWidget* added = card(QStringLiteral("operator"));
-    CUserAuthorityWidget* dialog = added->authorityDialog();
-    whenShown(dialog, [dialog] {
-        QCheckBox* all = child<QCheckBox>(dialog, "checkBoxSelectAll");
-        QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(5, all->height() / 2));
-        for (QToolButton* button : dialog->findChildren<QToolButton*>())
-            if (button->text() == QStringLiteral("OK"))
-                QTest::mouseClick(button, Qt::LeftButton);
-    });
-    QTest::mouseClick(child<QToolButton>(added, "UserButton"), Qt::LeftButton);
-    EXPECT_FALSE(dialog->isVisible());
+    clickAdd();
+    const auto selectAll = [](CUserInfoWidget* card) {
+        CUserAuthorityWidget* dialog = card->authorityDialog();
+        whenShown(dialog, [dialog] {
+            QCheckBox* all = child<QCheckBox>(dialog, "checkBoxSelectAll");
+            QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(5, all->height() / 2));
+            for (QToolButton* button : dialog->findChildren<QToolButton*>())
+                if (button->text() == QStringLiteral("OK"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+        QTest::mouseClick(child<QToolButton>(card, "UserButton"), Qt::LeftButton);
+        EXPECT_FALSE(dialog->isVisible());
+    };
+    // A stored account takes the rights at once; leaving for the dialog ends the card's edit.
+    CUserInfoWidget* stored = card(QStringLiteral("operator"));
+    setPassword(stored, QStringLiteral("opw"));
+    QTest::mouseClick(child<QToolButton>(stored, "EditDeviceButton"), Qt::LeftButton);
+    selectAll(stored);
     EXPECT_EQ(storedUser("operator").Right, 1023);
-    EXPECT_EQ(added->user().Right, 1023);
-    // Leaving for the rights dialog ended the card's edit mode.
-    EXPECT_FALSE(added->isEditing());
+    EXPECT_EQ(stored->user().Right, 1023);
+    EXPECT_FALSE(stored->isEditing());
+
+    // A proposed one keeps them, and what was typed, until its OK stores it.
+    CUserInfoWidget* proposed = card(QStringLiteral("operator2"));
+    retype(child<QLineEdit>(proposed, "lineEditName"), QStringLiteral("night"));
+    selectAll(proposed);
+    EXPECT_EQ(storedUser("operator2").ID, 0);
+    EXPECT_TRUE(proposed->isEditing());
+    EXPECT_EQ(child<QLineEdit>(proposed, "lineEditName")->text(), QStringLiteral("night"));
+    setPassword(proposed, QStringLiteral("npw"));
+    EXPECT_EQ(storedUser("night").Right, 1023);
+    EXPECT_EQ(storedUser("operator2").ID, 0);
 }
 
 TEST_F(UserManager, TheAdministratorsRightsAreShownAllTickedAndLocked)
@@ -385,13 +434,13 @@ TEST_F(UserManager, ANewOperatorNeedsAPasswordAndCancelMakesNothing)
     CUserInfoWidget* added = card(QStringLiteral("operator"));
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(child<QLineEdit>(added, "lineEditPassword")->text(), QString());
-    EXPECT_EQ(Pelk_Client_UserLogin("operator", "", 0, nullptr), -7);
+    EXPECT_EQ(storedUser("operator").ID, 0);
 
-    // OK without a password keeps the card open and the account locked.
+    // OK without a password keeps the card open and stores nothing.
     QTest::mouseClick(child<QToolButton>(added, "toolButtonOK"), Qt::LeftButton);
     EXPECT_EQ(visibleToastText(), QStringLiteral("Input password please!"));
     EXPECT_TRUE(added->isEditing());
-    EXPECT_EQ(Pelk_Client_UserLogin("operator", "", 0, nullptr), -7);
+    EXPECT_EQ(storedUser("operator").ID, 0);
 
     QTest::mouseClick(child<QToolButton>(added, "toolButtonCancel"), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return card(QStringLiteral("operator")) == nullptr; }, 30000));
@@ -403,8 +452,7 @@ TEST_F(UserManager, ANewOperatorNeedsAPasswordAndCancelMakesNothing)
     added = card(QStringLiteral("operator"));
     setPassword(added, QStringLiteral("opw"));
     QTest::mouseClick(child<QToolButton>(added, "EditDeviceButton"), Qt::LeftButton);
-    EXPECT_EQ(child<QLineEdit>(added, "lineEditPassword")->text(), QStringLiteral("opw"));
-    retype(child<QLineEdit>(added, "lineEditPassword"), QString());
+    EXPECT_EQ(child<QLineEdit>(added, "lineEditPassword")->text(), QString());
     QTest::mouseClick(child<QToolButton>(added, "toolButtonOK"), Qt::LeftButton);
     EXPECT_EQ(visibleToastText(), QStringLiteral("Input password please!"));
     QTest::mouseClick(child<QToolButton>(added, "toolButtonCancel"), Qt::LeftButton);

@@ -6,6 +6,7 @@
 #include "ground/CAppPaths.h"
 #include "shell/CFuncWidgetManager.h"
 #include "tvwall/CDecCofingPanel.h"
+#include "widgets/CDrawerBox.h"
 #include "tvwall/CDecoderDisplayBox.h"
 #include "tvwall/CDecoderItem.h"
 #include "tvwall/CInputDialog.h"
@@ -516,6 +517,26 @@ TEST_F(DecoderWindowWithDecoder, OutputBoxIsAToolWindowOfItsWindowAndLiesOnTheSc
     m_window->onShowDecoderDisplay(s_decoder);
     box->waitForWorker();
     EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+}
+
+// A decoder window as wide as the screen: the box, as wide as it would like, would hang off the
+// screen's right edge and be pushed left over the camera tree. It opens over the wall instead,
+// so a camera can be dragged from the tree onto it at once.
+TEST_F(DecoderWindowWithDecoder, OutputBoxOpensOverTheWallBesideTheCameraTree)
+{
+    const QRect screen = m_window->screen()->availableGeometry();
+    m_window->setGeometry(screen.left(), screen.top(), std::min(screen.width(), 1080), std::min(screen.height(), 700));
+    ASSERT_TRUE(waitUntil([&] { return m_window->width() == std::min(screen.width(), 1080); }, kBudgetMs));
+    QCoreApplication::processEvents();
+    m_window->onShowDecoderDisplay(s_decoder);
+    CDecoderDisplayBox* box = m_window->displayBox();
+    ASSERT_NE(box, nullptr);
+    box->waitForWorker();
+    ASSERT_TRUE(box->isVisible());
+    const QRect tree(m_window->drawer()->mapToGlobal(QPoint(0, 0)), m_window->drawer()->size());
+    EXPECT_FALSE(box->frameGeometry().intersects(tree))
+        << "box " << box->x() << "," << box->width() << " tree " << tree.x() << "," << tree.width();
+    EXPECT_TRUE(screen.contains(box->frameGeometry()));
 }
 
 TEST_F(DecoderWindowWithDecoder, StoredSchemeReopensWithEachDecodersState)

@@ -199,7 +199,8 @@ TEST_F(DisplayBox, CameraDroppedOnAWindowChangesOnlyItsChannelAndTheDecoderPulls
         const QJsonObject before = object(*s_decoderSim);
         ASSERT_TRUE(dropOnWindow(5, sourceDrag(s_camera)));
         EXPECT_TRUE(lastToast().isEmpty()) << lastToast().toStdString();
-        EXPECT_EQ(m_box->windowLabel(5), QStringLiteral("127.0.0.32:1"));
+        // The camera is named as its live tile names it, not by its address.
+        EXPECT_EQ(m_box->windowLabel(5), QStringLiteral("Camera"));
 
         const QJsonObject after = object(*s_decoderSim);
         QStringList others;
@@ -229,6 +230,9 @@ TEST_F(DisplayBox, CameraDroppedOnAWindowChangesOnlyItsChannelAndTheDecoderPulls
         ASSERT_TRUE(waitUntil([&] { return frames() > 0; }, kBudgetMs)) << s_decoderSim->Control(QStringLiteral("decoder")).toStdString();
         const qint64 first = frames();
         EXPECT_TRUE(waitUntil([&] { return frames() > first; }, kBudgetMs));
+        // Read back from the decoder when the box opens again: the same name.
+        ASSERT_TRUE(showAndWait(s_decoder));
+        EXPECT_EQ(m_box->windowLabel(5), QStringLiteral("Camera"));
     }
 }
 

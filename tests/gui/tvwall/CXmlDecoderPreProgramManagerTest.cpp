@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "HostileFiles.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -303,3 +306,48 @@ TEST_F(PreProgramStore, OnlyTheNullRectangleMarksAnUnplacedWindow)
 }
 
 } // namespace
+
+TEST_F(PreProgramStore, ALinkToADeviceOrAPipeIsRefusedUnreadAndTheSaveReplacesTheLinkOnly)
+{
+    const QString other = m_dir.filePath(QStringLiteral("other"));
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe"));
+    ASSERT_TRUE(MakeFifo(pipe));
+    // Read only: a broken save would replace the device itself for a program run as root.
+    ASSERT_TRUE(LinkTo(path(), QStringLiteral("/dev/zero")));
+    EXPECT_EQ(CXmlDecoderPreProgramManager().loadFile(path()), -102);
+    // A pipe of the folder stands for the device where the store saves.
+    const std::function<bool()> makers[] = {
+        [&] { return LinkTo(path(), pipe); },
+        [&] { return MakeFifo(path()); },
+    };
+    for (const auto& make : makers) {
+        ASSERT_TRUE(make());
+        CXmlDecoderPreProgramManager store;
+        EXPECT_EQ(store.loadFile(path()), -102);
+        EXPECT_TRUE(store.isEmpty());
+        // Nothing of ours was there: no backup is made of it.
+        store.addPreProgram(QStringLiteral("Hall"));
+        if (IsFifo(path())) {
+            EXPECT_EQ(store.saveFile(), -102); // a pipe is never replaced
+            EXPECT_TRUE(IsFifo(path()));
+        } else {
+            EXPECT_EQ(store.saveFile(), 0);
+            EXPECT_TRUE(IsRegularFile(path()));
+            EXPECT_TRUE(IsFifo(pipe));
+        }
+        EXPECT_FALSE(QFile::exists(path() + QStringLiteral(".bak")));
+    }
+    // A link to somebody else's file: the save replaces the link, the file stays as it was.
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not ours");
+    }
+    ASSERT_TRUE(LinkTo(path(), other));
+    CXmlDecoderPreProgramManager store;
+    store.loadFile(path());
+    store.addPreProgram(QStringLiteral("Hall"));
+    store.saveFile();
+    EXPECT_EQ(ContentsOf(other), "not ours");
+    EXPECT_TRUE(IsRegularFile(path()));
+}

@@ -2,6 +2,7 @@
 // upgrade and ends it with a toast. Device records come from the real library.
 #include "widgets/CLoadingTableView.h"
 #include "widgets/CLoadingWidget.h"
+#include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
 #include "ground/CSkin.h"
@@ -121,10 +122,38 @@ TEST(LoadingOverlay, UpgradeStatesShowProgressAndEndWithAToast)
     page.showUpgradeProgress(device, 0, 0, 0, 2); // started: nothing changes
     EXPECT_EQ(page.statusLabel()->text(), QStringLiteral("Downloading"));
 
-    page.showUpgradeProgress(device, 0, 0, 0, 0);
-    EXPECT_FALSE(page.overlay()->isVisible());
-    EXPECT_FALSE(page.progressBar()->isVisible());
-    EXPECT_EQ(FancyMessageBox::instance()->text(), QStringLiteral("Device:192.0.2.10 Upgrade Failed"));
+    // A failure is a box that stays until closed, with the meaning of the device's code, or the
+    // code itself when this client does not know it.
+    const struct {
+        int error;
+        const char* text;
+    } failures[] = {
+        {0, "Device:192.0.2.10 Upgrade Failed"},
+        {-11805, "Device:192.0.2.10 Upgrade Failed: Invalid Format"},
+        {-11700, "Device:192.0.2.10 Upgrade Failed: The device could not complete the upgrade"},
+        {-12345, "Device:192.0.2.10 Upgrade Failed: the device answered with code -12345, which this client does not know"},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.error);
+        FancyMessageBox::showMessage(QStringLiteral("earlier"));
+        page.showUpgradeProgress(device, 0, 0, 40, 5);
+        page.showUpgradeProgress(device, 0, 0, 0, 0, failure.error);
+        EXPECT_FALSE(page.overlay()->isVisible());
+        EXPECT_FALSE(page.progressBar()->isVisible());
+        CMessageBox* box = nullptr;
+        for (CMessageBox* candidate : page.findChildren<CMessageBox*>(QStringLiteral("UpgradeFailedBox")))
+            if (candidate->isVisible())
+                box = candidate;
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->isModal());
+        QStringList shown;
+        for (const QLabel* label : box->panel()->findChildren<QLabel*>())
+            shown.append(label->text());
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(failure.text))) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(FancyMessageBox::instance()->text(), QStringLiteral("earlier"));
+        box->close();
+        EXPECT_FALSE(box->isVisible());
+    }
     // The busy picture is back for the next busy phase.
     page.setEnabled(false);
     EXPECT_TRUE(picture->isVisible());

@@ -39,6 +39,15 @@ public:
         return m_process.waitForFinished(30000) && m_process.exitCode() == 0;
     }
 
+    // Whether the holder has ended by the signal `number` (waiting for its end).
+    bool endedBySignal(int number)
+    {
+        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(30000))
+            return false;
+        // QProcess reports the signal of a crash as the exit code.
+        return m_process.exitStatus() == QProcess::CrashExit && m_process.exitCode() == number;
+    }
+
     // Ends the holder without any clean-up, as a crash would.
     bool kill()
     {

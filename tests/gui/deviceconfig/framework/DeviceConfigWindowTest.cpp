@@ -641,3 +641,33 @@ TEST_F(DeviceConfigWindow, APageWhoseReadFailsForANewSelectionShowsNothingOfTheP
     emit m_window->tree()->channelClicked(0, 0);
     facade->removeDevice(static_cast<int>(second));
 }
+
+// The device whose page is open is removed from the list: the page does not stay on screen with
+// the gone device's values under whatever the tree marks next, but the window goes back to the
+// main panel of that new selection.
+TEST_F(DeviceConfigWindow, RemovingTheDeviceWhosePageIsOpenGoesBackToTheMainPanelOfTheNewSelection)
+{
+    CDeviceSimulator other;
+    CDeviceSimulator::Options options;
+    options.extra = {QStringLiteral("--address"), QStringLiteral("127.0.0.33")};
+    ASSERT_TRUE(other.Start(options)) << other.Output().toStdString();
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
+    const long second = facade->addDevice(0, 0, QStringLiteral("127.0.0.33"), other.Port(), QString(), QStringLiteral("admin"),
+                                          QStringLiteral("admin"), QStringLiteral("Leaving"), 0, true);
+    ASSERT_GT(second, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(connected.begin(), connected.end(),
+                           [second](const QList<QVariant>& e) { return e.value(0).toLongLong() == second; });
+    }, kBudgetMs)) << other.Output().toStdString();
+
+    m_window->selectDevice(second);
+    emit m_window->tree()->channelClicked(second, 0);
+    ASSERT_TRUE(waitUntil([&] { return m_window->panel()->isEnabled(); }, kBudgetMs));
+    open(18);
+    ASSERT_NE(m_window->stack()->currentWidget(), m_window->panel());
+
+    ASSERT_TRUE(removeDeviceAndWait(second));
+    ASSERT_TRUE(waitUntil([&] { return m_window->currentDevice() != second; }, kBudgetMs));
+    EXPECT_EQ(m_window->stack()->currentWidget(), m_window->panel());
+}

@@ -15,6 +15,8 @@
 #include "deviceconfig/general/CDSTSettingDlg.h"
 #include "deviceconfig/general/CEncodeConfig.h"
 #include "deviceconfig/general/CEncodeMediaConfig.h"
+#include "ground/CAppPaths.h"
+#include "ground/CSkin.h"
 #include "deviceconfig/general/CEncodeSnapShotConfig.h"
 #include "deviceconfig/general/CPTZConfig.h"
 #include "deviceconfig/general/CSystemConfig.h"
@@ -999,6 +1001,28 @@ TEST_F(GeneralPages, TheExtraVideoSwitchGovernsTheExtraStream)
     ASSERT_TRUE(waitWrites(2, 31039, written + 1));
     const QJsonObject now = QJsonDocument::fromJson(get(2, 31039, 0).toUtf8()).object();
     EXPECT_EQ(now.value(QStringLiteral("channels.0.extra.videoOn")), 0);
+}
+
+// The main stream's video switch cannot be turned off, yet it reads as the extra stream's switch
+// does in the same state, not as a switched-off grey box.
+TEST_F(GeneralPages, TheMainVideoSwitchReadsLikeTheExtraOneAndStaysOn)
+{
+    CSkin skin;
+    skin.load(CAppPaths::programFolder(), QStringLiteral("default"));
+    const QString saved = qApp->styleSheet();
+    qApp->setStyleSheet(skin.styleSheet());
+    std::function<void()> apply;
+    auto* page = qobject_cast<CEncodeMediaConfig*>(showPage(2, -1, 39, apply));
+    ASSERT_TRUE(waitLoaded(page));
+    auto* mainVideo = pageChild<QCheckBox>(page, "checkBoxVideoMain");
+    auto* extraVideo = pageChild<QCheckBox>(page, "checkBoxVideoExtra");
+    ASSERT_TRUE(mainVideo->isChecked());
+    ASSERT_TRUE(extraVideo->isChecked());
+    EXPECT_EQ(mainVideo->grab().toImage(), extraVideo->grab().toImage());
+    QTest::mouseClick(mainVideo, Qt::LeftButton);
+    QTest::keyClick(mainVideo, Qt::Key_Space);
+    EXPECT_TRUE(mainVideo->isChecked());
+    qApp->setStyleSheet(saved);
 }
 
 TEST_F(GeneralPages, LoadedValuesSelectTheirItemsOrNone)

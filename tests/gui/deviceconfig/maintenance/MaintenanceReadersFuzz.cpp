@@ -135,6 +135,15 @@ void fuzzResumeDefault(const QByteArray& reply, int edit)
     answer.start(0);
     const QByteArray sent = applied(page, [&page] { page.onSaveConfig(); });
     answer.stop();
+    // Nothing ticked sends nothing: an empty restore would change nothing and claim a success.
+    bool ticked = false;
+    for (int c = 0; c < CResumeDefaultConfig::CategoryCount; ++c)
+        ticked = ticked || page.categoryBox(static_cast<CResumeDefaultConfig::Category>(c))->isChecked();
+    if (!ticked) {
+        if (!sent.isEmpty())
+            std::abort();
+        return;
+    }
     expectKept(reply, sent, {{CFG_OFFSET(ResumeDefault, restore), CResumeDefaultConfig::CategoryCount}});
     // Only a ticked category is asked for.
     for (int c = 0; c < CResumeDefaultConfig::CategoryCount; ++c)

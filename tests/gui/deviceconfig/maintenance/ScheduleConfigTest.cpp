@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTimeEdit>
 
@@ -126,6 +127,37 @@ TEST_F(ScheduleConfig, AfterAFailedReadApplySendsNothing)
         QTest::qWait(50);
         EXPECT_EQ(writes(command), 0);
         EXPECT_FALSE(history().contains(QStringLiteral("config %1 0").arg(command)));
+    }
+}
+
+// An answer the client cannot read, or none at all: the record page offers no save it could only
+// refuse, and says why for as long as it is open; a readable answer gives both back.
+TEST_F(ScheduleConfig, ARecordPageNotReadOffersNoApplyAndSaysWhy)
+{
+    const char* const answers[] = {"config pad 31035 0 4194304", "config fail 31035 -10005"};
+    for (const char* answer : answers) {
+        SCOPED_TRACE(answer);
+        ASSERT_EQ(sim().Control(QStringLiteral("config reset")), "ok");
+        ASSERT_EQ(sim().Control(QString::fromLatin1(answer)), "ok");
+        FancyMessageBox::instance()->setText(QString());
+        select(0);
+        open(27);
+        auto* page = qobject_cast<CRecordConfig*>(m_window->pageOf(27));
+        ASSERT_TRUE(waitUntil([&] { return page->isEnabled() && !toast().isEmpty(); }, kBudgetMs));
+        EXPECT_FALSE(button(page, QStringLiteral("Apply"))->isEnabled());
+        EXPECT_FALSE(button(page, QStringLiteral("OK"))->isEnabled());
+        EXPECT_TRUE(button(page, QStringLiteral("Cancel"))->isEnabled());
+        auto* notice = page->findChild<QLabel*>(QStringLiteral("labelNotRead"));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible());
+
+        ASSERT_EQ(sim().Control(QStringLiteral("config reset")), "ok");
+        m_window->onReturnMainPanel();
+        open(27);
+        ASSERT_TRUE(waitLoaded(page));
+        EXPECT_TRUE(button(page, QStringLiteral("Apply"))->isEnabled());
+        EXPECT_FALSE(notice->isVisible());
+        m_window->onReturnMainPanel();
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -27,6 +28,31 @@ namespace {
 
 constexpr int kMaintain = 31066;
 constexpr int kToolPagesRecord = 31035;
+
+// The text of the upgrade failure box on screen; empty when none is shown.
+QString upgradeFailure()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<CMessageBox*>(widget);
+        if (!box || box->objectName() != QLatin1String("UpgradeFailedBox") || !box->isVisible())
+            continue;
+        for (const QLabel* label : box->panel()->findChildren<QLabel*>())
+            if (label->text().startsWith(QLatin1String("Device:")))
+                return label->text();
+    }
+    return QString();
+}
+
+void closeUpgradeFailure()
+{
+    QList<QPointer<CMessageBox>> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<CMessageBox*>(widget); box && box->objectName() == QLatin1String("UpgradeFailedBox"))
+            boxes.append(box);
+    for (const QPointer<CMessageBox>& box : boxes)
+        if (box)
+            box->close();
+}
 constexpr int kEncode = 31039;
 
 class ToolManagerPages : public MaintenanceFixture
@@ -275,7 +301,8 @@ TEST_F(ToolManagerPages, AnUpgradeAsksFirstNeedsItsFileAndEndsWithItsReason)
     answerNextQuestion(QStringLiteral("No"), &asked, &question);
     QTest::mouseClick(tool(page, "toolButtonOnlineUpgrade"), Qt::LeftButton);
     EXPECT_TRUE(asked);
-    EXPECT_TRUE(question.contains(QLatin1String("Upgrade the device with V4.1?"))) << question.toStdString();
+    // The question names the device it would upgrade.
+    EXPECT_TRUE(question.contains(QLatin1String("Upgrade Sim (127.0.0.1) with V4.1?"))) << question.toStdString();
     QTest::qWait(200);
     EXPECT_FALSE(history().join(QLatin1Char(' ')).contains(QLatin1String("upgrade online")));
     EXPECT_EQ(m_window->stack()->currentWidget(), m_window->pageOf(31));
@@ -284,8 +311,10 @@ TEST_F(ToolManagerPages, AnUpgradeAsksFirstNeedsItsFileAndEndsWithItsReason)
     answerNextQuestion(QStringLiteral("Yes"));
     QTest::mouseClick(tool(page, "toolButtonOnlineUpgrade"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([] { return history().contains(QStringLiteral("upgrade online NVR_HI_V4.1")); }, kBudgetMs));
-    ASSERT_TRUE(waitUntil([] { return toast().contains(QLatin1String("Upgrade Failed")); }, 60000));
-    EXPECT_EQ(toast(), QStringLiteral("Device:127.0.0.1 Upgrade Failed: Invalid Format"));
+    // The failure stays on screen until it is closed, not a toast gone after three seconds.
+    ASSERT_TRUE(waitUntil([] { return !upgradeFailure().isEmpty(); }, 60000));
+    EXPECT_EQ(upgradeFailure(), QStringLiteral("Device:127.0.0.1 Upgrade Failed: Invalid Format"));
+    closeUpgradeFailure();
     CDeviceConfigPanel* panel = m_window->panel();
     EXPECT_TRUE(panel->group(CDeviceConfigPanel::GroupGeneral)->isEnabled());
     EXPECT_TRUE(panel->group(CDeviceConfigPanel::GroupStorage)->isEnabled());
@@ -394,8 +423,9 @@ TEST_F(ToolManagerPages, AFirmwarePathIsTakenWholeUpToTheLibrarysLimitAndRefused
         answerNextQuestion(QStringLiteral("Yes"));
         QTest::mouseClick(tool(page, "toolButtonLocalUpgrade"), Qt::LeftButton);
         ASSERT_TRUE(waitUntil(ended, 60000));
-        EXPECT_TRUE(waitUntil([] { return toast().contains(QLatin1String("Upgrade Failed")); }, kBudgetMs));
-        EXPECT_EQ(toast().toStdString(), "Device:127.0.0.1 Upgrade Failed: Invalid Format");
+        EXPECT_TRUE(waitUntil([] { return !upgradeFailure().isEmpty(); }, kBudgetMs));
+        EXPECT_EQ(upgradeFailure().toStdString(), "Device:127.0.0.1 Upgrade Failed: Invalid Format");
+        closeUpgradeFailure();
         ASSERT_EQ(sim().Control(QStringLiteral("upgrade ok")), "ok");
     }
 }

@@ -1,0 +1,192 @@
+// Reading and writing the files a user (or anyone who can write the data folder) may have
+// replaced: settings, side files, tags, logs. A link in the data folder may lead to a device
+// (/dev/zero reads without end) or to a file of the system, and the programs may run as root:
+// a reader takes only regular files and at most a bound of bytes, and a writer replaces only a
+// regular file, never what a link leads to. Header only, so the client library, Orvane and
+// Kestrup share the one rule.
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+class CDataFile
+{
+public:
+    enum eRead { ReadOk, ReadMissing, ReadNotRegular, ReadTooLarge, ReadFailed };
+
+    // No settings file comes near this; Qt's settings class reads a file whole.
+    static constexpr qint64 kMaxSettingsBytes = 16 * 1024 * 1024;
+
+    // Reads `path` (a link to a regular file is followed) into `bytes` when it is a regular
+    // file of at most `maxBytes`; at most `maxBytes` + 1 bytes are read, so a file that grows,
+    // or one whose size the system does not know (/proc), never costs more. `bytes` is left
+    // empty on any refusal.
+    static eRead Read(const QString& path, qint64 maxBytes, QByteArray& bytes)
+    {
+        bytes.clear();
+        // Non-blocking, so a named pipe does not hold the open until a writer comes.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0)
+            return errno == ENOENT || errno == ENOTDIR ? ReadMissing : ReadFailed;
+        struct stat info {};
+        eRead result = ReadOk;
+        if (::fstat(fd, &info) != 0)
+            result = ReadFailed;
+        else if (!S_ISREG(info.st_mode))
+            result = ReadNotRegular;
+        else if (info.st_size > maxBytes)
+            result = ReadTooLarge;
+        QByteArray read;
+        while (result == ReadOk) {
+            const qint64 want = maxBytes + 1 - read.size();
+            if (want <= 0) {
+                result = ReadTooLarge;
+                break;
+            }
+            char chunk[16384];
+            const ssize_t got = ::read(fd, chunk, static_cast<size_t>(qMin<qint64>(want, sizeof chunk)));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                result = ReadFailed;
+            if (got <= 0)
+                break;
+            read.append(chunk, static_cast<qsizetype>(got));
+        }
+        ::close(fd);
+        if (result == ReadOk)
+            bytes = read;
+        return result;
+    }
+
+    // Why a read was refused, for a log line ("not a regular file", …); empty for ReadOk.
+    static QString ReadError(eRead result, qint64 maxBytes)
+    {
+        switch (result) {
+        case ReadOk:
+            return QString();
+        case ReadMissing:
+            return QStringLiteral("missing");
+        case ReadNotRegular:
+            return QStringLiteral("not a regular file");
+        case ReadTooLarge:
+            return QStringLiteral("larger than %1 bytes").arg(maxBytes);
+        case ReadFailed:
+            return QStringLiteral("unreadable");
+        }
+        return QString();
+    }
+
+    // The name to hand Qt's settings class for reading `path`: `path` itself when it is a
+    // regular file (or a link to one) of at most kMaxSettingsBytes, or nothing yet; else a name
+    // below it that cannot exist, so the class reads nothing from a device or a pipe (whose
+    // open waits for a writer that never comes) or a huge file, and can write nothing there.
+    static QString SettingsFileName(const QString& path)
+    {
+        struct stat info {};
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0
+            || (S_ISREG(info.st_mode) && info.st_size <= kMaxSettingsBytes))
+            return path;
+        return path + QStringLiteral("/.not-a-regular-file");
+    }
+
+    // Whether a writer may put a file at `path`: nothing is there, or a regular file (not a
+    // link to one). A link is replaced by the writers below; a device, a pipe or a folder is
+    // never replaced.
+    static bool IsReplaceable(const QString& path)
+    {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            return errno == ENOENT;
+        return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
+    }
+
+    // Writes all of `bytes` to `fd`, going on after an interrupted write; false when the
+    // system took less (a full disk).
+    static bool WriteAll(int fd, const QByteArray& bytes)
+    {
+        const char* data = bytes.constData();
+        qint64 left = bytes.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                break;
+            data += written;
+            left -= written;
+        }
+        return left == 0;
+    }
+
+    // Replaces `path` by `bytes`, readable by its owner only, through a temporary file in the
+    // same folder renamed over it once complete (a crash or a full disk leaves the old file).
+    // The rename replaces a link itself, so what it led to is left alone. False, and nothing
+    // changed, when `path` is a device, a pipe or a folder or the file cannot be written.
+    static bool Write(const QString& path, const QByteArray& bytes)
+    {
+        if (path.isEmpty() || !IsReplaceable(path))
+            return false;
+        QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC); // made 0600
+        if (fd < 0)
+            return false;
+        const bool complete = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+        const bool closed = ::close(fd) == 0;
+        if (!complete || !closed || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+            ::unlink(temporary.constData());
+            return false;
+        }
+        return true;
+    }
+
+    // Makes `path` ready for a writer that follows links and keeps a file's permissions (Qt's
+    // settings and save files): afterwards it is a regular file of its owner only (0600), made
+    // empty when it was missing. A link is replaced by a regular copy of the file it led to (an
+    // empty one when it led to no regular file), so the write lands in the data folder. False
+    // when `path` is a device, a pipe or a folder, a file larger than `maxBytes` or a link to
+    // one: the caller must not write it then.
+    static bool MakeOwnerOnlyRegular(const QString& path, qint64 maxBytes = kMaxSettingsBytes)
+    {
+        struct stat info {};
+        const bool exists = ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+        if (exists && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+            return false;
+        if (exists && S_ISLNK(info.st_mode)) {
+            QByteArray led;
+            const eRead read = Read(path, maxBytes, led);
+            if (read == ReadTooLarge || read == ReadFailed || !Write(path, led))
+                return false;
+        }
+        return CreateOwnerOnly(path) && QFileInfo(path).size() <= maxBytes;
+    }
+
+    // Creates `path` empty when it is missing and narrows a regular file there to its owner
+    // (0600), never following a link (whose target may be anybody's). True when `path` is a
+    // regular file afterwards.
+    static bool CreateOwnerOnly(const QString& path)
+    {
+        const QByteArray native = QFile::encodeName(path);
+        struct stat info {};
+        if (::lstat(native.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+            return false;
+        const int fd = ::open(native.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+        if (fd < 0)
+            return false;
+        const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        if (regular && (info.st_mode & 07777) != 0600)
+            ::fchmod(fd, 0600);
+        ::close(fd);
+        return regular;
+    }
+};
