@@ -1,0 +1,764 @@
+// An operator's day without the operator, compressed: cameras of two device makers and an ONVIF
+// camera in front of an RTSP server record by plan (and the operator records the ONVIF camera by
+// hand), while the program is killed and started again, a device drops and comes back, another is
+// renamed, the RTSP server restarts and other data fills the record disk. Afterwards every planned
+// window records again, no recording made before is gone, the index lists each file under its
+// camera with its own start, end and type, and each file plays at the pace it was recorded at.
+//
+// The program runs as the operator runs it, as child processes of this test (this program again,
+// running the disabled case below): the library starts once per process and a kill must hit the
+// whole program. The test holds the peers, does to them what the day does, and watches the record
+// disk; the program under test does what only it can (rename a device, say what it records) when
+// the test asks it through files in a control folder. The record disk is a folder whose free space
+// the test writes in a file: the disk space shim, preloaded into the program, answers for it.
+#include "ground/CAppPaths.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/FieldText.h"
+#include "ground/PasswordHex.h"
+#include "shell/CFuncWidgetManager.h"
+#include "shell/COrvaneMainWidget.h"
+#include "shell/COrvaneStartup.h"
+#include "widgets/CModelManager.h"
+#include "widgets/ItemRoles.h"
+
+#include "AviProbe.h"
+#include "CDeviceSimulator.h"
+#include "CRtspServer.h"
+#include "CTempBaseFolder.h"
+#include "QuorilWire.h"
+#include "WaitUntil.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardItem>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Far beyond any step of a run, even on a busy machine: a run that hangs ends with a failure.
+constexpr int kBudgetMs = 120000;
+// Some seconds of pictures of any camera of the day: the simulator's small pictures at 25 a
+// second, the RTSP server's at 10.
+constexpr qint64 kSomeSeconds = 20000;
+// What the program drops as no recording at all.
+constexpr qint64 kNoRecording = 2048;
+// The ONVIF camera's pace, apart from the simulator's 25.
+constexpr int kOnvifRate = 10;
+// Free MiB of the record disk with room, and once other data filled it.
+constexpr int kRoomMb = 4000;
+constexpr int kFullMb = 0;
+
+const char* const kStep = "ORVANE_TEST_DAY_STEP"; // "first", "again" or "check"
+const char* const kControl = "ORVANE_TEST_DAY_CONTROL";
+const char* const kDisk = "ORVANE_TEST_DAY_DISK";
+const char* const kPorts = "ORVANE_TEST_DAY_PORTS"; // the cameras' ports, in table order
+
+enum Vendor { kMaker = 0, kOnvif = 1, kHcnet = 2 };
+
+// The operator's cameras, each in the live window of the same number; all record by plan, the
+// ONVIF camera also by hand (its AVI file keeps the camera's pace for a player).
+struct Camera {
+    const char* name;
+    const char* address; // one device per loopback address
+    Vendor vendor;
+    int window;
+    bool manual;
+};
+const Camera kCameras[] = {
+    {"Hall", "127.0.0.81", kMaker, 0, false},
+    {"Yard", "127.0.0.82", kHcnet, 1, false},
+    {"Door", "127.0.0.83", kOnvif, 2, true},
+};
+const char* const kRenamed = "Yard (north)";
+
+QString planFolder(const QString& disk, int wnd)
+{
+    return disk + QStringLiteral("/Records/%1").arg(wnd + 1);
+}
+QString manualRoot(const QString& disk)
+{
+    return disk + QStringLiteral("/manual");
+}
+QString manualFolder(const QString& disk, int wnd)
+{
+    return manualRoot(disk) + QStringLiteral("/%1").arg(wnd + 1);
+}
+
+// Every file of the record disk with its size.
+QMap<QString, qint64> recordings(const QString& disk)
+{
+    QMap<QString, qint64> files;
+    QDirIterator it(disk, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path, QFileInfo(path).size());
+    }
+    return files;
+}
+
+// A file of `folder` that `before` did not hold (or, with `sameFile`, any file of it) has grown
+// by some seconds of pictures since.
+bool recordsOn(const QString& folder, const QMap<QString, qint64>& before, bool sameFile)
+{
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
+    for (const QFileInfo& file : files) {
+        const QString path = file.filePath();
+        if (!sameFile && before.contains(path))
+            continue;
+        if (QFileInfo(path).size() - before.value(path, 0) > kSomeSeconds)
+            return true;
+    }
+    return false;
+}
+
+// ---- the program under test's side
+
+// Runs `step` once, from the event loop, on the first visible top-level widget of type T.
+template <typename T>
+void onWindow(std::function<void(T*)> step)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<T*>(widget);
+            if (window && window->isVisible()) {
+                timer->deleteLater();
+                timer->stop();
+                step(window);
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+int deviceAt(CGlobalLogic* facade, const char* address)
+{
+    Pelk_DeviceInfo record;
+    for (int more = facade->getFirstDevice(&record); more >= 1; more = facade->getNextDevice(&record)) {
+        if (FieldText::read(record.Address) == QLatin1String(address))
+            return record.ID;
+    }
+    return 0;
+}
+
+bool windowShows(CGlobalLogic* facade, int wnd, int device)
+{
+    int shownDevice = 0;
+    int shownChannel = 0;
+    return facade->getWndChannelInfo(wnd, &shownDevice, &shownChannel) > 0 && shownDevice == device
+        && shownChannel == 0;
+}
+
+// Every camera's window shows it and records (`recording`), or none records.
+bool allWindows(CGlobalLogic* facade, bool recording)
+{
+    for (const Camera& camera : kCameras) {
+        const int device = deviceAt(facade, camera.address);
+        if (recording && !(windowShows(facade, camera.window, device) && facade->isRecording(camera.window) == 1))
+            return false;
+        if (!recording && facade->isRecording(camera.window) != 0)
+            return false;
+    }
+    return true;
+}
+
+// What the windows do and what the disk holds, for a failure's message.
+QString state(CGlobalLogic* facade, const QString& disk)
+{
+    QString text;
+    for (const Camera& camera : kCameras) {
+        const int device = deviceAt(facade, camera.address);
+        Pelk_DeviceInfo record;
+        const int login = facade->getDeviceInfo(device, &record) >= 1 ? record.loginHandle : -1;
+        text += QStringLiteral("%1: device %2 login %3 shown %4 recording %5\n")
+                    .arg(QLatin1String(camera.name))
+                    .arg(device)
+                    .arg(login)
+                    .arg(windowShows(facade, camera.window, device))
+                    .arg(facade->isRecording(camera.window));
+    }
+    const QMap<QString, qint64> files = recordings(disk);
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        text += QStringLiteral("%1 %2\n").arg(it.key()).arg(it.value());
+    return text;
+}
+
+// The first run: the operator adds the cameras, gives the record disk, the plans and the windows
+// their cameras, and records the ONVIF camera by hand; true once every window records some
+// seconds and the preview file holds the windows.
+bool setUpTheDay(CGlobalLogic* facade, COrvaneMainWidget* window, const QString& disk)
+{
+    const QStringList ports = qEnvironmentVariable(kPorts).split(QLatin1Char(','));
+    if (ports.size() != static_cast<qsizetype>(std::size(kCameras)))
+        return false;
+    Pelk_RecordSettings settings;
+    settings.LeaveSpace = 1;
+    settings.IsCover = 1;
+    settings.PackageTime = 60; // no cut in the day: every new file comes from what the day did
+    settings.Disks = {disk.toStdString()};
+    facade->setRecordSettings(&settings);
+    EXPECT_EQ(facade->setRecordPath(manualRoot(disk)), 1);
+    window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1);
+    for (size_t i = 0; i < std::size(kCameras); ++i) {
+        const Camera& camera = kCameras[i];
+        const int device = facade->addDevice(0, 0, QString::fromLatin1(camera.address), ports[i].toInt(), QString(),
+                                             QStringLiteral("admin"), QStringLiteral("admin"),
+                                             QString::fromLatin1(camera.name), camera.vendor, true);
+        // As the operator waits for the device to show online: a stream asked for while the
+        // library still finishes the login is dropped without a word.
+        const bool online = device > 0 && waitUntil([&] {
+            const QStandardItem* item = CModelManager::instance()->findDeviceItem(ModelNo::DeviceTree, device);
+            return item && item->data(ItemRole::Connected).toInt() == 1;
+        }, kBudgetMs);
+        EXPECT_TRUE(online) << camera.name;
+        Pelk_RecordPlan plan;
+        plan.Wnd = camera.window;
+        plan.Enable = 1;
+        plan.bDaysWeek = 1;
+        plan.Begin = 0;
+        plan.End = 0;
+        EXPECT_EQ(facade->setRecordPlan(&plan), 1);
+        facade->startPreview(device, 0, camera.window, 0);
+    }
+    for (const Camera& camera : kCameras) {
+        if (camera.manual) {
+            const bool playing = waitUntil([&] { return windowShows(facade, camera.window, deviceAt(facade, camera.address)); },
+                                           kBudgetMs);
+            EXPECT_TRUE(playing && facade->startManualRecord(camera.window, manualRoot(disk)) == 1) << camera.name;
+        }
+    }
+    const QString preview = CAppPaths::loggedInSettingsFolder() + QStringLiteral("/preview.xml");
+    const bool ready = waitUntil([&] {
+        QFile file(preview);
+        const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        for (const Camera& camera : kCameras) {
+            if (!text.contains(QStringLiteral("WndNo=\"%1\"").arg(camera.window).toLatin1())
+                || !recordsOn(planFolder(disk, camera.window), {}, true)
+                || (camera.manual && !recordsOn(manualFolder(disk, camera.window), {}, true)))
+                return false;
+        }
+        return allWindows(facade, true);
+    }, kBudgetMs);
+    if (!ready) {
+        QFile file(preview);
+        file.open(QIODevice::ReadOnly);
+        ADD_FAILURE() << "preview: " << file.readAll().toStdString() << "\n" << state(facade, disk).toStdString();
+    }
+    return ready;
+}
+
+// What the test asks the running program, one command a file ("cmd-N"), answered in "done-N".
+QString answer(CGlobalLogic* facade, const QString& command, const QString& disk)
+{
+    if (command == QLatin1String("recording"))
+        return waitUntil([&] { return allWindows(facade, true); }, kBudgetMs) ? QStringLiteral("ok") : QStringLiteral("no");
+    if (command == QLatin1String("stopped"))
+        return waitUntil([&] { return allWindows(facade, false); }, kBudgetMs) ? QStringLiteral("ok") : QStringLiteral("no");
+    if (command.startsWith(QLatin1String("lost "))) {
+        // The window of that camera no longer records: its device or stream went.
+        const int wnd = command.mid(5).toInt();
+        return waitUntil([&] { return facade->isRecording(wnd) == 0; }, kBudgetMs) ? QStringLiteral("ok")
+                                                                                   : QStringLiteral("no");
+    }
+    if (command == QLatin1String("rename")) {
+        const Camera& yard = kCameras[1];
+        const int device = deviceAt(facade, yard.address);
+        Pelk_DeviceInfo record;
+        if (facade->getDeviceInfo(device, &record) < 1)
+            return QStringLiteral("no device");
+        FieldText::copy(QString::fromLatin1(kRenamed), record.Name);
+        if (facade->editDevice(device, &record) != 1)
+            return QStringLiteral("refused");
+        const bool on = waitUntil([&] {
+            return facade->getDeviceInfo(device, &record) >= 1 && FieldText::read(record.Name) == QLatin1String(kRenamed)
+                && windowShows(facade, yard.window, device) && facade->isRecording(yard.window) == 1;
+        }, kBudgetMs);
+        return on ? QStringLiteral("ok") : QStringLiteral("no");
+    }
+    if (command == QLatin1String("index")) {
+        // Every file the test listed ("path|address|type" lines) is indexed under its camera,
+        // channel 0, with its type; its row's start and end go back to the test ("path|begin|end").
+        const QString control = qEnvironmentVariable(kControl);
+        QFile list(control + QStringLiteral("/files"));
+        if (!list.open(QIODevice::ReadOnly))
+            return QStringLiteral("no list");
+        QByteArray rows;
+        for (const QByteArray& line : list.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.split('|');
+            if (parts.size() != 3)
+                continue;
+            const QString path = QString::fromUtf8(parts[0]);
+            const int device = deviceAt(facade, parts[1].constData());
+            const int type = parts[2].toInt();
+            SCOPED_TRACE(path.toStdString());
+            std::vector<Pelk_RecordInfo> records(512);
+            int count = static_cast<int>(records.size());
+            EXPECT_GT(Pelk_Client_QureyLocalRecordByChannel(device, 0, 0, INT_MAX, type, records.data(), &count), 0);
+            const Pelk_RecordInfo* found = nullptr;
+            for (int i = 0; i < count; ++i) {
+                if (QString::fromUtf8(records[static_cast<size_t>(i)].fileName) == path)
+                    found = &records[static_cast<size_t>(i)];
+            }
+            EXPECT_NE(found, nullptr) << "indexed under " << parts[1].constData() << " as type " << type;
+            if (!found)
+                continue;
+            EXPECT_EQ(found->deviceId, device);
+            EXPECT_EQ(found->channel, 0);
+            EXPECT_EQ(found->recordType, type);
+            rows += parts[0] + '|' + QByteArray::number(static_cast<qint64>(found->beginTime)) + '|'
+                + QByteArray::number(static_cast<qint64>(found->endTime)) + '\n';
+        }
+        QSaveFile out(control + QStringLiteral("/index"));
+        if (rows.isEmpty() || !out.open(QIODevice::WriteOnly))
+            return QStringLiteral("nothing indexed");
+        out.write(rows);
+        return out.commit() ? QStringLiteral("ok") : QStringLiteral("not written");
+    }
+    Q_UNUSED(disk);
+    return QStringLiteral("unknown");
+}
+
+void quitThroughTrayMenu()
+{
+    const QList<QAction*> actions = CFuncWidgetManager::instance()->trayMenu()->actions();
+    ASSERT_EQ(actions.size(), 2);
+    actions.at(1)->trigger();
+}
+
+} // namespace
+
+// Run only as the program of an unattended-day test, in that test's base folder.
+TEST(UnattendedDayRun, DISABLED_RunsTheProgram)
+{
+    const QString step = qEnvironmentVariable(kStep);
+    const QString control = qEnvironmentVariable(kControl);
+    const QString disk = qEnvironmentVariable(kDisk);
+    ASSERT_FALSE(control.isEmpty());
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { std::abort(); });
+    watchdog.start(10 * kBudgetMs);
+    onWindow<COrvaneMainWidget>([&](COrvaneMainWidget* window) {
+        CGlobalLogic* facade = CGlobalLogic::instance();
+        if (step == QLatin1String("first")) {
+            const bool ready = setUpTheDay(facade, window, disk);
+            EXPECT_TRUE(ready);
+            QFile note(control + QStringLiteral("/ready"));
+            if (note.open(QIODevice::WriteOnly))
+                note.write(ready ? "ok" : "no");
+        }
+        for (int n = 1;; ++n) {
+            const QString asked = control + QStringLiteral("/cmd-%1").arg(n);
+            if (!waitUntil([&] { return QFile::exists(asked); }, 5 * kBudgetMs))
+                break;
+            QFile in(asked);
+            const QString command = in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
+            if (command == QLatin1String("quit"))
+                break;
+            QSaveFile out(control + QStringLiteral("/done-%1").arg(n));
+            if (out.open(QIODevice::WriteOnly)) {
+                out.write(answer(facade, command, disk).toUtf8());
+                out.commit();
+            }
+        }
+        quitThroughTrayMenu();
+    });
+    int argc = 0;
+    COrvaneStartup::run(argc, nullptr);
+}
+
+namespace {
+
+// One run of the program: started with the disk space shim in front of the record disk, asked
+// through the control folder, ended by a kill or its own quit.
+class CProgramRun
+{
+public:
+    CProgramRun(const QString& step, const QString& control, const QString& disk, const QString& freeFile,
+                const QString& ports)
+        : m_control(control)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kStep), step);
+        environment.insert(QString::fromLatin1(kControl), control);
+        environment.insert(QString::fromLatin1(kDisk), disk);
+        environment.insert(QString::fromLatin1(kPorts), ports);
+        environment.insert(QStringLiteral("ORVANE_TEST_DISK_ROOT"), disk);
+        environment.insert(QStringLiteral("ORVANE_TEST_DISK_FREE_FILE"), freeFile);
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ORVANE_DISK_SPACE_SHIM));
+        // A sanitized build's runtime must come first; the shim before it is harmless here.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.setProgram(QCoreApplication::applicationFilePath());
+        m_process.setArguments({QStringLiteral("--gtest_also_run_disabled_tests"),
+                                QStringLiteral("--gtest_filter=UnattendedDayRun.*")});
+        QDir(control).removeRecursively();
+        QDir().mkpath(control);
+        m_process.start();
+    }
+    ~CProgramRun()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+
+    // The program's answer to `command`, "" when it gave none.
+    QString ask(const QString& command)
+    {
+        const int n = ++m_asked;
+        {
+            QSaveFile out(m_control + QStringLiteral("/cmd-%1").arg(n));
+            if (!out.open(QIODevice::WriteOnly))
+                return QString();
+            out.write(command.toUtf8());
+            out.commit();
+        }
+        if (command == QLatin1String("quit"))
+            return QString();
+        const QString done = m_control + QStringLiteral("/done-%1").arg(n);
+        if (!waitUntil([&] { return QFile::exists(done) || m_process.state() == QProcess::NotRunning; }, 2 * kBudgetMs))
+            return QString();
+        QFile in(done);
+        return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
+    }
+    bool readyNoted()
+    {
+        const QString note = m_control + QStringLiteral("/ready");
+        waitUntil([&] { return QFile::exists(note) || m_process.state() == QProcess::NotRunning; }, 3 * kBudgetMs);
+        QFile in(note);
+        return in.open(QIODevice::ReadOnly) && in.readAll() == "ok";
+    }
+    // How the program ended, for a failure's message.
+    std::string ending() const
+    {
+        if (m_process.state() != QProcess::NotRunning)
+            return "still running";
+        return (m_process.exitStatus() == QProcess::CrashExit ? "crashed, " : "exited, ")
+            + std::to_string(m_process.exitCode());
+    }
+    // Killed as a crash or a power cut ends a program: no chance to close a file.
+    bool kill()
+    {
+        m_process.kill();
+        return m_process.waitForFinished(kBudgetMs) && m_process.exitStatus() == QProcess::CrashExit;
+    }
+    // Quit as the operator quits, after every check of the program has passed.
+    bool quit()
+    {
+        ask(QStringLiteral("quit"));
+        return waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, 2 * kBudgetMs)
+            && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    }
+
+private:
+    QString m_control;
+    QProcess m_process;
+    int m_asked = 0;
+};
+
+// What the day does, after which every window records again: to the peers (by the test), to the
+// program (asked), or to the disk.
+enum class Happening { DeviceDropsAndReturns, DeviceRenamed, RtspServerRestarts, OtherDataFillsTheDisk };
+
+struct DayEvent {
+    const char* name;
+    Happening what;
+    int window; // the window it hits, -1 for every window
+    bool sameFile; // the window records on in the file it had
+};
+
+const DayEvent kDay[] = {
+    {"the maker's device drops and returns", Happening::DeviceDropsAndReturns, 0, false},
+    {"the second maker's device is renamed", Happening::DeviceRenamed, 1, true},
+    {"the RTSP server restarts", Happening::RtspServerRestarts, 2, false},
+    {"other data fills the record disk", Happening::OtherDataFillsTheDisk, -1, false},
+};
+
+// A raw recording's picture times (RTP clock ticks) from its first key frame on.
+std::vector<int64_t> rawPictureTicks(const QString& path)
+{
+    std::vector<int64_t> ticks;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ticks;
+    const QByteArray bytes = file.readAll();
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const size_t size = static_cast<size_t>(bytes.size());
+    for (size_t at = 0; at < size;) {
+        quoril::wire::FrameInfo info;
+        if (!quoril::wire::ParseFrameHeader(data + at, size - at, info) || info.headerSize + info.payloadLength > size - at)
+            break;
+        if (info.kind != quoril::wire::kAudioFrameKind) {
+            int64_t time = -1;
+            quoril::wire::FindPictureTime(data + at + info.headerSize, info.payloadLength, false, time);
+            ticks.push_back(time);
+        }
+        at += info.headerSize + info.payloadLength;
+    }
+    return ticks;
+}
+
+// Seconds of the month from a key frame's packed time (day, hours, minutes, seconds).
+int64_t packedSeconds(uint32_t packed)
+{
+    return int64_t{(packed >> 17) & 0x1F} * 86400 + int64_t{(packed >> 12) & 0x1F} * 3600
+        + int64_t{(packed >> 6) & 0x3F} * 60 + (packed & 0x3F);
+}
+
+class UnattendedDay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_SIMULATOR();
+        REQUIRE_RTSP_SERVER();
+        ASSERT_TRUE(m_base.IsValid());
+        ASSERT_TRUE(m_disk.isValid());
+        ASSERT_TRUE(m_controlRoot.isValid());
+        CRtspServer::Options stream;
+        stream.rate = kOnvifRate;
+        ASSERT_TRUE(m_rtsp.Start(stream)) << m_rtsp.Output().toStdString();
+        QStringList ports;
+        for (size_t i = 0; i < std::size(kCameras); ++i) {
+            const Camera& camera = kCameras[i];
+            CDeviceSimulator::Options options;
+            options.channels = 1;
+            options.records = 0;
+            options.extra = {QStringLiteral("--address"), QString::fromLatin1(camera.address)};
+            const QString option = camera.vendor == kOnvif   ? QStringLiteral("--onvif-port")
+                                   : camera.vendor == kHcnet ? QStringLiteral("--hcnet-port")
+                                                             : QString();
+            if (!option.isEmpty())
+                options.portOptions << option;
+            if (camera.vendor == kOnvif)
+                options.extra << QStringLiteral("--rtsp-url") << m_rtsp.Url();
+            ASSERT_TRUE(m_sims[i].Start(options)) << m_sims[i].Output().toStdString();
+            ports << QString::number(option.isEmpty() ? m_sims[i].Port() : m_sims[i].OptionPort(option));
+        }
+        m_ports = ports.join(QLatin1Char(','));
+        setFreeMb(kRoomMb);
+        // The administrator logs in without the dialog at every start.
+        char hex[256] = {};
+        ASSERT_EQ(encryptPasswordHex("tovek", hex, sizeof hex), 1);
+        QSettings settings(CAppPaths::configFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Login/username"), QStringLiteral("admin"));
+        settings.setValue(QStringLiteral("Login/password"), QString::fromLatin1(hex));
+        settings.setValue(QStringLiteral("Login/savepassword"), true);
+        settings.setValue(QStringLiteral("Login/autologin"), true);
+    }
+
+    std::unique_ptr<CProgramRun> start(const char* step)
+    {
+        return std::make_unique<CProgramRun>(QString::fromLatin1(step), m_controlRoot.filePath(QString::fromLatin1(step)),
+                                             m_disk.path(), freeFile(), m_ports);
+    }
+    QString freeFile() const { return m_controlRoot.filePath(QStringLiteral("free-mb")); }
+    void setFreeMb(int mb) const
+    {
+        QSaveFile file(freeFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(mb));
+        ASSERT_TRUE(file.commit());
+    }
+    // Every planned window records some seconds into a file that `before` did not hold.
+    bool everyWindowRecordsAnew(const QMap<QString, qint64>& before) const
+    {
+        return waitUntil([&] {
+            for (const Camera& camera : kCameras) {
+                if (!recordsOn(planFolder(m_disk.path(), camera.window), before, false))
+                    return false;
+            }
+            return true;
+        }, kBudgetMs);
+    }
+    // Does what the day does (and, for a device or a disk, what ends it), then waits until the
+    // windows it hit record again.
+    void live(const DayEvent& event, CProgramRun& program)
+    {
+        SCOPED_TRACE(event.name);
+        const QMap<QString, qint64> before = recordings(m_disk.path());
+        switch (event.what) {
+        case Happening::DeviceDropsAndReturns:
+            m_sims[0].Kill();
+            ASSERT_EQ(program.ask(QStringLiteral("lost %1").arg(event.window)), QStringLiteral("ok"));
+            ASSERT_TRUE(m_sims[0].Restart()) << m_sims[0].Output().toStdString();
+            break;
+        case Happening::DeviceRenamed:
+            ASSERT_EQ(program.ask(QStringLiteral("rename")), QStringLiteral("ok"));
+            break;
+        case Happening::RtspServerRestarts:
+            m_rtsp.Stop();
+            ASSERT_EQ(program.ask(QStringLiteral("lost %1").arg(event.window)), QStringLiteral("ok"));
+            ASSERT_TRUE(m_rtsp.Restart()) << m_rtsp.Output().toStdString();
+            break;
+        case Happening::OtherDataFillsTheDisk:
+            setFreeMb(kFullMb);
+            ASSERT_EQ(program.ask(QStringLiteral("stopped")), QStringLiteral("ok")) << "recording stops on a full disk";
+            setFreeMb(kRoomMb);
+            break;
+        }
+        for (const Camera& camera : kCameras) {
+            if (event.window >= 0 && camera.window != event.window)
+                continue;
+            EXPECT_TRUE(waitUntil([&] { return recordsOn(planFolder(m_disk.path(), camera.window), before, event.sameFile); },
+                                  kBudgetMs))
+                << camera.name << " records again";
+        }
+        EXPECT_EQ(program.ask(QStringLiteral("recording")), QStringLiteral("ok")) << "every window records";
+    }
+
+    CTempBaseFolder m_base;
+    QTemporaryDir m_disk;
+    QTemporaryDir m_controlRoot;
+    CRtspServer m_rtsp;
+    CDeviceSimulator m_sims[std::size(kCameras)];
+    QString m_ports;
+};
+
+} // namespace
+
+TEST_F(UnattendedDay, EveryWindowRecordsAgainAndNothingRecordedIsLost)
+{
+    const QString disk = m_disk.path();
+    // Morning: the operator sets the day up; the program is killed while everything records.
+    QMap<QString, qint64> killedAt;
+    {
+        std::unique_ptr<CProgramRun> first = start("first");
+        ASSERT_TRUE(first->readyNoted()) << "the first run records every window; it " << first->ending();
+        ASSERT_TRUE(first->kill());
+        killedAt = recordings(disk);
+    }
+
+    // Day: the program comes back by itself and lives through what happens.
+    QMap<QString, qint64> evening;
+    {
+        std::unique_ptr<CProgramRun> again = start("again");
+        EXPECT_TRUE(everyWindowRecordsAnew(killedAt)) << "every window records again after the kill";
+        ASSERT_EQ(again->ask(QStringLiteral("recording")), QStringLiteral("ok"));
+        for (const DayEvent& event : kDay)
+            ASSERT_NO_FATAL_FAILURE(live(event, *again));
+        EXPECT_TRUE(again->quit());
+        evening = recordings(disk);
+    }
+
+    // Nothing recorded is gone, none is shorter than it was.
+    for (auto it = killedAt.cbegin(); it != killedAt.cend(); ++it) {
+        if (it.value() > kNoRecording) {
+            EXPECT_GE(QFileInfo(it.key()).size(), it.value()) << it.key().toStdString();
+        }
+    }
+
+    // Next morning: every file of the day is indexed under its camera with its type and span.
+    QByteArray list;
+    QStringList planned;
+    QStringList manual;
+    for (auto it = evening.cbegin(); it != evening.cend(); ++it) {
+        if (it.value() <= kNoRecording)
+            continue;
+        const QString path = it.key();
+        for (const Camera& camera : kCameras) {
+            const bool inPlan = QFileInfo(path).absolutePath() == planFolder(disk, camera.window);
+            const bool inManual = QFileInfo(path).absolutePath() == manualFolder(disk, camera.window);
+            if (!inPlan && !inManual)
+                continue;
+            list += path.toUtf8() + '|' + camera.address + '|' + QByteArray::number(inPlan ? 3 : 4) + '\n';
+            (inPlan ? planned : manual) << path;
+        }
+    }
+    EXPECT_GE(planned.size(), static_cast<qsizetype>(std::size(kCameras) * 3)) << "before the kill, after it, after the disk";
+    EXPECT_EQ(manual.size(), 1) << "the operator's recording, cut by the kill";
+    {
+        std::unique_ptr<CProgramRun> check = start("check");
+        QSaveFile file(m_controlRoot.filePath(QStringLiteral("check/files")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(list);
+        ASSERT_TRUE(file.commit());
+        EXPECT_EQ(check->ask(QStringLiteral("recording")), QStringLiteral("ok")) << "every window records again";
+        EXPECT_EQ(check->ask(QStringLiteral("index")), QStringLiteral("ok"));
+        EXPECT_TRUE(check->quit());
+    }
+    for (const QString& path : planned + manual)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString() << " is still there";
+
+    // Each row spans its file: from the time its name gives for as long as its pictures play.
+    // And each file plays at the pace it was recorded at: an AVI file of the devices' pictures
+    // plays between its first and last key frame as long as the device's clock ran between
+    // them; the ONVIF camera's pictures keep the camera's steps, in the operator's AVI file as
+    // in the plan's raw stream.
+    QMap<QString, QPair<qint64, qint64>> spans;
+    {
+        QFile rows(m_controlRoot.filePath(QStringLiteral("check/index")));
+        ASSERT_TRUE(rows.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : rows.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.split('|');
+            if (parts.size() == 3)
+                spans.insert(QString::fromUtf8(parts[0]), {parts[1].toLongLong(), parts[2].toLongLong()});
+        }
+    }
+    int pacedByTheDevice = 0;
+    for (const QString& path : planned + manual) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(spans.contains(path));
+        const qint64 begin = spans.value(path).first;
+        const qint64 end = spans.value(path).second;
+        double played = 0;
+        if (path.endsWith(QLatin1String(".h264"))) {
+            const std::vector<int64_t> ticks = rawPictureTicks(path);
+            ASSERT_GE(ticks.size(), 3u);
+            // Each step the camera's, give or take what a new sender report moves the clock's
+            // mapping (a tenth of a millisecond), and no drift over the file.
+            constexpr int64_t kTicks = quoril::wire::kPictureClock / kOnvifRate;
+            for (size_t i = 1; i < ticks.size(); ++i)
+                ASSERT_NEAR(ticks[i] - ticks[i - 1], kTicks, kTicks / 100) << "picture " << i;
+            EXPECT_NEAR(ticks.back() - ticks.front(), static_cast<int64_t>(ticks.size() - 1) * kTicks, kTicks / 2);
+            played = static_cast<double>(ticks.back() - ticks.front()) / quoril::wire::kPictureClock;
+        } else {
+            const AviProbe avi = ReadAvi(path.toStdString());
+            ASSERT_TRUE(avi.opened);
+            ASSERT_GE(avi.pictureSeconds.size(), 3u);
+            played = avi.pictureSeconds.back() - avi.pictureSeconds.front();
+            if (QFileInfo(path).absolutePath() == manualFolder(disk, kCameras[2].window)) {
+                EXPECT_EQ(avi.frameRate.num, kOnvifRate);
+                EXPECT_EQ(avi.frameRate.den, 1);
+                for (size_t i = 0; i < avi.pictureSeconds.size(); ++i)
+                    ASSERT_NEAR(avi.pictureSeconds[i] - avi.pictureSeconds[0], static_cast<double>(i) / kOnvifRate,
+                                0.5 / kOnvifRate) << "picture " << i;
+            } else if (avi.keyTimes.size() >= 3) {
+                // Key frames a second apart, stamped to the second.
+                const double deviceSeconds =
+                    static_cast<double>(packedSeconds(avi.keyTimes.back()) - packedSeconds(avi.keyTimes.front()));
+                EXPECT_NEAR(played, deviceSeconds, 2.0) << "played as fast as recorded";
+                ++pacedByTheDevice;
+            }
+        }
+        const QDateTime named =
+            QDateTime::fromString(QFileInfo(path).completeBaseName(), QStringLiteral("yyyyMMddhhmmsszzz"));
+        EXPECT_LT(begin, end);
+        EXPECT_NEAR(static_cast<double>(begin), static_cast<double>(named.toSecsSinceEpoch()), 1.0) << "its start";
+        EXPECT_NEAR(static_cast<double>(end), static_cast<double>(named.toMSecsSinceEpoch()) / 1000.0 + played, 2.5)
+            << "its end";
+    }
+    EXPECT_GT(pacedByTheDevice, 0) << "some files of the devices long enough to see their pace";
+}

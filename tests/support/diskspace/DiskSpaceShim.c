@@ -1,0 +1,69 @@
+// Preloaded into a program under test (LD_PRELOAD) to play a record disk whose free space the
+// test decides: statvfs of ORVANE_TEST_DISK_ROOT, or of anything under it, answers with the
+// free MiB written in the file ORVANE_TEST_DISK_FREE_FILE, read again at every call, so the
+// test fills and empties the disk while the program runs. Every other path, or a missing or
+// unreadable file, gets the system's answer. It lets a test fill a disk by gigabytes that are
+// never written, in a program of its own, where no seam of the library reaches.
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/statvfs.h>
+
+// 1 TiB in blocks of 1 MiB.
+enum { kBlock = 1 << 20, kBlocks = 1 << 20 };
+
+static int faked(const char* path, unsigned long long* freeMb)
+{
+    const char* root = getenv("ORVANE_TEST_DISK_ROOT");
+    const char* file = getenv("ORVANE_TEST_DISK_FREE_FILE");
+    if (!path || !root || !file || !*root)
+        return 0;
+    const size_t length = strlen(root);
+    if (strncmp(path, root, length) != 0 || (path[length] != '\0' && path[length] != '/'))
+        return 0;
+    FILE* in = fopen(file, "r");
+    if (!in)
+        return 0;
+    const int read = fscanf(in, "%llu", freeMb);
+    fclose(in);
+    return read == 1 && *freeMb <= kBlocks;
+}
+
+#define FILL(out, freeMb)                                                                          \
+    do {                                                                                           \
+        memset((out), 0, sizeof *(out));                                                           \
+        (out)->f_bsize = kBlock;                                                                   \
+        (out)->f_frsize = kBlock;                                                                  \
+        (out)->f_blocks = kBlocks;                                                                 \
+        (out)->f_bfree = (freeMb);                                                                 \
+        (out)->f_bavail = (freeMb);                                                                \
+        (out)->f_files = 1000000;                                                                  \
+        (out)->f_ffree = 1000000;                                                                  \
+        (out)->f_favail = 1000000;                                                                 \
+        (out)->f_namemax = 255;                                                                    \
+    } while (0)
+
+int statvfs(const char* path, struct statvfs* out)
+{
+    unsigned long long freeMb = 0;
+    if (out && faked(path, &freeMb)) {
+        FILL(out, freeMb);
+        return 0;
+    }
+    int (*system)(const char*, struct statvfs*) = (int (*)(const char*, struct statvfs*))dlsym(RTLD_NEXT, "statvfs");
+    return system ? system(path, out) : -1;
+}
+
+int statvfs64(const char* path, struct statvfs64* out)
+{
+    unsigned long long freeMb = 0;
+    if (out && faked(path, &freeMb)) {
+        FILL(out, freeMb);
+        return 0;
+    }
+    int (*system)(const char*, struct statvfs64*) =
+        (int (*)(const char*, struct statvfs64*))dlsym(RTLD_NEXT, "statvfs64");
+    return system ? system(path, out) : -1;
+}
