@@ -405,7 +405,10 @@ bool CMonitorMdl::EnsureLoggedIn(const ModuleMessage& msg)
     const int state = context ? context->GetDeviceLoginState(deviceId) : -1;
     if (state == 2)
         return true;
-    if (state == 0)
+    // A device still logging in holds the request too: the login module's request waits for
+    // the login under way and answers once it has ended. Dropped, the window would name its
+    // camera while no session and no recording ever started.
+    if (state == 0 || state == 1)
         ParkForLogin(msg);
     return false;
 }

@@ -441,6 +441,25 @@ TEST_F(MonitorModule, ADeviceNotLoggedInIsLoggedInFirstWithTheMessageParked)
     EXPECT_TRUE(m_connection->streams.empty());
 }
 
+// A window asked for while its device's login is under way (its handle may be set already) is
+// held for that login as well, not dropped.
+TEST_F(MonitorModule, AWindowAskedForDuringItsDevicesLoginIsHeldForIt)
+{
+    SetLoggedIn(true);
+    CClientContext::Existing()->SetDeviceLoginState(m_device, 1);
+    const auto posted = Open(0, 2);
+    const ModuleMessage* login = Find(posted, REQ_LOGIN_DEVICE, MSG_REQUEST);
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(m_module->ParkedCount(), 1u);
+    EXPECT_TRUE(m_connection->streams.empty());
+
+    CClientContext::Existing()->SetDeviceLoginState(m_device, 2);
+    ModuleMessage reply;
+    CProcessBase::MakeReply(*login, reply, 1);
+    Deliver(reply);
+    EXPECT_EQ(m_module->ParkedCount(), 0u);
+}
+
 TEST_F(MonitorModule, CloseRequestsEndTheSessionAndAnswer)
 {
     const struct {
