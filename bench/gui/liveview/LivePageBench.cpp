@@ -727,9 +727,9 @@ double largest(const std::vector<double>& values) { return *std::max_element(val
 
 // One tile filling the page (a picture 1107 wide) and 4 tiles of main streams (352 x 288), 16
 // of them, then 64 tiles of sub streams (176 x 144) as the tree's "OpenAll By Sub Stream" fills
-// them, and 64 of main streams; three rounds each, with their least, median and largest.
+// them, and 64 of main streams; five rounds each, with their least, median and largest.
 BENCHMARK(BM_LivePage)->Args({1, 0})->Args({4, 0})->Args({16, 0})->Args({64, 1})->Args({64, 0})->Iterations(1)
-    ->Repetitions(3)->ComputeStatistics("min", smallest)->ComputeStatistics("max", largest)->UseManualTime()
+    ->Repetitions(5)->ComputeStatistics("min", smallest)->ComputeStatistics("max", largest)->UseManualTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_LivePageDrops)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
