@@ -69,6 +69,37 @@ public:
         return ThreadSeconds() - start;
     }
 
+    // A short clip as a player meets one: a context of its own opened, the first `packets`
+    // packets decoded and drained, the context freed, all of it timed; -1 when it cannot open.
+    double TimedClip(size_t packets)
+    {
+        if (!m_codec)
+            return -1;
+        const double start = ThreadSeconds();
+        AVCodecContext* context = avcodec_alloc_context3(m_codec);
+        if (!context)
+            return -1;
+        if (m_configure)
+            m_configure(context);
+        context->thread_count = 1;
+        if (avcodec_open2(context, m_codec, nullptr) < 0) {
+            avcodec_free_context(&context);
+            return -1;
+        }
+        if (!m_frame)
+            m_frame = av_frame_alloc();
+        for (size_t i = 0; i < std::min(packets, m_packets.size()); ++i) {
+            avcodec_send_packet(context, m_packets[i]);
+            while (avcodec_receive_frame(context, m_frame) == 0)
+                av_frame_unref(m_frame);
+        }
+        avcodec_send_packet(context, nullptr);
+        while (avcodec_receive_frame(context, m_frame) == 0)
+            av_frame_unref(m_frame);
+        avcodec_free_context(&context);
+        return ThreadSeconds() - start;
+    }
+
     // TimedDecode for a stream of `frames` frames (pictures, or blocks of samples): -1 when
     // the decode gave another number, which the interleaved tables and the timed loops report
     // as a wrong decode instead of a time.

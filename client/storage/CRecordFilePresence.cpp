@@ -2,17 +2,26 @@
 
 #include <QFileInfo>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <utility>
 
-CRecordFilePresence::CRecordFilePresence()
+CRecordFilePresence::CRecordFilePresence(std::function<bool(const QString&)> look)
+    : m_look(look ? std::move(look) : [](const QString& path) { return QFileInfo::exists(path); })
 {
-    m_checker = std::thread([this] { checkLoop(); });
+    m_checker = std::thread([this] {
+        // Behind every other thread of the program: a look that comes late only keeps a removed
+        // file listed a little longer.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+        checkLoop();
+    });
 }
 
 CRecordFilePresence::~CRecordFilePresence()
 {
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<std::mutex> lock(m_queueMutex);
         m_stop = true;
     }
     m_wake.notify_all();
@@ -27,24 +36,40 @@ void CRecordFilePresence::rememberLocked(const QString& path)
     m_known.insert(path);
 }
 
+void CRecordFilePresence::exchangeLocked()
+{
+    for (const QString& path : std::as_const(m_gone))
+        m_known.remove(path);
+    m_gone.clear();
+    if (m_queued.isEmpty())
+        m_queued.swap(m_waiting);
+    else
+        m_queued.unite(m_waiting);
+    m_waiting.clear();
+}
+
 std::vector<bool> CRecordFilePresence::present(const QStringList& paths)
 {
     std::vector<bool> result(static_cast<std::size_t>(paths.size()), false);
     std::vector<int> unknown;
-    bool queued = false;
+    bool handed = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> queue(m_queueMutex, std::try_to_lock);
+        if (queue.owns_lock())
+            exchangeLocked();
+        QSet<QString>& listed = queue.owns_lock() ? m_queued : m_waiting;
         for (int i = 0; i < paths.size(); ++i) {
             if (!m_known.contains(paths[i])) {
                 unknown.push_back(i);
                 continue;
             }
             result[static_cast<std::size_t>(i)] = true;
-            m_queued.insert(paths[i]);
-            queued = true;
+            listed.insert(paths[i]);
         }
+        handed = queue.owns_lock() && !m_queued.isEmpty();
     }
-    if (queued)
+    if (handed)
         m_wake.notify_one();
     if (unknown.empty())
         return result;
@@ -76,28 +101,36 @@ void CRecordFilePresence::forget(const QString& path)
 
 void CRecordFilePresence::waitForChecks()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_stop || (m_queued.isEmpty() && !m_checking); });
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<std::mutex> queue(m_queueMutex);
+        exchangeLocked();
+    }
+    m_wake.notify_one();
+    {
+        std::unique_lock<std::mutex> queue(m_queueMutex);
+        m_idle.wait(queue, [this] { return m_stop || (m_queued.isEmpty() && !m_checking); });
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> queue(m_queueMutex);
+    exchangeLocked();
 }
 
 void CRecordFilePresence::checkLoop()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_queueMutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stop || !m_queued.isEmpty(); });
         if (m_stop)
             break;
         const QSet<QString> batch = std::exchange(m_queued, {});
         m_checking = true;
-        lock.unlock();
-        QStringList gone;
+        // The queue stays held while looking: no search waits for it, and a search that finds
+        // it held keeps its files for the next one.
         for (const QString& path : batch) {
-            if (!QFileInfo::exists(path))
-                gone.append(path);
+            if (!m_look(path))
+                m_gone.append(path);
         }
-        lock.lock();
-        for (const QString& path : gone)
-            m_known.remove(path);
         m_checking = false;
         m_idle.notify_all();
     }

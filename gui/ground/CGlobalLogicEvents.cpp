@@ -149,7 +149,10 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
         if (!m_loginStatus.passes(a, status))
             break;
         emit updateDeviceStatus(a, status);
-        emitDeviceInfo(a);
+        // A failed try leaves the record as it was but for its login result, which no row
+        // shows; a login may have brought the device's channels.
+        if (status > 0)
+            emitDeviceInfo(a);
         break;
     }
     case PELK_EVENT_DEVICE_LOST:

@@ -14,8 +14,9 @@
 class CLoginStatusFilter
 {
 public:
-    // Whether `status` (1 logged in, 0 offline, negative the failure) is news for the device;
-    // it becomes what was passed on either way.
+    // Whether `status` (1 logged in, 0 offline, negative the failure) is news for the device:
+    // a login always is, a failure when it reads otherwise than what was passed on last. It
+    // becomes what was passed on either way.
     bool passes(int device, int status);
     // `status` reached the operator by another road (a lost device shows offline).
     void note(int device, int status);

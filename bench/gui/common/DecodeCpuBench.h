@@ -102,12 +102,20 @@ double decodeAloneCpuSeconds(const CSimMedia::Loop& loop, size_t frames, FrameAt
     return used;
 }
 
+// How the anchor scales a decoded picture to 32-bit colour: in one swscale step, or in two,
+// shrinking the planes first and converting the small picture, which costs far less where the
+// tile is much smaller than the picture (the colour conversion then runs over the tile's pixels,
+// not the picture's). The anchor takes the cheaper of the two, a floor nobody beats by choosing
+// the other.
+enum class ScaleSteps { One, Two };
+
 // One stream decoded by libavcodec and each picture scaled by swscale into one reused 32-bit
 // picture that fits width x height, as a tile of that size shows it.
 class ScaledDecoder
 {
 public:
-    ScaledDecoder(const CSimMedia::Loop& loop, int width, int height)
+    ScaledDecoder(const CSimMedia::Loop& loop, int width, int height, ScaleSteps steps = ScaleSteps::Two)
+        : m_steps(steps)
     {
         if (width <= 0 || height <= 0 || loop.width <= 0 || loop.height <= 0)
             return;
@@ -122,6 +130,11 @@ public:
         m_height = fitted.height();
         m_stride = (m_width * 4 + 63) / 64 * 64;
         m_picture.resize(static_cast<size_t>(m_stride) * (m_height + 1));
+        m_planeStrides[0] = (m_width + 63) / 64 * 64;
+        m_planeStrides[1] = m_planeStrides[2] = (m_width / 2 + 1 + 63) / 64 * 64;
+        const int chromaRows = (m_height + 1) / 2 + 1;
+        m_planes.resize(static_cast<size_t>(m_planeStrides[0]) * (m_height + 1)
+                        + 2 * static_cast<size_t>(m_planeStrides[1]) * chromaRows);
         m_packet = av_packet_alloc();
         m_frame = av_frame_alloc();
         m_open = m_packet && m_frame;
@@ -129,6 +142,7 @@ public:
     ~ScaledDecoder()
     {
         sws_freeContext(m_scaler);
+        sws_freeContext(m_converter);
         av_frame_free(&m_frame);
         av_packet_free(&m_packet);
         avcodec_free_context(&m_context);
@@ -145,23 +159,48 @@ public:
         if (avcodec_send_packet(m_context, m_packet) != 0)
             return;
         while (avcodec_receive_frame(m_context, m_frame) == 0) {
-            m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height,
-                                            static_cast<AVPixelFormat>(m_frame->format), m_width, m_height,
-                                            AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-            uint8_t* planes[4] = {m_picture.data(), nullptr, nullptr, nullptr};
-            int strides[4] = {m_stride, 0, 0, 0};
-            if (m_scaler)
-                sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);
+            scale();
             av_frame_unref(m_frame);
         }
     }
 
 private:
+    void scale()
+    {
+        const auto format = static_cast<AVPixelFormat>(m_frame->format);
+        uint8_t* picture[4] = {m_picture.data(), nullptr, nullptr, nullptr};
+        int pictureStrides[4] = {m_stride, 0, 0, 0};
+        const bool resized = m_frame->width != m_width || m_frame->height != m_height;
+        if (m_steps == ScaleSteps::One || !resized || format != AV_PIX_FMT_YUV420P) {
+            m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height, format, m_width, m_height,
+                                            AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+            if (m_scaler)
+                sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, picture, pictureStrides);
+            return;
+        }
+        uint8_t* planes[4] = {m_planes.data(), nullptr, nullptr, nullptr};
+        planes[1] = planes[0] + static_cast<size_t>(m_planeStrides[0]) * (m_height + 1);
+        planes[2] = planes[1] + static_cast<size_t>(m_planeStrides[1]) * ((m_height + 1) / 2 + 1);
+        int strides[4] = {m_planeStrides[0], m_planeStrides[1], m_planeStrides[2], 0};
+        m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height, format, m_width, m_height,
+                                        AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        m_converter = sws_getCachedContext(m_converter, m_width, m_height, AV_PIX_FMT_YUV420P, m_width, m_height,
+                                           AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!m_scaler || !m_converter)
+            return;
+        sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);
+        sws_scale(m_converter, planes, strides, 0, m_height, picture, pictureStrides);
+    }
+
+    ScaleSteps m_steps = ScaleSteps::Two;
     AVCodecContext* m_context = nullptr;
     SwsContext* m_scaler = nullptr;
+    SwsContext* m_converter = nullptr;
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
     std::vector<uint8_t> m_picture;
+    std::vector<uint8_t> m_planes;   // the shrunk 4:2:0 picture of the two steps
+    int m_planeStrides[3] = {};
     int m_width = 0;
     int m_height = 0;
     int m_stride = 0;
@@ -169,17 +208,26 @@ private:
 };
 
 // CPU seconds libavcodec and swscale alone take to decode `frames` frames of `loop` and scale
-// each to fit width x height, one frame straight after the other; -1 when no H.264 decoder
-// opens. A bench that needs tens of thousands of frames may time a sample and multiply.
-inline double decodeAndScaleCpuSeconds(const CSimMedia::Loop& loop, size_t frames, int width, int height)
+// each to fit width x height in `steps`, one frame straight after the other; -1 when no H.264
+// decoder opens. A bench that needs tens of thousands of frames may time a sample and multiply.
+inline double decodeAndScaleCpuSeconds(const CSimMedia::Loop& loop, size_t frames, int width, int height,
+                                       ScaleSteps steps)
 {
-    ScaledDecoder decoder(loop, width, height);
+    ScaledDecoder decoder(loop, width, height, steps);
     if (!decoder.open())
         return -1;
     const double start = threadCpuSeconds();
     for (size_t i = 0; i < frames; ++i)
         decoder.decode(loop.frames[i % loop.frames.size()]);
     return threadCpuSeconds() - start;
+}
+
+// The same, the cheaper of one step and two.
+inline double decodeAndScaleCpuSeconds(const CSimMedia::Loop& loop, size_t frames, int width, int height)
+{
+    const double one = decodeAndScaleCpuSeconds(loop, frames, width, height, ScaleSteps::One);
+    const double two = decodeAndScaleCpuSeconds(loop, frames, width, height, ScaleSteps::Two);
+    return one < 0 || two < 0 ? std::max(one, two) : std::min(one, two);
 }
 
 // The same work at the pace of live streams: `streams` decoders of `loop`, shared among `threads`

@@ -42,6 +42,17 @@
 //    paid by a page played before the measured ones); rss_kept_kb: what stays once the page is
 //    stopped and closed.
 //
+// The anchor decodes with libavcodec and scales with swscale in the cheaper of one step and two
+// (the planes shrunk first, the small picture converted to colour): us_anchor_one_step and
+// us_anchor_two_step are each per picture.
+//
+// By default the page is drawn offscreen, where a paint never leaves the process. With
+// --x11=:N the benchmark starts an X server of its own on display N (Xvfb, 1920 x 1080) with a
+// window manager (openbox) and draws there, through the xcb platform, as the operator's desktop
+// does: the X11 share of each paint (the round trips, the wake-ups of the X connection, the
+// native windows' clipping) is then paid as it is on a desktop. The counter x11 says where it
+// drew. Run both and set each ratio of the one beside the other.
+//
 // A second benchmark plays 64 tiles of main streams while the simulator drops every connection
 // again and again (its control port's "drop"); the live view reopens the tiles each time the
 // recorder is back. Counters: rss_per_tile_kb after the first reopening; rss_growth_kb_per_drop
@@ -73,6 +84,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -87,6 +99,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -537,8 +550,14 @@ void BM_LivePage(benchmark::State& state)
         const long rssAfter = benchmem::residentKilobytes();
 
         const double decoded = after.decoded - picturesBefore.decoded;
-        const double sample = decodebench::decodeAndScaleCpuSeconds(g_rig->media.Stream(stream), kAnchorSample,
-                                                                    tileSize.width(), tileSize.height());
+        const double sampleOne = decodebench::decodeAndScaleCpuSeconds(
+            g_rig->media.Stream(stream), kAnchorSample, tileSize.width(), tileSize.height(), decodebench::ScaleSteps::One);
+        const double sampleTwo = decodebench::decodeAndScaleCpuSeconds(
+            g_rig->media.Stream(stream), kAnchorSample, tileSize.width(), tileSize.height(), decodebench::ScaleSteps::Two);
+        const double sample = sampleOne < 0 || sampleTwo < 0 ? -1 : std::min(sampleOne, sampleTwo);
+        state.counters["us_anchor_one_step"] = sampleOne > 0 ? sampleOne / kAnchorSample * 1e6 : 0;
+        state.counters["us_anchor_two_step"] = sampleTwo > 0 ? sampleTwo / kAnchorSample * 1e6 : 0;
+        state.counters["x11"] = QGuiApplication::platformName() == QLatin1String("xcb") ? 1 : 0;
         const double anchor = sample > 0 ? sample * decoded / kAnchorSample : 0;
         const double measuredDecoded = after.decoded - measureBefore.decoded;
         state.counters["ratio"] = anchor > 0 ? pageCpu / anchor : 0;
@@ -708,16 +727,70 @@ double largest(const std::vector<double>& values) { return *std::max_element(val
 
 // One tile filling the page (a picture 1107 wide) and 4 tiles of main streams (352 x 288), 16
 // of them, then 64 tiles of sub streams (176 x 144) as the tree's "OpenAll By Sub Stream" fills
-// them, and 64 of main streams; three rounds each, with their least, median and largest.
+// them, and 64 of main streams; five rounds each, with their least, median and largest.
 BENCHMARK(BM_LivePage)->Args({1, 0})->Args({4, 0})->Args({16, 0})->Args({64, 1})->Args({64, 0})->Iterations(1)
-    ->Repetitions(3)->ComputeStatistics("min", smallest)->ComputeStatistics("max", largest)->UseManualTime()
+    ->Repetitions(5)->ComputeStatistics("min", smallest)->ComputeStatistics("max", largest)->UseManualTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_LivePageDrops)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// An X server of the benchmark's own with a window manager, for --x11=:N; both end with it.
+class OwnX11Desktop
+{
+public:
+    ~OwnX11Desktop()
+    {
+        for (QProcess* process : {&m_manager, &m_server}) {
+            process->terminate();
+            if (!process->waitForFinished(5000))
+                process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+    bool start(const QString& display)
+    {
+        const QString number = display.mid(1);
+        m_server.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
+                                                QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp")});
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X") + number;
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(socket) && waited.elapsed() < 20000 && m_server.state() != QProcess::NotRunning)
+            QThread::msleep(50);
+        if (!QFile::exists(socket))
+            return false;
+        qputenv("DISPLAY", display.toUtf8());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        m_manager.start(QStringLiteral("openbox"), {});
+        QThread::msleep(1000); // the window manager takes the screen before the first window
+        return m_manager.state() != QProcess::NotRunning;
+    }
+
+private:
+    QProcess m_server;
+    QProcess m_manager;
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // --x11=:N, taken out of the arguments before the benchmark library reads them.
+    QString display;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--x11=", 6) != 0)
+            continue;
+        display = QString::fromLocal8Bit(argv[i] + 6);
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
+        break;
+    }
+    OwnX11Desktop desktop;
+    if (!display.isEmpty() && !desktop.start(display)) {
+        std::fprintf(stderr, "set-up failed: no X server on %s\n", qPrintable(display));
+        return 1;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApplication app(argc, argv);

@@ -4,7 +4,13 @@
 // home page is shown.
 // Then the program left alone on the home page: the share of a core it takes while its 1000
 // offline devices are retried, and how often its threads wake, beside the same wait without
-// devices.
+// devices; once as it is, once with a probe that posts an empty call to the GUI thread every
+// 20 ms (as a latency probe would), which shows what each wake of the GUI thread costs.
+//
+// Every start runs in a network namespace of its own with only the loopback interface up, when
+// this user may make one: nothing outside answers or delays a try, every try of the stored
+// devices is refused at once, and the runs do not depend on what else the machine's network
+// carries. The counter own_network says whether they did.
 //
 // The client library starts once per process, so every start runs in a child process (this
 // program with --child), which reports its times on its standard output.
@@ -35,11 +41,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -110,11 +118,18 @@ long long ProcessSleeps()
 class CStartWatcher : public QObject
 {
 public:
-    CStartWatcher(QElapsedTimer& clock, int idleSkipMs, int idleMeasureMs)
+    CStartWatcher(QElapsedTimer& clock, int idleSkipMs, int idleMeasureMs, bool probe)
         : m_clock(clock)
         , m_idleSkipMs(idleSkipMs)
         , m_idleMeasureMs(idleMeasureMs)
+        , m_probe(probe)
     {
+    }
+    ~CStartWatcher() override
+    {
+        m_probing.store(false);
+        if (m_prober.joinable())
+            m_prober.join();
     }
 
     qint64 loginShownNs = -1;
@@ -163,6 +178,15 @@ private:
     }
     void startIdle(QObject* window)
     {
+        if (m_probe) {
+            m_probing.store(true);
+            m_prober = std::thread([this] {
+                while (m_probing.load()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+                }
+            });
+        }
         const qint64 cpuStart = ProcessCpuNs();
         const long long sleepsStart = ProcessSleeps();
         const qint64 wallStart = m_clock.nsecsElapsed();
@@ -183,13 +207,16 @@ private:
     QPointer<COrvaneMainWidget> m_window;
     int m_idleSkipMs = 0;
     int m_idleMeasureMs = 0;
+    bool m_probe = false;
+    std::atomic<bool> m_probing {false};
+    std::thread m_prober;
 };
 
-int RunOnce(int& argc, char** argv, int idleSkipMs, int idleMeasureMs)
+int RunOnce(int& argc, char** argv, int idleSkipMs, int idleMeasureMs, bool probe)
 {
     QApplication app(argc, argv);
     QElapsedTimer clock;
-    CStartWatcher watcher(clock, idleSkipMs, idleMeasureMs);
+    CStartWatcher watcher(clock, idleSkipMs, idleMeasureMs, probe);
     app.installEventFilter(&watcher);
     QTimer::singleShot(kChildBudgetMs, &app, [] {
         QApplication::closeAllWindows();
@@ -222,6 +249,19 @@ QString SelfPath()
     return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
 }
 
+// A network namespace of its own with the loopback interface up, when this user may make one.
+bool OwnNetworkPossible()
+{
+    static const bool possible = [] {
+        QProcess probe;
+        probe.start(QStringLiteral("unshare"), {QStringLiteral("--net"), QStringLiteral("--"), QStringLiteral("ip"),
+                                                QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
+                                                QStringLiteral("up")});
+        return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    }();
+    return possible;
+}
+
 bool RunChild(const QString& home, const QStringList& arguments, std::map<std::string, double>* values)
 {
     QProcess child;
@@ -229,7 +269,14 @@ bool RunChild(const QString& home, const QStringList& arguments, std::map<std::s
     environment.insert(QStringLiteral("ORVANE_HOME"), home);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(environment);
-    child.start(SelfPath(), QStringList{QStringLiteral("--child")} + arguments);
+    const QStringList own = QStringList {SelfPath(), QStringLiteral("--child")} + arguments;
+    if (OwnNetworkPossible())
+        child.start(QStringLiteral("unshare"), QStringList {QStringLiteral("--net"), QStringLiteral("--"), QStringLiteral("sh"),
+                                                            QStringLiteral("-c"),
+                                                            QStringLiteral("ip link set lo up && exec \"$0\" \"$@\"")}
+                                                   + own);
+    else
+        child.start(own.front(), own.mid(1));
     if (!child.waitForFinished(kChildBudgetMs) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return false;
     if (values) {
@@ -286,11 +333,13 @@ void AddSpread(benchmark::State& state, const std::string& name, std::vector<dou
 // Rounds of two starts side by side, one with the 1000 stored offline devices and one without
 // (its own anchor, measured in the same run): the time from Return in the login dialog to the
 // home page as a ratio of the empty start's, and the processor share and wake-ups per second of
-// the idle home page after `range(0)` seconds for `range(1)` seconds (0 skips the idle part).
+// the idle home page after `range(0)` seconds for `range(1)` seconds (0 skips the idle part),
+// with the 20 ms probe when `range(2)` is 1.
 void BM_ManyDevicesBesideNone(benchmark::State& state)
 {
     const int idleSkipMs = static_cast<int>(state.range(0)) * 1000;
     const int idleMeasureMs = static_cast<int>(state.range(1)) * 1000;
+    const bool probe = state.range(2) != 0;
     QTemporaryDir emptyHome;
     QTemporaryDir fullHome;
     if (!emptyHome.isValid() || !fullHome.isValid()
@@ -299,7 +348,8 @@ void BM_ManyDevicesBesideNone(benchmark::State& state)
         state.SkipWithError("the devices could not be stored");
         return;
     }
-    const QStringList run {QStringLiteral("run"), QString::number(idleSkipMs), QString::number(idleMeasureMs)};
+    const QStringList run {QStringLiteral("run"), QString::number(idleSkipMs), QString::number(idleMeasureMs),
+                           QString::number(probe ? 1 : 0)};
     std::vector<double> homeRatio;
     std::vector<double> paintedRatio;
     std::vector<double> idleEmpty;
@@ -323,6 +373,7 @@ void BM_ManyDevicesBesideNone(benchmark::State& state)
         }
         state.SetIterationTime(full["home-ns"] / 1e9);
     }
+    state.counters["own_network"] = OwnNetworkPossible() ? 1 : 0;
     AddSpread(state, "home_ratio_1000_vs_0", homeRatio);
     AddSpread(state, "painted_ratio_1000_vs_0", paintedRatio);
     if (idleMeasureMs > 0) {
@@ -332,11 +383,14 @@ void BM_ManyDevicesBesideNone(benchmark::State& state)
         AddSpread(state, "idle_wakeups_per_s_1000", wakeupsFull);
     }
 }
-// Login to home page alone; the first minute idle; the steady idle once the first retries are over.
+// Login to home page alone; the first minute idle; the minute after it, with and without the
+// probe; the steady idle once the first retries are over.
 BENCHMARK(BM_ManyDevicesBesideNone)
-    ->Args({0, 0})
-    ->Args({5, 30})
-    ->Args({150, 30})
+    ->Args({0, 0, 0})
+    ->Args({5, 30, 0})
+    ->Args({60, 60, 0})
+    ->Args({60, 60, 1})
+    ->Args({150, 30, 0})
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -349,7 +403,8 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[2], "prepare") == 0 && argc >= 4)
             return PrepareDevices(argc, argv, std::atoi(argv[3]));
         if (std::strcmp(argv[2], "run") == 0)
-            return RunOnce(argc, argv, argc >= 5 ? std::atoi(argv[3]) : 0, argc >= 5 ? std::atoi(argv[4]) : 0);
+            return RunOnce(argc, argv, argc >= 5 ? std::atoi(argv[3]) : 0, argc >= 5 ? std::atoi(argv[4]) : 0,
+                           argc >= 6 && std::atoi(argv[5]) != 0);
         return 2;
     }
     benchmark::Initialize(&argc, argv);

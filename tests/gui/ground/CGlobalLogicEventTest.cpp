@@ -620,7 +620,7 @@ TEST_F(GlobalLogicEvents, ALoginFailingAsBeforeReachesNoReceiver)
         {"login reported again", 3, 1, true},
         {"lost", 4, 0, true},
         {"no connection, offline as shown", 3, 0, false},
-        {"failure after the loss", 3, -3, true},
+        {"failure after the loss", 3, -4, true},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
@@ -628,6 +628,54 @@ TEST_F(GlobalLogicEvents, ALoginFailingAsBeforeReachesNoReceiver)
         fire(1, s.kind, kRetried, 0, s.result);
         EXPECT_EQ(!spies.emitted().empty(), s.passed);
     }
+}
+
+// The GUI work of a refused try of an offline device, counted as the signals the facade queues
+// to the GUI thread. A try refused as "device offline" while the rows say "Offline" changes
+// nothing the operator sees; a failure changes nothing of the record but its login result,
+// which no row shows, so it never rewrites the device's rows. A login does, and so does a loss.
+TEST_F(GlobalLogicEvents, ARefusedTryOfAnOfflineDeviceChangesNoRow)
+{
+    // A device by UUID: this client has no relay, its one login fails at once and is never
+    // tried again, so no try of the library's own mixes with the ones fired here.
+    CFacadeSpy status(m_facade, &CGlobalLogic::updateDeviceStatus);
+    const int device = m_facade->addDevice(0, 4, QString(), 0, QStringLiteral("UUID-OFFLINE-TRIES"),
+                                           QStringLiteral("admin"), QString(), QStringLiteral("Gate"), 0, false);
+    ASSERT_GT(device, 0);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (int i = 0; i < status.count(); ++i)
+                if (status[i][0].toInt() == device)
+                    return true;
+            return false;
+        },
+        30000));
+    const std::multiset<std::string> shownOffline {"updateDeviceStatus", "deviceDisconected",
+                                                   "updateDeviceDisconnectStatus"};
+    const struct Step
+    {
+        const char* name;
+        int kind;
+        int result;
+        std::multiset<std::string> work;
+    } steps[] = {
+        {"lost", 4, 0, shownOffline},
+        {"refused as offline", 3, -3, {}},
+        {"no connection", 3, 0, {}},
+        {"timed out", 3, -4, shownOffline},
+        {"timed out again", 3, -4, {}},
+        {"logged in", 3, 100,
+         {"updateDeviceStatus", "deviceConnected", "updateDeviceDisconnectStatus", "updateDeviceInfo"}},
+        {"lost again", 4, 0, shownOffline},
+        {"wrong password", 3, -7, shownOffline},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        AllSignals spies(m_facade);
+        fire(1, s.kind, device, 0, s.result);
+        EXPECT_EQ(spies.emitted(), s.work);
+    }
+    EXPECT_TRUE(removeDeviceAndWait(device));
 }
 
 // Rows built again start as "Not Connected": the next failure is shown on them even when it
