@@ -170,10 +170,13 @@ protected:
         m_manager = CModelManager::instance();
         ASSERT_NE(m_facade, nullptr);
     }
+    // A logged-in device's removal waits for its logout, which a busy machine may not answer
+    // within the library's limit: the device is then removed by a later try. Left in the list,
+    // it would show in the trees of the next test.
     void TearDown() override
     {
         for (int device : m_devices)
-            m_facade->removeDevice(device);
+            EXPECT_TRUE(removeDeviceAndWait(device)) << device;
     }
 
     QStandardItemModel* tree(int number) const { return m_manager->model(number); }
@@ -201,7 +204,7 @@ protected:
     void removeDevice(int id)
     {
         m_devices.removeAll(id);
-        m_facade->removeDevice(id);
+        EXPECT_TRUE(removeDeviceAndWait(id)) << id;
     }
     bool connected(int id) const
     {
@@ -904,7 +907,7 @@ TEST_F(ModelManager, ADeviceRowIsTheSameInEveryTreeAndItsListCellsFollowTheVendo
                   c.vendor == 0 ? QString() : CGlobalLogic::getErrorText(PELK_ERR_NOT_SUPPORTED));
     }
     for (int id : m_devices)
-        m_facade->removeDevice(id);
+        EXPECT_TRUE(removeDeviceAndWait(id)) << id;
     m_devices.clear();
     m_facade->removeGroup(north);
     m_facade->removeGroup(south);
