@@ -33,6 +33,7 @@
 #include "CLoopbackHttpServer.h"
 #include "CSingleInstance.h"
 #include "CTempBaseFolder.h"
+#include "OnWindow.h"
 #include "InstanceHolderProcess.h"
 #include "WaitUntil.h"
 
@@ -87,21 +88,7 @@ QString encipherForStartup(const char* password)
 template <typename T>
 QTimer* onWindow(std::function<void(T*)> step)
 {
-    auto* timer = new QTimer(g_watchers ? g_watchers : qApp);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* window = qobject_cast<T*>(widget);
-            if (window && window->isVisible()) {
-                timer->deleteLater();
-                timer->stop();
-                step(window);
-                return;
-            }
-        }
-    });
-    timer->start();
-    return timer;
+    return onWindowOwnedBy<T>(g_watchers ? g_watchers : qApp, std::move(step));
 }
 
 // Shows `see` every event of the application while it lives.

@@ -21,6 +21,8 @@
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
 
+#include "OnWindow.h"
+
 #include "AviProbe.h"
 #include "CDeviceSimulator.h"
 #include "CRtspServer.h"
@@ -133,20 +135,7 @@ bool recordsOn(const QString& folder, const QMap<QString, qint64>& before, bool 
 template <typename T>
 void onWindow(std::function<void(T*)> step)
 {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* window = qobject_cast<T*>(widget);
-            if (window && window->isVisible()) {
-                timer->deleteLater();
-                timer->stop();
-                step(window);
-                return;
-            }
-        }
-    });
-    timer->start();
+    onWindowOwnedBy<T>(qApp, std::move(step));
 }
 
 int deviceAt(CGlobalLogic* facade, const char* address)
