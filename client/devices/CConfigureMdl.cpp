@@ -446,7 +446,7 @@ int CConfigureMdl::FishEye(const ModuleMessage& msg)
     ISocketInterFace* connection = nullptr;
     if (!DeviceFor(msg.GetInt(Slot::Device), device, &connection))
         return -1;
-    if (device.loginHandle <= 0 || device.Vendor != 0 || !connection) {
+    if (device.loginHandle <= 0 || !Pelk_VendorCan(device.Vendor, PELK_CAN_CONFIGURE) || !connection) {
         Reply(msg, 0);
         return 0;
     }

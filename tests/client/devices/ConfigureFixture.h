@@ -51,6 +51,7 @@ protected:
         CMonitorHandle::Register();
         CConfigureHandle::Register();
         CConfigureMdl::Register();
+        RegisterMoreModules();
         Quoril_SetKeepAlive(3);
         ASSERT_EQ(Pelk_Client_Init(0, &ConfigureFixture::OnEvent, this, 0), 0);
         m_started = true;
@@ -71,6 +72,8 @@ protected:
         m_sim.Stop();
     }
     virtual CDeviceSimulator::Options SimOptions() const { return {}; }
+    // Modules a test needs besides login, live view and configuration.
+    virtual void RegisterMoreModules() {}
 
     static void OnEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d, void* user)
     {
