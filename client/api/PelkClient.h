@@ -279,7 +279,7 @@ struct Pelk_DeviceInfo {
     int32_t LoginType = 0;     // 0 address, 2 cloud ID, 4 UUID, 5 IPv6; -1 from a LAN search (as 0)
     int32_t loginHandle = 0;   // > 0 while logged in; never persisted
     int32_t DeviceType = 2;    // 0 DVR, 1 NVR, 2 IPC, 3 NVR, 4 DVR, 5 DVR
-    int32_t Vendor = 0;        // a Pelk_VendorType (PelkVendors.h)
+    int32_t Vendor = PELK_VENDOR_MAKER; // a Pelk_VendorType (PelkVendors.h)
     int32_t connectMode = 0;   // 2 by cloud ID, 6 by UUID, else 0
     int32_t reserved = 0;
     int32_t upgradeHandle = 0;
@@ -321,7 +321,7 @@ struct Pelk_LanDeviceInfo {
     int32_t port = 34567;
     int32_t params[7] = {}; // further network settings, carried back unchanged by an address change
     uint8_t flag = 0;
-    int32_t vendor = 0; // the Pelk_VendorType of the connection that found it
+    int32_t vendor = PELK_VENDOR_MAKER; // the Pelk_VendorType of the connection that found it
     int32_t adapterValue = 0;
     int32_t zero = 0;
     char ipv6Prefix[32] = {};
@@ -677,7 +677,7 @@ struct Pelk_RecordPlanDevice {
     char ChannelName[64] = {};
     int32_t DeviceType = 0;
     int32_t LoginType = 0;
-    int32_t VendorType = 0;
+    int32_t VendorType = PELK_VENDOR_MAKER; // the device's Pelk_DeviceInfo::Vendor
     int32_t RecordLen = 0;
     int32_t AlarmRecordLen = 0;
 };

@@ -556,7 +556,7 @@ int CConfigureMdl::RawBlock(const ModuleMessage& msg, bool resumed)
 
 int CConfigureMdl::LanSearch()
 {
-    ISocketInterFace* maker = ISocketInterFace::GetSocketInterFace(0, 0);
+    ISocketInterFace* maker = ISocketInterFace::GetSocketInterFace(0, PELK_VENDOR_MAKER);
     std::vector<Pelk_LanDeviceInfo> found(kMaxLanRecords);
     int count = 0;
     const bool ok = maker && maker->SearchDevice(found.data(), kMaxLanRecords, &count, kLanSearchWaitMs);

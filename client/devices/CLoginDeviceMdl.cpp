@@ -172,8 +172,8 @@ void CLoginDeviceMdl::Register()
     });
     CComponentRegistry::Service maker;
     maker.stage = CComponentRegistry::Stage::Backend;
-    maker.start = [] { ISocketInterFace::GetSocketInterFace(0, 0); };
-    maker.release = [] { ISocketInterFace::ReleaseSocketInterFace(0, 0); };
+    maker.start = [] { ISocketInterFace::GetSocketInterFace(0, PELK_VENDOR_MAKER); };
+    maker.release = [] { ISocketInterFace::ReleaseSocketInterFace(0, PELK_VENDOR_MAKER); };
     CComponentRegistry::AddService(std::move(maker));
 }
 

@@ -72,6 +72,14 @@ protected:
         m_sim.Stop();
     }
     virtual CDeviceSimulator::Options SimOptions() const { return {}; }
+    // The simulator's device answering also as the other vendors' devices, each on a port of
+    // its own (reached by a loopback name of its own: the library keeps one device per address).
+    static CDeviceSimulator::Options EveryVendorOptions()
+    {
+        CDeviceSimulator::Options options;
+        options.portOptions = {QStringLiteral("--onvif-port"), QStringLiteral("--hcnet-port"), QStringLiteral("--dhnet-port")};
+        return options;
+    }
     // Modules a test needs besides login, live view and configuration.
     virtual void RegisterMoreModules() {}
 

@@ -16,12 +16,7 @@ namespace {
 
 class VendorAbilities : public ConfigureFixture {
 protected:
-    CDeviceSimulator::Options SimOptions() const override
-    {
-        CDeviceSimulator::Options options;
-        options.portOptions = {QStringLiteral("--onvif-port"), QStringLiteral("--hcnet-port"), QStringLiteral("--dhnet-port")};
-        return options;
-    }
+    CDeviceSimulator::Options SimOptions() const override { return EveryVendorOptions(); }
     void RegisterMoreModules() override { CDevControlMdl::Register(); }
 
     // The vendor's device, logged in; the fixture's own device is the maker's.
