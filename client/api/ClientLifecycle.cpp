@@ -16,9 +16,10 @@
 
 namespace {
 
-// Bit n: devices of vendor code n (0 the maker's protocol, 1 ONVIF, 2 and 3 the two other
-// vendors' SDKs, 7).
-constexpr int kVendorCap = 143;
+// Bit n: devices of vendor code n can be added. Bit 7 names no vendor; callers have always seen
+// it set, so it stays.
+constexpr int kUnnamedVendorBit = 1 << 7;
+constexpr int kVendorCap = Pelk_AddableVendorMask() | kUnnamedVendorBit;
 // Bits 0 and 1: local and cloud login.
 constexpr int kPlatformCap = 3;
 

@@ -21,6 +21,8 @@
 #include <list>
 #include <string>
 
+#include "PelkVendors.h"
+
 #if defined(_WIN32)
 #define PELK_API extern "C" __declspec(dllexport)
 #else
@@ -277,7 +279,7 @@ struct Pelk_DeviceInfo {
     int32_t LoginType = 0;     // 0 address, 2 cloud ID, 4 UUID, 5 IPv6; -1 from a LAN search (as 0)
     int32_t loginHandle = 0;   // > 0 while logged in; never persisted
     int32_t DeviceType = 2;    // 0 DVR, 1 NVR, 2 IPC, 3 NVR, 4 DVR, 5 DVR
-    int32_t Vendor = 0;        // 0 own protocol, 1 ONVIF, 2 and 3 the other vendors' libraries
+    int32_t Vendor = PELK_VENDOR_MAKER; // a Pelk_VendorType (PelkVendors.h)
     int32_t connectMode = 0;   // 2 by cloud ID, 6 by UUID, else 0
     int32_t reserved = 0;
     int32_t upgradeHandle = 0;
@@ -319,7 +321,7 @@ struct Pelk_LanDeviceInfo {
     int32_t port = 34567;
     int32_t params[7] = {}; // further network settings, carried back unchanged by an address change
     uint8_t flag = 0;
-    int32_t vendor = 0;
+    int32_t vendor = PELK_VENDOR_MAKER; // the Pelk_VendorType of the connection that found it
     int32_t adapterValue = 0;
     int32_t zero = 0;
     char ipv6Prefix[32] = {};
@@ -515,7 +517,8 @@ PELK_API int Pelk_Client_Init(int reserved, Pelk_EventCallback callback, void* u
 // Stops the library; without a running library it does nothing. Returns 0.
 PELK_API int Pelk_Client_UnInit();
 
-// Bit n set: devices of vendor code n are supported.
+// Bit n set: devices of vendor code n (Pelk_VendorType) can be added; bit 7 as well, which the
+// mask has always carried and no vendor uses.
 PELK_API int Pelk_Client_GetVendorCap();
 
 // Capability mask of the login kinds the GUI may offer (bit 0 local, bit 1 cloud).
@@ -674,7 +677,7 @@ struct Pelk_RecordPlanDevice {
     char ChannelName[64] = {};
     int32_t DeviceType = 0;
     int32_t LoginType = 0;
-    int32_t VendorType = 0;
+    int32_t VendorType = PELK_VENDOR_MAKER; // the device's Pelk_DeviceInfo::Vendor
     int32_t RecordLen = 0;
     int32_t AlarmRecordLen = 0;
 };

@@ -446,7 +446,7 @@ int CConfigureMdl::FishEye(const ModuleMessage& msg)
     ISocketInterFace* connection = nullptr;
     if (!DeviceFor(msg.GetInt(Slot::Device), device, &connection))
         return -1;
-    if (device.loginHandle <= 0 || device.Vendor != 0 || !connection) {
+    if (device.loginHandle <= 0 || !Pelk_VendorCan(device.Vendor, PELK_CAN_CONFIGURE) || !connection) {
         Reply(msg, 0);
         return 0;
     }
@@ -556,7 +556,7 @@ int CConfigureMdl::RawBlock(const ModuleMessage& msg, bool resumed)
 
 int CConfigureMdl::LanSearch()
 {
-    ISocketInterFace* maker = ISocketInterFace::GetSocketInterFace(0, 0);
+    ISocketInterFace* maker = ISocketInterFace::GetSocketInterFace(0, PELK_VENDOR_MAKER);
     std::vector<Pelk_LanDeviceInfo> found(kMaxLanRecords);
     int count = 0;
     const bool ok = maker && maker->SearchDevice(found.data(), kMaxLanRecords, &count, kLanSearchWaitMs);

@@ -65,7 +65,7 @@ int CConfigureMdl::StartUpgrade(const ModuleMessage& msg)
     }
     // The transfer speaks the maker's protocol: another vendor's device would get a login
     // carrying its credentials to whatever answers there.
-    if (device.Vendor != 0) {
+    if (!Pelk_VendorCan(device.Vendor, PELK_CAN_UPGRADE)) {
         PostUpgrade(deviceId, -1, kind, 0, UPGRADE_FAILED, PELK_ERR_NOT_SUPPORTED);
         return 0;
     }

@@ -334,7 +334,7 @@ bool CDHConnect::SearchDevice(Pelk_LanDeviceInfo* out, int capacity, int* count,
             continue;
         Pelk_LanDeviceInfo& device = out[filled++];
         device = Pelk_LanDeviceInfo();
-        device.vendor = 3;
+        device.vendor = PELK_VENDOR_DHNET;
         device.adapterValue = 0;
         CopyTextBounded(record.address, strnlen(record.address, sizeof record.address), device.ipAddress,
                         static_cast<int>(sizeof device.ipAddress));
@@ -365,11 +365,6 @@ bool CDHConnect::SetAlarmListen(int loginHandle, bool on)
 int CDHConnect::RebootDevice(int loginHandle)
 {
     return DH_RebootDevice(loginHandle) != 0 ? 1 : 0;
-}
-
-bool CDHConnect::Supports(Feature feature) const
-{
-    return feature != Feature::PtzPreset;
 }
 
 void CDHConnect::SetMessageCallback(int kind, DeviceMessageCallback onMessage, ConnectionEventCallback onEvent,

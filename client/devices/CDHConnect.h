@@ -54,8 +54,6 @@ public:
     int SyncDeviceTime(int loginHandle) override;
     bool SetAlarmListen(int loginHandle, bool on) override;
     int RebootDevice(int loginHandle) override;
-    // Moves of the head and lens, but no presets or cruises.
-    bool Supports(Feature feature) const override;
     void SetMessageCallback(int kind, DeviceMessageCallback onMessage, ConnectionEventCallback onEvent,
                             void* user) override;
 

@@ -14,8 +14,6 @@ namespace {
 
 // Login state of a device that is logged in.
 constexpr int kLoggedIn = 2;
-// Only the maker's protocol carries talk.
-constexpr int kTalkVendor = 0;
 
 struct FrameKind {
     unsigned char type;
@@ -70,7 +68,7 @@ int CDevCtrlSession::StartTalk()
     if (!connection || context->GetDeviceLoginState(DeviceId()) != kLoggedIn || device.loginHandle <= 0)
         return PELK_ERR_DEVICE_OFFLINE;
     // The other vendors' connections carry no talk: refused before the microphone is touched.
-    if (device.Vendor != kTalkVendor)
+    if (!Pelk_VendorCan(device.Vendor, PELK_CAN_TALK))
         return PELK_ERR_NOT_SUPPORTED;
     m_device = device;
     m_sentFrames = 0;

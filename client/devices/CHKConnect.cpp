@@ -107,11 +107,6 @@ int CHKConnect::RebootDevice(int loginHandle)
     return NET_DVR_RebootDVR(loginHandle - 1) != 0 ? 1 : 0;
 }
 
-bool CHKConnect::Supports(Feature) const
-{
-    return false;
-}
-
 void CHKConnect::SetMessageCallback(int kind, DeviceMessageCallback onMessage, ConnectionEventCallback onEvent,
                                     void* user)
 {

@@ -28,8 +28,6 @@ public:
     bool MakeKeyFrame(int loginHandle, int channel, int stream) override;
     int FindRecordFile(const RecordSearchRequest& request, RecordSearchCallback callback, void* user) override;
     int RebootDevice(int loginHandle) override;
-    // This SDK serves live video, record search and reboot only: no PTZ.
-    bool Supports(Feature feature) const override;
     void SetMessageCallback(int kind, DeviceMessageCallback onMessage, ConnectionEventCallback onEvent,
                             void* user) override;
 

@@ -48,10 +48,6 @@ int VendorOfToken(void* user)
     return (token & ~intptr_t {0xff}) == kCallbackTokenBase ? static_cast<int>(token & 0xff) : -1;
 }
 
-// Vendors whose connections report disconnects and alarms: the maker's protocol, vendor 3, ONVIF
-// and vendor 2 (whose lost devices would otherwise stay "online" for ever).
-constexpr int kCallbackVendors[] = {0, 3, 1, 2};
-
 template <typename Fn>
 void WithInstance(Fn fn)
 {
@@ -176,8 +172,8 @@ void CLoginDeviceMdl::Register()
     });
     CComponentRegistry::Service maker;
     maker.stage = CComponentRegistry::Stage::Backend;
-    maker.start = [] { ISocketInterFace::GetSocketInterFace(0, 0); };
-    maker.release = [] { ISocketInterFace::ReleaseSocketInterFace(0, 0); };
+    maker.start = [] { ISocketInterFace::GetSocketInterFace(0, PELK_VENDOR_MAKER); };
+    maker.release = [] { ISocketInterFace::ReleaseSocketInterFace(0, PELK_VENDOR_MAKER); };
     CComponentRegistry::AddService(std::move(maker));
 }
 
@@ -189,7 +185,12 @@ CLoginDeviceMdl* CLoginDeviceMdl::Instance()
 
 void CLoginDeviceMdl::InstallCallbacks(bool install)
 {
-    for (int vendor : kCallbackVendors) {
+    // Every connection that reports disconnects and alarms is told (a lost device of one that
+    // was not would stay "online" for ever).
+    for (const Pelk_VendorAbilities& row : kPelkVendors) {
+        if (!(row.abilities & PELK_CAN_REPORT_EVENTS))
+            continue;
+        const int vendor = row.code;
         // Connections are created on demand; at shut-down only existing ones are told.
         ISocketInterFace* connection = install ? ISocketInterFace::GetSocketInterFace(0, vendor)
                                                : ISocketInterFace::ExistingSocketInterFace(vendor);
@@ -711,7 +712,7 @@ bool CLoginDeviceMdl::ReloginOnce()
         return true;
     }
 
-    if (m_autoModifyIP.load() && device.Vendor == 0 && HasText(device.Address, sizeof device.Address)
+    if (m_autoModifyIP.load() && Pelk_VendorCan(device.Vendor, PELK_CAN_CHANGE_ADDRESS) && HasText(device.Address, sizeof device.Address)
         && !TryAutoModifyIP(deviceId))
         return true;
 

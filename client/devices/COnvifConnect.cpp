@@ -281,7 +281,7 @@ int COnvifConnect::FindRecordFile(const RecordSearchRequest& request, RecordSear
 void COnvifConnect::FillLanDeviceInfo(const OnvifLanRecord& record, Pelk_LanDeviceInfo& out)
 {
     out = Pelk_LanDeviceInfo();
-    out.vendor = 1;
+    out.vendor = PELK_VENDOR_ONVIF;
     out.adapterValue = record.value;
     CopyTextBounded(record.hostName, out.hostName);
     CopyTextBounded(record.ipAddress, out.ipAddress);

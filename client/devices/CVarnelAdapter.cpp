@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kMakerVendor = 0;
-
 void* UserValue(int32_t deviceId)
 {
     return reinterpret_cast<void*>(static_cast<intptr_t>(deviceId));
@@ -72,7 +70,7 @@ int CVarnelAdapter::VarnelSetConfigCallback(int command, int channel, const void
         return 0;
     // Another vendor's login handle means nothing to the maker's SDK: it could name whatever
     // device of the maker holds that number.
-    if (command == VARNEL_CMD_RESUME_DEFAULT && device.Vendor != kMakerVendor)
+    if (command == VARNEL_CMD_RESUME_DEFAULT && !Pelk_VendorCan(device.Vendor, PELK_CAN_CONFIGURE))
         return QUORIL_ERR_NOT_SUPPORTED;
     return connection->SetDevConfig(device.loginHandle, device.ID, command, channel, buffer, size, true);
 }

@@ -209,7 +209,7 @@ QString CZeltConnect::SerialFromMac(const char* mac)
 void CZeltConnect::FillLanDeviceInfo(const QuorilLanRecord& record, bool withIpv6, Pelk_LanDeviceInfo& out)
 {
     out = Pelk_LanDeviceInfo();
-    out.vendor = 0;
+    out.vendor = PELK_VENDOR_MAKER;
     out.adapterValue = 0;
     CopyTextBounded(record.hostName, out.hostName);
     CopyTextBounded(DottedAddress(record.address), out.ipAddress);

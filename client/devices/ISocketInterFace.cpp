@@ -15,70 +15,90 @@ namespace {
 // The factory is locked: modules on different threads may ask for a vendor's connection
 // for the first time at once, and two constructions would initialise the SDK twice.
 QMutex g_factoryMutex;
-std::array<std::unique_ptr<ISocketInterFace>, 4> g_connections;
+// One slot per row of the vendor table, in its order.
+std::array<std::unique_ptr<ISocketInterFace>, kPelkVendorCount> g_connections;
 
-bool IsVendorSlot(int vendor)
+// The slot of a vendor code, or null for a code no row names.
+std::unique_ptr<ISocketInterFace>* SlotOf(int vendor)
 {
-    return vendor >= 0 && vendor < static_cast<int>(g_connections.size());
+    const Pelk_VendorAbilities* row = Pelk_VendorOf(vendor);
+    return row ? &g_connections[static_cast<std::size_t>(row - kPelkVendors)] : nullptr;
+}
+
+std::unique_ptr<ISocketInterFace> MakeConnection(Pelk_VendorType vendor)
+{
+    switch (vendor) {
+    case PELK_VENDOR_MAKER:
+        return std::make_unique<CZeltConnect>();
+    case PELK_VENDOR_ONVIF:
+        return std::make_unique<COnvifConnect>();
+    case PELK_VENDOR_HCNET:
+        return std::make_unique<CHKConnect>();
+    case PELK_VENDOR_DHNET:
+        return std::make_unique<CDHConnect>();
+    }
+    return nullptr;
+}
+
+// Whether the vendor's connection may be deleted before the process ends.
+bool Releasable(Pelk_VendorType vendor)
+{
+    switch (vendor) {
+    case PELK_VENDOR_MAKER:
+    case PELK_VENDOR_ONVIF:
+    case PELK_VENDOR_DHNET:
+        return true;
+    case PELK_VENDOR_HCNET:
+        // Its SDK is cleaned up only with the process.
+        return false;
+    }
+    return false;
 }
 
 } // namespace
 
 ISocketInterFace* ISocketInterFace::GetSocketInterFace(int /*deviceType*/, int vendor)
 {
-    if (!IsVendorSlot(vendor))
+    std::unique_ptr<ISocketInterFace>* slot = SlotOf(vendor);
+    if (!slot)
         return nullptr;
     QMutexLocker lock(&g_factoryMutex);
-    auto& slot = g_connections[static_cast<std::size_t>(vendor)];
-    if (!slot) {
-        switch (vendor) {
-        case 0:
-            slot = std::make_unique<CZeltConnect>();
-            break;
-        case 1:
-            slot = std::make_unique<COnvifConnect>();
-            break;
-        case 2:
-            slot = std::make_unique<CHKConnect>();
-            break;
-        case 3:
-            slot = std::make_unique<CDHConnect>();
-            break;
-        default:
-            break;
-        }
-    }
-    return slot.get();
+    if (!*slot)
+        *slot = MakeConnection(static_cast<Pelk_VendorType>(vendor));
+    return slot->get();
 }
 
 ISocketInterFace* ISocketInterFace::ExistingSocketInterFace(int vendor)
 {
-    if (!IsVendorSlot(vendor))
+    std::unique_ptr<ISocketInterFace>* slot = SlotOf(vendor);
+    if (!slot)
         return nullptr;
     QMutexLocker lock(&g_factoryMutex);
-    return g_connections[static_cast<std::size_t>(vendor)].get();
+    return slot->get();
 }
 
 void ISocketInterFace::ReleaseSocketInterFace(int /*deviceType*/, int vendor)
 {
-    if (vendor != 0 && vendor != 1 && vendor != 3)
+    std::unique_ptr<ISocketInterFace>* slot = SlotOf(vendor);
+    if (!slot || !Releasable(static_cast<Pelk_VendorType>(vendor)))
         return;
     std::unique_ptr<ISocketInterFace> gone;
     {
         QMutexLocker lock(&g_factoryMutex);
-        gone = std::move(g_connections[static_cast<std::size_t>(vendor)]);
+        gone = std::move(*slot);
     }
     // Deleted outside the lock: the destructor joins SDK threads that may ask the factory.
 }
 
 void ISocketInterFace::InstallSocketInterFace(int vendor, std::unique_ptr<ISocketInterFace> connection)
 {
-    if (!IsVendorSlot(vendor))
+    std::unique_ptr<ISocketInterFace>* slot = SlotOf(vendor);
+    if (!slot)
         return;
     std::unique_ptr<ISocketInterFace> gone;
     {
         QMutexLocker lock(&g_factoryMutex);
-        gone = std::exchange(g_connections[static_cast<std::size_t>(vendor)], std::move(connection));
+        gone = std::exchange(*slot, std::move(connection));
     }
 }
 
@@ -90,12 +110,17 @@ bool ISocketInterFace::DeviceSupports(int deviceId, Feature feature)
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(deviceId, device))
         return true;
-    const ISocketInterFace* connection = GetSocketInterFace(device.DeviceType, device.Vendor);
-    return !connection || connection->Supports(feature);
-}
-
-bool ISocketInterFace::Supports(Feature) const
-{
+    const Pelk_VendorAbilities* row = Pelk_VendorOf(device.Vendor);
+    if (!row)
+        return true;
+    switch (row->ptz) {
+    case Pelk_PtzSupport::None:
+        return false;
+    case Pelk_PtzSupport::Move:
+        return feature == Feature::PtzMove;
+    case Pelk_PtzSupport::Complete:
+        return true;
+    }
     return true;
 }
 

@@ -29,13 +29,13 @@ public:
     // devices report 0.
     static constexpr int kCameraType = 2;
 
-    // The connection of the vendor (0 maker's protocol, 1 ONVIF, 2, 3 the other vendors'
-    // SDKs), created on first use; null for a vendor this build has no connection for.
-    // Safe from any thread.
+    // The connection of the vendor (a Pelk_VendorType), created on first use; null for a code
+    // the vendor table does not name. Safe from any thread.
     static ISocketInterFace* GetSocketInterFace(int deviceType, int vendor);
     // The vendor's connection when one exists; never creates one.
     static ISocketInterFace* ExistingSocketInterFace(int vendor);
-    // Deletes the connection of vendor 0, 1 or 3; vendor 2 and unknown vendors are ignored.
+    // Deletes the vendor's connection; HCNetSDK's, which lives as long as the process, and
+    // unknown vendors are ignored.
     static void ReleaseSocketInterFace(int deviceType, int vendor);
     // Puts `connection` in place of the vendor's singleton (the old one is deleted); tests
     // use it to stand a scripted device in for the real SDK. Null clears the slot.
@@ -51,14 +51,12 @@ public:
     {
         return command >= 0 && command <= 13 ? Feature::PtzMove : Feature::PtzPreset;
     }
-    // False only when the device is known and its vendor's connection lacks the feature; an
-    // unknown device is left to the request, which reports it the usual way.
+    // False only when the device is known and its vendor's row (PelkVendors.h) lacks the
+    // feature; an unknown device or vendor is left to the request, which reports it the usual way.
     static bool DeviceSupports(int deviceId, Feature feature);
 
     virtual ~ISocketInterFace();
 
-    // Every feature unless the connection says otherwise.
-    virtual bool Supports(Feature feature) const;
     // Whether the streams of the login may authenticate with Basic (the device record's
     // allowBasicRtsp), for connections whose streams come from RTSP servers; told from the
     // record read just before each stream start, so that an edit holds without a new login.

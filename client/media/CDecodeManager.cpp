@@ -24,7 +24,7 @@ CDecodeManager::ChannelFactory Factory()
 constexpr uint32_t kTalkBufferPool = 1024000;
 constexpr uint32_t kTalkDisplayBuffers = 6;
 
-bool TalkKind(int kind) { return kind == 0 || kind == 1; }
+bool TalkKind(int kind) { return kind == CDecodeSoftChannel::kKindMaker || kind == CDecodeSoftChannel::kKindOnvif; }
 
 // The pool is set up with the library: room for every live-view and playback window, with the
 // player's channels unless a test registered its own.

@@ -15,6 +15,8 @@
 
 #include "media/CDecodeChannel.h"
 
+#include "api/PelkVendors.h"
+
 #include <QMutex>
 
 #include <atomic>
@@ -34,10 +36,10 @@ public:
     static constexpr int kReaderBufferSize = 1024000;
     // Source kinds (the feeding device's vendor code; 7 passes through without the player).
     // The HCNetSDK and dhnetsdk devices deliver framed streams the player reads like the others.
-    static constexpr int kKindMaker = 0;
-    static constexpr int kKindOnvif = 1;
-    static constexpr int kKindHcNet = 2;
-    static constexpr int kKindDhNet = 3;
+    static constexpr int kKindMaker = PELK_VENDOR_MAKER;
+    static constexpr int kKindOnvif = PELK_VENDOR_ONVIF;
+    static constexpr int kKindHcNet = PELK_VENDOR_HCNET;
+    static constexpr int kKindDhNet = PELK_VENDOR_DHNET;
     static constexpr int kKindDataRecord = 5;
     static constexpr int kKindFile6 = 6;
     static constexpr int kKindPassThrough = 7;

@@ -413,10 +413,10 @@ bool CRealSession::StartRecord(const QString& folder)
     Pelk_DeviceInfo device;
     if (!DeviceOf(m_deviceId, device))
         return false;
-    // Streams in the maker's private framing (its own devices, and the two other vendors'
-    // libraries, which hand out the same frames) are parsed into AVI from a key frame by the
-    // channel; an ONVIF camera's stream stays raw.
-    const bool privateFraming = device.Vendor == 0 || device.Vendor == 2 || device.Vendor == 3;
+    // Streams in the maker's private framing are parsed into AVI from a key frame by the
+    // channel; others (an ONVIF camera's) stay raw.
+    const Pelk_VendorAbilities* vendor = Pelk_VendorOf(device.Vendor);
+    const bool privateFraming = vendor && vendor->recordFraming == Pelk_RecordFraming::Avi;
     const QString name = NewFileName(target, privateFraming ? QStringLiteral(".avi") : QStringLiteral(".h264"));
     bool result = false;
     if (CDecodeChannel* channel = DecodeChannel()) {

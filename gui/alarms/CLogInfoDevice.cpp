@@ -429,7 +429,7 @@ void CLogInfoDevice::requestPage(int move)
     // log the client can read: for another vendor's device the library asks nothing and sends
     // nothing, and the operator would wait for an answer that never comes.
     Pelk_DeviceInfo record;
-    if (m_logic && m_logic->getDeviceInfo(deviceId, &record) > 0 && record.Vendor != 0) {
+    if (m_logic && m_logic->getDeviceInfo(deviceId, &record) > 0 && !Pelk_VendorCan(record.Vendor, PELK_CAN_READ_LOG)) {
         forgetRequest();
         const QString known = VendorProtocol::name(record.Vendor);
         FancyMessageBox::showMessage(tr("This device is connected through %1. The Log window reads the logs of devices "

@@ -6,6 +6,7 @@
 #include "ground/CAppSettings.h"
 #include "ground/CGlobalLogic.h"
 #include "ground/IDeviceManagerLogic.h"
+#include "ground/VendorProtocol.h"
 #include "widgets/CWindowDragger.h"
 #include "ground/FieldText.h"
 #include "widgets/FancyMessageBox.h"
@@ -104,9 +105,9 @@ CDeviceEditDlg::CDeviceEditDlg(IDeviceManagerLogic* logic, QWidget* parent) : QD
 
 void CDeviceEditDlg::showBasicRtsp()
 {
-    const bool onvif = m_vendor->currentData().toInt() == 1;
-    showRow(m_basicLabel, m_basicRtsp, onvif);
-    m_basicWarning->setVisible(onvif && m_basicRtsp->isChecked());
+    const bool rtsp = Pelk_VendorCan(m_vendor->currentData().toInt(), PELK_CAN_ALLOW_BASIC_RTSP);
+    showRow(m_basicLabel, m_basicRtsp, rtsp);
+    m_basicWarning->setVisible(rtsp && m_basicRtsp->isChecked());
     // The warning wraps over lines of its own: the dialog grows to show them whole.
     if (QLayout* outer = layout()) {
         outer->activate();
@@ -219,16 +220,11 @@ void CDeviceEditDlg::clearRefusal()
 
 void CDeviceEditDlg::fillVendors()
 {
-    const int cap = m_logic ? m_logic->getVendorCap() : 1;
-    const struct
-    {
-        int bit;
-        QString name;
-    } vendors[] = {{0, CAppSettings::getDefaultVendor()}, {2, QStringLiteral("HK")}, {3, QStringLiteral("DH")},
-                   {1, QStringLiteral("Onvif")},           {5, QStringLiteral("JC")}, {6, QStringLiteral("iCatch")}};
-    for (const auto& vendor : vendors)
-        if (cap & (1 << vendor.bit))
-            m_vendor->addItem(vendor.name, vendor.bit);
+    // The vendors the library says it can add, each by its row of the vendor table.
+    const int cap = m_logic ? m_logic->getVendorCap() : 1 << PELK_VENDOR_MAKER;
+    for (const Pelk_VendorAbilities& row : kPelkVendors)
+        if (cap & (1 << row.code))
+            m_vendor->addItem(VendorProtocol::name(row.code), static_cast<int>(row.code));
     if (m_vendor->count() > 0)
         m_vendor->setCurrentIndex(0);
     showRow(m_vendorLabel, m_vendor, m_vendor->count() > 1);
@@ -319,8 +315,8 @@ void CDeviceEditDlg::initialise()
                 selectLoginType(ByAddress);
             m_name->setText(FieldText::read(record.Name));
             m_lastAcceptedName = m_name->text();
-            // Only the maker's own devices log in by anything but their address.
-            m_loginType->setEnabled(record.Vendor == 0);
+            // Only devices with a cloud ID log in by anything but their address.
+            m_loginType->setEnabled(Pelk_VendorCan(record.Vendor, PELK_CAN_USE_CLOUD_ID));
             const int groupIndex = m_group->findData(record.GroupID);
             if (groupIndex >= 0)
                 m_group->setCurrentIndex(groupIndex);
@@ -446,7 +442,7 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
     else if (type == ByIpv6)
         address = m_ipv6->text().trimmed();
     const int vendor = m_vendor->currentData().toInt();
-    const uint8_t allowBasic = vendor == 1 && m_basicRtsp->isChecked() ? 1 : 0;
+    const uint8_t allowBasic = Pelk_VendorCan(vendor, PELK_CAN_ALLOW_BASIC_RTSP) && m_basicRtsp->isChecked() ? 1 : 0;
 
     int result = 0;
     if (m_deviceId > 0) {
@@ -469,13 +465,13 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
                 FieldText::copy(m_cloudId->text(), record.CloudID);
             record.Port = port;
             record.GroupID = groupId;
-            if (record.Vendor == 1)
+            if (Pelk_VendorCan(record.Vendor, PELK_CAN_ALLOW_BASIC_RTSP))
                 record.allowBasicRtsp = allowBasic;
             result = m_logic->editDevice(m_deviceId, &record);
         }
     } else {
         result = m_logic->addDevice(groupId, type, address, port, idText, m_user->text(), m_password->text(),
-                                   m_name->text(), vendor, vendor != 0);
+                                   m_name->text(), vendor, !Pelk_VendorCan(vendor, PELK_CAN_USE_CLOUD_ID));
         // Added refusing Basic, as every device is; allowed only where the operator asked.
         Pelk_DeviceInfo record;
         if (result > 0 && allowBasic) {

@@ -511,11 +511,11 @@ void CDeviceManagerWidget::onAddSearchedDevice()
         const QString user = first->data(ItemRole::UserName).toString();
         const QString password = first->data(ItemRole::Password).toString();
         const int groupId = m_lan->index(row, groupColumn).data(ItemRole::GroupId).toInt();
-        // An IPv6 address, and every other vendor's device, is added by address; the maker's own
-        // IPv4 device by the key the library recorded during the search.
+        // An IPv6 address, and every device without a cloud ID, is added by address; the maker's
+        // own IPv4 device by the key the library recorded during the search.
         const int kind = address.indexOf(QLatin1Char(':')) > 0 ? 5 : -1;
-        const int result =
-            m_logic->addDevice(groupId, kind, address, port, key, user, password, name, vendor, kind == 5 || vendor != 0);
+        const bool byAddress = kind == 5 || !Pelk_VendorCan(vendor, PELK_CAN_USE_CLOUD_ID);
+        const int result = m_logic->addDevice(groupId, kind, address, port, key, user, password, name, vendor, byAddress);
         if (result > 0) {
             m_lan->removeRow(row);
             continue;

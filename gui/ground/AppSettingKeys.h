@@ -6,6 +6,7 @@
 #pragma once
 
 #include "CSetting.h"
+#include "PelkVendors.h"
 
 namespace AppKey {
 
@@ -60,7 +61,7 @@ inline constexpr CTextSetting CloudRegisterUrl{"Cloud/RegisterUrl", "https://clo
 inline constexpr CTextSetting CloudUrl{"Cloud/Url", "cloud.orvane.example"};
 // Empty default: the translated "CloudID".
 inline constexpr CTextSetting DefaultCloudName{"DefaultDeviceInfo/CloudName", ""};
-inline constexpr CTextSetting DefaultVendor{"DefaultDeviceInfo/Vendor", "Zelt"};
+inline constexpr CTextSetting DefaultVendor{"DefaultDeviceInfo/Vendor", Pelk_VendorOf(PELK_VENDOR_MAKER)->name};
 inline constexpr CTextSetting DefaultPort{"DefaultDeviceInfo/DefaultPort", "34567"};
 inline constexpr CTextSetting DefaultUser{"DefaultDeviceInfo/DefaultUser", "admin"};
 inline constexpr CTextSetting DefaultPassword{"DefaultDeviceInfo/DefaultPwd", ""};

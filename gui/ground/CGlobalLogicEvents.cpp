@@ -279,7 +279,7 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
             COperatorNotice::raise(
                 tr("%1: no file could be written in the download folder %2, nothing was downloaded.").arg(where, detail));
         else if (d == kDownloadRefused && Pelk_EventCode(type, kind) == PELK_EVENT_DOWNLOAD_TIME_FAILED
-                 && !VendorProtocol::downloadsByTime(vendor))
+                 && !Pelk_VendorCan(vendor, PELK_CAN_DOWNLOAD_BY_TIME))
             // Not the device's doing: this client's layer for its protocol fetches whole files only.
             COperatorNotice::raise(tr("%1: this client cannot download a span of time from a device connected through "
                                       "%2; download the whole file instead.")

@@ -4,7 +4,7 @@
 #include "liveview/CDeviceTreeView.h"
 
 #include "ground/CGlobalData.h"
-#include "ground/VendorProtocol.h"
+#include "PelkVendors.h"
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
 
@@ -17,9 +17,6 @@
 
 namespace {
 int roleInt(const QModelIndex& index, int role) { return index.data(role).toInt(); }
-
-// The HCNet SDK the library speaks to vendor 2's devices has no call that sets their clock: a
-// synchronisation would go out and come back failed without the operator hearing why.
 } // namespace
 
 int TreeUsage::modelFor(int usage)
@@ -177,10 +174,12 @@ void CDeviceTree::onRightClicked(const QModelIndex& index)
             addAction(&menu, tr("OpenAll By Sub Stream"), TreeOp::PlayDeviceSub);
             addAction(&menu, tr("CloseAll Channels"), TreeOp::StopDevice);
             addAction(&menu, tr("Reboot Device"), TreeOp::Reboot);
-            if (VendorProtocol::setsTime(roleInt(index, ItemRole::Vendor)))
+            // A clock the device cannot take would go out and come back failed without the
+            // operator hearing why.
+            if (Pelk_VendorCan(roleInt(index, ItemRole::Vendor), PELK_CAN_SYNC_TIME))
                 addAction(&menu, tr("Sync The System Time"), TreeOp::SyncTime);
             const sDeviceState* state = CGlobalData::instance()->findDeviceState(roleInt(index, ItemRole::Id));
-            if (state && state->kind == 0)
+            if (state && Pelk_VendorCan(state->kind, PELK_CAN_TALK))
                 addAction(&menu, tr("Talk"), TreeOp::Talk, true, state->talking != 0);
             addAction(&menu, tr("Config"), TreeOp::Config);
         }
@@ -192,7 +191,7 @@ void CDeviceTree::onRightClicked(const QModelIndex& index)
             addAction(&menu, tr("Close"), TreeOp::Stop);
         if (live && kind == NodeKind::Device) {
             const sDeviceState* state = CGlobalData::instance()->findDeviceState(roleInt(index, ItemRole::Id));
-            if (state && (state->kind == 0 || state->kind == 3)) {
+            if (state && Pelk_VendorCan(state->kind, PELK_CAN_CAMERA_MENU)) {
                 addAction(&menu, tr("Reboot Device"), TreeOp::Reboot);
                 addAction(&menu, tr("Sync The System Time"), TreeOp::SyncTime);
                 addAction(&menu, tr("Talk"), TreeOp::Talk, true, state->talking != 0);

@@ -3,7 +3,7 @@
 #include "ground/CGlobalLogic.h"
 #include "ground/FieldText.h"
 #include "ground/ILiveViewLogic.h"
-#include "ground/VendorProtocol.h"
+#include "PelkVendors.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
 #include "widgets/FancyMessageBox.h"
@@ -49,7 +49,7 @@ void CTreeCommandHandler::onSyncDeviceTimeByGroup(long group)
     // Only the devices of that group, not the whole list.
     Pelk_DeviceInfo record;
     for (int more = m_logic->getFirstDevice(&record); more > 0; more = m_logic->getNextDevice(&record)) {
-        if (record.GroupID == group && VendorProtocol::setsTime(record.Vendor))
+        if (record.GroupID == group && Pelk_VendorCan(record.Vendor, PELK_CAN_SYNC_TIME))
             m_logic->sycDeviceTime(record.ID);
         record = Pelk_DeviceInfo();
     }

@@ -2,7 +2,7 @@
 
 #include "playback/CDownloadByTimeDialog.h"
 #include "playback/CDownloadByTimeFinishedDialog.h"
-#include "ground/VendorProtocol.h"
+#include "PelkVendors.h"
 #include "widgets/DesktopSeams.h"
 #include "playback/PlaybackCommon.h"
 #include "widgets/CItemProcessbarDelegate.h"
@@ -249,7 +249,7 @@ void CPlaybackRecordList::onRecordSearched(long device, long channel, Pelk_Recor
     if (record.source != 0) {
         addButton(row, m_fileButtons, QStringLiteral("/icons/download.png"), tr("Download"), holder);
         Pelk_DeviceInfo info;
-        const bool spans = logic()->getDeviceInfo(record.deviceId, &info) < 1 || VendorProtocol::downloadsByTime(info.Vendor);
+        const bool spans = logic()->getDeviceInfo(record.deviceId, &info) < 1 || Pelk_VendorCan(info.Vendor, PELK_CAN_DOWNLOAD_BY_TIME);
         if (record.fileSize != 0 && spans)
             addButton(row, m_timeButtons, QStringLiteral("/icons/TimeDownload.png"), tr("Time Download"), holder);
     } else if (record.recordType != 2) {

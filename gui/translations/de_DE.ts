@@ -4463,18 +4463,6 @@
         <translation>Nicht verbunden</translation>
     </message>
     <message>
-        <source>Onvif</source>
-        <translation>Onvif</translation>
-    </message>
-    <message>
-        <source>DH</source>
-        <translation>DH</translation>
-    </message>
-    <message>
-        <source>JC</source>
-        <translation>JC</translation>
-    </message>
-    <message>
         <source>Video Loss</source>
         <translation>Videoverlust</translation>
     </message>

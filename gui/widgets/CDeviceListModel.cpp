@@ -68,7 +68,7 @@ CDeviceListModel::Row CDeviceListModel::makeRow(const Pelk_DeviceInfo& device, c
 // without a check box, with the reason where a result would stand.
 void CDeviceListModel::setUpgradable(Row& row)
 {
-    const bool upgradable = row.record.Vendor == 0;
+    const bool upgradable = Pelk_VendorCan(row.record.Vendor, PELK_CAN_UPGRADE);
     // Unchanged: the operator's tick and the last upgrade's result stay.
     if (row.checkable == upgradable && (upgradable || row.result == m_refusal))
         return;
@@ -211,7 +211,7 @@ QString CDeviceListModel::text(const Row& row, int column) const
         return row.shownName.isNull() ? FieldText::read(device.Name) : row.shownName;
     if (m_kind == AddedDevices) {
         switch (column) {
-        case 2: return device.Vendor == 0 ? FieldText::read(device.CloudID) : m_notAvailable;
+        case 2: return Pelk_VendorCan(device.Vendor, PELK_CAN_USE_CLOUD_ID) ? FieldText::read(device.CloudID) : m_notAvailable;
         case 3: return QStringLiteral("%1:%2").arg(FieldText::read(device.Address)).arg(device.Port);
         case 4: return row.group;
         case kAddedStatusColumn: return row.status.isNull() ? m_notConnected : row.status;

@@ -10,6 +10,7 @@
 #include "ground/IDeviceListLogic.h"
 #include "ground/CSkin.h"
 #include "ground/FieldText.h"
+#include "ground/VendorProtocol.h"
 
 #include <QIcon>
 #include <QStandardItemModel>
@@ -65,6 +66,24 @@ void removeChildren(QStandardItem* item)
 {
     if (item->rowCount() > 0)
         item->removeRows(0, item->rowCount());
+}
+
+// The key a search row is added by and known as added: the one the library remembered the
+// record under. Devices added by address need none.
+QString lanKey(int vendor, const QString& serial, const QString& mac)
+{
+    if (!Pelk_VendorOf(vendor))
+        return QString();
+    switch (static_cast<Pelk_VendorType>(vendor)) {
+    case PELK_VENDOR_MAKER:
+        return QStringLiteral("%1_%2").arg(serial, mac);
+    case PELK_VENDOR_ONVIF:
+        return QStringLiteral("%1_%2").arg(serial, serial);
+    case PELK_VENDOR_HCNET:
+    case PELK_VENDOR_DHNET:
+        return QString();
+    }
+    return QString();
 }
 
 } // namespace
@@ -1002,11 +1021,7 @@ void CModelManager::onDeviceSearched(Pelk_LanDeviceInfo record, int kind)
     const QString mac = FieldText::read(record.mac);
     const int vendor = record.vendor;
 
-    QString key;
-    if (vendor == 0)
-        key = QStringLiteral("%1_%2").arg(serial, mac);
-    else if (vendor == 1 || vendor == 5)
-        key = QStringLiteral("%1_%2").arg(serial, serial);
+    const QString key = lanKey(vendor, serial, mac);
 
     const auto setAddressRoles = [&](QStandardItem* item) {
         item->setData(address, ItemRole::Address);
@@ -1030,21 +1045,14 @@ void CModelManager::onDeviceSearched(Pelk_LanDeviceInfo record, int kind)
     first->setData(QString(), ItemRole::Password);
 
     QStandardItem* endpoint = centred(QStringLiteral("%1:%2").arg(address).arg(record.port));
-    endpoint->setEditable(vendor == 0);
+    endpoint->setEditable(Pelk_VendorCan(vendor, PELK_CAN_CHANGE_ADDRESS));
     setAddressRoles(endpoint);
 
     QList<QStandardItem*> row{first, centred(address),
-                              readOnly(centred(vendor == 0 || vendor == 5 ? serial : tr("Not Available"))), endpoint};
+                              readOnly(centred(Pelk_VendorCan(vendor, PELK_CAN_USE_CLOUD_ID) ? serial : tr("Not Available"))),
+                              endpoint};
     if (m_lanGroupColumn == 5) {
-        QString vendorName;
-        switch (vendor) {
-        case 0: vendorName = CAppSettings::getDefaultVendor(); break;
-        case 1: vendorName = tr("Onvif"); break;
-        case 3: vendorName = tr("DH"); break;
-        case 5: vendorName = tr("JC"); break;
-        default: break;
-        }
-        QStandardItem* vendorItem = readOnly(centred(vendorName));
+        QStandardItem* vendorItem = readOnly(centred(VendorProtocol::name(vendor)));
         vendorItem->setData(vendor, ItemRole::Vendor);
         row << vendorItem;
     }

@@ -955,7 +955,7 @@ QWidget* showOnvifBasicEdit()
 {
     auto* dialog = static_cast<CDeviceEditDlg*>(showDeviceEdit(CDeviceEditDlg::ByAddress));
     QComboBox* vendors = dialog->vendorCombo();
-    vendors->setCurrentIndex(vendors->findData(1));
+    vendors->setCurrentIndex(vendors->findData(static_cast<int>(PELK_VENDOR_ONVIF)));
     dialog->basicRtspBox()->setChecked(true);
     dialog->nameEdit()->setText(QApplication::translate("guishots", "Loading bay camera"));
     return dialog;
@@ -1021,7 +1021,7 @@ QWidget* showOtherVendorPanel()
         return nullptr;
     const int device = CGlobalLogic::instance()->addDevice(0, 0, QStringLiteral("192.0.2.40"), 8000, QString(),
                                                            QStringLiteral("admin"), QStringLiteral("admin"),
-                                                           QStringLiteral("Other vendor"), 2, true);
+                                                           QStringLiteral("Other vendor"), PELK_VENDOR_HCNET, true);
     if (device <= 0)
         return nullptr;
     emit window->tree()->channelClicked(device, -1);

@@ -32,11 +32,6 @@ constexpr int kStreamBitRateConfigId = 50;
 constexpr int kFrameBitRateConfigId = 51;
 constexpr int kMacTextLength = 17;
 
-constexpr int kVendorMaker = 0;
-constexpr int kVendorOnvif = 1;
-constexpr int kVendorThird = 3;
-constexpr int kVendorFifth = 5;
-
 IAppReceiver* TheReceiver()
 {
     return CConfigureHandle::GetInstance();
@@ -121,7 +116,7 @@ int RunSearch(ISocketInterFace* connection, std::vector<Pelk_LanDeviceInfo>& scr
 }
 
 // Identity of the found devices: a 17-character MAC, else the serial number; records without
-// either are dropped. A maker's record is not replaced by vendor 3's view of the same MAC.
+// either are dropped. A maker's record is not replaced by dhnetsdk's view of the same MAC.
 std::map<QString, Pelk_LanDeviceInfo> MergeByIdentity(const std::vector<Pelk_LanDeviceInfo>& records, int count)
 {
     std::map<QString, Pelk_LanDeviceInfo> byIdentity;
@@ -130,7 +125,7 @@ std::map<QString, Pelk_LanDeviceInfo> MergeByIdentity(const std::vector<Pelk_Lan
         const QString mac = FieldText(r.mac);
         if (mac.size() == kMacTextLength) {
             auto found = byIdentity.find(mac);
-            if (found != byIdentity.end() && found->second.vendor == kVendorMaker && r.vendor == kVendorThird)
+            if (found != byIdentity.end() && found->second.vendor == PELK_VENDOR_MAKER && r.vendor == PELK_VENDOR_DHNET)
                 continue;
             byIdentity[mac] = r;
             continue;
@@ -431,17 +426,20 @@ QString CConfigureHandle::LanDeviceKey(const Pelk_LanDeviceInfo& record)
 {
     const QString serial = FieldText(record.serialNumber);
     const QString mac = FieldText(record.mac);
-    switch (record.vendor) {
-    case kVendorMaker:
+    if (!Pelk_VendorOf(record.vendor))
+        return {};
+    switch (static_cast<Pelk_VendorType>(record.vendor)) {
+    case PELK_VENDOR_MAKER:
         return serial + QLatin1Char('_') + mac;
-    case kVendorOnvif:
-    case kVendorFifth:
+    case PELK_VENDOR_ONVIF:
         return serial + QLatin1Char('_') + serial;
-    case kVendorThird:
+    case PELK_VENDOR_DHNET:
         return mac + QLatin1Char('_') + mac;
-    default:
+    case PELK_VENDOR_HCNET:
+        // Its connection has no LAN search.
         return {};
     }
+    return {};
 }
 
 void CConfigureHandle::SearchDevice(Pelk_LanDeviceInfo* out, int* count, bool includeAdded, bool remember,
@@ -461,7 +459,7 @@ void CConfigureHandle::SearchDevice(Pelk_LanDeviceInfo* out, int* count, bool in
     const int otherWait = (waitMs / parts) / 2;
 
     const int makerLimit = mode == 1 ? capacity : capacity / 2;
-    found = RunSearch(ISocketInterFace::GetSocketInterFace(0, kVendorMaker), scratch, 0, makerLimit, makerWait, true,
+    found = RunSearch(ISocketInterFace::GetSocketInterFace(0, PELK_VENDOR_MAKER), scratch, 0, makerLimit, makerWait, true,
                       mode);
     if (found > 0)
         qCDebug(lcConfigure) << "SearchDevice_V2 succeed, device count = " << found;
@@ -469,7 +467,7 @@ void CConfigureHandle::SearchDevice(Pelk_LanDeviceInfo* out, int* count, bool in
     if (mode == 0) {
         const int otherLimit = capacity / 6;
         const int makerCount = found;
-        const int onvif = RunSearch(ISocketInterFace::GetSocketInterFace(0, kVendorOnvif), scratch, found, otherLimit,
+        const int onvif = RunSearch(ISocketInterFace::GetSocketInterFace(0, PELK_VENDOR_ONVIF), scratch, found, otherLimit,
                                     otherWait, false, mode);
         if (onvif > 0)
             qCDebug(lcConfigure) << "Onvif Device count = " << onvif;
@@ -488,9 +486,8 @@ void CConfigureHandle::SearchDevice(Pelk_LanDeviceInfo* out, int* count, bool in
             }
         }
         found += onvif;
-        for (int vendor : {kVendorThird, kVendorFifth})
-            found += RunSearch(ISocketInterFace::GetSocketInterFace(0, vendor), scratch, found, otherLimit, otherWait,
-                               false, mode);
+        found += RunSearch(ISocketInterFace::GetSocketInterFace(0, PELK_VENDOR_DHNET), scratch, found, otherLimit,
+                           otherWait, false, mode);
     }
 
     // By address; devices sharing one address stay side by side, the later one first.
@@ -516,7 +513,7 @@ void CConfigureHandle::SearchDevice(Pelk_LanDeviceInfo* out, int* count, bool in
 
 int CConfigureHandle::ModifyIpWithoutLogin(const LanIpChangeRequest& request)
 {
-    ISocketInterFace* maker = ISocketInterFace::GetSocketInterFace(0, kVendorMaker);
+    ISocketInterFace* maker = ISocketInterFace::GetSocketInterFace(0, PELK_VENDOR_MAKER);
     return maker ? maker->ModifyDeviceIP(request) : 0;
 }
 

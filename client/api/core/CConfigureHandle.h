@@ -93,7 +93,7 @@ public:
                       const char* user, const char* password);
 
     // The key a search record is remembered under: serial and MAC for the maker's devices,
-    // the serial twice for ONVIF (and vendor 5), the MAC twice for vendor 3; empty otherwise.
+    // the serial twice for ONVIF, the MAC twice for dhnetsdk's; empty otherwise.
     static QString LanDeviceKey(const Pelk_LanDeviceInfo& record);
 
     // ---- from the application thread

@@ -109,13 +109,13 @@ void CDeviceConfigPanel::onBindDeviceChannel(long lDeviceID, int nChannel)
     setGroupsEnabled(lDeviceID > 0);
     m_lastDevice = lDeviceID;
     m_configurable = false;
-    showVendorNotice(0);
+    showVendorNotice(PELK_VENDOR_MAKER);
     if (lDeviceID <= 0)
         return;
     Pelk_DeviceInfo info;
     if (IDeviceConfigLogic* library = logic())
         library->getDeviceInfo(static_cast<int>(lDeviceID), &info);
-    if (info.Vendor != 0) {
+    if (!Pelk_VendorCan(info.Vendor, PELK_CAN_CONFIGURE)) {
         // Only devices of the maker's protocol are configured: another vendor's device gets a
         // word instead of the previous device's buttons, and no read it could only fail.
         setGroupsEnabled(false);
@@ -137,7 +137,7 @@ void CDeviceConfigPanel::onBindDeviceChannel(long lDeviceID, int nChannel)
 
 void CDeviceConfigPanel::showVendorNotice(int vendor)
 {
-    const bool other = vendor != 0;
+    const bool other = !Pelk_VendorCan(vendor, PELK_CAN_CONFIGURE);
     for (CButtonPanel* panel : {m_general, m_alarm, m_storage})
         panel->setVisible(!other);
     m_vendorNotice->setVisible(other);

@@ -516,7 +516,7 @@ void CDeviceConfigWidget::onBindDeviceChannel(long lDeviceID, int nChannel)
         m_selection.channel = nChannel;
         Pelk_DeviceInfo info;
         const int found = lDeviceID > 0 ? m_logic->getDeviceInfo(static_cast<int>(lDeviceID), &info) : 0;
-        if (nChannel == -1 || found <= 0 || info.Vendor != 0)
+        if (nChannel == -1 || found <= 0 || !Pelk_VendorCan(info.Vendor, PELK_CAN_CONFIGURE))
             onReturnMainPanel();
         else
             onUpdateCurrentConfigPage();

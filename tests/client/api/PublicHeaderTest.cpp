@@ -1,5 +1,5 @@
 // What a program that uses the library sees: PelkClient's include folder holds the public
-// header and nothing else, so the GUI and the tools cannot reach an internal header whose
+// header and the vendor table it includes, nothing else, so the GUI and the tools cannot reach an internal header whose
 // symbols the shared library hides. This test is built like such a program: it links the
 // shared library alone and includes nothing of the library but the public header.
 #include "PelkClient.h"
@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -29,7 +30,7 @@ QStringList PublicIncludeFolders()
     return ours;
 }
 
-TEST(PublicHeader, IncludeFolderHoldsOnlyThePublicHeader)
+TEST(PublicHeader, IncludeFolderHoldsOnlyThePublicHeaders)
 {
     const QStringList folders = PublicIncludeFolders();
     ASSERT_EQ(folders.size(), 1) << folders.join(QLatin1Char(' ')).toStdString();
@@ -40,18 +41,22 @@ TEST(PublicHeader, IncludeFolderHoldsOnlyThePublicHeader)
     QDirIterator it(folder.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << folder.relativeFilePath(it.next());
-    EXPECT_EQ(files, QStringList{QStringLiteral("PelkClient.h")});
+    files.sort();
+    EXPECT_EQ(files, (QStringList{QStringLiteral("PelkClient.h"), QStringLiteral("PelkVendors.h")}));
 }
 
-TEST(PublicHeader, IsTheHeaderTheLibraryIsBuiltWith)
+TEST(PublicHeader, AreTheHeadersTheLibraryIsBuiltWith)
 {
     const QStringList folders = PublicIncludeFolders();
     ASSERT_FALSE(folders.isEmpty());
-    QFile published(folders.front() + QStringLiteral("/PelkClient.h"));
-    QFile source(QStringLiteral(PELK_SOURCE_HEADER));
-    ASSERT_TRUE(published.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(published.readAll() == source.readAll());
+    const QString sourceFolder = QFileInfo(QStringLiteral(PELK_SOURCE_HEADER)).absolutePath();
+    for (const QString& name : {QStringLiteral("PelkClient.h"), QStringLiteral("PelkVendors.h")}) {
+        QFile published(folders.front() + QLatin1Char('/') + name);
+        QFile source(sourceFolder + QLatin1Char('/') + name);
+        ASSERT_TRUE(published.open(QIODevice::ReadOnly)) << name.toStdString();
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_TRUE(published.readAll() == source.readAll()) << name.toStdString();
+    }
 }
 
 TEST(PublicHeader, ExportsAreReachableThroughIt)

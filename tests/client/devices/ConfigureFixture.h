@@ -51,6 +51,7 @@ protected:
         CMonitorHandle::Register();
         CConfigureHandle::Register();
         CConfigureMdl::Register();
+        RegisterMoreModules();
         Quoril_SetKeepAlive(3);
         ASSERT_EQ(Pelk_Client_Init(0, &ConfigureFixture::OnEvent, this, 0), 0);
         m_started = true;
@@ -71,6 +72,16 @@ protected:
         m_sim.Stop();
     }
     virtual CDeviceSimulator::Options SimOptions() const { return {}; }
+    // The simulator's device answering also as the other vendors' devices, each on a port of
+    // its own (reached by a loopback name of its own: the library keeps one device per address).
+    static CDeviceSimulator::Options EveryVendorOptions()
+    {
+        CDeviceSimulator::Options options;
+        options.portOptions = {QStringLiteral("--onvif-port"), QStringLiteral("--hcnet-port"), QStringLiteral("--dhnet-port")};
+        return options;
+    }
+    // Modules a test needs besides login, live view and configuration.
+    virtual void RegisterMoreModules() {}
 
     static void OnEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d, void* user)
     {

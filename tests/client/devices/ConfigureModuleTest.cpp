@@ -412,12 +412,7 @@ namespace {
 // name of the loopback host (the library keeps one device per address).
 class ConfigureEveryVendor : public ConfigureModule {
 protected:
-    CDeviceSimulator::Options SimOptions() const override
-    {
-        CDeviceSimulator::Options options;
-        options.portOptions = {QStringLiteral("--onvif-port"), QStringLiteral("--hcnet-port"), QStringLiteral("--dhnet-port")};
-        return options;
-    }
+    CDeviceSimulator::Options SimOptions() const override { return EveryVendorOptions(); }
     int AddLoggedIn(const char* address, int port, int vendor, const char* name)
     {
         const int id = Pelk_Client_AddDeviceByIP(address, port, "admin", "admin", vendor, name, 0);

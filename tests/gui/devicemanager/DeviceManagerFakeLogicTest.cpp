@@ -1,14 +1,18 @@
-// The device manager's group dialog over a fake slice: no library, no simulator, no login. The
-// names it refuses are those the slice lists, what it sends is what the slice receives, and a
-// refusal of the slice reaches the operator with its text while the dialog keeps the name.
+// The device manager's dialogs over a fake slice: no library, no simulator, no login. The group
+// dialog's refused names are those the slice lists, what it sends is what the slice receives,
+// and a refusal of the slice reaches the operator with its text while the dialog keeps the
+// name. The device dialog offers the vendors the slice says can be added.
 #include "FakeDeviceManagerLogic.h"
 
 #include "devicemanager/CAddGroupDlg.h"
+#include "devicemanager/CDeviceEditDlg.h"
+#include "ground/CAppSettings.h"
 #include "ground/CGlobalLogic.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -73,5 +77,45 @@ TEST(GroupDialogOnFakeLogic, SaveSendsANewNameAndRefusesOneTheSliceListsOrRefuse
         if (!c.accepted) {
             EXPECT_EQ(name->text(), QString::fromUtf8(c.name));
         }
+    }
+}
+
+// Each vendor the mask names by its row of the vendor table, in the table's order and under the
+// one name every window uses; a bit no row names (7, or 5 and 6, which no connection speaks)
+// offers nothing, and a single vendor needs no choice.
+TEST(DeviceDialogOnFakeLogic, OffersTheVendorsTheMaskNamesThatHaveARow)
+{
+    const QString maker = CAppSettings::getDefaultVendor();
+    const QStringList four{maker, QStringLiteral("HK"), QStringLiteral("DH"), QStringLiteral("Onvif")};
+    struct Case
+    {
+        const char* what;
+        int cap;
+        QStringList names;
+        QList<int> codes;
+    };
+    const Case cases[] = {
+        {"the maker's protocol alone", 1, {maker}, {PELK_VENDOR_MAKER}},
+        {"the library's mask", 143, four, {PELK_VENDOR_MAKER, PELK_VENDOR_HCNET, PELK_VENDOR_DHNET, PELK_VENDOR_ONVIF}},
+        {"every bit", 0xff, four, {PELK_VENDOR_MAKER, PELK_VENDOR_HCNET, PELK_VENDOR_DHNET, PELK_VENDOR_ONVIF}},
+        {"bits of no vendor", (1 << 5) | (1 << 6) | (1 << 7), {}, {}},
+        {"ONVIF and dhnetsdk", (1 << PELK_VENDOR_ONVIF) | (1 << PELK_VENDOR_DHNET), {QStringLiteral("DH"), QStringLiteral("Onvif")},
+         {PELK_VENDOR_DHNET, PELK_VENDOR_ONVIF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDeviceManagerLogic logic;
+        logic.vendorCap = c.cap;
+        CDeviceEditDlg dialog(&logic);
+        QComboBox* combo = dialog.vendorCombo();
+        QStringList names;
+        QList<int> codes;
+        for (int i = 0; i < combo->count(); ++i) {
+            names << combo->itemText(i);
+            codes << combo->itemData(i).toInt();
+        }
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(combo->isVisibleTo(&dialog), c.names.size() > 1);
     }
 }

@@ -53,12 +53,13 @@ public:
         return 0;
     }
     int startDeviceBatchUpgrade(const QString&, const QList<int>&) override { return 0; }
-    int getVendorCap() override { return 1; }
+    int getVendorCap() override { return vendorCap; }
     int getLoginedUser(Pelk_UserInfo*) override { return 0; }
 
     QStringList groups;
     QStringList sentGroups;
     int addGroupResult = 1;
+    int vendorCap = 1;
 
 private:
     CLogicSignals m_signals;

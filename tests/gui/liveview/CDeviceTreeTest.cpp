@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -258,6 +259,78 @@ TEST_F(DeviceTree, TimeSyncIsOfferedOnlyForRecordersThatCanSetTheirClock)
     ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }, kBudgetMs));
     ASSERT_EQ(told.count(), 1) << "a refusal for the group's sync too";
     EXPECT_EQ(told[0][0].toString(), QStringLiteral("Hc: the device's time could not be set."));
+}
+
+// Devices of every vendor in one tree, each a personality of one simulated recorder on a
+// loopback name of its own: a recorder's menu offers the clock and talk where the vendor's row
+// says the library does them (a camera's menu follows its row's camera entries), and every clock
+// the menus offer is set, where a vendor without one is refused.
+TEST_F(DeviceTree, EachVendorsDeviceOffersTheClockAndTalkItsRowGives)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator sim;
+    CDeviceSimulator::Options options = recorder("127.0.0.1");
+    options.portOptions << QStringLiteral("--onvif-port") << QStringLiteral("--hcnet-port") << QStringLiteral("--dhnet-port");
+    ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
+    struct Reach
+    {
+        const char* address;
+        int port;
+    };
+    const auto reach = [&](Pelk_VendorType vendor) -> Reach {
+        switch (vendor) {
+        case PELK_VENDOR_MAKER:
+            return {"127.0.0.1", sim.Port()};
+        case PELK_VENDOR_ONVIF:
+            return {"localhost", sim.OptionPort(QStringLiteral("--onvif-port"))};
+        case PELK_VENDOR_HCNET:
+            return {"127.1", sim.OptionPort(QStringLiteral("--hcnet-port"))};
+        case PELK_VENDOR_DHNET:
+            return {"127.0.1", sim.OptionPort(QStringLiteral("--dhnet-port"))};
+        }
+        return {};
+    };
+    QList<QPair<const Pelk_VendorAbilities*, int>> devices;
+    for (const Pelk_VendorAbilities& row : kPelkVendors) {
+        const Reach r = reach(row.code);
+        const int id = m_facade->addDevice(0, 0, QString::fromLatin1(r.address), r.port, QString(), QStringLiteral("admin"),
+                                           QStringLiteral("admin"), QString::fromLatin1(row.name), row.code, true);
+        ASSERT_GT(id, 0) << row.name;
+        m_devices << id;
+        devices << qMakePair(&row, id);
+    }
+    const auto connected = [&](int id) {
+        const QStandardItem* item = m_manager->findDeviceItem(ModelNo::DeviceTree, id);
+        return item && item->data(ItemRole::Connected).toInt() == 1;
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(devices.begin(), devices.end(), [&](const auto& d) { return connected(d.second); });
+    }, kBudgetMs));
+
+    QSignalSpy told(COperatorNotice::instance(), &COperatorNotice::message);
+    int refusing = 0;
+    for (const auto& [row, id] : devices) {
+        SCOPED_TRACE(row->name);
+        const QStandardItem* item = m_manager->findDeviceItem(ModelNo::DeviceTree, id);
+        const bool camera = item->data(ItemRole::SingleChannel).toInt() == 1;
+        const bool clock = (row->abilities & PELK_CAN_SYNC_TIME) != 0;
+        const bool offersClock = camera ? (row->abilities & PELK_CAN_CAMERA_MENU) != 0 : clock;
+        const bool offersTalk = camera ? (row->abilities & PELK_CAN_CAMERA_MENU) != 0 : (row->abilities & PELK_CAN_TALK) != 0;
+        // A camera's clock is offered only where the library can set it.
+        EXPECT_TRUE(!offersClock || clock);
+        const QStringList entries = contextMenu(indexOf(item), offersClock ? QStringLiteral("Sync The System Time") : QString());
+        EXPECT_EQ(entries.contains(QStringLiteral("Sync The System Time")), offersClock) << entries.join(u',').toStdString();
+        EXPECT_EQ(entries.contains(QStringLiteral("Talk")), offersTalk) << entries.join(u',').toStdString();
+        if (!clock)
+            refusing = id;
+    }
+    // The library answers in order: once the refusal for a vendor without a clock has come, the
+    // answers to the syncs the menus sent are in, and none of them was a refusal.
+    ASSERT_GT(refusing, 0) << "a vendor whose devices keep their own clock";
+    m_facade->sycDeviceTime(refusing);
+    ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }, kBudgetMs));
+    ASSERT_EQ(told.count(), 1) << told[0][0].toString().toStdString();
+    EXPECT_TRUE(told[0][0].toString().endsWith(QStringLiteral(": the device's time could not be set.")));
 }
 
 TEST_F(DeviceTree, GroupRemovalAsksNamingItsDevicesAndEscapeKeepsIt)

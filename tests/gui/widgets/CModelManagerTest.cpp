@@ -682,7 +682,8 @@ TEST_F(ModelManager, TheSearchListHidesOnlyDevicesAlreadyAdded)
     EXPECT_EQ(ports(), (QList<int>{old.Port(0)}));
 }
 
-// Records of the vendors no simulator plays, as the search reports them.
+// Records of the vendors no simulator plays, as the search reports them, and of a code no vendor
+// row names (5, a vendor no connection speaks).
 TEST_F(ModelManager, SearchRowsFollowTheVendor)
 {
     QStandardItemModel* lan = m_manager->model(ModelNo::LanSearchList);
@@ -698,8 +699,8 @@ TEST_F(ModelManager, SearchRowsFollowTheVendor)
     const QString defaultVendor = CAppSettings::getDefaultVendor();
     const Case cases[] = {
         {0, "SN0_MAC0", "SN0", nullptr, true},    {1, "SN1_SN1", "Not Available", "Onvif", false},
-        {2, "", "Not Available", "", false},      {3, "", "Not Available", "DH", false},
-        {5, "SN5_SN5", "SN5", "JC", false},
+        {2, "", "Not Available", "HK", false},    {3, "", "Not Available", "DH", false},
+        {5, "", "Not Available", "", false},
     };
     for (const Case& c : cases) {
         m_manager->onStartSearchDevice();
