@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -217,11 +218,21 @@ void BM_Libavcodec(benchmark::State& state)
 }
 
 // Arguments 0 to 4: the H.263 quantisation streams; 5 to 9: the same with MPEG quantisation;
-// 10 and 11: the grainy camera's.
-BENCHMARK(BM_LumacorAvx2)->DenseRange(0, 11)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LumacorSse2)->DenseRange(0, 11)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LumacorPlain)->DenseRange(0, 11)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Libavcodec)->DenseRange(0, 11)->UseManualTime()->Unit(benchmark::kMillisecond);
+// 10 and 11: the grainy camera's; then the files of LUMACOR_BENCH_FILES.
+void RegisterTimedLoops()
+{
+    const int last = static_cast<int>(Sequences().size()) - 1;
+    const std::pair<const char*, void (*)(benchmark::State&)> loops[] = {{"BM_LumacorAvx2", BM_LumacorAvx2},
+                                                                         {"BM_LumacorSse2", BM_LumacorSse2},
+                                                                         {"BM_LumacorPlain", BM_LumacorPlain},
+                                                                         {"BM_Libavcodec", BM_Libavcodec}};
+    for (const auto& loop : loops) {
+        benchmark::RegisterBenchmark(loop.first, loop.second)
+            ->DenseRange(0, last)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
 
 // The ratios come from rounds in which every decoder takes its turn on the same stream, so a
 // burst of load on the shared machine affects all alike: the rates are each decoder's fastest
@@ -285,6 +296,7 @@ void PrintPairedRatios()
 int main(int argc, char** argv)
 {
     const bool paired = codecbench::TakePairedFlag(argc, argv);
+    RegisterTimedLoops();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
