@@ -5,6 +5,7 @@
 // meets them, with each decoder's open and close timed along with the decode.
 #include "../AudioBenchSupport.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -124,6 +125,20 @@ double ClipWithSonvel(const Stream& s, size_t frames, bool openAndClose) {
     return seconds;
 }
 
+// A decoder opened and closed with nothing decoded, `times` times over: what a clip pays
+// before and after its decode. -1 when an open failed.
+double OpenCloseSonvel(int times) {
+    int32_t failures = 0;
+    const double start = codecbench::ThreadSeconds();
+    for (int i = 0; i < times; ++i) {
+        AAC_DEC_Context* ctx = nullptr;
+        failures += AAC_DEC_Open(&ctx) != 0 ? 1 : 0;
+        AAC_DEC_Close(ctx);
+    }
+    const double seconds = codecbench::ThreadSeconds() - start;
+    return failures != 0 ? -1 : seconds;
+}
+
 codecbench::CLibavDecodeSide& Libav(const Stream& s, const char* name) {
     return audiobench::LibavSide(avcodec_find_decoder_by_name(name), nullptr, s.adts.data(), s.frames);
 }
@@ -158,6 +173,15 @@ BENCHMARK(BM_LibavAac)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMill
 // A real-time factor for printing, or "wrong".
 std::string Factor(double streamSeconds, double seconds) {
     return seconds < 0 ? "wrong" : std::to_string(static_cast<long>(streamSeconds / seconds + 0.5));
+}
+
+// Rounds' seconds times `scale` as "min/median/max".
+std::string Spread(std::vector<double> seconds, double scale) {
+    std::sort(seconds.begin(), seconds.end());
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.2f/%.2f/%.2f", seconds.front() * scale, seconds[seconds.size() / 2] * scale,
+                  seconds.back() * scale);
+    return text;
 }
 
 void PrintInterleavedRatios() {
@@ -195,6 +219,28 @@ void PrintInterleavedRatios() {
                         times.RatioSpread(1, 0).c_str(), times.RatioSpread(2, 0).c_str());
         }
     }
+    // The open and close alone (libavcodec's: a context allocated, opened, flushed with nothing
+    // sent, freed), 20 of each per round.
+    const Stream& s = StreamFor(0);
+    if (s.frames.empty()) return;
+    constexpr int kPairs = 20;
+    const auto libavPairs = [&](const char* name) {
+        double total = 0;
+        for (int i = 0; i < kPairs; ++i) {
+            const double one = Libav(s, name).TimedClip(0);
+            if (one < 0) return -1.0;
+            total += one;
+        }
+        return total;
+    };
+    const codecbench::InterleavedTimes times = codecbench::TimeInterleaved(
+        101, {[&] { return OpenCloseSonvel(kPairs); }, [&] { return libavPairs("aac_fixed"); },
+              [&] { return libavPairs("aac"); }});
+    std::printf("\nopen + close alone, per pair (fastest round), min/median/max over the rounds:\n"
+                "Sonvel %.2f us (%s)  aac_fixed %.2f us (%s)  aac %.2f us (%s)\n",
+                times.Fastest(0) * 1e6 / kPairs, Spread(times.rounds[0], 1e6 / kPairs).c_str(),
+                times.Fastest(1) * 1e6 / kPairs, Spread(times.rounds[1], 1e6 / kPairs).c_str(),
+                times.Fastest(2) * 1e6 / kPairs, Spread(times.rounds[2], 1e6 / kPairs).c_str());
 }
 
 }  // namespace
