@@ -67,38 +67,6 @@ __attribute__((always_inline)) inline __m128i RowPass(__m128i x, int row)
     return _mm_packs_epi32(s, d);
 }
 
-// The column pass of the plain transform for one column, used when every column
-// is the same.
-void ColumnOfDcOnlyBlock(int32_t x0, int32_t x1, int32_t x2, int16_t* out)
-{
-    const int32_t t1 = x1;
-    const int32_t u1 = (x1 * 13036) >> 16;
-    const int32_t e0 = t1;
-    const int32_t e1 = t1;
-    const int32_t f0 = u1;
-    const int32_t f1 = u1;
-    const int32_t sA = ((e1 + f0) * 23170 >> 16) * 2;
-    const int32_t sB = ((e1 - f0) * 23170 >> 16) * 2;
-    const int32_t t2 = x2;
-    const int32_t u2 = (x2 * 27146) >> 16;
-    const int32_t q0 = x0 + t2;
-    const int32_t q3 = x0 - t2;
-    const int32_t q1 = x0 + u2;
-    const int32_t q2 = x0 - u2;
-    out[0] = static_cast<int16_t>((q0 + e0) >> 6);
-    out[1] = static_cast<int16_t>((q1 + sA) >> 6);
-    out[2] = static_cast<int16_t>((q2 + sB) >> 6);
-    out[3] = static_cast<int16_t>((q3 + f1) >> 6);
-    out[4] = static_cast<int16_t>((q3 - f1) >> 6);
-    out[5] = static_cast<int16_t>((q2 - sB) >> 6);
-    out[6] = static_cast<int16_t>((q1 - sA) >> 6);
-    out[7] = static_cast<int16_t>((q0 - e0) >> 6);
-}
-
-} // namespace
-
-namespace {
-
 inline __m128i Load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 inline void Store8(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
 
@@ -232,13 +200,22 @@ __attribute__((always_inline)) inline void IdctTo(int16_t* block, uint8_t* dst, 
     const __m128i rest = _mm_or_si128(_mm_or_si128(_mm_srli_si128(_mm_load_si128(b + 0), 2), _mm_load_si128(b + 1)),
                                       _mm_or_si128(middle, lower));
     if (IsZero(rest)) {
-        const int32_t dc = (16384 * static_cast<int32_t>(block[0]) + 65536) >> 11; // row 0: C4 and its rounder
-        int16_t column[8];
-        ColumnOfDcOnlyBlock(static_cast<int16_t>(dc < -32768 ? -32768 : (dc > 32767 ? 32767 : dc)), 1, 1, column);
-#pragma GCC unroll 8
-        for (int row = 0; row < 8; ++row) {
-            sink.Row(row, _mm_set1_epi16(column[row]));
-        }
+        // The row pass gives x0 in row 0, ones in rows 1 and 2 and zeros below; the column pass
+        // of that column takes three values: `first` in row 0, `middle` in rows 3 and 4 and
+        // `other` in the rest.
+        int32_t x0 = (16384 * static_cast<int32_t>(block[0]) + 65536) >> 11; // row 0: C4 and its rounder
+        x0 = x0 < -32768 ? -32768 : (x0 > 32767 ? 32767 : x0);
+        const __m128i first = _mm_set1_epi16(static_cast<int16_t>((x0 + 2) >> 6));
+        const __m128i middle = _mm_set1_epi16(static_cast<int16_t>((x0 - 1) >> 6));
+        const __m128i other = _mm_set1_epi16(static_cast<int16_t>(x0 >> 6));
+        sink.Row(0, first);
+        sink.Row(1, other);
+        sink.Row(2, other);
+        sink.Row(3, middle);
+        sink.Row(4, middle);
+        sink.Row(5, other);
+        sink.Row(6, other);
+        sink.Row(7, other);
         return;
     }
     __m128i x[8];
