@@ -304,6 +304,43 @@ void IquantH263InterSse2(int16_t* out, const int16_t* in, uint32_t q)
     }
 }
 
+// The smaller of two sets of unsigned 16-bit lanes, which SSE2 has no instruction for.
+inline __m128i MinUnsigned16(__m128i a, __m128i b) { return _mm_sub_epi16(a, _mm_subs_epu16(a, b)); }
+
+// The MPEG method's intra dequantisation of eight levels with their weights (matrix times
+// quantiser, at most 16384): (|L| * weight) >> 3, at most 2047, or 2048 for negative levels,
+// with the sign of L. The product of 32 bits is taken in two halves: it shifts into 16 bits
+// when its high half has no bit above its low three.
+inline __m128i MpegIntraLevels(__m128i level, __m128i weight)
+{
+    const __m128i sign = _mm_srai_epi16(level, 15);
+    const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(level, sign), sign);
+    const __m128i lo = _mm_mullo_epi16(magnitude, weight);
+    const __m128i hi = _mm_mulhi_epu16(magnitude, weight);
+    const __m128i fits = _mm_cmpeq_epi16(_mm_srli_epi16(hi, 3), _mm_setzero_si128());
+    __m128i m = _mm_or_si128(_mm_srli_epi16(lo, 3), _mm_slli_epi16(hi, 13));
+    m = _mm_or_si128(m, _mm_andnot_si128(fits, _mm_set1_epi16(-1)));
+    const __m128i limited = MinUnsigned16(m, _mm_sub_epi16(_mm_set1_epi16(2047), sign));
+    return _mm_sub_epi16(_mm_xor_si128(limited, sign), sign);
+}
+
+void IquantMpegIntraSse2(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler, const uint16_t* matrix)
+{
+    const int32_t dc = in[0] * static_cast<int32_t>(dcScaler);
+    // The weights in 16 bits: a product that leaves them is beyond the limit.
+    const __m128i q16 = _mm_set1_epi16(static_cast<int16_t>(q < 16384 ? q : 16384));
+    for (int i = 0; i < 8; ++i) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(matrix) + i);
+        const __m128i wlo = _mm_mullo_epi16(w, q16);
+        const __m128i wfits = _mm_cmpeq_epi16(_mm_mulhi_epu16(w, q16), _mm_setzero_si128());
+        const __m128i weight =
+            MinUnsigned16(_mm_or_si128(wlo, _mm_andnot_si128(wfits, _mm_set1_epi16(-1))), _mm_set1_epi16(16384));
+        const __m128i level = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in) + i);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out) + i, MpegIntraLevels(level, weight));
+    }
+    out[0] = static_cast<int16_t>(dc < -2048 ? -2048 : (dc > 2047 ? 2047 : dc));
+}
+
 void StoreBlockSse2(uint8_t* dst, const int16_t* src, int32_t stride)
 {
     const __m128i* s = reinterpret_cast<const __m128i*>(src);
@@ -463,6 +500,7 @@ bool FillSse2Primitives(ReconstructionTable& table)
     table.iquantH263Intra = IquantH263IntraSse2;
     table.idct8x8 = IdctSse2;
     table.iquantH263Inter = IquantH263InterSse2;
+    table.iquantMpegIntra = IquantMpegIntraSse2;
     table.storeBlock = StoreBlockSse2;
     table.addBlock = AddBlockSse2;
     table.copyBlock8x8 = CopyBlock8x8Sse2;
