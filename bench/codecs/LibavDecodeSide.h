@@ -70,12 +70,13 @@ public:
     }
 
     // A short clip as a player meets one: a context of its own opened, the first `packets`
-    // packets decoded and drained, the context freed, all of it timed; -1 when it cannot open.
-    double TimedClip(size_t packets)
+    // packets decoded and drained, the context freed; all of it timed, or with `openAndClose`
+    // false the decode alone (the open and the free outside the clock). -1 when it cannot open.
+    double TimedClip(size_t packets, bool openAndClose = true)
     {
         if (!m_codec)
             return -1;
-        const double start = ThreadSeconds();
+        double start = ThreadSeconds();
         AVCodecContext* context = avcodec_alloc_context3(m_codec);
         if (!context)
             return -1;
@@ -88,6 +89,8 @@ public:
         }
         if (!m_frame)
             m_frame = av_frame_alloc();
+        if (!openAndClose)
+            start = ThreadSeconds();
         for (size_t i = 0; i < std::min(packets, m_packets.size()); ++i) {
             avcodec_send_packet(context, m_packets[i]);
             while (avcodec_receive_frame(context, m_frame) == 0)
@@ -96,8 +99,9 @@ public:
         avcodec_send_packet(context, nullptr);
         while (avcodec_receive_frame(context, m_frame) == 0)
             av_frame_unref(m_frame);
+        const double decoded = ThreadSeconds();
         avcodec_free_context(&context);
-        return ThreadSeconds() - start;
+        return (openAndClose ? ThreadSeconds() : decoded) - start;
     }
 
     // TimedDecode for a stream of `frames` frames (pictures, or blocks of samples): -1 when

@@ -386,17 +386,25 @@ __attribute__((always_inline)) inline Coefficient EscapeInLoop(CheckedBits& in, 
 // data itself the call gets the bits and gives back the fields and the length, and the loop
 // skips: a reference to `in` would send its position and word to the stack for every code of
 // the block, not only for the rare escapes, and each code's look-up would wait for them to come
-// back through memory.
-__attribute__((noinline)) Escaped IntraEscapeFields(uint64_t bits)
+// back through memory. The answer comes packed into one register, the level in bits 0 to 15,
+// the run plus one in 16 to 23 (0 for an invalid code), last in bit 24 and the length from bit
+// 32 on: as a record of four values it went back through the stack, in two stores read by one
+// load, which waits for both to be written; at fine quantisers an intra block has several
+// escapes.
+__attribute__((noinline)) uint64_t IntraEscapeFields(uint64_t bits)
 {
-    return EscapeFields(1, static_cast<uint32_t>(bits >> 32));
+    const Escaped e = EscapeFields(1, static_cast<uint32_t>(bits >> 32));
+    return static_cast<uint64_t>(static_cast<uint16_t>(e.c.level)) |
+           (static_cast<uint64_t>(static_cast<uint8_t>(e.c.run + 1)) << 16) |
+           (static_cast<uint64_t>(e.c.last & 1) << 24) | (static_cast<uint64_t>(e.length) << 32);
 }
 
 __attribute__((always_inline)) inline Coefficient IntraEscape(DirectBits& in, uint64_t bits)
 {
-    const Escaped e = IntraEscapeFields(bits);
-    in.SkipAndPeek(e.length);
-    return e.c;
+    const uint64_t packed = IntraEscapeFields(bits);
+    in.SkipAndPeek(static_cast<int>(packed >> 32));
+    return {static_cast<int16_t>(packed & 0xFFFFu), static_cast<int32_t>((packed >> 16) & 0xFFu) - 1,
+            static_cast<int32_t>((packed >> 24) & 1u)};
 }
 
 // Near the end of the data, field by field through the reader: few blocks come here.

@@ -4,6 +4,7 @@
 #include "Reconstruction.h"
 
 #if defined(__SSE2__)
+#include <cstddef>
 #include <emmintrin.h>
 
 namespace lumacor {
@@ -45,7 +46,7 @@ constexpr RowTables MakeRowTables()
 
 constexpr RowTables kRow = MakeRowTables();
 
-inline __m128i RowPass(__m128i x, int row)
+__attribute__((always_inline)) inline __m128i RowPass(__m128i x, int row)
 {
     const int16_t(*t)[8] = kRow.t[kIdctRowTableOfRow[row]];
     const __m128i lo = _mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 1, 2, 0));
@@ -66,110 +67,199 @@ inline __m128i RowPass(__m128i x, int row)
     return _mm_packs_epi32(s, d);
 }
 
-// The column pass of the plain transform for one column, used when every column
-// is the same.
-void ColumnOfDcOnlyBlock(int32_t x0, int32_t x1, int32_t x2, int16_t* out)
-{
-    const int32_t t1 = x1;
-    const int32_t u1 = (x1 * 13036) >> 16;
-    const int32_t e0 = t1;
-    const int32_t e1 = t1;
-    const int32_t f0 = u1;
-    const int32_t f1 = u1;
-    const int32_t sA = ((e1 + f0) * 23170 >> 16) * 2;
-    const int32_t sB = ((e1 - f0) * 23170 >> 16) * 2;
-    const int32_t t2 = x2;
-    const int32_t u2 = (x2 * 27146) >> 16;
-    const int32_t q0 = x0 + t2;
-    const int32_t q3 = x0 - t2;
-    const int32_t q1 = x0 + u2;
-    const int32_t q2 = x0 - u2;
-    out[0] = static_cast<int16_t>((q0 + e0) >> 6);
-    out[1] = static_cast<int16_t>((q1 + sA) >> 6);
-    out[2] = static_cast<int16_t>((q2 + sB) >> 6);
-    out[3] = static_cast<int16_t>((q3 + f1) >> 6);
-    out[4] = static_cast<int16_t>((q3 - f1) >> 6);
-    out[5] = static_cast<int16_t>((q2 - sB) >> 6);
-    out[6] = static_cast<int16_t>((q1 - sA) >> 6);
-    out[7] = static_cast<int16_t>((q0 - e0) >> 6);
-}
+inline __m128i Load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+inline void Store8(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
 
-} // namespace
+// Where the transform puts its rows: back into the block, or clamped to pixels over the
+// prediction (as AddBlockSse2) or in place of it (as StoreBlockSse2).
+enum class BlockOutput { kBlock, kAdd, kStore };
 
-void IdctSse2(int16_t* block)
-{
-    __m128i* b = reinterpret_cast<__m128i*>(block);
-    // Blocks holding only a DC value are common in predicted pictures: all-zero
-    // rows 1 and 2 still become rows of ones through their rounders, so every
-    // column equals one computed column.
-    __m128i rest = _mm_or_si128(_mm_or_si128(_mm_load_si128(b + 1), _mm_load_si128(b + 2)),
-                                _mm_or_si128(_mm_load_si128(b + 3), _mm_load_si128(b + 4)));
-    rest = _mm_or_si128(rest, _mm_or_si128(_mm_or_si128(_mm_load_si128(b + 5), _mm_load_si128(b + 6)),
-                                           _mm_load_si128(b + 7)));
-    rest = _mm_or_si128(rest, _mm_srli_si128(_mm_load_si128(b + 0), 2));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(rest, _mm_setzero_si128())) == 0xFFFF) {
-        const int32_t dc = (16384 * static_cast<int32_t>(block[0]) + 65536) >> 11; // row 0: C4 and its rounder
-        int16_t column[8];
-        ColumnOfDcOnlyBlock(static_cast<int16_t>(dc < -32768 ? -32768 : (dc > 32767 ? 32767 : dc)), 1, 1, column);
-        for (int row = 0; row < 8; ++row) {
-            _mm_store_si128(b + row, _mm_set1_epi16(column[row]));
+template <BlockOutput Output>
+struct BlockSink {
+    int16_t* block;
+    uint8_t* dst;
+    int32_t stride;
+
+    __attribute__((always_inline)) inline void Row(int r, __m128i v) const
+    {
+        if (Output == BlockOutput::kBlock) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(block) + r, v);
+            return;
         }
-        return;
+        uint8_t* p = dst + static_cast<ptrdiff_t>(r) * stride;
+        if (Output == BlockOutput::kAdd) {
+            v = _mm_adds_epi16(v, _mm_unpacklo_epi8(Load8(p), _mm_setzero_si128()));
+        }
+        Store8(p, _mm_packus_epi16(v, v));
     }
-    // An all-zero row gives its rounder >> 11: ones for rows 1 and 2, zeros for
-    // the others, so only rows holding coefficients need the row pass.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i ones = _mm_set1_epi16(1);
-    auto row = [&](int r) {
-        const __m128i in = _mm_load_si128(b + r);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(in, zero)) == 0xFFFF) {
-            return (r == 1 || r == 2) ? ones : zero;
-        }
-        return RowPass(in, r);
-    };
-    const __m128i x0 = RowPass(_mm_load_si128(b + 0), 0);
-    const __m128i x1 = row(1);
-    const __m128i x2 = row(2);
-    const __m128i x3 = row(3);
-    const __m128i x4 = row(4);
-    const __m128i x5 = row(5);
-    const __m128i x6 = row(6);
-    const __m128i x7 = row(7);
+};
 
+// The column pass over the row pass results x[0..Rows-1], and x[7] too when Row7 says so,
+// written out row by row. The other rows come from zero coefficient rows, and a zero row
+// leaves the row pass as its rounder >> 11: ones for row 2, zeros for rows 3 to 7. The
+// saturating adds and subtractions of those zeros change nothing and are left out.
+template <int Rows, bool Row7, BlockOutput Output>
+__attribute__((always_inline)) inline void ColumnPass(const __m128i* x, const BlockSink<Output>& sink)
+{
     const __m128i tan1 = _mm_set1_epi16(13036);
     const __m128i tan2 = _mm_set1_epi16(27146);
     const __m128i tan3m1 = _mm_set1_epi16(static_cast<int16_t>(43790 - 65536));
     const __m128i sqrt2 = _mm_set1_epi16(23170);
 
-    const __m128i t1 = _mm_adds_epi16(x1, _mm_mulhi_epi16(x7, tan1));
-    const __m128i u1 = _mm_subs_epi16(_mm_mulhi_epi16(x1, tan1), x7);
-    const __m128i t3 = _mm_adds_epi16(x3, _mm_adds_epi16(x5, _mm_mulhi_epi16(x5, tan3m1)));
-    const __m128i u3 = _mm_subs_epi16(_mm_adds_epi16(x3, _mm_mulhi_epi16(x3, tan3m1)), x5);
-    const __m128i e0 = _mm_adds_epi16(t1, t3);
-    const __m128i e1 = _mm_subs_epi16(t1, t3);
-    const __m128i f0 = _mm_adds_epi16(u1, u3);
-    const __m128i f1 = _mm_subs_epi16(u1, u3);
+    __m128i t1 = x[1];
+    __m128i u1 = _mm_mulhi_epi16(x[1], tan1);
+    if (Row7 || Rows == 8) {
+        t1 = _mm_adds_epi16(t1, _mm_mulhi_epi16(x[7], tan1));
+        u1 = _mm_subs_epi16(u1, x[7]);
+    }
+    __m128i t2;
+    __m128i u2;
+    __m128i e0;
+    __m128i e1;
+    __m128i f0;
+    __m128i f1;
+    __m128i p0 = x[0];
+    __m128i p1 = x[0];
+    if (Rows == 2) {
+        // Row 2 of the row pass holds ones (u2 = 0), row 3 zeros.
+        t2 = _mm_set1_epi16(1);
+        u2 = _mm_setzero_si128();
+        e0 = e1 = t1;
+        f0 = f1 = u1;
+    } else {
+        __m128i t3 = x[3];
+        __m128i u3 = _mm_adds_epi16(x[3], _mm_mulhi_epi16(x[3], tan3m1));
+        t2 = x[2];
+        u2 = _mm_mulhi_epi16(x[2], tan2);
+        if (Rows == 8) {
+            t3 = _mm_adds_epi16(t3, _mm_adds_epi16(x[5], _mm_mulhi_epi16(x[5], tan3m1)));
+            u3 = _mm_subs_epi16(u3, x[5]);
+            t2 = _mm_adds_epi16(t2, _mm_mulhi_epi16(x[6], tan2));
+            u2 = _mm_subs_epi16(u2, x[6]);
+            p0 = _mm_adds_epi16(p0, x[4]);
+            p1 = _mm_subs_epi16(p1, x[4]);
+        }
+        e0 = _mm_adds_epi16(t1, t3);
+        e1 = _mm_subs_epi16(t1, t3);
+        f0 = _mm_adds_epi16(u1, u3);
+        f1 = _mm_subs_epi16(u1, u3);
+    }
     __m128i sA = _mm_mulhi_epi16(_mm_adds_epi16(e1, f0), sqrt2);
     sA = _mm_adds_epi16(sA, sA);
     __m128i sB = _mm_mulhi_epi16(_mm_subs_epi16(e1, f0), sqrt2);
     sB = _mm_adds_epi16(sB, sB);
-    const __m128i t2 = _mm_adds_epi16(x2, _mm_mulhi_epi16(x6, tan2));
-    const __m128i u2 = _mm_subs_epi16(_mm_mulhi_epi16(x2, tan2), x6);
-    const __m128i p0 = _mm_adds_epi16(x0, x4);
-    const __m128i p1 = _mm_subs_epi16(x0, x4);
     const __m128i q0 = _mm_adds_epi16(p0, t2);
     const __m128i q3 = _mm_subs_epi16(p0, t2);
-    const __m128i q1 = _mm_adds_epi16(p1, u2);
-    const __m128i q2 = _mm_subs_epi16(p1, u2);
-    _mm_store_si128(b + 0, _mm_srai_epi16(_mm_adds_epi16(q0, e0), 6));
-    _mm_store_si128(b + 1, _mm_srai_epi16(_mm_adds_epi16(q1, sA), 6));
-    _mm_store_si128(b + 2, _mm_srai_epi16(_mm_adds_epi16(q2, sB), 6));
-    _mm_store_si128(b + 3, _mm_srai_epi16(_mm_adds_epi16(q3, f1), 6));
-    _mm_store_si128(b + 4, _mm_srai_epi16(_mm_subs_epi16(q3, f1), 6));
-    _mm_store_si128(b + 5, _mm_srai_epi16(_mm_subs_epi16(q2, sB), 6));
-    _mm_store_si128(b + 6, _mm_srai_epi16(_mm_subs_epi16(q1, sA), 6));
-    _mm_store_si128(b + 7, _mm_srai_epi16(_mm_subs_epi16(q0, e0), 6));
+    const __m128i q1 = Rows == 2 ? p1 : _mm_adds_epi16(p1, u2);
+    const __m128i q2 = Rows == 2 ? p1 : _mm_subs_epi16(p1, u2);
+    sink.Row(0, _mm_srai_epi16(_mm_adds_epi16(q0, e0), 6));
+    sink.Row(1, _mm_srai_epi16(_mm_adds_epi16(q1, sA), 6));
+    sink.Row(2, _mm_srai_epi16(_mm_adds_epi16(q2, sB), 6));
+    sink.Row(3, _mm_srai_epi16(_mm_adds_epi16(q3, f1), 6));
+    sink.Row(4, _mm_srai_epi16(_mm_subs_epi16(q3, f1), 6));
+    sink.Row(5, _mm_srai_epi16(_mm_subs_epi16(q2, sB), 6));
+    sink.Row(6, _mm_srai_epi16(_mm_subs_epi16(q1, sA), 6));
+    sink.Row(7, _mm_srai_epi16(_mm_subs_epi16(q0, e0), 6));
 }
+
+// Rows 1 to 3 through the row pass, or row 1 alone when rows 2 and 3 (`middle`) are zero,
+// and the column pass, for a block whose rows 4 to 6 are zero (row 7 too unless Row7, which
+// x[7] then holds).
+template <bool Row7, BlockOutput Output>
+__attribute__((always_inline)) inline void UpperRows(__m128i* x, const __m128i* b, __m128i middle,
+                                                     const BlockSink<Output>& sink)
+{
+    x[1] = RowPass(_mm_load_si128(b + 1), 1);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(middle, _mm_setzero_si128())) == 0xFFFF) {
+        ColumnPass<2, Row7>(x, sink);
+        return;
+    }
+    x[2] = RowPass(_mm_load_si128(b + 2), 2);
+    x[3] = RowPass(_mm_load_si128(b + 3), 3);
+    ColumnPass<4, Row7>(x, sink);
+}
+
+inline bool IsZero(__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128())) == 0xFFFF; }
+
+// The transform of one block with its rows going straight from the registers to where Output
+// says. A block holding a DC value alone (common in predicted pictures) takes a shortcut:
+// all-zero rows 1 and 2 still become rows of ones through their rounders, so every column
+// equals one computed column. Otherwise the zero rows at the end of the block, nearly all of
+// them at fine quantisers too, skip the row pass in groups: rows 4 to 7, rows 4 to 6 (the MPEG
+// method's mismatch control puts its bit into the last coefficient of blocks otherwise low in
+// frequency) and rows 2 and 3.
+template <BlockOutput Output>
+__attribute__((always_inline)) inline void IdctTo(int16_t* block, uint8_t* dst, int32_t stride)
+{
+    const BlockSink<Output> sink{block, dst, stride};
+    const __m128i* b = reinterpret_cast<const __m128i*>(block);
+    const __m128i lowerButLast =
+        _mm_or_si128(_mm_or_si128(_mm_load_si128(b + 4), _mm_load_si128(b + 5)), _mm_load_si128(b + 6));
+    const __m128i lower = _mm_or_si128(lowerButLast, _mm_load_si128(b + 7));
+    const __m128i middle = _mm_or_si128(_mm_load_si128(b + 2), _mm_load_si128(b + 3));
+    const __m128i rest = _mm_or_si128(_mm_or_si128(_mm_srli_si128(_mm_load_si128(b + 0), 2), _mm_load_si128(b + 1)),
+                                      _mm_or_si128(middle, lower));
+    if (IsZero(rest)) {
+        // The row pass gives x0 in row 0, ones in rows 1 and 2 and zeros below; the column pass
+        // of that column takes three values: `first` in row 0, `middle` in rows 3 and 4 and
+        // `other` in the rest.
+        int32_t x0 = (16384 * static_cast<int32_t>(block[0]) + 65536) >> 11; // row 0: C4 and its rounder
+        x0 = x0 < -32768 ? -32768 : (x0 > 32767 ? 32767 : x0);
+        const __m128i first = _mm_set1_epi16(static_cast<int16_t>((x0 + 2) >> 6));
+        const __m128i middle = _mm_set1_epi16(static_cast<int16_t>((x0 - 1) >> 6));
+        const __m128i other = _mm_set1_epi16(static_cast<int16_t>(x0 >> 6));
+        sink.Row(0, first);
+        sink.Row(1, other);
+        sink.Row(2, other);
+        sink.Row(3, middle);
+        sink.Row(4, middle);
+        sink.Row(5, other);
+        sink.Row(6, other);
+        sink.Row(7, other);
+        return;
+    }
+    __m128i x[8];
+    x[0] = RowPass(_mm_load_si128(b + 0), 0);
+    if (IsZero(lower)) {
+        UpperRows<false>(x, b, middle, sink);
+        return;
+    }
+    if (IsZero(lowerButLast)) {
+        x[7] = RowPass(_mm_load_si128(b + 7), 7);
+        UpperRows<true>(x, b, middle, sink);
+        return;
+    }
+#pragma GCC unroll 8
+    for (int r = 1; r < 8; ++r) {
+        x[r] = RowPass(_mm_load_si128(b + r), r);
+    }
+    ColumnPass<8, true>(x, sink);
+}
+
+void ClearBlockSse2(int16_t* block)
+{
+    __m128i* b = reinterpret_cast<__m128i*>(block);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        _mm_store_si128(b + i, _mm_setzero_si128());
+    }
+}
+
+// Both blocks of a pair straight to their pixels, then cleared for the next macroblock's
+// levels. A block transformed onto pixels is cleared before the next one is read; its rows
+// were read into registers before any pixel was written, so dst may not overlap it anyway.
+template <BlockOutput Output>
+void IdctPairWriteSse2(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1, int32_t stride1)
+{
+    IdctTo<Output>(blocks, dst0, stride0);
+    IdctTo<Output>(blocks + 64, dst1, stride1);
+    ClearBlockSse2(blocks);
+    ClearBlockSse2(blocks + 64);
+}
+
+} // namespace
+
+void IdctSse2(int16_t* block) { IdctTo<BlockOutput::kBlock>(block, nullptr, 0); }
 
 namespace {
 
@@ -214,8 +304,42 @@ void IquantH263InterSse2(int16_t* out, const int16_t* in, uint32_t q)
     }
 }
 
-inline __m128i Load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
-inline void Store8(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+// The smaller of two sets of unsigned 16-bit lanes, which SSE2 has no instruction for.
+inline __m128i MinUnsigned16(__m128i a, __m128i b) { return _mm_sub_epi16(a, _mm_subs_epu16(a, b)); }
+
+// The MPEG method's intra dequantisation of eight levels with their weights (matrix times
+// quantiser, at most 16384): (|L| * weight) >> 3, at most 2047, or 2048 for negative levels,
+// with the sign of L. The product of 32 bits is taken in two halves: it shifts into 16 bits
+// when its high half has no bit above its low three.
+inline __m128i MpegIntraLevels(__m128i level, __m128i weight)
+{
+    const __m128i sign = _mm_srai_epi16(level, 15);
+    const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(level, sign), sign);
+    const __m128i lo = _mm_mullo_epi16(magnitude, weight);
+    const __m128i hi = _mm_mulhi_epu16(magnitude, weight);
+    const __m128i fits = _mm_cmpeq_epi16(_mm_srli_epi16(hi, 3), _mm_setzero_si128());
+    __m128i m = _mm_or_si128(_mm_srli_epi16(lo, 3), _mm_slli_epi16(hi, 13));
+    m = _mm_or_si128(m, _mm_andnot_si128(fits, _mm_set1_epi16(-1)));
+    const __m128i limited = MinUnsigned16(m, _mm_sub_epi16(_mm_set1_epi16(2047), sign));
+    return _mm_sub_epi16(_mm_xor_si128(limited, sign), sign);
+}
+
+void IquantMpegIntraSse2(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler, const uint16_t* matrix)
+{
+    const int32_t dc = in[0] * static_cast<int32_t>(dcScaler);
+    // The weights in 16 bits: a product that leaves them is beyond the limit.
+    const __m128i q16 = _mm_set1_epi16(static_cast<int16_t>(q < 16384 ? q : 16384));
+    for (int i = 0; i < 8; ++i) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(matrix) + i);
+        const __m128i wlo = _mm_mullo_epi16(w, q16);
+        const __m128i wfits = _mm_cmpeq_epi16(_mm_mulhi_epu16(w, q16), _mm_setzero_si128());
+        const __m128i weight =
+            MinUnsigned16(_mm_or_si128(wlo, _mm_andnot_si128(wfits, _mm_set1_epi16(-1))), _mm_set1_epi16(16384));
+        const __m128i level = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in) + i);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out) + i, MpegIntraLevels(level, weight));
+    }
+    out[0] = static_cast<int16_t>(dc < -2048 ? -2048 : (dc > 2047 ? 2047 : dc));
+}
 
 void StoreBlockSse2(uint8_t* dst, const int16_t* src, int32_t stride)
 {
@@ -376,6 +500,7 @@ bool FillSse2Primitives(ReconstructionTable& table)
     table.iquantH263Intra = IquantH263IntraSse2;
     table.idct8x8 = IdctSse2;
     table.iquantH263Inter = IquantH263InterSse2;
+    table.iquantMpegIntra = IquantMpegIntraSse2;
     table.storeBlock = StoreBlockSse2;
     table.addBlock = AddBlockSse2;
     table.copyBlock8x8 = CopyBlock8x8Sse2;
@@ -391,8 +516,8 @@ bool FillSse2Primitives(ReconstructionTable& table)
     table.halfpelV16x16 = HalfpelV16x16Sse2;
     table.halfpelHV16x16 = HalfpelHV16x16Sse2;
     table.idct8x8Pair = IdctPairSse2;
-    table.idctPairStore = IdctPairThen<IdctPairSse2, StoreBlockSse2>;
-    table.idctPairAdd = IdctPairThen<IdctPairSse2, AddBlockSse2>;
+    table.idctPairStore = IdctPairWriteSse2<BlockOutput::kStore>;
+    table.idctPairAdd = IdctPairWriteSse2<BlockOutput::kAdd>;
     table.idctPairStoreSide = table.idctPairStore;
     table.idctPairAddSide = table.idctPairAdd;
     return true;

@@ -919,10 +919,15 @@ const SynthesisKernels* Avx512SynthesisKernels() {
     return nullptr;
 }
 
+// Asked of the processor once per process (the first caller's thread sets it up; the others
+// wait for it), not at every open.
 const SynthesisKernels& BestSynthesisKernels() {
-    if (const SynthesisKernels* avx512 = Avx512SynthesisKernels()) return *avx512;
-    const SynthesisKernels* avx2 = Avx2SynthesisKernels();
-    return avx2 != nullptr ? *avx2 : kPlain;
+    static const SynthesisKernels& best = [] () -> const SynthesisKernels& {
+        if (const SynthesisKernels* avx512 = Avx512SynthesisKernels()) return *avx512;
+        const SynthesisKernels* avx2 = Avx2SynthesisKernels();
+        return avx2 != nullptr ? *avx2 : kPlain;
+    }();
+    return best;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // channel mapping and the loop over the syntax elements of a raw data block.
 #include "Sonvel.h"
 
+#include <atomic>
 #include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
@@ -387,19 +388,55 @@ void GetFrameInfo(const AAC_DEC_Context* ctx, AAC_DEC_FrameInfo* info) {
 
 extern "C" {
 
+namespace sonvel {
+namespace {
+
+// A player opens a decoder for each clip it plays. The memory of the decoder closed last is
+// kept for the next open (one per process, taken and given back atomically, so decoders in
+// other threads never share it): the next decoder then starts on memory the cache and the page
+// tables still hold, not on fresh pages from the allocator.
+std::atomic<AAC_DEC_State*> g_spareState{nullptr};
+
+AAC_DEC_State* TakeState() {
+    AAC_DEC_State* st = g_spareState.exchange(nullptr, std::memory_order_acquire);
+    return st != nullptr ? st : static_cast<AAC_DEC_State*>(malloc(sizeof(AAC_DEC_State)));
+}
+
+void GiveBackState(AAC_DEC_State* st) { free(g_spareState.exchange(st, std::memory_order_acq_rel)); }
+
+// Puts a state, fresh or left by a closed decoder, into the state of a new decoder: everything
+// that carries from call to call or frame to frame is zero. The work buffers of a frame's
+// synthesis (more than half the state) are written before they are read in every frame, so
+// they are left as they are.
+void ResetState(AAC_DEC_State& st) {
+    static_assert(offsetof(AAC_DEC_State, work) > offsetof(AAC_DEC_State, previousShape) &&
+                      offsetof(AAC_DEC_State, kernels) > offsetof(AAC_DEC_State, output),
+                  "the work buffers lie together after the carried state");
+    memset(&st, 0, offsetof(AAC_DEC_State, work));
+    st.kernels = nullptr;
+}
+
+}  // namespace
+}  // namespace sonvel
+
 int32_t AAC_DEC_Init(void) { return 0; }
 
-int32_t AAC_DEC_DeInit(void) { return AAC_DEC_Init(); }
+// Gives back the memory kept for the next open.
+int32_t AAC_DEC_DeInit(void) {
+    sonvel::GiveBackState(nullptr);
+    return AAC_DEC_Init();
+}
 
 int32_t AAC_DEC_Open(AAC_DEC_Context** context) {
     if (context == nullptr) return sonvel::kNoContext;
     AAC_DEC_Context* ctx = static_cast<AAC_DEC_Context*>(calloc(1, sizeof(AAC_DEC_Context)));
-    AAC_DEC_State* st = static_cast<AAC_DEC_State*>(calloc(1, sizeof(AAC_DEC_State)));
+    AAC_DEC_State* st = sonvel::TakeState();
     if (ctx == nullptr || st == nullptr) {
         free(ctx);
         free(st);
         return sonvel::kDecodeError;
     }
+    sonvel::ResetState(*st);
     st->kernels = &sonvel::OpenedSynthesisKernels();
     ctx->state = st;
     ctx->channels = -1;
@@ -412,7 +449,7 @@ int32_t AAC_DEC_Open(AAC_DEC_Context** context) {
 
 int32_t AAC_DEC_Close(AAC_DEC_Context* context) {
     if (context == nullptr) return sonvel::kNoContext;
-    free(context->state);
+    sonvel::GiveBackState(context->state);
     free(context);
     return sonvel::kOk;
 }

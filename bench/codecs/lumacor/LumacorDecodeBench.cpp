@@ -12,44 +12,114 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using lumacor::PrimitiveSet;
 
+// Noise of the grainy camera's samples (see Sequences), either way.
+constexpr int kGrain = 5;
+
 struct Sequence {
-    const char* name;
+    std::string name;
     int width;
     int height;
     int frames;
     int gop;
     int qscale;
     bool mpegQuant;
+    int grain;
     std::vector<std::vector<uint8_t>> packets;
     std::unique_ptr<codecbench::CLibavDecodeSide> libav;
+    std::string file; // packets from this elementary stream file instead of the encoder
 };
+
+// An MPEG-4 elementary stream file (as `ffmpeg ... -c:v mpeg4 -f m4v` writes one) cut into one
+// packet per picture: each picture's start code begins a packet, and the headers before the
+// first picture go with it. At most `frames` packets; none when the file cannot be read.
+std::vector<std::vector<uint8_t>> ReadElementaryStream(const std::string& path, int frames)
+{
+    std::vector<std::vector<uint8_t>> packets;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        return packets;
+    }
+    std::vector<uint8_t> data;
+    uint8_t chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), f)) > 0) {
+        data.insert(data.end(), chunk, chunk + got);
+    }
+    std::fclose(f);
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + 3 < data.size(); ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && data[i + 3] == 0xB6) {
+            starts.push_back(starts.empty() ? 0 : i);
+        }
+    }
+    starts.push_back(data.size());
+    for (size_t p = 0; p + 1 < starts.size() && static_cast<int>(packets.size()) < frames; ++p) {
+        packets.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(starts[p]),
+                             data.begin() + static_cast<std::ptrdiff_t>(starts[p + 1]));
+    }
+    return packets;
+}
+
+// The streams of LUMACOR_BENCH_FILES, a comma-separated list of `path@WIDTHxHEIGHT`, for
+// streams made elsewhere, such as a camera's recording or one made by the ffmpeg program.
+void AddFileSequences(std::vector<Sequence>& sequences)
+{
+    const char* list = std::getenv("LUMACOR_BENCH_FILES");
+    std::string rest = list != nullptr ? list : "";
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        const std::string item = rest.substr(0, comma);
+        rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+        const size_t at = item.rfind('@');
+        int width = 0;
+        int height = 0;
+        if (at == std::string::npos || std::sscanf(item.c_str() + at + 1, "%dx%d", &width, &height) != 2 ||
+            width <= 0 || height <= 0) {
+            std::fprintf(stderr, "LUMACOR_BENCH_FILES: \"%s\" is not path@WIDTHxHEIGHT\n", item.c_str());
+            continue;
+        }
+        const std::string path = item.substr(0, at);
+        const size_t slash = path.rfind('/');
+        sequences.push_back({path.substr(slash == std::string::npos ? 0 : slash + 1), width, height, 50, 0, 0, false,
+                             0, {}, nullptr, path});
+    }
+}
 
 void UseXvidIdct(AVCodecContext* ctx) { ctx->idct_algo = FF_IDCT_XVID; }
 
 // Short GOPs at a moderate quantiser, then what cameras send: one intra picture in several
 // seconds, and a fine quantiser (high bit rate); each with the H.263 and with the MPEG
-// quantisation method.
+// quantisation method. Last, the long-GOP fine-quantiser streams of a camera with a grainy
+// sensor, H.263 quantisation, at the rates such cameras send (about 29 Mbit/s at 720p, 65 at
+// 1080p): nearly every block coded, with many levels each.
 std::vector<Sequence>& Sequences()
 {
     static std::vector<Sequence> sequences = [] {
         std::vector<Sequence> s;
         for (const bool mpeg : {false, true}) {
-            s.push_back({mpeg ? "352x288 gop12 q4 mpeg" : "352x288 gop12 q4", 352, 288, 48, 12, 4, mpeg, {}, nullptr});
-            s.push_back({mpeg ? "1280x720 gop12 q4 mpeg" : "1280x720 gop12 q4", 1280, 720, 48, 12, 4, mpeg, {}, nullptr});
-            s.push_back({mpeg ? "1920x1080 gop12 q4 mpeg" : "1920x1080 gop12 q4", 1920, 1080, 48, 12, 4, mpeg, {}, nullptr});
-            s.push_back({mpeg ? "1280x720 gop250 q2 mpeg" : "1280x720 gop250 q2", 1280, 720, 50, 250, 2, mpeg, {}, nullptr});
-            s.push_back({mpeg ? "1920x1080 gop250 q2 mpeg" : "1920x1080 gop250 q2", 1920, 1080, 50, 250, 2, mpeg, {}, nullptr});
+            s.push_back({mpeg ? "352x288 gop12 q4 mpeg" : "352x288 gop12 q4", 352, 288, 48, 12, 4, mpeg, 4, {}, nullptr, {}});
+            s.push_back({mpeg ? "1280x720 gop12 q4 mpeg" : "1280x720 gop12 q4", 1280, 720, 48, 12, 4, mpeg, 4, {}, nullptr, {}});
+            s.push_back({mpeg ? "1920x1080 gop12 q4 mpeg" : "1920x1080 gop12 q4", 1920, 1080, 48, 12, 4, mpeg, 4, {}, nullptr, {}});
+            s.push_back({mpeg ? "1280x720 gop250 q2 mpeg" : "1280x720 gop250 q2", 1280, 720, 50, 250, 2, mpeg, 4, {}, nullptr, {}});
+            s.push_back({mpeg ? "1920x1080 gop250 q2 mpeg" : "1920x1080 gop250 q2", 1920, 1080, 50, 250, 2, mpeg, 4, {}, nullptr, {}});
         }
+        s.push_back({"1280x720 gop250 q2 grain", 1280, 720, 50, 250, 2, false, kGrain, {}, nullptr, {}});
+        s.push_back({"1920x1080 gop250 q2 grain", 1920, 1080, 50, 250, 2, false, kGrain, {}, nullptr, {}});
+        AddFileSequences(s);
         return s;
     }();
     return sequences;
@@ -70,7 +140,8 @@ const Sequence& Prepared(size_t which)
     o.gop = q.gop;
     o.mpegQuant = q.mpegQuant;
     o.qscale = q.qscale;
-    q.packets = EncodeMpeg4(o);
+    o.grain = q.grain;
+    q.packets = q.file.empty() ? EncodeMpeg4(o) : ReadElementaryStream(q.file, q.frames);
     q.libav = std::make_unique<codecbench::CLibavDecodeSide>(avcodec_find_decoder(AV_CODEC_ID_MPEG4), UseXvidIdct);
     for (const auto& packet : q.packets) {
         q.libav->AddPacket(packet.data(), packet.size());
@@ -121,7 +192,7 @@ void RunTimed(benchmark::State& state, const Sequence& s, const std::function<do
         state.SetIterationTime(seconds);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.packets.size()));
-    state.SetLabel(s.name);
+    state.SetLabel(s.name.c_str());
 }
 
 void BM_Lumacor(benchmark::State& state, PrimitiveSet wanted)
@@ -146,22 +217,42 @@ void BM_Libavcodec(benchmark::State& state)
     RunTimed(state, s, [&] { return DecodeWithLibav(s); });
 }
 
-// Arguments 0 to 4: the H.263 quantisation streams; 5 to 9: the same with MPEG quantisation.
-BENCHMARK(BM_LumacorAvx2)->DenseRange(0, 9)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LumacorSse2)->DenseRange(0, 9)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LumacorPlain)->DenseRange(0, 9)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Libavcodec)->DenseRange(0, 9)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Arguments 0 to 4: the H.263 quantisation streams; 5 to 9: the same with MPEG quantisation;
+// 10 and 11: the grainy camera's; then the files of LUMACOR_BENCH_FILES.
+void RegisterTimedLoops()
+{
+    const int last = static_cast<int>(Sequences().size()) - 1;
+    const std::pair<const char*, void (*)(benchmark::State&)> loops[] = {{"BM_LumacorAvx2", BM_LumacorAvx2},
+                                                                         {"BM_LumacorSse2", BM_LumacorSse2},
+                                                                         {"BM_LumacorPlain", BM_LumacorPlain},
+                                                                         {"BM_Libavcodec", BM_Libavcodec}};
+    for (const auto& loop : loops) {
+        benchmark::RegisterBenchmark(loop.first, loop.second)
+            ->DenseRange(0, last)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
 
 // The ratios come from rounds in which every decoder takes its turn on the same stream, so a
 // burst of load on the shared machine affects all alike: the rates are each decoder's fastest
 // round, the ratios the min/median/max of the rounds' own ratios.
+//
+// LUMACOR_BENCH_STREAMS, when set, limits the table to the streams whose names contain it
+// ("grain", "gop250", "1080"), and LUMACOR_BENCH_ROUNDS sets the rounds of each.
 void PrintPairedRatios()
 {
+    const char* only = std::getenv("LUMACOR_BENCH_STREAMS");
+    const char* roundsText = std::getenv("LUMACOR_BENCH_ROUNDS");
+    const int roundsWanted = roundsText != nullptr ? std::atoi(roundsText) : 0;
     std::printf("\nframes per second (decode calls only, thread time, one thread, decoders taking turns, fastest\n"
                 "round); ratio = Lumacor / libavcodec mpeg4 with the xvid IDCT, min/median/max over the rounds:\n");
     std::printf("%-25s %7s %9s %8s %14s %8s %14s %8s %14s\n", "stream", "kbit/s", "libav", "plain", "ratio", "SSE2",
                 "ratio", "AVX2", "ratio");
     for (size_t which = 0; which < Sequences().size(); ++which) {
+        if (only != nullptr && std::strstr(Sequences()[which].name.c_str(), only) == nullptr) {
+            continue;
+        }
         const Sequence& s = Prepared(which);
         CLumacorBuffers buffers(s.width, s.height);
         std::vector<std::function<double()>> decoders = {[&] { return DecodeWithLibav(s); }};
@@ -173,7 +264,7 @@ void PrintPairedRatios()
                 return DecodeWithLumacor(s, buffers);
             });
         }
-        const int rounds = s.width > 1000 ? 8 : 30;
+        const int rounds = roundsWanted > 0 ? roundsWanted : (s.width > 1000 ? 8 : 30);
         const codecbench::InterleavedTimes times = codecbench::TimeInterleaved(rounds, decoders);
         size_t bytes = 0;
         for (const auto& p : s.packets) {
@@ -186,7 +277,7 @@ void PrintPairedRatios()
             std::snprintf(text, sizeof(text), "%.1f", frames / seconds);
             return seconds < 0 ? std::string("wrong") : std::string(text);
         };
-        std::printf("%-25s %7.0f %9s", s.name, static_cast<double>(bytes) * 8 * 25 / frames / 1000,
+        std::printf("%-25s %7.0f %9s", s.name.c_str(), static_cast<double>(bytes) * 8 * 25 / frames / 1000,
                     rate(times.Fastest(0)).c_str());
         for (size_t d = 1; d < decoders.size(); ++d) {
             if (available[d]) {
@@ -205,6 +296,7 @@ void PrintPairedRatios()
 int main(int argc, char** argv)
 {
     const bool paired = codecbench::TakePairedFlag(argc, argv);
+    RegisterTimedLoops();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -5,6 +5,7 @@
 // meets them, with each decoder's open and close timed along with the decode.
 #include "../AudioBenchSupport.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -93,16 +94,17 @@ double DecodeWithSonvel(const Stream& s) {
 }
 
 // A clip of the stream's first `frames` frames as a player meets one: a decoder opened, the
-// clip decoded, the decoder closed, all of it timed; -1 when a call failed or the samples are
-// not libavcodec's.
-double ClipWithSonvel(const Stream& s, size_t frames) {
+// clip decoded, the decoder closed; all of it timed, or with `openAndClose` false the decode
+// alone. -1 when a call failed or the samples are not libavcodec's.
+double ClipWithSonvel(const Stream& s, size_t frames, bool openAndClose) {
     static std::vector<int16_t> pcm;
     pcm.assign(frames * 2048 + 2048, 0);
     int32_t failures = 0;
     size_t samples = 0;
-    const double start = codecbench::ThreadSeconds();
+    double start = codecbench::ThreadSeconds();
     AAC_DEC_Context* ctx = nullptr;
     failures += AAC_DEC_Open(&ctx) != 0 ? 1 : 0;
+    if (!openAndClose) start = codecbench::ThreadSeconds();
     for (size_t i = 0; i < frames && i < s.frames.size() && ctx != nullptr; ++i) {
         int32_t consumed = 0;
         int32_t produced = 0;
@@ -110,8 +112,9 @@ double ClipWithSonvel(const Stream& s, size_t frames) {
                                    static_cast<int32_t>(s.frames[i].length), &consumed, &produced) != 0;
         samples += static_cast<size_t>(produced) / 2;
     }
+    const double decoded = codecbench::ThreadSeconds();
     AAC_DEC_Close(ctx);
-    const double seconds = codecbench::ThreadSeconds() - start;
+    const double seconds = (openAndClose ? codecbench::ThreadSeconds() : decoded) - start;
     pcm.resize(samples);
     const std::vector<int16_t> reference(s.reference.begin(),
                                          s.reference.begin() + static_cast<std::ptrdiff_t>(std::min(samples, s.reference.size())));
@@ -120,6 +123,20 @@ double ClipWithSonvel(const Stream& s, size_t frames) {
         return -1;
     }
     return seconds;
+}
+
+// A decoder opened and closed with nothing decoded, `times` times over: what a clip pays
+// before and after its decode. -1 when an open failed.
+double OpenCloseSonvel(int times) {
+    int32_t failures = 0;
+    const double start = codecbench::ThreadSeconds();
+    for (int i = 0; i < times; ++i) {
+        AAC_DEC_Context* ctx = nullptr;
+        failures += AAC_DEC_Open(&ctx) != 0 ? 1 : 0;
+        AAC_DEC_Close(ctx);
+    }
+    const double seconds = codecbench::ThreadSeconds() - start;
+    return failures != 0 ? -1 : seconds;
 }
 
 codecbench::CLibavDecodeSide& Libav(const Stream& s, const char* name) {
@@ -158,6 +175,15 @@ std::string Factor(double streamSeconds, double seconds) {
     return seconds < 0 ? "wrong" : std::to_string(static_cast<long>(streamSeconds / seconds + 0.5));
 }
 
+// Rounds' seconds times `scale` as "min/median/max".
+std::string Spread(std::vector<double> seconds, double scale) {
+    std::sort(seconds.begin(), seconds.end());
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.2f/%.2f/%.2f", seconds.front() * scale, seconds[seconds.size() / 2] * scale,
+                  seconds.back() * scale);
+    return text;
+}
+
 void PrintInterleavedRatios() {
     std::printf("\nreal-time factors (decode calls only, thread time, one thread, decoders taking turns, fastest\n"
                 "round; Sonvel's output checked against libavcodec's in every round); ratios min/median/max over\n"
@@ -174,20 +200,47 @@ void PrintInterleavedRatios() {
                     Factor(s.seconds, times.Fastest(1)).c_str(), Factor(s.seconds, times.Fastest(2)).c_str(),
                     times.RatioSpread(1, 0).c_str(), times.RatioSpread(2, 0).c_str());
     }
-    // One second of each stream: about 43 frames at 44.1 kHz, 8 at 8 kHz.
-    std::printf("\nclips of 1 s, each decoder opened, the clip decoded and the decoder closed, all timed; ratios\n"
-                "min/median/max over the rounds:\n");
-    for (int which = 0; which < static_cast<int>(std::size(kRecipes)); ++which) {
-        const Stream& s = StreamFor(which);
-        if (s.frames.empty()) continue;
-        const size_t frames = static_cast<size_t>(kRecipes[which].rate / 1024) + 1;
-        const codecbench::InterleavedTimes times = codecbench::TimeInterleaved(
-            101, {[&] { return ClipWithSonvel(s, frames); }, [&] { return Libav(s, "aac_fixed").TimedClip(frames); },
-                  [&] { return Libav(s, "aac").TimedClip(frames); }});
-        std::printf("%-22s Sonvel %7.1f us  aac_fixed %7.1f us  aac %7.1f us   Sonvel/aac_fixed %s  Sonvel/aac %s\n",
-                    kRecipes[which].label, times.Fastest(0) * 1e6, times.Fastest(1) * 1e6, times.Fastest(2) * 1e6,
-                    times.RatioSpread(1, 0).c_str(), times.RatioSpread(2, 0).c_str());
+    // One second of each stream: about 43 frames at 44.1 kHz, 8 at 8 kHz; first with each
+    // decoder's open and close timed along with the decode, then the decode alone.
+    for (const bool openAndClose : {true, false}) {
+        std::printf("\nclips of 1 s, each decoder opened, the clip decoded and the decoder closed, %s; ratios\n"
+                    "min/median/max over the rounds:\n",
+                    openAndClose ? "all timed" : "the decode alone timed");
+        for (int which = 0; which < static_cast<int>(std::size(kRecipes)); ++which) {
+            const Stream& s = StreamFor(which);
+            if (s.frames.empty()) continue;
+            const size_t frames = static_cast<size_t>(kRecipes[which].rate / 1024) + 1;
+            const codecbench::InterleavedTimes times = codecbench::TimeInterleaved(
+                101, {[&] { return ClipWithSonvel(s, frames, openAndClose); },
+                      [&] { return Libav(s, "aac_fixed").TimedClip(frames, openAndClose); },
+                      [&] { return Libav(s, "aac").TimedClip(frames, openAndClose); }});
+            std::printf("%-22s Sonvel %7.1f us  aac_fixed %7.1f us  aac %7.1f us   Sonvel/aac_fixed %s  Sonvel/aac %s\n",
+                        kRecipes[which].label, times.Fastest(0) * 1e6, times.Fastest(1) * 1e6, times.Fastest(2) * 1e6,
+                        times.RatioSpread(1, 0).c_str(), times.RatioSpread(2, 0).c_str());
+        }
     }
+    // The open and close alone (libavcodec's: a context allocated, opened, flushed with nothing
+    // sent, freed), 20 of each per round.
+    const Stream& s = StreamFor(0);
+    if (s.frames.empty()) return;
+    constexpr int kPairs = 20;
+    const auto libavPairs = [&](const char* name) {
+        double total = 0;
+        for (int i = 0; i < kPairs; ++i) {
+            const double one = Libav(s, name).TimedClip(0);
+            if (one < 0) return -1.0;
+            total += one;
+        }
+        return total;
+    };
+    const codecbench::InterleavedTimes times = codecbench::TimeInterleaved(
+        101, {[&] { return OpenCloseSonvel(kPairs); }, [&] { return libavPairs("aac_fixed"); },
+              [&] { return libavPairs("aac"); }});
+    std::printf("\nopen + close alone, per pair (fastest round), min/median/max over the rounds:\n"
+                "Sonvel %.2f us (%s)  aac_fixed %.2f us (%s)  aac %.2f us (%s)\n",
+                times.Fastest(0) * 1e6 / kPairs, Spread(times.rounds[0], 1e6 / kPairs).c_str(),
+                times.Fastest(1) * 1e6 / kPairs, Spread(times.rounds[1], 1e6 / kPairs).c_str(),
+                times.Fastest(2) * 1e6 / kPairs, Spread(times.rounds[2], 1e6 / kPairs).c_str());
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-Picture MakeTestPicture(int width, int height, int index, int seed, double pan)
+Picture MakeTestPicture(int width, int height, int index, int seed, double pan, int grain)
 {
     Picture p;
     p.width = width;
@@ -41,7 +41,7 @@ Picture MakeTestPicture(int width, int height, int index, int seed, double pan)
             if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < (height * 0.1) * (height * 0.1)) {
                 v = 30 + ((x ^ y) & 63);
             }
-            v += static_cast<int>(noise() % 9) - 4;
+            v += static_cast<int>(noise() % static_cast<unsigned>(2 * grain + 1)) - grain;
             p.y[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
         }
     }
@@ -125,7 +125,7 @@ std::vector<std::vector<uint8_t>> EncodeMpeg4(const EncodeOptions& o)
     };
     for (int i = 0; i < o.frames; ++i) {
         av_frame_make_writable(frame);
-        const Picture p = MakeTestPicture(o.width, o.height, i, o.seed, o.pan);
+        const Picture p = MakeTestPicture(o.width, o.height, i, o.seed, o.pan, o.grain);
         for (int y = 0; y < o.height; ++y) {
             std::memcpy(frame->data[0] + y * frame->linesize[0], &p.y[static_cast<size_t>(y) * o.width],
                         static_cast<size_t>(o.width));

@@ -21,6 +21,7 @@ struct EncodeOptions {
     int bFrames = 0;
     bool customMatrices = false; // MPEG quantisation with matrices carried in the VOL
     double pan = 1.0;            // speed of the background, in multiples of the default
+    int grain = 4;               // noise of each luma sample, up to this much either way (a sensor's grain)
     int seed = 1;
 };
 
@@ -46,4 +47,4 @@ struct Difference {
 Difference Compare(const Picture& a, const Picture& b);
 
 // Samples of a generated, moving test picture.
-Picture MakeTestPicture(int width, int height, int index, int seed, double pan = 1.0);
+Picture MakeTestPicture(int width, int height, int index, int seed, double pan = 1.0, int grain = 4);

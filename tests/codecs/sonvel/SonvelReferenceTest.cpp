@@ -5,10 +5,12 @@
 // loops through the whole decoder, as a machine without AVX2 would run it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <complex>
 #include <map>
+#include <thread>
 
 #include "AacFixtures.h"
 #include "AacState.h"
@@ -309,3 +311,58 @@ TEST_P(SonvelSamplingRate, MatchesLibavcodecWithinFourLsb) {
 INSTANTIATE_TEST_SUITE_P(Rates, SonvelSamplingRate,
                          ::testing::Values(96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000,
                                            11025, 8000));
+
+// A player opens a decoder for every clip, and the memory of the decoder closed last serves the
+// next one. A decoder opened after another was closed in the middle of a loud stream of another
+// layout and rate, and decoders opened and closed in several threads at once, give exactly the
+// PCM of a decoder on memory no decoder had used.
+TEST(SonvelReopen, DecodersOpenedAfterOthersClosedDecodeAsFreshOnes) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    const std::vector<uint8_t> clip = EncodeAdts(
+        "aevalsrc='0.3*sin(2*PI*440*t)+0.2*exp(-20*mod(t,0.3))*sin(2*PI*2500*t)':s=8000", 1, 8000, 1.0,
+        "-aac_pns 0 -aac_is 0 -b:a 24k");
+    const std::vector<uint8_t> loud =
+        EncodeAdts("anoisesrc=r=48000:a=0.6:c=pink:seed=5", 2, 48000, 1.0, "-aac_pns 0 -b:a 256k");
+    ASSERT_FALSE(clip.empty());
+    ASSERT_FALSE(loud.empty());
+    const std::vector<std::vector<uint8_t>> loudFrames = SplitAdts(loud);
+    // Half of the loud stream on a decoder that is then closed, its state in full swing.
+    const auto decodeHalfOfLoud = [&loudFrames] {
+        AAC_DEC_Context* ctx = nullptr;
+        if (AAC_DEC_Open(&ctx) != 0) return false;
+        std::vector<int16_t> pcm(4096);
+        bool ok = true;
+        for (size_t i = 0; i < loudFrames.size() / 2; ++i) {
+            int32_t consumed = 0;
+            int32_t produced = 0;
+            ok = ok && AAC_DEC_Decode(ctx, loudFrames[i].data(), pcm.data(), static_cast<int32_t>(loudFrames[i].size()),
+                                      &consumed, &produced) == 0;
+        }
+        AAC_DEC_Close(ctx);
+        return ok;
+    };
+
+    AAC_DEC_DeInit();  // no memory of an earlier decoder kept
+    const DecodeOutcome fresh = SonvelDecode(clip);
+    ASSERT_EQ(fresh.result, 0);
+    ASSERT_FALSE(fresh.pcm.empty());
+
+    ASSERT_TRUE(decodeHalfOfLoud());
+    const DecodeOutcome after = SonvelDecode(clip);
+    EXPECT_EQ(after.result, 0);
+    EXPECT_TRUE(after.pcm == fresh.pcm) << "a decoder opened after one was closed mid-stream";
+
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> players;
+    for (int t = 0; t < 4; ++t) {
+        players.emplace_back([&] {
+            for (int round = 0; round < 20; ++round) {
+                if (!decodeHalfOfLoud()) ++wrong;
+                const DecodeOutcome again = SonvelDecode(clip);
+                if (again.result != 0 || again.pcm != fresh.pcm) ++wrong;
+            }
+        });
+    }
+    for (std::thread& p : players) p.join();
+    EXPECT_EQ(wrong.load(), 0) << "decoders opened and closed in four threads at once";
+}
