@@ -165,11 +165,6 @@ void CMonitorWidget::slot_resetWnd()
     CVideoWidget::slot_resetWnd();
 }
 
-void CMonitorWidget::OnActive(bool bActive, bool)
-{
-    CVideoWidget::OnActive(bActive, false);
-}
-
 void CMonitorWidget::showFishEyeMode(bool visible, int mountMode)
 {
     m_fishEye->setVisible(visible);
@@ -192,7 +187,7 @@ void CMonitorWidget::showFishEyeMode(bool visible, int mountMode)
 
 void CMonitorWidget::showEvent(QShowEvent*)
 {
-    if (renderArea()->isPlaying())
+    if (isPlaying())
         toolBar()->show();
 }
 

@@ -23,7 +23,6 @@ public:
     QComboBox* fishEyeSelector() const { return m_fishEye; }
     QComboBox* proportionSelector() const { return m_proportion; }
 
-    void OnActive(bool bActive, bool bShow) override;
     void showFishEyeMode(bool visible, int mountMode) override;
 
 signals:

@@ -19,9 +19,9 @@ CTourViewWidget::CTourViewWidget(CVideoWnd* manager, int index, int option, int 
     toolBar()->raise();
 }
 
-void CTourViewWidget::OnActive(bool bActive, bool)
+void CTourViewWidget::showState()
 {
-    CVideoWidget::OnActive(bActive, false);
+    CVideoWidget::showState();
     toolBar()->setVisible(isActive());
 }
 

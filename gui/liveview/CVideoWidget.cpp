@@ -3,6 +3,7 @@
 #include "liveview/CVideoFrame.h"
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
+#include "ground/CLiveLayoutModel.h"
 #include "ground/CSkin.h"
 #include "widgets/CStablePaletteStyle.h"
 
@@ -19,6 +20,7 @@ constexpr int kUnselectedColour = 23;
 
 CVideoWidget::CVideoWidget(CVideoWnd* manager, int index, int /*option*/, int areaKind)
     : QFrame(manager)
+    , m_manager(manager)
     , m_index(index)
 {
     qRegisterMetaType<Btn_Type_EX>("Btn_Type_EX");
@@ -74,7 +76,17 @@ CVideoWidget::~CVideoWidget() = default;
 
 QWidget* CVideoWidget::toolBar() const { return m_area->toolBar(); }
 QString CVideoWidget::title() const { return m_title->text(); }
-bool CVideoWidget::isActive() const { return m_area->isActive(); }
+
+bool CVideoWidget::isActive() const
+{
+    const int index = m_manager ? m_manager->indexOfTile(this) : -1;
+    return index >= 0 && index == m_manager->layoutModel()->activeIndex();
+}
+
+bool CVideoWidget::isPlaying() const
+{
+    return m_manager && m_manager->layoutModel()->isPlaying(m_manager->indexOfTile(this));
+}
 
 void CVideoWidget::refresh() { m_area->update(); }
 void CVideoWidget::setWndMessage(WndMessage_type type, int param, const QString& text)
@@ -95,8 +107,6 @@ void CVideoWidget::addToBar(QWidget* control)
     m_barLayout->addWidget(control);
 }
 
-void CVideoWidget::setStatus(int status) { m_area->SetWndStatus(status); }
-bool CVideoWidget::isPlaying() const { return m_area->isPlaying(); }
 void CVideoWidget::setMouseMode(int mode) { m_area->setMouseMode(mode); }
 bool CVideoWidget::isZoomMode() const { return m_area->isZoomMode(); }
 void CVideoWidget::setKeepProportion(bool keep) { m_area->setKeepProportion(keep); }
@@ -116,11 +126,9 @@ void CVideoWidget::setZoomRect(int left, int top, int right, int bottom)
     m_area->setZoomRect(left, top, right, bottom);
 }
 
-void CVideoWidget::OnActive(bool bActive, bool bShow)
+void CVideoWidget::showState()
 {
-    if (bActive == isActive())
-        return;
-    m_area->setActive(bActive, bShow);
+    m_area->showState();
     const QRegion ring = QRegion(rect()) - QRegion(rect().adjusted(2, 2, -2, -2));
     update(ring);
 }

@@ -28,8 +28,10 @@ public:
 
     int index() const { return m_index; }
     void* wndHandle() const { return m_handle; }
-    // The look of the active tile, as its manager's layout model last said.
+    // Whether the tile is the active one and plays, read from its manager's layout model
+    // where the tile stands now; a tile without a manager, or not placed, is neither.
     bool isActive() const;
+    bool isPlaying() const;
     QSubWidget* renderArea() const { return m_area; }
     QWidget* toolBar() const;
     QString title() const;
@@ -41,8 +43,6 @@ public:
     void setWndMessage(WndMessage_type type, int param, const QString& text);
     void setBtnCheck(Btn_Type_EX type, bool check);
     void moveBar();
-    void setStatus(int status);
-    bool isPlaying() const;
     void setMouseMode(int mode);
     bool isZoomMode() const;
     void setKeepProportion(bool keep);
@@ -56,7 +56,9 @@ public:
     void zoomRect(int* left, int* top, int* right, int* bottom) const;
     void setZoomRect(int left, int top, int right, int bottom);
 
-    virtual void OnActive(bool bActive, bool bShow);
+    // Shows the tile's entry of the model again (playing or not, active or not); the manager
+    // calls it for every change of either.
+    virtual void showState();
     virtual void setDropEnabled(bool on);
     virtual void setDropFilter(QObject* filter);
     virtual void showFishEyeMode(bool visible, int mountMode);
@@ -104,6 +106,7 @@ protected:
     void reattachArea();
 
 private:
+    CVideoWnd* m_manager = nullptr;
     QVBoxLayout* m_outer = nullptr;
     QHBoxLayout* m_barLayout = nullptr;
     QVBoxLayout* m_inner = nullptr;

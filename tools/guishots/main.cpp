@@ -574,16 +574,16 @@ QWidget* playingGrid(int tiles, int playing, QSize size)
     auto* grid = new CVideoWnd;
     grid->setStyleSheet(QStringLiteral("#CVideoWnd{background-color:rgb(92,101,118);}"));
     grid->initWindows(CVideoWnd::MonitorTile, 64, 6);
+    // The grid views the first live page's model, which the facade writes from the library's
+    // reports about windows 0 … 63, as that page's display does.
+    grid->setLayoutModel(CGlobalData::instance()->liveLayout(0));
+    grid->setTitleSource([](int, int channel) {
+        return QApplication::translate("guishots", "Simulated device - %1").arg(channel + 1);
+    });
     grid->setKeepProportion(true);
     grid->SetShowWndNum(tiles);
     grid->SetActiveWnd(0);
     grid->resize(size);
-    QObject::connect(facade, &CGlobalLogic::showVideoRsp, grid, [grid](int wnd, long binding) {
-        void* handle = grid->wndHandleAt(wnd);
-        grid->setWndBinding(handle, static_cast<int>(binding));
-        grid->setWndStatus(handle, 1);
-        grid->setWndTitle(handle, QApplication::translate("guishots", "Simulated device - %1").arg(wnd + 1));
-    });
     QObject::connect(grid, &QObject::destroyed, facade, [facade, playing] {
         for (int wnd = 0; wnd < playing; ++wnd)
             facade->stopPreviewByWnd(wnd);

@@ -1300,8 +1300,7 @@ TEST_F(LivePage, ClosedWindowsChangeOnlyTheirOwnPage)
     clickSplit(second, 9);
     for (CRealPlayWidget* page : {first, second}) {
         CVideoWnd* wnd = grid(page);
-        wnd->setWndStatus(wnd->wndHandleAt(6), 1);
-        wnd->setWndBinding(wnd->wndHandleAt(6), TileBinding::pack(7, 1));
+        wnd->layoutModel()->opened(6, 7, 1);
         wnd->setColorValues(100, 90, 80, 70);
     }
     auto sliders = [](CRealPlayWidget* page) {

@@ -10,6 +10,7 @@
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
 #include "liveview/VideoTileTypes.h"
+#include "ground/CLiveLayoutModel.h"
 #include "ground/CSkin.h"
 
 #include <QApplication>
@@ -65,7 +66,7 @@ protected:
         for (int i = 0; i < 64; ++i) {
             CVideoWidget* tile = m_grid->wndWidget(m_grid->wndHandleAt(i));
             tile->renderArea()->videoFrame()->installEventFilter(&m_player);
-            m_grid->setWndStatus(tile->wndHandle(), 1);
+            m_grid->layoutModel()->opened(i, 1, i);
             m_grid->setWndTitle(tile->wndHandle(), QStringLiteral("Camera %1").arg(i + 1));
         }
         ASSERT_TRUE(x11::showAndWait(m_grid.get()));
