@@ -48,7 +48,7 @@ protected:
 
 private:
     QToolButton* addButton(const QString& tip, const QString& image, const QString& second, bool checkable,
-                           bool painted);
+                           bool painted, int keep);
 
     QLabel* m_text = nullptr;
     QComboBox* m_fishEye = nullptr;

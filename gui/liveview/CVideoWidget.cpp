@@ -1,5 +1,6 @@
 #include "liveview/CVideoWidget.h"
 
+#include "liveview/CTileTitle.h"
 #include "liveview/CVideoFrame.h"
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
@@ -7,15 +8,30 @@
 #include "ground/CSkin.h"
 #include "widgets/CStablePaletteStyle.h"
 
+#include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QIcon>
+#include <QMenu>
 #include <QPainter>
 #include <QRegion>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int kSelectedColour = 22;
 constexpr int kUnselectedColour = 23;
+// What the title claims before any control of the bar: the whole name, or where the name is
+// longer, the room of this many of its characters and an ellipsis.
+constexpr int kTitleChars = 24;
+
+// The room a control takes on the bar: what it asks for, within its limits.
+int barWidthOf(const QWidget* control)
+{
+    return std::clamp(control->sizeHint().width(), control->minimumWidth(), control->maximumWidth());
+}
 } // namespace
 
 CVideoWidget::CVideoWidget(CVideoWnd* manager, int index, int /*option*/, int areaKind)
@@ -38,9 +54,26 @@ CVideoWidget::CVideoWidget(CVideoWnd* manager, int index, int /*option*/, int ar
     m_barLayout = new QHBoxLayout(bar);
     m_barLayout->setSpacing(10);
     m_barLayout->setContentsMargins(6, 0, 6, 0);
-    m_title = new QLabel(bar);
+    m_title = new CTileTitle(bar);
     m_title->setStyleSheet(QStringLiteral("QLabel{color:white;background:rgba(0,0,0,0)}"));
-    addToBar(m_title);
+    m_title->setStyle(CStablePaletteStyle::instance());
+    // The title takes whatever room the controls leave.
+    m_barLayout->addWidget(m_title, 1);
+    m_more = new QToolButton(bar);
+    m_more->setObjectName(QStringLiteral("TileMoreButton"));
+    m_more->setMaximumSize(18, 18);
+    m_more->setFocusPolicy(Qt::TabFocus);
+    m_more->setToolTip(tr("More"));
+    m_more->setIcon(QIcon(getSkinPath() + QStringLiteral("/buttons/arrowdown.png")));
+    m_moreMenu = new QMenu(m_more);
+    // Popped up, not run in a loop of its own: the reports of the other tiles go on meanwhile.
+    connect(m_more, &QToolButton::clicked, this, [this] {
+        fillMoreMenu();
+        m_moreMenu->popup(m_more->mapToGlobal(QPoint(0, m_more->height())));
+    });
+    m_more->setStyle(CStablePaletteStyle::instance());
+    m_more->hide();
+    m_barLayout->addWidget(m_more);
 
     m_inner = new QVBoxLayout;
     m_inner->setContentsMargins(1, 1, 1, 1);
@@ -101,10 +134,102 @@ void CVideoWidget::moveBar()
         toolBar()->move(2, 1);
 }
 
-void CVideoWidget::addToBar(QWidget* control)
+void CVideoWidget::addToBar(QWidget* control, int keep, bool wanted)
 {
     control->setStyle(CStablePaletteStyle::instance());
-    m_barLayout->addWidget(control);
+    // The More button stays the last of the bar.
+    m_barLayout->insertWidget(m_barLayout->indexOf(m_more), control);
+    m_barControls.append({control, keep, wanted});
+    fitBar();
+}
+
+void CVideoWidget::setBarControlWanted(QWidget* control, bool wanted)
+{
+    for (BarControl& entry : m_barControls) {
+        if (entry.control == control)
+            entry.wanted = wanted;
+    }
+    fitBar();
+}
+
+bool CVideoWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // A control's size changes with its texts and with the style sheet that polishes it.
+    if (watched == toolBar() && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
+        fitBar();
+    return QFrame::eventFilter(watched, event);
+}
+
+void CVideoWidget::fitBar()
+{
+    const QMargins margins = m_barLayout->contentsMargins();
+    const int spacing = m_barLayout->spacing();
+    const int room = toolBar()->width() - margins.left() - margins.right();
+    const QString name = m_title->text();
+    const QFontMetrics metrics = m_title->fontMetrics();
+    const int claim = name.isEmpty() ? 0
+                                     : std::min(metrics.horizontalAdvance(name),
+                                                metrics.horizontalAdvance(name.left(kTitleChars) + QChar(0x2026)));
+    QList<const BarControl*> wanted;
+    int all = claim;
+    for (const BarControl& entry : m_barControls) {
+        if (entry.wanted) {
+            wanted.append(&entry);
+            all += spacing + barWidthOf(entry.control);
+        }
+    }
+    QList<const QWidget*> shown;
+    if (all <= room) {
+        for (const BarControl* entry : wanted)
+            shown.append(entry->control);
+    } else {
+        std::stable_sort(wanted.begin(), wanted.end(),
+                         [](const BarControl* a, const BarControl* b) { return a->keep > b->keep; });
+        int used = claim + spacing + barWidthOf(m_more);
+        for (const BarControl* entry : wanted) {
+            const int width = spacing + barWidthOf(entry->control);
+            if (used + width <= room) {
+                shown.append(entry->control);
+                used += width;
+            }
+        }
+    }
+    bool dropped = false;
+    for (const BarControl& entry : m_barControls) {
+        const bool show = entry.wanted && shown.contains(entry.control);
+        entry.control->setVisible(show);
+        dropped = dropped || (entry.wanted && !show);
+    }
+    m_more->setVisible(dropped);
+}
+
+void CVideoWidget::fillMoreMenu()
+{
+    m_moreMenu->clear();
+    for (const BarControl& entry : std::as_const(m_barControls)) {
+        if (!entry.wanted || entry.control->isVisibleTo(toolBar()))
+            continue;
+        if (auto* button = qobject_cast<QToolButton*>(entry.control)) {
+            QAction* action = m_moreMenu->addAction(button->icon(), button->toolTip());
+            action->setCheckable(button->isCheckable());
+            action->setChecked(button->isChecked());
+            connect(action, &QAction::triggered, button, &QToolButton::click);
+        } else if (auto* box = qobject_cast<QComboBox*>(entry.control)) {
+            QMenu* choices = m_moreMenu->addMenu(box->toolTip());
+            for (int i = 0; i < box->count(); ++i) {
+                QAction* action = choices->addAction(box->itemText(i));
+                action->setCheckable(true);
+                action->setChecked(i == box->currentIndex());
+                connect(action, &QAction::triggered, box, [box, i] { box->setCurrentIndex(i); });
+            }
+        }
+    }
+}
+
+void CVideoWidget::showTitle(const QString& text)
+{
+    m_title->setName(text);
+    fitBar();
 }
 
 void CVideoWidget::setMouseMode(int mode) { m_area->setMouseMode(mode); }
@@ -136,7 +261,7 @@ void CVideoWidget::showState()
 void CVideoWidget::setDropEnabled(bool on) { m_area->videoFrame()->setAcceptDrops(on); }
 void CVideoWidget::setDropFilter(QObject* filter) { m_area->videoFrame()->installEventFilter(filter); }
 void CVideoWidget::showFishEyeMode(bool, int) {}
-void CVideoWidget::setTitle(const QString& text) { m_title->setText(text); }
+void CVideoWidget::setTitle(const QString& text) { showTitle(text); }
 
 void CVideoWidget::setSubFloating(bool floating) { m_area->setFloating(floating); }
 void CVideoWidget::slot_onMousePress(QSubWidget*) { emit sig_activWnd(m_handle); }
@@ -165,12 +290,12 @@ void CVideoWidget::slot_setBtnCheck(Btn_Type_EX, bool) {}
 void CVideoWidget::slot_resetWnd()
 {
     m_area->clearMouseMode();
-    m_title->setText(QString());
+    showTitle(QString());
 }
 void CVideoWidget::slot_wndMesInfo(WndMessage_type type, int, QString text)
 {
     if (type == Msg_Title)
-        m_title->setText(text);
+        showTitle(text);
     else if (type == Msg_Text)
         m_area->setMessage(text);
 }
@@ -187,6 +312,7 @@ void CVideoWidget::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
     toolBar()->setFixedSize(qMax(1, width() - 4), toolBar()->height());
+    fitBar();
 }
 
 void CVideoWidget::showEvent(QShowEvent* event)

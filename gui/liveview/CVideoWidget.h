@@ -6,14 +6,17 @@
 #include "liveview/VideoTileTypes.h"
 
 #include <QFrame>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 
+class CTileTitle;
 class CVideoWnd;
 class QHBoxLayout;
-class QLabel;
+class QMenu;
 class QSubWidget;
+class QToolButton;
 class QVBoxLayout;
 
 class CVideoWidget : public QFrame
@@ -34,7 +37,12 @@ public:
     bool isPlaying() const;
     QSubWidget* renderArea() const { return m_area; }
     QWidget* toolBar() const;
+    // The name the title shows, whole (the title may show only its start).
     QString title() const;
+    // The bar's More button, shown while the bar has no room for some of its controls, and the
+    // menu it pops up, which holds them.
+    QToolButton* moreButton() const { return m_more; }
+    QMenu* moreMenu() const { return m_moreMenu; }
 
     void setSoundOn(bool on) { m_soundOn = on; }
     bool isSoundOn() const { return m_soundOn; }
@@ -97,7 +105,12 @@ public slots:
 protected:
     // Puts a control at the end of the tool bar. The bars repaint each time their camera drops
     // and returns, so their controls draw with the style that keeps one palette per colour set.
-    void addToBar(QWidget* control);
+    // The camera's name comes first: where the bar has no room for the title and every control,
+    // the controls of the lowest `keep` go into the More menu first. A control not `wanted` (a
+    // selector of a mode the camera lacks, an empty text) takes no room.
+    void addToBar(QWidget* control, int keep, bool wanted = true);
+    void setBarControlWanted(QWidget* control, bool wanted);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -106,11 +119,24 @@ protected:
     void reattachArea();
 
 private:
+    struct BarControl {
+        QWidget* control = nullptr;
+        int keep = 0;
+        bool wanted = true;
+    };
+    void showTitle(const QString& text);
+    // Shows on the bar what fits beside the title's claim, and the More button for the rest.
+    void fitBar();
+    void fillMoreMenu();
+
     CVideoWnd* m_manager = nullptr;
     QVBoxLayout* m_outer = nullptr;
     QHBoxLayout* m_barLayout = nullptr;
     QVBoxLayout* m_inner = nullptr;
-    QLabel* m_title = nullptr;
+    CTileTitle* m_title = nullptr;
+    QList<BarControl> m_barControls;
+    QToolButton* m_more = nullptr;
+    QMenu* m_moreMenu = nullptr;
     QSubWidget* m_area = nullptr;
     int m_index = 0;
     bool m_soundOn = false;

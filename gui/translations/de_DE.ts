@@ -9195,6 +9195,13 @@
     </message>
 </context>
 <context>
+    <name>CVideoWidget</name>
+    <message>
+        <source>More</source>
+        <translation>Weitere</translation>
+    </message>
+</context>
+<context>
     <name>CVideoWnd</name>
     <message>
         <source>Offline, reconnecting…</source>
