@@ -54,8 +54,8 @@ CVideoWidget::CVideoWidget(CVideoWnd* manager, int index, int /*option*/, int ar
     m_barLayout = new QHBoxLayout(bar);
     m_barLayout->setSpacing(10);
     m_barLayout->setContentsMargins(6, 0, 6, 0);
+    // Its colour is the skin's, for the skin's bar: a fixed white could not be read on a light one.
     m_title = new CTileTitle(bar);
-    m_title->setStyleSheet(QStringLiteral("QLabel{color:white;background:rgba(0,0,0,0)}"));
     m_title->setStyle(CStablePaletteStyle::instance());
     // The title takes whatever room the controls leave.
     m_barLayout->addWidget(m_title, 1);

@@ -73,6 +73,7 @@
 #include <QTranslator>
 
 #include <climits>
+#include <cmath>
 #include <atomic>
 #include <climits>
 #include <functional>
@@ -1581,12 +1582,25 @@ QString titleBarFault(CVideoWidget* tile, const QString& name, int fewest)
     return faults.join(QStringLiteral("; "));
 }
 
+// The contrast of two colours as text and background are measured for reading (1 … 21).
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 } // namespace
 
 // A recorder with a long name fills a live page in a 1920 x 1080 window at 16 and 64 tiles, in
 // both skins and both languages: every tile shows its camera's name first (whole, or its start
-// where the tile is narrow) with no button over it, the whole name is the title's tool tip, and
-// the controls the bar has no room for are in its More menu, where they work.
+// and end where the tile is narrow) in a colour that reads on the skin's bar, with no button over
+// it, the whole name is the title's tool tip, and the controls the bar has no room for are in its
+// More menu, where they work.
 TEST_F(LivePage, TileTitlesComeBeforeTheirButtonsAtSixteenAndSixtyFourTiles)
 {
     CDeviceSimulator sim;
@@ -1671,6 +1685,10 @@ TEST_F(LivePage, TileTitlesComeBeforeTheirButtonsAtSixteenAndSixtyFourTiles)
                 if (label->text() == name)
                     title = label;
             ASSERT_NE(title, nullptr);
+            const QColor text = title->palette().color(title->foregroundRole());
+            for (const char* back : {"#TitleBackBegin", "#TitleBackEnd"})
+                EXPECT_GE(contrast(text, CSkin::global().namedColor(QLatin1String(back), Qt::black)), 4.5)
+                    << "title " << text.name().toStdString() << " on " << back;
             QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), title->mapToGlobal(QPoint(2, 2)));
             QApplication::sendEvent(title, &hover);
             EXPECT_EQ(QToolTip::text(), name);
