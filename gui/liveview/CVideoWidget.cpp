@@ -210,7 +210,9 @@ void CVideoWidget::fillMoreMenu()
         if (!entry.wanted || entry.control->isVisibleTo(toolBar()))
             continue;
         if (auto* button = qobject_cast<QToolButton*>(entry.control)) {
-            QAction* action = m_moreMenu->addAction(button->icon(), button->toolTip());
+            // Named, without the bar's pictures: those are drawn for the bar, not for a menu of
+            // the skin's colours; a check mark shows what is on.
+            QAction* action = m_moreMenu->addAction(button->toolTip());
             action->setCheckable(button->isCheckable());
             action->setChecked(button->isChecked());
             connect(action, &QAction::triggered, button, &QToolButton::click);
