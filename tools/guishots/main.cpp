@@ -812,6 +812,32 @@ QWidget* showLivePage64()
     return page && page->getWindowMode() == 64 && pageShowsVideo(page, 64) ? page : nullptr;
 }
 
+// The More menu of the first tile of the 64-window page, over the main window: what the tile's
+// bar has no room for beside the camera's name.
+QWidget* showTileMoreMenu()
+{
+    CRealPlayWidget* page = livePage();
+    if (!page || page->getWindowMode() != 64)
+        return nullptr;
+    CVideoWnd* grid = page->displayWidget()->videoWnd();
+    CVideoWidget* tile = grid->wndWidget(grid->wndHandleAt(0));
+    if (!tile || !tile->moreButton()->isVisible())
+        return nullptr;
+    QTest::mouseClick(tile->moreButton(), Qt::LeftButton);
+    QMenu* menu = tile->moreMenu();
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, kShotWaitMs))
+        return nullptr;
+    return page->window();
+}
+
+void hideTileMoreMenu()
+{
+    for (QWidget* shown : QApplication::topLevelWidgets()) {
+        if (auto* menu = qobject_cast<QMenu*>(shown))
+            menu->close();
+    }
+}
+
 // A snapshot of the page's first tile: the function-window manager shows it in the capture
 // dialog, whose picture is kept before Save closes it.
 QWidget* showCaptureDialog()
@@ -1636,6 +1662,7 @@ const Shot kShots[] = {
     {"live-page-16", showLivePage16, false},
     {"tree-menu", showTreeMenu, true},
     {"live-page-64", showLivePage64, false},
+    {"live-tile-more-menu", showTileMoreMenu, false, Phase::LoggedIn, true, hideTileMoreMenu},
     {"capture-dialog", showCaptureDialog, true},
     {"save-view-dialog", showSaveViewDialog, true},
     {"tour-config", showTourConfig, true},
