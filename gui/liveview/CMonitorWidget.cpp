@@ -17,6 +17,11 @@ const QString kSelectorStyle = QStringLiteral("QComboBox{background-color:transp
 // The room a selector always had: every English item fits in it.
 constexpr int kSelectorWidth = 80;
 
+// Which controls the bar keeps longest where it has no room for all of them beside the camera's
+// name: Close and the state of recording and sound before the rest; the selectors, which are
+// seldom changed and take the most room, go first.
+enum Keep { KeepText, KeepFishEye, KeepProportion, KeepColor, KeepPtz, KeepAudio, KeepSnapshot, KeepRecord, KeepClose };
+
 // A selector may grow to what its widest item needs in the language shown ("Automatisch" does
 // not fit the English room), and never has less room than before; a narrow tile still
 // shrinks it.
@@ -51,14 +56,16 @@ CMonitorWidget::CMonitorWidget(CVideoWnd* manager, int index, int option)
     m_text->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_text->setFocusPolicy(Qt::NoFocus);
     m_text->setStyleSheet(kSelectorStyle);
-    connect(renderArea(), &QSubWidget::sig_setText, m_text, &QLabel::setText);
-    addToBar(m_text);
+    connect(renderArea(), &QSubWidget::sig_setText, this, [this](const QString& text) {
+        m_text->setText(text);
+        setBarControlWanted(m_text, !text.isEmpty());
+    });
+    addToBar(m_text, KeepText, false);
 
     m_fishEye = new QComboBox(bar);
     setUpSelector(m_fishEye, tr("Fish Mode"));
-    m_fishEye->hide();
     connect(m_fishEye, &QComboBox::currentIndexChanged, this, &CVideoWidget::slot_OnChangeFishMode);
-    addToBar(m_fishEye);
+    addToBar(m_fishEye, KeepFishEye, false);
 
     m_proportion = new QComboBox(bar);
     setUpSelector(m_proportion, tr("Video Proportion"));
@@ -66,19 +73,22 @@ CMonitorWidget::CMonitorWidget(CVideoWnd* manager, int index, int option)
     m_proportion->setCurrentIndex(0);
     fitSelector(m_proportion);
     connect(m_proportion, &QComboBox::currentIndexChanged, this, &CVideoWidget::slot_OnChangeProtortion);
-    addToBar(m_proportion);
+    addToBar(m_proportion, KeepProportion);
 
-    m_record = addButton(tr("Record"), QStringLiteral("unrecord.png"), QStringLiteral("record.png"), true, true);
+    m_record = addButton(tr("Record"), QStringLiteral("unrecord.png"), QStringLiteral("record.png"), true, true,
+                         KeepRecord);
     connect(m_record, &QToolButton::clicked, this, &CMonitorWidget::slot_onRecordClick);
-    m_snapshot = addButton(tr("Snapshot"), QStringLiteral("snapshot.png"), QStringLiteral("snapshot2.png"), false, true);
+    m_snapshot = addButton(tr("Snapshot"), QStringLiteral("snapshot.png"), QStringLiteral("snapshot2.png"), false,
+                           true, KeepSnapshot);
     connect(m_snapshot, &QToolButton::clicked, this, &CMonitorWidget::slot_onCaptureClick);
-    m_audio = addButton(tr("Audio"), QStringLiteral("unaudio.png"), QStringLiteral("audio.png"), true, true);
+    m_audio = addButton(tr("Audio"), QStringLiteral("unaudio.png"), QStringLiteral("audio.png"), true, true, KeepAudio);
     connect(m_audio, &QToolButton::clicked, this, &CMonitorWidget::slot_onAudioClick);
-    m_ptz = addButton(tr("PTZ"), QStringLiteral("ptz.png"), QStringLiteral("ptz2.png"), false, true);
+    m_ptz = addButton(tr("PTZ"), QStringLiteral("ptz.png"), QStringLiteral("ptz2.png"), false, true, KeepPtz);
     connect(m_ptz, &QToolButton::clicked, this, &CMonitorWidget::onPtzClick);
-    m_color = addButton(tr("Video Color"), QStringLiteral("color.png"), QStringLiteral("color2.png"), false, true);
+    m_color = addButton(tr("Video Color"), QStringLiteral("color.png"), QStringLiteral("color2.png"), false, true,
+                        KeepColor);
     connect(m_color, &QToolButton::clicked, this, &CMonitorWidget::onColorClick);
-    m_close = addButton(tr("Close"), QStringLiteral("close.png"), QString(), false, false);
+    m_close = addButton(tr("Close"), QStringLiteral("close.png"), QString(), false, false, KeepClose);
     connect(m_close, &QToolButton::clicked, this, &CMonitorWidget::slot_onStopClick);
 
     bar->setFixedHeight(20);
@@ -86,7 +96,7 @@ CMonitorWidget::CMonitorWidget(CVideoWnd* manager, int index, int option)
 }
 
 QToolButton* CMonitorWidget::addButton(const QString& tip, const QString& image, const QString& second,
-                                       bool checkable, bool painted)
+                                       bool checkable, bool painted, int keep)
 {
     auto* button = new QToolButton(toolBar());
     button->setMaximumSize(18, 18);
@@ -105,7 +115,7 @@ QToolButton* CMonitorWidget::addButton(const QString& tip, const QString& image,
     button->setIcon(icon);
     if (painted)
         button->installEventFilter(CToolButtonPainter::instance());
-    addToBar(button);
+    addToBar(button, keep);
     return button;
 }
 
@@ -165,19 +175,11 @@ void CMonitorWidget::slot_resetWnd()
     CVideoWidget::slot_resetWnd();
 }
 
-void CMonitorWidget::OnActive(bool bActive, bool)
-{
-    CVideoWidget::OnActive(bActive, false);
-}
-
 void CMonitorWidget::showFishEyeMode(bool visible, int mountMode)
 {
-    m_fishEye->setVisible(visible);
     disconnect(m_fishEye, &QComboBox::currentIndexChanged, this, &CVideoWidget::slot_OnChangeFishMode);
     m_fishEye->clear();
-    if (mountMode == -1) {
-        m_fishEye->hide();
-    } else if (mountMode >= 0 && mountMode <= 3) {
+    if (mountMode >= 0 && mountMode <= 3) {
         const QString ceil = tr("Ceil") + QLatin1Char('_');
         m_fishEye->addItems({ceil + QStringLiteral("1O+3R"), ceil + QStringLiteral("4R"), ceil + QStringLiteral("2P"),
                              ceil + QStringLiteral("1O")});
@@ -188,11 +190,12 @@ void CMonitorWidget::showFishEyeMode(bool visible, int mountMode)
     }
     fitSelector(m_fishEye);
     connect(m_fishEye, &QComboBox::currentIndexChanged, this, &CVideoWidget::slot_OnChangeFishMode);
+    setBarControlWanted(m_fishEye, visible && mountMode != -1);
 }
 
 void CMonitorWidget::showEvent(QShowEvent*)
 {
-    if (renderArea()->isPlaying())
+    if (isPlaying())
         toolBar()->show();
 }
 

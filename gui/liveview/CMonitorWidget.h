@@ -23,7 +23,6 @@ public:
     QComboBox* fishEyeSelector() const { return m_fishEye; }
     QComboBox* proportionSelector() const { return m_proportion; }
 
-    void OnActive(bool bActive, bool bShow) override;
     void showFishEyeMode(bool visible, int mountMode) override;
 
 signals:
@@ -49,7 +48,7 @@ protected:
 
 private:
     QToolButton* addButton(const QString& tip, const QString& image, const QString& second, bool checkable,
-                           bool painted);
+                           bool painted, int keep);
 
     QLabel* m_text = nullptr;
     QComboBox* m_fishEye = nullptr;

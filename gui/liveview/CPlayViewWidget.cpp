@@ -32,8 +32,6 @@ QString CPlayViewWidget::setSpeedText(int value)
     }
 }
 
-void CPlayViewWidget::setActive(bool active) { OnActive(active, false); }
-
 void CPlayViewWidget::slot_sliderReleased()
 {
     m_sliderHeld = false;

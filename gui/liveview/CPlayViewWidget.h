@@ -17,7 +17,6 @@ public:
 
     // The text of a play speed given as the rate times 1024; empty for other rates.
     static QString setSpeedText(int value);
-    void setActive(bool active);
 
 signals:
     void sig_sliderMoved(int value);

@@ -14,14 +14,14 @@ CTourViewWidget::CTourViewWidget(CVideoWnd* manager, int index, int option, int 
     m_close->setFocusPolicy(Qt::TabFocus);
     m_close->setToolTip(tr("Close"));
     m_close->setIcon(QIcon(getSkinPath() + QStringLiteral("/buttons/close.png")));
-    addToBar(m_close);
+    addToBar(m_close, 0);
     connect(m_close, &QToolButton::clicked, this, &CTourViewWidget::slot_onStopClick);
     toolBar()->raise();
 }
 
-void CTourViewWidget::OnActive(bool bActive, bool)
+void CTourViewWidget::showState()
 {
-    CVideoWidget::OnActive(bActive, false);
+    CVideoWidget::showState();
     toolBar()->setVisible(isActive());
 }
 

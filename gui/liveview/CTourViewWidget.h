@@ -13,9 +13,10 @@ public:
     CTourViewWidget(CVideoWnd* manager, int index, int option, int areaKind);
 
     QToolButton* closeButton() const { return m_close; }
+    // A tour tile's bar shows while the tile is active.
+    void showState() override;
 
 public slots:
-    void OnActive(bool bActive, bool bShow) override;
     void slot_onStopClick();
 
 protected:

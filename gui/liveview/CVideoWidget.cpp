@@ -1,24 +1,42 @@
 #include "liveview/CVideoWidget.h"
 
+#include "liveview/CTileTitle.h"
 #include "liveview/CVideoFrame.h"
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
+#include "ground/CLiveLayoutModel.h"
 #include "ground/CSkin.h"
 #include "widgets/CStablePaletteStyle.h"
 
+#include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QIcon>
+#include <QMenu>
 #include <QPainter>
 #include <QRegion>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int kSelectedColour = 22;
 constexpr int kUnselectedColour = 23;
+// What the title claims before any control of the bar: the whole name, or where the name is
+// longer, the room of this many of its characters and an ellipsis.
+constexpr int kTitleChars = 24;
+
+// The room a control takes on the bar: what it asks for, within its limits.
+int barWidthOf(const QWidget* control)
+{
+    return std::clamp(control->sizeHint().width(), control->minimumWidth(), control->maximumWidth());
+}
 } // namespace
 
 CVideoWidget::CVideoWidget(CVideoWnd* manager, int index, int /*option*/, int areaKind)
     : QFrame(manager)
+    , m_manager(manager)
     , m_index(index)
 {
     qRegisterMetaType<Btn_Type_EX>("Btn_Type_EX");
@@ -36,9 +54,26 @@ CVideoWidget::CVideoWidget(CVideoWnd* manager, int index, int /*option*/, int ar
     m_barLayout = new QHBoxLayout(bar);
     m_barLayout->setSpacing(10);
     m_barLayout->setContentsMargins(6, 0, 6, 0);
-    m_title = new QLabel(bar);
-    m_title->setStyleSheet(QStringLiteral("QLabel{color:white;background:rgba(0,0,0,0)}"));
-    addToBar(m_title);
+    // Its colour is the skin's, for the skin's bar: a fixed white could not be read on a light one.
+    m_title = new CTileTitle(bar);
+    m_title->setStyle(CStablePaletteStyle::instance());
+    // The title takes whatever room the controls leave.
+    m_barLayout->addWidget(m_title, 1);
+    m_more = new QToolButton(bar);
+    m_more->setObjectName(QStringLiteral("TileMoreButton"));
+    m_more->setMaximumSize(18, 18);
+    m_more->setFocusPolicy(Qt::TabFocus);
+    m_more->setToolTip(tr("More"));
+    m_more->setIcon(QIcon(getSkinPath() + QStringLiteral("/buttons/arrowdown.png")));
+    m_moreMenu = new QMenu(m_more);
+    // Popped up, not run in a loop of its own: the reports of the other tiles go on meanwhile.
+    connect(m_more, &QToolButton::clicked, this, [this] {
+        fillMoreMenu();
+        m_moreMenu->popup(m_more->mapToGlobal(QPoint(0, m_more->height())));
+    });
+    m_more->setStyle(CStablePaletteStyle::instance());
+    m_more->hide();
+    m_barLayout->addWidget(m_more);
 
     m_inner = new QVBoxLayout;
     m_inner->setContentsMargins(1, 1, 1, 1);
@@ -74,7 +109,17 @@ CVideoWidget::~CVideoWidget() = default;
 
 QWidget* CVideoWidget::toolBar() const { return m_area->toolBar(); }
 QString CVideoWidget::title() const { return m_title->text(); }
-bool CVideoWidget::isActive() const { return m_area->isActive(); }
+
+bool CVideoWidget::isActive() const
+{
+    const int index = m_manager ? m_manager->indexOfTile(this) : -1;
+    return index >= 0 && index == m_manager->layoutModel()->activeIndex();
+}
+
+bool CVideoWidget::isPlaying() const
+{
+    return m_manager && m_manager->layoutModel()->isPlaying(m_manager->indexOfTile(this));
+}
 
 void CVideoWidget::refresh() { m_area->update(); }
 void CVideoWidget::setWndMessage(WndMessage_type type, int param, const QString& text)
@@ -89,14 +134,106 @@ void CVideoWidget::moveBar()
         toolBar()->move(2, 1);
 }
 
-void CVideoWidget::addToBar(QWidget* control)
+void CVideoWidget::addToBar(QWidget* control, int keep, bool wanted)
 {
     control->setStyle(CStablePaletteStyle::instance());
-    m_barLayout->addWidget(control);
+    // The More button stays the last of the bar.
+    m_barLayout->insertWidget(m_barLayout->indexOf(m_more), control);
+    m_barControls.append({control, keep, wanted});
+    fitBar();
 }
 
-void CVideoWidget::setStatus(int status) { m_area->SetWndStatus(status); }
-bool CVideoWidget::isPlaying() const { return m_area->isPlaying(); }
+void CVideoWidget::setBarControlWanted(QWidget* control, bool wanted)
+{
+    for (BarControl& entry : m_barControls) {
+        if (entry.control == control)
+            entry.wanted = wanted;
+    }
+    fitBar();
+}
+
+bool CVideoWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // A control's size changes with its texts and with the style sheet that polishes it.
+    if (watched == toolBar() && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
+        fitBar();
+    return QFrame::eventFilter(watched, event);
+}
+
+void CVideoWidget::fitBar()
+{
+    const QMargins margins = m_barLayout->contentsMargins();
+    const int spacing = m_barLayout->spacing();
+    const int room = toolBar()->width() - margins.left() - margins.right();
+    const QString name = m_title->text();
+    const QFontMetrics metrics = m_title->fontMetrics();
+    const int claim = name.isEmpty() ? 0
+                                     : std::min(metrics.horizontalAdvance(name),
+                                                metrics.horizontalAdvance(name.left(kTitleChars) + QChar(0x2026)));
+    QList<const BarControl*> wanted;
+    int all = claim;
+    for (const BarControl& entry : m_barControls) {
+        if (entry.wanted) {
+            wanted.append(&entry);
+            all += spacing + barWidthOf(entry.control);
+        }
+    }
+    QList<const QWidget*> shown;
+    if (all <= room) {
+        for (const BarControl* entry : wanted)
+            shown.append(entry->control);
+    } else {
+        std::stable_sort(wanted.begin(), wanted.end(),
+                         [](const BarControl* a, const BarControl* b) { return a->keep > b->keep; });
+        int used = claim + spacing + barWidthOf(m_more);
+        for (const BarControl* entry : wanted) {
+            const int width = spacing + barWidthOf(entry->control);
+            if (used + width <= room) {
+                shown.append(entry->control);
+                used += width;
+            }
+        }
+    }
+    bool dropped = false;
+    for (const BarControl& entry : m_barControls) {
+        const bool show = entry.wanted && shown.contains(entry.control);
+        entry.control->setVisible(show);
+        dropped = dropped || (entry.wanted && !show);
+    }
+    m_more->setVisible(dropped);
+}
+
+void CVideoWidget::fillMoreMenu()
+{
+    m_moreMenu->clear();
+    for (const BarControl& entry : std::as_const(m_barControls)) {
+        if (!entry.wanted || entry.control->isVisibleTo(toolBar()))
+            continue;
+        if (auto* button = qobject_cast<QToolButton*>(entry.control)) {
+            // Named, without the bar's pictures: those are drawn for the bar, not for a menu of
+            // the skin's colours; a check mark shows what is on.
+            QAction* action = m_moreMenu->addAction(button->toolTip());
+            action->setCheckable(button->isCheckable());
+            action->setChecked(button->isChecked());
+            connect(action, &QAction::triggered, button, &QToolButton::click);
+        } else if (auto* box = qobject_cast<QComboBox*>(entry.control)) {
+            QMenu* choices = m_moreMenu->addMenu(box->toolTip());
+            for (int i = 0; i < box->count(); ++i) {
+                QAction* action = choices->addAction(box->itemText(i));
+                action->setCheckable(true);
+                action->setChecked(i == box->currentIndex());
+                connect(action, &QAction::triggered, box, [box, i] { box->setCurrentIndex(i); });
+            }
+        }
+    }
+}
+
+void CVideoWidget::showTitle(const QString& text)
+{
+    m_title->setName(text);
+    fitBar();
+}
+
 void CVideoWidget::setMouseMode(int mode) { m_area->setMouseMode(mode); }
 bool CVideoWidget::isZoomMode() const { return m_area->isZoomMode(); }
 void CVideoWidget::setKeepProportion(bool keep) { m_area->setKeepProportion(keep); }
@@ -116,11 +253,9 @@ void CVideoWidget::setZoomRect(int left, int top, int right, int bottom)
     m_area->setZoomRect(left, top, right, bottom);
 }
 
-void CVideoWidget::OnActive(bool bActive, bool bShow)
+void CVideoWidget::showState()
 {
-    if (bActive == isActive())
-        return;
-    m_area->setActive(bActive, bShow);
+    m_area->showState();
     const QRegion ring = QRegion(rect()) - QRegion(rect().adjusted(2, 2, -2, -2));
     update(ring);
 }
@@ -128,7 +263,7 @@ void CVideoWidget::OnActive(bool bActive, bool bShow)
 void CVideoWidget::setDropEnabled(bool on) { m_area->videoFrame()->setAcceptDrops(on); }
 void CVideoWidget::setDropFilter(QObject* filter) { m_area->videoFrame()->installEventFilter(filter); }
 void CVideoWidget::showFishEyeMode(bool, int) {}
-void CVideoWidget::setTitle(const QString& text) { m_title->setText(text); }
+void CVideoWidget::setTitle(const QString& text) { showTitle(text); }
 
 void CVideoWidget::setSubFloating(bool floating) { m_area->setFloating(floating); }
 void CVideoWidget::slot_onMousePress(QSubWidget*) { emit sig_activWnd(m_handle); }
@@ -157,12 +292,12 @@ void CVideoWidget::slot_setBtnCheck(Btn_Type_EX, bool) {}
 void CVideoWidget::slot_resetWnd()
 {
     m_area->clearMouseMode();
-    m_title->setText(QString());
+    showTitle(QString());
 }
 void CVideoWidget::slot_wndMesInfo(WndMessage_type type, int, QString text)
 {
     if (type == Msg_Title)
-        m_title->setText(text);
+        showTitle(text);
     else if (type == Msg_Text)
         m_area->setMessage(text);
 }
@@ -179,6 +314,7 @@ void CVideoWidget::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
     toolBar()->setFixedSize(qMax(1, width() - 4), toolBar()->height());
+    fitBar();
 }
 
 void CVideoWidget::showEvent(QShowEvent* event)

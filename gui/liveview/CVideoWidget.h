@@ -6,14 +6,17 @@
 #include "liveview/VideoTileTypes.h"
 
 #include <QFrame>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 
+class CTileTitle;
 class CVideoWnd;
 class QHBoxLayout;
-class QLabel;
+class QMenu;
 class QSubWidget;
+class QToolButton;
 class QVBoxLayout;
 
 class CVideoWidget : public QFrame
@@ -28,11 +31,18 @@ public:
 
     int index() const { return m_index; }
     void* wndHandle() const { return m_handle; }
-    // The look of the active tile, as its manager's layout model last said.
+    // Whether the tile is the active one and plays, read from its manager's layout model
+    // where the tile stands now; a tile without a manager, or not placed, is neither.
     bool isActive() const;
+    bool isPlaying() const;
     QSubWidget* renderArea() const { return m_area; }
     QWidget* toolBar() const;
+    // The name the title shows, whole (the title may show only its start).
     QString title() const;
+    // The bar's More button, shown while the bar has no room for some of its controls, and the
+    // menu it pops up, which holds them.
+    QToolButton* moreButton() const { return m_more; }
+    QMenu* moreMenu() const { return m_moreMenu; }
 
     void setSoundOn(bool on) { m_soundOn = on; }
     bool isSoundOn() const { return m_soundOn; }
@@ -41,8 +51,6 @@ public:
     void setWndMessage(WndMessage_type type, int param, const QString& text);
     void setBtnCheck(Btn_Type_EX type, bool check);
     void moveBar();
-    void setStatus(int status);
-    bool isPlaying() const;
     void setMouseMode(int mode);
     bool isZoomMode() const;
     void setKeepProportion(bool keep);
@@ -56,7 +64,9 @@ public:
     void zoomRect(int* left, int* top, int* right, int* bottom) const;
     void setZoomRect(int left, int top, int right, int bottom);
 
-    virtual void OnActive(bool bActive, bool bShow);
+    // Shows the tile's entry of the model again (playing or not, active or not); the manager
+    // calls it for every change of either.
+    virtual void showState();
     virtual void setDropEnabled(bool on);
     virtual void setDropFilter(QObject* filter);
     virtual void showFishEyeMode(bool visible, int mountMode);
@@ -95,7 +105,12 @@ public slots:
 protected:
     // Puts a control at the end of the tool bar. The bars repaint each time their camera drops
     // and returns, so their controls draw with the style that keeps one palette per colour set.
-    void addToBar(QWidget* control);
+    // The camera's name comes first: where the bar has no room for the title and every control,
+    // the controls of the lowest `keep` go into the More menu first. A control not `wanted` (a
+    // selector of a mode the camera lacks, an empty text) takes no room.
+    void addToBar(QWidget* control, int keep, bool wanted = true);
+    void setBarControlWanted(QWidget* control, bool wanted);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -104,10 +119,24 @@ protected:
     void reattachArea();
 
 private:
+    struct BarControl {
+        QWidget* control = nullptr;
+        int keep = 0;
+        bool wanted = true;
+    };
+    void showTitle(const QString& text);
+    // Shows on the bar what fits beside the title's claim, and the More button for the rest.
+    void fitBar();
+    void fillMoreMenu();
+
+    CVideoWnd* m_manager = nullptr;
     QVBoxLayout* m_outer = nullptr;
     QHBoxLayout* m_barLayout = nullptr;
     QVBoxLayout* m_inner = nullptr;
-    QLabel* m_title = nullptr;
+    CTileTitle* m_title = nullptr;
+    QList<BarControl> m_barControls;
+    QToolButton* m_more = nullptr;
+    QMenu* m_moreMenu = nullptr;
     QSubWidget* m_area = nullptr;
     int m_index = 0;
     bool m_soundOn = false;

@@ -56,12 +56,14 @@ void CVideoWnd::showTileState(int index)
         return;
     const CLiveLayoutModel::Tile entry = m_layoutModel->tile(index);
     const bool playing = entry.state == CLiveLayoutModel::Playing;
-    const bool wasPlaying = tile->isPlaying();
+    const bool wasPlaying = m_shownPlaying.contains(tile);
     const bool waiting = entry.state == CLiveLayoutModel::Lost || entry.state == CLiveLayoutModel::Reconnecting;
     const bool wasWaiting = m_waitingTiles.contains(index);
-    tile->OnActive(index == m_layoutModel->activeIndex(), false);
-    if (playing != wasPlaying)
-        tile->setStatus(playing ? 1 : 0);
+    tile->showState();
+    if (playing)
+        m_shownPlaying.insert(tile);
+    else
+        m_shownPlaying.remove(tile);
     if (playing) {
         m_waitingTiles.remove(index);
         if (!wasPlaying) {
@@ -116,9 +118,9 @@ void CVideoWnd::showTileState(int index)
 void CVideoWnd::showActiveChange(int previous, int current)
 {
     if (CVideoWidget* old = tileAt(previous))
-        old->OnActive(false, false);
+        old->showState();
     if (CVideoWidget* tile = tileAt(current))
-        tile->OnActive(true, true);
+        tile->showState();
 }
 
 void CVideoWnd::setTitleSource(std::function<QString(int, int)> titleOf) { m_titleOf = std::move(titleOf); }
@@ -146,7 +148,12 @@ int CVideoWnd::activeWndIndex() const
     return tileAt(index) ? index : -1;
 }
 
-CVideoWnd::~CVideoWnd() = default;
+CVideoWnd::~CVideoWnd()
+{
+    // A model of the ground outlives its view, and changes as the view's owner stops its windows
+    // on the way out: no change may reach the tiles while they go.
+    disconnect(m_layoutModel, nullptr, this, nullptr);
+}
 
 void CVideoWnd::setLayoutModel(CLiveLayoutModel* model)
 {
@@ -450,7 +457,12 @@ CVideoWidget* CVideoWnd::wndWidget(void* handle) const { return m_map.value(hand
 int CVideoWnd::indexOfWnd(void* handle) const
 {
     CVideoWidget* tile = m_map.value(handle);
-    return tile ? static_cast<int>(m_tiles.indexOf(tile)) : -1;
+    return tile ? indexOfTile(tile) : -1;
+}
+
+int CVideoWnd::indexOfTile(const CVideoWidget* tile) const
+{
+    return static_cast<int>(m_tiles.indexOf(const_cast<CVideoWidget*>(tile)));
 }
 
 int CVideoWnd::pageWndCount(int index) const
@@ -459,15 +471,6 @@ int CVideoWnd::pageWndCount(int index) const
     return p ? p->showCount() : 0;
 }
 
-void CVideoWnd::setWndStatus(void* handle, int status)
-{
-    CVideoWidget* tile = m_map.value(handle);
-    if (!tile)
-        return;
-    m_layoutModel->setState(indexOfWnd(handle), status != 0 ? CLiveLayoutModel::Playing : CLiveLayoutModel::Idle);
-    // A tile told its state again redraws as it did, even when the model has not changed.
-    tile->refresh();
-}
 void CVideoWnd::refreshWnd(void* handle)
 {
     if (CVideoWidget* tile = m_map.value(handle))
@@ -477,12 +480,6 @@ void CVideoWnd::resetWnd(void* handle)
 {
     if (CVideoWidget* tile = m_map.value(handle))
         tile->slot_resetWnd();
-}
-void CVideoWnd::setWndBinding(void* handle, int binding) { m_layoutModel->setBinding(indexOfWnd(handle), binding); }
-int CVideoWnd::wndBinding(void* handle) const
-{
-    const int index = indexOfWnd(handle);
-    return index < 0 ? 0 : m_layoutModel->binding(index);
 }
 void CVideoWnd::setWndTitle(void* handle, const QString& text)
 {

@@ -57,6 +57,8 @@ public:
     void* wndHandleAt(int index) const;
     CVideoWidget* wndWidget(void* handle) const;
     int indexOfWnd(void* handle) const;
+    // Where the tile stands in the layout, its index in the model; -1 for a tile not placed.
+    int indexOfTile(const CVideoWidget* tile) const;
     void* activeWndHandle() const;
     // -1 when no tile is active.
     int activeWndIndex() const;
@@ -68,12 +70,8 @@ public:
     CVideoWindow* page(int index) const { return index >= 0 && index < m_pages.size() ? m_pages[index] : nullptr; }
     QMap<void*, CVideoWidget*> wndMap() const { return m_map; }
 
-    // Marks the tile's entry playing (status != 0) or closed; the tile shows it from there.
-    void setWndStatus(void* handle, int status);
     void refreshWnd(void* handle);
     void resetWnd(void* handle);
-    void setWndBinding(void* handle, int binding);
-    int wndBinding(void* handle) const;
     void setWndTitle(void* handle, const QString& text);
     void setWndMessage(void* handle, const QString& text);
     void setWndSpeed(void* handle, int value);
@@ -182,6 +180,9 @@ private:
     std::function<QString(int, int)> m_titleOf;
     // Tiles whose text says they wait for their camera: the text goes when they stop waiting.
     QSet<int> m_waitingTiles;
+    // The tiles last shown playing: what a tile that stops playing must put away (its title,
+    // its sound, its band). The tiles themselves read whether they play from the model.
+    QSet<const CVideoWidget*> m_shownPlaying;
     // The title each tile last showed while it played, with its binding: a tile that waits for
     // that camera keeps it, also when the device's offline rows no longer name its channel.
     struct ShownTitle {

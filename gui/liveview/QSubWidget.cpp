@@ -2,6 +2,7 @@
 
 #include "liveview/CTileToolBar.h"
 #include "liveview/CVideoFrame.h"
+#include "liveview/CVideoWidget.h"
 #include "ground/CSkin.h"
 
 #include <QCloseEvent>
@@ -29,8 +30,9 @@ const char* const kCursorImages[] = {
 
 } // namespace
 
-QSubWidget::QSubWidget(QWidget* tile, int index)
+QSubWidget::QSubWidget(CVideoWidget* tile, int index)
     : QFrame(tile)
+    , m_tile(tile)
     , m_index(index)
 {
     setObjectName(QStringLiteral("CSubWidget"));
@@ -39,7 +41,6 @@ QSubWidget::QSubWidget(QWidget* tile, int index)
     m_frame->installEventFilter(this);
     // The surface's native window is what the player draws into and what names the tile.
     m_handle = reinterpret_cast<void*>(m_frame->winId());
-    connect(m_frame, &CVideoFrame::setWndStatus, this, &QSubWidget::SetWndStatus);
     // Hover moves must reach the area too, so the PTZ cursor follows the pointer.
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
@@ -184,26 +185,24 @@ void QSubWidget::setFloating(bool floating)
     emit floatingChanged(m_floating);
 }
 
-void QSubWidget::setActive(bool bActive, bool)
-{
-    m_active = bActive;
-    m_toolBar->setVisible(m_playing);
-    if (bActive)
-        m_toolBar->raise();
-}
+bool QSubWidget::isPlaying() const { return m_tile && m_tile->isPlaying(); }
 
-void QSubWidget::SetWndStatus(int nStatus)
+bool QSubWidget::isActive() const { return m_tile && m_tile->isActive(); }
+
+void QSubWidget::showState()
 {
-    m_playing = nStatus != 0;
-    m_toolBar->setVisible(m_playing);
-    if (!m_playing)
+    const bool playing = isPlaying();
+    m_toolBar->setVisible(playing);
+    if (isActive())
+        m_toolBar->raise();
+    if (!playing)
         m_frame->update();
     update();
 }
 
 void QSubWidget::onTimeOut()
 {
-    if (!m_pressed && m_active) {
+    if (!m_pressed && isActive()) {
         m_hideTimer.stop();
         if (m_toolBar->isVisible())
             m_toolBar->hide();
@@ -248,7 +247,7 @@ void QSubWidget::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    if (!m_playing && m_areaKind != 5 && width() > 4 && height() > 4) {
+    if (m_areaKind != 5 && !isPlaying() && width() > 4 && height() > 4) {
         QPixmap idle(getSkinPath() + QStringLiteral("/icons/wnd_backgroud.png"));
         if (!idle.isNull())
             painter.drawPixmap(QPointF(2.0, 2.0),
@@ -356,7 +355,7 @@ void QSubWidget::mouseDoubleClickEvent(QMouseEvent* event)
 void QSubWidget::moveEvent(QMoveEvent* event)
 {
     QFrame::moveEvent(event);
-    if (m_active && m_playing)
+    if (isActive() && isPlaying())
         m_toolBar->show();
 }
 

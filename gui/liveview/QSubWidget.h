@@ -12,12 +12,13 @@
 #include <QTimer>
 
 class CVideoFrame;
+class CVideoWidget;
 
 class QSubWidget : public QFrame
 {
     Q_OBJECT
 public:
-    QSubWidget(QWidget* tile, int index);
+    QSubWidget(CVideoWidget* tile, int index);
     ~QSubWidget() override;
 
     // Direction of a pointer offset (dx, dy) from the centre, outside the dead zone: 1 up,
@@ -44,11 +45,13 @@ public:
 
     int index() const { return m_index; }
     void* wndHandle() const { return m_handle; }
-    bool isPlaying() const { return m_playing; }
+    // Whether the tile plays and is the active one, as its display's layout model says: the
+    // area keeps no copy of either.
+    bool isPlaying() const;
     bool isFloating() const { return m_floating; }
     bool isPtzMode() const { return m_ptzMode; }
     bool isZoomMode() const { return m_regionMode; }
-    bool isActive() const { return m_active; }
+    bool isActive() const;
     int areaKind() const { return m_areaKind; }
     void setAreaKind(int kind) { m_areaKind = kind; }
     CVideoFrame* videoFrame() const { return m_frame; }
@@ -71,9 +74,9 @@ signals:
 
 public slots:
     void setFloating(bool floating);
-    void setActive(bool bActive, bool bShow);
-    void setActive(bool bActive) { setActive(bActive, false); }
-    void SetWndStatus(int nStatus);
+    // Shows what the model says of the tile: the tool bar while it plays, raised while it is
+    // active; the idle picture while it plays nothing.
+    void showState();
     void onTimeOut();
 
 protected:
@@ -92,6 +95,7 @@ private:
     void setDirectionCursor(int direction);
     QPoint toSurface(QPoint areaPoint) const { return areaPoint - m_surfacePos; }
 
+    CVideoWidget* m_tile = nullptr;
     QString m_message;
     bool m_covered = false;
     CVideoFrame* m_frame = nullptr;
@@ -109,10 +113,8 @@ private:
     int m_halfHeight = 1;
     int m_deadWidth = 0;
     int m_deadHeight = 0;
-    bool m_active = false;
     int m_direction = 0;
     int m_commanded = 0;
-    bool m_playing = false;
     double m_ratio = 0.0;
     double m_pictureRatio = 4.0 / 3.0;
     bool m_followRatio = false;

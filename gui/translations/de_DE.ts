@@ -9183,6 +9183,13 @@
     </message>
 </context>
 <context>
+    <name>CVideoWidget</name>
+    <message>
+        <source>More</source>
+        <translation>Weitere</translation>
+    </message>
+</context>
+<context>
     <name>CVideoWnd</name>
     <message>
         <source>Offline, reconnecting…</source>

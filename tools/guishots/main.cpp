@@ -574,16 +574,16 @@ QWidget* playingGrid(int tiles, int playing, QSize size)
     auto* grid = new CVideoWnd;
     grid->setStyleSheet(QStringLiteral("#CVideoWnd{background-color:rgb(92,101,118);}"));
     grid->initWindows(CVideoWnd::MonitorTile, 64, 6);
+    // The grid views the first live page's model, which the facade writes from the library's
+    // reports about windows 0 … 63, as that page's display does.
+    grid->setLayoutModel(CGlobalData::instance()->liveLayout(0));
+    grid->setTitleSource([](int, int channel) {
+        return QApplication::translate("guishots", "Simulated device - %1").arg(channel + 1);
+    });
     grid->setKeepProportion(true);
     grid->SetShowWndNum(tiles);
     grid->SetActiveWnd(0);
     grid->resize(size);
-    QObject::connect(facade, &CGlobalLogic::showVideoRsp, grid, [grid](int wnd, long binding) {
-        void* handle = grid->wndHandleAt(wnd);
-        grid->setWndBinding(handle, static_cast<int>(binding));
-        grid->setWndStatus(handle, 1);
-        grid->setWndTitle(handle, QApplication::translate("guishots", "Simulated device - %1").arg(wnd + 1));
-    });
     QObject::connect(grid, &QObject::destroyed, facade, [facade, playing] {
         for (int wnd = 0; wnd < playing; ++wnd)
             facade->stopPreviewByWnd(wnd);
@@ -810,6 +810,32 @@ QWidget* showLivePage64()
 {
     CRealPlayWidget* page = livePage();
     return page && page->getWindowMode() == 64 && pageShowsVideo(page, 64) ? page : nullptr;
+}
+
+// The More menu of the first tile of the 64-window page, over the main window: what the tile's
+// bar has no room for beside the camera's name.
+QWidget* showTileMoreMenu()
+{
+    CRealPlayWidget* page = livePage();
+    if (!page || page->getWindowMode() != 64)
+        return nullptr;
+    CVideoWnd* grid = page->displayWidget()->videoWnd();
+    CVideoWidget* tile = grid->wndWidget(grid->wndHandleAt(0));
+    if (!tile || !tile->moreButton()->isVisible())
+        return nullptr;
+    QTest::mouseClick(tile->moreButton(), Qt::LeftButton);
+    QMenu* menu = tile->moreMenu();
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, kShotWaitMs))
+        return nullptr;
+    return page->window();
+}
+
+void hideTileMoreMenu()
+{
+    for (QWidget* shown : QApplication::topLevelWidgets()) {
+        if (auto* menu = qobject_cast<QMenu*>(shown))
+            menu->close();
+    }
 }
 
 // A snapshot of the page's first tile: the function-window manager shows it in the capture
@@ -1636,6 +1662,7 @@ const Shot kShots[] = {
     {"live-page-16", showLivePage16, false},
     {"tree-menu", showTreeMenu, true},
     {"live-page-64", showLivePage64, false},
+    {"live-tile-more-menu", showTileMoreMenu, false, Phase::LoggedIn, true, hideTileMoreMenu},
     {"capture-dialog", showCaptureDialog, true},
     {"save-view-dialog", showSaveViewDialog, true},
     {"tour-config", showTourConfig, true},

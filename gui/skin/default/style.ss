@@ -155,6 +155,10 @@ CVideoFrame {
 CTileToolBar {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #TitleBackBegin, stop:1 #TitleBackEnd);
 }
+QLabel#TileTitle {
+    color: #StaticText;
+    background: transparent;
+}
 QToolButton#PtzButtons {
     border: none;
     border-image: url(@skinpath/buttons/ptz_pad.png);

@@ -7,6 +7,7 @@
 #include "deviceconfig/framework/CDeviceConfigWidget.h"
 #include "ground/CAppPaths.h"
 #include "ground/CAppVersionInfo.h"
+#include "ground/CLiveLayoutModel.h"
 #include "ground/CSkin.h"
 #include "liveview/CMonitorWidget.h"
 #include "liveview/CVideoWnd.h"
@@ -166,7 +167,7 @@ TEST_P(ShownTextsFit, LiveTileProportionSelector)
     grid.resize(720, 460);
     auto* tile = qobject_cast<CMonitorWidget*>(grid.wndWidget(grid.wndHandleAt(0)));
     ASSERT_NE(tile, nullptr);
-    grid.setWndStatus(tile->wndHandle(), 1);
+    grid.layoutModel()->opened(0, 1, 0);
     grid.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     QComboBox* selector = tile->proportionSelector();

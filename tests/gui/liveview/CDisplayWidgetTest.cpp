@@ -5,6 +5,7 @@
 #include "liveview/CPtzCtrlPanel.h"
 #include "liveview/CVideoWnd.h"
 #include "ground/CGlobalLogic.h"
+#include "ground/CLiveLayoutModel.h"
 #include "widgets/FancyMessageBox.h"
 
 #include "CTempBaseFolder.h"
@@ -60,7 +61,7 @@ TEST(DisplayRights, PtzButtonWithoutThePtzRightShowsNoPanel)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
     CVideoWnd* grid = display.videoWnd();
     void* handle = grid->wndHandleAt(1);
-    grid->setWndStatus(handle, 1); // playing: the tile's tool bar shows
+    grid->layoutModel()->opened(1, 1, 1); // playing: the tile's tool bar shows
     auto* tile = qobject_cast<CMonitorWidget*>(grid->wndWidget(handle));
     ASSERT_NE(tile, nullptr);
     FancyMessageBox::showMessage(QStringLiteral("-"));
@@ -113,7 +114,7 @@ TEST(DisplayMenu, EntriesDependOnTheKindAndThePlayingTile)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
         EXPECT_EQ(display.createdPlayWindows(), 4) << c.what;
         if (c.playing)
-            display.videoWnd()->setWndStatus(display.videoWnd()->wndHandleAt(2), 1);
+            display.videoWnd()->layoutModel()->opened(2, 1, 2);
         EXPECT_EQ(tileMenu(display, 2), c.expected) << c.what;
     }
 }

@@ -10,6 +10,7 @@
 #include "liveview/CLiveTour.h"
 #include "liveview/CVideoWnd.h"
 #include "liveview/VideoTileTypes.h"
+#include "ground/CLiveLayoutModel.h"
 #include "ground/FieldText.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -31,14 +32,15 @@ void removeAllProjects()
         ASSERT_EQ(CGlobalLogic::instance()->removeTourProject(project.TourIndex), 1);
 }
 
-// A page's grid of 16 tiles bound to play windows base … base + 15, marking what the library
-// reports open in them, as a live page's display area does.
+// A page's grid of 16 tiles bound to play windows base … base + 15, viewing the page's model
+// that the facade writes from the library's reports, as a live page's display area does.
 class Page
 {
 public:
     explicit Page(int base) : m_base(base), m_tour(CGlobalLogic::instance(), base)
     {
         m_grid.initWindows(CVideoWnd::MonitorTile, CVideoWnd::kMaxTiles, 6);
+        m_grid.setLayoutModel(CGlobalData::instance()->liveLayout(base / CVideoWnd::kMaxTiles));
         m_grid.SetShowWndNum(16);
         m_grid.SetShowWndNum(1);
         m_grid.resize(640, 480);
@@ -47,12 +49,8 @@ public:
         for (int i = 0; i < 16; ++i)
             facade->createPlayWindow(base + i, reinterpret_cast<uintptr_t>(m_grid.wndHandleAt(i)), 0);
         QObject::connect(&m_tour, &CLiveTour::changeWindowMode, &m_grid, &CVideoWnd::SetShowWndNum);
-        QObject::connect(facade, &CGlobalLogic::showVideoRsp, &m_grid, [this](int wnd, long binding) {
-            if (wnd >= m_base && wnd < m_base + 16)
-                m_grid.setWndBinding(m_grid.wndHandleAt(wnd - m_base), static_cast<int>(binding));
-        });
     }
-    int binding(int i) const { return m_grid.wndBinding(m_grid.wndHandleAt(i)); }
+    int binding(int i) const { return m_grid.layoutModel()->binding(i); }
 
     int m_base;
     CVideoWnd m_grid;

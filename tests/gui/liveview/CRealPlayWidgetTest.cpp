@@ -23,6 +23,7 @@
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
 
+#include "ground/CAppPaths.h"
 #include "ground/CAppSettings.h"
 #include "shell/CFuncWidgetManager.h"
 #include "ground/CGlobalData.h"
@@ -68,8 +69,11 @@
 #include <QTimer>
 #include <QCheckBox>
 #include <QToolButton>
+#include <QToolTip>
+#include <QTranslator>
 
 #include <climits>
+#include <cmath>
 #include <atomic>
 #include <climits>
 #include <functional>
@@ -1300,8 +1304,7 @@ TEST_F(LivePage, ClosedWindowsChangeOnlyTheirOwnPage)
     clickSplit(second, 9);
     for (CRealPlayWidget* page : {first, second}) {
         CVideoWnd* wnd = grid(page);
-        wnd->setWndStatus(wnd->wndHandleAt(6), 1);
-        wnd->setWndBinding(wnd->wndHandleAt(6), TileBinding::pack(7, 1));
+        wnd->layoutModel()->opened(6, 7, 1);
         wnd->setColorValues(100, 90, 80, 70);
     }
     auto sliders = [](CRealPlayWidget* page) {
@@ -1543,6 +1546,188 @@ TEST_F(LivePage, SixteenAndSixtyFourTilesOfARecorderAllShowPictures)
     }
     for (int index = 0; index < 64; ++index)
         EXPECT_TRUE(showsPicture(page, index)) << index;
+}
+
+namespace {
+
+// What is wrong with the bar of a tile titled `name`, empty when nothing is: the part of the
+// title no other control lies over has less room than `fewest` of the name's characters and an
+// ellipsis need (or the whole name, where shorter), or a control lies over the title or off the
+// bar.
+QString titleBarFault(CVideoWidget* tile, const QString& name, int fewest)
+{
+    QWidget* bar = tile->toolBar();
+    QLabel* title = nullptr;
+    for (QLabel* label : bar->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label->text() == name)
+            title = label;
+    if (!title)
+        return QStringLiteral("no title \"%1\" (\"%2\")").arg(name, tile->title());
+    QRect room = title->contentsRect().translated(title->pos()) & bar->rect();
+    QStringList faults;
+    for (QWidget* control : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control == title || !control->isVisibleTo(bar))
+            continue;
+        if (control->geometry().intersects(title->geometry()))
+            faults << QStringLiteral("\"%1\" lies over the title").arg(control->toolTip());
+        if (!bar->rect().contains(control->geometry()))
+            faults << QStringLiteral("\"%1\" is off the bar").arg(control->toolTip());
+        if (control->geometry().intersects(room))
+            room.setRight(std::min(room.right(), control->x() - 1));
+    }
+    const QFontMetrics metrics = title->fontMetrics();
+    const int need = std::min(metrics.horizontalAdvance(name), metrics.horizontalAdvance(name.left(fewest) + QChar(0x2026)));
+    if (room.width() < need)
+        faults << QStringLiteral("the title has %1 of the %2 pixels it needs").arg(room.width()).arg(need);
+    return faults.join(QStringLiteral("; "));
+}
+
+// The contrast of two colours as text and background are measured for reading (1 … 21).
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// A recorder with a long name fills a live page in a 1920 x 1080 window at 16 and 64 tiles, in
+// both skins and both languages: every tile shows its camera's name first (whole, or its start
+// and end where the tile is narrow) in a colour that reads on the skin's bar, with no button over
+// it, the whole name is the title's tool tip, and the controls the bar has no room for are in its
+// More menu, where they work.
+TEST_F(LivePage, TileTitlesComeBeforeTheirButtonsAtSixteenAndSixtyFourTiles)
+{
+    CDeviceSimulator sim;
+    if (!sim.Start(device("127.0.0.52", 64))) {
+        FAIL() << sim.Output().toStdString();
+    }
+    const QString recorder = QStringLiteral("Warehouse north recorder");
+    const int id = connectedInTree(m_facade->addDevice(0, 0, QStringLiteral("127.0.0.52"), sim.Port(), QString(),
+                                                       QStringLiteral("admin"), QStringLiteral("admin"), recorder, 0,
+                                                       true),
+                                   64);
+    ASSERT_GT(id, 0);
+    const QString gui = QDir(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../../gui")).absolutePath();
+    QTranslator german;
+    const auto restore = qScopeGuard([&] {
+        QCoreApplication::removeTranslator(&german);
+        qApp->setStyleSheet(QString());
+        loadSkin(gui, QStringLiteral("default"));
+    });
+    struct Look
+    {
+        const char* skin;
+        const char* language;
+    };
+    for (const Look look : {Look{"default", "en"}, Look{"default", "de_DE"}, Look{"light", "en"}, Look{"light", "de_DE"}}) {
+        SCOPED_TRACE(std::string(look.skin) + " " + look.language);
+        loadSkin(gui, QLatin1String(look.skin));
+        qApp->setStyleSheet(CSkin::global().styleSheet());
+        QCoreApplication::removeTranslator(&german);
+        if (QLatin1String(look.language) != QLatin1String("en")) {
+            const QString catalogue = CAppPaths::programFile(QStringLiteral("translations/de_DE.qm"));
+            if (!QFile::exists(catalogue))
+                continue; // built without translations
+            ASSERT_TRUE(german.load(catalogue)) << catalogue.toStdString();
+            QCoreApplication::installTranslator(&german);
+        }
+        auto page = std::make_unique<CRealPlayWidget>(m_facade, nullptr, 0);
+        page->resize(1920, 1080);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        CLiveLayoutModel* layout = grid(page.get())->layoutModel();
+        const struct
+        {
+            int tiles;
+            int fewest;
+        } splits[] = {{16, 20}, {64, 12}};
+        for (const auto& split : splits) {
+            SCOPED_TRACE(split.tiles);
+            clickSplit(page.get(), split.tiles);
+            // The library's reports that the recorder's channels opened, as the facade writes them.
+            for (int index = 0; index < split.tiles; ++index)
+                layout->opened(index, id, index);
+            const auto faults = [&] {
+                QStringList all;
+                for (int index = 0; index < split.tiles; ++index) {
+                    const QString name = recorder + QStringLiteral(" - CAM%1").arg(index + 1);
+                    const QString fault = titleBarFault(tile(page.get(), index), name, split.fewest);
+                    if (!fault.isEmpty())
+                        all << QStringLiteral("tile %1: %2").arg(index).arg(fault);
+                }
+                return all;
+            };
+            waitUntil([&] { return faults().isEmpty(); }, 5000);
+            EXPECT_EQ(faults().join(QLatin1Char('\n')).toStdString(), "");
+            // The channels of one recorder share the start of their names: what each title shows
+            // still tells them apart.
+            int narrowest = INT_MAX;
+            for (int index = 0; index < split.tiles; ++index)
+                narrowest = std::min(narrowest, tile(page.get(), index)->toolBar()->width());
+            QSet<QByteArray> titles;
+            for (int index = 0; index < split.tiles; ++index) {
+                QWidget* bar = tile(page.get(), index)->toolBar();
+                const QImage shown = bar->grab(QRect(0, 0, narrowest, bar->height())).toImage();
+                titles.insert(QByteArray(reinterpret_cast<const char*>(shown.constBits()), shown.sizeInBytes()));
+            }
+            EXPECT_EQ(titles.size(), split.tiles) << "tiles whose bars look alike";
+
+            CMonitorWidget* first = tile(page.get(), 0);
+            const QString name = recorder + QStringLiteral(" - CAM1");
+            QLabel* title = nullptr;
+            for (QLabel* label : first->toolBar()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+                if (label->text() == name)
+                    title = label;
+            ASSERT_NE(title, nullptr);
+            const QColor text = title->palette().color(title->foregroundRole());
+            for (const char* back : {"#TitleBackBegin", "#TitleBackEnd"})
+                EXPECT_GE(contrast(text, CSkin::global().namedColor(QLatin1String(back), Qt::black)), 4.5)
+                    << "title " << text.name().toStdString() << " on " << back;
+            QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), title->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(title, &hover);
+            EXPECT_EQ(QToolTip::text(), name);
+            QToolTip::hideText();
+        }
+
+        // At 64 tiles the bar of a tile has no room for every control: the More menu holds the
+        // others, and a choice made there is the tile's.
+        CMonitorWidget* first = tile(page.get(), 0);
+        QWidget* bar = first->toolBar();
+        auto* more = bar->findChild<QToolButton*>(QStringLiteral("TileMoreButton"));
+        EXPECT_TRUE(more && more->isVisible()) << "no More button on a tile of 64";
+        auto* menu = more ? more->findChild<QMenu*>() : nullptr;
+        if (!menu)
+            continue;
+        QStringList hidden;
+        for (QWidget* control : std::initializer_list<QWidget*>{first->proportionSelector(), first->recordButton(),
+                                                               first->snapshotButton(), first->audioButton(),
+                                                               first->ptzButton(), first->colorButton(),
+                                                               first->closeButton()}) {
+            if (!control->isVisible())
+                hidden << control->toolTip();
+        }
+        EXPECT_FALSE(hidden.isEmpty());
+        QTest::mouseClick(more, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }, 5000));
+        QStringList entries;
+        for (QAction* action : menu->actions()) {
+            entries << action->text();
+            if (action->menu() && action->menu()->actions().size() == 4)
+                action->menu()->actions().at(3)->trigger(); // 16:9
+        }
+        menu->close();
+        EXPECT_EQ(entries, hidden);
+        if (!first->proportionSelector()->isVisible()) {
+            EXPECT_EQ(first->proportionSelector()->currentIndex(), 3);
+            EXPECT_DOUBLE_EQ(first->renderArea()->ratio(), 16.0 / 9.0);
+        }
+    }
 }
 
 TEST_F(LivePage, FunctionButtonsFullScreenAndTourWithoutProjects)

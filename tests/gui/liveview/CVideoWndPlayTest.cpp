@@ -48,19 +48,13 @@ protected:
 
         m_manager = std::make_unique<CVideoWnd>();
         m_manager->initWindows(CVideoWnd::MonitorTile, 64, 6);
+        // The tiles view the first live page's model, as that page's display makes them: the
+        // facade writes the library's reports about windows 0 … 63 into it.
+        m_manager->setLayoutModel(CGlobalData::instance()->liveLayout(0));
         m_manager->SetShowWndNum(16);
         m_manager->resize(1056, 864);
         m_manager->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_manager.get()));
-        // What the display area does with the library's answer: the tile of the window plays.
-        QObject::connect(m_facade, &CGlobalLogic::showVideoRsp, m_manager.get(), [this](int wnd, long binding) {
-            void* handle = m_manager->wndHandleAt(wnd);
-            m_manager->setWndBinding(handle, static_cast<int>(binding));
-            m_manager->setWndStatus(handle, 1);
-        });
-        QObject::connect(m_facade, &CGlobalLogic::closeVideoRsp, m_manager.get(), [this](int wnd) {
-            m_manager->setWndStatus(m_manager->wndHandleAt(wnd), 0);
-        });
     }
     void TearDown() override
     {

@@ -107,11 +107,12 @@ TEST_F(VideoWnd, NextTileWrapsAndWaitsWhileATileIsEnlarged)
 TEST_F(VideoWnd, ChannelIsShownOnlyWhilePlayingInAShownTile)
 {
     m_manager->SetShowWndNum(16);
-    void* handle = m_manager->wndHandleAt(10);
-    m_manager->setWndBinding(handle, TileBinding::pack(300, 2));
-    EXPECT_EQ(m_manager->wndBinding(handle), 300 | (2 << 24));
+    CLiveLayoutModel* model = m_manager->layoutModel();
+    // Asked for and not yet opened by the library: not shown yet.
+    model->ask(10, 300, 2, 0);
+    EXPECT_EQ(model->binding(10), 300 | (2 << 24));
     EXPECT_FALSE(m_manager->isChannelShown(300, 2));
-    m_manager->setWndStatus(handle, 1);
+    model->opened(10, 300, 2);
     EXPECT_TRUE(m_manager->isChannelShown(300, 2));
     EXPECT_FALSE(m_manager->isChannelShown(300, 3));
     EXPECT_FALSE(m_manager->isChannelShown(301, 2));
@@ -124,7 +125,7 @@ TEST_F(VideoWnd, AudioButtonFlipsTheSoundFlagBeforeItIsReported)
 {
     m_manager->SetShowWndNum(4);
     void* handle = m_manager->wndHandleAt(2);
-    m_manager->setWndStatus(handle, 1);
+    m_manager->layoutModel()->opened(2, 1, 2);
     bool soundWhenReported = false;
     QList<int> buttons;
     QObject::connect(m_manager.get(), &CVideoWnd::wndBtnClicked, [&](void* h, Btn_Type_EX type) {
@@ -164,7 +165,7 @@ TEST_F(VideoWnd, PlayingTilesBarPaintsEveryPixelOfItsStrip)
     // The bar lies beside the native video surface and so is a native window itself: a pixel it
     // leaves unpainted shows on the screen whatever was there before, old video included.
     m_manager->SetShowWndNum(4);
-    m_manager->setWndStatus(m_manager->wndHandleAt(0), 1);
+    m_manager->layoutModel()->opened(0, 1, 0);
     QWidget* bar = tile(0)->toolBar();
     ASSERT_TRUE(bar->isVisible());
     QImage strip(bar->size(), QImage::Format_ARGB32_Premultiplied);

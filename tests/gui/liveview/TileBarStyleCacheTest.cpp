@@ -5,6 +5,7 @@
 #define Q_TEST_QPIXMAPCACHE // for QPixmapCache::totalUsed
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
+#include "ground/CLiveLayoutModel.h"
 #include "ground/CSkin.h"
 
 #include <QApplication>
@@ -50,13 +51,16 @@ TEST(TileBarStyleCache, DropsAndReconnectsAddNothingToTheStylesCache)
         grid->resize(1280, 960);
         grid->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get())) << c.name;
-        // A drop closes every tile, the reconnection opens it again; each time the bars repaint.
+        // A drop loses every tile's window, the reconnection opens it again, as the library
+        // reports them; each time the bars repaint.
+        CLiveLayoutModel* model = grid->layoutModel();
         auto dropAndReconnect = [&] {
-            for (int status : {0, 1}) {
-                for (int i = 0; i < kStyleCacheTiles; ++i)
-                    grid->setWndStatus(grid->wndHandleAt(i), status);
-                grid->repaint();
-            }
+            for (int i = 0; i < kStyleCacheTiles; ++i)
+                model->lost(i, 1, i, 0);
+            grid->repaint();
+            for (int i = 0; i < kStyleCacheTiles; ++i)
+                model->opened(i, 1, i);
+            grid->repaint();
         };
         dropAndReconnect();
         const int cacheAfterFirst = QPixmapCache::totalUsed();

@@ -10,11 +10,13 @@
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
 #include "liveview/VideoTileTypes.h"
+#include "ground/CLiveLayoutModel.h"
 #include "ground/CSkin.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QToolButton>
 #include <QToolTip>
@@ -65,7 +67,7 @@ protected:
         for (int i = 0; i < 64; ++i) {
             CVideoWidget* tile = m_grid->wndWidget(m_grid->wndHandleAt(i));
             tile->renderArea()->videoFrame()->installEventFilter(&m_player);
-            m_grid->setWndStatus(tile->wndHandle(), 1);
+            m_grid->layoutModel()->opened(i, 1, i);
             m_grid->setWndTitle(tile->wndHandle(), QStringLiteral("Camera %1").arg(i + 1));
         }
         ASSERT_TRUE(x11::showAndWait(m_grid.get()));
@@ -154,6 +156,8 @@ TEST_F(LiveTileBarOnScreen, StripShowsItsButtonsAboveTheVideoAlsoAfterTheSplitSh
 
 TEST_F(LiveTileBarOnScreen, RealClicksAndHoverReachTheBarsButtons)
 {
+    // Four tiles: their bars have room for every button beside the camera's name.
+    m_grid->SetShowWndNum(4);
     auto* monitor = qobject_cast<CMonitorWidget*>(tile(1));
     ASSERT_NE(monitor, nullptr);
     QList<int> clicked;
@@ -185,6 +189,39 @@ TEST_F(LiveTileBarOnScreen, RealClicksAndHoverReachTheBarsButtons)
     EXPECT_EQ(clicked, QList<int>({Btn_Record, Btn_Capture, Btn_Audio, Btn_Stop}));
     EXPECT_TRUE(monitor->recordButton()->isChecked());
     EXPECT_TRUE(monitor->audioButton()->isChecked());
+}
+
+// A tile of 64 has no room on its bar for every button: a real click on More opens the menu
+// over the video, and a real click on an entry there is the button's.
+TEST_F(LiveTileBarOnScreen, AButtonTheBarHasNoRoomForIsClickedInItsMoreMenu)
+{
+    auto* monitor = qobject_cast<CMonitorWidget*>(tile(1));
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_FALSE(monitor->snapshotButton()->isVisible()) << "the bar of a tile of 64 shows Snapshot";
+    QToolButton* more = monitor->moreButton();
+    ASSERT_TRUE(more->isVisible());
+    QList<int> clicked;
+    QObject::connect(m_grid.get(), &CVideoWnd::wndBtnClicked, m_grid.get(),
+                     [&clicked](void*, Btn_Type_EX type) { clicked << type; });
+    m_grid->activateWindow();
+    ASSERT_TRUE(x11::waitFor([this] { return m_grid->isActiveWindow(); }));
+
+    const QPoint at = more->mapToGlobal(more->rect().center());
+    ASSERT_TRUE(x11::xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
+    ASSERT_TRUE(x11::xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    QMenu* menu = monitor->moreMenu();
+    ASSERT_TRUE(x11::waitFor([&] { return menu->isVisible() && QApplication::activePopupWidget() == menu; }))
+        << "no menu under More";
+    QAction* snapshot = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QLatin1String("Snapshot"))
+            snapshot = action;
+    ASSERT_NE(snapshot, nullptr);
+    const QPoint entry = menu->mapToGlobal(menu->actionGeometry(snapshot).center());
+    ASSERT_TRUE(x11::xdotool({QStringLiteral("mousemove"), QString::number(entry.x()), QString::number(entry.y())}));
+    ASSERT_TRUE(x11::xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    EXPECT_TRUE(x11::waitFor([&] { return clicked == QList<int>({Btn_Capture}); }));
+    EXPECT_EQ(m_grid->activeWndIndex(), 1);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "liveview/CVideoWindow.h"
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
+#include "ground/CLiveLayoutModel.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -86,7 +87,8 @@ protected:
         const unsigned char header = 0;
         for (int i = 0; i < kTiles; ++i) {
             ASSERT_EQ(Rendax_OpenStream(kFirstPort + i, &header, 1, kPool), 1);
-            m_grid->setWndStatus(m_grid->wndHandleAt(i), 1);
+            // The library's report that the tile's window opened, as the facade writes it.
+            m_grid->layoutModel()->opened(i, 1, i);
             ASSERT_EQ(Rendax_Play(kFirstPort + i, static_cast<uint64_t>(surface(i)->winId())), 1);
         }
         m_feeder = std::make_unique<Feeder>(kTiles);
