@@ -917,6 +917,31 @@ TEST_F(LivePage, StoppingAPlannedWindowAsksAndKeepsThePlanUnlessTheOperatorSaysS
     EXPECT_EQ((std::vector<int>{stored.Begin, stored.End, stored.bDaysWeek}), (std::vector<int>{0, 0, 1}));
 }
 
+// The tiles a smaller split hides stop drawing; those of the next page go on: its first tile's
+// picture still moves after the split of the page before it changed.
+TEST_F(LivePage, ASmallerSplitLeavesTheNextPagesTilesDrawing)
+{
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.70");
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* first = makePage(0);
+    CRealPlayWidget* second = makePage(64);
+    emit second->deviceTree()->realPlay(id, 0, 0, 1);
+    ASSERT_TRUE(waitUntil([&] { return playing(second, 0); }, kRealPlayBudgetMs));
+    ASSERT_TRUE(showsPicture(second, 0));
+
+    clickSplit(first, 16);
+    clickSplit(first, 4);
+    // The simulated picture moves: a tile that draws shows another picture soon.
+    QImage before;
+    ASSERT_TRUE(waitUntil([&] {
+        before = surfaceShot(second, 0);
+        return sampledColours(before) > 4;
+    }, kRealPlayBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return surfaceShot(second, 0) != before; }, kRealPlayBudgetMs))
+        << "window 65 no longer draws";
+}
+
 namespace {
 
 // The recordings of the device's channel the library indexed.
