@@ -412,10 +412,13 @@ void CGlobalLogic::restoreLiveWindows(const QString& userFolder, bool resumeAll,
     CGlobalData* data = CGlobalData::instance();
     const QList<int> planned = plannedWindows();
     const QSet<int> plannedSet(planned.begin(), planned.end());
+    const auto byPlan = [&plannedSet](int wnd) { return plannedSet.contains(wnd); };
     std::function<bool(int)> keep;
     if (!resumeAll)
-        keep = [&plannedSet](int wnd) { return plannedSet.contains(wnd); };
-    data->restorePreview(userFolder, pages, keep);
+        keep = byPlan;
+    // A window the page's split hides played on only because it recorded: it comes back when
+    // its plan still records it; the operator's own recording ended with the run.
+    data->restorePreview(userFolder, pages, keep, byPlan);
 
     // A window whose plan is enabled records only what plays in it: the operator is told of
     // those that get nothing to play, also when their camera is no longer in the device list.

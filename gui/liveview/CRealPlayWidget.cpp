@@ -11,6 +11,7 @@
 #include "ground/CAppSettings.h"
 #include "ground/CGlobalData.h"
 #include "ground/CGlobalLogic.h"
+#include "ground/CLiveLayoutModel.h"
 #include "ground/CSkin.h"
 #include "ground/CSystemState.h"
 #include "ground/ILiveViewLogic.h"
@@ -19,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QStringList>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -91,7 +93,7 @@ CRealPlayWidget::CRealPlayWidget(ILiveViewLogic* logic, QWidget* parent, int bas
     m_treeCommands = new CTreeCommandHandler(logic, this);
     m_tour = new CLiveTour(logic, m_baseWindow, this);
 
-    connect(m_panel, &CVToolBtnPanel::changeWindowMode, this, &CRealPlayWidget::emitChangeWindowMode);
+    connect(m_panel, &CVToolBtnPanel::changeWindowMode, this, &CRealPlayWidget::onSplitChosen);
     // Each step of a tour running on this page sets its tile count.
     connect(m_tour, &CLiveTour::changeWindowMode, this, &CRealPlayWidget::emitChangeWindowMode);
     connect(m_tour, &CLiveTour::tourStatusChanged, this, &CRealPlayWidget::emitUpdateTourStatus);
@@ -146,6 +148,49 @@ void CRealPlayWidget::setWindowMode(int count)
 void CRealPlayWidget::noteWindowMode()
 {
     CGlobalData::instance()->notePageSplit(m_baseWindow / kWindowsPerPage, getWindowMode());
+}
+
+void CRealPlayWidget::onSplitChosen(int count)
+{
+    const int before = getWindowMode();
+    emit emitChangeWindowMode(count);
+    if (getWindowMode() >= before)
+        return;
+    const QList<int> recording = stopHiddenWindows(getWindowMode());
+    if (recording.isEmpty())
+        return;
+    QStringList numbers;
+    for (int window : recording)
+        numbers << QString::number(window + 1);
+    if (numbers.size() == 1)
+        FancyMessageBox::showMessage(
+            tr("Window %1 records and plays on, hidden by the split: a larger split shows it.")
+                .arg(numbers.first()));
+    else
+        FancyMessageBox::showMessage(
+            tr("Windows %1 record and play on, hidden by the split: a larger split shows them.")
+                .arg(numbers.join(QStringLiteral(", "))));
+}
+
+QList<int> CRealPlayWidget::stopHiddenWindows(int shown)
+{
+    // A hidden tile's stream is still pulled from the device and decoded, its channel is marked
+    // live in the tree and reopens at the next start: nobody sees it. A window that records
+    // (by the operator or by its plan, also one whose plan waits for its hours) is what it was
+    // opened for, and stays.
+    const CLiveLayoutModel* layout = m_display->videoWnd()->layoutModel();
+    QList<int> recording;
+    for (int index = shown; index < kWindowsPerPage; ++index) {
+        const CLiveLayoutModel::Tile entry = layout->tile(index);
+        if (!entry.asked && entry.state == CLiveLayoutModel::Idle)
+            continue;
+        const int window = m_baseWindow + index;
+        if (m_logic->isRecording(window) || m_logic->recordsByPlan(window))
+            recording << window;
+        else
+            m_logic->stopPreviewByWnd(window);
+    }
+    return recording;
 }
 
 int CRealPlayWidget::activeWindow() const
@@ -446,7 +491,8 @@ void CRealPlayWidget::onChangeFishMode(int window, int mode) { m_logic->setFishE
 
 void CRealPlayWidget::showEvent(QShowEvent* event)
 {
-    m_logic->setPlayRenderStatus(m_baseWindow, m_baseWindow + kWindowsPerPage, 1);
+    // The tiles the split hides stay dark.
+    m_logic->setPlayRenderStatus(m_baseWindow, m_baseWindow + getWindowMode(), 1);
     CDropWidget::showEvent(event);
 }
 

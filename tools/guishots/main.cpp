@@ -724,6 +724,18 @@ QWidget* showWrongPasswordTile() { return refuseTile(2, PELK_ERR_WRONG_PASSWORD)
 // Its camera (an old encoder) sends MPEG-2 video: the tile names it and what to set instead.
 QWidget* showTileRefusedForItsCodec() { return refuseTile(3, PELK_ERR_STREAM_MPEG2); }
 
+// The main window of the page of four tiles once the toast stands over it, fully there; null
+// when no toast shows. It shows for seconds: the tiles hold their picture meanwhile, so that a
+// grab from the screen settles at once.
+QWidget* toastOverPage(CRealPlayWidget* page)
+{
+    FancyMessageBox* toast = FancyMessageBox::instance();
+    if (!toast || !QTest::qWaitFor([toast] { return toast->isVisible() && toast->opacity() > 0.99; }, kShotWaitMs))
+        return nullptr;
+    CGlobalLogic::instance()->setPlayRenderStatus(page->baseWindow(), page->baseWindow() + 4, 0);
+    return page->window();
+}
+
 // The first tile's Audio button pressed over a camera whose audio format cannot be played: the
 // button goes off again and the toast says why.
 QWidget* showAudioRefused()
@@ -739,14 +751,9 @@ QWidget* showAudioRefused()
     QTest::mouseClick(tile->audioButton(), Qt::LeftButton);
     // Refused as the library reports it for such a camera.
     CGlobalLogic::onClientEvent(3, 19, simulatedDeviceId(), 0, 0, PELK_ERR_AUDIO_FORMAT, 0, page->baseWindow(), facade);
-    FancyMessageBox* toast = FancyMessageBox::instance();
-    if (!QTest::qWaitFor([tile] { return !tile->audioButton()->isChecked(); }, kShotWaitMs) || !toast ||
-        !QTest::qWaitFor([toast] { return toast->isVisible() && toast->opacity() > 0.99; }, kShotWaitMs))
+    if (!QTest::qWaitFor([tile] { return !tile->audioButton()->isChecked(); }, kShotWaitMs))
         return nullptr;
-    // The toast stands over the main window, whose picture shows it. It shows for seconds: the
-    // tiles hold their picture meanwhile, so that a grab from the screen settles at once.
-    facade->setPlayRenderStatus(page->baseWindow(), page->baseWindow() + 4, 0);
-    return page->window();
+    return toastOverPage(page);
 }
 
 // The library played the simulated camera's sound all along: it goes off with the toast.
@@ -810,6 +817,41 @@ QWidget* showLivePage64()
 {
     CRealPlayWidget* page = livePage();
     return page && page->getWindowMode() == 64 && pageShowsVideo(page, 64) ? page : nullptr;
+}
+
+// Sixteen tiles of the recorder, then four chosen while the plan of window 11 is enabled: the
+// windows the split hides stop, window 11 plays on hidden, and the toast says so.
+constexpr int kHiddenPlannedTile = 10;
+
+QWidget* showHiddenRecordingWindow()
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    auto* page = qobject_cast<CRealPlayWidget*>(showLivePage(16, bigDeviceId(), 1));
+    if (!page || !facade)
+        return nullptr;
+    Pelk_RecordPlan plan;
+    plan.Wnd = page->baseWindow() + kHiddenPlannedTile;
+    plan.Enable = 1;
+    plan.bDaysWeek = 1;
+    facade->setRecordPlan(&plan);
+    QTest::mouseClick(page->toolPanel()->splitButton(4), Qt::LeftButton);
+    return toastOverPage(page);
+}
+
+void hideHiddenRecordingWindow()
+{
+    if (FancyMessageBox* toast = FancyMessageBox::instance())
+        toast->hide();
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    CRealPlayWidget* page = livePage();
+    if (!page || !facade)
+        return;
+    Pelk_RecordPlan plan;
+    plan.Wnd = page->baseWindow() + kHiddenPlannedTile;
+    plan.Enable = 0;
+    facade->setRecordPlan(&plan);
+    facade->stopPreviewByWnd(plan.Wnd);
+    facade->setPlayRenderStatus(page->baseWindow(), page->baseWindow() + 4, 1);
 }
 
 // A snapshot of the page's first tile: the function-window manager shows it in the capture
@@ -1636,6 +1678,7 @@ const Shot kShots[] = {
     {"live-page-16", showLivePage16, false},
     {"tree-menu", showTreeMenu, true},
     {"live-page-64", showLivePage64, false},
+    {"live-page-hidden-recording", showHiddenRecordingWindow, false, Phase::LoggedIn, true, hideHiddenRecordingWindow},
     {"capture-dialog", showCaptureDialog, true},
     {"save-view-dialog", showSaveViewDialog, true},
     {"tour-config", showTourConfig, true},
