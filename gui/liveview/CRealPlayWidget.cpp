@@ -15,6 +15,7 @@
 #include "ground/CSkin.h"
 #include "ground/CSystemState.h"
 #include "ground/ILiveViewLogic.h"
+#include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QGridLayout>
@@ -193,6 +194,19 @@ QList<int> CRealPlayWidget::stopHiddenWindows(int shown)
     return recording;
 }
 
+int CRealPlayWidget::hiddenRecordingWindow(int device, int channel) const
+{
+    const CLiveLayoutModel* layout = m_display->videoWnd()->layoutModel();
+    for (int index = getWindowMode(); index < kWindowsPerPage; ++index) {
+        const CLiveLayoutModel::Tile entry = layout->tile(index);
+        const int window = m_baseWindow + index;
+        if ((entry.asked || entry.state == CLiveLayoutModel::Playing) && entry.device == device
+            && entry.channel == channel && (m_logic->isRecording(window) || m_logic->recordsByPlan(window)))
+            return window;
+    }
+    return -1;
+}
+
 int CRealPlayWidget::activeWindow() const
 {
     return m_baseWindow + qMax(0, m_display->videoWnd()->activeWndIndex());
@@ -280,7 +294,17 @@ void CRealPlayWidget::onRealPlay(long lDeviceID, int nChannel, int stream, int n
 
 void CRealPlayWidget::onStopRealPlay(long lDeviceID, int nChannel)
 {
-    m_logic->stopPreview(static_cast<int>(lDeviceID), nChannel);
+    const int device = static_cast<int>(lDeviceID);
+    // No tile goes away for a camera that records where the split hides it: its recording
+    // ends only when the operator says so.
+    const int hidden = hiddenRecordingWindow(device, nChannel);
+    if (hidden >= 0
+        && CMessageBox::question(window(), tr("Prompt"),
+                                 tr("The camera records in window %1, hidden by the split. Stop it?").arg(hidden + 1),
+                                 tr("Yes"), tr("No"))
+               != 0)
+        return;
+    m_logic->stopPreview(device, nChannel);
 }
 
 void CRealPlayWidget::onStopVideo(int window)

@@ -96,6 +96,8 @@ private:
     void noteWindowMode();
     // Stops the windows of tiles `shown` … 63 unless they record; the windows that record stay.
     QList<int> stopHiddenWindows(int shown);
+    // The window of this page that records the channel where the split hides it; -1 when none.
+    int hiddenRecordingWindow(int device, int channel) const;
     // Unmarks a talk the library ended and tells the operator why, once for all pages.
     void unmarkEndedTalk(int device, const QString& why);
     void updateToggleIcon();

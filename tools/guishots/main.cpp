@@ -228,18 +228,30 @@ QWidget* showQuestion()
 }
 
 // The tile's Record button on a window its plan records: stopping asks first.
-QWidget* showStopPlannedRecordingQuestion()
+// A question with Yes and No as the program asks it, its texts translated in `context`; shown.
+CMessageBox* yesNoQuestion(const char* context, const QString& text, QWidget* parent = nullptr)
 {
-    auto* box = new CMessageBox(
-        QMessageBox::Question, QApplication::translate("CDisplayWidget", "Prompt"),
-        QApplication::translate("CDisplayWidget",
-                                "Window %1 records by its record plan. Stop and disable the plan?")
-            .arg(1),
-        QDialogButtonBox::NoButton, nullptr);
-    box->addButton(QApplication::translate("CDisplayWidget", "Yes"), QDialogButtonBox::ActionRole);
-    box->addButton(QApplication::translate("CDisplayWidget", "No"), QDialogButtonBox::ActionRole);
+    auto* box = new CMessageBox(QMessageBox::Question, QApplication::translate(context, "Prompt"), text,
+                                QDialogButtonBox::NoButton, parent);
+    box->addButton(QApplication::translate(context, "Yes"), QDialogButtonBox::ActionRole);
+    box->addButton(QApplication::translate(context, "No"), QDialogButtonBox::ActionRole);
     box->show();
     return box;
+}
+
+QWidget* showStopPlannedRecordingQuestion()
+{
+    return yesNoQuestion(
+        "CDisplayWidget",
+        QApplication::translate("CDisplayWidget", "Window %1 records by its record plan. Stop and disable the plan?").arg(1));
+}
+
+// A camera that records where the split hides its window, double-clicked in the tree.
+QWidget* showStopHiddenRecordingQuestion()
+{
+    return yesNoQuestion(
+        "CRealPlayWidget",
+        QApplication::translate("CRealPlayWidget", "The camera records in window %1, hidden by the split. Stop it?").arg(11));
 }
 
 // A question open over the main window, as "remove view" asks it: the picture is of the main
@@ -251,12 +263,8 @@ QWidget* showQuestionOverMainWindow()
     auto* window = openWindow<COrvaneMainWidget>();
     if (!window)
         return nullptr;
-    auto* box = new CMessageBox(QMessageBox::Question, QApplication::translate("guishots", "Prompt"),
-                                QApplication::translate("guishots", "Are you sure to remove the view: Lobby ?"),
-                                QDialogButtonBox::NoButton, window);
-    box->addButton(QApplication::translate("guishots", "Yes"), QDialogButtonBox::ActionRole);
-    box->addButton(QApplication::translate("guishots", "No"), QDialogButtonBox::ActionRole);
-    box->show();
+    CMessageBox* box =
+        yesNoQuestion("guishots", QApplication::translate("guishots", "Are you sure to remove the view: Lobby ?"), window);
     g_openQuestion = box;
     return QTest::qWaitForWindowExposed(box, kShotWaitMs) ? window : nullptr;
 }
@@ -1660,6 +1668,7 @@ const Shot kShots[] = {
     {"toast", showToast, false},
     {"message-box", showQuestion, true},
     {"record-plan-stop-question", showStopPlannedRecordingQuestion, true},
+    {"hidden-recording-stop-question", showStopHiddenRecordingQuestion, true},
     {"question-over-main-window", showQuestionOverMainWindow, false, Phase::LoggedIn, true,
      [] { delete g_openQuestion.data(); }},
     {"about", [] { return shown(new CAboutDialog); }, true},

@@ -1122,13 +1122,30 @@ TEST_F(LivePageSplit, AWindowThatRecordsPlaysOnHiddenAndTheOperatorIsTold)
     const qint64 hiddenAt = recordedBytes();
     EXPECT_TRUE(waitUntil([&] { return recordedBytes() > hiddenAt + 40000; }, kRecordBudgetMs));
 
+    // A double-click on a camera recording hidden neither plays it a second time nor ends its
+    // recording unasked: No leaves it as it was, Yes stops it.
+    QString asked;
+    onNextModal<CMessageBox>([&asked](CMessageBox* box) {
+        if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            asked = text->text();
+        pressEscape(box);
+    });
+    doubleClickChannel(page, id, kPlanned);
+    EXPECT_EQ(asked, QStringLiteral("The camera records in window 10, hidden by the split. Stop it?"));
+    EXPECT_EQ(windowsShowing(m_facade, id, kPlanned), QList<int>{kPlanned});
+    EXPECT_EQ(m_facade->isRecording(kPlanned), 1);
+    onNextModal<CMessageBox>(pressYes);
+    doubleClickChannel(page, id, kManual);
+    EXPECT_TRUE(waitUntil([&] {
+        return windowsShowing(m_facade, id, kManual).isEmpty() && m_facade->isRecording(kManual) == 0;
+    }, kRecordBudgetMs));
+
     clickSplit(page, 16);
     EXPECT_TRUE(playing(page, kPlanned));
-    EXPECT_TRUE(playing(page, kManual));
     EXPECT_EQ(binding(page, kPlanned), TileBinding::pack(id, kPlanned));
     EXPECT_TRUE(showsPicture(page, kPlanned));
     for (int index = 4; index < 16; ++index)
-        EXPECT_EQ(playing(page, index), kept.contains(index)) << index;
+        EXPECT_EQ(playing(page, index), index == kPlanned) << index;
 }
 
 namespace {
