@@ -210,6 +210,24 @@ QList<sPlayingWnd> CGlobalData::getPlayingWnds() const
     return playing;
 }
 
+int CGlobalData::windowsHeld(int page) const
+{
+    const CLiveLayoutModel* layout = liveLayout(page);
+    if (!layout)
+        return 0;
+    int held = 0;
+    for (int index = 0; index < layout->tileCount(); ++index) {
+        const CLiveLayoutModel::Tile tile = layout->tile(index);
+        if (tile.asked || tile.state != CLiveLayoutModel::Idle)
+            held = index + 1;
+    }
+    for (const sPlayingWnd& entry : m_restoredWnds) {
+        if (entry.wnd / kWindowsPerPage == page)
+            held = qMax(held, entry.wnd % kWindowsPerPage + 1);
+    }
+    return held;
+}
+
 void CGlobalData::addReconnectWnd(const sPlayingWnd& wnd)
 {
     int index = 0;
@@ -392,7 +410,8 @@ void CGlobalData::writeKeptPreview()
 }
 
 bool CGlobalData::restorePreview(const QString& userFolder, ILiveViewPages* pages,
-                                 const std::function<bool(int wnd)>& keep)
+                                 const std::function<bool(int wnd)>& keep,
+                                 const std::function<bool(int wnd)>& keepHidden)
 {
     m_restoredWnds.clear();
 
@@ -421,13 +440,15 @@ bool CGlobalData::restorePreview(const QString& userFolder, ILiveViewPages* page
             if (!entry || usedWnds.contains(entry->wnd))
                 continue;
             usedWnds.insert(entry->wnd);
-            if (!keep || keep(entry->wnd))
+            const bool hidden = entry->wnd % kWindowsPerPage >= *windowCount;
+            if ((!keep || keep(entry->wnd)) && (!hidden || !keepHidden || keepHidden(entry->wnd)))
                 kept.append(*entry);
         }
-        // The page comes back before its windows are reopened, so that they have tiles.
+        m_restoredWnds.append(kept);
+        // The page comes back before its windows are reopened, so that they have tiles and play
+        // windows (also those its split hides).
         if (pages && (!keep || !kept.isEmpty()))
             pages->showLiveViewPage(int(*page), int(*windowCount));
-        m_restoredWnds.append(kept);
     }
     previewChanged();
     return true;

@@ -77,6 +77,11 @@ public:
     void releaseDevice(int deviceId);
     // The tiles asked to play a channel, from the layout models, page by page and in tile order.
     QList<sPlayingWnd> getPlayingWnds() const;
+    // How many of page `page`'s first windows hold every window of the page that plays, waits
+    // for its device or is to be reopened after the restart: a window that records plays on
+    // beyond a smaller split, and its page makes its play window whatever the split. 0 when the
+    // page holds none.
+    int windowsHeld(int page) const;
 
     // The windows to reopen when a lost device comes back are the live tiles marked lost.
     // The window's tile lost its device while playing the channel.
@@ -106,10 +111,12 @@ public:
     bool savePreview(const QString& userFolder) const;
     // Reads `userFolder`/preview.xml: reopens its pages through `pages` (may be null) and makes
     // its windows the restored list. With `keep`, only the windows it keeps are restored and
-    // only the pages that hold one are reopened. Entries that cannot be right are skipped; a
-    // missing or malformed file restores nothing. False when nothing could be read.
+    // only the pages that hold one are reopened; with `keepHidden`, a window its page's split
+    // hides is restored only when that keeps it too. Entries that cannot be right are skipped;
+    // a missing or malformed file restores nothing. False when nothing could be read.
     bool restorePreview(const QString& userFolder, ILiveViewPages* pages,
-                        const std::function<bool(int wnd)>& keep = {});
+                        const std::function<bool(int wnd)>& keep = {},
+                        const std::function<bool(int wnd)>& keepHidden = {});
     // From now on `userFolder`/preview.xml follows the live pages: a change of what the file
     // would hold is written once the event loop turns (one write for the many changes of an
     // "open all"), so a crash or a kill leaves the last state behind, not the state of the

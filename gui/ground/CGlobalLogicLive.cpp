@@ -122,7 +122,13 @@ int CGlobalLogic::startTour(int firstWnd) { return Pelk_Client_StartTour(firstWn
 int CGlobalLogic::stopTour() { return Pelk_Client_StopTour(); }
 int CGlobalLogic::isTouring() { return Pelk_Client_IsTouring(); }
 int CGlobalLogic::removeViewProject(int projectId) { return Pelk_Client_RemoveViewProject(projectId); }
-int CGlobalLogic::setPlayRenderStatus(int first, int last, int flag) { return Pelk_Client_SetPlayRenderStatus(first, last, flag); }
+// The display areas name a range by its end (the window after the last one), or -1 for the first
+// window alone; the export takes the last window itself. Passed on as it stands, a smaller split
+// on one live page switched off the first tile of the next page too.
+int CGlobalLogic::setPlayRenderStatus(int first, int end, int flag)
+{
+    return Pelk_Client_SetPlayRenderStatus(first, end == -1 ? first : end - 1, flag);
+}
 int CGlobalLogic::stopAllRecord() { return Pelk_Client_StopAllRecord(); }
 // The library's export takes no arguments: it stops every alarm recording.
 int CGlobalLogic::stopAlarmRecord(int, int, int) { return Pelk_Client_StopAlarmRecord(); }
@@ -406,10 +412,13 @@ void CGlobalLogic::restoreLiveWindows(const QString& userFolder, bool resumeAll,
     CGlobalData* data = CGlobalData::instance();
     const QList<int> planned = plannedWindows();
     const QSet<int> plannedSet(planned.begin(), planned.end());
+    const auto byPlan = [&plannedSet](int wnd) { return plannedSet.contains(wnd); };
     std::function<bool(int)> keep;
     if (!resumeAll)
-        keep = [&plannedSet](int wnd) { return plannedSet.contains(wnd); };
-    data->restorePreview(userFolder, pages, keep);
+        keep = byPlan;
+    // A window the page's split hides played on only because it recorded: it comes back when
+    // its plan still records it; the operator's own recording ended with the run.
+    data->restorePreview(userFolder, pages, keep, byPlan);
 
     // A window whose plan is enabled records only what plays in it: the operator is told of
     // those that get nothing to play, also when their camera is no longer in the device list.

@@ -184,9 +184,15 @@ void CDisplayWidget::setWindowMode(int count)
         return;
     m_logic->setPlayRenderStatus(m_base, m_base + count, 1);
     m_logic->setPlayRenderStatus(m_base + count, m_base + CVideoWnd::kMaxTiles, 0);
+    // A window that records plays on where the split hides it (and comes back so after a
+    // restart): it needs its tile and its play window as much as a shown one.
+    const int held = m_kind == LiveTiles ? CGlobalData::instance()->windowsHeld(m_base / CVideoWnd::kMaxTiles) : 0;
+    const int needed = qMax(count, held);
+    if (needed > count && needed > m_createdWnds)
+        m_videoWnd->SetShowWndNum(needed);
     m_videoWnd->SetShowWndNum(count);
-    if (count > m_createdWnds)
-        createPlayWindows(m_createdWnds, count, false);
+    if (needed > m_createdWnds)
+        createPlayWindows(m_createdWnds, needed, false);
 }
 
 int CDisplayWidget::getWindowMode() const { return m_videoWnd->pageWndCount(0); }

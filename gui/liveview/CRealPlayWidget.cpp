@@ -11,14 +11,17 @@
 #include "ground/CAppSettings.h"
 #include "ground/CGlobalData.h"
 #include "ground/CGlobalLogic.h"
+#include "ground/CLiveLayoutModel.h"
 #include "ground/CSkin.h"
 #include "ground/CSystemState.h"
 #include "ground/ILiveViewLogic.h"
+#include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QStringList>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -91,7 +94,7 @@ CRealPlayWidget::CRealPlayWidget(ILiveViewLogic* logic, QWidget* parent, int bas
     m_treeCommands = new CTreeCommandHandler(logic, this);
     m_tour = new CLiveTour(logic, m_baseWindow, this);
 
-    connect(m_panel, &CVToolBtnPanel::changeWindowMode, this, &CRealPlayWidget::emitChangeWindowMode);
+    connect(m_panel, &CVToolBtnPanel::changeWindowMode, this, &CRealPlayWidget::onSplitChosen);
     // Each step of a tour running on this page sets its tile count.
     connect(m_tour, &CLiveTour::changeWindowMode, this, &CRealPlayWidget::emitChangeWindowMode);
     connect(m_tour, &CLiveTour::tourStatusChanged, this, &CRealPlayWidget::emitUpdateTourStatus);
@@ -146,6 +149,62 @@ void CRealPlayWidget::setWindowMode(int count)
 void CRealPlayWidget::noteWindowMode()
 {
     CGlobalData::instance()->notePageSplit(m_baseWindow / kWindowsPerPage, getWindowMode());
+}
+
+void CRealPlayWidget::onSplitChosen(int count)
+{
+    const int before = getWindowMode();
+    emit emitChangeWindowMode(count);
+    if (getWindowMode() >= before)
+        return;
+    const QList<int> recording = stopHiddenWindows(getWindowMode());
+    if (recording.isEmpty())
+        return;
+    QStringList numbers;
+    for (int window : recording)
+        numbers << QString::number(window + 1);
+    if (numbers.size() == 1)
+        FancyMessageBox::showMessage(
+            tr("Window %1 records and plays on, hidden by the split: a larger split shows it.")
+                .arg(numbers.first()));
+    else
+        FancyMessageBox::showMessage(
+            tr("Windows %1 record and play on, hidden by the split: a larger split shows them.")
+                .arg(numbers.join(QStringLiteral(", "))));
+}
+
+QList<int> CRealPlayWidget::stopHiddenWindows(int shown)
+{
+    // A hidden tile's stream is still pulled from the device and decoded, its channel is marked
+    // live in the tree and reopens at the next start: nobody sees it. A window that records
+    // (by the operator or by its plan, also one whose plan waits for its hours) is what it was
+    // opened for, and stays.
+    const CLiveLayoutModel* layout = m_display->videoWnd()->layoutModel();
+    QList<int> recording;
+    for (int index = shown; index < kWindowsPerPage; ++index) {
+        const CLiveLayoutModel::Tile entry = layout->tile(index);
+        if (!entry.asked && entry.state == CLiveLayoutModel::Idle)
+            continue;
+        const int window = m_baseWindow + index;
+        if (m_logic->isRecording(window) || m_logic->recordsByPlan(window))
+            recording << window;
+        else
+            m_logic->stopPreviewByWnd(window);
+    }
+    return recording;
+}
+
+int CRealPlayWidget::hiddenRecordingWindow(int device, int channel) const
+{
+    const CLiveLayoutModel* layout = m_display->videoWnd()->layoutModel();
+    for (int index = getWindowMode(); index < kWindowsPerPage; ++index) {
+        const CLiveLayoutModel::Tile entry = layout->tile(index);
+        const int window = m_baseWindow + index;
+        if ((entry.asked || entry.state == CLiveLayoutModel::Playing) && entry.device == device
+            && entry.channel == channel && (m_logic->isRecording(window) || m_logic->recordsByPlan(window)))
+            return window;
+    }
+    return -1;
 }
 
 int CRealPlayWidget::activeWindow() const
@@ -235,7 +294,17 @@ void CRealPlayWidget::onRealPlay(long lDeviceID, int nChannel, int stream, int n
 
 void CRealPlayWidget::onStopRealPlay(long lDeviceID, int nChannel)
 {
-    m_logic->stopPreview(static_cast<int>(lDeviceID), nChannel);
+    const int device = static_cast<int>(lDeviceID);
+    // No tile goes away for a camera that records where the split hides it: its recording
+    // ends only when the operator says so.
+    const int hidden = hiddenRecordingWindow(device, nChannel);
+    if (hidden >= 0
+        && CMessageBox::question(window(), tr("Prompt"),
+                                 tr("The camera records in window %1, hidden by the split. Stop it?").arg(hidden + 1),
+                                 tr("Yes"), tr("No"))
+               != 0)
+        return;
+    m_logic->stopPreview(device, nChannel);
 }
 
 void CRealPlayWidget::onStopVideo(int window)
@@ -446,7 +515,8 @@ void CRealPlayWidget::onChangeFishMode(int window, int mode) { m_logic->setFishE
 
 void CRealPlayWidget::showEvent(QShowEvent* event)
 {
-    m_logic->setPlayRenderStatus(m_baseWindow, m_baseWindow + kWindowsPerPage, 1);
+    // The tiles the split hides stay dark.
+    m_logic->setPlayRenderStatus(m_baseWindow, m_baseWindow + getWindowMode(), 1);
     CDropWidget::showEvent(event);
 }
 

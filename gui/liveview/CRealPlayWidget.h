@@ -56,6 +56,9 @@ signals:
     void UpdateTalkStatus(long lDeviceID, int status);
 
 public slots:
+    // The operator chose a split on the panel: a smaller one stops what only the tiles it hides
+    // played, except a window that records, which plays on hidden and is named to the operator.
+    void onSplitChosen(int count);
     void onMaximizeWindow();
     void onNormalWindow();
     void onToggleDeviceTree();
@@ -91,6 +94,10 @@ protected:
 private:
     // Notes the page's split for the preview file.
     void noteWindowMode();
+    // Stops the windows of tiles `shown` … 63 unless they record; the windows that record stay.
+    QList<int> stopHiddenWindows(int shown);
+    // The window of this page that records the channel where the split hides it; -1 when none.
+    int hiddenRecordingWindow(int device, int channel) const;
     // Unmarks a talk the library ended and tells the operator why, once for all pages.
     void unmarkEndedTalk(int device, const QString& why);
     void updateToggleIcon();

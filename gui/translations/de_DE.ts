@@ -6673,6 +6673,30 @@
 <context>
     <name>CRealPlayWidget</name>
     <message>
+        <source>The camera records in window %1, hidden by the split. Stop it?</source>
+        <translation>Die Kamera nimmt in Fenster %1 auf, verdeckt von der Teilung. Beenden?</translation>
+    </message>
+    <message>
+        <source>Prompt</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Window %1 records and plays on, hidden by the split: a larger split shows it.</source>
+        <translation>Fenster %1 nimmt verdeckt von der Teilung weiter auf: Eine größere Teilung zeigt es.</translation>
+    </message>
+    <message>
+        <source>Windows %1 record and play on, hidden by the split: a larger split shows them.</source>
+        <translation>Die Fenster %1 nehmen verdeckt von der Teilung weiter auf: Eine größere Teilung zeigt sie.</translation>
+    </message>
+    <message>
         <source>Talk could not start: %1</source>
         <translation>Sprechen konnte nicht starten: %1</translation>
     </message>

@@ -228,18 +228,30 @@ QWidget* showQuestion()
 }
 
 // The tile's Record button on a window its plan records: stopping asks first.
-QWidget* showStopPlannedRecordingQuestion()
+// A question with Yes and No as the program asks it, its texts translated in `context`; shown.
+CMessageBox* yesNoQuestion(const char* context, const QString& text, QWidget* parent = nullptr)
 {
-    auto* box = new CMessageBox(
-        QMessageBox::Question, QApplication::translate("CDisplayWidget", "Prompt"),
-        QApplication::translate("CDisplayWidget",
-                                "Window %1 records by its record plan. Stop and disable the plan?")
-            .arg(1),
-        QDialogButtonBox::NoButton, nullptr);
-    box->addButton(QApplication::translate("CDisplayWidget", "Yes"), QDialogButtonBox::ActionRole);
-    box->addButton(QApplication::translate("CDisplayWidget", "No"), QDialogButtonBox::ActionRole);
+    auto* box = new CMessageBox(QMessageBox::Question, QApplication::translate(context, "Prompt"), text,
+                                QDialogButtonBox::NoButton, parent);
+    box->addButton(QApplication::translate(context, "Yes"), QDialogButtonBox::ActionRole);
+    box->addButton(QApplication::translate(context, "No"), QDialogButtonBox::ActionRole);
     box->show();
     return box;
+}
+
+QWidget* showStopPlannedRecordingQuestion()
+{
+    return yesNoQuestion(
+        "CDisplayWidget",
+        QApplication::translate("CDisplayWidget", "Window %1 records by its record plan. Stop and disable the plan?").arg(1));
+}
+
+// A camera that records where the split hides its window, double-clicked in the tree.
+QWidget* showStopHiddenRecordingQuestion()
+{
+    return yesNoQuestion(
+        "CRealPlayWidget",
+        QApplication::translate("CRealPlayWidget", "The camera records in window %1, hidden by the split. Stop it?").arg(11));
 }
 
 // A question open over the main window, as "remove view" asks it: the picture is of the main
@@ -251,12 +263,8 @@ QWidget* showQuestionOverMainWindow()
     auto* window = openWindow<COrvaneMainWidget>();
     if (!window)
         return nullptr;
-    auto* box = new CMessageBox(QMessageBox::Question, QApplication::translate("guishots", "Prompt"),
-                                QApplication::translate("guishots", "Are you sure to remove the view: Lobby ?"),
-                                QDialogButtonBox::NoButton, window);
-    box->addButton(QApplication::translate("guishots", "Yes"), QDialogButtonBox::ActionRole);
-    box->addButton(QApplication::translate("guishots", "No"), QDialogButtonBox::ActionRole);
-    box->show();
+    CMessageBox* box =
+        yesNoQuestion("guishots", QApplication::translate("guishots", "Are you sure to remove the view: Lobby ?"), window);
     g_openQuestion = box;
     return QTest::qWaitForWindowExposed(box, kShotWaitMs) ? window : nullptr;
 }
@@ -724,6 +732,18 @@ QWidget* showWrongPasswordTile() { return refuseTile(2, PELK_ERR_WRONG_PASSWORD)
 // Its camera (an old encoder) sends MPEG-2 video: the tile names it and what to set instead.
 QWidget* showTileRefusedForItsCodec() { return refuseTile(3, PELK_ERR_STREAM_MPEG2); }
 
+// The main window of the page of four tiles once the toast stands over it, fully there; null
+// when no toast shows. It shows for seconds: the tiles hold their picture meanwhile, so that a
+// grab from the screen settles at once.
+QWidget* toastOverPage(CRealPlayWidget* page)
+{
+    FancyMessageBox* toast = FancyMessageBox::instance();
+    if (!toast || !QTest::qWaitFor([toast] { return toast->isVisible() && toast->opacity() > 0.99; }, kShotWaitMs))
+        return nullptr;
+    CGlobalLogic::instance()->setPlayRenderStatus(page->baseWindow(), page->baseWindow() + 4, 0);
+    return page->window();
+}
+
 // The first tile's Audio button pressed over a camera whose audio format cannot be played: the
 // button goes off again and the toast says why.
 QWidget* showAudioRefused()
@@ -739,14 +759,9 @@ QWidget* showAudioRefused()
     QTest::mouseClick(tile->audioButton(), Qt::LeftButton);
     // Refused as the library reports it for such a camera.
     CGlobalLogic::onClientEvent(3, 19, simulatedDeviceId(), 0, 0, PELK_ERR_AUDIO_FORMAT, 0, page->baseWindow(), facade);
-    FancyMessageBox* toast = FancyMessageBox::instance();
-    if (!QTest::qWaitFor([tile] { return !tile->audioButton()->isChecked(); }, kShotWaitMs) || !toast ||
-        !QTest::qWaitFor([toast] { return toast->isVisible() && toast->opacity() > 0.99; }, kShotWaitMs))
+    if (!QTest::qWaitFor([tile] { return !tile->audioButton()->isChecked(); }, kShotWaitMs))
         return nullptr;
-    // The toast stands over the main window, whose picture shows it. It shows for seconds: the
-    // tiles hold their picture meanwhile, so that a grab from the screen settles at once.
-    facade->setPlayRenderStatus(page->baseWindow(), page->baseWindow() + 4, 0);
-    return page->window();
+    return toastOverPage(page);
 }
 
 // The library played the simulated camera's sound all along: it goes off with the toast.
@@ -836,6 +851,41 @@ void hideTileMoreMenu()
         if (auto* menu = qobject_cast<QMenu*>(shown))
             menu->close();
     }
+}
+
+// Sixteen tiles of the recorder, then four chosen while the plan of window 11 is enabled: the
+// windows the split hides stop, window 11 plays on hidden, and the toast says so.
+constexpr int kHiddenPlannedTile = 10;
+
+QWidget* showHiddenRecordingWindow()
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    auto* page = qobject_cast<CRealPlayWidget*>(showLivePage(16, bigDeviceId(), 1));
+    if (!page || !facade)
+        return nullptr;
+    Pelk_RecordPlan plan;
+    plan.Wnd = page->baseWindow() + kHiddenPlannedTile;
+    plan.Enable = 1;
+    plan.bDaysWeek = 1;
+    facade->setRecordPlan(&plan);
+    QTest::mouseClick(page->toolPanel()->splitButton(4), Qt::LeftButton);
+    return toastOverPage(page);
+}
+
+void hideHiddenRecordingWindow()
+{
+    if (FancyMessageBox* toast = FancyMessageBox::instance())
+        toast->hide();
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    CRealPlayWidget* page = livePage();
+    if (!page || !facade)
+        return;
+    Pelk_RecordPlan plan;
+    plan.Wnd = page->baseWindow() + kHiddenPlannedTile;
+    plan.Enable = 0;
+    facade->setRecordPlan(&plan);
+    facade->stopPreviewByWnd(plan.Wnd);
+    facade->setPlayRenderStatus(page->baseWindow(), page->baseWindow() + 4, 1);
 }
 
 // A snapshot of the page's first tile: the function-window manager shows it in the capture
@@ -1644,6 +1694,7 @@ const Shot kShots[] = {
     {"toast", showToast, false},
     {"message-box", showQuestion, true},
     {"record-plan-stop-question", showStopPlannedRecordingQuestion, true},
+    {"hidden-recording-stop-question", showStopHiddenRecordingQuestion, true},
     {"question-over-main-window", showQuestionOverMainWindow, false, Phase::LoggedIn, true,
      [] { delete g_openQuestion.data(); }},
     {"about", [] { return shown(new CAboutDialog); }, true},
@@ -1663,6 +1714,7 @@ const Shot kShots[] = {
     {"tree-menu", showTreeMenu, true},
     {"live-page-64", showLivePage64, false},
     {"live-tile-more-menu", showTileMoreMenu, false, Phase::LoggedIn, true, hideTileMoreMenu},
+    {"live-page-hidden-recording", showHiddenRecordingWindow, false, Phase::LoggedIn, true, hideHiddenRecordingWindow},
     {"capture-dialog", showCaptureDialog, true},
     {"save-view-dialog", showSaveViewDialog, true},
     {"tour-config", showTourConfig, true},

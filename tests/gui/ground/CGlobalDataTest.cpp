@@ -349,6 +349,34 @@ TEST_F(GlobalData, KeptPreviewFollowsEveryChangeAndIsWhatTheNextStartReads)
     EXPECT_EQ(savedWindows(folder.path()), QStringList{"1:9:3:0"});
 }
 
+// A window beyond its page's split played on only because it recorded: it comes back only when
+// the caller keeps it hidden, and its page then holds it whatever its split.
+TEST_F(GlobalData, AWindowTheSplitHidesComesBackOnlyWhenKeptHidden)
+{
+    writePreview("<?xml version=\"1.0\"?><preview>"
+                 "<page PageNo=\"0\" WndCount=\"4\"><Monitor WndNo=\"1\" DeviceID=\"3\"/>"
+                 "<Monitor WndNo=\"9\" DeviceID=\"3\" Channel=\"2\"/><Monitor WndNo=\"12\" DeviceID=\"3\" Channel=\"5\"/></page>"
+                 "</preview>");
+    const auto windows = [&] {
+        QList<int> restored;
+        for (const sPlayingWnd& entry : data->getRestoredWnds())
+            restored << entry.wnd;
+        return restored;
+    };
+    RecordedPages pages;
+    ASSERT_TRUE(data->restorePreview(folder.path(), &pages, {}, [](int wnd) { return wnd == 9; }));
+    EXPECT_EQ(pages.shown, (std::vector<std::pair<int, int>>{{0, 4}}));
+    EXPECT_EQ(windows(), (QList<int>{1, 9}));
+    EXPECT_EQ(data->windowsHeld(0), 10);
+    EXPECT_EQ(data->windowsHeld(1), 0);
+
+    // A choice of windows and of hidden ones together: both must keep it.
+    ASSERT_TRUE(data->restorePreview(folder.path(), nullptr, [](int wnd) { return wnd != 1; },
+                                     [](int wnd) { return wnd == 12; }));
+    EXPECT_EQ(windows(), (QList<int>{12}));
+    EXPECT_EQ(data->windowsHeld(0), 13);
+}
+
 // With a choice of windows only they come back, and only the pages that hold one of them.
 TEST_F(GlobalData, RestoreWithAChoiceBringsBackOnlyItsWindowsAndTheirPages)
 {

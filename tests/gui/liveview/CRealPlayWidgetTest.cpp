@@ -29,6 +29,7 @@
 #include "ground/CGlobalData.h"
 #include "ground/CGlobalLogic.h"
 #include "ground/COperatorNotice.h"
+#include "ground/ILiveViewPages.h"
 #include "ground/CSkin.h"
 #include "ground/CSqlLogManager.h"
 #include "ground/CTalkWatch.h"
@@ -56,6 +57,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QGroupBox>
 #include <QSet>
 #include <QStandardItem>
@@ -919,6 +921,312 @@ TEST_F(LivePage, StoppingAPlannedWindowAsksAndKeepsThePlanUnlessTheOperatorSaysS
     ASSERT_EQ(Pelk_Client_GetRecordPlan(0, &stored), 1);
     EXPECT_EQ(stored.Enable, 0);
     EXPECT_EQ((std::vector<int>{stored.Begin, stored.End, stored.bDaysWeek}), (std::vector<int>{0, 0, 1}));
+}
+
+namespace {
+
+// The live windows the library plays the device's channel in.
+QList<int> windowsShowing(CGlobalLogic* facade, int device, int channel)
+{
+    QList<int> windows;
+    for (int wnd = 0; wnd < 256; ++wnd) {
+        int shownDevice = 0;
+        int shownChannel = 0;
+        if (facade->getWndChannelInfo(wnd, &shownDevice, &shownChannel) > 0 && shownDevice == device
+            && shownChannel == channel)
+            windows << wnd;
+    }
+    return windows;
+}
+
+// The device's channels the page's tree marks live.
+QList<int> markedLive(CModelManager* models, int device, int channels)
+{
+    QList<int> live;
+    for (int channel = 0; channel < channels; ++channel) {
+        const QStandardItem* item = models->findChannelItem(ModelNo::DeviceTree, device, channel, NodeKind::Channel);
+        if (item && item->data(ItemRole::Playing).toInt() == 1)
+            live << channel;
+    }
+    return live;
+}
+
+// The windows and the split the preview file in `folder` holds for the next start.
+QList<int> previewWindows(const QString& folder)
+{
+    QFile file(folder + QStringLiteral("/preview.xml"));
+    QList<int> windows;
+    if (!file.open(QIODevice::ReadOnly))
+        return windows;
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const QRegularExpressionMatch& match : QRegularExpression(QStringLiteral("WndNo=\"(\\d+)\"")).globalMatch(text))
+        windows << match.captured(1).toInt();
+    return windows;
+}
+int previewSplit(const QString& folder)
+{
+    QFile file(folder + QStringLiteral("/preview.xml"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("WndCount=\"(\\d+)\"")).match(QString::fromUtf8(file.readAll()));
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+// Live pages whose preview file is kept in a folder of the test's, recording onto a disk of the
+// test's: a window by a whole-day plan, one by the operator.
+class LivePageSplit : public LivePage
+{
+protected:
+    void SetUp() override
+    {
+        LivePage::SetUp();
+        ASSERT_TRUE(m_user.isValid() && m_disk.isValid() && m_manual.isValid());
+        CGlobalData::instance()->keepPreviewCurrent(m_user.path());
+        Pelk_RecordSettings settings;
+        settings.Disks = {m_disk.path().toStdString()};
+        ASSERT_EQ(m_facade->setRecordSettings(&settings), 1);
+        m_oldRecordPath = m_facade->getRecordPath();
+        ASSERT_EQ(m_facade->setRecordPath(m_manual.path()), 1);
+    }
+    void TearDown() override
+    {
+        for (int wnd : m_planned) {
+            Pelk_RecordPlan plan;
+            plan.Wnd = wnd;
+            plan.Enable = 0;
+            Pelk_Client_SetRecordPlan(&plan);
+        }
+        for (int wnd = 0; wnd < 64; ++wnd)
+            if (m_facade->isManualRecording(wnd))
+                m_facade->stopRecord(wnd);
+        EXPECT_TRUE(waitUntil([&] {
+            for (int wnd = 0; wnd < 64; ++wnd)
+                if (m_facade->isRecording(wnd))
+                    return false;
+            return true;
+        }, kRecordBudgetMs));
+        m_facade->setRecordPath(m_oldRecordPath);
+        CGlobalData::instance()->keepPreviewCurrent(QString());
+        LivePage::TearDown();
+    }
+    void planWholeDay(int wnd)
+    {
+        Pelk_RecordPlan plan;
+        plan.Wnd = wnd;
+        plan.Enable = 1;
+        plan.bDaysWeek = 1;
+        plan.Begin = 0;
+        plan.End = 0; // the whole day
+        ASSERT_EQ(Pelk_Client_SetRecordPlan(&plan), 1);
+        m_planned << wnd;
+    }
+    qint64 recordedBytes() const
+    {
+        qint64 bytes = 0;
+        for (const QString& file : recordings(m_disk.path()) + recordings(m_manual.path()))
+            bytes += QFileInfo(file).size();
+        return bytes;
+    }
+    // Sixteen channels of a recorder playing in a page of 16 tiles.
+    CRealPlayWidget* sixteenPlaying(CDeviceSimulator& sim, const char* address, int* id)
+    {
+        *id = addDevice(sim, address, 16);
+        if (*id <= 0)
+            return nullptr;
+        CRealPlayWidget* page = makePage(0);
+        page->resize(1600, 1000);
+        clickSplit(page, 16);
+        emit page->deviceTree()->playDevice(*id, 1);
+        for (int index = 0; index < 16; ++index)
+            EXPECT_TRUE(waitUntil([&] { return playing(page, index); }, kRealPlayBudgetMs)) << index;
+        EXPECT_TRUE(waitUntil([&] { return markedLive(m_models, *id, 16).size() == 16; }, kRealPlayBudgetMs));
+        return page;
+    }
+
+    QTemporaryDir m_user;
+    QTemporaryDir m_disk;
+    QTemporaryDir m_manual;
+    QString m_oldRecordPath;
+    QList<int> m_planned;
+};
+
+} // namespace
+
+// 16 -> 4 -> 6: what the four tiles show plays on; the twelve windows the split hid are closed in
+// the library, unmarked in the tree and gone from the preview file, and a camera of theirs
+// double-clicked plays once, in the tile the operator chose.
+TEST_F(LivePageSplit, ASmallerSplitStopsWhatOnlyItsHiddenTilesPlayed)
+{
+    CDeviceSimulator sim;
+    int id = 0;
+    CRealPlayWidget* page = sixteenPlaying(sim, "127.0.0.67", &id);
+    ASSERT_NE(page, nullptr);
+
+    clickSplit(page, 4);
+    clickSplit(page, 6);
+    const QList<int> shown{0, 1, 2, 3};
+    EXPECT_TRUE(waitUntil([&] {
+        for (int channel = 4; channel < 16; ++channel)
+            if (!windowsShowing(m_facade, id, channel).isEmpty())
+                return false;
+        return true;
+    }, kRealPlayBudgetMs)) << "hidden windows still play";
+    for (int channel : shown)
+        EXPECT_EQ(windowsShowing(m_facade, id, channel), QList<int>{channel});
+    EXPECT_TRUE(waitUntil([&] { return markedLive(m_models, id, 16) == shown; }, kRealPlayBudgetMs));
+    for (int index = 0; index < 6; ++index)
+        EXPECT_EQ(playing(page, index), index < 4) << index;
+    EXPECT_TRUE(waitUntil([&] { return previewWindows(m_user.path()) == shown; }, kRealPlayBudgetMs));
+    EXPECT_EQ(previewSplit(m_user.path()), 6);
+
+    QSubWidget* fifth = tile(page, 4)->renderArea();
+    QTest::mouseClick(fifth, Qt::LeftButton, {}, fifth->rect().center());
+    doubleClickChannel(page, id, 10);
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 4); }, kRealPlayBudgetMs));
+    EXPECT_EQ(binding(page, 4), TileBinding::pack(id, 10));
+    EXPECT_EQ(windowsShowing(m_facade, id, 10), QList<int>{4});
+    EXPECT_TRUE(waitUntil([&] { return markedLive(m_models, id, 16) == QList<int>{0, 1, 2, 3, 10}; }, kRealPlayBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return previewWindows(m_user.path()) == QList<int>{0, 1, 2, 3, 4}; }, kRealPlayBudgetMs));
+}
+
+// A window its plan records and one the operator records are what they were opened for: a
+// smaller split leaves both playing and recording where it hides them, says so, and keeps them
+// in the tree and the preview file; the larger split shows them again.
+TEST_F(LivePageSplit, AWindowThatRecordsPlaysOnHiddenAndTheOperatorIsTold)
+{
+    constexpr int kPlanned = 9;
+    constexpr int kManual = 12;
+    planWholeDay(kPlanned);
+    CDeviceSimulator sim;
+    int id = 0;
+    CRealPlayWidget* page = sixteenPlaying(sim, "127.0.0.68", &id);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(kPlanned) == 1; }, kRecordBudgetMs));
+    ASSERT_EQ(m_facade->startRecord(kManual), 1);
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isManualRecording(kManual) == 1; }, kRecordBudgetMs));
+
+    clickSplit(page, 4);
+    EXPECT_EQ(toast(), QStringLiteral("Windows 10, 13 record and play on, hidden by the split: a larger split shows them."));
+    const QList<int> kept{0, 1, 2, 3, kPlanned, kManual};
+    EXPECT_TRUE(waitUntil([&] {
+        for (int channel = 4; channel < 16; ++channel)
+            if (!kept.contains(channel) && !windowsShowing(m_facade, id, channel).isEmpty())
+                return false;
+        return true;
+    }, kRealPlayBudgetMs)) << "hidden windows that do not record still play";
+    EXPECT_EQ(windowsShowing(m_facade, id, kPlanned), QList<int>{kPlanned});
+    EXPECT_EQ(windowsShowing(m_facade, id, kManual), QList<int>{kManual});
+    EXPECT_EQ(m_facade->isRecording(kPlanned), 1);
+    EXPECT_EQ(m_facade->isManualRecording(kManual), 1);
+    EXPECT_TRUE(waitUntil([&] { return markedLive(m_models, id, 16) == kept; }, kRealPlayBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return previewWindows(m_user.path()) == kept; }, kRealPlayBudgetMs));
+    EXPECT_EQ(previewSplit(m_user.path()), 4);
+    // Still recording while hidden: the files grow.
+    const qint64 hiddenAt = recordedBytes();
+    EXPECT_TRUE(waitUntil([&] { return recordedBytes() > hiddenAt + 40000; }, kRecordBudgetMs));
+
+    // A double-click on a camera recording hidden neither plays it a second time nor ends its
+    // recording unasked: No leaves it as it was, Yes stops it.
+    QString asked;
+    onNextModal<CMessageBox>([&asked](CMessageBox* box) {
+        if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            asked = text->text();
+        pressEscape(box);
+    });
+    doubleClickChannel(page, id, kPlanned);
+    EXPECT_EQ(asked, QStringLiteral("The camera records in window 10, hidden by the split. Stop it?"));
+    EXPECT_EQ(windowsShowing(m_facade, id, kPlanned), QList<int>{kPlanned});
+    EXPECT_EQ(m_facade->isRecording(kPlanned), 1);
+    onNextModal<CMessageBox>(pressYes);
+    doubleClickChannel(page, id, kManual);
+    EXPECT_TRUE(waitUntil([&] {
+        return windowsShowing(m_facade, id, kManual).isEmpty() && m_facade->isRecording(kManual) == 0;
+    }, kRecordBudgetMs));
+
+    clickSplit(page, 16);
+    EXPECT_TRUE(playing(page, kPlanned));
+    EXPECT_EQ(binding(page, kPlanned), TileBinding::pack(id, kPlanned));
+    EXPECT_TRUE(showsPicture(page, kPlanned));
+    for (int index = 4; index < 16; ++index)
+        EXPECT_EQ(playing(page, index), index == kPlanned) << index;
+}
+
+namespace {
+
+// The start-up's pages: a live page made and given its split as the preview file says.
+struct MadePages : ILiveViewPages
+{
+    std::function<void(int page, int count)> show;
+    void showLiveViewPage(int page, int count) override { show(page, count); }
+};
+
+} // namespace
+
+// The next start finds a window its plan records beyond the page's split: its tile and play
+// window are made before it reopens, so it records at once and the larger split shows its
+// picture; a window that played there without recording stays closed.
+TEST_F(LivePageSplit, AWindowRestoredBeyondTheSplitRecordsAndShowsItsPictureOnceTheSplitGrows)
+{
+    constexpr int kPlanned = 9;
+    planWholeDay(kPlanned);
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.69");
+    ASSERT_GT(id, 0);
+    QFile last(m_user.filePath(QStringLiteral("preview.xml")));
+    ASSERT_TRUE(last.open(QIODevice::WriteOnly));
+    last.write(QStringLiteral("<?xml version=\"1.0\"?><preview><page PageNo=\"0\" WndCount=\"4\">"
+                              "<Monitor WndNo=\"1\" DeviceID=\"%1\" Channel=\"1\"/>"
+                              "<Monitor WndNo=\"9\" DeviceID=\"%1\" Channel=\"2\"/>"
+                              "<Monitor WndNo=\"11\" DeviceID=\"%1\" Channel=\"3\"/></page></preview>")
+                   .arg(id)
+                   .toUtf8());
+    last.close();
+
+    CRealPlayWidget* page = nullptr;
+    MadePages pages;
+    pages.show = [&](int, int count) {
+        page = makePage(0);
+        page->setWindowMode(count);
+    };
+    m_facade->restoreLiveWindows(m_user.path(), true, &pages);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->getWindowMode(), 4);
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 1) && windowsShowing(m_facade, id, 2) == QList<int>{kPlanned}; },
+                          kRealPlayBudgetMs));
+    EXPECT_NE(grid(page)->wndHandleAt(kPlanned), nullptr) << "the hidden window's tile";
+    EXPECT_TRUE(waitUntil([&] { return m_facade->isRecording(kPlanned) == 1; }, kRecordBudgetMs));
+    EXPECT_TRUE(windowsShowing(m_facade, id, 3).isEmpty()) << "window 12, which recorded nothing, stays closed";
+
+    clickSplit(page, 16);
+    EXPECT_EQ(binding(page, kPlanned), TileBinding::pack(id, 2));
+    EXPECT_TRUE(showsPicture(page, kPlanned));
+    EXPECT_FALSE(playing(page, 11));
+}
+
+// The tiles a smaller split hides stop drawing; those of the next page go on: its first tile's
+// picture still moves after the split of the page before it changed.
+TEST_F(LivePage, ASmallerSplitLeavesTheNextPagesTilesDrawing)
+{
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.70");
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* first = makePage(0);
+    CRealPlayWidget* second = makePage(64);
+    emit second->deviceTree()->realPlay(id, 0, 0, 1);
+    ASSERT_TRUE(waitUntil([&] { return playing(second, 0); }, kRealPlayBudgetMs));
+    ASSERT_TRUE(showsPicture(second, 0));
+
+    clickSplit(first, 16);
+    clickSplit(first, 4);
+    // The simulated picture moves: a tile that draws shows another picture soon.
+    QImage before;
+    ASSERT_TRUE(waitUntil([&] {
+        before = surfaceShot(second, 0);
+        return sampledColours(before) > 4;
+    }, kRealPlayBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return surfaceShot(second, 0) != before; }, kRealPlayBudgetMs))
+        << "window 65 no longer draws";
 }
 
 namespace {

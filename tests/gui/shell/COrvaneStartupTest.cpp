@@ -23,6 +23,8 @@
 #include "shell/CWizardDlg.h"
 #include "ground/PasswordHex.h"
 #include "ground/ILiveViewPage.h"
+#include "liveview/CRealPlayWidget.h"
+#include "liveview/CVToolBtnPanel.h"
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
 #include "widgets/CMessageBox.h"
@@ -50,6 +52,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
+#include <QSet>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -663,10 +666,13 @@ const char* const kPlanDisk = "ORVANE_TEST_PLAN_DISK";
 const char* const kPlanEnd = "ORVANE_TEST_PLAN_END"; // "kill" or "quit"
 
 // Windows of the plan tests: 0 plays a camera and records by its plan, 1 has an enabled plan
-// and no camera, 2 plays a camera with no plan.
+// and no camera, 2 plays a camera with no plan, 9 plays one and records by its plan where the
+// page's split of four hides it.
 constexpr int kPlannedWindow = 0;
 constexpr int kPlannedWindowWithoutCamera = 1;
 constexpr int kWindowWithoutPlan = 2;
+constexpr int kHiddenPlannedWindow = 9;
+constexpr int kHiddenCamera = 2;
 
 void enableWholeDayPlan(CGlobalLogic* facade, int wnd)
 {
@@ -727,17 +733,26 @@ TEST(OrvaneStartupPlanRun, DISABLED_RecordsByPlanThenEnds)
         facade->setRecordSettings(&settings);
         enableWholeDayPlan(facade, kPlannedWindow);
         enableWholeDayPlan(facade, kPlannedWindowWithoutCamera);
+        enableWholeDayPlan(facade, kHiddenPlannedWindow);
         window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1);
+        auto* page = dynamic_cast<CRealPlayWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncLiveView1));
+        ASSERT_NE(page, nullptr);
+        QTest::mouseClick(page->toolPanel()->splitButton(16), Qt::LeftButton);
         facade->startPreview(device, 0, kPlannedWindow, 0);
         facade->startPreview(device, 1, kWindowWithoutPlan, 0);
+        facade->startPreview(device, kHiddenCamera, kHiddenPlannedWindow, 0);
+        const bool hiddenRecords = waitUntil([&] { return facade->isRecording(kHiddenPlannedWindow) == 1; }, kWatchdogMs / 4);
+        // The operator goes back to four tiles: window 9 records on where no tile shows it.
+        QTest::mouseClick(page->toolPanel()->splitButton(4), Qt::LeftButton);
         const QString preview = CAppPaths::loggedInSettingsFolder() + QStringLiteral("/preview.xml");
-        ready = online && waitUntil([&] {
+        ready = online && hiddenRecords && waitUntil([&] {
             QFile file(preview);
             const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
             const QStringList files = planRecordings(disk);
             // Some seconds of pictures: a file of a few bytes is no recording and is not kept.
-            return facade->isRecording(kPlannedWindow) == 1 && text.contains("WndNo=\"0\"")
-                && text.contains("WndNo=\"2\"") && !files.isEmpty() && QFileInfo(files.last()).size() > 20000;
+            return facade->isRecording(kPlannedWindow) == 1 && facade->isRecording(kHiddenPlannedWindow) == 1
+                && text.contains("WndNo=\"0\"") && text.contains("WndNo=\"2\"") && text.contains("WndNo=\"9\"")
+                && text.contains("WndCount=\"4\"") && !files.isEmpty() && QFileInfo(files.last()).size() > 20000;
         }, kWatchdogMs / 2);
         if (ready && kill)
             std::raise(SIGKILL);
@@ -753,10 +768,10 @@ namespace {
 class PlannedRecordingStartup : public OrvaneStartup
 {
 protected:
-    // A first run records window 0 by its plan and ends as `end` says; the next start, with
-    // the default setting (the preview is not resumed), finds window 0 playing and recording
-    // into a new file again, window 2 (no plan) empty, and tells that window 1 has a plan and
-    // no camera.
+    // A first run records windows 0 and 9 by their plans, shows four tiles and ends as `end`
+    // says; the next start, with the default setting (the preview is not resumed), finds
+    // windows 0 and 9 (still hidden by the split) playing and recording into new files again,
+    // window 2 (no plan) empty, and tells that window 1 has a plan and no camera.
     void plannedWindowsComeBack(const char* end)
     {
         REQUIRE_SIMULATOR();
@@ -796,6 +811,8 @@ protected:
         QObject::connect(COperatorNotice::instance(), &COperatorNotice::message, g_watchers,
                          [&](const QString& text) { notices << text; });
         bool recordsAgain = false;
+        bool hiddenRecordsAgain = false;
+        int split = 0;
         bool newFile = false;
         bool unplannedEmpty = false;
         onWindow<COrvaneMainWidget>([&](COrvaneMainWidget*) {
@@ -805,11 +822,20 @@ protected:
             recordsAgain = waitUntil([&] {
                 return windowShows(facade, kPlannedWindow, device, 0) && facade->isRecording(kPlannedWindow) == 1;
             }, kWatchdogMs / 3);
+            hiddenRecordsAgain = waitUntil([&] {
+                return windowShows(facade, kHiddenPlannedWindow, device, kHiddenCamera)
+                    && facade->isRecording(kHiddenPlannedWindow) == 1;
+            }, kWatchdogMs / 3);
+            if (auto* live = dynamic_cast<ILiveViewPage*>(
+                    CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncLiveView1)))
+                split = live->getWindowMode();
+            // A new file of each planned window (the plan's files lie in a folder per window).
             newFile = waitUntil([&] {
+                QSet<QString> windows;
                 for (const QString& file : planRecordings(disk.path()))
                     if (!before.contains(file) && QFileInfo(file).size() > 20000)
-                        return true;
-                return false;
+                        windows << QDir(disk.path() + QStringLiteral("/Records")).relativeFilePath(file).section(QLatin1Char('/'), 0, 0);
+                return windows.size() >= 2;
             }, kWatchdogMs / 3);
             unplannedEmpty = !windowShows(facade, kWindowWithoutPlan, device, 1);
             quitThroughTrayMenu();
@@ -817,7 +843,9 @@ protected:
         RUN_ONCE();
         EXPECT_EQ(m_result, 0);
         EXPECT_TRUE(recordsAgain) << "window 0 plays and records by its plan";
-        EXPECT_TRUE(newFile) << "into a new file";
+        EXPECT_TRUE(hiddenRecordsAgain) << "window 9 plays and records by its plan";
+        EXPECT_EQ(split, 4) << "behind the split the operator left";
+        EXPECT_TRUE(newFile) << "each into a new file";
         EXPECT_TRUE(unplannedEmpty) << "a window without a plan is not resumed by default";
         EXPECT_TRUE(notices.contains(QStringLiteral(
             "Window 2 has an enabled record plan but no camera: it records nothing until a camera is opened in it.")))

@@ -744,7 +744,9 @@ TEST_F(UnattendedDay, EveryWindowRecordsAgainAndNothingRecordedIsLost)
         }
         const QDateTime named =
             QDateTime::fromString(QFileInfo(path).completeBaseName(), QStringLiteral("yyyyMMddhhmmsszzz"));
-        EXPECT_LT(begin, end);
+        // A file the disk filling or the evening's quit cut within the second it began (a key
+        // frame makes it large at once) spans no whole second; how long it played says the rest.
+        EXPECT_LE(begin, end);
         EXPECT_NEAR(static_cast<double>(begin), static_cast<double>(named.toSecsSinceEpoch()), 1.0) << "its start";
         EXPECT_NEAR(static_cast<double>(end), static_cast<double>(named.toMSecsSinceEpoch()) / 1000.0 + played, 2.5)
             << "its end";
