@@ -1,8 +1,8 @@
 #include "devices/CConfigureMdl.h"
 
-#include "api/core/CClientContext.h"
-#include "api/core/CComponentRegistry.h"
-#include "api/core/CConfigureHandle.h"
+#include "handles/CClientContext.h"
+#include "base/core/CComponentRegistry.h"
+#include "handles/CConfigureHandle.h"
 #include "devices/ConfigIdTable.h"
 #include "devices/CVarnelAdapter.h"
 #include "devices/DeviceRecords.h"

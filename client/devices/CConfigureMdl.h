@@ -7,7 +7,7 @@
 // progress callback (on the SDK's thread) and the digital-channel calls of the synchronous
 // exports (on the caller's).
 
-#include "api/core/CProcessBase.h"
+#include "base/core/CProcessBase.h"
 #include "api/PelkClient.h"
 
 #include <QMutex>

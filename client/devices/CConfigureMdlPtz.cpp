@@ -4,7 +4,7 @@
 // the device refused must not look set, called or deleted to the operator.
 #include "devices/CConfigureMdl.h"
 
-#include "api/core/CClientContext.h"
+#include "handles/CClientContext.h"
 #include "devices/CPtzPresetStore.h"
 #include "devices/DeviceRecords.h"
 #include "devices/ISocketInterFace.h"

@@ -3,7 +3,7 @@
 // upgrade, after which the second login is logged out on the module's thread.
 #include "devices/CConfigureMdl.h"
 
-#include "api/core/CClientContext.h"
+#include "handles/CClientContext.h"
 
 #include "Quoril.h"
 

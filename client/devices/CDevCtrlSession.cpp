@@ -2,9 +2,9 @@
 
 #include "devices/ISocketInterFace.h"
 
-#include "api/core/CClientContext.h"
-#include "api/core/CMessageHub.h"
-#include "api/core/G711Codec.h"
+#include "handles/CClientContext.h"
+#include "base/core/CMessageHub.h"
+#include "base/core/G711Codec.h"
 #include "media/CDecodeManager.h"
 
 #include <algorithm>

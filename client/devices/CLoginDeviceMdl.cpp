@@ -3,11 +3,11 @@
 #include "devices/CIcmpPing.h"
 #include "devices/ISocketInterFace.h"
 
-#include "api/core/CClientContext.h"
-#include "api/core/CComponentRegistry.h"
-#include "api/core/CMonitorHandle.h"
+#include "handles/CClientContext.h"
+#include "base/core/CComponentRegistry.h"
+#include "handles/CMonitorHandle.h"
 #include "api/PelkClient.h"
-#include "api/util/TextUtils.h"
+#include "base/util/TextUtils.h"
 
 #include <QDate>
 #include <QDeadlineTimer>

@@ -23,8 +23,8 @@
 //   by puts the device back on the retry list instead of logging in at a shared address.
 #pragma once
 
-#include "api/core/CMyThread.h"
-#include "api/core/CProcessBase.h"
+#include "base/core/CMyThread.h"
+#include "base/core/CProcessBase.h"
 
 #include <QHostAddress>
 #include <QMutex>

@@ -1,6 +1,6 @@
 #include "devices/CVarnelAdapter.h"
 
-#include "api/core/CClientContext.h"
+#include "handles/CClientContext.h"
 #include "devices/ISocketInterFace.h"
 
 #include "Quoril.h"

@@ -1,6 +1,6 @@
 #include "devices/ConfigIdTable.h"
 
-#include "api/core/CClientContext.h"
+#include "handles/CClientContext.h"
 #include "devices/DeviceSdkError.h"
 #include "devices/ISocketInterFace.h"
 

@@ -5,7 +5,7 @@
 #include "devices/COnvifConnect.h"
 #include "devices/CZeltConnect.h"
 
-#include "api/core/CClientContext.h"
+#include "handles/CClientContext.h"
 
 #include <array>
 #include <utility>

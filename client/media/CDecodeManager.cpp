@@ -2,8 +2,8 @@
 
 #include "media/CDecodeSoftChannel.h"
 
-#include "api/core/CComponentRegistry.h"
-#include "api/core/CMessageHub.h"
+#include "base/core/CComponentRegistry.h"
+#include "base/core/CMessageHub.h"
 
 #include "Rendax.h"
 

@@ -2,11 +2,11 @@
 
 #include "media/CRealSession.h"
 
-#include "api/core/CClientContext.h"
-#include "api/core/CComponentRegistry.h"
-#include "api/core/CMessageHub.h"
-#include "api/core/CMyThread.h"
-#include "api/util/TextUtils.h"
+#include "handles/CClientContext.h"
+#include "base/core/CComponentRegistry.h"
+#include "base/core/CMessageHub.h"
+#include "base/core/CMyThread.h"
+#include "base/util/TextUtils.h"
 #include "media/RecordDisk.h"
 #include "media/RecordFileTag.h"
 #include "storage/CRecordPlanScheduler.h"

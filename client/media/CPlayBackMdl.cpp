@@ -6,12 +6,12 @@
 #include "media/CPlaybackSessionStore.h"
 #include "media/DownloadTarget.h"
 
-#include "api/core/CClientContext.h"
-#include "api/core/CComponentRegistry.h"
-#include "api/core/CMessageHub.h"
-#include "api/core/CPlayWindow.h"
-#include "api/util/TextUtils.h"
-#include "api/util/TimeUtils.h"
+#include "handles/CClientContext.h"
+#include "base/core/CComponentRegistry.h"
+#include "base/core/CMessageHub.h"
+#include "base/core/CPlayWindow.h"
+#include "base/util/TextUtils.h"
+#include "base/util/TimeUtils.h"
 #include "devices/ISocketInterFace.h"
 
 #include <QLoggingCategory>

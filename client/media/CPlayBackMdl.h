@@ -8,7 +8,7 @@
 // Jobs are created, stopped and deleted on the module thread only; they report progress from
 // device and monitor threads through OnJobEvent, which only posts messages.
 
-#include "api/core/CProcessBase.h"
+#include "base/core/CProcessBase.h"
 #include "devices/DeviceRecords.h"
 #include "media/IPlaybackListener.h"
 

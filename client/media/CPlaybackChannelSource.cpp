@@ -4,8 +4,8 @@
 #include "media/CDecodeChannel.h"
 #include "media/CDecodeManager.h"
 
-#include "api/core/CPlaybackHandle.h"
-#include "api/core/IPlaybackChannel.h"
+#include "handles/CPlaybackHandle.h"
+#include "base/core/IPlaybackChannel.h"
 
 #include <array>
 #include <atomic>

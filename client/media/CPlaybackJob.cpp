@@ -4,9 +4,9 @@
 #include "media/CDecodeManager.h"
 #include "media/DownloadTarget.h"
 
-#include "api/core/CClientContext.h"
-#include "api/core/CMessageHub.h"
-#include "api/util/TimeUtils.h"
+#include "handles/CClientContext.h"
+#include "base/core/CMessageHub.h"
+#include "base/util/TimeUtils.h"
 #include "devices/ISocketInterFace.h"
 
 #include <QFile>

@@ -4,10 +4,10 @@
 
 #include "media/CDecodeManager.h"
 
-#include "api/core/CClientContext.h"
-#include "api/core/CMessageHub.h"
-#include "api/util/PathUtils.h"
-#include "api/util/TextUtils.h"
+#include "handles/CClientContext.h"
+#include "base/core/CMessageHub.h"
+#include "base/util/PathUtils.h"
+#include "base/util/TextUtils.h"
 #include "devices/ISocketInterFace.h"
 #include "storage/OpenRecordFiles.h"
 

@@ -2,7 +2,7 @@
 // user, and the load pass that brings these stores in.
 #include "ContextTestSupport.h"
 
-#include "api/core/CPlayWindow.h"
+#include "base/core/CPlayWindow.h"
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
 #include "storage/CTourInfoManager.h"

@@ -7,8 +7,8 @@
 #include "media/CPlaybackSessionStore.h"
 #include "media/DownloadTarget.h"
 
-#include "api/core/CClientContext.h"
-#include "api/core/CMessageHub.h"
+#include "handles/CClientContext.h"
+#include "base/core/CMessageHub.h"
 #include "devices/ISocketInterFace.h"
 
 #include "CFakeDecodeChannel.h"
