@@ -109,12 +109,14 @@ void CConfigureMdl::Register()
     CComponentRegistry::SetModuleFactory(MODULE_CONFIGURE, [](CProcessBase* owner) -> std::unique_ptr<CProcessBase> {
         return std::make_unique<CConfigureMdl>(owner);
     });
-    CConfigureHandle::SetDigitalChannelAccess([](int deviceId, void* block, bool write) {
-        QMutexLocker lock(&g_moduleMutex);
-        if (!g_module)
-            return static_cast<int>(PELK_ERR_NOT_SUPPORTED);
-        return write ? g_module->SetDigitalChannelConfig(deviceId, block) : g_module->GetDigitalChannelConfig(deviceId, block);
-    });
+}
+
+int CConfigureMdl::DigitalChannelAccess(int deviceId, void* block, bool write)
+{
+    QMutexLocker lock(&g_moduleMutex);
+    if (!g_module)
+        return static_cast<int>(PELK_ERR_NOT_SUPPORTED);
+    return write ? g_module->SetDigitalChannelConfig(deviceId, block) : g_module->GetDigitalChannelConfig(deviceId, block);
 }
 
 std::size_t CConfigureMdl::AdapterCount()

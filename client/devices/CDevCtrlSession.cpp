@@ -3,9 +3,10 @@
 #include "devices/ISocketInterFace.h"
 
 #include "handles/CClientContext.h"
+#include "base/core/CHandedPart.h"
 #include "base/core/CMessageHub.h"
 #include "base/core/G711Codec.h"
-#include "media/CDecodeManager.h"
+#include "devices/ITalkAudio.h"
 
 #include <algorithm>
 #include <cstring>
@@ -74,8 +75,8 @@ int CDevCtrlSession::StartTalk()
         return PELK_ERR_NOT_SUPPORTED;
     m_device = device;
     m_sentFrames = 0;
-    CDecodeManager* pool = CDecodeManager::GetInstance();
-    if (!pool->StartAudioCapture(&CDevCtrlSession::TalkCaptureCallback, kCaptureBits, kCaptureRate,
+    ITalkAudio* pool = CHandedPart<ITalkAudio>::Get();
+    if (!pool || !pool->StartAudioCapture(&CDevCtrlSession::TalkCaptureCallback, kCaptureBits, kCaptureRate,
                                  kCaptureFrameBytes, this, m_device.Vendor)) {
         m_device = Pelk_DeviceInfo{};
         return PELK_ERR_NO_AUDIO_INPUT;
@@ -100,7 +101,9 @@ int CDevCtrlSession::StartTalk()
 
 void CDevCtrlSession::EndLocalAudio(int vendor)
 {
-    CDecodeManager* pool = CDecodeManager::GetInstance();
+    ITalkAudio* pool = CHandedPart<ITalkAudio>::Get();
+    if (!pool)
+        return;
     // The capture first: once it has stopped no frame is sent any more.
     pool->StopAudioCapture(vendor);
     pool->CloseTalkPort(kTalkPort, vendor);
@@ -213,8 +216,8 @@ void CDevCtrlSession::OnTalkAudio(int talkHandle, const char* data, int length)
     const int current = m_talkHandle.load();
     if (current <= 0 || talkHandle != current || !data || length <= 0)
         return;
-    CDecodeManager::GetInstance()->InputTalkData(kTalkPort, m_device.Vendor, reinterpret_cast<const uint8_t*>(data),
-                                                 length);
+    if (ITalkAudio* audio = CHandedPart<ITalkAudio>::Get())
+        audio->InputTalkData(kTalkPort, m_device.Vendor, reinterpret_cast<const uint8_t*>(data), length);
 }
 
 int CDevCtrlSession::RebootDevice()

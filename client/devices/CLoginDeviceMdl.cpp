@@ -5,7 +5,6 @@
 
 #include "handles/CClientContext.h"
 #include "base/core/CComponentRegistry.h"
-#include "handles/CMonitorHandle.h"
 #include "api/PelkClient.h"
 #include "base/util/TextUtils.h"
 
@@ -30,6 +29,7 @@ namespace {
 // so the destructor (write lock) knows none is still inside the module.
 QReadWriteLock g_instanceLock(QReadWriteLock::Recursive);
 CLoginDeviceMdl* g_instance = nullptr;
+std::atomic<CLoginDeviceMdl::CloseDevice> g_closeDevice{nullptr};
 
 // The user value handed to a connection: a token naming the module and the connection's vendor,
 // never a pointer to the module. Every vendor's SDK numbers its logins from 1, so a login handle
@@ -120,7 +120,10 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* owner, bool startWorkers)
     };
     // The live-view handle ends the device's previews and talk; once the previews are stopped
     // this module logs the device out on its own thread and reports the result.
-    services.closeDevice = [](int id) { return CMonitorHandle::GetInstance()->CloseDevice(id); };
+    services.closeDevice = [](int id) {
+        const CloseDevice close = g_closeDevice.load();
+        return close && close(id);
+    };
     CClientContext::SetDeviceServices(std::move(services));
 
     if (!startWorkers)
@@ -179,6 +182,11 @@ void CLoginDeviceMdl::Register()
     maker.start = [] { ISocketInterFace::GetSocketInterFace(0, 0); };
     maker.release = [] { ISocketInterFace::ReleaseSocketInterFace(0, 0); };
     CComponentRegistry::AddService(std::move(maker));
+}
+
+void CLoginDeviceMdl::SetCloseDevice(CloseDevice close)
+{
+    g_closeDevice.store(close);
 }
 
 CLoginDeviceMdl* CLoginDeviceMdl::Instance()

@@ -82,6 +82,10 @@ public:
     static void Register();
     // The running module, or null.
     static CLoginDeviceMdl* Instance();
+    // Ends a device's previews and talk before its logout and asks for the logout; true when
+    // it was asked. The live-view handle gives it when it registers.
+    using CloseDevice = bool (*)(int deviceId);
+    static void SetCloseDevice(CloseDevice close);
 
     int HandleRequest(const ModuleMessage& msg) override;
     int HandleNotification(const ModuleMessage& msg) override;

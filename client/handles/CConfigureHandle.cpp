@@ -6,6 +6,7 @@
 #include "base/core/CLazyInstance.h"
 #include "base/core/CMessageHub.h"
 #include "base/util/TextUtils.h"
+#include "devices/CConfigureMdl.h"
 #include "devices/DeviceRecords.h"
 #include "devices/ISocketInterFace.h"
 
@@ -201,6 +202,7 @@ CConfigureHandle* CConfigureHandle::GetInstance()
 void CConfigureHandle::Register()
 {
     CComponentRegistry::SetReceiver(AppReceiverKind::Configure, &TheReceiver);
+    SetDigitalChannelAccess(&CConfigureMdl::DigitalChannelAccess);
     // Once per process: the registry keeps its services across tests that clear it.
     static const bool serviceAdded = [] {
         CComponentRegistry::Service service;

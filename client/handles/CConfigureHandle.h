@@ -51,7 +51,7 @@ public:
     // has no configure module; else the configuration library's result.
     int GetDigitalChannelConfig(int deviceId, int configId, void* block);
     int SetDigitalChannelConfig(int deviceId, int configId, const void* block);
-    // Installed by the configure module: runs a digital-channel read or write.
+    // Runs a digital-channel read or write; Register installs the configure module's.
     using DigitalChannelAccess = std::function<int(int deviceId, void* block, bool write)>;
     static void SetDigitalChannelAccess(DigitalChannelAccess access);
     // kind: 0 or 2 normal upgrade, 1 the second upgrade kind (2 also marks a batch step).

@@ -9,7 +9,9 @@
 #include "base/core/CPlayWindow.h"
 #include "base/util/CWriteLogThread.h"
 #include "base/util/TextUtils.h"
+#include "devices/CLoginDeviceMdl.h"
 #include "media/CDecodeManager.h"
+#include "media/CRecordMdl.h"
 #include "media/RecordFileTag.h"
 #include "storage/CStorageManager.h"
 #include "storage/OpenRecordFiles.h"
@@ -39,6 +41,29 @@ constexpr int kLastWindow = CMessageHub::kLiveWindowCount + CMessageHub::kPlayba
     CMonitorHandle::Register();
     return true;
 }();
+
+// What the record module's workers ask of live view, on top of its own defaults.
+CRecordMdl::Actions RecordActions()
+{
+    CRecordMdl::Actions actions = CRecordMdl::DefaultActions();
+    actions.startPlan = [](int wnd, const QString& folder) {
+        if (CMonitorHandle* handle = CMonitorHandle::Existing())
+            handle->StartPlanRecord(wnd, folder.toUtf8().constData());
+    };
+    actions.stopPlan = [](int wnd) {
+        if (CMonitorHandle* handle = CMonitorHandle::Existing())
+            handle->StopPlanRecord(wnd);
+    };
+    actions.stopAll = [] {
+        if (CMonitorHandle* handle = CMonitorHandle::Existing())
+            handle->StopAllRecord();
+    };
+    actions.windowOpen = [](int wnd) {
+        CPlayWindow* window = CMonitorHandle::LiveWindow(wnd);
+        return window && window->GetStatus() == 1;
+    };
+    return actions;
+}
 
 IAppReceiver* MonitorReceiver()
 {
@@ -215,12 +240,18 @@ void CMonitorHandle::Release()
 void CMonitorHandle::Register()
 {
     CComponentRegistry::SetReceiver(AppReceiverKind::Monitor, &MonitorReceiver);
+    // A removal ends the device's previews and talk here; once the previews are stopped the
+    // login module logs the device out on its own thread and reports the result.
+    CLoginDeviceMdl::SetCloseDevice([](int id) { return CMonitorHandle::GetInstance()->CloseDevice(id); });
     static const bool serviceAdded = [] {
         CComponentRegistry::Service handle;
         handle.stage = CComponentRegistry::Stage::Handle;
         handle.start = [] { CMonitorHandle::GetInstance(); };
         handle.release = &CMonitorHandle::Release;
         CComponentRegistry::AddService(std::move(handle));
+        // The record module's workers post through this handle: registered after it, they
+        // have stopped before it goes.
+        CRecordMdl::Register(RecordActions());
         return true;
     }();
     (void)serviceAdded;

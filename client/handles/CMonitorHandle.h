@@ -30,8 +30,9 @@ public:
     static CMonitorHandle* Existing();
     static void Release();
     // Plugs the handle in as the application thread's live-view receiver and as a service
-    // released with the library. Done when the library is loaded; a test that clears the
-    // registry calls it again.
+    // released with the library, with the record module it owns, and gives the login module the
+    // handle's part of a device removal. Done when the library is loaded; a test that clears
+    // the registry calls it again.
     static void Register();
     // Live-view window wndNo (0-255) of the running library, or null.
     static CPlayWindow* LiveWindow(int wndNo);

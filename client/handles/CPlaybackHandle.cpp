@@ -8,6 +8,7 @@
 #include "base/core/CPlayWindow.h"
 #include "base/util/CWriteLogThread.h"
 #include "base/util/TextUtils.h"
+#include "media/CPlaybackChannelSource.h"
 #include "media/CPlaybackSessionStore.h"
 #include "storage/CStorageManager.h"
 
@@ -110,6 +111,8 @@ void CPlaybackHandle::Register()
 {
     static const bool serviceAdded = [] {
         CComponentRegistry::AddService({CComponentRegistry::Stage::Handle, nullptr, [] { CPlaybackHandle::Release(); }});
+        // The windows' decode channels of the media room; once, so a test's own source stays.
+        SetChannelSource(&PlaybackWindowChannel);
         return true;
     }();
     (void)serviceAdded;

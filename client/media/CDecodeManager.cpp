@@ -3,6 +3,7 @@
 #include "media/CDecodeSoftChannel.h"
 
 #include "base/core/CComponentRegistry.h"
+#include "base/core/CHandedPart.h"
 #include "base/core/CMessageHub.h"
 
 #include "Rendax.h"
@@ -39,6 +40,8 @@ bool TalkKind(int kind) { return kind == 0 || kind == 1; }
         }
         CDecodeManager::GetInstance()->Init(CDecodeManager::kMaxChannels);
     };
+    // A device talk plays and captures through the pool's bare ports.
+    CHandedPart<ITalkAudio>::Hand([]() -> ITalkAudio* { return CDecodeManager::GetInstance(); });
     return CComponentRegistry::AddService(std::move(pool));
 }();
 

@@ -6,9 +6,7 @@
 #include "handles/CClientContext.h"
 #include "base/core/CComponentRegistry.h"
 #include "base/core/CMessageHub.h"
-#include "handles/CMonitorHandle.h"
 #include "base/core/CMyThread.h"
-#include "base/core/CPlayWindow.h"
 #include "base/util/CWriteLogThread.h"
 #include "base/util/TextUtils.h"
 #include "storage/CRecordPlanScheduler.h"
@@ -37,28 +35,11 @@ void Call(const Function& function, Args&&... args)
         function(std::forward<Args>(args)...);
 }
 
-[[maybe_unused]] const bool g_recordMdlRegistered = [] {
-    CRecordMdl::Register();
-    return true;
-}();
-
 } // namespace
 
 CRecordMdl::Actions CRecordMdl::DefaultActions()
 {
     Actions actions;
-    actions.startPlan = [](int wnd, const QString& folder) {
-        if (CMonitorHandle* handle = CMonitorHandle::Existing())
-            handle->StartPlanRecord(wnd, folder.toUtf8().constData());
-    };
-    actions.stopPlan = [](int wnd) {
-        if (CMonitorHandle* handle = CMonitorHandle::Existing())
-            handle->StopPlanRecord(wnd);
-    };
-    actions.stopAll = [] {
-        if (CMonitorHandle* handle = CMonitorHandle::Existing())
-            handle->StopAllRecord();
-    };
     actions.diskFull = [](const QString& disks, int notice) {
         CMessageHub* hub = CMessageHub::Existing();
         if (!hub)
@@ -111,10 +92,6 @@ CRecordMdl::Actions CRecordMdl::DefaultActions()
         }
         return bytes >> 20;
     };
-    actions.windowOpen = [](int wnd) {
-        CPlayWindow* window = CMonitorHandle::LiveWindow(wnd);
-        return window && window->GetStatus() == 1;
-    };
     return actions;
 }
 
@@ -138,16 +115,13 @@ CRecordMdl::~CRecordMdl()
     stopRecordThread();
 }
 
-void CRecordMdl::Register()
+void CRecordMdl::Register(const Actions& actions)
 {
-    static const bool added = [] {
-        // The live-view handle, which the workers post through, is registered first: services
-        // are released in reverse order, so the workers have stopped before it goes.
-        CMonitorHandle::Register();
+    static const bool added = [&actions] {
         CComponentRegistry::AddService({CComponentRegistry::Stage::Handle,
-                                        [] {
+                                        [actions] {
                                             if (!g_instance.load())
-                                                g_instance.store(new CRecordMdl());
+                                                g_instance.store(new CRecordMdl(actions));
                                         },
                                         [] { delete g_instance.exchange(nullptr); }});
         return true;
