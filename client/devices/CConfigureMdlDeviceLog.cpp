@@ -3,7 +3,6 @@
 // into a record the viewer shows.
 #include "devices/CConfigureMdl.h"
 
-#include "handles/CClientContext.h"
 #include "base/util/TextUtils.h"
 #include "devices/ISocketInterFace.h"
 

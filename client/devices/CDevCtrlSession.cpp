@@ -2,7 +2,7 @@
 
 #include "devices/ISocketInterFace.h"
 
-#include "handles/CClientContext.h"
+#include "devices/IDeviceRecords.h"
 #include "base/core/CHandedPart.h"
 #include "base/core/CMessageHub.h"
 #include "base/core/G711Codec.h"
@@ -43,7 +43,7 @@ bool KindOf(int kind, FrameKind& out)
 
 bool DeviceRecord(int deviceId, Pelk_DeviceInfo& out)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     return context && context->GetDeviceInfo(deviceId, out);
 }
 
@@ -64,7 +64,7 @@ int CDevCtrlSession::StartTalk()
     if (!KindOf(m_encodingKind, kind))
         return PELK_ERR_INVALID_PARAM;
     Pelk_DeviceInfo device;
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     if (!context || !context->GetDeviceInfo(DeviceId(), device))
         return PELK_ERR_NO_SUCH_ENTRY;
     ISocketInterFace* connection = ISocketInterFace::GetSocketInterFace(device.DeviceType, device.Vendor);

@@ -3,7 +3,9 @@
 #include "devices/CIcmpPing.h"
 #include "devices/ISocketInterFace.h"
 
-#include "handles/CClientContext.h"
+#include "devices/IDeviceRecords.h"
+#include "base/core/CHandedPart.h"
+#include "base/core/CHeldEvents.h"
 #include "base/core/CComponentRegistry.h"
 #include "api/PelkClient.h"
 #include "base/util/TextUtils.h"
@@ -30,6 +32,13 @@ namespace {
 QReadWriteLock g_instanceLock(QReadWriteLock::Recursive);
 CLoginDeviceMdl* g_instance = nullptr;
 std::atomic<CLoginDeviceMdl::CloseDevice> g_closeDevice{nullptr};
+std::atomic<CLoginDeviceMdl::ServicesSink> g_servicesSink{nullptr};
+
+void OfferServices(DeviceLoginServices services)
+{
+    if (const CLoginDeviceMdl::ServicesSink sink = g_servicesSink.load())
+        sink(std::move(services));
+}
 
 // The user value handed to a connection: a token naming the module and the connection's vendor,
 // never a pointer to the module. Every vendor's SDK numbers its logins from 1, so a login handle
@@ -104,7 +113,7 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* owner, bool startWorkers)
     }
     InstallCallbacks(true);
 
-    CClientContext::DeviceServices services;
+    DeviceLoginServices services;
     services.ping = [](const QString& address, int timeoutMs) { return PingHost(address, timeoutMs); };
     services.queueLogin = [](int id) { WithInstance([id](CLoginDeviceMdl& m) { m.QueueLogin(id); }); };
     services.queueRelogin = [](int id) { WithInstance([id](CLoginDeviceMdl& m) { m.QueueRelogin(id); }); };
@@ -124,7 +133,7 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* owner, bool startWorkers)
         const CloseDevice close = g_closeDevice.load();
         return close && close(id);
     };
-    CClientContext::SetDeviceServices(std::move(services));
+    OfferServices(std::move(services));
 
     if (!startWorkers)
         return;
@@ -139,7 +148,7 @@ CLoginDeviceMdl::~CLoginDeviceMdl()
 {
     qCDebug(lcLogin) << "RegisterAllCallback before";
     InstallCallbacks(false);
-    CClientContext::SetDeviceServices({});
+    OfferServices({});
     {
         // Waits for callbacks still running on SDK threads.
         QWriteLocker lock(&g_instanceLock);
@@ -189,6 +198,11 @@ void CLoginDeviceMdl::SetCloseDevice(CloseDevice close)
     g_closeDevice.store(close);
 }
 
+void CLoginDeviceMdl::SetServicesSink(ServicesSink sink)
+{
+    g_servicesSink.store(sink);
+}
+
 CLoginDeviceMdl* CLoginDeviceMdl::Instance()
 {
     QReadLocker lock(&g_instanceLock);
@@ -236,7 +250,7 @@ int CLoginDeviceMdl::HandleRequest(const ModuleMessage& msg)
         return result;
     }
     case REQ_REMOVE_DEVICE: {
-        CClientContext* context = CClientContext::Existing();
+        IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
         const int deviceId = msg.GetInt(Slot::Device);
         if (!context)
             return -1;
@@ -259,7 +273,7 @@ int CLoginDeviceMdl::HandleRequest(const ModuleMessage& msg)
 
 int CLoginDeviceMdl::HandleNotification(const ModuleMessage& msg)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     switch (msg.code) {
     case NOTE_LOGOUT_DEVICE: {
         const int deviceId = msg.GetInt(Slot::Device);
@@ -395,7 +409,7 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool& changed)
 int CLoginDeviceMdl::LoginClaimed(int deviceId, bool& changed)
 {
     changed = false;
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     if (!context)
         return -1;
     Pelk_DeviceInfo device;
@@ -456,13 +470,13 @@ int CLoginDeviceMdl::LoginClaimed(int deviceId, bool& changed)
         result = 100;
         reported = out.loginResult;
     }
-    CClientContext::RaiseEvent(PELK_EVENT_DEVICE_LOGIN, deviceId, 0, reported);
+    CHeldEvents::Raise(PELK_EVENT_DEVICE_LOGIN, deviceId, 0, reported);
     return result;
 }
 
 int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     if (!context)
         return -1;
     Pelk_DeviceInfo device;
@@ -496,7 +510,7 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
 
 int CLoginDeviceMdl::DeviceOfLogin(int vendor, int loginHandle)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     if (!context || loginHandle <= 0)
         return 0;
     for (const Pelk_DeviceInfo& device : context->GetDevices()) {
@@ -511,7 +525,8 @@ void CLoginDeviceMdl::HandleDisconnect(int vendor, int loginHandle)
     const int deviceId = DeviceOfLogin(vendor, loginHandle);
     if (deviceId <= 0)
         return;
-    CClientContext::Existing()->SetDeviceLoginState(deviceId, 3);
+    if (IDeviceRecords* records = CHandedPart<IDeviceRecords>::Get())
+        records->SetDeviceLoginState(deviceId, 3);
     PostDeviceState(deviceId, MODULE_APP, loginHandle);
 }
 
@@ -712,7 +727,7 @@ bool CLoginDeviceMdl::ReloginOnce()
     const LoginClaim claim {*this, deviceId};
     if (deviceId == 0)
         return true;
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(deviceId, device)) {
         ForgetFailures(deviceId);
@@ -895,7 +910,7 @@ void CLoginDeviceMdl::CheckLinkThreadProc(void* self)
 
 void CLoginDeviceMdl::CheckAllDevLinkStatus()
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     if (!context)
         return;
     // One socket for the whole pass.
@@ -965,7 +980,7 @@ bool CLoginDeviceMdl::LocalInterfaceFor(LocalInterface& out)
 
 bool CLoginDeviceMdl::TryAutoModifyIP(int deviceId)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(deviceId, device))
         return true;
@@ -1108,7 +1123,7 @@ bool CLoginDeviceMdl::DispatchOneAlarm()
     std::memcpy(v, record.data, sizeof v);
     // The fields come from the device as sent: a channel the device does not have or a date
     // that is none would reach the application as a real alarm.
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(record.deviceId, device))
         return true;

@@ -23,6 +23,8 @@
 //   by puts the device back on the retry list instead of logging in at a shared address.
 #pragma once
 
+#include "devices/DeviceLoginServices.h"
+
 #include "base/core/CMyThread.h"
 #include "base/core/CProcessBase.h"
 
@@ -86,6 +88,10 @@ public:
     // it was asked. The live-view handle gives it when it registers.
     using CloseDevice = bool (*)(int deviceId);
     static void SetCloseDevice(CloseDevice close);
+    // Where the module offers its entry points while it runs (and an empty set when it goes):
+    // the client context's, which it gives when the library is loaded.
+    using ServicesSink = void (*)(DeviceLoginServices services);
+    static void SetServicesSink(ServicesSink sink);
 
     int HandleRequest(const ModuleMessage& msg) override;
     int HandleNotification(const ModuleMessage& msg) override;

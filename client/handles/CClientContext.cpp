@@ -1,7 +1,9 @@
 #include "handles/CClientContext.h"
 
 #include "base/util/CBaseFolder.h"
+#include "handles/CConfigureHandle.h"
 #include "base/core/CComponentRegistry.h"
+#include "base/core/CHandedPart.h"
 #include "base/core/CMessageHub.h"
 #include "base/core/CPlayWindow.h"
 #include "base/util/CWriteLogThread.h"
@@ -10,6 +12,7 @@
 #include "base/util/TextUtils.h"
 #include "base/settings/CDataFile.h"
 #include "base/settings/ConfigKeys.h"
+#include "devices/CLoginDeviceMdl.h"
 #include "storage/CAlarmManager.h"
 #include "storage/CAlarmSettingsCache.h"
 #include "storage/CDeviceInfoManager.h"
@@ -78,43 +81,25 @@ IAppReceiver* TheContextReceiver()
 }
 
 // The library's start makes the context (exports used before it make it on first use); it
-// goes with the library's end.
+// goes with the library's end. The modules below are handed the parts of it they use, each
+// asked for the context of the moment (none before the start or after the end), and the login
+// module is told where its entry points go.
 const bool g_contextRegistered = [] {
     CComponentRegistry::AddService({CComponentRegistry::Stage::Backend, nullptr, [] { CClientContext::Release(); }});
     CComponentRegistry::SetReceiver(AppReceiverKind::Context, &TheContextReceiver);
+    CHandedPart<IDeviceRecords>::Hand([]() -> IDeviceRecords* { return CClientContext::Existing(); });
+    CHandedPart<IRecordSettings>::Hand([]() -> IRecordSettings* { return CClientContext::Existing(); });
+    CHandedPart<CPtzPresetStore>::Hand([]() -> CPtzPresetStore* {
+        CClientContext* context = CClientContext::Existing();
+        return context ? &context->PtzPresets() : nullptr;
+    });
+    CLoginDeviceMdl::SetServicesSink(&CClientContext::SetDeviceServices);
     return true;
 }();
 
 int DevicePartOfKey(const QString& key)
 {
     return key.section(':', 0, 0).toInt();
-}
-
-// Events a thread raised under an EventHold, raised when its outermost hold ends.
-struct HeldEvent
-{
-    int type, kind, a, b, c;
-    intptr_t p1, p2;
-    int d;
-    QByteArray text; // when set, p1 points at it
-};
-thread_local int t_holdDepth = 0;
-thread_local std::vector<HeldEvent> t_heldEvents;
-
-void CallUser(const HeldEvent& e)
-{
-    if (CMessageHub* hub = CMessageHub::Existing()) {
-        const intptr_t p1 = e.text.isNull() ? e.p1 : reinterpret_cast<intptr_t>(e.text.constData());
-        hub->CallUserCallback(e.type, e.kind, e.a, e.b, e.c, p1, e.p2, e.d);
-    }
-}
-
-void Raise(HeldEvent event)
-{
-    if (t_holdDepth > 0)
-        t_heldEvents.push_back(std::move(event));
-    else
-        CallUser(event);
 }
 
 std::shared_ptr<CDeviceInfoManager> Devices()
@@ -183,34 +168,6 @@ void CClientContext::Release()
 int CClientContext::AccountKind()
 {
     return CLoggedInUser::CurrentAccountKind();
-}
-
-void CClientContext::RaiseEvent(Pelk_Event event, int a, int b, int c, intptr_t p1, intptr_t p2, int d)
-{
-    Raise({Pelk_EventTypeOf(event), Pelk_EventKindOf(event), a, b, c, p1, p2, d, QByteArray()});
-}
-
-void CClientContext::RaiseTextEvent(Pelk_Event event, const QByteArray& text)
-{
-    Raise({Pelk_EventTypeOf(event), Pelk_EventKindOf(event), 0, 0, 0, 0, 0, 0, text.isNull() ? QByteArray("") : text});
-}
-
-CClientContext::EventHold::EventHold()
-{
-    ++t_holdDepth;
-}
-
-CClientContext::EventHold::~EventHold()
-{
-    if (--t_holdDepth > 0)
-        return;
-    // A callback may raise (and hold) events of its own; those join the end of the queue.
-    while (!t_heldEvents.empty()) {
-        std::vector<HeldEvent> events;
-        events.swap(t_heldEvents);
-        for (const HeldEvent& event : events)
-            CallUser(event);
-    }
 }
 
 CClientContext::CClientContext()
@@ -887,6 +844,11 @@ void CClientContext::SetLanSearchResult(const QString& key, const Pelk_LanDevice
     EditDevice(device.ID, device);
     if (GetDeviceLoginState(device.ID) != 2)
         Ping(device.ID, address);
+}
+
+void CClientContext::RememberLanSearchRecord(const Pelk_LanDeviceInfo& record)
+{
+    SetLanSearchResult(CConfigureHandle::LanDeviceKey(record), record);
 }
 
 bool CClientContext::GetLanSearchResult(const QString& key, Pelk_LanDeviceInfo& out) const

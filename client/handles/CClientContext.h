@@ -16,8 +16,12 @@
 #pragma once
 
 #include "handles/CLoggedInUser.h"
+#include "base/core/CHeldEvents.h"
 #include "api/PelkClient.h"
 #include "devices/CPtzPresetStore.h"
+#include "devices/DeviceLoginServices.h"
+#include "devices/IDeviceRecords.h"
+#include "media/IRecordSettings.h"
 #include "storage/CXmlAlarmLinkManager.h"
 #include "storage/CXmlBackUpManager.h"
 #include "storage/CXmlBackupPeriodTimeManager.h"
@@ -33,21 +37,10 @@
 #include <set>
 #include <vector>
 
-// Local-recording options as the recording code asks for them (CClientContext::GetRecordOptions).
-struct RecordOptions
-{
-    QString paths[4];
-    int overwrite = 1;
-    int packageMinutes = 0; // length of one recorded file; 0 means the recorder's own 3 minutes
-    int reserved1 = 0;
-    int reserved2 = 15;
-    int reserved3 = 0;
-
-    // The length the record-package check uses.
-    int PackageMinutesOrDefault() const { return packageMinutes > 0 ? packageMinutes : 3; }
-};
-
-class CClientContext
+// The modules below are handed the parts they use as the interfaces IDeviceRecords,
+// IRecordSettings and the PTZ preset store (see the registration in the .cpp); they never
+// include this header.
+class CClientContext : public IDeviceRecords, public IRecordSettings
 {
 public:
     // Order of the steps of the load pass after a login.
@@ -67,18 +60,7 @@ public:
         std::function<void()> load;
     };
 
-    struct DeviceServices
-    {
-        std::function<bool(const QString& address, int timeoutMs)> ping;
-        std::function<void(int deviceId)> queueLogin;
-        std::function<void(int deviceId)> queueRelogin;
-        std::function<void(int deviceId)> reloginDevice; // log out, then queue a new login
-        std::function<void()> startLinkCheck;
-        std::function<bool(bool enable)> setAutoModifyIP;
-        // Stops the device's previews and talk and asks for a logout; the login module then
-        // calls ReportRemoveResult(deviceId, result). False when nothing was asked.
-        std::function<bool(int deviceId)> closeDevice;
-    };
+    using DeviceServices = DeviceLoginServices;
 
     static void AddUserStore(UserStore store);
     static void SetDeviceServices(DeviceServices services);
@@ -122,14 +104,14 @@ public:
     bool GetNextUser(Pelk_UserInfo& out);
 
     // ---- groups and devices
-    bool GetDeviceInfo(int id, Pelk_DeviceInfo& out) const;
+    bool GetDeviceInfo(int id, Pelk_DeviceInfo& out) const override;
     bool GetDeviceByName(const char* name, Pelk_DeviceInfo& out) const;
     bool GetDeviceById(const char* idText, Pelk_DeviceInfo& out) const;
     bool GetDeviceByCloudId(const char* cloudId, Pelk_DeviceInfo& out) const;
     bool GetFirstDevice(Pelk_DeviceInfo& out);
     bool GetNextDevice(Pelk_DeviceInfo& out);
     int GetDeviceCount() const;
-    std::vector<Pelk_DeviceInfo> GetDevices() const;
+    std::vector<Pelk_DeviceInfo> GetDevices() const override;
     // A group's devices in id order into `out`, at most `capacity`; how many were copied.
     int GetGroupDevices(int groupId, Pelk_DeviceInfo* out, int capacity) const;
     std::vector<Pelk_DeviceGroupInfo> GetGroups() const;
@@ -137,9 +119,9 @@ public:
     int AddGroup(Pelk_DeviceGroupInfo& group);
     bool RemoveGroup(int id);
     // Changes the held record's run-time fields in place (login handle and the like).
-    bool ModifyDevice(int id, const std::function<void(Pelk_DeviceInfo&)>& change);
+    bool ModifyDevice(int id, const std::function<void(Pelk_DeviceInfo&)>& change) override;
     // Writes the device's current record back to its row (after a login learned its channels).
-    void SaveDevice(int id);
+    void SaveDevice(int id) override;
     void ReloadDevices();
     int ExportDevices(const QString& folder);
     // 0 when every line was a device; the number of refused lines when some were not; -1 when
@@ -155,7 +137,7 @@ public:
     // 0 done; -1 another device has the name; -2 no such device; -3 the store refused (also
     // for a text holding a control character). Only the stored fields change.
     int EditDevice(int id, const Pelk_DeviceInfo& device);
-    void RemoveDeviceNow(int id);
+    void RemoveDeviceNow(int id) override;
     // 0 removed (was not logged in), 1 logged out and removed, -1 the logout failed (kept),
     // -2 no such device, -4 no answer to the logout within 5 s (kept).
     int RemoveDevice(int id);
@@ -163,19 +145,19 @@ public:
     bool RemoveDeviceById(const char* idText);
     bool RemoveAllDevices();
     // Called by the login module when the logout a removal asked for has ended.
-    void ReportRemoveResult(int deviceId, int result);
+    void ReportRemoveResult(int deviceId, int result) override;
     bool SetAutoModifyIP(bool enable);
 
     // ---- run-time tables
-    int GetDeviceLoginState(int id) const;
-    void SetDeviceLoginState(int id, int state);
-    void RemoveDeviceLoginState(int id);
-    void SetChannelOpenState(const QString& key, int open, int stream);
+    int GetDeviceLoginState(int id) const override;
+    void SetDeviceLoginState(int id, int state) override;
+    void RemoveDeviceLoginState(int id) override;
+    void SetChannelOpenState(const QString& key, int open, int stream) override;
     bool GetChannelOpenState(const QString& key, int& open, int& stream) const;
-    void SetDeviceChannelsOpenState(int id, int open, int stream);
-    void SetChannelRecording(const QString& key, bool recording);
+    void SetDeviceChannelsOpenState(int id, int open, int stream) override;
+    void SetChannelRecording(const QString& key, bool recording) override;
     bool GetChannelRecording(const QString& key) const;
-    void SetDeviceConfigBlock(int id, const std::vector<uint8_t>& block);
+    void SetDeviceConfigBlock(int id, const std::vector<uint8_t>& block) override;
     bool GetDeviceConfigBlock(int id, std::vector<uint8_t>& out) const;
     // What a LAN search last saw of each device, by its key (serial number, '_', MAC).
     // Remembers the record. A stored device with that key (its id string) follows the record:
@@ -183,12 +165,14 @@ public:
     // it is saved, and when not logged in it is pinged and queued for login. A device the
     // operator added by address (login type 0) is never moved by a LAN reply: the record is
     // remembered, the device keeps the address it was given.
-    void SetLanSearchResult(const QString& key, const Pelk_LanDeviceInfo& record);
+    void SetLanSearchResult(const QString& key, const Pelk_LanDeviceInfo& record) override;
     // True when found. A key containing "000000000000" matches any stored key containing
     // what is left of it.
-    bool GetLanSearchResult(const QString& key, Pelk_LanDeviceInfo& out) const;
+    bool GetLanSearchResult(const QString& key, Pelk_LanDeviceInfo& out) const override;
+    // SetLanSearchResult under the record's key (CConfigureHandle::LanDeviceKey).
+    void RememberLanSearchRecord(const Pelk_LanDeviceInfo& record) override;
     // How many remembered records carry this IPv4 address text (more than one: an address clash).
-    int CountLanResultsByAddress(const QString& ipv4) const;
+    int CountLanResultsByAddress(const QString& ipv4) const override;
     int CountLanResultsBySerial(const QString& serial) const;
 
     // The PTZ presets, cruises and cruise run records of every channel (one store per process).
@@ -199,7 +183,7 @@ public:
     void SavePaths();
     QString GetCapturePath() const;
     QString GetDownloadPath() const;
-    QString GetRecordPath() const;
+    QString GetRecordPath() const override;
     void SetCapturePath(const QString& path);
     void SetDownloadPath(const QString& path);
     void SetRecordPath(const QString& path);
@@ -210,25 +194,21 @@ public:
 
     // Raises an event through the caller's callback (when one is registered). Under an
     // EventHold of this thread the event waits until the outermost hold ends.
-    static void RaiseEvent(Pelk_Event event, int a, int b, int c, intptr_t p1 = 0, intptr_t p2 = 0, int d = 0);
+    static void RaiseEvent(Pelk_Event event, int a, int b, int c, intptr_t p1 = 0, intptr_t p2 = 0, int d = 0)
+    {
+        CHeldEvents::Raise(event, a, b, c, p1, p2, d);
+    }
     // The same for an event whose first pointer is a text (a copy is kept while it waits).
-    static void RaiseTextEvent(Pelk_Event event, const QByteArray& text);
+    static void RaiseTextEvent(Pelk_Event event, const QByteArray& text) { CHeldEvents::RaiseText(event, text); }
 
     // Declared before a library lock is taken, it holds back the events this thread raises
     // until the hold ends, after the lock is released: the caller's callback may call any
     // export, and one that needs the same lock would otherwise wait for itself.
-    class EventHold
-    {
-    public:
-        EventHold();
-        ~EventHold();
-        EventHold(const EventHold&) = delete;
-        EventHold& operator=(const EventHold&) = delete;
-    };
+    using EventHold = CHeldEvents::Hold;
 
     // ---- record options and screen division
     // The local-recording options (always the defaults: nothing changes them). 0.
-    int GetRecordOptions(RecordOptions& out) const;
+    int GetRecordOptions(RecordOptions& out) const override;
     // The decoder screen division (1 or 4) a device reported; 0 while the device is not
     // logged in or reported none.
     void SetScreenDivision(int id, int division);

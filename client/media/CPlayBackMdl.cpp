@@ -6,7 +6,8 @@
 #include "media/CPlaybackSessionStore.h"
 #include "media/DownloadTarget.h"
 
-#include "handles/CClientContext.h"
+#include "devices/IDeviceRecords.h"
+#include "base/core/CHandedPart.h"
 #include "base/core/CComponentRegistry.h"
 #include "base/core/CMessageHub.h"
 #include "base/core/CPlayWindow.h"
@@ -92,7 +93,7 @@ void PutJobText(ModuleMessage& msg, std::size_t at, const QByteArray& text)
 bool KnownDevice(int deviceId, Pelk_DeviceInfo* out = nullptr)
 {
     Pelk_DeviceInfo device;
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     if (!context || !context->GetDeviceInfo(deviceId, device))
         return false;
     if (out)
@@ -310,7 +311,7 @@ void CPlayBackMdl::RecordSearchCallback(int loginHandle, const RecordFileEntry* 
 
 void CPlayBackMdl::OnRecordSearchResult(int loginHandle, int askedDevice, const RecordFileEntry* entries, int count)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     if (!context || loginHandle <= 0)
         return;
     // An answer of a login that has ended since (the device logged in again) is not this one's.

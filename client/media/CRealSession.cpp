@@ -4,7 +4,8 @@
 
 #include "media/CDecodeManager.h"
 
-#include "handles/CClientContext.h"
+#include "devices/IDeviceRecords.h"
+#include "base/core/CHandedPart.h"
 #include "base/core/CMessageHub.h"
 #include "base/util/PathUtils.h"
 #include "base/util/TextUtils.h"
@@ -37,7 +38,7 @@ constexpr int kFullVolume = 65535;
 
 bool DeviceOf(int deviceId, Pelk_DeviceInfo& out)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     return context && context->GetDeviceInfo(deviceId, out);
 }
 

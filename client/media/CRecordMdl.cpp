@@ -3,7 +3,9 @@
 #include "media/CRecordFileRecovery.h"
 #include "media/RecordDisk.h"
 
-#include "handles/CClientContext.h"
+#include "devices/IDeviceRecords.h"
+#include "media/IRecordSettings.h"
+#include "base/core/CHandedPart.h"
 #include "base/core/CComponentRegistry.h"
 #include "base/core/CMessageHub.h"
 #include "base/core/CMyThread.h"
@@ -73,7 +75,7 @@ CRecordMdl::Actions CRecordMdl::DefaultActions()
         const CRecordFileRecovery::Result result =
             CRecordFileRecovery::Run(folder, before, *store, [](int device) {
                 Pelk_DeviceInfo info;
-                CClientContext* context = CClientContext::Existing();
+                IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
                 return context && context->GetDeviceInfo(device, info) ? info.Vendor : -1;
             });
         qCInfo(lcRecord) << "record folder" << folder << "recovered:" << result.repaired << "repaired,"
@@ -207,8 +209,8 @@ int CRecordMdl::DiskPass()
     QStringList folders;
     for (const QString& root : roots)
         folders.append(record_disk::RecordPathOf(root));
-    if (CClientContext* context = CClientContext::Existing())
-        folders.append(context->GetRecordPath());
+    if (IRecordSettings* settings = CHandedPart<IRecordSettings>::Get())
+        folders.append(settings->GetRecordPath());
     for (const QString& folder : folders) {
         if (!folder.isEmpty() && !m_recovered.contains(folder) && m_actions.recover &&
             m_actions.recover(folder, m_startedAt))
