@@ -8,6 +8,7 @@
 #include "base/core/CPlayWindow.h"
 #include "base/util/CWriteLogThread.h"
 #include "base/util/TextUtils.h"
+#include "media/CPlayBackMdl.h"
 #include "media/CPlaybackChannelSource.h"
 #include "media/CPlaybackSessionStore.h"
 #include "storage/CStorageManager.h"
@@ -113,6 +114,8 @@ void CPlaybackHandle::Register()
         CComponentRegistry::AddService({CComponentRegistry::Stage::Handle, nullptr, [] { CPlaybackHandle::Release(); }});
         // The windows' decode channels of the media room; once, so a test's own source stays.
         SetChannelSource(&PlaybackWindowChannel);
+        // The playback module this handle drives, sharing its session store.
+        CPlayBackMdl::Register(*CPlaybackSessionStore::GetInstance());
         return true;
     }();
     (void)serviceAdded;

@@ -48,8 +48,9 @@ public:
     static CPlaybackHandle* GetInstance();
     static CPlaybackHandle* Existing();
     static void Release();
-    // Plugs the handle in as the playback receiver and as a handle-stage service, and gives it the
-    // playback windows' decode channels as its channel source (once).
+    // Plugs the handle in as the playback receiver and as a handle-stage service, gives it the
+    // playback windows' decode channels as its channel source and registers the playback module
+    // with the session store they share (once).
     static void Register();
     static void SetChannelSource(ChannelSource source);
     static void SetStopReplyWait(int ms);
