@@ -3,6 +3,7 @@
 #include "ContextTestSupport.h"
 
 #include "base/core/CPlayWindow.h"
+#include "base/util/TextUtils.h"
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
 #include "storage/CTourInfoManager.h"
