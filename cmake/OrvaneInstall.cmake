@@ -48,7 +48,7 @@ if(TARGET Orvane)
     DESTINATION ${ORVANE_PROGRAM_FOLDER} COMPONENT orvane OPTIONAL)
   # The mark of an installed program folder: the programs never keep a user's files in it,
   # even when the user may write there (root), and Kestrup updates it through the package
-  # manager (client/api/settings/CBaseFolderRule.h).
+  # manager (client/base/settings/CBaseFolderRule.h).
   install(FILES ${CMAKE_SOURCE_DIR}/gui/desktop/installed
     DESTINATION ${ORVANE_PROGRAM_FOLDER} COMPONENT orvane)
 

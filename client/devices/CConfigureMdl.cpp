@@ -1,8 +1,8 @@
 #include "devices/CConfigureMdl.h"
 
-#include "api/core/CClientContext.h"
-#include "api/core/CComponentRegistry.h"
-#include "api/core/CConfigureHandle.h"
+#include "devices/IDeviceRecords.h"
+#include "base/core/CHandedPart.h"
+#include "base/core/CComponentRegistry.h"
 #include "devices/ConfigIdTable.h"
 #include "devices/CVarnelAdapter.h"
 #include "devices/DeviceRecords.h"
@@ -109,12 +109,14 @@ void CConfigureMdl::Register()
     CComponentRegistry::SetModuleFactory(MODULE_CONFIGURE, [](CProcessBase* owner) -> std::unique_ptr<CProcessBase> {
         return std::make_unique<CConfigureMdl>(owner);
     });
-    CConfigureHandle::SetDigitalChannelAccess([](int deviceId, void* block, bool write) {
-        QMutexLocker lock(&g_moduleMutex);
-        if (!g_module)
-            return static_cast<int>(PELK_ERR_NOT_SUPPORTED);
-        return write ? g_module->SetDigitalChannelConfig(deviceId, block) : g_module->GetDigitalChannelConfig(deviceId, block);
-    });
+}
+
+int CConfigureMdl::DigitalChannelAccess(int deviceId, void* block, bool write)
+{
+    QMutexLocker lock(&g_moduleMutex);
+    if (!g_module)
+        return static_cast<int>(PELK_ERR_NOT_SUPPORTED);
+    return write ? g_module->SetDigitalChannelConfig(deviceId, block) : g_module->GetDigitalChannelConfig(deviceId, block);
 }
 
 std::size_t CConfigureMdl::AdapterCount()
@@ -205,7 +207,7 @@ int CConfigureMdl::HandleReply(const ModuleMessage& reply, const ModuleMessage& 
 
 bool CConfigureMdl::DeviceFor(int deviceId, Pelk_DeviceInfo& device, ISocketInterFace** connection)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     if (!context || !context->GetDeviceInfo(deviceId, device))
         return false;
     if (connection)
@@ -491,7 +493,7 @@ int CConfigureMdl::RawBlock(const ModuleMessage& msg, bool resumed)
         return -1;
 
     if (msg.code == REQ_QUERY_AFTER_LOGIN) {
-        CClientContext* context = CClientContext::Existing();
+        IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
         if (context && context->GetDeviceLoginState(deviceId) == 0) {
             // A request that comes back from a login is answered, not parked again.
             if (resumed)
@@ -517,7 +519,7 @@ int CConfigureMdl::RawBlock(const ModuleMessage& msg, bool resumed)
         if (connection->GetDevConfig(device.loginHandle, deviceId, kInfoBlockCommand, -1, block.data(), kInfoBlockSize,
                                      &returned, false) <= 0)
             return -1;
-        if (CClientContext* context = CClientContext::Existing())
+        if (IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get())
             context->SetDeviceConfigBlock(deviceId, block);
         Reply(msg, 0);
         return 0;
@@ -561,10 +563,9 @@ int CConfigureMdl::LanSearch()
     int count = 0;
     const bool ok = maker && maker->SearchDevice(found.data(), kMaxLanRecords, &count, kLanSearchWaitMs);
     if (ok) {
-        if (CClientContext* context = CClientContext::Existing()) {
+        if (IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get()) {
             for (int i = 0; i < std::clamp(count, 0, kMaxLanRecords); ++i)
-                context->SetLanSearchResult(CConfigureHandle::LanDeviceKey(found[static_cast<std::size_t>(i)]),
-                                            found[static_cast<std::size_t>(i)]);
+                context->RememberLanSearchRecord(found[static_cast<std::size_t>(i)]);
         }
     }
     ModuleMessage note;

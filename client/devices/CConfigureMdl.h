@@ -7,7 +7,7 @@
 // progress callback (on the SDK's thread) and the digital-channel calls of the synchronous
 // exports (on the caller's).
 
-#include "api/core/CProcessBase.h"
+#include "base/core/CProcessBase.h"
 #include "api/PelkClient.h"
 
 #include <QMutex>
@@ -32,8 +32,11 @@ public:
     explicit CConfigureMdl(CProcessBase* owner);
     ~CConfigureMdl() override;
 
-    // Puts the module into the router and the digital-channel calls into the request handle.
+    // Puts the module into the router.
     static void Register();
+    // A digital-channel read or write on the running module, on the caller's thread (the
+    // configure handle's synchronous exports run it); "not supported" while no module runs.
+    static int DigitalChannelAccess(int deviceId, void* block, bool write);
 
     int HandleRequest(const ModuleMessage& msg) override;
     int HandleNotification(const ModuleMessage& msg) override;

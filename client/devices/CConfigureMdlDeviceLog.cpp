@@ -3,8 +3,7 @@
 // into a record the viewer shows.
 #include "devices/CConfigureMdl.h"
 
-#include "api/core/CClientContext.h"
-#include "api/util/TextUtils.h"
+#include "base/util/TextUtils.h"
 #include "devices/ISocketInterFace.h"
 
 #include <QDateTime>

@@ -4,7 +4,8 @@
 // the device refused must not look set, called or deleted to the operator.
 #include "devices/CConfigureMdl.h"
 
-#include "api/core/CClientContext.h"
+#include "devices/IDeviceRecords.h"
+#include "base/core/CHandedPart.h"
 #include "devices/CPtzPresetStore.h"
 #include "devices/DeviceRecords.h"
 #include "devices/ISocketInterFace.h"
@@ -91,13 +92,13 @@ int CConfigureMdl::SendPtz(const ModuleMessage& msg)
 
     Pelk_DeviceInfo device;
     ISocketInterFace* connection = nullptr;
-    CClientContext* context = CClientContext::Existing();
-    if (!context || !DeviceFor(deviceId, device, &connection) || device.loginHandle <= 0 || !connection)
+    CPtzPresetStore* presets = CHandedPart<CPtzPresetStore>::Get();
+    if (!presets || !DeviceFor(deviceId, device, &connection) || device.loginHandle <= 0 || !connection)
         return -1;
 
     PtzParams params;
     const QByteArray key = CPtzPresetStore::ChannelKey(deviceId, channel);
-    CPtzPresetStore& store = context->PtzPresets();
+    CPtzPresetStore& store = *presets;
     PtzPreset presetRecord;
     PtzCruisePoint point;
     const void* raw = nullptr;
@@ -169,7 +170,7 @@ int CConfigureMdl::Cruise(const ModuleMessage& msg, bool resumed)
     const int deviceId = msg.GetInt(Slot::Device);
     Pelk_DeviceInfo device;
     ISocketInterFace* connection = nullptr;
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     if (!context || !DeviceFor(deviceId, device, &connection))
         return -1;
     const int cruise = msg.GetInt(PtzSlot::Value1);

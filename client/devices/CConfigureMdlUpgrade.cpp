@@ -3,7 +3,8 @@
 // upgrade, after which the second login is logged out on the module's thread.
 #include "devices/CConfigureMdl.h"
 
-#include "api/core/CClientContext.h"
+#include "devices/IDeviceRecords.h"
+#include "base/core/CHandedPart.h"
 
 #include "Quoril.h"
 
@@ -54,7 +55,7 @@ int CConfigureMdl::StartUpgrade(const ModuleMessage& msg)
         return 0;
     }
     Pelk_DeviceInfo device;
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     if (!context || !DeviceFor(deviceId, device, nullptr)) {
         PostUpgrade(deviceId, -1, kUnknownDeviceUpgradeKind, 0, UPGRADE_FAILED, 0);
         return 0;
@@ -181,7 +182,7 @@ void CConfigureMdl::FinishUpgrade(int deviceId, int handle, int percent, int sta
     const int login = m_upgradeLogin.exchange(0);
     if (login > 0)
         Quoril_Logout(login);
-    if (CClientContext* context = CClientContext::Existing())
+    if (IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get())
         context->ModifyDevice(deviceId, [login](Pelk_DeviceInfo& d) {
             if (d.upgradeHandle == login)
                 d.upgradeHandle = 0;

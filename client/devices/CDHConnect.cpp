@@ -3,8 +3,8 @@
 #include "devices/DeviceAddress.h"
 #include "devices/DeviceSdkError.h"
 
-#include "api/util/TextUtils.h"
-#include "api/util/TimeUtils.h"
+#include "base/util/TextUtils.h"
+#include "base/util/TimeUtils.h"
 #include "storage/RecordFileItem.h"
 
 #include "dhnetsdk.h"

@@ -2,8 +2,8 @@
 
 #include "devices/CDevCtrlSession.h"
 
-#include "api/core/CComponentRegistry.h"
-#include "api/core/CMessageHub.h"
+#include "base/core/CComponentRegistry.h"
+#include "base/core/CMessageHub.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // request for it and kept until the module ends. One talk runs at a time: the computer has
 // one microphone.
 
-#include "api/core/CProcessBase.h"
+#include "base/core/CProcessBase.h"
 
 #include <QMutex>
 #include <QString>

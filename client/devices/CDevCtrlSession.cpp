@@ -2,10 +2,11 @@
 
 #include "devices/ISocketInterFace.h"
 
-#include "api/core/CClientContext.h"
-#include "api/core/CMessageHub.h"
-#include "api/core/G711Codec.h"
-#include "media/CDecodeManager.h"
+#include "devices/IDeviceRecords.h"
+#include "base/core/CHandedPart.h"
+#include "base/core/CMessageHub.h"
+#include "base/core/G711Codec.h"
+#include "devices/ITalkAudio.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,7 +41,7 @@ bool KindOf(int kind, FrameKind& out)
 
 bool DeviceRecord(int deviceId, Pelk_DeviceInfo& out)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     return context && context->GetDeviceInfo(deviceId, out);
 }
 
@@ -61,7 +62,7 @@ int CDevCtrlSession::StartTalk()
     if (!KindOf(m_encodingKind, kind))
         return PELK_ERR_INVALID_PARAM;
     Pelk_DeviceInfo device;
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     if (!context || !context->GetDeviceInfo(DeviceId(), device))
         return PELK_ERR_NO_SUCH_ENTRY;
     ISocketInterFace* connection = ISocketInterFace::GetSocketInterFace(device.DeviceType, device.Vendor);
@@ -72,8 +73,8 @@ int CDevCtrlSession::StartTalk()
         return PELK_ERR_NOT_SUPPORTED;
     m_device = device;
     m_sentFrames = 0;
-    CDecodeManager* pool = CDecodeManager::GetInstance();
-    if (!pool->StartAudioCapture(&CDevCtrlSession::TalkCaptureCallback, kCaptureBits, kCaptureRate,
+    ITalkAudio* pool = CHandedPart<ITalkAudio>::Get();
+    if (!pool || !pool->StartAudioCapture(&CDevCtrlSession::TalkCaptureCallback, kCaptureBits, kCaptureRate,
                                  kCaptureFrameBytes, this, m_device.Vendor)) {
         m_device = Pelk_DeviceInfo{};
         return PELK_ERR_NO_AUDIO_INPUT;
@@ -98,7 +99,9 @@ int CDevCtrlSession::StartTalk()
 
 void CDevCtrlSession::EndLocalAudio(int vendor)
 {
-    CDecodeManager* pool = CDecodeManager::GetInstance();
+    ITalkAudio* pool = CHandedPart<ITalkAudio>::Get();
+    if (!pool)
+        return;
     // The capture first: once it has stopped no frame is sent any more.
     pool->StopAudioCapture(vendor);
     pool->CloseTalkPort(kTalkPort, vendor);
@@ -211,8 +214,8 @@ void CDevCtrlSession::OnTalkAudio(int talkHandle, const char* data, int length)
     const int current = m_talkHandle.load();
     if (current <= 0 || talkHandle != current || !data || length <= 0)
         return;
-    CDecodeManager::GetInstance()->InputTalkData(kTalkPort, m_device.Vendor, reinterpret_cast<const uint8_t*>(data),
-                                                 length);
+    if (ITalkAudio* audio = CHandedPart<ITalkAudio>::Get())
+        audio->InputTalkData(kTalkPort, m_device.Vendor, reinterpret_cast<const uint8_t*>(data), length);
 }
 
 int CDevCtrlSession::RebootDevice()

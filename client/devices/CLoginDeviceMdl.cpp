@@ -3,11 +3,12 @@
 #include "devices/CIcmpPing.h"
 #include "devices/ISocketInterFace.h"
 
-#include "api/core/CClientContext.h"
-#include "api/core/CComponentRegistry.h"
-#include "api/core/CMonitorHandle.h"
+#include "devices/IDeviceRecords.h"
+#include "base/core/CHandedPart.h"
+#include "base/core/CHeldEvents.h"
+#include "base/core/CComponentRegistry.h"
 #include "api/PelkClient.h"
-#include "api/util/TextUtils.h"
+#include "base/util/TextUtils.h"
 
 #include <QDate>
 #include <QDeadlineTimer>
@@ -30,6 +31,14 @@ namespace {
 // so the destructor (write lock) knows none is still inside the module.
 QReadWriteLock g_instanceLock(QReadWriteLock::Recursive);
 CLoginDeviceMdl* g_instance = nullptr;
+std::atomic<CLoginDeviceMdl::CloseDevice> g_closeDevice{nullptr};
+std::atomic<CLoginDeviceMdl::ServicesSink> g_servicesSink{nullptr};
+
+void OfferServices(DeviceLoginServices services)
+{
+    if (const CLoginDeviceMdl::ServicesSink sink = g_servicesSink.load())
+        sink(std::move(services));
+}
 
 // The user value handed to a connection: a token naming the module and the connection's vendor,
 // never a pointer to the module. Every vendor's SDK numbers its logins from 1, so a login handle
@@ -100,7 +109,7 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* owner, bool startWorkers)
     }
     InstallCallbacks(true);
 
-    CClientContext::DeviceServices services;
+    DeviceLoginServices services;
     services.ping = [](const QString& address, int timeoutMs) { return PingHost(address, timeoutMs); };
     services.queueLogin = [](int id) { WithInstance([id](CLoginDeviceMdl& m) { m.QueueLogin(id); }); };
     services.queueRelogin = [](int id) { WithInstance([id](CLoginDeviceMdl& m) { m.QueueRelogin(id); }); };
@@ -116,8 +125,11 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* owner, bool startWorkers)
     };
     // The live-view handle ends the device's previews and talk; once the previews are stopped
     // this module logs the device out on its own thread and reports the result.
-    services.closeDevice = [](int id) { return CMonitorHandle::GetInstance()->CloseDevice(id); };
-    CClientContext::SetDeviceServices(std::move(services));
+    services.closeDevice = [](int id) {
+        const CloseDevice close = g_closeDevice.load();
+        return close && close(id);
+    };
+    OfferServices(std::move(services));
 
     if (!startWorkers)
         return;
@@ -132,7 +144,7 @@ CLoginDeviceMdl::~CLoginDeviceMdl()
 {
     qCDebug(lcLogin) << "RegisterAllCallback before";
     InstallCallbacks(false);
-    CClientContext::SetDeviceServices({});
+    OfferServices({});
     {
         // Waits for callbacks still running on SDK threads.
         QWriteLocker lock(&g_instanceLock);
@@ -175,6 +187,16 @@ void CLoginDeviceMdl::Register()
     maker.start = [] { ISocketInterFace::GetSocketInterFace(0, PELK_VENDOR_MAKER); };
     maker.release = [] { ISocketInterFace::ReleaseSocketInterFace(0, PELK_VENDOR_MAKER); };
     CComponentRegistry::AddService(std::move(maker));
+}
+
+void CLoginDeviceMdl::SetCloseDevice(CloseDevice close)
+{
+    g_closeDevice.store(close);
+}
+
+void CLoginDeviceMdl::SetServicesSink(ServicesSink sink)
+{
+    g_servicesSink.store(sink);
 }
 
 CLoginDeviceMdl* CLoginDeviceMdl::Instance()
@@ -229,7 +251,7 @@ int CLoginDeviceMdl::HandleRequest(const ModuleMessage& msg)
         return result;
     }
     case REQ_REMOVE_DEVICE: {
-        CClientContext* context = CClientContext::Existing();
+        IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
         const int deviceId = msg.GetInt(Slot::Device);
         if (!context)
             return -1;
@@ -252,7 +274,7 @@ int CLoginDeviceMdl::HandleRequest(const ModuleMessage& msg)
 
 int CLoginDeviceMdl::HandleNotification(const ModuleMessage& msg)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     switch (msg.code) {
     case NOTE_LOGOUT_DEVICE: {
         const int deviceId = msg.GetInt(Slot::Device);
@@ -388,7 +410,7 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool& changed)
 int CLoginDeviceMdl::LoginClaimed(int deviceId, bool& changed)
 {
     changed = false;
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     if (!context)
         return -1;
     Pelk_DeviceInfo device;
@@ -449,13 +471,13 @@ int CLoginDeviceMdl::LoginClaimed(int deviceId, bool& changed)
         result = 100;
         reported = out.loginResult;
     }
-    CClientContext::RaiseEvent(PELK_EVENT_DEVICE_LOGIN, deviceId, 0, reported);
+    CHeldEvents::Raise(PELK_EVENT_DEVICE_LOGIN, deviceId, 0, reported);
     return result;
 }
 
 int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     if (!context)
         return -1;
     Pelk_DeviceInfo device;
@@ -489,7 +511,7 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
 
 int CLoginDeviceMdl::DeviceOfLogin(int vendor, int loginHandle)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     if (!context || loginHandle <= 0)
         return 0;
     for (const Pelk_DeviceInfo& device : context->GetDevices()) {
@@ -504,7 +526,8 @@ void CLoginDeviceMdl::HandleDisconnect(int vendor, int loginHandle)
     const int deviceId = DeviceOfLogin(vendor, loginHandle);
     if (deviceId <= 0)
         return;
-    CClientContext::Existing()->SetDeviceLoginState(deviceId, 3);
+    if (IDeviceRecords* records = CHandedPart<IDeviceRecords>::Get())
+        records->SetDeviceLoginState(deviceId, 3);
     PostDeviceState(deviceId, MODULE_APP, loginHandle);
 }
 
@@ -705,7 +728,7 @@ bool CLoginDeviceMdl::ReloginOnce()
     const LoginClaim claim {*this, deviceId};
     if (deviceId == 0)
         return true;
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(deviceId, device)) {
         ForgetFailures(deviceId);
@@ -888,7 +911,7 @@ void CLoginDeviceMdl::CheckLinkThreadProc(void* self)
 
 void CLoginDeviceMdl::CheckAllDevLinkStatus()
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     if (!context)
         return;
     // One socket for the whole pass.
@@ -958,7 +981,7 @@ bool CLoginDeviceMdl::LocalInterfaceFor(LocalInterface& out)
 
 bool CLoginDeviceMdl::TryAutoModifyIP(int deviceId)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(deviceId, device))
         return true;
@@ -1101,7 +1124,7 @@ bool CLoginDeviceMdl::DispatchOneAlarm()
     std::memcpy(v, record.data, sizeof v);
     // The fields come from the device as sent: a channel the device does not have or a date
     // that is none would reach the application as a real alarm.
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(record.deviceId, device))
         return true;

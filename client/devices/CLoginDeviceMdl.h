@@ -23,8 +23,10 @@
 //   by puts the device back on the retry list instead of logging in at a shared address.
 #pragma once
 
-#include "api/core/CMyThread.h"
-#include "api/core/CProcessBase.h"
+#include "devices/DeviceLoginServices.h"
+
+#include "base/core/CMyThread.h"
+#include "base/core/CProcessBase.h"
 
 #include <QHostAddress>
 #include <QMutex>
@@ -82,6 +84,14 @@ public:
     static void Register();
     // The running module, or null.
     static CLoginDeviceMdl* Instance();
+    // Ends a device's previews and talk before its logout and asks for the logout; true when
+    // it was asked. The live-view handle gives it when it registers.
+    using CloseDevice = bool (*)(int deviceId);
+    static void SetCloseDevice(CloseDevice close);
+    // Where the module offers its entry points while it runs (and an empty set when it goes):
+    // the client context's, which it gives when the library is loaded.
+    using ServicesSink = void (*)(DeviceLoginServices services);
+    static void SetServicesSink(ServicesSink sink);
 
     int HandleRequest(const ModuleMessage& msg) override;
     int HandleNotification(const ModuleMessage& msg) override;

@@ -3,10 +3,10 @@
 #include "devices/CZeltConnect.h"
 #include "devices/DeviceAddress.h"
 
-#include "api/settings/CDataFile.h"
-#include "api/settings/ConfigKeys.h"
-#include "api/util/CBaseFolder.h"
-#include "api/util/TextUtils.h"
+#include "base/settings/CDataFile.h"
+#include "base/settings/ConfigKeys.h"
+#include "base/util/CBaseFolder.h"
+#include "base/util/TextUtils.h"
 
 #include "OnvifClient.h"
 

@@ -1,6 +1,7 @@
 #include "devices/CVarnelAdapter.h"
 
-#include "api/core/CClientContext.h"
+#include "devices/IDeviceRecords.h"
+#include "base/core/CHandedPart.h"
 #include "devices/ISocketInterFace.h"
 
 #include "Quoril.h"
@@ -23,7 +24,7 @@ int32_t DeviceOf(void* user)
 // The device record, when the device is known; its connection when it has one.
 bool Lookup(void* user, Pelk_DeviceInfo& device)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     return user && context && context->GetDeviceInfo(DeviceOf(user), device);
 }
 

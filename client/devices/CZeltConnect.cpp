@@ -4,11 +4,11 @@
 
 #include "devices/DeviceSdkError.h"
 
-#include "api/util/CBaseFolder.h"
-#include "api/core/CMyThread.h"
-#include "api/crypto/Md5.h"
-#include "api/util/PathUtils.h"
-#include "api/util/TextUtils.h"
+#include "base/util/CBaseFolder.h"
+#include "base/core/CMyThread.h"
+#include "base/crypto/Md5.h"
+#include "base/util/PathUtils.h"
+#include "base/util/TextUtils.h"
 #include "storage/RecordFileItem.h"
 
 #include "Quoril.h"

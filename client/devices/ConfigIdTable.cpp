@@ -1,6 +1,7 @@
 #include "devices/ConfigIdTable.h"
 
-#include "api/core/CClientContext.h"
+#include "devices/IDeviceRecords.h"
+#include "base/core/CHandedPart.h"
 #include "devices/DeviceSdkError.h"
 #include "devices/ISocketInterFace.h"
 
@@ -170,7 +171,7 @@ ConfigResult WriteMaintenance(const ConfigCall& call, const unsigned char* block
 // Command 93 goes to the device as it is, through its own connection.
 ConfigResult WriteRaw(const ConfigCall& call, const unsigned char* block, int length)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(call.key, device) || device.loginHandle <= 0)
         return {-1, true};

@@ -1,6 +1,6 @@
 #include "devices/DeviceAddress.h"
 
-#include "api/util/TextUtils.h"
+#include "base/util/TextUtils.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

@@ -5,7 +5,8 @@
 #include "devices/COnvifConnect.h"
 #include "devices/CZeltConnect.h"
 
-#include "api/core/CClientContext.h"
+#include "devices/IDeviceRecords.h"
+#include "base/core/CHandedPart.h"
 
 #include <array>
 #include <utility>
@@ -106,7 +107,7 @@ ISocketInterFace::~ISocketInterFace() = default;
 
 bool ISocketInterFace::DeviceSupports(int deviceId, Feature feature)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(deviceId, device))
         return true;

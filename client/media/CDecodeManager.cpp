@@ -2,8 +2,9 @@
 
 #include "media/CDecodeSoftChannel.h"
 
-#include "api/core/CComponentRegistry.h"
-#include "api/core/CMessageHub.h"
+#include "base/core/CComponentRegistry.h"
+#include "base/core/CHandedPart.h"
+#include "base/core/CMessageHub.h"
 
 #include "Rendax.h"
 
@@ -39,6 +40,8 @@ bool TalkKind(int kind) { return kind == CDecodeSoftChannel::kKindMaker || kind 
         }
         CDecodeManager::GetInstance()->Init(CDecodeManager::kMaxChannels);
     };
+    // A device talk plays and captures through the pool's bare ports.
+    CHandedPart<ITalkAudio>::Hand([]() -> ITalkAudio* { return CDecodeManager::GetInstance(); });
     return CComponentRegistry::AddService(std::move(pool));
 }();
 

@@ -10,6 +10,8 @@
 
 #include "media/CDecodeChannel.h"
 
+#include "devices/ITalkAudio.h"
+
 #include <QMutex>
 
 #include <array>
@@ -17,7 +19,7 @@
 #include <functional>
 #include <memory>
 
-class CDecodeManager {
+class CDecodeManager : public ITalkAudio {
 public:
     static constexpr int kMaxChannels = 320;
     static constexpr int kSparePort = 490;
@@ -48,14 +50,14 @@ public:
 
     // Talk audio on a bare player port; only source kinds 0 and 1 (the maker's protocol and
     // ONVIF) are accepted, any other fails without touching the player.
-    bool OpenTalkPort(int port, int kind);
-    bool CloseTalkPort(int port, int kind);
-    bool InputTalkData(int port, int kind, const uint8_t* data, int length);
+    bool OpenTalkPort(int port, int kind) override;
+    bool CloseTalkPort(int port, int kind) override;
+    bool InputTalkData(int port, int kind, const uint8_t* data, int length) override;
     // Microphone capture through the player: (frame, size, user) per captured frame. Nothing is
     // started or stopped when `skip` is set (devices that capture elsewhere); that is no error.
-    using CaptureCallback = void (*)(const char* data, int32_t size, void* user);
-    bool StartAudioCapture(CaptureCallback callback, int bits, int rate, int frameLength, void* user, int skip);
-    bool StopAudioCapture(int skip);
+    bool StartAudioCapture(CaptureCallback callback, int bits, int rate, int frameLength, void* user,
+                           int skip) override;
+    bool StopAudioCapture(int skip) override;
 
     // Converts the recorded file `source` into `target` through the player (mode 2: AVI),
     // reporting thousandths to `progress` (may be null): true when the target holds the

@@ -2,7 +2,7 @@
 
 #include "media/AviFileWriter.h"
 
-#include "api/util/TimeUtils.h"
+#include "base/util/TimeUtils.h"
 
 #include "Flumet.h"
 #include "Rendax.h"

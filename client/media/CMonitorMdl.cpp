@@ -2,11 +2,13 @@
 
 #include "media/CRealSession.h"
 
-#include "api/core/CClientContext.h"
-#include "api/core/CComponentRegistry.h"
-#include "api/core/CMessageHub.h"
-#include "api/core/CMyThread.h"
-#include "api/util/TextUtils.h"
+#include "devices/IDeviceRecords.h"
+#include "media/IRecordSettings.h"
+#include "base/core/CHandedPart.h"
+#include "base/core/CComponentRegistry.h"
+#include "base/core/CMessageHub.h"
+#include "base/core/CMyThread.h"
+#include "base/util/TextUtils.h"
 #include "media/RecordDisk.h"
 #include "media/RecordFileTag.h"
 #include "storage/CRecordPlanScheduler.h"
@@ -58,7 +60,7 @@ void PutPathText(ModuleMessage& msg, std::size_t at, const QString& text, std::s
 
 void SetChannelRecording(int deviceId, int channel, bool recording)
 {
-    if (CClientContext* context = CClientContext::Existing())
+    if (IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get())
         context->SetChannelRecording(QStringLiteral("%1:%2").arg(deviceId).arg(channel), recording);
 }
 
@@ -83,8 +85,8 @@ int PlanPackageMinutes()
 int ManualPackageMinutes()
 {
     RecordOptions options;
-    if (CClientContext* context = CClientContext::Existing())
-        context->GetRecordOptions(options);
+    if (IRecordSettings* settings = CHandedPart<IRecordSettings>::Get())
+        settings->GetRecordOptions(options);
     return options.packageMinutes;
 }
 
@@ -106,13 +108,13 @@ bool RecordDiskAvailable()
 
 void SetOpenState(int deviceId, int channel, int open, int stream)
 {
-    if (CClientContext* context = CClientContext::Existing())
+    if (IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get())
         context->SetChannelOpenState(QStringLiteral("%1:%2").arg(deviceId).arg(channel), open, stream);
 }
 
 bool LoggedIn(int deviceId)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     return context && context->GetDeviceLoginState(deviceId) == 2;
 }
 
@@ -120,7 +122,7 @@ bool LoggedIn(int deviceId)
 // for (the maker's devices refuse it without a reason).
 bool DeviceHasChannel(int deviceId, int channel)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(deviceId, device))
         return false;
@@ -321,7 +323,7 @@ int CMonitorMdl::HandleReply(const ModuleMessage& reply, const ModuleMessage& re
     // device reports that it is connected.
     if (parked.code != REQ_CAPTURE)
         return 0;
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     if (context && context->GetDeviceLoginState(deviceId) == 2)
         return HandleCapture(parked);
     // The login failed: a capture that wants an answer gets a failure, not silence.
@@ -400,7 +402,7 @@ void CMonitorMdl::PostOpenResult(const ModuleMessage& request, int result, bool 
 
 bool CMonitorMdl::EnsureLoggedIn(const ModuleMessage& msg)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     const int deviceId = msg.GetInt(Slot::Device);
     const int state = context ? context->GetDeviceLoginState(deviceId) : -1;
     if (state == 2)
@@ -473,7 +475,7 @@ int CMonitorMdl::HandleOpenVideo(const ModuleMessage& msg)
     const QString picture = PathTextAt(msg, Slot::Text, MonitorSlot::PathSize);
     const bool capture = msg.GetInt(MonitorMdlSlot::OpenCapture) != 0 && !picture.isEmpty();
 
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(deviceId, device) || !EnsureLoggedIn(msg)) {
         qCDebug(lcMonitor) << "CMonitorMdl::HandleOpenVideo() after";
@@ -616,7 +618,7 @@ void CMonitorMdl::HandleRenderStatus(const ModuleMessage& msg)
 
 int CMonitorMdl::HandleCapture(const ModuleMessage& msg)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     const int deviceId = msg.GetInt(Slot::Device);
     if (!context || context->GetDeviceLoginState(deviceId) != 2) {
         // Runs again when the login module has answered.

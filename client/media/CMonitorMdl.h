@@ -21,8 +21,8 @@
 // whichever comes first), each going on at once in a new file; every closed file is reported
 // to the application (notification 10), which indexes it.
 
-#include "api/core/CProcessBase.h"
-#include "api/core/IRecordingQuery.h"
+#include "base/core/CProcessBase.h"
+#include "base/core/IRecordingQuery.h"
 
 #include <QMutex>
 #include <QString>

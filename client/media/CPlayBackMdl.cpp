@@ -6,12 +6,13 @@
 #include "media/CPlaybackSessionStore.h"
 #include "media/DownloadTarget.h"
 
-#include "api/core/CClientContext.h"
-#include "api/core/CComponentRegistry.h"
-#include "api/core/CMessageHub.h"
-#include "api/core/CPlayWindow.h"
-#include "api/util/TextUtils.h"
-#include "api/util/TimeUtils.h"
+#include "devices/IDeviceRecords.h"
+#include "base/core/CHandedPart.h"
+#include "base/core/CComponentRegistry.h"
+#include "base/core/CMessageHub.h"
+#include "base/core/CPlayWindow.h"
+#include "base/util/TextUtils.h"
+#include "base/util/TimeUtils.h"
 #include "devices/ISocketInterFace.h"
 
 #include <QLoggingCategory>
@@ -21,11 +22,6 @@
 Q_LOGGING_CATEGORY(lcPlayback, "pelk.media.playback", QtInfoMsg)
 
 namespace {
-
-[[maybe_unused]] const bool g_playBackMdlRegistered = [] {
-    CPlayBackMdl::Register();
-    return true;
-}();
 
 constexpr int kFilesPerAnswer = 512;
 
@@ -92,7 +88,7 @@ void PutJobText(ModuleMessage& msg, std::size_t at, const QByteArray& text)
 bool KnownDevice(int deviceId, Pelk_DeviceInfo* out = nullptr)
 {
     Pelk_DeviceInfo device;
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     if (!context || !context->GetDeviceInfo(deviceId, device))
         return false;
     if (out)
@@ -123,8 +119,9 @@ int64_t EntryTime(const int32_t (&t)[8])
 
 } // namespace
 
-CPlayBackMdl::CPlayBackMdl(CProcessBase* owner)
+CPlayBackMdl::CPlayBackMdl(CProcessBase* owner, CPlaybackSessionStore& sessions)
     : CProcessBase(owner, false)
+    , m_sessions(sessions)
 {
     QMutexLocker lock(&g_searchTargetMutex);
     g_searchTarget = this;
@@ -154,10 +151,10 @@ CPlayBackMdl::~CPlayBackMdl()
     m_jobs.clear();
 }
 
-void CPlayBackMdl::Register()
+void CPlayBackMdl::Register(CPlaybackSessionStore& sessions)
 {
-    CComponentRegistry::SetModuleFactory(MODULE_PLAYBACK, [](CProcessBase* owner) -> std::unique_ptr<CProcessBase> {
-        return std::make_unique<CPlayBackMdl>(owner);
+    CComponentRegistry::SetModuleFactory(MODULE_PLAYBACK, [&sessions](CProcessBase* owner) -> std::unique_ptr<CProcessBase> {
+        return std::make_unique<CPlayBackMdl>(owner, sessions);
     });
 }
 
@@ -278,7 +275,7 @@ int CPlayBackMdl::HandleRecordQuery(const ModuleMessage& msg)
 {
     const int32_t queryId = msg.GetInt(RecordQuerySlot::Value);
     if (queryId != m_lastQueryId)
-        CPlaybackSessionStore::GetInstance()->ClearSearchResults();
+        m_sessions.ClearSearchResults();
     m_lastQueryId = queryId;
 
     Pelk_DeviceInfo device;
@@ -310,7 +307,7 @@ void CPlayBackMdl::RecordSearchCallback(int loginHandle, const RecordFileEntry* 
 
 void CPlayBackMdl::OnRecordSearchResult(int loginHandle, int askedDevice, const RecordFileEntry* entries, int count)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     if (!context || loginHandle <= 0)
         return;
     // An answer of a login that has ended since (the device logged in again) is not this one's.
@@ -338,7 +335,7 @@ void CPlayBackMdl::OnRecordSearchResult(int loginHandle, int askedDevice, const 
     result.count = count;
     result.deviceId = deviceId;
     result.entries.assign(entries, entries + count);
-    CPlaybackSessionStore::GetInstance()->StoreSearchResult(result);
+    m_sessions.StoreSearchResult(result);
     for (int i = 0; i < count; ++i) {
         const RecordFileEntry& entry = entries[i];
         Pelk_RecordInfo record;
@@ -374,7 +371,7 @@ bool BusyDownload(const CPlaybackJob* job)
 
 int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
 {
-    CPlaybackSessionStore* store = CPlaybackSessionStore::GetInstance();
+    CPlaybackSessionStore* store = &m_sessions;
     const int sessionId = msg.GetInt(JobSlot::Session);
     const int kind = msg.GetInt(JobSlot::Kind);
     const QByteArray folder = JobTextAt(msg, JobSlot::Folder);
@@ -452,7 +449,7 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
 
 int CPlayBackMdl::HandleStop(const ModuleMessage& msg)
 {
-    CPlaybackSessionStore* store = CPlaybackSessionStore::GetInstance();
+    CPlaybackSessionStore* store = &m_sessions;
     const int sessionId = msg.GetInt(JobSlot::Session);
     const int kind = msg.GetInt(JobSlot::Kind);
 
@@ -534,7 +531,7 @@ int CPlayBackMdl::HandleFileEnded(const ModuleMessage& msg)
     CPlayWindow* window = hub ? hub->GetPlaybackWindow(wndNo) : nullptr;
     if (!window || window->GetPlayState() == 0)
         return 0;
-    CPlaybackSessionStore* store = CPlaybackSessionStore::GetInstance();
+    CPlaybackSessionStore* store = &m_sessions;
     const int sessionId = window->GetSession();
     if (const auto session = store->GetFileSession(sessionId)) {
         if (session->progress)
@@ -556,7 +553,7 @@ int CPlayBackMdl::HandleFileEnded(const ModuleMessage& msg)
 
 CPlaybackJob* CPlayBackMdl::JobOfSession(int session, int kind)
 {
-    CPlaybackSessionStore* store = CPlaybackSessionStore::GetInstance();
+    CPlaybackSessionStore* store = &m_sessions;
     if (kind == JOB_PLAY_TIME || kind == JOB_DOWNLOAD_TIME) {
         const auto time = store->GetTimeSession(session);
         return time ? FindJob(time->deviceId, time->channel, kind) : nullptr;
@@ -582,7 +579,7 @@ int CPlayBackMdl::HandleSeek(const ModuleMessage& msg)
         return -1;
     const bool restart = msg.GetInt(PlayControlSlot::Pause) != 0;
     const int position = msg.GetInt(PlayControlSlot::Value);
-    CPlaybackSessionStore* store = CPlaybackSessionStore::GetInstance();
+    CPlaybackSessionStore* store = &m_sessions;
     bool done = false;
     if (kind == JOB_PLAY_TIME || kind == JOB_DOWNLOAD_TIME) {
         if (const auto session = store->GetTimeSession(sessionId))
@@ -596,7 +593,7 @@ int CPlayBackMdl::HandleSeek(const ModuleMessage& msg)
 int CPlayBackMdl::HandleStep(const ModuleMessage& msg)
 {
     // Speed and frame steps act on playbacks by file only: the session is a file session.
-    const auto session = CPlaybackSessionStore::GetInstance()->GetFileSession(msg.GetInt(PlayStepSlot::Session));
+    const auto session = m_sessions.GetFileSession(msg.GetInt(PlayStepSlot::Session));
     if (!session)
         return -1;
     CPlaybackJob* job = FindJob(session->deviceId, session->channel, msg.GetInt(PlayStepSlot::Zero));

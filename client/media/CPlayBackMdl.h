@@ -8,7 +8,7 @@
 // Jobs are created, stopped and deleted on the module thread only; they report progress from
 // device and monitor threads through OnJobEvent, which only posts messages.
 
-#include "api/core/CProcessBase.h"
+#include "base/core/CProcessBase.h"
 #include "devices/DeviceRecords.h"
 #include "media/IPlaybackListener.h"
 
@@ -20,6 +20,7 @@
 #include <memory>
 
 class CPlaybackJob;
+class CPlaybackSessionStore;
 struct RecordSearchRequest;
 
 class CPlayBackMdl : public CProcessBase, public IPlaybackListener {
@@ -27,12 +28,13 @@ public:
     // The module's own notification: a download's job stalled or failed and is to be ended.
     static constexpr int32_t kNoteDownloadEnded = 416;
 
-    explicit CPlayBackMdl(CProcessBase* owner);
+    // `sessions` holds the playback and download jobs the playback handle shares with the module.
+    CPlayBackMdl(CProcessBase* owner, CPlaybackSessionStore& sessions);
     ~CPlayBackMdl() override;
 
-    // Puts the module into the router. Done when the library is loaded; a test that clears
-    // the registry calls it again.
-    static void Register();
+    // Puts the module into the router, working on `sessions`. The playback handle does it when
+    // the library is loaded.
+    static void Register(CPlaybackSessionStore& sessions);
 
     int HandleRequest(const ModuleMessage& msg) override;
     int HandleNotification(const ModuleMessage& msg) override;
@@ -65,6 +67,7 @@ private:
     CPlaybackJob* JobOfSession(int session, int kind);
     int ReplyZero(const ModuleMessage& request);
 
+    CPlaybackSessionStore& m_sessions;
     QMutex m_jobMutex;
     std::map<QString, std::unique_ptr<CPlaybackJob>> m_jobs;
     int32_t m_lastQueryId = -1;

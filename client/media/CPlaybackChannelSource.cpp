@@ -1,11 +1,12 @@
 // The playback handle reaches the decode channel of a playback window through IPlaybackChannel;
 // here each window number gets one adapter over the pool's channel of that window. The adapter
 // looks the channel up on every call, so a pool built again is followed.
+#include "media/CPlaybackChannelSource.h"
+
 #include "media/CDecodeChannel.h"
 #include "media/CDecodeManager.h"
 
-#include "api/core/CPlaybackHandle.h"
-#include "api/core/IPlaybackChannel.h"
+#include "base/core/IPlaybackChannel.h"
 
 #include <array>
 #include <atomic>
@@ -114,7 +115,9 @@ private:
     const int m_wndNo;
 };
 
-IPlaybackChannel* WindowChannel(int wndNo)
+} // namespace
+
+IPlaybackChannel* PlaybackWindowChannel(int wndNo)
 {
     static std::array<std::unique_ptr<CWindowChannel>, kWindows> adapters;
     static std::mutex mutex;
@@ -129,10 +132,3 @@ IPlaybackChannel* WindowChannel(int wndNo)
         adapter = std::make_unique<CWindowChannel>(wndNo);
     return adapter.get();
 }
-
-[[maybe_unused]] const bool g_playbackSourceRegistered = [] {
-    CPlaybackHandle::SetChannelSource(&WindowChannel);
-    return true;
-}();
-
-} // namespace

@@ -4,9 +4,10 @@
 #include "media/CDecodeManager.h"
 #include "media/DownloadTarget.h"
 
-#include "api/core/CClientContext.h"
-#include "api/core/CMessageHub.h"
-#include "api/util/TimeUtils.h"
+#include "devices/IDeviceRecords.h"
+#include "base/core/CHandedPart.h"
+#include "base/core/CMessageHub.h"
+#include "base/util/TimeUtils.h"
 #include "devices/ISocketInterFace.h"
 
 #include <QFile>
@@ -77,7 +78,7 @@ struct DeviceTarget {
 // The device record and its connection; false without the record.
 bool FindDevice(int deviceId, DeviceTarget& out)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     if (!context || !context->GetDeviceInfo(deviceId, out.device))
         return false;
     out.connection = ISocketInterFace::GetSocketInterFace(out.device.DeviceType, out.device.Vendor);

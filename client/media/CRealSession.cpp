@@ -4,10 +4,11 @@
 
 #include "media/CDecodeManager.h"
 
-#include "api/core/CClientContext.h"
-#include "api/core/CMessageHub.h"
-#include "api/util/PathUtils.h"
-#include "api/util/TextUtils.h"
+#include "devices/IDeviceRecords.h"
+#include "base/core/CHandedPart.h"
+#include "base/core/CMessageHub.h"
+#include "base/util/PathUtils.h"
+#include "base/util/TextUtils.h"
 #include "devices/ISocketInterFace.h"
 #include "storage/OpenRecordFiles.h"
 
@@ -37,7 +38,7 @@ constexpr int kFullVolume = 65535;
 
 bool DeviceOf(int deviceId, Pelk_DeviceInfo& out)
 {
-    CClientContext* context = CClientContext::Existing();
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     return context && context->GetDeviceInfo(deviceId, out);
 }
 

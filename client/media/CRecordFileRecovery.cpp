@@ -3,8 +3,8 @@
 #include "media/AviFileWriter.h"
 #include "media/RecordFileTag.h"
 
-#include "api/util/CWriteLogThread.h"
-#include "api/util/TextUtils.h"
+#include "base/util/CWriteLogThread.h"
+#include "base/util/TextUtils.h"
 #include "storage/CStorageManager.h"
 #include "storage/RecordFileItem.h"
 

@@ -3,14 +3,14 @@
 #include "media/CRecordFileRecovery.h"
 #include "media/RecordDisk.h"
 
-#include "api/core/CClientContext.h"
-#include "api/core/CComponentRegistry.h"
-#include "api/core/CMessageHub.h"
-#include "api/core/CMonitorHandle.h"
-#include "api/core/CMyThread.h"
-#include "api/core/CPlayWindow.h"
-#include "api/util/CWriteLogThread.h"
-#include "api/util/TextUtils.h"
+#include "devices/IDeviceRecords.h"
+#include "media/IRecordSettings.h"
+#include "base/core/CHandedPart.h"
+#include "base/core/CComponentRegistry.h"
+#include "base/core/CMessageHub.h"
+#include "base/core/CMyThread.h"
+#include "base/util/CWriteLogThread.h"
+#include "base/util/TextUtils.h"
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
 #include "storage/OpenRecordFiles.h"
@@ -37,28 +37,11 @@ void Call(const Function& function, Args&&... args)
         function(std::forward<Args>(args)...);
 }
 
-[[maybe_unused]] const bool g_recordMdlRegistered = [] {
-    CRecordMdl::Register();
-    return true;
-}();
-
 } // namespace
 
 CRecordMdl::Actions CRecordMdl::DefaultActions()
 {
     Actions actions;
-    actions.startPlan = [](int wnd, const QString& folder) {
-        if (CMonitorHandle* handle = CMonitorHandle::Existing())
-            handle->StartPlanRecord(wnd, folder.toUtf8().constData());
-    };
-    actions.stopPlan = [](int wnd) {
-        if (CMonitorHandle* handle = CMonitorHandle::Existing())
-            handle->StopPlanRecord(wnd);
-    };
-    actions.stopAll = [] {
-        if (CMonitorHandle* handle = CMonitorHandle::Existing())
-            handle->StopAllRecord();
-    };
     actions.diskFull = [](const QString& disks, int notice) {
         CMessageHub* hub = CMessageHub::Existing();
         if (!hub)
@@ -92,7 +75,7 @@ CRecordMdl::Actions CRecordMdl::DefaultActions()
         const CRecordFileRecovery::Result result =
             CRecordFileRecovery::Run(folder, before, *store, [](int device) {
                 Pelk_DeviceInfo info;
-                CClientContext* context = CClientContext::Existing();
+                IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
                 return context && context->GetDeviceInfo(device, info) ? info.Vendor : -1;
             });
         qCInfo(lcRecord) << "record folder" << folder << "recovered:" << result.repaired << "repaired,"
@@ -110,10 +93,6 @@ CRecordMdl::Actions CRecordMdl::DefaultActions()
                 bytes += QFileInfo(path).size();
         }
         return bytes >> 20;
-    };
-    actions.windowOpen = [](int wnd) {
-        CPlayWindow* window = CMonitorHandle::LiveWindow(wnd);
-        return window && window->GetStatus() == 1;
     };
     return actions;
 }
@@ -138,16 +117,13 @@ CRecordMdl::~CRecordMdl()
     stopRecordThread();
 }
 
-void CRecordMdl::Register()
+void CRecordMdl::Register(const Actions& actions)
 {
-    static const bool added = [] {
-        // The live-view handle, which the workers post through, is registered first: services
-        // are released in reverse order, so the workers have stopped before it goes.
-        CMonitorHandle::Register();
+    static const bool added = [&actions] {
         CComponentRegistry::AddService({CComponentRegistry::Stage::Handle,
-                                        [] {
+                                        [actions] {
                                             if (!g_instance.load())
-                                                g_instance.store(new CRecordMdl());
+                                                g_instance.store(new CRecordMdl(actions));
                                         },
                                         [] { delete g_instance.exchange(nullptr); }});
         return true;
@@ -233,8 +209,8 @@ int CRecordMdl::DiskPass()
     QStringList folders;
     for (const QString& root : roots)
         folders.append(record_disk::RecordPathOf(root));
-    if (CClientContext* context = CClientContext::Existing())
-        folders.append(context->GetRecordPath());
+    if (IRecordSettings* settings = CHandedPart<IRecordSettings>::Get())
+        folders.append(settings->GetRecordPath());
     for (const QString& folder : folders) {
         if (!folder.isEmpty() && !m_recovered.contains(folder) && m_actions.recover &&
             m_actions.recover(folder, m_startedAt))

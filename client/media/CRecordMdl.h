@@ -60,8 +60,9 @@ public:
         kDeletingDoesNotHelp = 1, // overwriting stopped on the disk: deleting recordings makes no room
     };
 
-    // What the workers ask of the rest of the library; the defaults post through the live-view
-    // handle, the message hub and the recording index. Tests put their own.
+    // What the workers ask of the rest of the library. DefaultActions posts through the message
+    // hub and the recording index; the live-view handle that registers the module adds the
+    // plan and window actions. Tests put their own.
     struct Actions {
         std::function<void(int wnd, const QString& folder)> startPlan;
         std::function<void(int wnd)> stopPlan;
@@ -91,8 +92,10 @@ public:
     CRecordMdl(const CRecordMdl&) = delete;
     CRecordMdl& operator=(const CRecordMdl&) = delete;
 
-    // Plugs the module in as a handle-stage service (once). Done when the library is loaded.
-    static void Register();
+    // Plugs the module in as a handle-stage service (once) that runs with `actions`. The
+    // live-view handle does it when the library is loaded, after its own service: services are
+    // released in reverse order, so the workers have stopped before the handle goes.
+    static void Register(const Actions& actions);
     // The running library's module, or null.
     static CRecordMdl* Existing();
 

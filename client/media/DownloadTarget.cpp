@@ -1,6 +1,6 @@
 #include "media/DownloadTarget.h"
 
-#include "api/util/PathUtils.h"
+#include "base/util/PathUtils.h"
 
 #include <QFile>
 #include <QFileInfo>

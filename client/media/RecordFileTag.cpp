@@ -1,6 +1,6 @@
 #include "media/RecordFileTag.h"
 
-#include "api/settings/CDataFile.h"
+#include "base/settings/CDataFile.h"
 
 #include <QFile>
 #include <QFileInfo>

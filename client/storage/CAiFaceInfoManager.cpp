@@ -1,6 +1,6 @@
 #include "storage/CAiFaceInfoManager.h"
 
-#include "api/core/CMyThread.h"
+#include "base/core/CMyThread.h"
 
 #include <QDebug>
 #include <QMutexLocker>

@@ -1,12 +1,12 @@
 #include "storage/CRecordPlanManager.h"
 
-#include "api/util/CBaseFolder.h"
-#include "api/core/CMyThread.h"
-#include "api/util/CWriteLogThread.h"
-#include "api/crypto/PasswordCipher.h"
-#include "api/util/TextUtils.h"
-#include "api/settings/CDataFile.h"
-#include "api/settings/ConfigKeys.h"
+#include "base/util/CBaseFolder.h"
+#include "base/core/CMyThread.h"
+#include "base/util/CWriteLogThread.h"
+#include "base/crypto/PasswordCipher.h"
+#include "base/util/TextUtils.h"
+#include "base/settings/CDataFile.h"
+#include "base/settings/ConfigKeys.h"
 
 #include <QDebug>
 #include <QMutexLocker>

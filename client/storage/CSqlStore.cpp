@@ -1,6 +1,6 @@
 #include "storage/CSqlStore.h"
 
-#include "api/settings/CDataFile.h"
+#include "base/settings/CDataFile.h"
 
 #include <QDebug>
 #include <QFile>

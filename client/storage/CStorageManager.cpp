@@ -1,6 +1,6 @@
 #include "storage/CStorageManager.h"
 
-#include "api/util/TextUtils.h"
+#include "base/util/TextUtils.h"
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/OpenRecordFiles.h"
 

@@ -1,6 +1,6 @@
 #include "storage/CTourInfoManager.h"
 
-#include "api/util/TextUtils.h"
+#include "base/util/TextUtils.h"
 
 #include <QMutexLocker>
 

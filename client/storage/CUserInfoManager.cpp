@@ -1,6 +1,6 @@
 #include "storage/CUserInfoManager.h"
 
-#include "api/util/TextUtils.h"
+#include "base/util/TextUtils.h"
 #include "storage/StoreCipher.h"
 
 #include <QDir>

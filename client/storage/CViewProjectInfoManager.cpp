@@ -1,7 +1,7 @@
 #include "storage/CViewProjectInfoManager.h"
 
-#include "api/core/CMessageHub.h"
-#include "api/util/TextUtils.h"
+#include "base/core/CMessageHub.h"
+#include "base/util/TextUtils.h"
 
 #include <QMutexLocker>
 

@@ -1,6 +1,6 @@
 #include "storage/CXmlBackupPeriodTimeManager.h"
 
-#include "api/util/TextUtils.h"
+#include "base/util/TextUtils.h"
 #include "storage/CXmlStoreFile.h"
 
 using tinyxml2::XMLDocument;

@@ -1,8 +1,8 @@
 #include "storage/CXmlStoreFile.h"
 
-#include "api/util/CWriteLogThread.h"
+#include "base/util/CWriteLogThread.h"
 
-#include "api/settings/CDataFile.h"
+#include "base/settings/CDataFile.h"
 
 #include <QFile>
 

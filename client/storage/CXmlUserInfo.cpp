@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "api/crypto/PasswordCipher.h"
-#include "api/util/TextUtils.h"
+#include "base/crypto/PasswordCipher.h"
+#include "base/util/TextUtils.h"
 #include "storage/CXmlStoreFile.h"
 
 using tinyxml2::XMLDocument;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "api/util/TextUtils.h"
+#include "base/util/TextUtils.h"
 #include "storage/CXmlStoreFile.h"
 
 using tinyxml2::XMLDocument;

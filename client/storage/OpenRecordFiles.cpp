@@ -1,6 +1,6 @@
 #include "storage/OpenRecordFiles.h"
 
-#include "api/util/TextUtils.h"
+#include "base/util/TextUtils.h"
 
 #include <QFileInfo>
 #include <QMutex>

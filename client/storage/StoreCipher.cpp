@@ -1,6 +1,6 @@
 #include "storage/StoreCipher.h"
 
-#include "api/crypto/PasswordCipher.h"
+#include "base/crypto/PasswordCipher.h"
 
 #include <string>
 

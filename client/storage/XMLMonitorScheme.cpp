@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "api/util/TextUtils.h"
+#include "base/util/TextUtils.h"
 #include "storage/CXmlStoreFile.h"
 
 using tinyxml2::XMLDocument;

@@ -1,6 +1,6 @@
 #include "storage/XMLProject.h"
 
-#include "api/util/TextUtils.h"
+#include "base/util/TextUtils.h"
 
 XMLProject::XMLProject(const char* name) {
   CopyTextBounded(name, m_name);

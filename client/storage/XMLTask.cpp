@@ -1,6 +1,6 @@
 #include "storage/XMLTask.h"
 
-#include "api/util/TextUtils.h"
+#include "base/util/TextUtils.h"
 
 XMLTask::XMLTask(int taskId, const char* taskName, int windowCount) : windows(windowCount), id(taskId) {
   setName(taskName);

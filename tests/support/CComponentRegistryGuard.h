@@ -2,7 +2,7 @@
 // in parts of its own (or clears them) holds one as its first member, so the tests after it in
 // the same program find the library as it registered itself.
 #pragma once
-#include "api/core/CComponentRegistry.h"
+#include "base/core/CComponentRegistry.h"
 
 class CComponentRegistryGuard
 {

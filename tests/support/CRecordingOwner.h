@@ -8,7 +8,7 @@
 #ifndef ORVANE_CRECORDINGOWNER_H
 #define ORVANE_CRECORDINGOWNER_H
 
-#include "api/core/CProcessBase.h"
+#include "base/core/CProcessBase.h"
 
 #include <utility>
 #include <vector>

@@ -17,8 +17,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#if __has_include("api/util/CBaseFolder.h")
-#include "api/util/CBaseFolder.h"
+#if __has_include("base/util/CBaseFolder.h")
+#include "base/util/CBaseFolder.h"
 
 class CTempBaseFolder {
 public:

@@ -2,9 +2,9 @@
 // what a test's library made, so the next test starts from nothing.
 #pragma once
 
-#include "api/core/CClientContext.h"
-#include "api/core/CMessageHub.h"
-#include "api/util/CWriteLogThread.h"
+#include "handles/CClientContext.h"
+#include "base/core/CMessageHub.h"
+#include "base/util/CWriteLogThread.h"
 #include "devices/ISocketInterFace.h"
 #include "storage/CAlarmManager.h"
 #include "storage/CAlarmSettingsCache.h"

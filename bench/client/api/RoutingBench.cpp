@@ -6,12 +6,12 @@
 // in rounds, the library's and the anchor's one after the other, and each figure is printed as
 // the median of the rounds (plain name) with their minimum and maximum (`_min`, `_max`).
 
-#include "api/core/CAppThread.h"
-#include "api/core/CComponentRegistry.h"
-#include "api/core/CDevCtrlHandle.h"
-#include "api/core/CLogicMdl.h"
-#include "api/core/CMessageHub.h"
-#include "api/core/CProcessBase.h"
+#include "handles/CAppThread.h"
+#include "base/core/CComponentRegistry.h"
+#include "handles/CDevCtrlHandle.h"
+#include "base/core/CLogicMdl.h"
+#include "base/core/CMessageHub.h"
+#include "base/core/CProcessBase.h"
 #include "api/PelkClient.h"
 
 #include <benchmark/benchmark.h>

@@ -3,9 +3,9 @@
 // and set of the same device objects, in the same run: time and peak heap per call, and their
 // ratio to the raw calls (goal: at most 1.5).
 #include "api/PelkClient.h"
-#include "api/core/CComponentRegistry.h"
-#include "api/core/CConfigureHandle.h"
-#include "api/core/CMonitorHandle.h"
+#include "base/core/CComponentRegistry.h"
+#include "handles/CConfigureHandle.h"
+#include "handles/CMonitorHandle.h"
 #include "devices/CConfigureMdl.h"
 #include "devices/CIcmpPing.h"
 #include "devices/CLoginDeviceMdl.h"

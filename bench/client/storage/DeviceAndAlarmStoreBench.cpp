@@ -6,9 +6,9 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include "api/util/CBaseFolder.h"
-#include "api/core/CClientContext.h"
-#include "api/util/CWriteLogThread.h"
+#include "base/util/CBaseFolder.h"
+#include "handles/CClientContext.h"
+#include "base/util/CWriteLogThread.h"
 #include "api/PelkClient.h"
 #include "storage/CAlarmManager.h"
 #include "storage/CAlarmSettingsCache.h"

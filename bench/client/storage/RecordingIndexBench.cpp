@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "api/util/TextUtils.h"
+#include "base/util/TextUtils.h"
 #include "storage/CStorageManager.h"
 
 namespace {

@@ -3,12 +3,12 @@
 
 #include "RoutingTestSupport.h"
 
-#include "api/core/CAppThread.h"
-#include "api/util/CBaseFolder.h"
-#include "api/core/CClientContext.h"
-#include "api/util/CWriteLogThread.h"
-#include "api/core/CDevCtrlHandle.h"
-#include "api/core/CMessageHub.h"
+#include "handles/CAppThread.h"
+#include "base/util/CBaseFolder.h"
+#include "handles/CClientContext.h"
+#include "base/util/CWriteLogThread.h"
+#include "handles/CDevCtrlHandle.h"
+#include "base/core/CMessageHub.h"
 #include "storage/CUserInfoManager.h"
 
 #include <gtest/gtest.h>

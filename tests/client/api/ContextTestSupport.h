@@ -2,9 +2,9 @@
 // folder, a fresh context and stores, and a record of the events the library raised.
 #pragma once
 
-#include "api/core/CClientContext.h"
-#include "api/core/CMessageHub.h"
-#include "api/util/CWriteLogThread.h"
+#include "handles/CClientContext.h"
+#include "base/core/CMessageHub.h"
+#include "base/util/CWriteLogThread.h"
 #include "storage/CAlarmManager.h"
 #include "storage/CAlarmSettingsCache.h"
 #include "storage/CDeviceInfoManager.h"

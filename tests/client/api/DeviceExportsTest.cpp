@@ -1,8 +1,8 @@
 #include "ContextTestSupport.h"
 
-#include "api/core/CPlayWindow.h"
+#include "base/core/CPlayWindow.h"
 #include "api/PelkClient.h"
-#include "api/util/TextUtils.h"
+#include "base/util/TextUtils.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,12 +3,12 @@
 
 #include "RoutingTestSupport.h"
 
-#include "api/core/CAppThread.h"
-#include "api/core/CDevCtrlHandle.h"
-#include "api/core/CMessageHub.h"
-#include "api/core/CPlayWindow.h"
-#include "api/core/CPlaybackHandle.h"
-#include "api/util/TextUtils.h"
+#include "handles/CAppThread.h"
+#include "handles/CDevCtrlHandle.h"
+#include "base/core/CMessageHub.h"
+#include "base/core/CPlayWindow.h"
+#include "handles/CPlaybackHandle.h"
+#include "base/util/TextUtils.h"
 
 #include <gtest/gtest.h>
 

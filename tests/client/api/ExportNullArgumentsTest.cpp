@@ -5,7 +5,7 @@
 #include "ContextTestSupport.h"
 
 #include "api/PelkClient.h"
-#include "api/util/TextUtils.h"
+#include "base/util/TextUtils.h"
 
 #include <climits>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // reports the position and time the test sets, and raises the player's end of file on
 // whichever thread the test calls RaiseFileEnd from.
 
-#include "api/core/IPlaybackChannel.h"
+#include "base/core/IPlaybackChannel.h"
 
 #include "RoutingTestSupport.h"
 

@@ -5,8 +5,8 @@
 #include "FakePlaybackChannel.h"
 #include "RoutingTestSupport.h"
 
-#include "api/core/CMessageHub.h"
-#include "api/core/CPlaybackHandle.h"
+#include "base/core/CMessageHub.h"
+#include "handles/CPlaybackHandle.h"
 #include "storage/CStorageManager.h"
 
 #include <QDir>

@@ -2,7 +2,8 @@
 // user, and the load pass that brings these stores in.
 #include "ContextTestSupport.h"
 
-#include "api/core/CPlayWindow.h"
+#include "base/core/CPlayWindow.h"
+#include "base/util/TextUtils.h"
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
 #include "storage/CTourInfoManager.h"

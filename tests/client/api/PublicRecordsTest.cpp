@@ -2,7 +2,7 @@
 // offsets are pinned at compile time in the header, these tests check the defaults and the
 // behaviour that a layout alone does not show.
 #include "api/PelkClient.h"
-#include "api/util/TextUtils.h"
+#include "base/util/TextUtils.h"
 
 #include <gtest/gtest.h>
 

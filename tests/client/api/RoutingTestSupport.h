@@ -4,9 +4,9 @@
 // delivered to the caller's callback.
 
 #include "CComponentRegistryGuard.h"
-#include "api/core/CComponentRegistry.h"
-#include "api/core/CProcessBase.h"
-#include "api/core/IAppReceiver.h"
+#include "base/core/CComponentRegistry.h"
+#include "base/core/CProcessBase.h"
+#include "base/core/IAppReceiver.h"
 #include "api/PelkClient.h"
 
 #include <chrono>

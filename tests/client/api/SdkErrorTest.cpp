@@ -1,6 +1,6 @@
 // Cloud-client error codes as export results.
 
-#include "api/SdkError.h"
+#include "exports/SdkError.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // is busy with, so the starts here run many times while other threads keep the cores busy.
 #include "ContextTestSupport.h"
 
-#include "api/core/CPlayWindow.h"
+#include "base/core/CPlayWindow.h"
 #include "storage/CStorageManager.h"
 #include "storage/CTourInfoManager.h"
 #include "storage/CViewProjectInfoManager.h"

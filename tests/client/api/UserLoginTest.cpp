@@ -1,7 +1,7 @@
 #include "ContextTestSupport.h"
 
 #include "api/PelkClient.h"
-#include "api/util/TextUtils.h"
+#include "base/util/TextUtils.h"
 
 #include "CLoopbackHttpServer.h"
 #include "CTestCertificates.h"

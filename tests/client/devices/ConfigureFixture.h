@@ -8,11 +8,11 @@
 #include "devices/CLoginDeviceMdl.h"
 #include "devices/CIcmpPing.h"
 
-#include "api/core/CAppThread.h"
-#include "api/core/CClientContext.h"
-#include "api/core/CComponentRegistry.h"
-#include "api/core/CConfigureHandle.h"
-#include "api/core/CMonitorHandle.h"
+#include "handles/CAppThread.h"
+#include "handles/CClientContext.h"
+#include "base/core/CComponentRegistry.h"
+#include "handles/CConfigureHandle.h"
+#include "handles/CMonitorHandle.h"
 #include "api/PelkClient.h"
 
 #include "CCallbackRecorder.h"

@@ -3,7 +3,7 @@
 // digital-channel exports on the caller's thread, and requests parked for a login.
 #include "ConfigureFixture.h"
 
-#include "api/core/CMessageHub.h"
+#include "base/core/CMessageHub.h"
 #include "devices/CPtzPresetStore.h"
 #include "devices/ISocketInterFace.h"
 

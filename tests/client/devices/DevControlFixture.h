@@ -8,9 +8,9 @@
 #include "devices/CIcmpPing.h"
 #include "devices/CLoginDeviceMdl.h"
 
-#include "api/core/CClientContext.h"
-#include "api/core/CComponentRegistry.h"
-#include "api/core/CMonitorHandle.h"
+#include "handles/CClientContext.h"
+#include "base/core/CComponentRegistry.h"
+#include "handles/CMonitorHandle.h"
 #include "api/PelkClient.h"
 
 #include "CDeviceSimulator.h"

@@ -5,9 +5,9 @@
 #include "devices/CLoginDeviceMdl.h"
 #include "devices/ISocketInterFace.h"
 
-#include "api/core/CClientContext.h"
-#include "api/core/CMessageHub.h"
-#include "api/util/CWriteLogThread.h"
+#include "handles/CClientContext.h"
+#include "base/core/CMessageHub.h"
+#include "base/util/CWriteLogThread.h"
 #include "storage/CAlarmManager.h"
 #include "storage/CAlarmSettingsCache.h"
 #include "storage/CDeviceInfoManager.h"

@@ -2,7 +2,7 @@
 // capture too long for one frame split instead of overrunning the send buffer.
 #include "devices/CDevCtrlSession.h"
 
-#include "api/core/G711Codec.h"
+#include "base/core/G711Codec.h"
 
 #include <gtest/gtest.h>
 

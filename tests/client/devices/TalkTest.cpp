@@ -4,7 +4,7 @@
 // computer without a microphone, are refused without anything left running.
 #include "DevControlFixture.h"
 
-#include "api/core/CClientContext.h"
+#include "handles/CClientContext.h"
 
 #include "WaitUntil.h"
 

@@ -3,7 +3,7 @@
 #include "devices/CZeltConnect.h"
 #include "devices/ISocketInterFace.h"
 
-#include "api/crypto/Md5.h"
+#include "base/crypto/Md5.h"
 
 #include "Quoril.h"
 

@@ -12,7 +12,7 @@
 #include "devices/CZeltConnect.h"
 #include "devices/ISocketInterFace.h"
 
-#include "api/core/CClientContext.h"
+#include "handles/CClientContext.h"
 #include "api/PelkClient.h"
 
 #include "CFakeQuorilDevice.h"

@@ -3,7 +3,7 @@
 // and the talk ports.
 #include "media/CDecodeManager.h"
 
-#include "api/core/CMessageHub.h"
+#include "base/core/CMessageHub.h"
 
 #include "CFakeDecodeChannel.h"
 #include "CRendaxTestStream.h"

@@ -7,8 +7,8 @@
 #include "media/CPlaybackSessionStore.h"
 #include "media/DownloadTarget.h"
 
-#include "api/core/CClientContext.h"
-#include "api/core/CMessageHub.h"
+#include "handles/CClientContext.h"
+#include "base/core/CMessageHub.h"
 #include "devices/ISocketInterFace.h"
 
 #include "CFakeDecodeChannel.h"
@@ -138,7 +138,7 @@ protected:
         m_device = Pelk_Client_AddDeviceByIP("127.0.0.1", 34567, "admin", "admin", 0, "Gate", 0);
         ASSERT_GT(m_device, 0);
         CClientContext::Existing()->ModifyDevice(m_device, [](Pelk_DeviceInfo& d) { d.loginHandle = kPlaybackLoginHandle; });
-        m_module = std::make_unique<CPlayBackMdl>(&m_owner);
+        m_module = std::make_unique<CPlayBackMdl>(&m_owner, *CPlaybackSessionStore::GetInstance());
     }
     void TearDown() override
     {

@@ -8,7 +8,7 @@
 #include "CRtspServer.h"
 #include "CombedPixels.h"
 
-#include "api/core/CLogicMdl.h"
+#include "base/core/CLogicMdl.h"
 #include "media/CMonitorMdl.h"
 
 #include "WaitUntil.h"

@@ -3,7 +3,7 @@
 // without a player: windows open, and a device that drops its connections closes them.
 #include "LiveTestSupport.h"
 
-#include "api/core/CMonitorHandle.h"
+#include "handles/CMonitorHandle.h"
 #include "devices/CLoginDeviceMdl.h"
 #include "media/CMonitorMdl.h"
 

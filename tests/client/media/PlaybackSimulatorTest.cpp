@@ -4,7 +4,7 @@
 // looked at while nothing runs away, and a download can fall silent on purpose.
 #include "LiveTestSupport.h"
 
-#include "api/core/CPlaybackHandle.h"
+#include "handles/CPlaybackHandle.h"
 #include "media/CPlaybackJob.h"
 #include "media/CPlaybackSessionStore.h"
 

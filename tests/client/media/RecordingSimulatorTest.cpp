@@ -285,7 +285,9 @@ TEST_F(Recording, APlanEndingBesideAManualRecordingLeavesTheManualOneRunning)
 
     ASSERT_EQ(Pelk_Client_StopManualRecord(2), 1);
     ASSERT_TRUE(waitUntil([] { return Pelk_Client_isRecording(2) == 0; }));
-    EXPECT_EQ(Pelk_Client_isManualRecording(2), 0);
+    // The window's manual mark ends when the application thread takes the file's close notice,
+    // which may come after the module has stopped recording.
+    EXPECT_TRUE(waitUntil([] { return Pelk_Client_isManualRecording(2) == 0; }));
     ASSERT_TRUE(waitUntil([&] { return indexed(4) == 1; })) << "the operator's file";
     EXPECT_EQ(indexed(0), 2);
 }

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "api/core/CMessageHub.h"
+#include "base/core/CMessageHub.h"
 #include "storage/CTourInfoManager.h"
 #include "storage/CViewProjectInfoManager.h"
 

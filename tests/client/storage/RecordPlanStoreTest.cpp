@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "api/util/CBaseFolder.h"
+#include "base/util/CBaseFolder.h"
 #include "storage/CRecordPlanManager.h"
 #include "ThreadWakeups.h"
 

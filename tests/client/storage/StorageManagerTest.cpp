@@ -14,7 +14,7 @@
 #include <cstring>
 #include <functional>
 
-#include "api/util/TextUtils.h"
+#include "base/util/TextUtils.h"
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
 #include "storage/OpenRecordFiles.h"

@@ -1,6 +1,6 @@
 #include "StoreTestUtil.h"
 
-#include "api/util/TextUtils.h"
+#include "base/util/TextUtils.h"
 #include "storage/CUserInfoManager.h"
 
 #include <gtest/gtest.h>

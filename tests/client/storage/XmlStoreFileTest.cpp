@@ -6,7 +6,7 @@
 #include "CTempBaseFolder.h"
 #include "HostileFiles.h"
 #include "XmlTestFiles.h"
-#include "api/util/CWriteLogThread.h"
+#include "base/util/CWriteLogThread.h"
 #include "storage/CXmlAlarmLinkManager.h"
 #include "storage/CXmlStoreFile.h"
 

@@ -3,9 +3,9 @@
 
 #include "RoutingTestSupport.h"
 
-#include "api/core/CAlarmHandle.h"
-#include "api/core/CLogicMdl.h"
-#include "api/core/CMessageHub.h"
+#include "handles/CAlarmHandle.h"
+#include "base/core/CLogicMdl.h"
+#include "base/core/CMessageHub.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "ContextTestSupport.h"
 
-#include "api/core/CAlarmHandle.h"
-#include "api/core/CMessageHub.h"
+#include "handles/CAlarmHandle.h"
+#include "base/core/CMessageHub.h"
 #include "api/PelkClient.h"
 #include "storage/CXmlAlarmLinkManager.h"
 

@@ -3,8 +3,8 @@
 
 #include "RoutingTestSupport.h"
 
-#include "api/core/CAppThread.h"
-#include "api/core/CMessageHub.h"
+#include "handles/CAppThread.h"
+#include "base/core/CMessageHub.h"
 
 #include <gtest/gtest.h>
 

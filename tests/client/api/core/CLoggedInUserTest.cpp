@@ -1,5 +1,5 @@
-#include "api/core/CLoggedInUser.h"
-#include "api/util/TextUtils.h"
+#include "handles/CLoggedInUser.h"
+#include "base/util/TextUtils.h"
 
 #include "CTempBaseFolder.h"
 

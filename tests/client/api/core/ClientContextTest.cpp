@@ -1,9 +1,9 @@
 #include "ContextTestSupport.h"
 
-#include "api/core/CComponentRegistry.h"
-#include "api/core/ModuleMessage.h"
+#include "base/core/CComponentRegistry.h"
+#include "base/core/ModuleMessage.h"
 #include "api/PelkClient.h"
-#include "api/util/TextUtils.h"
+#include "base/util/TextUtils.h"
 
 #include <QDir>
 #include <QSettings>

@@ -4,10 +4,10 @@
 
 #include "RoutingTestSupport.h"
 
-#include "api/core/CAppThread.h"
-#include "api/core/CClientContext.h"
-#include "api/core/CConfigureHandle.h"
-#include "api/core/CMessageHub.h"
+#include "handles/CAppThread.h"
+#include "handles/CClientContext.h"
+#include "handles/CConfigureHandle.h"
+#include "base/core/CMessageHub.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "ContextTestSupport.h"
 
-#include "api/core/CConfigureHandle.h"
+#include "handles/CConfigureHandle.h"
 #include "devices/DeviceRecords.h"
 #include "devices/ISocketInterFace.h"
 

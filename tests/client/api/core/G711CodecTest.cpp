@@ -1,7 +1,7 @@
 // The G.711 coders: known codes, the buffer forms, and every 16-bit sample decoded back by an
 // independent decoder (libavcodec) to within one quantisation step.
 
-#include "api/core/G711Codec.h"
+#include "base/core/G711Codec.h"
 
 #include <gtest/gtest.h>
 

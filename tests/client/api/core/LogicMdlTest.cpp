@@ -5,9 +5,9 @@
 #include "CComponentRegistryGuard.h"
 #include "RoutingTestSupport.h"
 
-#include "api/core/CLogicMdl.h"
-#include "api/core/ILoginControl.h"
-#include "api/core/IRecordingQuery.h"
+#include "base/core/CLogicMdl.h"
+#include "base/core/ILoginControl.h"
+#include "base/core/IRecordingQuery.h"
 
 #include <gtest/gtest.h>
 

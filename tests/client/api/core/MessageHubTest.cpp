@@ -2,9 +2,9 @@
 
 #include "RoutingTestSupport.h"
 
-#include "api/core/CMessageHub.h"
-#include "api/core/CPlayWindow.h"
-#include "api/core/CSpinPace.h"
+#include "base/core/CMessageHub.h"
+#include "base/core/CPlayWindow.h"
+#include "base/core/CSpinPace.h"
 #include "storage/CXmlAlarmLinkage.h"
 
 #include <gtest/gtest.h>

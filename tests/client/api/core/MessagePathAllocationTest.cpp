@@ -1,8 +1,8 @@
 // The message path from an export to the caller's callback takes no memory per message once
 // its queues and tables have seen their busiest moment, and the ring under it keeps the order.
-#include "api/core/CMessageHub.h"
-#include "api/core/CMessageRing.h"
-#include "api/core/CProcessBase.h"
+#include "base/core/CMessageHub.h"
+#include "base/core/CMessageRing.h"
+#include "base/core/CProcessBase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The message record's byte slots: reads and writes outside the payload touch nothing.
 
-#include "api/core/ModuleMessage.h"
+#include "base/core/ModuleMessage.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // tour runner with a clock of the test's own.
 #include "RoutingTestSupport.h"
 
-#include "api/core/CClientContext.h"
-#include "api/core/CMessageHub.h"
-#include "api/core/CMonitorHandle.h"
-#include "api/core/CPlayWindow.h"
-#include "api/util/CWriteLogThread.h"
+#include "handles/CClientContext.h"
+#include "base/core/CMessageHub.h"
+#include "handles/CMonitorHandle.h"
+#include "base/core/CPlayWindow.h"
+#include "base/util/CWriteLogThread.h"
 #include "media/CDecodeManager.h"
 #include "media/RecordFileTag.h"
 #include "storage/CAlarmManager.h"

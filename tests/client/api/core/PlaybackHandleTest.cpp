@@ -7,11 +7,11 @@
 #include "RoutingTestSupport.h"
 
 #include "api/PelkClient.h"
-#include "api/core/CAppThread.h"
-#include "api/core/CMessageHub.h"
-#include "api/core/CPlayWindow.h"
-#include "api/core/CPlaybackHandle.h"
-#include "media/CNetManager.h"
+#include "handles/CAppThread.h"
+#include "base/core/CMessageHub.h"
+#include "base/core/CPlayWindow.h"
+#include "handles/CPlaybackHandle.h"
+#include "handles/CNetManager.h"
 #include "media/CPlaybackSessionStore.h"
 
 #include <gtest/gtest.h>

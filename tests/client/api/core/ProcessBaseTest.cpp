@@ -3,7 +3,7 @@
 
 #include "RoutingTestSupport.h"
 
-#include "api/core/CProcessBase.h"
+#include "base/core/CProcessBase.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // would take them under that lock. Then when a loop watches at all: only while messages flow
 // densely.
 
-#include "api/core/CQueueWake.h"
-#include "api/core/CSpinPace.h"
+#include "base/core/CQueueWake.h"
+#include "base/core/CSpinPace.h"
 
 #include <gtest/gtest.h>
 

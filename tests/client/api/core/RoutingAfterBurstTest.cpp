@@ -3,8 +3,8 @@
 
 #include "RoutingTestSupport.h"
 
-#include "api/core/CMessageHub.h"
-#include "api/core/CProcessBase.h"
+#include "base/core/CMessageHub.h"
+#include "base/core/CProcessBase.h"
 
 #include <gtest/gtest.h>
 

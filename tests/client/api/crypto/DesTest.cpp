@@ -1,4 +1,4 @@
-#include "api/crypto/Des.h"
+#include "base/crypto/Des.h"
 
 #include <gtest/gtest.h>
 

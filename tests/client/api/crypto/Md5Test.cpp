@@ -1,4 +1,4 @@
-#include "api/crypto/Md5.h"
+#include "base/crypto/Md5.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "api/crypto/CCipherKeys.h"
-#include "api/crypto/PasswordCipher.h"
+#include "base/crypto/CCipherKeys.h"
+#include "base/crypto/PasswordCipher.h"
 
 #include "CTempBaseFolder.h"
 

@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the text and cipher helpers that read stored or received data and
 // checks their promises: no read or write outside the buffers (the sanitizers watch), fixed
 // fields always terminated, never a split character, and the stored-password form round-trips.
-#include "api/crypto/Md5.h"
-#include "api/crypto/PasswordCipher.h"
-#include "api/util/TextUtils.h"
+#include "base/crypto/Md5.h"
+#include "base/crypto/PasswordCipher.h"
+#include "base/util/TextUtils.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "api/util/CBaseFolder.h"
+#include "base/util/CBaseFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "api/util/CWriteLogThread.h"
+#include "base/util/CWriteLogThread.h"
 
 #include "CTempBaseFolder.h"
 #include "FileMode.h"

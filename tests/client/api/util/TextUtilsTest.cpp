@@ -1,4 +1,4 @@
-#include "api/util/TextUtils.h"
+#include "base/util/TextUtils.h"
 
 #include <gtest/gtest.h>
 

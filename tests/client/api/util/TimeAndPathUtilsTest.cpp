@@ -1,5 +1,5 @@
-#include "api/util/PathUtils.h"
-#include "api/util/TimeUtils.h"
+#include "base/util/PathUtils.h"
+#include "base/util/TimeUtils.h"
 
 #include "FileMode.h"
 

@@ -1,0 +1,106 @@
+// Start, end and capabilities of the library.
+
+#include "handles/CAppThread.h"
+#include "handles/CClientContext.h"
+#include "base/core/CMessageHub.h"
+#include "base/util/CWriteLogThread.h"
+#include "api/PelkClient.h"
+#include "storage/CStorageManager.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+// Bit n: devices of vendor code n can be added. Bit 7 names no vendor; callers have always seen
+// it set, so it stays.
+constexpr int kUnnamedVendorBit = 1 << 7;
+constexpr int kVendorCap = Pelk_AddableVendorMask() | kUnnamedVendorBit;
+// Bits 0 and 1: local and cloud login.
+constexpr int kPlatformCap = 3;
+
+// Live windows decode on the player's decode threads, and glibc gives busy threads arenas of
+// their own. Its sliding mmap threshold soon rises above a picture's size, so pictures and
+// decoder buffers come from those arenas, and what a closed window freed there stays resident:
+// glibc only trims an arena's top beyond a threshold that slides up too, and malloc_trim does
+// not touch the tops of thread arenas. A wall of 64 windows closed kept its few hundred
+// megabytes, and every drop and reconnect mixed a new generation of buffers into the holes. A
+// fixed threshold keeps blocks of a megabyte and more in mappings of their own, returned as they
+// are freed, for a little more work on each such block.
+constexpr int kOwnMappingFrom = 1024 * 1024;
+// An arena's free top beyond this goes back to the system when a large block is freed into it.
+// The sliding rule sets the trim threshold to twice the largest mapping freed so far, and the
+// program has usually freed a few megabytes of start-up mappings before it starts the library:
+// fixing the mmap threshold stops the sliding but keeps that raised trim threshold, and then
+// every decode thread's arena kept up to a couple of megabytes of top resident, more of them
+// after each drop and reconnect. This is glibc's own starting value.
+constexpr int kTrimArenaTopFrom = 128 * 1024;
+
+// glibc makes at most eight arenas per core and then seats further threads in the existing
+// ones in turn, the main thread's first. A wall of 64 windows runs some 90 threads, so on an
+// eight-core machine (sooner on two cores) a decode thread came to share the GUI thread's
+// arena: each time it was preempted holding that arena's lock, the GUI thread's next
+// allocation waited for it, up to a tenth of a second under load. One arena per thread for as
+// many threads as the library and its SDKs run at most (readers, decode threads and its own);
+// arenas are made only as threads ask for them.
+constexpr int kArenasAtLeast = 512;
+
+void KeepLargeBlocksApart()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
+    mallopt(M_TRIM_THRESHOLD, kTrimArenaTopFrom);
+    // Read once, when a ninth arena is first needed: this must come before the threads.
+    const int perCore = 8 * static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    mallopt(M_ARENA_MAX, std::max(kArenasAtLeast, perCore));
+#endif
+}
+
+} // namespace
+
+PELK_API int Pelk_Client_Init(int /*reserved*/, Pelk_EventCallback callback, void* user, int processRole)
+{
+    // Before the library starts a thread.
+    KeepLargeBlocksApart();
+    CMessageHub* hub = CMessageHub::GetInstance();
+    hub->SetCallback(callback, user);
+    hub->SetProcessRole(processRole);
+    // A second call only replaces callback and user.
+    CAppThread::CreateInstance();
+    // The error log exists from start-up on, so support staff find a file for every run.
+    CWriteLogThread::GetInstance();
+    // The shared state and the global user store (users.db) open with the library, before
+    // any login; a damaged user file is reported now, to the callback just given.
+    CClientContext::GetInstance();
+    return 0;
+}
+
+PELK_API int Pelk_Client_UnInit()
+{
+    CAppThread::DestroyInstance();
+    // The files the modules closed on the way down are indexed now, not with a later burst.
+    if (auto index = CStorageManager::getInstance())
+        index->flushRecordFiles();
+    return 0;
+}
+
+PELK_API int Pelk_Client_GetVendorCap()
+{
+    return kVendorCap;
+}
+
+PELK_API int Pelk_Client_GetPlatformCap()
+{
+    return kPlatformCap;
+}
+
+PELK_API int Pelk_Client_RegisterAllCallback(int kind, Pelk_GeneralCallback fn, void* user)
+{
+    if (kind == 0 || kind == 1)
+        CMessageHub::GetInstance()->SetGeneralCallback(kind, fn, user);
+    return 1;
+}

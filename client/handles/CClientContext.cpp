@@ -1,0 +1,997 @@
+#include "handles/CClientContext.h"
+
+#include "base/util/CBaseFolder.h"
+#include "handles/CConfigureHandle.h"
+#include "base/core/CComponentRegistry.h"
+#include "base/core/CHandedPart.h"
+#include "base/core/CMessageHub.h"
+#include "base/core/CPlayWindow.h"
+#include "base/util/CWriteLogThread.h"
+#include "base/core/IAppReceiver.h"
+#include "base/util/PathUtils.h"
+#include "base/util/TextUtils.h"
+#include "base/settings/CDataFile.h"
+#include "base/settings/ConfigKeys.h"
+#include "devices/CLoginDeviceMdl.h"
+#include "storage/CAlarmManager.h"
+#include "storage/CAlarmSettingsCache.h"
+#include "storage/CDeviceInfoManager.h"
+#include "storage/CSqlStore.h"
+#include "storage/CUserInfoManager.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSettings>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcContext, "pelk.context", QtInfoMsg)
+
+namespace {
+
+std::atomic<CClientContext*> g_context{nullptr};
+
+QMutex g_hookMutex;
+std::vector<CClientContext::UserStore>& UserStores()
+{
+    static std::vector<CClientContext::UserStore> stores;
+    return stores;
+}
+CClientContext::DeviceServices& Services()
+{
+    static CClientContext::DeviceServices services;
+    return services;
+}
+
+CClientContext::DeviceServices CurrentServices()
+{
+    QMutexLocker lock(&g_hookMutex);
+    return Services();
+}
+
+// The error log's fixed lines. They never carry a password.
+void AppendErrorLog(const QString& line)
+{
+    CWriteLogThread::Log(line);
+}
+
+// What the application thread hands the context: notification 8, a login learned something
+// about a device (channel counts, the type) that its row must keep.
+class ContextReceiver : public IAppReceiver
+{
+public:
+    int OnReply(const ModuleMessage&, const ModuleMessage&) override { return 0; }
+    int OnNotify(const ModuleMessage& msg) override
+    {
+        if (msg.code != NOTE_DEVICE_RECORD_CHANGED)
+            return 0;
+        if (CClientContext* context = CClientContext::Existing())
+            context->SaveDevice(msg.GetInt(Slot::Device));
+        return 0;
+    }
+};
+
+IAppReceiver* TheContextReceiver()
+{
+    static ContextReceiver receiver;
+    return &receiver;
+}
+
+// The library's start makes the context (exports used before it make it on first use); it
+// goes with the library's end. The modules below are handed the parts of it they use, each
+// asked for the context of the moment (none before the start or after the end), and the login
+// module is told where its entry points go.
+const bool g_contextRegistered = [] {
+    CComponentRegistry::AddService({CComponentRegistry::Stage::Backend, nullptr, [] { CClientContext::Release(); }});
+    CComponentRegistry::SetReceiver(AppReceiverKind::Context, &TheContextReceiver);
+    CHandedPart<IDeviceRecords>::Hand([]() -> IDeviceRecords* { return CClientContext::Existing(); });
+    CHandedPart<IRecordSettings>::Hand([]() -> IRecordSettings* { return CClientContext::Existing(); });
+    CHandedPart<CPtzPresetStore>::Hand([]() -> CPtzPresetStore* {
+        CClientContext* context = CClientContext::Existing();
+        return context ? &context->PtzPresets() : nullptr;
+    });
+    CLoginDeviceMdl::SetServicesSink(&CClientContext::SetDeviceServices);
+    return true;
+}();
+
+int DevicePartOfKey(const QString& key)
+{
+    return key.section(':', 0, 0).toInt();
+}
+
+std::shared_ptr<CDeviceInfoManager> Devices()
+{
+    return CDeviceInfoManager::getInstance();
+}
+
+std::shared_ptr<CUserInfoManager> Users()
+{
+    auto users = CUserInfoManager::getInstance();
+    if (users)
+        return users;
+    // The administrator's first password is a setting of the installation; it is used only
+    // when the user file is created.
+    const QSettings settings(CDataFile::SettingsFileName(CBaseFolder::ConfigFile()), QSettings::IniFormat);
+    QString adminPassword = ConfigKey::InitialAdminPassword.Read(settings);
+    // A key left blank is a key not set, never an administrator without a password.
+    if (adminPassword.isEmpty())
+        adminPassword = ConfigKey::InitialAdminPassword.DefaultValue();
+    if (!CUserInfoManager::PasswordFits(adminPassword))
+        AppendErrorLog(QStringLiteral("%1 refused: longer than %2 bytes; the administrator is created only with a "
+                                      "password that fits")
+                           .arg(ConfigKey::InitialAdminPassword.Key())
+                           .arg(sizeof(Pelk_UserInfo::Password) - 1));
+    return CUserInfoManager::openInstance(CBaseFolder::Path(), adminPassword);
+}
+
+} // namespace
+
+// ---- singleton and hooks
+
+void CClientContext::AddUserStore(UserStore store)
+{
+    QMutexLocker lock(&g_hookMutex);
+    UserStores().push_back(std::move(store));
+}
+
+void CClientContext::SetDeviceServices(DeviceServices services)
+{
+    QMutexLocker lock(&g_hookMutex);
+    Services() = std::move(services);
+}
+
+CClientContext* CClientContext::GetInstance()
+{
+    static QMutex creation;
+    if (CClientContext* context = g_context.load())
+        return context;
+    EventHold hold; // a damaged user file is reported once the context is there
+    QMutexLocker lock(&creation);
+    if (!g_context.load())
+        g_context.store(new CClientContext());
+    return g_context.load();
+}
+
+CClientContext* CClientContext::Existing()
+{
+    return g_context.load();
+}
+
+void CClientContext::Release()
+{
+    delete g_context.exchange(nullptr);
+}
+
+int CClientContext::AccountKind()
+{
+    return CLoggedInUser::CurrentAccountKind();
+}
+
+CClientContext::CClientContext()
+{
+    (void)g_contextRegistered;
+    CSqlStore::SetFailureReporter([](const QString& logLine, const QString& errorText) {
+        if (!logLine.isEmpty())
+            AppendErrorLog(logLine);
+        if (!errorText.isEmpty())
+            RaiseTextEvent(PELK_EVENT_OPERATOR_MESSAGE, errorText.toUtf8());
+    });
+    // The global user store opens with the library, before any login.
+    if (auto users = Users())
+        users->readAllUsers();
+}
+
+CClientContext::~CClientContext()
+{
+    SavePaths();
+    // The account kind is the process's: a context made after this one starts before any login.
+    m_loggedIn.Clear();
+}
+
+// ---- user and data folder
+
+bool CClientContext::SetUser(const Pelk_UserInfo& user)
+{
+    return m_loggedIn.SetUser(user);
+}
+
+Pelk_UserInfo CClientContext::GetUser() const
+{
+    return m_loggedIn.User();
+}
+
+QString CClientContext::GetDataDir() const
+{
+    return m_loggedIn.DataDir();
+}
+
+int CClientContext::GetUserPower(int bit) const
+{
+    if (bit < 0 || bit > 31)
+        return 0;
+    return (static_cast<uint32_t>(GetUser().Right) >> bit) & 1u;
+}
+
+void CClientContext::OpenUserStores(const QString& dataDir, int accountKind)
+{
+    CDeviceInfoManager::openInstance(dataDir, accountKind);
+    CAlarmManager::openInstance(dataDir);
+    CAlarmSettingsCache::openInstance();
+    std::vector<UserStore> stores;
+    {
+        QMutexLocker lock(&g_hookMutex);
+        stores = UserStores();
+    }
+    for (const UserStore& store : stores) {
+        if (store.open)
+            store.open(dataDir, accountKind);
+    }
+}
+
+bool CClientContext::SwitchUser(const Pelk_UserInfo& user, const std::vector<Pelk_DeviceInfo>& cloudDevices)
+{
+    if (CLoggedInUser::DataFolderFor(user).isEmpty())
+        return false;
+    EventHold hold; // a store that fails to open reports it after the load lock is released
+    // No pass of another thread's login may run while its stores are replaced.
+    QMutexLocker loadLock(&m_loadMutex);
+    if (!SetUser(user))
+        return false;
+    const QString dataDir = GetDataDir();
+    const QString base = CBaseFolder::Path();
+    MakeOwnerOnlyFolder(base + QStringLiteral("/data"));
+    MakeOwnerOnlyFolder(QFileInfo(dataDir).absolutePath());
+    MakeOwnerOnlyFolder(dataDir);
+    {
+        QMutexLocker lock(&m_loginStateMutex);
+        m_loginStates.clear();
+    }
+    {
+        QMutexLocker lock(&m_channelStateMutex);
+        m_channelStates.clear();
+    }
+    OpenUserStores(dataDir, user.accountKind);
+    loadLock.unlock();
+    for (Pelk_DeviceInfo device : cloudDevices)
+        AddDevice(device);
+    // The stores are read before the login returns: a caller builds its lists of groups,
+    // devices, tours and views right after it, and an unread store lists nothing. The pass
+    // reads local files only; the devices are logged in later, by the login module's threads.
+    LoadAll();
+    return true;
+}
+
+// ---- load pass
+
+bool CClientContext::WaitLoadAll(int timeoutMs)
+{
+    if (!m_loadMutex.tryLock(timeoutMs))
+        return false;
+    m_loadMutex.unlock();
+    return true;
+}
+
+void CClientContext::LoadAll()
+{
+    std::vector<UserStore> stores;
+    {
+        QMutexLocker lock(&g_hookMutex);
+        stores = UserStores();
+    }
+    EventHold hold; // (3, 21) and the steps' reports reach the caller without the load lock held
+    auto runSteps = [&stores](int step) {
+        for (const UserStore& store : stores) {
+            if (store.step == step && store.load)
+                store.load();
+        }
+    };
+    {
+        QMutexLocker lock(&m_loadMutex);
+        if (auto devices = Devices()) {
+            devices->readAllGroups();
+            devices->readAllDevices();
+            Pelk_DeviceInfo first;
+            devices->getFirstDeviceInfo(first);
+        }
+        if (auto start = CurrentServices().startLinkCheck)
+            start();
+        runSteps(StepDevices);
+        runSteps(StepProjects);
+        const QString dataDir = GetDataDir();
+        {
+            QMutexLocker linkLock(&m_alarmLinkMutex);
+            m_alarmLink.loadFile(QFile::encodeName(dataDir + QStringLiteral("/alarmlink.xml")).constData());
+        }
+        m_backupPlan.loadFile(QFile::encodeName(dataDir + QStringLiteral("/backup.xml")).constData());
+        m_backupPeriods.loadFile(QFile::encodeName(dataDir + QStringLiteral("/backupPeriod.xml")).constData());
+        runSteps(StepXml);
+        LoadPaths();
+        runSteps(StepPaths);
+        runSteps(StepRecordPlans);
+        if (auto cache = CAlarmSettingsCache::getInstance())
+            cache->load();
+        runSteps(StepAlarms);
+    }
+    RaiseEvent(PELK_EVENT_USER_DATA_LOADED, -1, -1, -1);
+}
+
+// ---- users
+
+int CClientContext::AddUser(const char* name, const char* password, int rights)
+{
+    Pelk_UserInfo user;
+    CopyTextBounded(name, user.Name);
+    CopyTextBounded(password, user.Password);
+    user.Type = 1;
+    user.Right = rights;
+    auto users = Users();
+    return users ? users->addUser(user) : 0;
+}
+
+int CClientContext::EditUser(const char* name, Pelk_UserInfo* user)
+{
+    auto users = Users();
+    Pelk_UserInfo held;
+    if (!users || !users->getUserInfoByName(name, held))
+        return PELK_ERR_NO_SUCH_USER;
+    if (!user)
+        return PELK_ERR_INVALID_PARAM;
+    const QString oldName = FieldText(held.Name);
+    const QString newName = FieldText(user->Name);
+    if (newName == oldName)
+        return users->editUser(held.ID, *user);
+
+    // The user's data (devices, views, settings) lies in a folder named after the user and
+    // moves with the name. The logged-in user's stores hold their files open there, so that
+    // user keeps the name while logged in.
+    Pelk_UserInfo other;
+    if (users->getUserInfoByName(newName.toUtf8().constData(), other))
+        return -2;
+    const Pelk_UserInfo loggedIn = m_loggedIn.User();
+    if (loggedIn.accountKind == CLoggedInUser::LocalAccount && loggedIn.ID == held.ID)
+        return PELK_ERR_INVALID_PARAM;
+    Pelk_UserInfo renamed = held;
+    CopyTextBounded(user->Name, renamed.Name);
+    const QString oldFolder = CLoggedInUser::DataFolderFor(held);
+    const QString newFolder = CLoggedInUser::DataFolderFor(renamed);
+    if (newFolder.isEmpty() || QFileInfo::exists(newFolder))
+        return PELK_ERR_INVALID_PARAM;
+    const bool moving = !oldFolder.isEmpty() && QFileInfo::exists(oldFolder);
+    if (moving && !QDir().rename(oldFolder, newFolder))
+        return PELK_ERR_INVALID_PARAM;
+    const int result = users->editUser(held.ID, *user);
+    if (result < 0 && moving)
+        QDir().rename(newFolder, oldFolder);
+    return result;
+}
+
+bool CClientContext::RemoveUser(const char* name)
+{
+    auto users = Users();
+    Pelk_UserInfo held;
+    if (!users || !users->getUserInfoByName(name, held) || !users->removeUser(name))
+        return false;
+    // The user's data (devices with their passwords, views, settings) goes with the user: a
+    // user added later under the same name starts empty instead of inheriting it. The logged-in
+    // user's stores hold their files open there, so that user's folder stays.
+    const Pelk_UserInfo loggedIn = m_loggedIn.User();
+    const bool inUse = loggedIn.accountKind == CLoggedInUser::LocalAccount && loggedIn.ID == held.ID;
+    const QString folder = CLoggedInUser::DataFolderFor(held);
+    if (!inUse && !folder.isEmpty() && QFileInfo(folder).isDir())
+        QDir(folder).removeRecursively();
+    return true;
+}
+
+bool CClientContext::GetUserByName(const char* name, Pelk_UserInfo& out) const
+{
+    auto users = Users();
+    return users && users->getUserInfoByName(name, out);
+}
+
+bool CClientContext::GetFirstUser(Pelk_UserInfo& out)
+{
+    auto users = Users();
+    return users && users->getFirstUser(out);
+}
+
+bool CClientContext::GetNextUser(Pelk_UserInfo& out)
+{
+    auto users = Users();
+    return users && users->getNextUser(out);
+}
+
+// ---- groups and devices (facade)
+
+bool CClientContext::GetDeviceInfo(int id, Pelk_DeviceInfo& out) const
+{
+    auto devices = Devices();
+    return devices && devices->getDeviceInfo(id, out);
+}
+
+bool CClientContext::GetDeviceByName(const char* name, Pelk_DeviceInfo& out) const
+{
+    auto devices = Devices();
+    return name && devices && devices->getDeviceInfoByName(QString::fromUtf8(name), out);
+}
+
+bool CClientContext::GetDeviceById(const char* idText, Pelk_DeviceInfo& out) const
+{
+    auto devices = Devices();
+    return devices && devices->getDeviceInfoByID(idText, out);
+}
+
+bool CClientContext::GetDeviceByCloudId(const char* cloudId, Pelk_DeviceInfo& out) const
+{
+    auto devices = Devices();
+    return cloudId && devices && devices->getDeviceInfoByCloudID(QString::fromUtf8(cloudId), out);
+}
+
+bool CClientContext::GetFirstDevice(Pelk_DeviceInfo& out)
+{
+    auto devices = Devices();
+    return devices && devices->getFirstDeviceInfo(out);
+}
+
+bool CClientContext::GetNextDevice(Pelk_DeviceInfo& out)
+{
+    auto devices = Devices();
+    return devices && devices->getNextDeviceInfo(out);
+}
+
+int CClientContext::GetDeviceCount() const
+{
+    auto devices = Devices();
+    return devices ? devices->deviceCount() : 0;
+}
+
+std::vector<Pelk_DeviceInfo> CClientContext::GetDevices() const
+{
+    auto devices = Devices();
+    return devices ? devices->devices() : std::vector<Pelk_DeviceInfo>();
+}
+
+int CClientContext::GetGroupDevices(int groupId, Pelk_DeviceInfo* out, int capacity) const
+{
+    auto devices = Devices();
+    return devices ? devices->groupDevices(groupId, out, capacity) : 0;
+}
+
+std::vector<Pelk_DeviceGroupInfo> CClientContext::GetGroups() const
+{
+    auto devices = Devices();
+    return devices ? devices->groups() : std::vector<Pelk_DeviceGroupInfo>();
+}
+
+bool CClientContext::GetGroupInfo(int id, Pelk_DeviceGroupInfo& out) const
+{
+    auto devices = Devices();
+    return devices && devices->getGroupInfo(id, out);
+}
+
+int CClientContext::AddGroup(Pelk_DeviceGroupInfo& group)
+{
+    auto devices = Devices();
+    return devices ? devices->addGroup(group) : 0;
+}
+
+bool CClientContext::RemoveGroup(int id)
+{
+    auto devices = Devices();
+    return devices && devices->deleteGroup(id);
+}
+
+bool CClientContext::ModifyDevice(int id, const std::function<void(Pelk_DeviceInfo&)>& change)
+{
+    auto devices = Devices();
+    return devices && devices->modifyDevice(id, change);
+}
+
+void CClientContext::SaveDevice(int id)
+{
+    auto devices = Devices();
+    Pelk_DeviceInfo device;
+    if (devices && devices->getDeviceInfo(id, device))
+        devices->updateDevice(device);
+}
+
+void CClientContext::ReloadDevices()
+{
+    if (auto devices = Devices()) {
+        devices->readAllDevices();
+        Pelk_DeviceInfo first;
+        devices->getFirstDeviceInfo(first);
+    }
+    if (auto start = CurrentServices().startLinkCheck)
+        start();
+}
+
+int CClientContext::ExportDevices(const QString& folder)
+{
+    auto devices = Devices();
+    return devices ? devices->exportDevicesDB(folder) : -1;
+}
+
+int CClientContext::ImportDevices(const QString& folder)
+{
+    auto devices = Devices();
+    if (!devices)
+        return -1;
+    int refused = 0;
+    int added = devices->importDevicesDB(folder, &refused);
+    if (added < 0)
+        return -1;
+    AppendErrorLog(QStringLiteral("import devices: %1 added, %2 line(s) refused").arg(added).arg(refused));
+    if (added > 0)
+        ReloadDevices(); // the imported devices show, and log in, without a new login
+    return refused;
+}
+
+// ---- device rules
+
+void CClientContext::Ping(int id, const QString& address)
+{
+    DeviceServices services = CurrentServices();
+    bool answered = services.ping && services.ping(address, 100);
+    AppendErrorLog(QStringLiteral("Add device succeed, ping result = %1").arg(answered ? "true" : "false"));
+    if (answered) {
+        if (services.queueLogin)
+            services.queueLogin(id);
+    } else if (services.queueRelogin) {
+        services.queueRelogin(id);
+    }
+}
+
+int CClientContext::AddDevice(Pelk_DeviceInfo& device)
+{
+    auto devices = Devices();
+    if (!devices)
+        return 0;
+    using AddResult = CDeviceInfoManager::AddResult;
+    switch (devices->addDevice(device)) {
+    case AddResult::Added:
+        break;
+    case AddResult::TooMany:
+        return PELK_ERR_TOO_MANY_DEVICES;
+    case AddResult::BadText:
+        return PELK_ERR_INVALID_PARAM;
+    case AddResult::NameInUse:
+        AppendErrorLog(QStringLiteral("Add device failed: PELK_CLIENT_ERROR_DEVICE_NAMEHASEXIST"));
+        device.ID = -1;
+        return PELK_ERR_DEVICE_NAME_EXISTS;
+    case AddResult::AddressInUse:
+        AppendErrorLog(QStringLiteral("Add device failed: PELK_CLIENT_ERROR_DEVICE_IPHASEXIST"));
+        device.ID = -1;
+        return PELK_ERR_DEVICE_ADDRESS_EXISTS;
+    case AddResult::NoGroup:
+        AppendErrorLog(QStringLiteral("Add device failed: PELK_CLIENT_ERROR_GROUP_NOTEXIST"));
+        return PELK_ERR_GROUP_NOT_EXIST;
+    case AddResult::StoreFailed:
+        return 0;
+    }
+    Ping(device.ID, FieldText(device.Address));
+
+    // The new device appears in the first idle live-view window once it is logged in. Adds
+    // running at once take one window each.
+    static QMutex windowMutex;
+    QMutexLocker windowLock(&windowMutex);
+    if (CMessageHub* hub = CMessageHub::Existing()) {
+        for (int wnd = 0; wnd < CMessageHub::kLiveWindowCount; ++wnd) {
+            CPlayWindow* window = hub->GetPlayWindow(wnd);
+            // Checked and taken in one step, so two adds never take the same window.
+            const bool taken = window && window->Update([&](CPlayWindow::Binding& b) {
+                if (b.PlayState != 0 || b.Bound != 0 || b.DeviceId != 0 || b.WaitReconnect != 0)
+                    return false;
+                b.Bound = 1;
+                b.WaitReconnect = 1;
+                b.DeviceId = device.ID;
+                b.Channel = 0;
+                b.Stream = 1;
+                return true;
+            });
+            if (taken)
+                break;
+        }
+    }
+    return device.ID;
+}
+
+int CClientContext::EditDevice(int id, const Pelk_DeviceInfo& device)
+{
+    auto devices = Devices();
+    if (!devices)
+        return -2;
+    Pelk_DeviceInfo other;
+    if (devices->getDeviceInfoByName(FieldText(device.Name), other) && other.ID != id)
+        return -1;
+    Pelk_DeviceInfo old;
+    if (!devices->getDeviceInfo(id, old))
+        return -2;
+    Pelk_DeviceInfo fresh = device;
+    fresh.ID = id;
+    if (!devices->updateDevice(fresh))
+        return -3;
+    const bool connectionChanged = FieldString(old.UserName) != FieldString(fresh.UserName)
+        || FieldString(old.Password) != FieldString(fresh.Password) || FieldString(old.Address) != FieldString(fresh.Address)
+        || FieldString(old.CloudID) != FieldString(fresh.CloudID) || old.LoginType != fresh.LoginType || old.Port != fresh.Port;
+    if (connectionChanged) {
+        if (auto relogin = CurrentServices().reloginDevice)
+            relogin(id);
+    }
+    RaiseEvent(PELK_EVENT_DEVICE_EDITED, id, 0, 1);
+    return 0;
+}
+
+void CClientContext::RemoveDeviceNow(int id)
+{
+    if (auto devices = Devices())
+        devices->deleteDevice(id);
+    RemoveDeviceLoginState(id);
+    {
+        QMutexLocker lock(&m_configBlockMutex);
+        m_configBlocks.erase(id);
+    }
+    QMutexLocker lock(&m_channelStateMutex);
+    for (auto it = m_channelStates.begin(); it != m_channelStates.end();) {
+        if (DevicePartOfKey(it->first) == id)
+            it = m_channelStates.erase(it);
+        else
+            ++it;
+    }
+}
+
+void CClientContext::ReportRemoveResult(int deviceId, int result)
+{
+    {
+        QMutexLocker lock(&m_removeMutex);
+        if (m_removeWaiting.count(deviceId) != 0) {
+            m_removeResults[deviceId] = result;
+            m_removeDone.wakeAll();
+            return;
+        }
+    }
+    // The removal gave up before this answer and kept the device, which its logout has now
+    // taken offline: it is logged in again, as it was when the operator was told it stays.
+    Pelk_DeviceInfo device;
+    if (result >= 0 && GetDeviceInfo(deviceId, device)) {
+        if (auto queueLogin = CurrentServices().queueLogin)
+            queueLogin(deviceId);
+    }
+}
+
+int CClientContext::WaitForRemoval(int id, int timeoutMs)
+{
+    DeviceServices services = CurrentServices();
+    {
+        QMutexLocker lock(&m_removeMutex);
+        m_removeResults.erase(id);
+        m_removeWaiting.insert(id);
+    }
+    const bool asked = services.closeDevice && services.closeDevice(id);
+    QDeadlineTimer deadline(asked ? timeoutMs : 0);
+    QMutexLocker lock(&m_removeMutex);
+    int result = PELK_ERR_TIMEOUT; // nobody can log the device out, so it cannot be forgotten safely
+    for (;;) {
+        auto answered = m_removeResults.find(id);
+        if (answered != m_removeResults.end()) {
+            result = answered->second;
+            m_removeResults.erase(answered);
+            break;
+        }
+        if (!asked || !m_removeDone.wait(&m_removeMutex, deadline))
+            break;
+    }
+    m_removeWaiting.erase(m_removeWaiting.find(id));
+    return result;
+}
+
+int CClientContext::RemoveDevice(int id)
+{
+    Pelk_DeviceInfo device;
+    if (!GetDeviceInfo(id, device))
+        return PELK_ERR_NO_SUCH_ENTRY;
+    if (device.loginHandle == 0) {
+        RemoveDeviceNow(id);
+        return 0;
+    }
+    int result = WaitForRemoval(id, 5000);
+    if (result == PELK_ERR_TIMEOUT)
+        return result;
+    if (result >= 0)
+        RemoveDeviceNow(id);
+    return result;
+}
+
+bool CClientContext::RemoveDeviceById(const char* idText)
+{
+    QByteArray serial, mac;
+    if (!SplitSerialMac(idText, serial, mac))
+        return false;
+    for (const Pelk_DeviceInfo& device : GetDevices()) {
+        if (FieldString(device.CloudID) != serial.toStdString() || FieldString(device.MAC) != mac.toStdString())
+            continue;
+        // A device whose logout failed or did not answer stays, as RemoveDevice keeps it:
+        // forgetting it would leak its session.
+        if (device.loginHandle != 0 && WaitForRemoval(device.ID, 5000) < 0)
+            return false;
+        RemoveDeviceNow(device.ID);
+        return true;
+    }
+    return false;
+}
+
+bool CClientContext::RemoveAllDevices()
+{
+    for (const Pelk_DeviceInfo& device : GetDevices())
+        RemoveDevice(device.ID);
+    return true;
+}
+
+bool CClientContext::SetAutoModifyIP(bool enable)
+{
+    auto set = CurrentServices().setAutoModifyIP;
+    return set && set(enable);
+}
+
+// ---- run-time tables
+
+int CClientContext::GetDeviceLoginState(int id) const
+{
+    QMutexLocker lock(&m_loginStateMutex);
+    auto found = m_loginStates.find(id);
+    return found == m_loginStates.end() ? 0 : found->second;
+}
+
+void CClientContext::SetDeviceLoginState(int id, int state)
+{
+    QMutexLocker lock(&m_loginStateMutex);
+    m_loginStates[id] = state;
+}
+
+void CClientContext::RemoveDeviceLoginState(int id)
+{
+    QMutexLocker lock(&m_loginStateMutex);
+    m_loginStates.erase(id);
+}
+
+void CClientContext::SetChannelOpenState(const QString& key, int open, int stream)
+{
+    QMutexLocker lock(&m_channelStateMutex);
+    m_channelStates[key] = {open, stream};
+}
+
+bool CClientContext::GetChannelOpenState(const QString& key, int& open, int& stream) const
+{
+    QMutexLocker lock(&m_channelStateMutex);
+    auto found = m_channelStates.find(key);
+    if (found == m_channelStates.end())
+        return false;
+    open = found->second.first;
+    stream = found->second.second;
+    return true;
+}
+
+void CClientContext::SetDeviceChannelsOpenState(int id, int open, int stream)
+{
+    QMutexLocker lock(&m_channelStateMutex);
+    for (auto& [key, state] : m_channelStates) {
+        if (DevicePartOfKey(key) == id)
+            state = {open, stream};
+    }
+}
+
+void CClientContext::SetChannelRecording(const QString& key, bool recording)
+{
+    QMutexLocker lock(&m_channelRecordingMutex);
+    m_channelRecording[key] = recording;
+}
+
+bool CClientContext::GetChannelRecording(const QString& key) const
+{
+    QMutexLocker lock(&m_channelRecordingMutex);
+    auto found = m_channelRecording.find(key);
+    return found != m_channelRecording.end() && found->second;
+}
+
+void CClientContext::SetDeviceConfigBlock(int id, const std::vector<uint8_t>& block)
+{
+    QMutexLocker lock(&m_configBlockMutex);
+    m_configBlocks[id] = block;
+}
+
+bool CClientContext::GetDeviceConfigBlock(int id, std::vector<uint8_t>& out) const
+{
+    QMutexLocker lock(&m_configBlockMutex);
+    auto found = m_configBlocks.find(id);
+    if (found == m_configBlocks.end())
+        return false;
+    out = found->second;
+    return true;
+}
+
+namespace {
+
+// Devices the operator added by their address (IPv4 or a name, or IPv6): their address is the
+// operator's, and a LAN reply, which anyone on the segment can send, must not move them.
+bool AddedByAddress(const Pelk_DeviceInfo& device)
+{
+    return device.LoginType == 0 || device.LoginType == 5;
+}
+
+} // namespace
+
+void CClientContext::SetLanSearchResult(const QString& key, const Pelk_LanDeviceInfo& record)
+{
+    EventHold hold; // the edit below reports (1, 1) after the LAN table's lock is released
+    QMutexLocker lock(&m_lanMutex);
+    m_lanResults[key] = record;
+    Pelk_DeviceInfo device;
+    if (!GetDeviceById(key.toUtf8().constData(), device))
+        return;
+    const QString address = FieldText(record.ipAddress);
+    if (AddedByAddress(device)) {
+        if (address != FieldText(device.Address))
+            qCInfo(lcContext).noquote() << "LAN search saw device" << device.ID << "at" << address
+                                        << "; it was added by address and stays at" << FieldText(device.Address);
+        return;
+    }
+    if (FieldText(device.Name) == FieldText(device.Address))
+        CopyTextBounded(address, device.Name);
+    CopyTextBounded(address, device.Address);
+    device.Port = record.port;
+    EditDevice(device.ID, device);
+    if (GetDeviceLoginState(device.ID) != 2)
+        Ping(device.ID, address);
+}
+
+void CClientContext::RememberLanSearchRecord(const Pelk_LanDeviceInfo& record)
+{
+    SetLanSearchResult(CConfigureHandle::LanDeviceKey(record), record);
+}
+
+bool CClientContext::GetLanSearchResult(const QString& key, Pelk_LanDeviceInfo& out) const
+{
+    static const QString zeros = QStringLiteral("000000000000");
+    QMutexLocker lock(&m_lanMutex);
+    if (key.contains(zeros)) {
+        QString rest = key;
+        rest.remove(zeros);
+        for (const auto& [stored, record] : m_lanResults) {
+            if (stored.contains(rest)) {
+                out = record;
+                return true;
+            }
+        }
+        return false;
+    }
+    auto found = m_lanResults.find(key);
+    if (found == m_lanResults.end())
+        return false;
+    out = found->second;
+    return true;
+}
+
+int CClientContext::CountLanResultsByAddress(const QString& ipv4) const
+{
+    QMutexLocker lock(&m_lanMutex);
+    return static_cast<int>(std::count_if(m_lanResults.begin(), m_lanResults.end(),
+                                          [&](const auto& entry) { return FieldText(entry.second.ipAddress) == ipv4; }));
+}
+
+int CClientContext::CountLanResultsBySerial(const QString& serial) const
+{
+    QMutexLocker lock(&m_lanMutex);
+    return static_cast<int>(std::count_if(m_lanResults.begin(), m_lanResults.end(), [&](const auto& entry) {
+        return FieldText(entry.second.serialNumber) == serial;
+    }));
+}
+
+// ---- record options and screen division
+
+int CClientContext::GetRecordOptions(RecordOptions& out) const
+{
+    out = m_recordOptions;
+    return 0;
+}
+
+void CClientContext::SetScreenDivision(int id, int division)
+{
+    QMutexLocker lock(&m_screenDivisionMutex);
+    m_screenDivision[id] = division;
+}
+
+int CClientContext::GetScreenDivision(int id) const
+{
+    if (GetDeviceLoginState(id) != 2)
+        return 0;
+    QMutexLocker lock(&m_screenDivisionMutex);
+    auto found = m_screenDivision.find(id);
+    return found == m_screenDivision.end() ? 0 : found->second;
+}
+
+// ---- folders
+
+void CClientContext::LoadPaths()
+{
+    const QString dataDir = GetDataDir();
+    QString folder = dataDir;
+    if (folder.isEmpty())
+        folder = CBaseFolder::Path();
+    const QSettings settings(CDataFile::SettingsFileName(ConfigKey::FileIn(folder)), QSettings::IniFormat);
+    QString capture = ConfigKey::PathCapture.Read(settings);
+    QString download = ConfigKey::PathDownload.Read(settings);
+    // The record folder has no default: manual recordings without a folder of their own are
+    // refused until one is set.
+    const QString record = ConfigKey::PathRecord.Read(settings);
+    if (capture.isEmpty()) {
+        capture = folder + QStringLiteral("/pictures");
+        QDir().mkpath(capture);
+    }
+    if (download.isEmpty()) {
+        download = folder + QStringLiteral("/downloads");
+        QDir().mkpath(download);
+    }
+    QMutexLocker lock(&m_pathMutex);
+    m_capturePath = capture;
+    m_downloadPath = download;
+    m_recordPath = record;
+    m_pathsDataDir = dataDir;
+}
+
+void CClientContext::SavePaths()
+{
+    QString folder = GetDataDir();
+    if (folder.isEmpty())
+        return; // nothing chosen before a login; the base folder's settings stay untouched
+    QMutexLocker lock(&m_pathMutex);
+    if (folder != m_pathsDataDir)
+        return; // the folders held are not this user's yet
+    if (!CDataFile::MakeOwnerOnlyRegular(ConfigKey::FileIn(folder)))
+        return; // a device or a pipe under the settings' name is never written
+    QSettings settings(ConfigKey::FileIn(folder), QSettings::IniFormat);
+    ConfigKey::PathCapture.Write(settings, m_capturePath);
+    ConfigKey::PathRecord.Write(settings, m_recordPath);
+    ConfigKey::PathDownload.Write(settings, m_downloadPath);
+}
+
+QString CClientContext::GetCapturePath() const
+{
+    QMutexLocker lock(&m_pathMutex);
+    return m_capturePath;
+}
+
+QString CClientContext::GetDownloadPath() const
+{
+    QMutexLocker lock(&m_pathMutex);
+    return m_downloadPath;
+}
+
+QString CClientContext::GetRecordPath() const
+{
+    QMutexLocker lock(&m_pathMutex);
+    return m_recordPath;
+}
+
+void CClientContext::SetCapturePath(const QString& path)
+{
+    QMutexLocker lock(&m_pathMutex);
+    m_capturePath = path;
+}
+
+void CClientContext::SetDownloadPath(const QString& path)
+{
+    QMutexLocker lock(&m_pathMutex);
+    m_downloadPath = path;
+}
+
+void CClientContext::SetRecordPath(const QString& path)
+{
+    // Recordings and their index name the folder whole; a relative one would mean another
+    // folder for every working folder the program is started from.
+    const QString folder =
+        !path.isEmpty() && QDir::isRelativePath(path) ? QDir::current().absoluteFilePath(path) : path;
+    QMutexLocker lock(&m_pathMutex);
+    m_recordPath = folder;
+}

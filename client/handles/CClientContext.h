@@ -1,0 +1,262 @@
+// CClientContext: the client library's shared state. It knows who is logged in and where that
+// user's files live, holds the run-time state of devices and channels that modules share, keeps
+// the media folders, runs the load pass that fills the stores on a login, and is the
+// facade through which the exports reach the device, group, user and alarm stores. The device
+// add, edit and remove rules live here too.
+//
+// Records handed out are copies made under the stores' locks.
+//
+// Parts that arrive later plug in without changing this class:
+// - Device logins: SetDeviceServices() with the login module's and live-view handle's entry
+//   points (queue a login, relogin, link check, close a device before removal ...). Until then
+//   devices are stored but never logged in.
+// - Further per-user stores (tours, views, record plans ...): AddUserStore() with a step number
+//   (the order within the load pass, see LoadStep), an `open` run on each login with the new
+//   data folder and account kind, and a `load` run by the load pass.
+#pragma once
+
+#include "handles/CLoggedInUser.h"
+#include "base/core/CHeldEvents.h"
+#include "api/PelkClient.h"
+#include "devices/CPtzPresetStore.h"
+#include "devices/DeviceLoginServices.h"
+#include "devices/IDeviceRecords.h"
+#include "media/IRecordSettings.h"
+#include "storage/CXmlAlarmLinkManager.h"
+#include "storage/CXmlBackUpManager.h"
+#include "storage/CXmlBackupPeriodTimeManager.h"
+
+#include <QMutex>
+#include <QString>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+// The modules below are handed the parts they use as the interfaces IDeviceRecords,
+// IRecordSettings and the PTZ preset store (see the registration in the .cpp); they never
+// include this header.
+class CClientContext : public IDeviceRecords, public IRecordSettings
+{
+public:
+    // Order of the steps of the load pass after a login.
+    enum LoadStep {
+        StepDevices = 1,   // groups, then devices, then the login module's link check
+        StepProjects = 3,  // view projects, tour projects
+        StepXml = 4,       // alarm linkage, backup plans
+        StepPaths = 5,     // media folders, record settings
+        StepRecordPlans = 6,
+        StepAlarms = 7,    // alarm settings
+    };
+
+    struct UserStore
+    {
+        int step = StepProjects;
+        std::function<void(const QString& dataDir, int accountKind)> open;
+        std::function<void()> load;
+    };
+
+    using DeviceServices = DeviceLoginServices;
+
+    static void AddUserStore(UserStore store);
+    static void SetDeviceServices(DeviceServices services);
+
+    // The context, created on first call (the library start creates it).
+    static CClientContext* GetInstance();
+    static CClientContext* Existing();
+    static void Release();
+
+    // The logged-in account's kind (0 local, 1 cloud; 0 before any login).
+    static int AccountKind();
+
+    // ---- logged-in user and data folder
+    // Sets the user and its data folder (no folder is made, no store is opened). False, and
+    // nothing changes, for a name that cannot be a folder name (CLoggedInUser::IsSafeUserName).
+    bool SetUser(const Pelk_UserInfo& user);
+    Pelk_UserInfo GetUser() const;
+    QString GetDataDir() const;
+
+    // Logs `user` in as the current user: sets it, creates its folders (owner-only), opens the
+    // per-user stores on its folder and runs the load pass before it returns. Waits for a pass
+    // another thread runs first. `cloudDevices` are added (in memory) before the pass. False,
+    // and nothing changes, when the user's name cannot be a folder name.
+    bool SwitchUser(const Pelk_UserInfo& user, const std::vector<Pelk_DeviceInfo>& cloudDevices = {});
+
+    int GetUserPower(int bit) const;
+
+    // ---- load pass
+    // Waits for a load pass another thread's login runs; true when none runs afterwards.
+    bool WaitLoadAll(int timeoutMs);
+    // Reads every store of the logged-in user, starts the link check and reports (3, 21).
+    void LoadAll();
+    QMutex& LoadMutex() { return m_loadMutex; }
+
+    // ---- users (global store)
+    int AddUser(const char* name, const char* password, int rights);
+    int EditUser(const char* name, Pelk_UserInfo* user);
+    bool RemoveUser(const char* name);
+    bool GetUserByName(const char* name, Pelk_UserInfo& out) const;
+    bool GetFirstUser(Pelk_UserInfo& out);
+    bool GetNextUser(Pelk_UserInfo& out);
+
+    // ---- groups and devices
+    bool GetDeviceInfo(int id, Pelk_DeviceInfo& out) const override;
+    bool GetDeviceByName(const char* name, Pelk_DeviceInfo& out) const;
+    bool GetDeviceById(const char* idText, Pelk_DeviceInfo& out) const;
+    bool GetDeviceByCloudId(const char* cloudId, Pelk_DeviceInfo& out) const;
+    bool GetFirstDevice(Pelk_DeviceInfo& out);
+    bool GetNextDevice(Pelk_DeviceInfo& out);
+    int GetDeviceCount() const;
+    std::vector<Pelk_DeviceInfo> GetDevices() const override;
+    // A group's devices in id order into `out`, at most `capacity`; how many were copied.
+    int GetGroupDevices(int groupId, Pelk_DeviceInfo* out, int capacity) const;
+    std::vector<Pelk_DeviceGroupInfo> GetGroups() const;
+    bool GetGroupInfo(int id, Pelk_DeviceGroupInfo& out) const;
+    int AddGroup(Pelk_DeviceGroupInfo& group);
+    bool RemoveGroup(int id);
+    // Changes the held record's run-time fields in place (login handle and the like).
+    bool ModifyDevice(int id, const std::function<void(Pelk_DeviceInfo&)>& change) override;
+    // Writes the device's current record back to its row (after a login learned its channels).
+    void SaveDevice(int id) override;
+    void ReloadDevices();
+    int ExportDevices(const QString& folder);
+    // 0 when every line was a device; the number of refused lines when some were not; -1 when
+    // the file is missing or unreadable, or the store takes no import (a cloud account, a
+    // device file that is no database). After devices were added the list is read again.
+    int ImportDevices(const QString& folder);
+
+    // ---- device rules
+    // The new id, or -12 name in use, -13 address in use, -6 no such group, -100 the store
+    // is full, -1 a text holds a control character, 0 store failure. The checks and the
+    // insert are one step: adds running at once never both pass them.
+    int AddDevice(Pelk_DeviceInfo& device);
+    // 0 done; -1 another device has the name; -2 no such device; -3 the store refused (also
+    // for a text holding a control character). Only the stored fields change.
+    int EditDevice(int id, const Pelk_DeviceInfo& device);
+    void RemoveDeviceNow(int id) override;
+    // 0 removed (was not logged in), 1 logged out and removed, -1 the logout failed (kept),
+    // -2 no such device, -4 no answer to the logout within 5 s (kept).
+    int RemoveDevice(int id);
+    // True when removed; a device whose logout fails or does not answer within 5 s stays.
+    bool RemoveDeviceById(const char* idText);
+    bool RemoveAllDevices();
+    // Called by the login module when the logout a removal asked for has ended.
+    void ReportRemoveResult(int deviceId, int result) override;
+    bool SetAutoModifyIP(bool enable);
+
+    // ---- run-time tables
+    int GetDeviceLoginState(int id) const override;
+    void SetDeviceLoginState(int id, int state) override;
+    void RemoveDeviceLoginState(int id) override;
+    void SetChannelOpenState(const QString& key, int open, int stream) override;
+    bool GetChannelOpenState(const QString& key, int& open, int& stream) const;
+    void SetDeviceChannelsOpenState(int id, int open, int stream) override;
+    void SetChannelRecording(const QString& key, bool recording) override;
+    bool GetChannelRecording(const QString& key) const;
+    void SetDeviceConfigBlock(int id, const std::vector<uint8_t>& block) override;
+    bool GetDeviceConfigBlock(int id, std::vector<uint8_t>& out) const;
+    // What a LAN search last saw of each device, by its key (serial number, '_', MAC).
+    // Remembers the record. A stored device with that key (its id string) follows the record:
+    // its address and port become the record's (its name too, when the name was its address),
+    // it is saved, and when not logged in it is pinged and queued for login. A device the
+    // operator added by address (login type 0) is never moved by a LAN reply: the record is
+    // remembered, the device keeps the address it was given.
+    void SetLanSearchResult(const QString& key, const Pelk_LanDeviceInfo& record) override;
+    // True when found. A key containing "000000000000" matches any stored key containing
+    // what is left of it.
+    bool GetLanSearchResult(const QString& key, Pelk_LanDeviceInfo& out) const override;
+    // SetLanSearchResult under the record's key (CConfigureHandle::LanDeviceKey).
+    void RememberLanSearchRecord(const Pelk_LanDeviceInfo& record) override;
+    // How many remembered records carry this IPv4 address text (more than one: an address clash).
+    int CountLanResultsByAddress(const QString& ipv4) const override;
+    int CountLanResultsBySerial(const QString& serial) const;
+
+    // The PTZ presets, cruises and cruise run records of every channel (one store per process).
+    CPtzPresetStore& PtzPresets() { return m_ptzPresets; }
+
+    // ---- folders
+    void LoadPaths();
+    void SavePaths();
+    QString GetCapturePath() const;
+    QString GetDownloadPath() const;
+    QString GetRecordPath() const override;
+    void SetCapturePath(const QString& path);
+    void SetDownloadPath(const QString& path);
+    void SetRecordPath(const QString& path);
+
+    // The XML side files loaded with the user's data.
+    QMutex& AlarmLinkMutex() { return m_alarmLinkMutex; }
+    CXmlAlarmLinkManager& AlarmLink() { return m_alarmLink; }
+
+    // Raises an event through the caller's callback (when one is registered). Under an
+    // EventHold of this thread the event waits until the outermost hold ends.
+    static void RaiseEvent(Pelk_Event event, int a, int b, int c, intptr_t p1 = 0, intptr_t p2 = 0, int d = 0)
+    {
+        CHeldEvents::Raise(event, a, b, c, p1, p2, d);
+    }
+    // The same for an event whose first pointer is a text (a copy is kept while it waits).
+    static void RaiseTextEvent(Pelk_Event event, const QByteArray& text) { CHeldEvents::RaiseText(event, text); }
+
+    // Declared before a library lock is taken, it holds back the events this thread raises
+    // until the hold ends, after the lock is released: the caller's callback may call any
+    // export, and one that needs the same lock would otherwise wait for itself.
+    using EventHold = CHeldEvents::Hold;
+
+    // ---- record options and screen division
+    // The local-recording options (always the defaults: nothing changes them). 0.
+    int GetRecordOptions(RecordOptions& out) const override;
+    // The decoder screen division (1 or 4) a device reported; 0 while the device is not
+    // logged in or reported none.
+    void SetScreenDivision(int id, int division);
+    int GetScreenDivision(int id) const;
+
+private:
+    CClientContext();
+    ~CClientContext();
+    void OpenUserStores(const QString& dataDir, int accountKind);
+    int WaitForRemoval(int id, int timeoutMs);
+    void Ping(int id, const QString& address);
+
+    mutable QMutex m_loginStateMutex;
+    std::map<int, int> m_loginStates;
+    mutable QMutex m_channelStateMutex;
+    std::map<QString, std::pair<int, int>> m_channelStates;
+    mutable QMutex m_channelRecordingMutex;
+    std::map<QString, bool> m_channelRecording;
+    mutable QMutex m_configBlockMutex;
+    std::map<int, std::vector<uint8_t>> m_configBlocks;
+    mutable QMutex m_lanMutex;
+    std::map<QString, Pelk_LanDeviceInfo> m_lanResults;
+    CPtzPresetStore m_ptzPresets;
+
+    QMutex m_alarmLinkMutex;
+    CXmlAlarmLinkManager m_alarmLink;
+    CXmlBackUpManager m_backupPlan;
+    CXmlBackupPeriodTimeManager m_backupPeriods;
+
+    CLoggedInUser m_loggedIn;
+
+    const RecordOptions m_recordOptions;
+    mutable QMutex m_screenDivisionMutex;
+    std::map<int, int> m_screenDivision;
+
+    mutable QMutex m_pathMutex;
+    QString m_capturePath;
+    QString m_recordPath;
+    // The data folder whose config.ini the folders were read from: they are saved only there,
+    // never over another user's (or over a user's before the load pass read them).
+    QString m_pathsDataDir;
+    QString m_downloadPath;
+
+    QMutex m_loadMutex;
+
+    // One waiter per device being removed; the login module's answer is matched by device id.
+    QMutex m_removeMutex;
+    QWaitCondition m_removeDone;
+    std::map<int, int> m_removeResults; // device id -> result, present once answered
+    std::multiset<int> m_removeWaiting; // device ids whose removals wait for their answer
+};
