@@ -2,7 +2,7 @@
 //
 // Records cross the boundary as whole fixed-size copies; the caller owns every record it passes
 // or receives. Text fields are fixed arrays of UTF-8 bytes, filled through CopyTextBounded
-// (api/util/TextUtils.h): cut at a character boundary and always zero-terminated, so a reader may
+// (base/util/TextUtils.h): cut at a character boundary and always zero-terminated, so a reader may
 // treat them as C strings and still never reads past the array.
 //
 // Every record keeps the byte layout the stored files and the GUI program rely on; the
