@@ -34,7 +34,10 @@
 //    gui_late_max_ms: how late a 10 ms timer of the GUI thread fires while playing;
 //    gui_posted_wait_open_ms, gui_posted_wait_play_ms and gui_posted_wait_close_ms: the longest
 //    a call posted to the GUI thread from another thread waited to run, while the tiles open,
-//    while they play and while they stop until the player's ports have closed (goal under 50).
+//    while they play and while they stop until the player's ports have closed (goal under 50);
+//    gui_posted_wait_empty_ms: the same for an empty Qt program (one plain window) started
+//    beside the page while it plays, on the same display and processors, and
+//    gui_posted_wait_play_vs_empty the wait of steady play over it (goal at most 2).
 //    While the tiles open and stop, the bench waits in an event loop, as the program does.
 //  - rss_per_tile_kb: resident memory the playing page adds per tile; rss_page_kb: what the page
 //    shown with its grid adds before any channel opens; rss_tile_kb: what each playing tile adds
@@ -86,6 +89,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -99,6 +103,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -409,6 +414,50 @@ bool waitInEventLoop(Predicate done, int timeoutMs)
     return done();
 }
 
+// The reference for the waits of steady play: this program started again as an empty Qt
+// program (--empty-program, see main) that shows one plain window and watches its own posted
+// calls for as long as the page is watched, on the same platform and processors, under the same
+// load. start() returns once it watches; finish() is its longest wait, -1 when it told none.
+class EmptyProgramWatch
+{
+public:
+    ~EmptyProgramWatch()
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(5000);
+        }
+    }
+    bool start()
+    {
+        m_program.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--empty-program=%1").arg(kWatchSeconds * 1000)});
+        return waitInEventLoop([this] { return m_said.contains("watching") || saidMore(); }, 30000)
+            && m_said.contains("watching");
+    }
+    double finish()
+    {
+        [[maybe_unused]] const bool ended = waitInEventLoop([this] { return saidMore(); }, 30000);
+        m_program.waitForFinished(5000);
+        m_said += m_program.readAllStandardOutput();
+        const int at = m_said.indexOf("longest_ms=");
+        bool ok = false;
+        const double longest = at < 0 ? -1 : m_said.mid(at + 11).split('\n').value(0).trimmed().toDouble(&ok);
+        return ok ? longest : -1;
+    }
+
+private:
+    // True once the program has ended; what it said so far is in m_said.
+    bool saidMore()
+    {
+        m_said += m_program.readAllStandardOutput();
+        return m_program.state() == QProcess::NotRunning;
+    }
+
+    QProcess m_program;
+    QByteArray m_said;
+};
+
 // The live page as the main window builds it, shown; null when it does not show.
 std::unique_ptr<CRealPlayWidget> showPage()
 {
@@ -529,7 +578,10 @@ void BM_LivePage(benchmark::State& state)
         const long rssPlaying = benchmem::residentKilobytes();
         const QSize tileSize = firstTileSize(*page);
 
-        // Then the GUI thread's promptness while playing, with the watches on.
+        // Then the GUI thread's promptness while playing, with the watches on, beside that of an
+        // empty Qt program watched the same way at the same time, on the same display.
+        EmptyProgramWatch empty;
+        const bool emptyWatching = empty.start();
         watch.start();
         posted.start();
         QEventLoop watched;
@@ -537,6 +589,7 @@ void BM_LivePage(benchmark::State& state)
         watched.exec();
         watch.stop();
         const double postedWaitPlayMs = posted.stop();
+        const double postedWaitEmptyMs = emptyWatching ? empty.finish() : -1;
 
         // The tiles stopped, with the GUI thread watched until the player's ports have closed.
         posted.start();
@@ -598,6 +651,9 @@ void BM_LivePage(benchmark::State& state)
         state.counters["gui_posted_wait_open_ms"] = postedWaitOpenMs;
         state.counters["gui_posted_wait_play_ms"] = postedWaitPlayMs;
         state.counters["gui_posted_wait_close_ms"] = postedWaitCloseMs;
+        state.counters["gui_posted_wait_empty_ms"] = postedWaitEmptyMs;
+        state.counters["gui_posted_wait_play_vs_empty"] =
+            postedWaitEmptyMs > 0 ? postedWaitPlayMs / postedWaitEmptyMs : 0;
         state.counters["gui_late_p99_ms"] = watch.p99Ms();
         state.counters["gui_late_max_ms"] = watch.maxMs();
         state.counters["rss_per_tile_kb"] = static_cast<double>(rssPlaying - rssBefore) / tiles;
@@ -771,6 +827,28 @@ private:
     QProcess m_manager;
 };
 
+// The empty Qt program the page's waits are set beside: one plain window shown, its posted calls
+// watched for `ms` milliseconds of a sleeping event loop.
+int runEmptyProgram(int argc, char** argv, int ms)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(320, 240);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    PostedCallWatch posted;
+    posted.start();
+    std::printf("watching\n");
+    std::fflush(stdout);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    std::printf("longest_ms=%f\n", posted.stop());
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -785,6 +863,10 @@ int main(int argc, char** argv)
             argv[j] = argv[j + 1];
         --argc;
         break;
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--empty-program=", 16) == 0)
+            return runEmptyProgram(argc, argv, std::atoi(argv[i] + 16));
     }
     OwnX11Desktop desktop;
     if (!display.isEmpty() && !desktop.start(display)) {
