@@ -244,12 +244,14 @@ TEST_F(ConfigureModule, ACruiseStartOnAnOfflineDeviceLogsItInFirst)
     const std::size_t from = EventCount();
     Post(Ptz(REQ_PTZ_CRUISE, 28, 3));
     ASSERT_TRUE(WaitEvent([this](const ConfigEvent& e) { return e.type == 1 && e.kind == 3 && e.a == m_device; }, from));
-    // The login's answer reaches the module after its event: wait for the device to see the cruise.
-    QStringList last = LastPtz();
-    for (int i = 0; i < 600 && last.size() < 5; ++i) {
-        QThread::msleep(50);
-        last = LastPtz();
-    }
+    // The cruise's report comes once the device has answered it: a report still on its way
+    // would otherwise be taken for the one of the refused cruise below.
+    ConfigEvent started;
+    ASSERT_TRUE(WaitEvent([](const ConfigEvent& e) { return e.type == 3 && e.kind == 18; }, from, &started));
+    EXPECT_EQ(started.c, 28);
+    EXPECT_EQ(started.p1, 0) << "the cruise started";
+    EXPECT_EQ(started.d, 3);
+    const QStringList last = LastPtz();
     ASSERT_GE(last.size(), 5);
     EXPECT_EQ(last[3].toInt(), 28);
     EXPECT_EQ(last[4].toInt(), 3);
