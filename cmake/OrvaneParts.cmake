@@ -25,24 +25,47 @@ function(orvane_client_part name)
   set_property(GLOBAL APPEND PROPERTY ORVANE_CLIENT_PARTS ${name})
 endfunction()
 
-# One part of the GUI program: a static library of one gui/ folder. The parts are joined whole
-# in gui/CMakeLists.txt into the shared OrvaneGui, which the Orvane program, the GUI tests and
-# the tools link. Static rather than object libraries: CMake's Makefile generator leaves an
-# object library's moc objects out of the libraries that link it, an archive holds them all.
-# A folder without sources yet adds nothing.
-function(orvane_gui_part name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+# One part of a library that is joined whole: a static library, added to the parts of GROUP
+# (a global property), which orvane_join_parts joins. Static rather than object libraries:
+# CMake's Makefile generator leaves an object library's moc objects out of the libraries that
+# link it, an archive holds them all. A part without sources yet adds nothing, and no target.
+function(orvane_whole_part name)
+  cmake_parse_arguments(ARG "" "GROUP" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
     return()
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
+  orvane_warnings(${name})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  orvane_unity(${name})
+  set_property(GLOBAL APPEND PROPERTY ${ARG_GROUP} ${name})
+endfunction()
+
+# Joins every part of GROUP whole into the shared library `target`: every object goes in (the
+# classes that register themselves are named by nobody). Users of the library get the parts'
+# include folders and libraries from the parts themselves; the parts' archives on their link
+# lines add nothing, the library defines it all. Each generator writes this link in its own way:
+# tests/cmake checks it on small parts with every generator CI uses.
+function(orvane_join_parts target group)
+  get_property(parts GLOBAL PROPERTY ${group})
+  string(JOIN "," whole_parts ${parts})
+  add_library(${target} SHARED)
+  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${whole_parts}>" INTERFACE ${parts})
+endfunction()
+
+# One part of the GUI program: a static library of one gui/ folder. The parts are joined whole
+# in gui/CMakeLists.txt into the shared OrvaneGui, which the Orvane program, the GUI tests and
+# the tools link.
+function(orvane_gui_part name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  orvane_whole_part(${name} GROUP ORVANE_GUI_PARTS SOURCES ${ARG_SOURCES}
+    LIBS Qt6::Core Qt6::Gui Qt6::Widgets PelkClient ${ARG_LIBS})
+  if(NOT TARGET ${name})
+    return()
+  endif()
   if(NOT ORVANE_GUI_PROGRAMS)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
-  orvane_warnings(${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/gui)
-  target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets PelkClient ${ARG_LIBS})
   orvane_pch(${name} gui)
-  orvane_unity(${name})
-  set_property(GLOBAL APPEND PROPERTY ORVANE_GUI_PARTS ${name})
 endfunction()

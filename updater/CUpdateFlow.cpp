@@ -190,7 +190,7 @@ void CUpdateFlow::onDownloadFinish()
 
 bool CUpdateFlow::waitForApplicationEnd()
 {
-    // The semaphore is held while we ask, so an instance starting meanwhile waits
+    // The guard is held while we ask, so an instance starting meanwhile waits
     // for our answer instead of slipping in between the test and the backup.
     // Orvane scopes its keys by the base folder it works on: ORVANE_HOME, which we inherit
     // from it, else the installation folder it runs from.
@@ -200,7 +200,7 @@ bool CUpdateFlow::waitForApplicationEnd()
     while (!instance.tryClaim()) {
         const IUpdatePrompts::WhileRunning answer = m_prompts.continueWhileRunning(m_appName);
         if (answer == IUpdatePrompts::WhileRunning::GiveUp)
-            return false; // the destructor releases the semaphore
+            return false; // the destructor releases the guard
         if (answer == IUpdatePrompts::WhileRunning::CloseIt)
             closeApplication(instance.holderPid());
     }

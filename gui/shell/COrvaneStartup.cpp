@@ -77,7 +77,7 @@ void loadTranslator(QTranslator& translator, const QString& file)
         QCoreApplication::installTranslator(&translator);
 }
 
-// The refusal of a second copy. The caller still holds the semaphore, so a third copy waits
+// The refusal of a second copy. The caller still holds the guard, so a third copy waits
 // until this box is closed.
 void showAlreadyRunning(const QString& applicationName)
 {

@@ -216,7 +216,7 @@ TEST_F(UpdateFlowFixture, CancelWhileTheApplicationRunsEndsWithoutBackupOrInstal
     EXPECT_EQ(m_closeRequests, 1);
     EXPECT_TRUE(m_started.isEmpty());
     EXPECT_TRUE(backups().isEmpty());
-    // The semaphore was given back: Orvane can still run its own single-instance test.
+    // The guard was given back: Orvane can still run its own single-instance test.
     CSingleInstance next(keys);
     EXPECT_TRUE(next.lock());
 }

@@ -1,29 +1,74 @@
 #include "CSingleInstance.h"
 
-#include <cstring>
+#include <QDir>
+#include <QFile>
 
+#include <cerrno>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Creates the segment with this process's id in it.
-bool CreateWithPid(QSharedMemory& memory)
+// A folder only this user can reach: a lock file another user could make or remove first
+// would let that user refuse or double our instance.
+bool isPrivateFolder(const QString& folder)
 {
-    if (!memory.create(sizeof(qint64), QSharedMemory::ReadWrite))
-        return false;
-    const qint64 pid = ::getpid();
-    memory.lock();
-    std::memcpy(memory.data(), &pid, sizeof pid);
-    memory.unlock();
-    return true;
+    struct stat info {};
+    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &info) == 0
+        && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+int openLockFile(const QString& path, int access)
+{
+    if (path.isEmpty())
+        return -1;
+    // Not inherited: a program we start (the updater, a restarted copy) would hold our lock.
+    int fd = -1;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), access | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int lockFd(int fd, int operation)
+{
+    int result = 0;
+    do {
+        result = ::flock(fd, operation);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+QString lockPath(const QString& folder, const QString& key)
+{
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + key + QStringLiteral(".lock");
 }
 
 } // namespace
 
-CSingleInstance::CSingleInstance(const SingleInstanceKeys& keys)
-    : m_semaphore(keys.semaphoreKey, 1, QSystemSemaphore::Open)
-    , m_memory(keys.sharedMemoryKey)
+QString CSingleInstance::lockFolder()
 {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime))
+        return QDir::cleanPath(runtime);
+    const QString own = QDir::tempPath() + QStringLiteral("/orvane-%1").arg(::geteuid());
+    ::mkdir(QFile::encodeName(own).constData(), 0700);
+    return isPrivateFolder(own) ? own : QString();
+}
+
+CSingleInstance::CSingleInstance(const SingleInstanceKeys& keys)
+{
+    const QString folder = lockFolder();
+    m_guardPath = lockPath(folder, keys.guardKey);
+    m_instancePath = lockPath(folder, keys.instanceKey);
+    if (folder.isEmpty())
+        qWarning("No private folder for the single-instance lock files (XDG_RUNTIME_DIR, %s/orvane-%u): "
+                 "copies on one base folder are not kept apart",
+                 qPrintable(QDir::tempPath()), unsigned(::geteuid()));
 }
 
 CSingleInstance::~CSingleInstance()
@@ -34,53 +79,75 @@ CSingleInstance::~CSingleInstance()
 
 bool CSingleInstance::lock()
 {
-    if (m_locked)
+    if (m_guardFd >= 0)
         return true;
-    m_locked = m_semaphore.acquire();
-    return m_locked;
+    const int fd = openLockFile(m_guardPath, O_RDWR);
+    if (fd < 0)
+        return false;
+    if (lockFd(fd, LOCK_EX) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_guardFd = fd;
+    return true;
 }
 
 void CSingleInstance::unlock()
 {
-    if (!m_locked)
+    if (m_guardFd < 0)
         return;
-    m_semaphore.release();
-    m_locked = false;
+    ::close(m_guardFd); // closing the only descriptor drops the lock
+    m_guardFd = -1;
 }
 
 bool CSingleInstance::tryClaim()
 {
-    if (m_memory.isAttached())
+    if (m_instanceFd >= 0)
         return true;
-    if (CreateWithPid(m_memory))
+    // Without a lock folder there is nothing to claim, and a copy that refused itself for that
+    // would never start.
+    if (m_instancePath.isEmpty())
         return true;
-    if (m_memory.error() != QSharedMemory::AlreadyExists)
+    const int fd = openLockFile(m_instancePath, O_RDWR);
+    if (fd < 0)
         return false;
-    // The segment outlives a process that was killed. Attaching and detaching again
-    // removes it when no living process is attached; a running instance keeps it.
-    if (m_memory.attach(QSharedMemory::ReadOnly))
-        m_memory.detach();
-    return CreateWithPid(m_memory);
+    if (lockFd(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_instanceFd = fd;
+    // The claim holds without the id too: only Kestrup's offer to close Orvane reads it.
+    const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) != pid.size())
+        qWarning("Cannot write the process id into %s", qPrintable(m_instancePath));
+    return true;
 }
 
 qint64 CSingleInstance::holderPid()
 {
-    if (m_memory.isAttached())
+    if (m_instanceFd >= 0)
         return 0;
-    if (!m_memory.attach(QSharedMemory::ReadOnly))
+    const int fd = openLockFile(m_instancePath, O_RDONLY);
+    if (fd < 0)
         return 0;
     qint64 pid = 0;
-    if (m_memory.size() >= static_cast<qsizetype>(sizeof pid)) {
-        m_memory.lock();
-        std::memcpy(&pid, m_memory.constData(), sizeof pid);
-        m_memory.unlock();
+    // A lock we can share is one nobody holds.
+    if (lockFd(fd, LOCK_SH | LOCK_NB) != 0) {
+        char text[32] = {};
+        const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+        if (got > 0)
+            pid = std::strtoll(text, nullptr, 10);
     }
-    m_memory.detach();
+    ::close(fd);
     return pid > 0 && pid != ::getpid() ? pid : 0;
 }
 
 void CSingleInstance::giveUp()
 {
-    if (m_memory.isAttached())
-        m_memory.detach();
+    if (m_instanceFd < 0)
+        return;
+    // The file stays: removing it while a starting copy has it open would let that copy lock
+    // a file nobody else finds any more.
+    ::close(m_instanceFd);
+    m_instanceFd = -1;
 }

@@ -1,14 +1,19 @@
-// One side of the single-instance handshake between Orvane and Kestrup: a system
-// semaphore serialises the test, a small shared memory segment marks a running instance and
-// holds its process id. Orvane claims the segment and keeps this object for its lifetime;
-// Kestrup claims it only to learn that Orvane has ended and gives it up at once, and reads the
-// id when the operator asks it to close Orvane.
+// One side of the single-instance handshake between Orvane and Kestrup, over two lock files in
+// a folder of the user's own (the runtime folder, else a private folder in the temporary one):
+// the guard file serialises the test, the instance file is locked by a running instance for
+// its lifetime and holds its process id. Orvane claims the instance and keeps this object for
+// its lifetime; Kestrup claims it only to learn that Orvane has ended and gives it up at once,
+// and reads the id when the operator asks it to close Orvane.
+//
+// Not System V objects (what QSystemSemaphore and QSharedMemory are here): their keys come from
+// 16 bits of a file's inode, so a segment another user's killed copy left behind could sit on
+// our key, and a copy that could neither open nor make its segment refused itself for good. A
+// file lock has its whole path for a key and ends with the process that held it.
 #pragma once
 
 #include "SingleInstanceKeys.h"
 
-#include <QSharedMemory>
-#include <QSystemSemaphore>
+#include <QString>
 
 class CSingleInstance
 {
@@ -18,22 +23,26 @@ public:
     CSingleInstance(const CSingleInstance&) = delete;
     CSingleInstance& operator=(const CSingleInstance&) = delete;
 
-    // Takes the system semaphore; a starting instance waits on it while we hold it.
+    // Takes the guard; a starting instance waits on it while we hold it.
     bool lock();
     void unlock();
-    bool isLocked() const { return m_locked; }
+    bool isLocked() const { return m_guardFd >= 0; }
 
-    // Creates the segment. False while another living process holds it. A segment
-    // left behind by a process that crashed is removed first, so it never blocks.
+    // Claims the instance. False while another living process holds it; what a process that
+    // crashed held is free again with its end.
     bool tryClaim();
-    bool isClaimed() const { return m_memory.isAttached(); }
-    // Drops our hold on the segment (removing it when nobody else holds it).
+    bool isClaimed() const { return m_instanceFd >= 0; }
+    // Drops our hold on the instance.
     void giveUp();
-    // The process id of the instance that holds the segment; 0 when none does (or it is ours).
+    // The process id of the instance that holds it; 0 when none does (or it is ours).
     qint64 holderPid();
 
+    // The folder of the lock files for this user; empty when no safe one can be had.
+    static QString lockFolder();
+
 private:
-    QSystemSemaphore m_semaphore;
-    QSharedMemory m_memory;
-    bool m_locked = false;
+    QString m_guardPath;
+    QString m_instancePath;
+    int m_guardFd = -1;
+    int m_instanceFd = -1;
 };

@@ -1,19 +1,18 @@
-// The names of the two system-wide objects that keep Orvane to one running instance.
+// The names of the two locks that keep Orvane to one running instance (CSingleInstance).
 // Orvane holds them while it runs and Kestrup waits on them before it touches the
 // installation, so both programs must take the names from this one place.
 //
-// The names are scoped by the user and by the base folder: the system objects are shared by
-// every user of the machine, so unscoped names would let one user's copy refuse another
-// user's, and a copy running on another base folder (a second installation, a test) is not
-// the same program.
+// The names are scoped by the user and by the base folder: a copy running on another base
+// folder (a second installation, a test) is not the same program, and the user in the name
+// keeps the names apart wherever one folder serves several users.
 #pragma once
 
 #include <QString>
 
 struct SingleInstanceKeys
 {
-    QString semaphoreKey;    // system semaphore guarding the test, named after the application
-    QString sharedMemoryKey; // one-byte segment that a running instance holds
+    QString guardKey;    // the lock that serialises the test, named after the application
+    QString instanceKey; // the lock a running instance holds
 };
 
 // Keys for the application called `applicationName` (Orvane's executable name) working on

@@ -12,7 +12,7 @@ class InstanceHolderProcess
 public:
     explicit InstanceHolderProcess(const SingleInstanceKeys& keys)
     {
-        m_process.start(QStringLiteral(ORVANE_INSTANCE_HOLDER), {keys.semaphoreKey, keys.sharedMemoryKey});
+        m_process.start(QStringLiteral(ORVANE_INSTANCE_HOLDER), {keys.guardKey, keys.instanceKey});
     }
     ~InstanceHolderProcess()
     {

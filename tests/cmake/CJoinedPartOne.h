@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QObject>
+
+class CJoinedPartOne : public QObject
+{
+    Q_OBJECT
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QObject>
+
+class CJoinedPartOneMore : public QObject
+{
+    Q_OBJECT
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QObject>
+
+class CJoinedPartTwo : public QObject
+{
+    Q_OBJECT
+};
