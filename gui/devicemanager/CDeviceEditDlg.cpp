@@ -4,7 +4,7 @@
 #include "devicemanager/DeviceInputRules.h"
 #include "devicemanager/DeviceLimit.h"
 #include "ground/CAppSettings.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "ground/IDeviceManagerLogic.h"
 #include "widgets/CWindowDragger.h"
 #include "ground/FieldText.h"
@@ -486,7 +486,7 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
             }
             if (allowed < 1)
                 FancyMessageBox::showMessage(tr("The device was added, but Basic authentication could not be allowed: %1")
-                                                 .arg(CGlobalLogic::getErrorText(allowed)));
+                                                 .arg(CLogicTexts::getErrorText(allowed)));
         }
     }
     if (result == PELK_ERR_TOO_MANY_DEVICES) {
@@ -494,7 +494,7 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
         return false;
     }
     if (result < 1) {
-        refuse(CGlobalLogic::getErrorText(result));
+        refuse(CLogicTexts::getErrorText(result));
         return false;
     }
     initialise();
