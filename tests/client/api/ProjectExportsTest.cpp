@@ -3,6 +3,7 @@
 #include "ContextTestSupport.h"
 
 #include "api/core/CPlayWindow.h"
+#include "api/util/TextUtils.h"
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
 #include "storage/CTourInfoManager.h"
