@@ -339,22 +339,33 @@ public:
     void onDownloadByTimePos(int device, int channel, int session, const char* text1, const char* text2, int d);
 
 signals:
+    // These two are emitted with no receiver in the program (a test waits on the first).
     void searchDeviceStarted();
     void clearAddedDevice();
+    // Emitted with no receiver: a tile's picture size is kept by its page's layout model
+    // (CLiveLayoutModel::notePictureSize).
     void resolutionChanged(int wnd, int width, int height);
     void updateRealPlayStatus(long lDevice, int nChannel, int nStatus);
     void closeVideoByDeviceDisConnect(long lDev, int nChannel, int nWnd, int nStreamType);
+    // Emitted with no receiver: a live window opened or closed is written into its page's
+    // layout model (keepLiveWindowReport), which the tiles read.
     void showVideoRsp(int wnd, long deviceChannel);
     void closeVideoRsp(int wnd);
     // A live open the library refused or could not do; `result` tells why (openFailureText).
     void videoOpenFailed(int wnd, long lDevice, int nChannel, int nResult);
     void capturePicture(long device, int channel, int wnd, QString path);
     void userAdded(Pelk_UserInfo user);
+    // Emitted with no receiver.
     void clearViewProjects();
     void notifyRebootResult(long device, int result);
+    // Emitted with no receiver: a tile's recording is kept by its page's layout model
+    // (CLiveLayoutModel::noteRecording).
     void updateRecordStatus(long device, int channel, int wnd, bool on);
+    // Declared, never emitted, no receiver.
     void updateFishEyeEnable(long device, bool enable, int wnd, int channel);
+    // Emitted with no receiver.
     void showFishEyeEnable(int wnd, long device, int channel);
+    // Declared and never emitted: the library draws pictures into the tile's native surface.
     void showVideoPicture(int wnd, QByteArray picture, ulong size, int width, int height, int format);
 
 public slots:
