@@ -57,4 +57,10 @@ function(orvane_pch target kind)
     target_precompile_headers(${anchor} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${headers_of_${kind}})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${anchor})
+  # The anchor is a library (-fPIC) and GCC refuses its header to an executable compiled as
+  # -fPIE; those linking Qt get -fPIC from it already, the others get it here.
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_compile_options(${target} PRIVATE -fPIC)
+  endif()
 endfunction()

@@ -372,7 +372,9 @@ int32_t CDecoder::ReadIntraBlocks(Bits& in, MacroblockInfo& mb, int32_t x, int32
     // The H.263 method's levels are dequantised as they are read; the MPEG method's wait for the
     // whole block, as its matrix weighs every position.
     const bool h263 = m_stream.quantType == 0;
-    IntraEdges own;
+    // Filled by AcDcStore before a block reads it; zeroed so that GCC, compiling this file
+    // alone, sees no read of an uninitialised value through the reference.
+    IntraEdges own{};
     const IntraSources sources = SelectIntraSources(m_tables[m_currentTable], x, y, m_mbWidth, quant, bound, own);
     const DcScale& lumaScale = DcScaleOf(quant, true);
     const DcScale& chromaScale = DcScaleOf(quant, false);

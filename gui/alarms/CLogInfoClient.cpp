@@ -2,7 +2,7 @@
 
 #include "ground/CSqlLogManager.h"
 #include "alarms/LogViewHelpers.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "ground/FieldText.h"
 #include "ground/IAlarmLogic.h"
 #include "widgets/FancyMessageBox.h"
@@ -206,7 +206,7 @@ void CLogInfoClient::onQueryLogInfoResult(Pelk_LogInfo info)
         if (m_logic) {
             Pelk_DeviceInfo record;
             const int result = m_logic->getDeviceInfo(info.DeviceID, &record);
-            device = result < 1 ? CGlobalLogic::getErrorText(result) : FieldText::read(record.Name);
+            device = result < 1 ? CLogicTexts::getErrorText(result) : FieldText::read(record.Name);
         }
     }
     m_logModel->insertRow(

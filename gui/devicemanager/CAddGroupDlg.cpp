@@ -2,7 +2,7 @@
 
 #include "devicemanager/DeviceGroups.h"
 #include "devicemanager/DeviceInputRules.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "ground/IDeviceManagerLogic.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -83,7 +83,7 @@ bool CAddGroupDlg::addGroup()
     }
     const int result = m_logic ? m_logic->addGroup(name) : 0;
     if (result <= 0) {
-        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+        FancyMessageBox::showMessage(CLogicTexts::getErrorText(result));
         return false;
     }
     FancyMessageBox::showMessage(tr("Added Success!"));

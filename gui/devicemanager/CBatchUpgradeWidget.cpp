@@ -1,7 +1,7 @@
 #include "devicemanager/CBatchUpgradeWidget.h"
 
 #include "widgets/CItemProcessbarDelegate.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "ground/IDeviceManagerLogic.h"
 #include "ground/FieldText.h"
 #include "widgets/CDeviceListModel.h"
@@ -155,7 +155,7 @@ void CBatchUpgradeWidget::onBtnUpgrade()
     // The facade hands the path on as UTF-8 with its length in bytes.
     const int result = m_logic ? m_logic->startDeviceBatchUpgrade(path, batch) : 0;
     if (result < 1) {
-        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+        FancyMessageBox::showMessage(CLogicTexts::getErrorText(result));
         return;
     }
     m_pending = QSet<int>(batch.begin(), batch.end());
@@ -243,7 +243,7 @@ void CBatchUpgradeWidget::onUpdateDeviceBatchUpgradeProgress(long device, long v
     case Failed:
         list->setData(progress, tr("Upgrade Failed"));
         list->setData(progress, CItemProcessbarDelegate::kFailed, ItemRole::UpgradeProgress);
-        list->setData(resultCell, CGlobalLogic::getUpgradeErrorText(result));
+        list->setData(resultCell, CLogicTexts::getUpgradeErrorText(result));
         FancyMessageBox::showMessage(tr("Device:") + address + QLatin1Char(' ') + tr("Upgrade Failed"));
         break;
     case Succeeded:

@@ -4,7 +4,7 @@
 #include "devicemanager/DeviceInputRules.h"
 #include "devicemanager/DeviceLimit.h"
 #include "ground/CAppSettings.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "ground/IDeviceManagerLogic.h"
 #include "ground/VendorProtocol.h"
 #include "widgets/CWindowDragger.h"
@@ -482,7 +482,7 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
             }
             if (allowed < 1)
                 FancyMessageBox::showMessage(tr("The device was added, but Basic authentication could not be allowed: %1")
-                                                 .arg(CGlobalLogic::getErrorText(allowed)));
+                                                 .arg(CLogicTexts::getErrorText(allowed)));
         }
     }
     if (result == PELK_ERR_TOO_MANY_DEVICES) {
@@ -490,7 +490,7 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
         return false;
     }
     if (result < 1) {
-        refuse(CGlobalLogic::getErrorText(result));
+        refuse(CLogicTexts::getErrorText(result));
         return false;
     }
     initialise();

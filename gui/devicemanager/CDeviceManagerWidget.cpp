@@ -11,7 +11,7 @@
 #include "ground/CAppSettings.h"
 #include "ground/CAppControl.h"
 #include "ground/IAppControl.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "ground/IDeviceManagerLogic.h"
 #include "ground/CSkin.h"
 #include "ground/FieldText.h"
@@ -26,6 +26,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -522,7 +523,7 @@ void CDeviceManagerWidget::onAddSearchedDevice()
         }
         FancyMessageBox::showMessage(result == PELK_ERR_TOO_MANY_DEVICES
                                          ? tr("The limit of %1 devices is reached!").arg(kDeviceLimit)
-                                         : CGlobalLogic::getErrorText(result));
+                                         : CLogicTexts::getErrorText(result));
         ++row;
     }
     if (!anyChecked)
@@ -700,7 +701,7 @@ void CDeviceManagerWidget::renameAddedDevice(const QString& name, int deviceId)
     FieldText::copy(name, record.Name);
     const int result = m_logic->editDevice(deviceId, &record);
     if (result < 1) {
-        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+        FancyMessageBox::showMessage(CLogicTexts::getErrorText(result));
         showAddedName(deviceId, oldName);
         return;
     }

@@ -2,7 +2,7 @@
 
 #include "devicemanager/DeviceInputRules.h"
 #include "ground/CAppSettings.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "ground/IDeviceManagerLogic.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -97,7 +97,7 @@ void CModifyIPWidget::onSave()
     const int result = m_logic->modifyIPWithoutLogin(m_key, m_ip->text(), port, m_mask->text(), m_gateway->text(),
                                                     m_user->text(), m_password->text());
     if (result <= 0) {
-        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+        FancyMessageBox::showMessage(CLogicTexts::getErrorText(result));
         return;
     }
     FancyMessageBox::showMessage(tr("Success!"));

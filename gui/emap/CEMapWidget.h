@@ -56,6 +56,7 @@ public:
     bool isDragging() const { return m_dragging; }
 
 signals:
+    // Declared and never emitted, no receiver.
     void sig_emapAlarm(long device, int channel, int type, int status);
 
 public slots:

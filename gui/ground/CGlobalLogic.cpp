@@ -1,5 +1,5 @@
-// The facade's core: its lifetime, the result texts, the IPv6 helpers, automatic capture, the
-// users and the operation log. Each other concern has a source of its own (CGlobalLogicLive,
+// The facade's core: its lifetime, the decoder's split code, automatic capture, the users and
+// the operation log (the result texts and the IPv6 helpers it forwards are CLogicTexts'). Each other concern has a source of its own (CGlobalLogicLive,
 // CGlobalLogicPlayback, CGlobalLogicConfig, CGlobalLogicDevices, CGlobalLogicEvents).
 #include "ground/CGlobalLogic.h"
 
@@ -31,17 +31,6 @@ bool g_destroyed = false;
 
 // The shortest time the operation log keeps its rows, in days.
 constexpr int kMinLogKeepDays = 30;
-
-// A hexadecimal digit's value, -1 for any other character.
-int hexValue(QChar c)
-{
-    const char ch = c.toLower().toLatin1();
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -107,174 +96,8 @@ CGlobalLogic::~CGlobalLogic()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Result texts and IPv6 helpers
+// The decoder's split code
 // ---------------------------------------------------------------------------------------------
-
-QString CGlobalLogic::openFailureText(int result)
-{
-    switch (result) {
-    case PELK_ERR_STREAM_INSECURE_AUTH: return tr("Refused: password would be sent in clear");
-    case PELK_ERR_WRONG_PASSWORD: return tr("Wrong user name or password");
-    case PELK_ERR_STREAM_UNREACHABLE: return tr("Device unreachable");
-    case PELK_ERR_DEVICE_OFFLINE: return tr("Device offline");
-    case PELK_ERR_TIMEOUT: return tr("Device did not answer in time");
-    // What the camera sends that cannot be shown, and what to set on it instead; short enough
-    // for the log's line after "Open failed: ".
-    case PELK_ERR_STREAM_FORMAT: return tr("Stream format not usable: set camera to H.264");
-    case PELK_ERR_STREAM_NO_VIDEO: return tr("Camera stream has no video: add a video encoder");
-    case PELK_ERR_STREAM_MPEG2: return tr("Camera sends MPEG-2: set it to H.264 or H.265");
-    case PELK_ERR_STREAM_H263: return tr("Camera sends H.263: set it to H.264 or H.265");
-    case PELK_ERR_NOT_SUPPORTED: return tr("No stream offered for this channel");
-    default: return tr("No video from the device");
-    }
-}
-
-QString CGlobalLogic::getErrorText(int result)
-{
-    switch (result) {
-    case PELK_OK: return tr("Success");
-    case PELK_ERR_INVALID_PARAM: return tr("Invalid Param");
-    case PELK_ERR_NO_SUCH_ENTRY: return tr("Device Not Exist");
-    case PELK_ERR_DEVICE_OFFLINE: return tr("Offline");
-    case PELK_ERR_TIMEOUT: return tr("Timeout");
-    case PELK_ERR_SERVER_CONNECT: return tr("Connect Server Error!");
-    case PELK_ERR_GROUP_NOT_EXIST: return tr("Group Not Exist");
-    case PELK_ERR_WRONG_PASSWORD: return tr("Invalid Password");
-    case PELK_ERR_NO_SUCH_USER: return tr("User Not Exist");
-    case PELK_ERR_DEVICE_NAME_EXISTS: return tr("Device Name Is Exist");
-    case PELK_ERR_DEVICE_ADDRESS_EXISTS: return tr("Device IP Is Exist");
-    case PELK_ERR_GROUP_EXISTS: return tr("Group Is Exist");
-    case PELK_ERR_NO_RIGHT: return tr("No power");
-    case PELK_ERR_NOT_SUPPORTED: return tr("Function is not supported");
-    case PELK_ERR_USER_LOCKED: return tr("User is Locked");
-    case PELK_ERR_IN_BLACK_LIST: return tr("In BlackList");
-    case PELK_ERR_STREAM_INSECURE_AUTH:
-    case PELK_ERR_STREAM_UNREACHABLE:
-    case PELK_ERR_STREAM_FORMAT:
-    case PELK_ERR_STREAM_NO_VIDEO:
-    case PELK_ERR_STREAM_MPEG2:
-    case PELK_ERR_STREAM_H263: return openFailureText(result);
-    case PELK_ERR_NO_AUDIO_INPUT: return tr("No microphone found");
-    case PELK_ERR_AUDIO_FORMAT: return tr("Audio format not supported");
-    // What the library makes of a device's own refusal: the device is busy or failed, or has
-    // nothing left to serve the request with.
-    case -10: return tr("The device could not carry out the request");
-    case -21: return tr("The device has no resources left for the request");
-    case PELK_ERR_TOO_MANY_DEVICES: return tr("Success") + QLatin1Char(',') + tr("Take effect after reboot device");
-    default: return tr("Unknown Error");
-    }
-}
-
-QString CGlobalLogic::getUpgradeErrorText(int result)
-{
-    switch (result) {
-    case 1: return tr("Success");
-    case -1: return tr("Device is not connected");
-    case -2: return tr("Device is not existing");
-    case -10008: return tr("Open file error");
-    case -11804: return tr("No enough Memory");
-    case -11805: return tr("Invalid Format");
-    case -11806: return tr("Update part fail");
-    case -11807: return tr("Invalid hardware");
-    case -11808: return tr("Invalid vendor");
-    case -11809: return tr("Invalid compatible");
-    case -11810: return tr("Invalid version");
-    case -11811: return tr("Invalid wifi drive");
-    case -11700: return tr("The device could not complete the upgrade");
-    case PELK_ERR_NOT_SUPPORTED: return getErrorText(PELK_ERR_NOT_SUPPORTED);
-    default: return tr("Unknown error");
-    }
-}
-
-int parseIpv6Address(const char* text, unsigned char out[16])
-{
-    if (!text || !out)
-        return 0;
-    const size_t length = strnlen(text, 40);
-    const bool badCharacter = std::any_of(text, text + length, [](char c) {
-        return !std::isxdigit(static_cast<unsigned char>(c)) && c != ':';
-    });
-    if (length < 3 || length > 39 || badCharacter || (text[0] == ':' && text[1] != ':')
-        || (text[length - 1] == ':' && text[length - 2] != ':')) {
-        qWarning("Invalid ipv6 addr[%.*s]!", static_cast<int>(length), text);
-        return 0;
-    }
-    const std::string address(text, length);
-    const size_t gap = address.find("::");
-    if (gap != std::string::npos && address.find("::", gap + 1) != std::string::npos) {
-        qWarning("Invalid ipv6 addr[%.*s],:: appears once!", static_cast<int>(length), text);
-        return 0;
-    }
-
-    // The groups on each side of "::" (or of the whole text without one).
-    auto splitGroups = [](const std::string& part, std::vector<std::string>& groups) {
-        if (part.empty())
-            return true;
-        size_t start = 0;
-        while (true) {
-            const size_t colon = part.find(':', start);
-            const std::string group = part.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-            if (group.empty() || group.size() > 4)
-                return false;
-            groups.push_back(group);
-            if (colon == std::string::npos)
-                return true;
-            start = colon + 1;
-        }
-    };
-    std::vector<std::string> before;
-    std::vector<std::string> after;
-    const bool groupsOk = gap == std::string::npos
-        ? splitGroups(address, before)
-        : splitGroups(address.substr(0, gap), before) && splitGroups(address.substr(gap + 2), after);
-    if (!groupsOk) {
-        qWarning("Invalid ipv6 addr[%.*s], every 2Bytes not more than 4 chars!", static_cast<int>(length), text);
-        return 0;
-    }
-    // Eight groups in all: exactly eight without "::"; with it, "::" stands for at least one.
-    const size_t given = before.size() + after.size();
-    if (gap == std::string::npos ? given != 8 : given > 7) {
-        qWarning("Invalid ipv6 addr [%.*s] format!", static_cast<int>(length), text);
-        return 0;
-    }
-    unsigned short groups[8] = {};
-    for (size_t i = 0; i < before.size(); ++i)
-        groups[i] = static_cast<unsigned short>(std::stoul(before[i], nullptr, 16));
-    for (size_t i = 0; i < after.size(); ++i)
-        groups[8 - after.size() + i] = static_cast<unsigned short>(std::stoul(after[i], nullptr, 16));
-    for (int g = 0; g < 8; ++g) {
-        out[2 * g] = static_cast<unsigned char>(groups[g] >> 8);
-        out[2 * g + 1] = static_cast<unsigned char>(groups[g] & 0xff);
-    }
-    return 1;
-}
-
-int CGlobalLogic::ipv6ToHex(QString& out, const QString& address)
-{
-    unsigned char bytes[16];
-    if (!parseIpv6Address(address.toLatin1().constData(), bytes))
-        return 0;
-    out = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), 16).toHex());
-    return 1;
-}
-
-int CGlobalLogic::getIpv6PrefixLength(const QString& hex1, const QString& hex2)
-{
-    const int common = static_cast<int>(std::min(hex1.size(), hex2.size()));
-    for (int i = 0; i < common; ++i) {
-        const int v1 = hexValue(hex1[i]);
-        const int v2 = hexValue(hex2[i]);
-        if (v1 >= 0 && v1 == v2)
-            continue;
-        // A character that is no digit agrees in no bit.
-        const int diff = v1 < 0 || v2 < 0 ? 0xf : v1 ^ v2;
-        int equalBits = 0;
-        for (int bit = 3; bit >= 0 && !(diff & (1 << bit)); --bit)
-            ++equalBits;
-        return 4 * i + equalBits;
-    }
-    return 4 * common;
-}
 
 int CGlobalLogic::decoderSplitCode(int windowCount)
 {

@@ -14,6 +14,7 @@
 
 #include "ground/CDeviceRemoval.h"
 #include "ground/CLogicSignals.h"
+#include "ground/CLogicTexts.h"
 #include "ground/CLoginStatusFilter.h"
 #include "ground/CReportBatch.h"
 #include "ground/CTalkWatch.h"
@@ -47,35 +48,6 @@
 
 Q_DECLARE_METATYPE(Pelk_UserInfo)
 
-// Operation codes: the SubLogType of an operation-log record (LogType 0).
-enum Pelk_OperationLogType : int {
-    PELK_OP_LOGIN = 1,
-    PELK_OP_LOGOUT = 2,
-    PELK_OP_START_PREVIEW = 3,
-    PELK_OP_STOP_PREVIEW = 4,
-    PELK_OP_START_RECORD = 5,
-    PELK_OP_STOP_RECORD = 6,
-    PELK_OP_START_PLAYBACK = 7,
-    PELK_OP_STOP_PLAYBACK = 8,
-    PELK_OP_DOWNLOAD_RECORD = 9,
-    PELK_OP_OPEN_SOUND = 10,
-    PELK_OP_CLOSE_SOUND = 11,
-    PELK_OP_START_TALK = 12,
-    PELK_OP_STOP_TALK = 13,
-    PELK_OP_PTZ_CONTROL = 14,
-    PELK_OP_CHANGE_COLOR = 15,
-    PELK_OP_SAVE_VIEW = 16,
-    PELK_OP_REMOVE_VIEW = 17,
-    PELK_OP_CALL_VIEW = 18,
-    PELK_OP_SAVE_TOUR_NODE = 19,
-    PELK_OP_REMOVE_TOUR_NODE = 20,
-    PELK_OP_CALL_TOUR = 21,
-};
-
-// IPv6 text (the forms without an embedded IPv4 part) to 16 bytes in network order: 1, or 0
-// for an invalid text (more than eight groups included); `out` is written only on success.
-int parseIpv6Address(const char* text, unsigned char out[16]);
-
 class ILiveViewPages;
 
 class CGlobalLogic : public CLogicSignals,
@@ -97,7 +69,7 @@ public:
     static constexpr int kRecordSearchMax = 1024;
     static constexpr int kLanSearchMax = 1024;
     static constexpr int kGroupDevicesMax = 512;
-    static constexpr int kGroupsMax = 128;
+    static constexpr int kGroupsMax = CLogicTexts::kGroupsMax;
     static constexpr int kPathBufferSize = 512;
     // The blocks that events (4, 2), (4, 3) and (4, 4) point to.
     static constexpr int kStreamValueBlockSize = 128;
@@ -108,26 +80,29 @@ public:
     static CGlobalLogic* instance();
     static void destroyInstance();
 
-    static QString getErrorText(int result);
-    // What the operator reads when the sound of a device's channel was refused because its
-    // audio format cannot be played.
-    static QString soundRefusalText(const QString& device, int channel);
-    // What the operator reads when a PTZ command for a device's channel failed, naming the
-    // preset or cruise it was about.
-    static QString ptzFailureText(const QString& device, int channel, int command, int number);
-    // The confirmation of a cruise edit the device took; empty for the other commands, whose
-    // effect the operator sees on the picture.
-    static QString ptzDoneText(const QString& device, int channel, int command, int number);
-    // The preset or cruise number in the last value of Pelk_Client_SendPTZCommand.
-    static int ptzNumber(int command, int value);
-    // Why a live open failed, short enough for a tile and the log: the result of
-    // `videoOpenFailed`.
-    static QString openFailureText(int result);
-    static QString getUpgradeErrorText(int result);
-    // 32 lower-case hexadecimal digits of the address: 1, or 0 (out untouched) for a bad text.
-    static int ipv6ToHex(QString& out, const QString& address);
-    // Leading equal bits of two such 32-digit texts.
-    static int getIpv6PrefixLength(const QString& hex1, const QString& hex2);
+    // The texts and text helpers, CLogicTexts' (which an area includes instead of the facade).
+    static QString getErrorText(int result) { return CLogicTexts::getErrorText(result); }
+    static QString soundRefusalText(const QString& device, int channel)
+    {
+        return CLogicTexts::soundRefusalText(device, channel);
+    }
+    static QString ptzFailureText(const QString& device, int channel, int command, int number)
+    {
+        return CLogicTexts::ptzFailureText(device, channel, command, number);
+    }
+    static QString ptzDoneText(const QString& device, int channel, int command, int number)
+    {
+        return CLogicTexts::ptzDoneText(device, channel, command, number);
+    }
+    static int ptzNumber(int command, int value) { return CLogicTexts::ptzNumber(command, value); }
+    static QString openFailureText(int result) { return CLogicTexts::openFailureText(result); }
+    static QString getUpgradeErrorText(int result) { return CLogicTexts::getUpgradeErrorText(result); }
+    static int ipv6ToHex(QString& out, const QString& address) { return CLogicTexts::ipv6ToHex(out, address); }
+    static int getIpv6PrefixLength(const QString& hex1, const QString& hex2)
+    {
+        return CLogicTexts::getIpv6PrefixLength(hex1, hex2);
+    }
+
     // The split code the decoder is sent for a window count.
     static int decoderSplitCode(int windowCount);
 
@@ -364,22 +339,33 @@ public:
     void onDownloadByTimePos(int device, int channel, int session, const char* text1, const char* text2, int d);
 
 signals:
+    // These two are emitted with no receiver in the program (a test waits on the first).
     void searchDeviceStarted();
     void clearAddedDevice();
+    // Emitted with no receiver: a tile's picture size is kept by its page's layout model
+    // (CLiveLayoutModel::notePictureSize).
     void resolutionChanged(int wnd, int width, int height);
     void updateRealPlayStatus(long lDevice, int nChannel, int nStatus);
     void closeVideoByDeviceDisConnect(long lDev, int nChannel, int nWnd, int nStreamType);
+    // Emitted with no receiver: a live window opened or closed is written into its page's
+    // layout model (keepLiveWindowReport), which the tiles read.
     void showVideoRsp(int wnd, long deviceChannel);
     void closeVideoRsp(int wnd);
     // A live open the library refused or could not do; `result` tells why (openFailureText).
     void videoOpenFailed(int wnd, long lDevice, int nChannel, int nResult);
     void capturePicture(long device, int channel, int wnd, QString path);
     void userAdded(Pelk_UserInfo user);
+    // Emitted with no receiver.
     void clearViewProjects();
     void notifyRebootResult(long device, int result);
+    // Emitted with no receiver: a tile's recording is kept by its page's layout model
+    // (CLiveLayoutModel::noteRecording).
     void updateRecordStatus(long device, int channel, int wnd, bool on);
+    // Declared, never emitted, no receiver.
     void updateFishEyeEnable(long device, bool enable, int wnd, int channel);
+    // Emitted with no receiver.
     void showFishEyeEnable(int wnd, long device, int channel);
+    // Declared and never emitted: the library draws pictures into the tile's native surface.
     void showVideoPicture(int wnd, QByteArray picture, ulong size, int width, int height, int format);
 
 public slots:

@@ -59,59 +59,6 @@ int CGlobalLogic::sendPTZCommand(int wnd, int command, int value1, int value2)
     return Pelk_Client_SendPTZCommand(wnd, command, value1, value2);
 }
 
-QString CGlobalLogic::soundRefusalText(const QString& device, int channel)
-{
-    return tr("%1 channel %2: the sound cannot be played, its audio format is not supported.")
-        .arg(device)
-        .arg(channel + 1);
-}
-
-QString CGlobalLogic::ptzFailureText(const QString& device, int channel, int command, int number)
-{
-    const QString where = tr("%1 channel %2").arg(device).arg(channel + 1);
-    switch (command) {
-    case 8:
-    case 9: return tr("%1: the zoom could not be changed.").arg(where);
-    case 10:
-    case 11: return tr("%1: the focus could not be changed.").arg(where);
-    case 12:
-    case 13: return tr("%1: the iris could not be changed.").arg(where);
-    case 17: return tr("%1: preset %2 could not be set.").arg(where).arg(number);
-    case 18: return tr("%1: preset %2 could not be deleted.").arg(where).arg(number);
-    case 19: return tr("%1: preset %2 could not be called.").arg(where).arg(number);
-    case 26: return tr("%1: preset %2 could not be added to the cruise.").arg(where).arg(number);
-    case 27: return tr("%1: preset %2 could not be removed from the cruise.").arg(where).arg(number);
-    case 28: return tr("%1: cruise %2 could not be started.").arg(where).arg(number);
-    case 29: return tr("%1: cruise %2 could not be stopped.").arg(where).arg(number);
-    case 30: return tr("%1: cruise %2 could not be cleared.").arg(where).arg(number);
-    default:
-        if (command >= 0 && command <= 7)
-            return tr("%1: the camera could not be turned.").arg(where);
-        return tr("%1: the PTZ command could not be carried out.").arg(where);
-    }
-}
-
-QString CGlobalLogic::ptzDoneText(const QString& device, int channel, int command, int number)
-{
-    const QString where = tr("%1 channel %2").arg(device).arg(channel + 1);
-    switch (command) {
-    case 26: return tr("%1: preset %2 added to the cruise.").arg(where).arg(number);
-    case 27: return tr("%1: preset %2 removed from the cruise.").arg(where).arg(number);
-    case 30: return tr("%1: cruise %2 cleared.").arg(where).arg(number);
-    default: return QString();
-    }
-}
-
-int CGlobalLogic::ptzNumber(int command, int value)
-{
-    switch (command) {
-    case 26:
-    case 27: return (value >> 8) & 0xFF; // cruise | preset << 8 | dwell time << 16
-    case 30: return value & 0xFF;
-    default: return command >= 17 ? value : 0;
-    }
-}
-
 int CGlobalLogic::getTourProjectsCount() { return Pelk_Client_GetTourProjectsCount(); }
 int CGlobalLogic::getTourProject(int tourIndex, Pelk_ProjectInfo* out) { return Pelk_Client_GetTourProject(tourIndex, out); }
 int CGlobalLogic::editTourProject(int tourIndex, const Pelk_ProjectInfo* project)

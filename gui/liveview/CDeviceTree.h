@@ -77,6 +77,7 @@ signals:
     void channelClicked(long lDeviceID, int nChannel);
     void changedCheck(const QModelIndex& index);
     void clearSourcetable();
+    // Declared and never emitted (the panel passes it on as its own all the same).
     void doubleClickedChannel(long lDeviceID, int nChannel);
     void addDeviceToRecordPlan(long lDeviceID, int nChannel, const QString& strName);
     // The context menu is about to run (tests and tools reach it here).

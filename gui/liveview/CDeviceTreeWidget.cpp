@@ -3,7 +3,7 @@
 #include "liveview/CDeviceTree.h"
 #include "liveview/CDeviceTreeView.h"
 
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "ground/CLogicSignals.h"
 #include "ground/IDeviceTreeLogic.h"
 #include "widgets/CMessageBox.h"
@@ -196,7 +196,7 @@ void CDeviceTreeWidget::onViewCommand(int command)
         if (m_viewRow.isValid())
             m_viewPage->model()->removeRow(m_viewRow.row(), m_viewRow.parent());
     } else {
-        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+        FancyMessageBox::showMessage(CLogicTexts::getErrorText(result));
     }
 }
 

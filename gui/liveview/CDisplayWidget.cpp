@@ -7,7 +7,7 @@
 #include "liveview/DigitalZoom.h"
 #include "liveview/QSubWidget.h"
 #include "ground/CGlobalData.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "ground/CLiveLayoutModel.h"
 #include "ground/IDisplayLogic.h"
 #include "widgets/CMessageBox.h"
@@ -302,7 +302,7 @@ void CDisplayWidget::onRecordButton(void* hWnd, int window)
     const int result = m_logic->startRecord(window);
     if (result < 0) {
         // Refused: the button goes back to what the window does.
-        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+        FancyMessageBox::showMessage(CLogicTexts::getErrorText(result));
         m_videoWnd->setBtnCheck(hWnd, Btn_Record, m_logic->isRecording(window));
     }
 }

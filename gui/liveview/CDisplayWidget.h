@@ -49,8 +49,13 @@ public:
 
 signals:
     void changeWindowMode(int count);
+    // Declared and never emitted: full screen goes from the page to the display
+    // (CRealPlayWidget::emitMaximizeWindow to onShowFullScreen).
     void maximizeWindow(bool on);
     void activeWnd(int index);
+    // The next five are declared and never emitted (the page still connects them): the
+    // display's own menu and buttons capture, record and switch the sound through the live
+    // slice (captureByWnd, startRecord, stopRecord, openSound, closeSound).
     void capture(int index);
     void startRecord(int index);
     void stopRecord(int index);

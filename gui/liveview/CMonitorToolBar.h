@@ -37,6 +37,8 @@ public:
 
 signals:
     void changePageNum(int tiles);
+    // stopPlay, capture and record are declared and never emitted: the buttons report through
+    // wndBtnClicked.
     void stopPlay();
     void capture();
     void record(bool on);

@@ -27,6 +27,7 @@ public:
 
 signals:
     void sig_onPtzClicked();
+    // Declared and never emitted (the video window manager passes it on all the same).
     void sig_onSetRender(int wnd, bool on);
 
 public slots:

@@ -10,8 +10,9 @@
 #include "liveview/CVideoWnd.h"
 #include "ground/CAppSettings.h"
 #include "ground/CGlobalData.h"
-#include "ground/CGlobalLogic.h"
 #include "ground/CLiveLayoutModel.h"
+#include "ground/CLogicSignals.h"
+#include "ground/CLogicTexts.h"
 #include "ground/CSkin.h"
 #include "ground/CSystemState.h"
 #include "ground/ILiveViewLogic.h"
@@ -283,7 +284,7 @@ void CRealPlayWidget::onRealPlay(long lDeviceID, int nChannel, int stream, int n
     m_logic->stopPreview(device, nChannel);
     const int result = m_logic->startPreview(device, nChannel, activeWindow(), chosen);
     if (result < 1) {
-        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+        FancyMessageBox::showMessage(CLogicTexts::getErrorText(result));
         return;
     }
     // Channels double-clicked one after another fill the tiles in order; an explicit choice
@@ -319,7 +320,7 @@ void CRealPlayWidget::onPlayDevice(long lDeviceID, int stream)
     // The open stops what it replaces: each channel once, where it plays now.
     const int result = m_logic->startPreviewAllChannels(device, activeWindow(), m_baseWindow, stream, getWindowMode());
     if (result < 1)
-        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+        FancyMessageBox::showMessage(CLogicTexts::getErrorText(result));
 }
 
 void CRealPlayWidget::onStopDevice(long lDeviceID)
@@ -401,15 +402,15 @@ void CRealPlayWidget::onPTZControl(int code, int value)
         return;
     // Refused before it reached the device (a device whose SDK has no such command): say which
     // camera and what, as the device's own refusals are told.
-    const QString reason = CGlobalLogic::getErrorText(result);
+    const QString reason = CLogicTexts::getErrorText(result);
     int device = 0;
     int channel = 0;
     if (m_logic->getWndChannelInfo(activeWindow(), &device, &channel) < 1) {
         FancyMessageBox::showMessage(reason);
         return;
     }
-    const QString what = CGlobalLogic::ptzFailureText(m_logic->deviceName(device), channel, command,
-                                                      CGlobalLogic::ptzNumber(command, last));
+    const QString what = CLogicTexts::ptzFailureText(m_logic->deviceName(device), channel, command,
+                                                      CLogicTexts::ptzNumber(command, last));
     FancyMessageBox::showMessage(what + QLatin1Char(' ') + reason);
 }
 
@@ -430,7 +431,7 @@ void CRealPlayWidget::onViewSaved(const QString& name)
     else if (result == -33)
         FancyMessageBox::showMessage(tr("Add view error,name is exist"));
     else
-        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+        FancyMessageBox::showMessage(CLogicTexts::getErrorText(result));
 }
 
 void CRealPlayWidget::onPlayView(int viewId)
@@ -476,7 +477,7 @@ void CRealPlayWidget::onTalk(long lDeviceID)
     const int result = m_logic->startTalk(device);
     if (result < 1) {
         // A talk the library refused did not start: nothing is marked talking.
-        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+        FancyMessageBox::showMessage(CLogicTexts::getErrorText(result));
         return;
     }
     requested->talking = 1;
@@ -487,7 +488,7 @@ void CRealPlayWidget::onTalkFailed(long lDeviceID, int reason)
 {
     // The start was accepted at once and marked; the device said no only afterwards.
     unmarkEndedTalk(static_cast<int>(lDeviceID),
-                    tr("Talk could not start: %1").arg(CGlobalLogic::getErrorText(reason)));
+                    tr("Talk could not start: %1").arg(CLogicTexts::getErrorText(reason)));
 }
 
 void CRealPlayWidget::onTalkEndedSilent(long lDeviceID, const QString& deviceName)

@@ -52,6 +52,8 @@ signals:
     void emitUpdateTourStatus(bool running);
     void emitSelectDeviceChannel(long lDeviceID, int nChannel);
     void emitGotoFunctionWidget(int functionId);
+    // Declared and never emitted, though the constructor connects both: nothing reaches the
+    // tool panel's record state or the facade's talk state this way.
     void emitUpdateRecordStatus(bool recording);
     void UpdateTalkStatus(long lDeviceID, int status);
 
@@ -69,6 +71,8 @@ public slots:
     void onPlayDevice(long lDeviceID, int stream);
     void onStopDevice(long lDeviceID);
     void onActiveWnd(int index);
+    // The next five run only on the display's capture, startRecord, stopRecord, openSound and
+    // closeSound, which it never emits: the display calls the live slice itself.
     void onCapture(int index);
     void onStartRecord(int index);
     void onStopRecord(int index);

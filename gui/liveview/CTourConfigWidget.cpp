@@ -2,7 +2,7 @@
 
 #include "liveview/CTourNodeWidget.h"
 #include "liveview/CTourProjectConfig.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "ground/CLogicSignals.h"
 #include "ground/CSkin.h"
 #include "ground/ILiveViewLogic.h"
@@ -84,7 +84,7 @@ void CTourConfigWidget::onRemoveProject(int tourIndex)
         return;
     const int result = m_logic->removeTourProject(tourIndex);
     if (result < 1)
-        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+        FancyMessageBox::showMessage(CLogicTexts::getErrorText(result));
 }
 
 void CTourConfigWidget::onProjectAdded(Pelk_ProjectInfo project)

@@ -6,7 +6,7 @@
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "ground/CSkin.h"
 #include "ground/FieldText.h"
 #include "ground/ILiveViewLogic.h"
@@ -271,7 +271,7 @@ bool CTourProjectConfig::store()
                                          : m_logic->editTourProject(m_editedIndex, &m_project);
     if (result >= 1)
         return true;
-    FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+    FancyMessageBox::showMessage(CLogicTexts::getErrorText(result));
     return false;
 }
 

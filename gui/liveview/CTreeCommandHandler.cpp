@@ -1,6 +1,6 @@
 #include "liveview/CTreeCommandHandler.h"
 
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "ground/FieldText.h"
 #include "ground/ILiveViewLogic.h"
 #include "PelkVendors.h"
@@ -34,14 +34,14 @@ void CTreeCommandHandler::onRebootDevice(long device)
         return;
     const int result = m_logic->rebootDevice(static_cast<int>(device));
     if (result < 0)
-        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+        FancyMessageBox::showMessage(CLogicTexts::getErrorText(result));
 }
 
 void CTreeCommandHandler::onSynDeviceTime(long device)
 {
     const int result = m_logic->sycDeviceTime(static_cast<int>(device));
     if (result < 0)
-        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+        FancyMessageBox::showMessage(CLogicTexts::getErrorText(result));
 }
 
 void CTreeCommandHandler::onSyncDeviceTimeByGroup(long group)
@@ -66,5 +66,5 @@ void CTreeCommandHandler::onRemoveGroup(long group)
         return;
     const int result = m_logic->removeGroup(static_cast<int>(group));
     if (result < 1)
-        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+        FancyMessageBox::showMessage(CLogicTexts::getErrorText(result));
 }

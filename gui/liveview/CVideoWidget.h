@@ -80,6 +80,7 @@ signals:
     void sig_OnBtnClick(void* handle, Btn_Type_EX btnType);
     void sig_dbWndclick(void* handle);
     void sig_setBtnCheck(Btn_Type_EX btnType, bool bCheck);
+    // Declared and never emitted: slot_resetWnd is called directly.
     void sig_resetWnd();
     void sig_wndMesInfo(WndMessage_type type, int nParam1, QString strParam2);
     void sig_sendPtzCommand(void* handle, int command, int type);

@@ -11,7 +11,7 @@
 #include "liveview/CVideoWindow.h"
 #include "liveview/QSubWidget.h"
 #include "ground/CAppSettings.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "ground/CLiveLayoutModel.h"
 #include "widgets/ToolWindow.h"
 
@@ -78,7 +78,7 @@ void CVideoWnd::showTileState(int index)
         }
         return;
     }
-    const QString reason = entry.refusal < 0 ? CGlobalLogic::openFailureText(entry.refusal) : QString();
+    const QString reason = entry.refusal < 0 ? CLogicTexts::openFailureText(entry.refusal) : QString();
     if (wasPlaying) {
         tile->refresh();
         tile->slot_resetWnd();

@@ -96,10 +96,12 @@ public:
     void removePage(int index);
 
 signals:
+    // Declared and never emitted, no receiver.
     void sig_wndNumberChanged(int nNum);
     void sig_activeWnd(void* handle);
     void sig_OnRightMouseClick(void* handle);
     void wndBtnClicked(void* handle, Btn_Type_EX btnType);
+    // Declared and never emitted, no receiver.
     void sig_OnDbWndClick(void* handle);
     void sig_SliderMoved(void* handle, int nValue);
     void sig_SendPtzCommand(void* handle, int nCommand, int nType);

@@ -69,6 +69,7 @@ signals:
     void sig_sendPtzCommand(int nCommand, int nType);
     void sig_RectanglePoint(void* handle, QPoint start, QPoint cur);
     void sig_selectRegion(void* handle, QPoint start, QPoint end, int nWidth, int nHeight);
+    // Both declared and never emitted (the monitor still connects sig_setText to its label).
     void sig_mouseMovePoint();
     void sig_setText(QString text);
 

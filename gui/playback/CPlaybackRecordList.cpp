@@ -6,7 +6,7 @@
 #include "widgets/DesktopSeams.h"
 #include "playback/PlaybackCommon.h"
 #include "widgets/CItemProcessbarDelegate.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "ground/CLogicSignals.h"
 #include "ground/IPlaybackLogic.h"
 #include "ground/CSkin.h"
@@ -207,7 +207,7 @@ void CPlaybackRecordList::onRecordSearched(long device, long channel, Pelk_Recor
         else if (result == -1)
             FancyMessageBox::showMessage(name + tr("channel:") + QString::number(channel + 1) + tr("no record file"));
         else
-            FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+            FancyMessageBox::showMessage(CLogicTexts::getErrorText(result));
         return;
     }
 
@@ -442,7 +442,7 @@ void CPlaybackRecordList::startTimeDownload(int row)
     const int result = logic()->downloadByTime(request);
     if (result <= 0) {
         item->setData(0, ItemRole::TimeDownloadState);
-        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+        FancyMessageBox::showMessage(CLogicTexts::getErrorText(result));
         return;
     }
     m_timeJobs.insert(jobKey(record.deviceId, record.channel, fileName));

@@ -53,6 +53,7 @@ signals:
     void playRecords(QList<Pelk_RecordInfo> records);
     void playbackStoped(bool stopped);
     void playbackPaused(bool paused);
+    // Declared and never emitted, no receiver.
     void emitSetPos(int wnd, int pos);
 
 public slots:

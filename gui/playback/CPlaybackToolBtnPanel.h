@@ -31,6 +31,7 @@ signals:
     void slow();
     void fast();
     void stop();
+    // nextFrame and preFrame are declared and never emitted: the panel has no frame buttons.
     void nextFrame();
     void preFrame();
     void emitChangeRecordPanelType(int type);

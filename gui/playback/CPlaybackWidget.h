@@ -64,6 +64,7 @@ public slots:
     void onActiveWnd(int index);
     void onPlayOrPause();
     void onStopBtnClicked();
+    // Run only on the tool panel's nextFrame and preFrame, which it never emits.
     void onNextFrame();
     void onPreFrame();
     void onSlowBtnClicked();

@@ -4,7 +4,7 @@
 #include "ground/CAppPaths.h"
 #include "ground/AppSettingKeys.h"
 #include "ground/CAppSettings.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "ground/IRecordPlanLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
@@ -488,7 +488,7 @@ void CRecordSettings::onApply()
     if (failure == 1)
         FancyMessageBox::showMessage(tr("Success!"));
     else
-        FancyMessageBox::showMessage(tr("Save failed: %1").arg(CGlobalLogic::getErrorText(failure)));
+        FancyMessageBox::showMessage(tr("Save failed: %1").arg(CLogicTexts::getErrorText(failure)));
 }
 
 void CRecordSettings::onDefault()
@@ -524,7 +524,7 @@ void CRecordSettings::onDefault()
     m_teStart->setTime(QTime(0, 0, 0));
     m_teEnd->setTime(QTime(23, 59, 59));
     if (failure != 1)
-        FancyMessageBox::showMessage(tr("Save failed: %1").arg(CGlobalLogic::getErrorText(failure)));
+        FancyMessageBox::showMessage(tr("Save failed: %1").arg(CLogicTexts::getErrorText(failure)));
 }
 
 void CRecordSettings::loadStorageSettings()

@@ -21,6 +21,7 @@
 #include <QDropEvent>
 #include <QGridLayout>
 #include <QMimeData>
+#include <QStandardItem>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 

@@ -2,7 +2,7 @@
 
 #include "widgets/ItemRoles.h"
 
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "ground/FieldText.h"
 
 #include <QCoreApplication>
@@ -47,7 +47,7 @@ CDeviceListModel::CDeviceListModel(Kind kind, const QStringList& header, QObject
       m_header(header),
       m_notConnected(listText("Not Connected")),
       m_notAvailable(listText("Not Available")),
-      m_refusal(CGlobalLogic::getErrorText(PELK_ERR_NOT_SUPPORTED))
+      m_refusal(CLogicTexts::getErrorText(PELK_ERR_NOT_SUPPORTED))
 {
     // Room for every device the client keeps, taken once: the login's appends never move the
     // rows, and the pages of rows never used are never touched.

@@ -40,6 +40,7 @@ public:
 signals:
     void activted(const QModelIndex& index);
     void closed(const QModelIndex& index);
+    // Declared and never emitted, no receiver.
     void itemCreate();
     void currentRowChanged(const QModelIndex& current, const QModelIndex& previous);
     void currentRowChanged(int current, int previous);

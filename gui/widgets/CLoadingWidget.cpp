@@ -1,6 +1,6 @@
 #include "widgets/CLoadingWidget.h"
 
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "ground/IDeviceRecords.h"
 #include "ground/CSkin.h"
 #include "ground/FieldText.h"
@@ -132,8 +132,8 @@ void CLoadingWidget::showUpgradeFailure(const QString& address, int error)
     // after three seconds: the box stays until it is closed, and does not hold up the window.
     QString reason;
     if (error != 0) {
-        reason = CGlobalLogic::getUpgradeErrorText(error);
-        if (reason == CGlobalLogic::getUpgradeErrorText(0))
+        reason = CLogicTexts::getUpgradeErrorText(error);
+        if (reason == CLogicTexts::getUpgradeErrorText(0))
             reason = tr("the device answered with code %1, which this client does not know").arg(error);
     }
     const QString text = tr("Device:") + address + QLatin1Char(' ') + tr("Upgrade Failed")

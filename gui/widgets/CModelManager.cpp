@@ -6,7 +6,7 @@
 #include "ground/AlarmState.h"
 #include "ground/CAppSettings.h"
 #include "ground/CGlobalData.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "ground/IDeviceListLogic.h"
 #include "ground/CSkin.h"
 #include "ground/FieldText.h"
@@ -953,7 +953,7 @@ QString CModelManager::statusText(int status) const
         return tr("Connected");
     if (status == 0)
         return tr("Offline");
-    return CGlobalLogic::getErrorText(status);
+    return CLogicTexts::getErrorText(status);
 }
 
 QString CModelManager::deviceTypeText(int type) { return CDeviceListModel::deviceTypeText(type); }

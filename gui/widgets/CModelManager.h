@@ -7,7 +7,7 @@
 // Model numbers and item roles are in widgets/ItemRoles.h.
 #pragma once
 
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicSignals.h"
 #include "ground/ILanSearchList.h"
 
 #include "PelkClient.h"

@@ -4,12 +4,13 @@
 // player, the recorder and the files need to know no other format.
 #pragma once
 
+// FFmpeg's C headers want the C++ integer-constant macros defined before them.
+#include <cstdint>
+#include <vector>
+
 extern "C" {
 #include <libavcodec/codec_id.h>
 }
-
-#include <cstdint>
-#include <vector>
 
 struct AVCodecContext;
 struct AVCodecParameters;

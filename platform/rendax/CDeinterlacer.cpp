@@ -1,5 +1,6 @@
 #include "CDeinterlacer.h"
 
+#include <cstdint> // before FFmpeg's C headers, which want its integer-constant macros
 #include <cstdio>
 
 extern "C" {

@@ -7,7 +7,7 @@
 #include "ground/CAppControl.h"
 #include "ground/AppFunctions.h"
 #include "ground/IAppControl.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QComboBox>
@@ -153,7 +153,7 @@ void CConfigPageBase::onNotifyUpdateResult(int nType, int nResult)
     // The library refuses an answer it cannot take into the block (out of range, too large) as
     // an invalid parameter: the operator reads what that means for a read.
     const QString reason = nResult == PELK_ERR_INVALID_PARAM ? tr("The device's answer could not be read")
-                                                             : CGlobalLogic::getErrorText(nResult);
+                                                             : CLogicTexts::getErrorText(nResult);
     FancyMessageBox::showMessage(readTitle(m_id) + QLatin1Char(' ') + tr("Get Config") + QLatin1Char(' ') + reason);
 }
 
@@ -166,7 +166,7 @@ void CConfigPageBase::onNotifySavedResult(int nType, int nResult)
         return;
     }
     FancyMessageBox::showMessage(saveTitle(m_id) + QLatin1Char(' ') + tr("Save Config") + QLatin1Char(' ')
-                                 + CGlobalLogic::getErrorText(nResult));
+                                 + CLogicTexts::getErrorText(nResult));
 }
 
 namespace {

@@ -28,7 +28,7 @@
 #include "liveview/CDeviceTree.h"
 #include "liveview/CDeviceTreeView.h"
 #include "liveview/CDeviceTreeWidget.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "ground/CLogicSignals.h"
 #include "ground/IDeviceConfigLogic.h"
 #include "widgets/CMessageBox.h"
@@ -500,7 +500,7 @@ void CDeviceConfigWidget::onDeviceConfigSaved(long lDeviceID, int nChannel, int 
 
 void CDeviceConfigWidget::askReboot(long deviceId)
 {
-    const QString text = tr("Save Config") + QLatin1Char(' ') + CGlobalLogic::getErrorText(cfg::ResultSavedNeedsReboot) + QLatin1Char(',')
+    const QString text = tr("Save Config") + QLatin1Char(' ') + CLogicTexts::getErrorText(cfg::ResultSavedNeedsReboot) + QLatin1Char(',')
                          + tr("Whether to restart immediately?");
     // Only the first button reboots; Escape and closing the box answer -1.
     if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"), text, tr("Yes"), tr("No")) == 0)
@@ -659,7 +659,7 @@ void CDeviceConfigWidget::onStartUpgrade(char* fileName, int value, int kind)
     const int result =
         m_logic->startDeviceUpgrade(static_cast<int>(m_selection.device), QString::fromLocal8Bit(fileName), value, kind);
     if (result <= 0)
-        FancyMessageBox::showMessage(tr("Upgrade Failed") + QStringLiteral(": ") + CGlobalLogic::getErrorText(result));
+        FancyMessageBox::showMessage(tr("Upgrade Failed") + QStringLiteral(": ") + CLogicTexts::getErrorText(result));
 }
 
 void CDeviceConfigWidget::onUpdateDeviceDisconnectStatus(long lDeviceID, int nStatus)

@@ -111,6 +111,7 @@ public slots:
     void onClearPboneInfoNum(int nType, char* pBuffer, int nSize);
     void onCatchPicture();
     void onCapturePictureByDeviceConfig(long lDeviceID, int nChannel, int nWnd, QString path);
+    // Runs only on CToolManagerConfig::getCurrentDeviceID, which nothing emits.
     void onGetCurrentDeviceID(long& lDeviceID);
     void onStartUpgrade(char* fileName, int value, int kind);
     void onUpdateDeviceDisconnectStatus(long lDeviceID, int nStatus);

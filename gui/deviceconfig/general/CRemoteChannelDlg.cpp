@@ -5,7 +5,7 @@
 
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/CDeviceConfigWidget.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "ground/CAppControl.h"
 #include "ground/AppFunctions.h"
 #include "ground/IAppControl.h"
@@ -238,7 +238,7 @@ void CRemoteChannelDlg::onUpdateDeviceCofnig(long, int, int, char* pData, int nR
 {
     if (nResult <= 0 || !pData) {
         ++m_answers;
-        FancyMessageBox::showMessage(tr("Remote Channel Config") + QLatin1Char(' ') + CGlobalLogic::getErrorText(nResult));
+        FancyMessageBox::showMessage(tr("Remote Channel Config") + QLatin1Char(' ') + CLogicTexts::getErrorText(nResult));
         return;
     }
     m_remoteInfo = QByteArray(pData, kRemoteInfoBytes);
@@ -345,7 +345,7 @@ void CRemoteChannelDlg::onbtnSearch()
     const int sent = m_protocolSearch ? w->readConfig(63, -1, kDevListBytes, code)
                                       : w->readConfig(63, m_channel, kLocalBytes, -1);
     if (sent <= 0) {
-        FancyMessageBox::showMessage(tr("Search") + QLatin1Char(' ') + CGlobalLogic::getErrorText(sent));
+        FancyMessageBox::showMessage(tr("Search") + QLatin1Char(' ') + CLogicTexts::getErrorText(sent));
         return;
     }
     m_searching = true;
@@ -379,7 +379,7 @@ void CRemoteChannelDlg::onUpdateSearchDevice(long, int, int, char* pData, int nR
         return; // an answer of a search this use did not ask for
     finishSearch();
     if (nResult <= 0 || !pData) {
-        FancyMessageBox::showMessage(tr("Search") + QLatin1Char(' ') + CGlobalLogic::getErrorText(nResult));
+        FancyMessageBox::showMessage(tr("Search") + QLatin1Char(' ') + CLogicTexts::getErrorText(nResult));
         return;
     }
     if (nSize == -1) {

@@ -44,6 +44,7 @@ signals:
     void returnToMainPanel();
     void getConfig(int nType, char* pConfig, int nSize);
     void saveConfig(int nType, char* pConfig, int nSize);
+    // Declared and never emitted: a page reads its device from the window's selection.
     void getCurrentDeviceID(long& lDeviceID);
     void updateUserManagerResult(long lDeviceID, int nChannel, int nType, int nResult);
     void updateUserManagerInfo(long lDeviceID, int nChannel, int nType, char* pData, int nResult);

@@ -13,7 +13,7 @@
 #include "deviceconfig/framework/ConfigLayouts.h"
 
 #include "PelkClient.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -151,7 +151,7 @@ void CUserManagerConfig::onNotifyUpdateResult(int nType, int nResult)
 {
     if (nType == cfg::IdUsersAgain) {
         FancyMessageBox::showMessage(readTitle(cfg::IdUsers) + QLatin1Char(' ') + tr("Get Config") + QLatin1Char(' ')
-                                     + CGlobalLogic::getErrorText(nResult));
+                                     + CLogicTexts::getErrorText(nResult));
         return;
     }
     if (nType == cfg::IdUsers)

@@ -6,7 +6,7 @@
 #include "NetRules.h"
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicTexts.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QGridLayout>
@@ -91,18 +91,18 @@ void CNetIpv6Config::onSaveConfig()
         return m_guard.differs(edit->objectName(), edit->text()) ? edit->text() : stored.text(at, kIpv6TextWidth);
     };
     QString address;
-    if (!CGlobalLogic::ipv6ToHex(address, textOf(m_address, kIpv6Address))) {
+    if (!CLogicTexts::ipv6ToHex(address, textOf(m_address, kIpv6Address))) {
         FancyMessageBox::showMessage(tr("IPv6 invalid"));
         return;
     }
     QString gateway;
-    if (!CGlobalLogic::ipv6ToHex(gateway, textOf(m_gateway, kIpv6Gateway))) {
+    if (!CLogicTexts::ipv6ToHex(gateway, textOf(m_gateway, kIpv6Gateway))) {
         FancyMessageBox::showMessage(tr("Gateway invalid"));
         return;
     }
     const int prefix = m_guard.differs(m_prefix->objectName(), m_prefix->text()) ? m_prefix->text().trimmed().toInt()
                                                                                  : stored.int32(kPrefix);
-    if (prefix < 0 || prefix > 128 || prefix > CGlobalLogic::getIpv6PrefixLength(address, gateway)) {
+    if (prefix < 0 || prefix > 128 || prefix > CLogicTexts::getIpv6PrefixLength(address, gateway)) {
         FancyMessageBox::showMessage(tr("Set prefix error"));
         return;
     }
