@@ -85,6 +85,30 @@ TEST_F(MonitorMdlSimulator, ADroppedDeviceClosesItsWindowsAndIsReportedLost)
     EXPECT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 1 && e.kind == 4 && e.a == device; }));
 }
 
+// A device that goes offline again while its next login ends (its connection closes as the
+// login sets its clock) is not left logged in on the dead login, where its window would wait
+// for a stream for good: that login fails, or is lost, and a later one holds.
+TEST_F(MonitorMdlSimulator, ADeviceDroppingAsItsLoginEndsIsNotLeftOnADeadLogin)
+{
+    const int device = m_device;
+    Pelk_Client_CreatePlayWindow(0, static_cast<uintptr_t>(0x1000), 0);
+    Pelk_Client_StartPreview(device, 0, 0, 0, 0);
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 0, device, 0, 0)));
+
+    ASSERT_EQ(m_sim.Control(QStringLiteral("drop-next-login")), QStringLiteral("ok"));
+    ASSERT_EQ(m_sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
+    const auto lost = [device](const Event& e) { return e.type == 1 && e.kind == 4 && e.a == device; };
+    const auto failedLogin = [device](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c <= 0; };
+    ASSERT_TRUE(m_log.WaitFor(lost));
+    EXPECT_TRUE(m_log.WaitFor(Is(2, 3, device, 0, 0))) << "the window is told its device is lost";
+    // Whether the SDK tells the close before or after the login has ended.
+    ASSERT_TRUE(waitUntil([&] { return m_log.Count(failedLogin) > 0 || m_log.Count(lost) > 1; }, 60000))
+        << "the login whose connection closed neither failed nor was lost";
+    ASSERT_TRUE(waitUntil([&] { return CClientContext::Existing()->GetDeviceLoginState(device) == 2; }, 60000));
+    Pelk_Client_StartPreview(device, 0, 0, 0, 0);
+    EXPECT_TRUE(m_log.WaitFor(Is(3, 0, device, 0, 0), 2)) << "the window plays on the login that holds";
+}
+
 // An operator who opens cameras right after the start asks for windows while their device is
 // still logging in: each opens once the login ends, with the channel it was last asked for; a
 // window stopped meanwhile stays closed.
