@@ -407,6 +407,24 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool& changed)
     return LoginClaimed(deviceId, changed);
 }
 
+// Keeps the losses the connections report while a login runs; the last login to end forgets
+// those that no login took.
+struct CLoginDeviceMdl::LossWatch {
+    CLoginDeviceMdl& module;
+    explicit LossWatch(CLoginDeviceMdl& m)
+        : module(m)
+    {
+        QMutexLocker lock(&module.m_lossMutex);
+        ++module.m_loginsConnecting;
+    }
+    ~LossWatch()
+    {
+        QMutexLocker lock(&module.m_lossMutex);
+        if (--module.m_loginsConnecting == 0)
+            module.m_lostDuringLogin.clear();
+    }
+};
+
 int CLoginDeviceMdl::LoginClaimed(int deviceId, bool& changed)
 {
     changed = false;
@@ -427,6 +445,7 @@ int CLoginDeviceMdl::LoginClaimed(int deviceId, bool& changed)
     Pelk_DeviceInfo in = device;
     Pelk_DeviceInfo out = device;
     context->SetDeviceLoginState(deviceId, 1);
+    const LossWatch watch(*this);
     qCDebug(lcLogin) << "pSocket->ConnectDevice() before" << device.Address;
     const int handle = connection->ConnectDevice(in, out);
     qCDebug(lcLogin) << "pSocket->ConnectDevice() after";
@@ -465,7 +484,27 @@ int CLoginDeviceMdl::LoginClaimed(int deviceId, bool& changed)
         }
         if (changed)
             context->SaveDevice(deviceId);
-        context->SetDeviceLoginState(deviceId, 2);
+        bool lost = false;
+        {
+            QMutexLocker lock(&m_lossMutex);
+            lost = m_lostDuringLogin.erase({device.Vendor, handle}) > 0;
+            if (!lost)
+                context->SetDeviceLoginState(deviceId, 2);
+        }
+        if (lost) {
+            // The connection closed before the login ended: the login failed, and is tried
+            // again as any failed login is. Marked logged in, the device would hold a dead
+            // login for good, and its windows would wait for streams that never come.
+            qCInfo(lcLogin) << "device" << deviceId << "was lost before its login ended";
+            connection->DisconnectDevice(handle);
+            result = PELK_ERR_DEVICE_OFFLINE;
+            context->ModifyDevice(deviceId, [&](Pelk_DeviceInfo& d) {
+                d.loginHandle = 0;
+                d.loginResult = result;
+            });
+            CHeldEvents::Raise(PELK_EVENT_DEVICE_LOGIN, deviceId, 0, result);
+            return result;
+        }
         // Whoever logged it in, a later loss starts again from the shortest pause.
         ForgetFailures(deviceId);
         result = 100;
@@ -523,11 +562,21 @@ int CLoginDeviceMdl::DeviceOfLogin(int vendor, int loginHandle)
 
 void CLoginDeviceMdl::HandleDisconnect(int vendor, int loginHandle)
 {
-    const int deviceId = DeviceOfLogin(vendor, loginHandle);
-    if (deviceId <= 0)
+    IDeviceRecords* records = CHandedPart<IDeviceRecords>::Get();
+    if (!records)
         return;
-    if (IDeviceRecords* records = CHandedPart<IDeviceRecords>::Get())
+    int deviceId = 0;
+    {
+        QMutexLocker lock(&m_lossMutex);
+        deviceId = DeviceOfLogin(vendor, loginHandle);
+        // No device holds the handle yet, or its login has not ended: the login reports it.
+        if (deviceId <= 0 || records->GetDeviceLoginState(deviceId) == 1) {
+            if (m_loginsConnecting > 0 && loginHandle > 0)
+                m_lostDuringLogin.insert({vendor, loginHandle});
+            return;
+        }
         records->SetDeviceLoginState(deviceId, 3);
+    }
     PostDeviceState(deviceId, MODULE_APP, loginHandle);
 }
 

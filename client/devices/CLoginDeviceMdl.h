@@ -42,6 +42,7 @@
 #include <random>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CLoginDeviceMdl : public CProcessBase {
@@ -192,6 +193,7 @@ private:
     void ForgetFailures(int deviceId);
     // False when the device was put back on the retry list instead of being logged in now.
     bool TryAutoModifyIP(int deviceId);
+    struct LossWatch;
     void PostDeviceState(int deviceId, int destination, int loginHandle);
     void PostDeviceLoggedOut(int deviceId);
     void PostAlarmMessage(int deviceId, int kind, int channel, int64_t time, int state);
@@ -223,6 +225,13 @@ private:
     Clock::time_point m_reloginSleepUntil = Clock::time_point::max();
     int m_timedSleepers = 0; // workers sleeping until a retry is due (guarded by m_listMutex)
     std::function<Clock::time_point()> m_now; // guarded by m_listMutex
+    // A connection may drop while its login is still under way (setting the clock after the
+    // login, say), before its handle is stored or its device is marked logged in: such a loss
+    // is kept here, by vendor and login handle, and the login that got the handle fails when
+    // it ends. Kept only while logins run (guarded by m_lossMutex).
+    QMutex m_lossMutex;
+    std::set<std::pair<int, int>> m_lostDuringLogin;
+    int m_loginsConnecting = 0; // guarded by m_lossMutex
     std::minstd_rand m_jitter {std::random_device {}()}; // guarded by m_listMutex
     mutable bool m_retryDueKnown = false;      // m_retryDue is up to date (guarded by m_listMutex)
     mutable Clock::time_point m_retryDue {};

@@ -319,12 +319,20 @@ int CMonitorMdl::HandleReply(const ModuleMessage& reply, const ModuleMessage& re
     note.code = NOTE_DEVICE_STATE;
     note.SetInt(MonitorMdlSlot::LoginDevice, deviceId);
     PostToApp(note);
-    // A parked open video is not run here: the application reopens its windows when the
-    // device reports that it is connected.
+    if (parked.code == NOTE_OPEN_VIDEO) {
+        // The application reopens only the windows of a device it saw lost; a window asked for
+        // while its device was logging in is opened here, once, unless it was stopped or asked
+        // for another channel meanwhile. A failed login leaves it closed: opened again, it
+        // would ask for the login again and again.
+        const auto waiting = m_loginWaits.find(parked.GetInt(MonitorSlot::OpenWindow));
+        if (waiting == m_loginWaits.end() || waiting->second.parkKey != request.parkKey)
+            return 0;
+        m_loginWaits.erase(waiting);
+        return LoggedIn(deviceId) ? HandleOpenVideo(parked) : 0;
+    }
     if (parked.code != REQ_CAPTURE)
         return 0;
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
-    if (context && context->GetDeviceLoginState(deviceId) == 2)
+    if (LoggedIn(deviceId))
         return HandleCapture(parked);
     // The login failed: a capture that wants an answer gets a failure, not silence.
     qCDebug(lcMonitor) << "capture dropped, login result" << reply.result;
@@ -410,12 +418,25 @@ bool CMonitorMdl::EnsureLoggedIn(const ModuleMessage& msg)
     // A device still logging in holds the request too: the login module's request waits for
     // the login under way and answers once it has ended. Dropped, the window would name its
     // camera while no session and no recording ever started.
-    if (state == 0 || state == 1)
-        ParkForLogin(msg);
+    if (state == 0 || state == 1) {
+        const int parkKey = ParkForLogin(msg);
+        if (msg.code == NOTE_OPEN_VIDEO)
+            m_loginWaits[msg.GetInt(MonitorSlot::OpenWindow)] = {parkKey, deviceId, msg.GetInt(Slot::Channel)};
+    }
     return false;
 }
 
-void CMonitorMdl::ParkForLogin(const ModuleMessage& msg)
+void CMonitorMdl::ForgetLoginWaits(int deviceId, int channel)
+{
+    for (auto it = m_loginWaits.begin(); it != m_loginWaits.end();) {
+        if (it->second.deviceId == deviceId && (channel == -1 || it->second.channel == channel))
+            it = m_loginWaits.erase(it);
+        else
+            ++it;
+    }
+}
+
+int CMonitorMdl::ParkForLogin(const ModuleMessage& msg)
 {
     ModuleMessage login;
     login.CopyBodyFrom(msg);
@@ -425,6 +446,7 @@ void CMonitorMdl::ParkForLogin(const ModuleMessage& msg)
     login.destination = MODULE_LOGIN;
     login.parkKey = ParkMessage(msg);
     PostMsg(login);
+    return login.parkKey;
 }
 
 CMonitorMdl::RecordFileCopy CMonitorMdl::CopyOf(const CRealSession& session, bool dataRecord)
@@ -475,6 +497,8 @@ int CMonitorMdl::HandleOpenVideo(const ModuleMessage& msg)
     const QString picture = PathTextAt(msg, Slot::Text, MonitorSlot::PathSize);
     const bool capture = msg.GetInt(MonitorMdlSlot::OpenCapture) != 0 && !picture.isEmpty();
 
+    // A later open of the window replaces one that waits for a login.
+    m_loginWaits.erase(wndNo);
     IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(deviceId, device) || !EnsureLoggedIn(msg)) {
@@ -527,6 +551,12 @@ int CMonitorMdl::CloseChannelSession(const ModuleMessage& msg, bool stopDataReco
 {
     const int deviceId = msg.GetInt(Slot::Device);
     const int channel = msg.GetInt(Slot::Channel);
+    // A window stopped, or its camera's video closed, before the device's login ended stays
+    // closed.
+    if (onlyWithWindow)
+        ForgetLoginWaits(deviceId, channel);
+    else
+        m_loginWaits.erase(msg.GetInt(MonitorSlot::Window));
     {
         QMutexLocker lock(&m_sessionMutex);
         auto it = m_sessions.find(Key(deviceId, channel));
@@ -547,6 +577,7 @@ int CMonitorMdl::CloseChannelSession(const ModuleMessage& msg, bool stopDataReco
 
 int CMonitorMdl::CloseDeviceSessions(int deviceId, const std::function<void(int channel, int window)>& closed)
 {
+    ForgetLoginWaits(deviceId, -1);
     int result = -1;
     std::vector<std::pair<int, int>> closedChannels; // channel, window it played in
     {

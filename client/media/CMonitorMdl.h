@@ -139,8 +139,11 @@ private:
     // in the message is parked and the login asked for.
     bool EnsureLoggedIn(const ModuleMessage& msg);
     // Parks the message and asks the login module to log its device in; the message comes
-    // back with the login's answer.
-    void ParkForLogin(const ModuleMessage& msg);
+    // back with the login's answer. Returns the park key.
+    int ParkForLogin(const ModuleMessage& msg);
+    // Forgets the opens waiting for a login of the windows given `deviceId`, of its `channel`
+    // alone unless it is -1.
+    void ForgetLoginWaits(int deviceId, int channel);
     void StopRecordings(CRealSession& session, bool dataRecord);
     static RecordFileCopy CopyOf(const CRealSession& session, bool dataRecord);
     // Reports a closed file; `state` 1 when the recording went on in a new file.
@@ -159,6 +162,15 @@ private:
     SessionMap m_sessions;
     // The sessions that wait to be opened again, by the same key; under the session mutex.
     std::map<QString, Reopen> m_reopens;
+    // The open of each live window that waits for its device's login, by window number: it
+    // runs when the login module answers, unless the window was stopped or asked for another
+    // channel meanwhile. Module thread only.
+    struct LoginWait {
+        int parkKey = 0;
+        int deviceId = 0;
+        int channel = 0;
+    };
+    std::map<int, LoginWait> m_loginWaits;
 
     // The record-package thread, started by the first recording; its sleep wakes on stop.
     std::unique_ptr<CMyThread> m_packageThread;

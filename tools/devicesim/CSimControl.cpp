@@ -101,6 +101,11 @@ QString CSimControl::Execute(const QString& line, bool& quit)
         }
         return QStringLiteral("ok");
     }
+    if (command == QLatin1String("drop-next-login") && words.size() == 1) {
+        for (CSimDevice* device : m_devices)
+            device->SetDropNextLogin(true);
+        return QStringLiteral("ok");
+    }
     if (command == QLatin1String("stall") && words.size() <= 2) {
         const bool on = words.size() == 1 || words[1] != QLatin1String("0");
         for (CSimDevice* device : m_devices)

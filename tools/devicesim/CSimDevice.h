@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CSimSession;
@@ -128,6 +129,10 @@ public:
     // black list ...); 0 lets logins in again.
     int RefuseCode() const { return m_refuseCode; }
     void SetRefuseCode(int code) { m_refuseCode = code; }
+    // The next login is let in and its connection closed right after the answer, as a device
+    // that goes offline while a client's login ends. True once, for the login that takes it.
+    void SetDropNextLogin(bool drop) { m_dropNextLogin = drop; }
+    bool TakeDropNextLogin() { return std::exchange(m_dropNextLogin, false); }
 
     // An alarm of the device event code on a channel begins, or (begins false) ends.
     void RaiseAlarm(int channel, int eventCode, bool begins);
@@ -169,6 +174,7 @@ private:
     int m_failCode = 0;
     int m_refuseCode = 0;
     bool m_stalled = false;
+    bool m_dropNextLogin = false;
 
     struct Upgrade {
         int phase = -1;   // -1 none; else the phase kUpgradeStatus reports

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <algorithm>
 #include <cstring>
 
 using namespace quoril::wire;
@@ -154,6 +156,9 @@ void CSimSession::Handle(const FrameHeader& header, const Bytes& payload)
         const QuorilDeviceInfo info = m_device->DeviceInfo();
         Reply(kAuth, header.sequence, 0, CWireWriter().Raw(&info, sizeof info).Take());
         m_state = State::Ready;
+        // Closed after the answer, also one held back by `slow`: timers of one delay run in turn.
+        if (m_device->TakeDropNextLogin())
+            QTimer::singleShot(std::max(m_device->ReplyDelayMs(), 0), this, [this] { m_socket->disconnectFromHost(); });
         return;
     }
     case State::Ready:

@@ -361,6 +361,46 @@ TEST_F(LoginModule, DisconnectMarksTheDeviceLostAndQueuesItsRelogin)
     EXPECT_EQ(State(m_device), 2);
 }
 
+// A connection may drop while its login has not ended (the SDK reports it while the login sets
+// the device's clock): that login fails, frees its handle and is tried again, never leaving the
+// device logged in on a dead login whose windows would wait for streams for good. A loss of
+// another handle meanwhile, or one kept during an earlier login, leaves a login as it is.
+TEST_F(LoginModule, AConnectionLostBeforeItsLoginEndsFailsTheLogin)
+{
+    const struct {
+        const char* name;
+        int handle;     // the login's
+        int lostHandle; // reported lost during the login, 0 for none
+        int result;
+    } cases[] = {
+        {"its own handle", 77, 77, PELK_ERR_DEVICE_OFFLINE},
+        {"another handle", 77, 12345, 100},
+        {"a handle lost during an earlier login", 12345, 0, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool fails = c.result < 0;
+        m_connection->script = {c.handle};
+        m_connection->duringConnect = [this, &c] {
+            if (c.lostHandle != 0)
+                m_connection->RaiseLost(c.lostHandle);
+        };
+        const int logouts = m_connection->logouts;
+        bool changed = false;
+        EXPECT_EQ(m_module->LoginDevice(m_device, changed), c.result);
+        m_connection->duringConnect = nullptr;
+        EXPECT_EQ(State(m_device), fails ? 1 : 2);
+        EXPECT_EQ(Device(m_device).loginHandle, fails ? 0 : c.handle);
+        EXPECT_EQ(m_connection->logouts, logouts + (fails ? 1 : 0)) << "the dead handle is freed";
+        EXPECT_EQ(m_events.Take(), (std::vector<std::vector<int>>{{1, 3, m_device, 0, fails ? c.result : 1}}));
+        for (const ModuleMessage& posted : m_owner.Drain())
+            EXPECT_FALSE(posted.code == 1 && posted.GetInt(52) != 0) << "no loss of a login nobody saw";
+
+        m_module->LogoutDevice(m_device, 0);
+        m_owner.Drain();
+    }
+}
+
 TEST_F(LoginModule, AlarmBecomesNotificationTwoWithTheDevicesLocalTime)
 {
     bool changed = false;

@@ -428,8 +428,8 @@ TEST_F(MonitorModule, ADeviceNotLoggedInIsLoggedInFirstWithTheMessageParked)
     EXPECT_EQ(m_module->ParkedCount(), 1u);
     EXPECT_TRUE(m_connection->streams.empty());
 
-    // The login's answer brings the parked message back and tells the application; an open
-    // video is not run again here.
+    // The login's answer brings the parked message back, tells the application and opens the
+    // window.
     SetLoggedIn(true);
     ModuleMessage reply;
     CProcessBase::MakeReply(*login, reply, 1);
@@ -438,26 +438,97 @@ TEST_F(MonitorModule, ADeviceNotLoggedInIsLoggedInFirstWithTheMessageParked)
     const ModuleMessage* note = Find(answered, NOTE_DEVICE_STATE, MSG_NOTIFY);
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->GetInt(MonitorMdlSlot::LoginDevice), m_device);
-    EXPECT_TRUE(m_connection->streams.empty());
+    ASSERT_EQ(m_connection->streams.size(), 1u);
+    EXPECT_EQ(m_connection->streams[0].channel, 0);
+    const ModuleMessage* result = Find(answered, NOTE_OPEN_VIDEO_RESULT, MSG_NOTIFY);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetInt(OpenVideoSlot::Result), 0);
+    EXPECT_EQ(result->GetInt(OpenVideoSlot::Window), 2);
 }
 
 // A window asked for while its device's login is under way (its handle may be set already) is
-// held for that login as well, not dropped.
-TEST_F(MonitorModule, AWindowAskedForDuringItsDevicesLoginIsHeldForIt)
+// held for that login and opened when it ends, with the channel it was last asked for; one
+// stopped meanwhile, or whose camera or device was closed, stays closed, and so does one whose
+// login failed, without asking for the login again.
+TEST_F(MonitorModule, AWindowAskedForDuringItsDevicesLoginOpensWhenTheLoginEnds)
 {
-    SetLoggedIn(true);
-    CClientContext::Existing()->SetDeviceLoginState(m_device, 1);
-    const auto posted = Open(0, 2);
-    const ModuleMessage* login = Find(posted, REQ_LOGIN_DEVICE, MSG_REQUEST);
-    ASSERT_NE(login, nullptr);
-    EXPECT_EQ(m_module->ParkedCount(), 1u);
-    EXPECT_TRUE(m_connection->streams.empty());
-
-    CClientContext::Existing()->SetDeviceLoginState(m_device, 2);
-    ModuleMessage reply;
-    CProcessBase::MakeReply(*login, reply, 1);
-    Deliver(reply);
-    EXPECT_EQ(m_module->ParkedCount(), 0u);
+    enum class Meanwhile { Nothing, AnotherChannel, WindowStopped, CameraClosed, DeviceClosed, LoginFails };
+    const struct {
+        const char* name;
+        Meanwhile meanwhile;
+        int opened; // the channel the window opens, -1 for none
+    } cases[] = {
+        {"nothing", Meanwhile::Nothing, 2},
+        {"another channel asked for", Meanwhile::AnotherChannel, 3},
+        {"window stopped", Meanwhile::WindowStopped, -1},
+        {"camera closed", Meanwhile::CameraClosed, -1},
+        {"device closed", Meanwhile::DeviceClosed, -1},
+        {"login failed", Meanwhile::LoginFails, -1},
+    };
+    constexpr int kWindow = 4;
+    CClientContext* context = CClientContext::Existing();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetLoggedIn(true);
+        context->SetDeviceLoginState(m_device, 1);
+        m_connection->streams.clear();
+        std::vector<ModuleMessage> logins;
+        auto ask = [&](int channel) {
+            const auto posted = Open(channel, kWindow);
+            const ModuleMessage* login = Find(posted, REQ_LOGIN_DEVICE, MSG_REQUEST);
+            ASSERT_NE(login, nullptr);
+            logins.push_back(*login);
+        };
+        ASSERT_NO_FATAL_FAILURE(ask(2));
+        switch (c.meanwhile) {
+        case Meanwhile::AnotherChannel:
+            ASSERT_NO_FATAL_FAILURE(ask(3));
+            break;
+        case Meanwhile::WindowStopped: {
+            ModuleMessage stop = Message(REQ_CLOSE_WINDOW_VIDEO, MSG_REQUEST, 2);
+            stop.SetInt(MonitorSlot::Window, kWindow);
+            Deliver(stop);
+            break;
+        }
+        case Meanwhile::CameraClosed:
+            Deliver(Message(REQ_CLOSE_CAMERA_VIDEO, MSG_REQUEST, 2));
+            break;
+        case Meanwhile::DeviceClosed:
+            Deliver(Message(REQ_CLOSE_DEVICE_VIDEO, MSG_REQUEST, 0));
+            break;
+        case Meanwhile::Nothing:
+        case Meanwhile::LoginFails:
+            break;
+        }
+        const bool fails = c.meanwhile == Meanwhile::LoginFails;
+        context->SetDeviceLoginState(m_device, fails ? 1 : 2);
+        std::vector<ModuleMessage> answered;
+        for (const ModuleMessage& login : logins) {
+            ModuleMessage reply;
+            CProcessBase::MakeReply(login, reply, fails ? PELK_ERR_DEVICE_OFFLINE : 1);
+            for (const ModuleMessage& posted : Deliver(reply))
+                answered.push_back(posted);
+        }
+        EXPECT_EQ(m_module->ParkedCount(), 0u);
+        EXPECT_EQ(Find(answered, REQ_LOGIN_DEVICE, MSG_REQUEST), nullptr) << "no login is asked for again";
+        const ModuleMessage* result = Find(answered, NOTE_OPEN_VIDEO_RESULT, MSG_NOTIFY);
+        if (c.opened < 0) {
+            EXPECT_TRUE(m_connection->streams.empty());
+            EXPECT_EQ(result, nullptr);
+            EXPECT_FALSE(m_module->HasSession(m_device, 2));
+            continue;
+        }
+        ASSERT_EQ(m_connection->streams.size(), 1u);
+        EXPECT_EQ(m_connection->streams[0].channel, c.opened);
+        EXPECT_EQ(m_connection->streams[0].window, kWnd + kWindow);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->GetInt(OpenVideoSlot::Result), 0);
+        EXPECT_EQ(result->GetInt(OpenVideoSlot::Channel), c.opened);
+        EXPECT_EQ(m_module->SessionWindow(m_device, c.opened), kWindow);
+        ModuleMessage stop = Message(REQ_CLOSE_WINDOW_VIDEO, MSG_REQUEST, c.opened);
+        stop.SetInt(MonitorSlot::Window, kWindow);
+        Deliver(stop);
+    }
 }
 
 TEST_F(MonitorModule, CloseRequestsEndTheSessionAndAnswer)
