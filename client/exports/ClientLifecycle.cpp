@@ -5,6 +5,9 @@
 #include "base/core/CMessageHub.h"
 #include "base/util/CWriteLogThread.h"
 #include "api/PelkClient.h"
+#include "base/core/CHandedPart.h"
+#include "media/CDecodeManager.h"
+#include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
 
 #ifdef __GLIBC__
@@ -15,6 +18,15 @@
 #include <thread>
 
 namespace {
+
+// The parts of the library's state that the modules use are built here and handed down; a
+// module asks for them (CHandedPart) and never reaches up for a class of its own.
+const bool g_partsHanded = [] {
+    CHandedPart<CDecodeManager>::Hand([]() -> CDecodeManager* { return CDecodeManager::GetInstance(); });
+    CHandedPart<CRecordPlanScheduler>::Hand(
+        []() -> CRecordPlanScheduler* { return CRecordPlanScheduler::GetInstance(); });
+    return true;
+}();
 
 // Bit n: devices of vendor code n can be added. Bit 7 names no vendor; callers have always seen
 // it set, so it stays.

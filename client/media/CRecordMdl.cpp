@@ -202,8 +202,8 @@ void CRecordMdl::CleanerRun(void* self)
 
 int CRecordMdl::DiskPass()
 {
-    CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
-    const QStringList roots = scheduler->RecordRoots();
+    CRecordPlanScheduler* scheduler = CHandedPart<CRecordPlanScheduler>::Get();
+    const QStringList roots = scheduler ? scheduler->RecordRoots() : QStringList();
     // Before a plan recording may start in them: the record folders of the disks and the
     // folder of manual recordings.
     QStringList folders;
@@ -391,7 +391,9 @@ void CRecordMdl::GiveUpCleaning(const QString& root, const QString& why)
 
 void CRecordMdl::PlanPass()
 {
-    CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
+    CRecordPlanScheduler* scheduler = CHandedPart<CRecordPlanScheduler>::Get();
+    if (!scheduler)
+        return;
     std::vector<std::shared_ptr<CRecordPlanItem>> plans;
     QString path;
     {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 
+#include "base/core/CHandedPart.h"
 #include "base/util/TextUtils.h"
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
@@ -22,6 +23,13 @@
 namespace {
 
 constexpr int kTen = 36000;  // 10:00:00 on the first day, in seconds
+
+// The library's start hands the store the plans' scheduler; this program has no start, so it
+// hands the same one.
+const bool g_schedulerHanded = [] {
+  CHandedPart<CRecordPlanScheduler>::Hand([]() -> CRecordPlanScheduler* { return CRecordPlanScheduler::GetInstance(); });
+  return true;
+}();
 
 RecordFileItem Item(const QString& path, int start, int end, int type = 4, uint32_t dev = 3, int channel = 1) {
   RecordFileItem item;
