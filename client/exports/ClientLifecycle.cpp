@@ -1,5 +1,7 @@
 // Start, end and capabilities of the library.
 
+#include "exports/ClientLifecycle.h"
+
 #include "handles/CAppThread.h"
 #include "handles/CClientContext.h"
 #include "base/core/CMessageHub.h"
@@ -7,6 +9,7 @@
 #include "api/PelkClient.h"
 #include "base/core/CHandedPart.h"
 #include "media/CDecodeManager.h"
+#include "storage/CAlarmManager.h"
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
 
@@ -19,14 +22,8 @@
 
 namespace {
 
-// The parts of the library's state that the modules use are built here and handed down; a
-// module asks for them (CHandedPart) and never reaches up for a class of its own.
-const bool g_partsHanded = [] {
-    CHandedPart<CDecodeManager>::Hand([]() -> CDecodeManager* { return CDecodeManager::GetInstance(); });
-    CHandedPart<CRecordPlanScheduler>::Hand(
-        []() -> CRecordPlanScheduler* { return CRecordPlanScheduler::GetInstance(); });
-    return true;
-}();
+// The modules are handed their parts when the library is loaded.
+const bool g_partsHanded = (HandPartsDown(), true);
 
 // Bit n: devices of vendor code n can be added. Bit 7 names no vendor; callers have always seen
 // it set, so it stays.
@@ -73,6 +70,15 @@ void KeepLargeBlocksApart()
 }
 
 } // namespace
+
+void HandPartsDown()
+{
+    CHandedPart<CDecodeManager>::Hand([]() -> CDecodeManager* { return CDecodeManager::GetInstance(); });
+    CHandedPart<CRecordPlanScheduler>::Hand(
+        []() -> CRecordPlanScheduler* { return CRecordPlanScheduler::GetInstance(); });
+    CHandedStore<CStorageManager>::Hand([] { return CStorageManager::getInstance(); });
+    CHandedStore<CAlarmManager>::Hand([] { return CAlarmManager::getInstance(); });
+}
 
 PELK_API int Pelk_Client_Init(int /*reserved*/, Pelk_EventCallback callback, void* user, int processRole)
 {

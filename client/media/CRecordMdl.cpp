@@ -57,7 +57,7 @@ CRecordMdl::Actions CRecordMdl::DefaultActions()
         hub->PushModuleMessage(note);
     };
     actions.clean = [](const QString& root, int64_t wantedMb) -> int64_t {
-        auto store = CStorageManager::getInstance();
+        auto store = CHandedStore<CStorageManager>::Get();
         if (!store)
             return 0;
         const CStorageManager::Freed freed =
@@ -69,7 +69,7 @@ CRecordMdl::Actions CRecordMdl::DefaultActions()
         return (freed.bytes + (qint64{1} << 20) - 1) >> 20;
     };
     actions.recover = [](const QString& folder, qint64 before) {
-        auto store = CStorageManager::getInstance();
+        auto store = CHandedStore<CStorageManager>::Get();
         if (!store)
             return false;
         const CRecordFileRecovery::Result result =
@@ -84,7 +84,7 @@ CRecordMdl::Actions CRecordMdl::DefaultActions()
     };
     actions.recordingFiles = [] { return open_record_files::Paths(); };
     actions.recordedMb = [](const QString& root) -> int64_t {
-        auto store = CStorageManager::getInstance();
+        auto store = CHandedStore<CStorageManager>::Get();
         if (!store)
             return -1;
         qint64 bytes = store->recordedBytes(root);

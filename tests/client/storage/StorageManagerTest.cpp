@@ -14,8 +14,8 @@
 #include <cstring>
 #include <functional>
 
-#include "base/core/CHandedPart.h"
 #include "base/util/TextUtils.h"
+#include "exports/ClientLifecycle.h"
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
 #include "storage/OpenRecordFiles.h"
@@ -24,12 +24,8 @@ namespace {
 
 constexpr int kTen = 36000;  // 10:00:00 on the first day, in seconds
 
-// The library's start hands the store the plans' scheduler; this program has no start, so it
-// hands the same one.
-const bool g_schedulerHanded = [] {
-  CHandedPart<CRecordPlanScheduler>::Hand([]() -> CRecordPlanScheduler* { return CRecordPlanScheduler::GetInstance(); });
-  return true;
-}();
+// The library's start hands the store the plans' scheduler; this program has no start.
+const bool g_partsHanded = (HandPartsDown(), true);
 
 RecordFileItem Item(const QString& path, int start, int end, int type = 4, uint32_t dev = 3, int channel = 1) {
   RecordFileItem item;
