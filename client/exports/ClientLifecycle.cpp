@@ -10,8 +10,12 @@
 #include "base/core/CHandedPart.h"
 #include "media/CDecodeManager.h"
 #include "storage/CAlarmManager.h"
+#include "storage/CAlarmSettingsCache.h"
+#include "storage/CDeviceInfoManager.h"
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
+#include "storage/CTourInfoManager.h"
+#include "storage/CUserInfoManager.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -78,6 +82,10 @@ void HandPartsDown()
         []() -> CRecordPlanScheduler* { return CRecordPlanScheduler::GetInstance(); });
     CHandedStore<CStorageManager>::Hand([] { return CStorageManager::getInstance(); });
     CHandedStore<CAlarmManager>::Hand([] { return CAlarmManager::getInstance(); });
+    CHandedStore<CAlarmSettingsCache>::Hand([] { return CAlarmSettingsCache::getInstance(); });
+    CHandedStore<CDeviceInfoManager>::Hand([] { return CDeviceInfoManager::getInstance(); });
+    CHandedStore<CUserInfoManager>::Hand([] { return CUserInfoManager::getInstance(); });
+    CHandedStore<CTourInfoManager>::Hand([] { return CTourInfoManager::getInstance(); });
 }
 
 PELK_API int Pelk_Client_Init(int /*reserved*/, Pelk_EventCallback callback, void* user, int processRole)
