@@ -1,11 +1,21 @@
 // Start, end and capabilities of the library.
 
+#include "exports/ClientLifecycle.h"
+
 #include "handles/CAppThread.h"
 #include "handles/CClientContext.h"
 #include "base/core/CMessageHub.h"
 #include "base/util/CWriteLogThread.h"
 #include "api/PelkClient.h"
+#include "base/core/CHandedPart.h"
+#include "media/CDecodeManager.h"
+#include "storage/CAlarmManager.h"
+#include "storage/CAlarmSettingsCache.h"
+#include "storage/CDeviceInfoManager.h"
+#include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
+#include "storage/CTourInfoManager.h"
+#include "storage/CUserInfoManager.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -15,6 +25,9 @@
 #include <thread>
 
 namespace {
+
+// The modules are handed their parts when the library is loaded.
+const bool g_partsHanded = (HandPartsDown(), true);
 
 // Bit n: devices of vendor code n can be added. Bit 7 names no vendor; callers have always seen
 // it set, so it stays.
@@ -61,6 +74,19 @@ void KeepLargeBlocksApart()
 }
 
 } // namespace
+
+void HandPartsDown()
+{
+    CHandedPart<CDecodeManager>::Hand([]() -> CDecodeManager* { return CDecodeManager::GetInstance(); });
+    CHandedPart<CRecordPlanScheduler>::Hand(
+        []() -> CRecordPlanScheduler* { return CRecordPlanScheduler::GetInstance(); });
+    CHandedStore<CStorageManager>::Hand([] { return CStorageManager::getInstance(); });
+    CHandedStore<CAlarmManager>::Hand([] { return CAlarmManager::getInstance(); });
+    CHandedStore<CAlarmSettingsCache>::Hand([] { return CAlarmSettingsCache::getInstance(); });
+    CHandedStore<CDeviceInfoManager>::Hand([] { return CDeviceInfoManager::getInstance(); });
+    CHandedStore<CUserInfoManager>::Hand([] { return CUserInfoManager::getInstance(); });
+    CHandedStore<CTourInfoManager>::Hand([] { return CTourInfoManager::getInstance(); });
+}
 
 PELK_API int Pelk_Client_Init(int /*reserved*/, Pelk_EventCallback callback, void* user, int processRole)
 {

@@ -104,12 +104,12 @@ int DevicePartOfKey(const QString& key)
 
 std::shared_ptr<CDeviceInfoManager> Devices()
 {
-    return CDeviceInfoManager::getInstance();
+    return CHandedStore<CDeviceInfoManager>::Get();
 }
 
 std::shared_ptr<CUserInfoManager> Users()
 {
-    auto users = CUserInfoManager::getInstance();
+    auto users = CHandedStore<CUserInfoManager>::Get();
     if (users)
         return users;
     // The administrator's first password is a setting of the installation; it is used only
@@ -311,7 +311,7 @@ void CClientContext::LoadAll()
         LoadPaths();
         runSteps(StepPaths);
         runSteps(StepRecordPlans);
-        if (auto cache = CAlarmSettingsCache::getInstance())
+        if (auto cache = CHandedStore<CAlarmSettingsCache>::Get())
             cache->load();
         runSteps(StepAlarms);
     }

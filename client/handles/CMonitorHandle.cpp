@@ -10,6 +10,7 @@
 #include "base/util/CWriteLogThread.h"
 #include "base/util/TextUtils.h"
 #include "devices/CLoginDeviceMdl.h"
+#include "base/core/CHandedPart.h"
 #include "media/CDecodeManager.h"
 #include "media/CRecordMdl.h"
 #include "media/RecordFileTag.h"
@@ -694,7 +695,8 @@ bool CMonitorHandle::GetVideoSize(int wndNo, int* width, int* height)
     const int32_t status = wnd->GetStatus();
     if (status == 0 || status == 3)
         return false;
-    CDecodeChannel* channel = CDecodeManager::GetInstance()->GetChannel(wnd->GetWndNo());
+    CDecodeManager* pool = CHandedPart<CDecodeManager>::Get();
+    CDecodeChannel* channel = pool ? pool->GetChannel(wnd->GetWndNo()) : nullptr;
     if (!channel)
         return false;
     return channel->GetPictureSize(0, width, height);
@@ -707,7 +709,8 @@ bool CMonitorHandle::GetColor(int wndNo, int* colour1, int* colour2, int* colour
         return true;
     if (wnd->GetStatus() == 0)
         return false;
-    CDecodeChannel* channel = CDecodeManager::GetInstance()->GetChannel(wnd->GetWndNo());
+    CDecodeManager* pool = CHandedPart<CDecodeManager>::Get();
+    CDecodeChannel* channel = pool ? pool->GetChannel(wnd->GetWndNo()) : nullptr;
     if (!channel)
         return true;
     // A value the player does not give stays at its neutral 64.
@@ -1067,6 +1070,6 @@ void CMonitorHandle::OnRecordFileClosed(const ModuleMessage& msg)
     CopyTextBounded(device.Address, item.DeviceAddress);
     item.Provider = device.Vendor;
     // The tag stays for the next run's recovery until the index holds the file.
-    if (auto store = CStorageManager::getInstance(); store && store->insertRecordFile(item))
+    if (auto store = CHandedStore<CStorageManager>::Get(); store && store->insertRecordFile(item))
         record_file_tag::Remove(path);
 }

@@ -1,5 +1,6 @@
 #include "handles/CMonitorProcess.h"
 
+#include "base/core/CHandedPart.h"
 #include "base/core/CMessageHub.h"
 #include "handles/CMonitorHandle.h"
 #include "storage/CTourInfoManager.h"
@@ -51,7 +52,7 @@ void CMonitorProcess::RunTourPass()
         m_nextSwitch = m_clock();
         m_clockStarted = true;
     }
-    std::shared_ptr<CTourInfoManager> store = CTourInfoManager::getInstance();
+    std::shared_ptr<CTourInfoManager> store = CHandedStore<CTourInfoManager>::Get();
     Pelk_ProjectInfo project;
     bool have = store && store->getFirstTourProject(project);
     while (have && m_running.load()) {

@@ -2,6 +2,7 @@
 
 #include "handles/CAppThread.h"
 #include "base/core/CComponentRegistry.h"
+#include "base/core/CHandedPart.h"
 #include "base/core/CLazyInstance.h"
 #include "base/core/CMessageHub.h"
 #include "base/core/CMyThread.h"
@@ -23,6 +24,8 @@
 namespace {
 
 CLazyInstance<CPlaybackHandle> g_playback;
+// The session store the handle shares with the playback module, given when both are registered.
+CPlaybackSessionStore* g_sessions = nullptr;
 
 // Set from other files' static initializers, whose order against this file's is not fixed:
 // made on first use, never after a source was set.
@@ -95,7 +98,7 @@ std::function<void()> EventCall(Pelk_Event event, int a, int b, int c, intptr_t 
 
 CPlaybackHandle* CPlaybackHandle::GetInstance()
 {
-    return g_playback.Get([] { return new CPlaybackHandle(); });
+    return g_playback.Get([] { return new CPlaybackHandle(*g_sessions); });
 }
 
 CPlaybackHandle* CPlaybackHandle::Existing()
@@ -115,7 +118,8 @@ void CPlaybackHandle::Register()
         // The windows' decode channels of the media room; once, so a test's own source stays.
         SetChannelSource(&PlaybackWindowChannel);
         // The playback module this handle drives, sharing its session store.
-        CPlayBackMdl::Register(*CPlaybackSessionStore::GetInstance());
+        g_sessions = CPlaybackSessionStore::GetInstance();
+        CPlayBackMdl::Register(*g_sessions);
         return true;
     }();
     (void)serviceAdded;
@@ -134,8 +138,9 @@ void CPlaybackHandle::SetStopReplyWait(int ms)
     g_stopReplyWaitMs.store(ms < 0 ? 0 : ms);
 }
 
-CPlaybackHandle::CPlaybackHandle()
-    : m_progressThread(std::make_unique<CMyThread>())
+CPlaybackHandle::CPlaybackHandle(CPlaybackSessionStore& sessions)
+    : m_sessions(sessions)
+    , m_progressThread(std::make_unique<CMyThread>())
 {
     m_progressThread->SetThreadFunc(&CPlaybackHandle::ProgressThreadProc, this);
     m_progressThread->start(QThread::InheritPriority);
@@ -241,7 +246,7 @@ int CPlaybackHandle::DownloadByFile(PlaybackFileJob job, const QByteArray& folde
     job.session = NextSessionId();
     job.wndNo = -1;
     job.wnd = 0;
-    CPlaybackSessionStore* store = CPlaybackSessionStore::GetInstance();
+    CPlaybackSessionStore* store = &m_sessions;
     store->SetFileSession(job.session, job);
     return StartDownload(msg, job.session, JOB_DOWNLOAD_FILE, [&] { store->RemoveFileSession(job.session); });
 }
@@ -254,7 +259,7 @@ int CPlaybackHandle::DownloadByTime(PlaybackTimeJob job, const QByteArray& folde
     job.session = NextSessionId();
     job.wndNo = -1;
     job.wnd = 0;
-    CPlaybackSessionStore* store = CPlaybackSessionStore::GetInstance();
+    CPlaybackSessionStore* store = &m_sessions;
     store->SetTimeSession(job.session, job);
     return StartDownload(msg, job.session, JOB_DOWNLOAD_TIME, [&] { store->RemoveTimeSession(job.session); });
 }
@@ -302,7 +307,7 @@ bool CPlaybackHandle::StopTimePlayback(int session, int value, bool flag)
 
 bool CPlaybackHandle::StopTimePlaybackLocked(int session, int value, bool flag, int32_t* stopSequence)
 {
-    const auto job = CPlaybackSessionStore::GetInstance()->GetTimeSession(session);
+    const auto job = m_sessions.GetTimeSession(session);
     CPlayWindow* window = job ? PlaybackWindow(job->wndNo) : nullptr;
     if (!window || window->GetSession() != session)
         return false;
@@ -330,7 +335,7 @@ bool CPlaybackHandle::NextFileOrStop(int session, bool last, int index, int valu
 bool CPlaybackHandle::NextFileOrStopLocked(int session, bool last, int index, int value, bool flag,
                                            int32_t* stopSequence)
 {
-    CPlaybackSessionStore* store = CPlaybackSessionStore::GetInstance();
+    CPlaybackSessionStore* store = &m_sessions;
     const auto job = store->GetFileSession(session);
     CPlayWindow* window = job ? PlaybackWindow(job->wndNo) : nullptr;
     if (!window || window->GetSession() != session)
@@ -391,7 +396,7 @@ bool CPlaybackHandle::PlayDeviceFileLocked(const PlaybackFileJob& job, Deferred&
     CPlayWindow* window = PlaybackWindow(job.wndNo);
     if (!window || job.fileIndex < 0 || job.fileIndex >= job.files.size())
         return false;
-    CPlaybackSessionStore::GetInstance()->SetFileSession(job.session, job);
+    m_sessions.SetFileSession(job.session, job);
     const RecordFileItem& entry = job.files[job.fileIndex];
     window->Update([&](CPlayWindow::Binding& b) {
         b.DeviceId = job.deviceId;
@@ -444,7 +449,7 @@ bool CPlaybackHandle::PlayByTimeLocked(PlaybackTimeJob job, bool flag, Deferred&
         b.ByTime = 1;
         b.Status = 1;
     });
-    CPlaybackSessionStore::GetInstance()->SetTimeSession(job.session, job);
+    m_sessions.SetTimeSession(job.session, job);
     ModuleMessage msg = PlaybackRequest(REQ_START_JOB);
     msg.SetInt(JobSlot::Session, job.session);
     msg.SetInt(JobSlot::Kind, JOB_PLAY_TIME);
@@ -555,7 +560,7 @@ bool CPlaybackHandle::PlayFileLocked(const PlaybackFileJob& job, bool applyStart
     CPlayWindow* window = PlaybackWindow(job.wndNo);
     if (!window || job.fileIndex < 0 || job.fileIndex >= job.files.size())
         return false;
-    CPlaybackSessionStore::GetInstance()->SetFileSession(job.session, job);
+    m_sessions.SetFileSession(job.session, job);
     const RecordFileItem entry = job.files[job.fileIndex];
     IPlaybackChannel* channel = Channel(job.wndNo);
     if (!channel || !channel->OpenFile(job.fileKind, entry.FilePath))
@@ -569,7 +574,7 @@ bool CPlaybackHandle::PlayFileLocked(const PlaybackFileJob& job, bool applyStart
             const int64_t named = ParseFileNameTime(QString::fromUtf8(entry.FilePath));
             int64_t start = 0;
             int64_t end = 0;
-            auto index = CStorageManager::getInstance();
+            auto index = CHandedStore<CStorageManager>::Get();
             if (index && index->getRecordTime(entry.DevID, entry.Channel, static_cast<int>(named), start, end)
                 && start < job.startTime && end > start)
                 channel->SetPlayPos(PositionIn(job.startTime, start, end) / double(ProgressSlot::kFinished));
@@ -630,7 +635,7 @@ void CPlaybackHandle::OnFileEnd(int wndNo)
 
 void CPlaybackHandle::OnFileEndLocked(int wndNo, Deferred& out)
 {
-    CPlaybackSessionStore* store = CPlaybackSessionStore::GetInstance();
+    CPlaybackSessionStore* store = &m_sessions;
     CPlayWindow* window = PlaybackWindow(wndNo);
     auto job = store->GetFileSession(wndNo);
     const int playState = window ? window->GetPlayState() : 0;
@@ -964,7 +969,7 @@ void CPlaybackHandle::ReportProgress()
     }
     for (const int wndNo : snapshot) {
         IPlaybackChannel* channel = Channel(wndNo);
-        const auto job = CPlaybackSessionStore::GetInstance()->GetFileSession(wndNo);
+        const auto job = m_sessions.GetFileSession(wndNo);
         CPlayWindow* window = PlaybackWindow(wndNo);
         if (!channel || !job || !window || !job->progress || job->files.isEmpty())
             continue;
@@ -1025,7 +1030,7 @@ int CPlaybackHandle::OnNotify(const ModuleMessage& msg)
     const int type = msg.GetInt(ProgressSlot::Type);
     if (type != 3 && type != 4)
         return 0;
-    CPlaybackSessionStore* store = CPlaybackSessionStore::GetInstance();
+    CPlaybackSessionStore* store = &m_sessions;
     const int kind = msg.GetInt(ProgressSlot::Kind);
     const int session = msg.GetInt(ProgressSlot::Session);
     const bool finished = msg.GetInt(ProgressSlot::Progress) == ProgressSlot::kFinished;

@@ -29,6 +29,7 @@
 
 class CMyThread;
 class CPlayWindow;
+class CPlaybackSessionStore;
 
 class CPlaybackHandle : public IAppReceiver {
 public:
@@ -110,7 +111,7 @@ private:
     // made after it is released, in the order they arose.
     using Deferred = std::vector<std::function<void()>>;
 
-    CPlaybackHandle();
+    explicit CPlaybackHandle(CPlaybackSessionStore& sessions);
 
     static void ProgressThreadProc(void* user);
     void RunWorker();
@@ -146,6 +147,7 @@ private:
     std::atomic<int> m_timePlaybackCount{0};
     std::atomic<int> m_timeListActive{0};
 
+    CPlaybackSessionStore& m_sessions; // shared with the playback module
     std::mutex m_opMutex; // the window operations
 
     std::mutex m_replyMutex;

@@ -77,7 +77,9 @@ QString RecordFolder(const ModuleMessage& msg)
 
 int PlanPackageMinutes()
 {
-    CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
+    CRecordPlanScheduler* scheduler = CHandedPart<CRecordPlanScheduler>::Get();
+    if (!scheduler)
+        return 0;
     QMutexLocker lock(&scheduler->Mutex());
     return scheduler->m_packageTime;
 }
@@ -94,7 +96,9 @@ int ManualPackageMinutes()
 // scheduler's mutex; no disk at all is a plain no (the module thread never waits for one).
 bool RecordDiskAvailable()
 {
-    CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
+    CRecordPlanScheduler* scheduler = CHandedPart<CRecordPlanScheduler>::Get();
+    if (!scheduler)
+        return false;
     QMutexLocker lock(&scheduler->Mutex());
     for (const std::string& disk : scheduler->m_disks) {
         int64_t freeMb = 0;

@@ -538,7 +538,7 @@ int CPlayBackMdl::HandleFileEnded(const ModuleMessage& msg)
             session->progress(wndNo, -1, 0, session->user);
         store->UpdateFileSession(sessionId, [](PlaybackFileJob& stored) { ++stored.fileIndex; });
     }
-    if (CDecodeManager* pool = CDecodeManager::GetInstance()) {
+    if (CDecodeManager* pool = CHandedPart<CDecodeManager>::Get()) {
         if (CDecodeChannel* channel = pool->GetChannel(wndNo)) {
             channel->CloseSound(0);
             channel->StopPreview(0);

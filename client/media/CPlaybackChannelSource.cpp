@@ -6,6 +6,7 @@
 #include "media/CDecodeChannel.h"
 #include "media/CDecodeManager.h"
 
+#include "base/core/CHandedPart.h"
 #include "base/core/IPlaybackChannel.h"
 
 #include <array>
@@ -102,7 +103,7 @@ public:
 private:
     CDecodeChannel* Channel() const
     {
-        CDecodeManager* pool = CDecodeManager::GetInstance();
+        CDecodeManager* pool = CHandedPart<CDecodeManager>::Get();
         return pool ? pool->GetChannel(m_wndNo) : nullptr;
     }
     template <typename Work>
@@ -123,7 +124,7 @@ IPlaybackChannel* PlaybackWindowChannel(int wndNo)
     static std::mutex mutex;
     if (wndNo < 0 || wndNo >= kWindows)
         return nullptr;
-    CDecodeManager* pool = CDecodeManager::GetInstance();
+    CDecodeManager* pool = CHandedPart<CDecodeManager>::Get();
     if (!pool || !pool->GetChannel(wndNo))
         return nullptr;
     std::lock_guard<std::mutex> lock(mutex);

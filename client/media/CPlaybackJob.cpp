@@ -210,7 +210,7 @@ void CPlaybackJob::Report(int type, int value)
 
 CDecodeChannel* CPlaybackJob::WindowChannel(int wndNo) const
 {
-    CDecodeManager* pool = CDecodeManager::GetInstance();
+    CDecodeManager* pool = CHandedPart<CDecodeManager>::Get();
     return pool && wndNo >= 0 ? pool->GetChannel(wndNo) : nullptr;
 }
 

@@ -93,7 +93,8 @@ CRealSession::~CRealSession()
 
 CDecodeChannel* CRealSession::Channel(int window) const
 {
-    return window < 0 ? nullptr : CDecodeManager::GetInstance()->GetChannel(window);
+    CDecodeManager* pool = window < 0 ? nullptr : CHandedPart<CDecodeManager>::Get();
+    return pool ? pool->GetChannel(window) : nullptr;
 }
 
 void CRealSession::ShutChannel(CDecodeChannel* channel)

@@ -57,7 +57,7 @@ CRecordMdl::Actions CRecordMdl::DefaultActions()
         hub->PushModuleMessage(note);
     };
     actions.clean = [](const QString& root, int64_t wantedMb) -> int64_t {
-        auto store = CStorageManager::getInstance();
+        auto store = CHandedStore<CStorageManager>::Get();
         if (!store)
             return 0;
         const CStorageManager::Freed freed =
@@ -69,7 +69,7 @@ CRecordMdl::Actions CRecordMdl::DefaultActions()
         return (freed.bytes + (qint64{1} << 20) - 1) >> 20;
     };
     actions.recover = [](const QString& folder, qint64 before) {
-        auto store = CStorageManager::getInstance();
+        auto store = CHandedStore<CStorageManager>::Get();
         if (!store)
             return false;
         const CRecordFileRecovery::Result result =
@@ -84,7 +84,7 @@ CRecordMdl::Actions CRecordMdl::DefaultActions()
     };
     actions.recordingFiles = [] { return open_record_files::Paths(); };
     actions.recordedMb = [](const QString& root) -> int64_t {
-        auto store = CStorageManager::getInstance();
+        auto store = CHandedStore<CStorageManager>::Get();
         if (!store)
             return -1;
         qint64 bytes = store->recordedBytes(root);
@@ -202,8 +202,8 @@ void CRecordMdl::CleanerRun(void* self)
 
 int CRecordMdl::DiskPass()
 {
-    CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
-    const QStringList roots = scheduler->RecordRoots();
+    CRecordPlanScheduler* scheduler = CHandedPart<CRecordPlanScheduler>::Get();
+    const QStringList roots = scheduler ? scheduler->RecordRoots() : QStringList();
     // Before a plan recording may start in them: the record folders of the disks and the
     // folder of manual recordings.
     QStringList folders;
@@ -391,7 +391,9 @@ void CRecordMdl::GiveUpCleaning(const QString& root, const QString& why)
 
 void CRecordMdl::PlanPass()
 {
-    CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
+    CRecordPlanScheduler* scheduler = CHandedPart<CRecordPlanScheduler>::Get();
+    if (!scheduler)
+        return;
     std::vector<std::shared_ptr<CRecordPlanItem>> plans;
     QString path;
     {

@@ -1,6 +1,7 @@
 #include "storage/CAlarmSettingsCache.h"
 
 #include "storage/CAlarmManager.h"
+#include "base/core/CHandedPart.h"
 
 qint64 CAlarmSettingsCache::Key(int devId, int channel)
 {
@@ -11,7 +12,7 @@ qint64 CAlarmSettingsCache::Key(int devId, int channel)
 
 bool CAlarmSettingsCache::load()
 {
-    auto store = CAlarmManager::getInstance();
+    auto store = CHandedStore<CAlarmManager>::Get();
     if (!store)
         return false;
     QMutexLocker lock(&m_mutex);
@@ -26,7 +27,7 @@ bool CAlarmSettingsCache::load()
 
 bool CAlarmSettingsCache::store(int devId, int channel, const Pelk_AlarmSettings& settings)
 {
-    auto manager = CAlarmManager::getInstance();
+    auto manager = CHandedStore<CAlarmManager>::Get();
     if (!manager)
         return false;
     Pelk_AlarmSettings copy;

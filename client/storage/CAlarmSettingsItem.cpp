@@ -1,6 +1,7 @@
 #include "storage/CAlarmSettingsItem.h"
 
 #include "storage/CAlarmManager.h"
+#include "base/core/CHandedPart.h"
 
 CAlarmSettingsItem::CAlarmSettingsItem(int devId, int channel) : m_devId(devId), m_channel(channel)
 {
@@ -40,7 +41,7 @@ bool CAlarmSettingsItem::assign(const Pelk_AlarmSettings& settings)
     written.Channel = m_channel;
     for (int type = 0; type < PELK_ALARM_TYPES; ++type)
         written.entries[type] = settings.entries[type];
-    auto store = CAlarmManager::getInstance();
+    auto store = CHandedStore<CAlarmManager>::Get();
     // Held across the write, so two saves of one channel leave the item as the file: the item
     // takes the values only once they are written.
     QMutexLocker lock(&m_mutex);

@@ -1,6 +1,7 @@
 #include "storage/CRecordPlanItem.h"
 
 #include "storage/CStorageManager.h"
+#include "base/core/CHandedPart.h"
 
 #include <QMutexLocker>
 
@@ -15,7 +16,7 @@ bool CRecordPlanItem::Assign(const Pelk_RecordPlan& plan)
     m_plan = plan;
     if (!m_plan.Enable)
         m_held = false;
-    auto store = CStorageManager::getInstance();
+    auto store = CHandedStore<CStorageManager>::Get();
     return store && store->updatePlan(m_plan);
 }
 

@@ -11,7 +11,9 @@
 //       }
 //   };
 //   // after a login:   CTourInfoManager::openInstance(dataDir);
-//   // anywhere:        if (auto store = CTourInfoManager::getInstance()) store->...;
+//   // in the exports:  if (auto store = CTourInfoManager::getInstance()) store->...;
+//   // below them:      if (auto store = CHandedStore<CTourInfoManager>::Get()) store->...;
+//   //                  (the lifecycle hands the store down: HandPartsDown)
 //
 // - Open() creates the file with mode 0600 (folder must exist), opens it, checks that it
 //   really is an SQLite database and runs the schema statements. A file that cannot be opened

@@ -1,5 +1,6 @@
 #include "storage/CStorageManager.h"
 
+#include "base/core/CHandedPart.h"
 #include "base/util/TextUtils.h"
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/OpenRecordFiles.h"
@@ -164,7 +165,8 @@ bool CStorageManager::insertRecordFile(const RecordFileItem& item)
     if (!IsOpen())
         return false;
     const QString path = FieldText(item.FilePath);
-    QString root = CRecordPlanScheduler::RootOf(path, CRecordPlanScheduler::GetInstance()->RecordRoots());
+    CRecordPlanScheduler* plans = CHandedPart<CRecordPlanScheduler>::Get();
+    QString root = plans ? CRecordPlanScheduler::RootOf(path, plans->RecordRoots()) : QString();
     if (root.isNull())
         root = QLatin1String(""); // an empty text, not NULL: the column is NOT NULL
     std::size_t queued = 0;
@@ -445,7 +447,9 @@ bool CStorageManager::loadAllPlans()
     QSqlQuery query = Query();
     if (!Exec(query, QStringLiteral("SELECT * FROM Plan")))
         return false;
-    CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
+    CRecordPlanScheduler* scheduler = CHandedPart<CRecordPlanScheduler>::Get();
+    if (!scheduler)
+        return false;
     QMutexLocker lock(&scheduler->Mutex());
     while (query.next()) {
         const Pelk_RecordPlan plan = PlanFromRow(query);

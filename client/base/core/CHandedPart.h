@@ -9,6 +9,7 @@
 // library.
 
 #include <atomic>
+#include <memory>
 
 template <typename Part>
 class CHandedPart {
@@ -27,5 +28,24 @@ public:
 
 private:
     // Constant-initialised: a source handed from any file's static initializer is never lost.
+    static inline std::atomic<Source> s_source{nullptr};
+};
+
+// The same for a store a re-login may replace: the user holds its copy for the length of one
+// operation, so the object never goes away under a running call.
+template <typename Part>
+class CHandedStore {
+public:
+    using Source = std::shared_ptr<Part> (*)();
+
+    static void Hand(Source source) { s_source.store(source, std::memory_order_release); }
+    // The store, or null while none is open or none was handed.
+    static std::shared_ptr<Part> Get()
+    {
+        const Source source = s_source.load(std::memory_order_acquire);
+        return source ? source() : nullptr;
+    }
+
+private:
     static inline std::atomic<Source> s_source{nullptr};
 };

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "base/util/TextUtils.h"
+#include "exports/ClientLifecycle.h"
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
 #include "storage/OpenRecordFiles.h"
@@ -22,6 +23,9 @@
 namespace {
 
 constexpr int kTen = 36000;  // 10:00:00 on the first day, in seconds
+
+// The library's start hands the store the plans' scheduler; this program has no start.
+const bool g_partsHanded = (HandPartsDown(), true);
 
 RecordFileItem Item(const QString& path, int start, int end, int type = 4, uint32_t dev = 3, int channel = 1) {
   RecordFileItem item;
