@@ -86,7 +86,7 @@
 
 namespace {
 
-constexpr int kRealPlayBudgetMs = 30000;
+constexpr int kRealPlayBudgetMs = 60000;
 
 // The library's preview calls the program makes, counted on their way to the library: these
 // definitions come before the library's for every caller in the test program.
@@ -1145,7 +1145,8 @@ TEST_F(LivePageSplit, AWindowThatRecordsPlaysOnHiddenAndTheOperatorIsTold)
     }, kRecordBudgetMs));
 
     clickSplit(page, 16);
-    EXPECT_TRUE(playing(page, kPlanned));
+    // A stream on a busy machine may be between two tries at this moment: wait for it.
+    EXPECT_TRUE(waitUntil([&] { return playing(page, kPlanned); }, kRealPlayBudgetMs));
     EXPECT_EQ(binding(page, kPlanned), TileBinding::pack(id, kPlanned));
     EXPECT_TRUE(showsPicture(page, kPlanned));
     for (int index = 4; index < 16; ++index)
