@@ -85,6 +85,43 @@ bool HasParameterSets(const uint8_t* data, int size, AVCodecID codec)
     return found;
 }
 
+// Whether the NAL unit of this (first) header byte is a slice of a picture.
+bool IsSlice(uint8_t header, bool hevc)
+{
+    return hevc ? ((header >> 1) & 0x3F) <= 31 : (header & 0x1F) >= 1 && (header & 0x1F) <= 5;
+}
+
+// Whether an Annex B buffer of H.264 (or H.265) holds a slice.
+bool HoldsSlice(const uint8_t* data, int size, bool hevc)
+{
+    bool slice = false;
+    ForEachNal(data, size, [&](uint8_t header) { slice = slice || IsSlice(header, hevc); });
+    return slice;
+}
+
+// Whether an Annex B packet of H.264 (or H.265) goes on with the picture gathered so far
+// whatever its time says: its first slice is not its picture's first (the reader puts the
+// parameter sets before every slice of a key frame), or the picture holds no slice yet (its
+// parameter sets and SEI come before its slices).
+bool ContinuesPicture(const uint8_t* data, int size, bool hevc, bool pictureHasSlice)
+{
+    if (!pictureHasSlice)
+        return true;
+    // The first bit after a slice's NAL header is 0 when it is not its picture's first (H.264:
+    // first_mb_in_slice is not 0; H.265: first_slice_segment_in_pic_flag is 0).
+    for (int i = 0; i + 3 < size; ++i) {
+        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1)
+            continue;
+        const int header = i + 3;
+        if (IsSlice(data[header], hevc)) {
+            const int first = header + (hevc ? 2 : 1);
+            return first < size && (data[first] & 0x80) == 0;
+        }
+        i += 2;
+    }
+    return false;
+}
+
 // Puts an Annex B access unit in the order the maker's key frames have, which the readers of
 // the stream rely on: parameter sets first (they tell the codec), then the rest. Access unit
 // delimiters, which carry nothing a decoder needs, are left out.
@@ -460,6 +497,8 @@ void COnvifStream::Run()
     // always a whole picture with its own time.
     Bytes picture;
     bool pictureKey = false;
+    bool pictureSlice = false;
+    const bool h26xStream = FrameCodecOf(codecId) == quoril::wire::kCodecH26x;
     int64_t pictureStamp = AV_NOPTS_VALUE;
     OnvifStreamInfo pictureInfo {};
     auto takePicture = [&]() {
@@ -526,15 +565,22 @@ void COnvifStream::Run()
         if (packet->stream_index == video && packet->size > 0) {
             lastVideo = SteadyMs();
             const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-            const bool nextPicture = stamp != AV_NOPTS_VALUE && pictureStamp != AV_NOPTS_VALUE && stamp != pictureStamp;
+            // A sender report that arrives between the slices of one picture moves the reader's
+            // mapping of RTP time by a few ticks: the slices after it must not leave as a
+            // picture of their own.
+            const bool nextPicture = stamp != AV_NOPTS_VALUE && pictureStamp != AV_NOPTS_VALUE && stamp != pictureStamp
+                && !(h26xStream && StartsWithStartCode(packet->data, packet->size)
+                     && ContinuesPicture(packet->data, packet->size, hevc, pictureSlice));
             if (!picture.empty() && (nextPicture || picture.size() + size_t(packet->size) > kMaxPicture)) {
                 takePicture();
                 info = pictureInfo;
                 picture.clear();
                 pictureKey = false;
+                pictureSlice = false;
                 pictureStamp = AV_NOPTS_VALUE;
             }
             picture.insert(picture.end(), packet->data, packet->data + packet->size);
+            pictureSlice = pictureSlice || (h26xStream && HoldsSlice(packet->data, packet->size, hevc));
             // Every JPEG picture stands alone; an MPEG-4 intra picture is one whether or not the
             // transport marked it.
             pictureKey = pictureKey || (packet->flags & AV_PKT_FLAG_KEY) != 0 || codecId == AV_CODEC_ID_MJPEG

@@ -47,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -312,6 +313,17 @@ QString answer(CGlobalLogic* facade, const QString& command, const QString& disk
             EXPECT_EQ(found->deviceId, device);
             EXPECT_EQ(found->channel, 0);
             EXPECT_EQ(found->recordType, type);
+            // The operator's search of the second a recording ended in finds it, also one cut
+            // within the second it began (its row's start and end are that one second).
+            std::vector<Pelk_RecordInfo> inLastSecond(512);
+            int lastCount = static_cast<int>(inLastSecond.size());
+            Pelk_Client_QureyLocalRecordByChannel(device, 0, found->endTime, found->endTime, type, inLastSecond.data(),
+                                                  &lastCount);
+            EXPECT_TRUE(std::any_of(inLastSecond.begin(), inLastSecond.begin() + std::max(lastCount, 0),
+                                    [&](const Pelk_RecordInfo& record) {
+                                        return QString::fromUtf8(record.fileName) == path;
+                                    }))
+                << "found by a search of the second it ended in";
             rows += parts[0] + '|' + QByteArray::number(static_cast<qint64>(found->beginTime)) + '|'
                 + QByteArray::number(static_cast<qint64>(found->endTime)) + '\n';
         }
