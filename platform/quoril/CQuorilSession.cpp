@@ -3,6 +3,7 @@
 #include "CWireReader.h"
 #include "CWireWriter.h"
 
+#include <cstdio>
 #include <cstring>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -232,6 +233,11 @@ void CQuorilSession::SetChannelTotal(int handle, uint32_t total)
 
 void CQuorilSession::AddChannel(const Channel& channel)
 {
+    // A download's bytes go to the disk as they come, in the device's pieces: what the progress
+    // reports is in the file, and a program killed mid-download keeps all of it, not all but a
+    // buffer's worth.
+    if (channel.file)
+        std::setvbuf(channel.file, nullptr, _IONBF, 0);
     std::lock_guard<std::mutex> lock(m_channelMutex);
     m_channels[channel.handle] = channel;
     m_handleByWire[WireKey(channel.kind, channel.wireId)] = channel.handle;

@@ -121,6 +121,9 @@ bool CSimMedia::EncodeLoop(bool h265, int width, int height, int frames, Loop& l
     context->keyint_min = gop;
     context->max_b_frames = 0;
     context->bit_rate = width * height * 2;
+    // The encoder cuts a picture into one slice per thread: a fixed count gives every machine the
+    // same recordings, whatever its cores, so what a test sees does not depend on where it runs.
+    context->thread_count = 4;
     av_opt_set(context->priv_data, "preset", "ultrafast", 0);
     av_opt_set(context->priv_data, "tune", "zerolatency", 0);
     if (h265)

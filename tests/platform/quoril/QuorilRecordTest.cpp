@@ -2,6 +2,7 @@
 #include "QuorilWire.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstring>
 #include <set>
@@ -170,6 +171,35 @@ TEST_F(QuorilRecord, DownloadByFileWritesTheRecordingsBytes)
     EXPECT_TRUE(WholeFrames(contents[0], frames));
     EXPECT_EQ(static_cast<unsigned char>(contents[0][3]), 0xFC);   // a recording starts with a key frame
     EXPECT_EQ(contents[0], contents[1]);
+}
+
+// A device that stops sending after its first piece: what the progress has reported is in the
+// file already, not in a buffer a killed program would lose. Recordings of several sizes, as the
+// first piece of some is smaller than a disk block.
+TEST_F(QuorilRecord, DownloadedBytesAreInTheFileAsSoonAsTheProgressReportsThem)
+{
+    CScopedLogin login(Sim().Port());
+    ASSERT_GT(login.Handle(), 0);
+    const auto rounds = SearchAll(login.Handle(), DayCondition(0));
+    ASSERT_FALSE(rounds.empty());
+    ASSERT_GE(rounds[0].size(), 4u);
+    ASSERT_EQ(Sim().Control("stall"), "ok");
+    QTemporaryDir folder;
+    for (size_t index = 0; index < 4; ++index) {
+        const QuorilFileRecord& record = rounds[0][index];
+        const QString path = folder.filePath(QStringLiteral("part%1.h264").arg(index));
+        TransferLog log;
+        const int download = Quoril_GetFileByName(login.Handle(), &record, path.toUtf8().constData(),
+                                                  &TransferLog::OnPos, &log, nullptr);
+        EXPECT_GT(download, 0);
+        // The stalled simulator sends half the recording and then nothing.
+        EXPECT_TRUE(log.recorder.WaitFor([&] { return log.lastDone >= record.fileSize / 2; }));
+        int reported = 0;
+        log.recorder.Note([&] { reported = log.lastDone; });
+        EXPECT_EQ(QFileInfo(path).size(), reported) << "recording of " << record.fileSize << " bytes";
+        EXPECT_EQ(Quoril_StopGetFile(download), 1);
+    }
+    EXPECT_EQ(Sim().Control("stall 0"), "ok");
 }
 
 TEST_F(QuorilRecord, DownloadByTimeNamesTheFirstFileAndJoinsTheSpan)
