@@ -1140,8 +1140,10 @@ TEST_F(LivePageSplit, AWindowThatRecordsPlaysOnHiddenAndTheOperatorIsTold)
     EXPECT_EQ(m_facade->isRecording(kPlanned), 1);
     onNextModal<CMessageBox>(pressYes);
     doubleClickChannel(page, id, kManual);
+    // The library answers at once; its window's closed report reaches the hidden tile after.
     EXPECT_TRUE(waitUntil([&] {
-        return windowsShowing(m_facade, id, kManual).isEmpty() && m_facade->isRecording(kManual) == 0;
+        return windowsShowing(m_facade, id, kManual).isEmpty() && m_facade->isRecording(kManual) == 0
+            && !playing(page, kManual);
     }, kRecordBudgetMs));
 
     clickSplit(page, 16);
