@@ -19,6 +19,7 @@
 
 #include <functional>
 
+class CClientContext;
 struct LanIpChangeRequest;
 
 class CConfigureHandle : public QObject, public IAppReceiver {
@@ -80,17 +81,19 @@ public:
     // ---- synchronous operations
     // LAN search: at most min(*count, kMaxLanRecords) records into out; *count becomes the
     // number written (0 for a capacity <= 0, and nothing is allocated then). remember keeps
-    // each record in the client context under its key; includeAdded also returns devices
-    // already stored.
-    void SearchDevice(Pelk_LanDeviceInfo* out, int* count, bool includeAdded, bool remember, int waitMs, int mode);
+    // each record in `context` under its key; includeAdded also returns devices already stored
+    // there.
+    void SearchDevice(CClientContext& context, Pelk_LanDeviceInfo* out, int* count, bool includeAdded, bool remember,
+                      int waitMs, int mode);
     // The maker's connection's answer to the change request, or 0 without that connection.
     int ModifyIpWithoutLogin(const LanIpChangeRequest& request);
-    // Changes the network settings of the device the last search remembered under `key`.
+    // Changes the network settings of the device the last search remembered in `context`
+    // under `key`.
     // -1 when an address, mask or gateway is no IPv4 text or user or password is null or
     // too long; 0 when the key was not remembered; else the connection's result. On success
     // the remembered record takes the new addresses.
-    int ChangeAddress(const char* key, const char* ip, int port, const char* mask, const char* gateway,
-                      const char* user, const char* password);
+    int ChangeAddress(CClientContext& context, const char* key, const char* ip, int port, const char* mask,
+                      const char* gateway, const char* user, const char* password);
 
     // The key a search record is remembered under: serial and MAC for the maker's devices,
     // the serial twice for ONVIF, the MAC twice for dhnetsdk's; empty otherwise.
