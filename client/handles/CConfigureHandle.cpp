@@ -2,11 +2,9 @@
 
 #include "handles/CAppThread.h"
 #include "handles/CClientContext.h"
-#include "base/core/CComponentRegistry.h"
 #include "base/core/CLazyInstance.h"
 #include "base/core/CMessageHub.h"
 #include "base/util/TextUtils.h"
-#include "devices/CConfigureMdl.h"
 #include "devices/DeviceRecords.h"
 #include "devices/ISocketInterFace.h"
 
@@ -32,16 +30,6 @@ constexpr int kWifiBufferSize = 4484;
 constexpr int kStreamBitRateConfigId = 50;
 constexpr int kFrameBitRateConfigId = 51;
 constexpr int kMacTextLength = 17;
-
-IAppReceiver* TheReceiver()
-{
-    return CConfigureHandle::GetInstance();
-}
-
-const bool g_configureHandleRegistered = [] {
-    CConfigureHandle::Register();
-    return true;
-}();
 
 ModuleMessage ConfigRequest(int code, int deviceId)
 {
@@ -194,23 +182,9 @@ CConfigureHandle* CConfigureHandle::GetInstance()
     return g_configure.Get([] { return new CConfigureHandle(); });
 }
 
-void CConfigureHandle::Register()
+CConfigureHandle* CConfigureHandle::Existing()
 {
-    CComponentRegistry::SetReceiver(AppReceiverKind::Configure, &TheReceiver);
-    SetDigitalChannelAccess(&CConfigureMdl::DigitalChannelAccess);
-    // Once per process: the registry keeps its services across tests that clear it.
-    static const bool serviceAdded = [] {
-        CComponentRegistry::Service service;
-        service.stage = CComponentRegistry::Stage::Handle;
-        service.start = [] { GetInstance(); };
-        service.release = [] {
-            if (CConfigureHandle* handle = g_configure.Existing())
-                handle->ForgetBatch();
-        };
-        CComponentRegistry::AddService(std::move(service));
-        return true;
-    }();
-    (void)serviceAdded;
+    return g_configure.Existing();
 }
 
 int CConfigureHandle::Post(ModuleMessage& msg)
