@@ -1,7 +1,7 @@
 #pragma once
 // What a device talk needs of this computer's audio: a bare player port that plays the device's
-// voice and the microphone capture. The media room's decode pool implements it and hands it
-// down (CHandedPart) when the library is loaded.
+// voice and the microphone capture. The media room's decode pool implements it; the library
+// hands it down (CHandedPart) when it is loaded.
 
 #include <cstdint>
 

@@ -2,13 +2,23 @@
 
 #include "exports/ClientLifecycle.h"
 
+#include "handles/CAlarmHandle.h"
 #include "handles/CAppThread.h"
 #include "handles/CClientContext.h"
+#include "handles/CConfigureHandle.h"
+#include "handles/CDevCtrlHandle.h"
+#include "handles/CMonitorHandle.h"
+#include "handles/CPlaybackHandle.h"
+#include "base/core/CComponentRegistry.h"
 #include "base/core/CMessageHub.h"
 #include "base/util/CWriteLogThread.h"
 #include "api/PelkClient.h"
 #include "base/core/CHandedPart.h"
+#include "devices/CConfigureMdl.h"
+#include "devices/CLoginDeviceMdl.h"
+#include "devices/ITalkAudio.h"
 #include "media/CDecodeManager.h"
+#include "media/CPlaybackSessionStore.h"
 #include "storage/CAlarmManager.h"
 #include "storage/CAlarmSettingsCache.h"
 #include "storage/CDeviceInfoManager.h"
@@ -26,8 +36,24 @@
 
 namespace {
 
-// The modules are handed their parts when the library is loaded.
-const bool g_partsHanded = (HandPartsDown(), true);
+// The modules are handed their parts, and the handles and the decode pool plug in, when the
+// library is loaded: before any start reads the registry.
+const bool g_partsHanded = (HandPartsDown(), RegisterParts(), true);
+
+IAppReceiver* ConfigureReceiver()
+{
+    return CConfigureHandle::GetInstance();
+}
+
+IAppReceiver* MonitorReceiver()
+{
+    return CMonitorHandle::GetInstance();
+}
+
+IAppReceiver* PlaybackReceiver()
+{
+    return CPlaybackHandle::GetInstance();
+}
 
 // Bit n: devices of vendor code n can be added. Bit 7 names no vendor; callers have always seen
 // it set, so it stays.
@@ -77,7 +103,14 @@ void KeepLargeBlocksApart()
 
 void HandPartsDown()
 {
+    CHandedPart<CMessageHub>::Hand([]() -> CMessageHub* { return CMessageHub::GetInstance(); });
     CHandedPart<CDecodeManager>::Hand([]() -> CDecodeManager* { return CDecodeManager::GetInstance(); });
+    // A device talk plays and captures through the pool's bare ports.
+    CHandedPart<ITalkAudio>::Hand([]() -> ITalkAudio* { return CDecodeManager::GetInstance(); });
+    // The application thread hands alarms and device-control reports to these; the alarm
+    // handle is made with the first alarm.
+    CHandedPart<CAlarmHandle>::Hand([]() -> CAlarmHandle* { return CAlarmHandle::GetInstance(); });
+    CHandedPart<CDevCtrlHandle>::Hand([]() -> CDevCtrlHandle* { return CDevCtrlHandle::GetInstance(); });
     CHandedPart<CRecordPlanScheduler>::Hand(
         []() -> CRecordPlanScheduler* { return CRecordPlanScheduler::GetInstance(); });
     CHandedStore<CStorageManager>::Hand([] { return CStorageManager::getInstance(); });
@@ -86,6 +119,61 @@ void HandPartsDown()
     CHandedStore<CDeviceInfoManager>::Hand([] { return CDeviceInfoManager::getInstance(); });
     CHandedStore<CUserInfoManager>::Hand([] { return CUserInfoManager::getInstance(); });
     CHandedStore<CTourInfoManager>::Hand([] { return CTourInfoManager::getInstance(); });
+}
+
+void RegisterParts()
+{
+    // The pool is set up with the library: room for every live-view and playback window.
+    static const bool poolAdded = [] {
+        CComponentRegistry::AddService(
+            {CComponentRegistry::Stage::Backend, [] { CDecodeManager::GetInstance()->Start(); }, nullptr});
+        return true;
+    }();
+    (void)poolAdded;
+    RegisterConfigureHandle();
+    RegisterMonitorHandle();
+    RegisterPlaybackHandle();
+}
+
+void RegisterConfigureHandle()
+{
+    CComponentRegistry::SetReceiver(AppReceiverKind::Configure, &ConfigureReceiver);
+    CConfigureHandle::SetDigitalChannelAccess(&CConfigureMdl::DigitalChannelAccess);
+    static const bool serviceAdded = [] {
+        CComponentRegistry::AddService({CComponentRegistry::Stage::Handle, [] { CConfigureHandle::GetInstance(); },
+                                        [] {
+                                            if (CConfigureHandle* handle = CConfigureHandle::Existing())
+                                                handle->ForgetBatch();
+                                        }});
+        return true;
+    }();
+    (void)serviceAdded;
+}
+
+void RegisterMonitorHandle()
+{
+    CComponentRegistry::SetReceiver(AppReceiverKind::Monitor, &MonitorReceiver);
+    // A removal ends the device's previews and talk in live view; once the previews are stopped
+    // the login module logs the device out on its own thread and reports the result.
+    CLoginDeviceMdl::SetCloseDevice([](int id) { return CMonitorHandle::GetInstance()->CloseDevice(id); });
+    static const bool serviceAdded = [] {
+        CComponentRegistry::AddService(
+            {CComponentRegistry::Stage::Handle, [] { CMonitorHandle::GetInstance(); }, &CMonitorHandle::Release});
+        CMonitorHandle::RegisterRecordModule();
+        return true;
+    }();
+    (void)serviceAdded;
+}
+
+void RegisterPlaybackHandle()
+{
+    static const bool serviceAdded = [] {
+        CComponentRegistry::AddService({CComponentRegistry::Stage::Handle, nullptr, &CPlaybackHandle::Release});
+        CPlaybackHandle::RegisterPlaybackModule(*CPlaybackSessionStore::GetInstance());
+        return true;
+    }();
+    (void)serviceAdded;
+    CComponentRegistry::SetReceiver(AppReceiverKind::Playback, &PlaybackReceiver);
 }
 
 PELK_API int Pelk_Client_Init(int /*reserved*/, Pelk_EventCallback callback, void* user, int processRole)

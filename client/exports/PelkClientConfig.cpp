@@ -37,14 +37,18 @@ int WithDirectConnection(int deviceIndex, const void* buffer, int size, Call cal
 
 PELK_API int Pelk_Client_SearchDevice(Pelk_LanDeviceInfo* out, int* count, int includeAdded, int waitMs, int mode)
 {
-    CConfigureHandle::GetInstance()->SearchDevice(out, count, (includeAdded & 0xff) != 0, true, waitMs, mode);
+    // The search runs on the caller's thread and needs no start of the library: before the
+    // start the context is made here, as by every export that uses it.
+    CConfigureHandle::GetInstance()->SearchDevice(*CClientContext::GetInstance(), out, count, (includeAdded & 0xff) != 0,
+                                                  true, waitMs, mode);
     return 0;
 }
 
 PELK_API int Pelk_Client_ModifyIPWithoutLogin(const char* key, const char* ip, int port, const char* mask,
                                               const char* gateway, const char* user, const char* password)
 {
-    return CConfigureHandle::GetInstance()->ChangeAddress(key, ip, port, mask, gateway, user, password);
+    return CConfigureHandle::GetInstance()->ChangeAddress(*CClientContext::GetInstance(), key, ip, port, mask, gateway,
+                                                          user, password);
 }
 
 PELK_API int Pelk_Client_SearchWifiDevices(int device, int channel, void* buffer)

@@ -2,6 +2,7 @@
 
 #include "handles/CAlarmHandle.h"
 #include "base/core/CComponentRegistry.h"
+#include "base/core/CHandedPart.h"
 #include "handles/CDevCtrlHandle.h"
 #include "base/core/CLogicMdl.h"
 #include "base/core/CMessageHub.h"
@@ -41,8 +42,9 @@ void ReplyToReceiver(AppReceiverKind kind, const ModuleMessage& request, const M
 CAppThread::CAppThread()
 {
     CComponentRegistry::StartServices(CComponentRegistry::Stage::Backend);
-    CLogicMdl* router = CMessageHub::GetInstance()->GetLogicMdl();
-    router->SetAppCallback(&CAppThread::OnLogicMessage, this);
+    // Without the hub there is no router, and every post is refused as with no library.
+    if (CMessageHub* hub = CHandedPart<CMessageHub>::Get())
+        hub->GetLogicMdl()->SetAppCallback(&CAppThread::OnLogicMessage, this);
     CComponentRegistry::StartServices(CComponentRegistry::Stage::Handle);
     m_stop.store(false, std::memory_order_release);
     start(QThread::InheritPriority);
@@ -252,7 +254,8 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
         NotifyReceiver(AppReceiverKind::Monitor, msg);
         break;
     case NOTE_ALARM:
-        CAlarmHandle::GetInstance()->PushMessage(msg);
+        if (CAlarmHandle* alarms = CHandedPart<CAlarmHandle>::Get())
+            alarms->PushMessage(msg);
         break;
     case NOTE_ALARM_READY:
         // Alarm ready: (8, kind, device, channel, time, state); the kind is the event's kind.
@@ -279,7 +282,8 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
     case NOTE_REBOOT_DONE:
     case NOTE_TIME_SYNC_DONE:
     case NOTE_DEVCTRL_SPARE:
-        CDevCtrlHandle::GetInstance()->OnNotify(msg);
+        if (CDevCtrlHandle* devCtrl = CHandedPart<CDevCtrlHandle>::Get())
+            devCtrl->OnNotify(msg);
         break;
     case NOTE_PTZ_DONE:
     case NOTE_SOUND_SWITCHED:

@@ -2,11 +2,9 @@
 
 #include "handles/CAppThread.h"
 #include "handles/CClientContext.h"
-#include "base/core/CComponentRegistry.h"
 #include "base/core/CLazyInstance.h"
 #include "base/core/CMessageHub.h"
 #include "base/util/TextUtils.h"
-#include "devices/CConfigureMdl.h"
 #include "devices/DeviceRecords.h"
 #include "devices/ISocketInterFace.h"
 
@@ -32,16 +30,6 @@ constexpr int kWifiBufferSize = 4484;
 constexpr int kStreamBitRateConfigId = 50;
 constexpr int kFrameBitRateConfigId = 51;
 constexpr int kMacTextLength = 17;
-
-IAppReceiver* TheReceiver()
-{
-    return CConfigureHandle::GetInstance();
-}
-
-const bool g_configureHandleRegistered = [] {
-    CConfigureHandle::Register();
-    return true;
-}();
 
 ModuleMessage ConfigRequest(int code, int deviceId)
 {
@@ -194,23 +182,9 @@ CConfigureHandle* CConfigureHandle::GetInstance()
     return g_configure.Get([] { return new CConfigureHandle(); });
 }
 
-void CConfigureHandle::Register()
+CConfigureHandle* CConfigureHandle::Existing()
 {
-    CComponentRegistry::SetReceiver(AppReceiverKind::Configure, &TheReceiver);
-    SetDigitalChannelAccess(&CConfigureMdl::DigitalChannelAccess);
-    // Once per process: the registry keeps its services across tests that clear it.
-    static const bool serviceAdded = [] {
-        CComponentRegistry::Service service;
-        service.stage = CComponentRegistry::Stage::Handle;
-        service.start = [] { GetInstance(); };
-        service.release = [] {
-            if (CConfigureHandle* handle = g_configure.Existing())
-                handle->ForgetBatch();
-        };
-        CComponentRegistry::AddService(std::move(service));
-        return true;
-    }();
-    (void)serviceAdded;
+    return g_configure.Existing();
 }
 
 int CConfigureHandle::Post(ModuleMessage& msg)
@@ -457,8 +431,8 @@ QString CConfigureHandle::LanDeviceKey(const Pelk_LanDeviceInfo& record)
     return {};
 }
 
-void CConfigureHandle::SearchDevice(Pelk_LanDeviceInfo* out, int* count, bool includeAdded, bool remember,
-                                    int waitMs, int mode)
+void CConfigureHandle::SearchDevice(CClientContext& context, Pelk_LanDeviceInfo* out, int* count, bool includeAdded,
+                                    bool remember, int waitMs, int mode)
 {
     if (!out || !count)
         return;
@@ -512,15 +486,14 @@ void CConfigureHandle::SearchDevice(Pelk_LanDeviceInfo* out, int* count, bool in
         byAddress.insert(byAddress.lower_bound(address), {address, record});
     }
 
-    CClientContext* context = CClientContext::GetInstance();
     int written = 0;
     for (const auto& [address, record] : byAddress) {
         const QString key = LanDeviceKey(record);
         // A record without a key can never be asked for again.
         if (remember && !key.isEmpty())
-            context->SetLanSearchResult(key, record);
+            context.SetLanSearchResult(key, record);
         Pelk_DeviceInfo stored;
-        if (includeAdded || !context->GetDeviceById(key.toUtf8().constData(), stored))
+        if (includeAdded || !context.GetDeviceById(key.toUtf8().constData(), stored))
             out[written++] = record;
     }
     *count = written;
@@ -532,8 +505,8 @@ int CConfigureHandle::ModifyIpWithoutLogin(const LanIpChangeRequest& request)
     return maker ? maker->ModifyDeviceIP(request) : 0;
 }
 
-int CConfigureHandle::ChangeAddress(const char* key, const char* ip, int port, const char* mask,
-                                    const char* gateway, const char* user, const char* password)
+int CConfigureHandle::ChangeAddress(CClientContext& context, const char* key, const char* ip, int port,
+                                    const char* mask, const char* gateway, const char* user, const char* password)
 {
     LanIpChangeRequest request;
     if (!key || !IsIpv4Text(ip) || !IsIpv4Text(mask) || !IsIpv4Text(gateway) || !user || !password
@@ -541,7 +514,7 @@ int CConfigureHandle::ChangeAddress(const char* key, const char* ip, int port, c
         return PELK_ERR_INVALID_PARAM;
     const QString lanKey = QString::fromUtf8(key);
     Pelk_LanDeviceInfo remembered;
-    if (!CClientContext::GetInstance()->GetLanSearchResult(lanKey, remembered))
+    if (!context.GetLanSearchResult(lanKey, remembered))
         return 0;
 
     // Dotted IPv4 texts are at most 15 characters: they fit their 16-byte fields whole.
@@ -558,7 +531,7 @@ int CConfigureHandle::ChangeAddress(const char* key, const char* ip, int port, c
     const int result = ModifyIpWithoutLogin(request);
     Wipe(request.password);
     if (result > 0)
-        CClientContext::GetInstance()->SetLanSearchResult(lanKey, remembered);
+        context.SetLanSearchResult(lanKey, remembered);
     return result;
 }
 
@@ -580,7 +553,9 @@ int CConfigureHandle::OnReply(const ModuleMessage& request, const ModuleMessage&
     case REQ_CONFIG_LOOKUP_2:
     case REQ_READ_COMMAND_98: {
         const int device = reply.GetInt(Slot::Device);
-        CClientContext::GetInstance()->SetScreenDivision(device, reply.GetInt(ConfigSlot::ScreenDivision) != 0 ? 4 : 1);
+        // Replies come while the library runs, and its start makes the context first.
+        if (CClientContext* context = CClientContext::Existing())
+            context->SetScreenDivision(device, reply.GetInt(ConfigSlot::ScreenDivision) != 0 ? 4 : 1);
         emit refreshDecodeScreenDiv(static_cast<ulong>(device));
         break;
     }

@@ -19,6 +19,7 @@
 
 #include <functional>
 
+class CClientContext;
 struct LanIpChangeRequest;
 
 class CConfigureHandle : public QObject, public IAppReceiver {
@@ -32,9 +33,7 @@ public:
     static constexpr int kMaxUpgradePath = static_cast<int>(ModuleMessage::AreaSize(UpgradeRequestSlot::Path)) - 1;
 
     static CConfigureHandle* GetInstance();
-    // Plugs the handle in as the application thread's configuration receiver and as a
-    // handle-stage service (a batch does not outlive the library run it started in).
-    static void Register();
+    static CConfigureHandle* Existing();
 
     // ---- requests. Each returns 1 when posted, -25 when this build has no configure module,
     // -1 when the library is not running or an argument is refused (nothing is posted then).
@@ -51,7 +50,7 @@ public:
     // has no configure module; else the configuration library's result.
     int GetDigitalChannelConfig(int deviceId, int configId, void* block);
     int SetDigitalChannelConfig(int deviceId, int configId, const void* block);
-    // Runs a digital-channel read or write; Register installs the configure module's.
+    // Runs a digital-channel read or write; the library installs the configure module's.
     using DigitalChannelAccess = std::function<int(int deviceId, void* block, bool write)>;
     static void SetDigitalChannelAccess(DigitalChannelAccess access);
     // kind: 0 or 2 normal upgrade, 1 the second upgrade kind (2 also marks a batch step).
@@ -76,21 +75,25 @@ public:
     int StartBatchUpgrade(const char* path, int pathLength, const int* ids, int count);
     // Moves the batch on: the next device's step, or the end event. Returns 1.
     int UpgradeNext();
+    // Drops a running batch: a batch does not outlive the library run it started in.
+    void ForgetBatch();
 
     // ---- synchronous operations
     // LAN search: at most min(*count, kMaxLanRecords) records into out; *count becomes the
     // number written (0 for a capacity <= 0, and nothing is allocated then). remember keeps
-    // each record in the client context under its key; includeAdded also returns devices
-    // already stored.
-    void SearchDevice(Pelk_LanDeviceInfo* out, int* count, bool includeAdded, bool remember, int waitMs, int mode);
+    // each record in `context` under its key; includeAdded also returns devices already stored
+    // there.
+    void SearchDevice(CClientContext& context, Pelk_LanDeviceInfo* out, int* count, bool includeAdded, bool remember,
+                      int waitMs, int mode);
     // The maker's connection's answer to the change request, or 0 without that connection.
     int ModifyIpWithoutLogin(const LanIpChangeRequest& request);
-    // Changes the network settings of the device the last search remembered under `key`.
+    // Changes the network settings of the device the last search remembered in `context`
+    // under `key`.
     // -1 when an address, mask or gateway is no IPv4 text or user or password is null or
     // too long; 0 when the key was not remembered; else the connection's result. On success
     // the remembered record takes the new addresses.
-    int ChangeAddress(const char* key, const char* ip, int port, const char* mask, const char* gateway,
-                      const char* user, const char* password);
+    int ChangeAddress(CClientContext& context, const char* key, const char* ip, int port, const char* mask,
+                      const char* gateway, const char* user, const char* password);
 
     // The key a search record is remembered under: serial and MAC for the maker's devices,
     // the serial twice for ONVIF, the MAC twice for dhnetsdk's; empty otherwise.
@@ -113,8 +116,6 @@ private:
     CConfigureHandle() = default;
     static int Post(ModuleMessage& msg);
     int PostUpgrade(int deviceId, const QByteArray& path, int value, int kind);
-    // Drops a running batch (the library stops).
-    void ForgetBatch();
     // A finished or failed step of the batch's current device moves it on; others are not
     // the batch's.
     void OnUpgradeStep(const ModuleMessage& msg);

@@ -2,14 +2,12 @@
 
 #include "handles/CAppThread.h"
 #include "handles/CClientContext.h"
-#include "base/core/CComponentRegistry.h"
 #include "base/core/CLazyInstance.h"
 #include "base/core/CLogicMdl.h"
 #include "base/core/CMessageHub.h"
 #include "base/core/CPlayWindow.h"
 #include "base/util/CWriteLogThread.h"
 #include "base/util/TextUtils.h"
-#include "devices/CLoginDeviceMdl.h"
 #include "base/core/CHandedPart.h"
 #include "media/CDecodeManager.h"
 #include "media/CRecordMdl.h"
@@ -38,11 +36,6 @@ constexpr int kWindowWaitMs = 5;
 constexpr qint64 kSmallestKeptFile = 2048;
 constexpr int kLastWindow = CMessageHub::kLiveWindowCount + CMessageHub::kPlaybackWindowCount - 1;
 
-[[maybe_unused]] const bool g_monitorHandleRegistered = [] {
-    CMonitorHandle::Register();
-    return true;
-}();
-
 // What the record module's workers ask of live view, on top of its own defaults.
 CRecordMdl::Actions RecordActions()
 {
@@ -64,11 +57,6 @@ CRecordMdl::Actions RecordActions()
         return window && window->GetStatus() == 1;
     };
     return actions;
-}
-
-IAppReceiver* MonitorReceiver()
-{
-    return CMonitorHandle::GetInstance();
 }
 
 CMessageHub* Hub()
@@ -238,24 +226,9 @@ void CMonitorHandle::Release()
     delete g_monitor.Take();
 }
 
-void CMonitorHandle::Register()
+void CMonitorHandle::RegisterRecordModule()
 {
-    CComponentRegistry::SetReceiver(AppReceiverKind::Monitor, &MonitorReceiver);
-    // A removal ends the device's previews and talk here; once the previews are stopped the
-    // login module logs the device out on its own thread and reports the result.
-    CLoginDeviceMdl::SetCloseDevice([](int id) { return CMonitorHandle::GetInstance()->CloseDevice(id); });
-    static const bool serviceAdded = [] {
-        CComponentRegistry::Service handle;
-        handle.stage = CComponentRegistry::Stage::Handle;
-        handle.start = [] { CMonitorHandle::GetInstance(); };
-        handle.release = &CMonitorHandle::Release;
-        CComponentRegistry::AddService(std::move(handle));
-        // The record module's workers post through this handle: registered after it, they
-        // have stopped before it goes.
-        CRecordMdl::Register(RecordActions());
-        return true;
-    }();
-    (void)serviceAdded;
+    CRecordMdl::Register(RecordActions());
 }
 
 CMonitorHandle::CMonitorHandle()

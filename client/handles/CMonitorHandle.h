@@ -29,11 +29,10 @@ public:
     static CMonitorHandle* GetInstance();
     static CMonitorHandle* Existing();
     static void Release();
-    // Plugs the handle in as the application thread's live-view receiver and as a service
-    // released with the library, with the record module it owns, and gives the login module the
-    // handle's part of a device removal. Done when the library is loaded; a test that clears
-    // the registry calls it again.
-    static void Register();
+    // Registers the record module this handle owns, with what its workers ask of live view.
+    // Its workers post through this handle: registered after the handle's service, they have
+    // stopped before the handle goes.
+    static void RegisterRecordModule();
     // Live-view window wndNo (0-255) of the running library, or null.
     static CPlayWindow* LiveWindow(int wndNo);
 

@@ -1,7 +1,6 @@
 #include "handles/CPlaybackHandle.h"
 
 #include "handles/CAppThread.h"
-#include "base/core/CComponentRegistry.h"
 #include "base/core/CHandedPart.h"
 #include "base/core/CLazyInstance.h"
 #include "base/core/CMessageHub.h"
@@ -111,19 +110,12 @@ void CPlaybackHandle::Release()
     delete g_playback.Take();
 }
 
-void CPlaybackHandle::Register()
+void CPlaybackHandle::RegisterPlaybackModule(CPlaybackSessionStore& sessions)
 {
-    static const bool serviceAdded = [] {
-        CComponentRegistry::AddService({CComponentRegistry::Stage::Handle, nullptr, [] { CPlaybackHandle::Release(); }});
-        // The windows' decode channels of the media room; once, so a test's own source stays.
-        SetChannelSource(&PlaybackWindowChannel);
-        // The playback module this handle drives, sharing its session store.
-        g_sessions = CPlaybackSessionStore::GetInstance();
-        CPlayBackMdl::Register(*g_sessions);
-        return true;
-    }();
-    (void)serviceAdded;
-    CComponentRegistry::SetReceiver(AppReceiverKind::Playback, [] () -> IAppReceiver* { return GetInstance(); });
+    // The windows' decode channels of the media room.
+    SetChannelSource(&PlaybackWindowChannel);
+    g_sessions = &sessions;
+    CPlayBackMdl::Register(sessions);
 }
 
 void CPlaybackHandle::SetChannelSource(ChannelSource source)
@@ -178,8 +170,12 @@ int32_t CPlaybackHandle::NextSessionId() const
 {
     // The request counter numbers downloads and time playbacks; a number in the playback
     // windows' range would name a window's file session and replace its job.
+    CMessageHub* hub = CHandedPart<CMessageHub>::Get();
+    // Without the hub nothing is posted: the job with this number is refused and dropped.
+    if (!hub)
+        return 0;
     for (;;) {
-        const int32_t id = CMessageHub::GetInstance()->NextSequence();
+        const int32_t id = hub->NextSequence();
         if (id < kFirstWindow || id > kLastWindow)
             return id;
     }
@@ -1087,11 +1083,3 @@ void CPlaybackHandle::RaiseDownloadProgress(Pelk_Event event, const ModuleMessag
                msg.GetInt(ProgressSlot::Session), reinterpret_cast<intptr_t>(fileName),
                reinterpret_cast<intptr_t>(localPath), msg.GetInt(ProgressSlot::Progress));
 }
-
-// The library plugs the handle in when it is loaded.
-namespace {
-[[maybe_unused]] const bool g_playbackHandleRegistered = [] {
-    CPlaybackHandle::Register();
-    return true;
-}();
-} // namespace

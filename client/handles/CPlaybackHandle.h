@@ -49,10 +49,10 @@ public:
     static CPlaybackHandle* GetInstance();
     static CPlaybackHandle* Existing();
     static void Release();
-    // Plugs the handle in as the playback receiver and as a handle-stage service, gives it the
-    // playback windows' decode channels as its channel source and registers the playback module
-    // with the session store they share (once).
-    static void Register();
+    // Gives the handle the playback windows' decode channels as its channel source and
+    // registers the playback module it drives with the session store they share. Once, before
+    // the handle is first made, so a test's own channel source set afterwards stays.
+    static void RegisterPlaybackModule(CPlaybackSessionStore& sessions);
     static void SetChannelSource(ChannelSource source);
     static void SetStopReplyWait(int ms);
 

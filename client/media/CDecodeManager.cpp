@@ -2,7 +2,6 @@
 
 #include "media/CDecodeSoftChannel.h"
 
-#include "base/core/CComponentRegistry.h"
 #include "base/core/CHandedPart.h"
 #include "base/core/CMessageHub.h"
 
@@ -26,24 +25,6 @@ constexpr uint32_t kTalkBufferPool = 1024000;
 constexpr uint32_t kTalkDisplayBuffers = 6;
 
 bool TalkKind(int kind) { return kind == CDecodeSoftChannel::kKindMaker || kind == CDecodeSoftChannel::kKindOnvif; }
-
-// The pool is set up with the library: room for every live-view and playback window, with the
-// player's channels unless a test registered its own.
-[[maybe_unused]] const int g_service = [] {
-    CComponentRegistry::Service pool;
-    pool.stage = CComponentRegistry::Stage::Backend;
-    pool.start = [] {
-        {
-            QMutexLocker lock(&g_factoryMutex);
-            if (!g_factory)
-                g_factory = [](int port) { return std::make_unique<CDecodeSoftChannel>(port); };
-        }
-        CDecodeManager::GetInstance()->Init(CDecodeManager::kMaxChannels);
-    };
-    // A device talk plays and captures through the pool's bare ports.
-    CHandedPart<ITalkAudio>::Hand([]() -> ITalkAudio* { return CDecodeManager::GetInstance(); });
-    return CComponentRegistry::AddService(std::move(pool));
-}();
 
 } // namespace
 
@@ -73,6 +54,16 @@ std::unique_ptr<CDecodeChannel> CDecodeManager::MakeChannel(int port)
 void CDecodeManager::OnChannelStatus(int window, int status, void* pool)
 {
     static_cast<CDecodeManager*>(pool)->PostWindowStatus(window, status);
+}
+
+void CDecodeManager::Start()
+{
+    {
+        QMutexLocker lock(&g_factoryMutex);
+        if (!g_factory)
+            g_factory = [](int port) { return std::make_unique<CDecodeSoftChannel>(port); };
+    }
+    Init(kMaxChannels);
 }
 
 bool CDecodeManager::Init(int count)
@@ -203,7 +194,8 @@ void CDecodeManager::PostWindowStatusAt(int wndNo, int status, int64_t now)
     msg.destination = MODULE_APP;
     msg.SetInt(WindowStatusSlot::Window, wndNo);
     msg.SetInt(WindowStatusSlot::Status, status);
-    CMessageHub::GetInstance()->PushModuleMessage(msg);
+    if (CMessageHub* hub = CHandedPart<CMessageHub>::Get())
+        hub->PushModuleMessage(msg);
 }
 
 bool CDecodeManager::ConvertRecordFile(const char* source, const char* target, int mode, ConvertProgress progress,

@@ -34,6 +34,9 @@ public:
     CDecodeManager(const CDecodeManager&) = delete;
     CDecodeManager& operator=(const CDecodeManager&) = delete;
 
+    // The library's start: room for every live-view and playback window, with the player's
+    // channels unless a test registered its own factory.
+    void Start();
     // Allows `count` window channels and makes the spare channel. False (nothing changes)
     // when count is above 320 or negative.
     bool Init(int count);

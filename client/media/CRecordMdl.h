@@ -93,8 +93,9 @@ public:
     CRecordMdl& operator=(const CRecordMdl&) = delete;
 
     // Plugs the module in as a handle-stage service (once) that runs with `actions`. The
-    // live-view handle does it when the library is loaded, after its own service: services are
-    // released in reverse order, so the workers have stopped before the handle goes.
+    // live-view handle does it, with its actions, when the library is loaded, after the
+    // handle's own service: services are released in reverse order, so the workers have
+    // stopped before the handle goes.
     static void Register(const Actions& actions);
     // The running library's module, or null.
     static CRecordMdl* Existing();

@@ -2,6 +2,7 @@
 // configuration library, the maker's SDK, the simulated device) against the SDK's own raw get
 // and set of the same device objects, in the same run: time and peak heap per call, and their
 // ratio to the raw calls (goal: at most 1.5).
+#include "exports/ClientLifecycle.h"
 #include "api/PelkClient.h"
 #include "base/core/CComponentRegistry.h"
 #include "handles/CConfigureHandle.h"
@@ -121,8 +122,8 @@ struct Setup {
         // what a program names.
         CComponentRegistry::Clear();
         CLoginDeviceMdl::Register();
-        CMonitorHandle::Register();
-        CConfigureHandle::Register();
+        RegisterMonitorHandle();
+        RegisterConfigureHandle();
         CConfigureMdl::Register();
         started = Pelk_Client_Init(0, &Answers::OnEvent, &answers, 0) == 0;
         if (!started || Pelk_Client_UserLogin("admin", "tovek", 0, nullptr) != 1) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CComponentRegistryGuard.h"
+#include "exports/ClientLifecycle.h"
 #include "devices/CConfigureMdl.h"
 #include "devices/CLoginDeviceMdl.h"
 #include "devices/CIcmpPing.h"
@@ -48,8 +49,8 @@ protected:
         CIcmpPing::SetProbe([](const QString&, int) { return true; });
         CComponentRegistry::Clear();
         CLoginDeviceMdl::Register();
-        CMonitorHandle::Register();
-        CConfigureHandle::Register();
+        RegisterMonitorHandle();
+        RegisterConfigureHandle();
         CConfigureMdl::Register();
         RegisterMoreModules();
         Quoril_SetKeepAlive(3);

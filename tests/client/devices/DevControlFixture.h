@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CComponentRegistryGuard.h"
+#include "exports/ClientLifecycle.h"
 #include "devices/CDevControlMdl.h"
 #include "devices/CIcmpPing.h"
 #include "devices/CLoginDeviceMdl.h"
@@ -83,7 +84,7 @@ protected:
         CIcmpPing::SetProbe([](const QString&, int) { return true; });
         CComponentRegistry::Clear();
         CLoginDeviceMdl::Register();
-        CMonitorHandle::Register();
+        RegisterMonitorHandle();
         CDevControlMdl::Register();
         Quoril_SetKeepAlive(3);
         ASSERT_EQ(Pelk_Client_Init(0, &DeviceEventLog::OnEvent, &m_log, 0), 0);

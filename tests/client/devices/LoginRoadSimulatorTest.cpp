@@ -4,6 +4,7 @@
 // again once it answers; refusals are not retried; logins of one device at once leave one
 // session on it.
 #include "CComponentRegistryGuard.h"
+#include "exports/ClientLifecycle.h"
 #include "devices/CIcmpPing.h"
 #include "devices/CLoginDeviceMdl.h"
 
@@ -80,7 +81,7 @@ protected:
         // them when it is loaded (a static link keeps only the parts a test names).
         CComponentRegistry::Clear();
         CLoginDeviceMdl::Register();
-        CMonitorHandle::Register();
+        RegisterMonitorHandle();
         Quoril_SetKeepAlive(3); // a busy machine may starve the simulator for seconds
         ASSERT_EQ(Pelk_Client_Init(0, &RoadEventLog::OnEvent, &m_log, 0), 0);
         m_started = true;

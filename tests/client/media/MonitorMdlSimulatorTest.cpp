@@ -3,6 +3,7 @@
 // without a player: windows open, and a device that drops its connections closes them.
 #include "LiveTestSupport.h"
 
+#include "exports/ClientLifecycle.h"
 #include "base/core/CLogicMdl.h"
 #include "handles/CMonitorHandle.h"
 #include "devices/CLoginDeviceMdl.h"
@@ -42,7 +43,7 @@ protected:
         CDecodeManager::SetChannelFactory([](int port) { return std::make_unique<CPlayingChannel>(port); });
         StartLibrary([] {
             CLoginDeviceMdl::Register();
-            CMonitorHandle::Register();
+            RegisterMonitorHandle();
             CMonitorMdl::Register();
         });
     }

@@ -3,6 +3,7 @@
 
 #include "RoutingTestSupport.h"
 
+#include "exports/ClientLifecycle.h"
 #include "handles/CAppThread.h"
 #include "handles/CDevCtrlHandle.h"
 #include "base/core/CMessageHub.h"
@@ -113,7 +114,7 @@ TEST_F(ExportBadInput, RefusedConfigurationCallsPostNothing)
 TEST_F(ExportBadInput, RefusedDownloadsPostNothing)
 {
     AddModule(MODULE_PLAYBACK);
-    CPlaybackHandle::Register();
+    RegisterPlaybackHandle();
     StartLibrary();
     Pelk_RecordInfo file;
     CopyTextBounded("remote.h264", file.fileName);

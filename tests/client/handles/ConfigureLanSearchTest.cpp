@@ -100,7 +100,8 @@ protected:
     {
         std::vector<Pelk_LanDeviceInfo> out(static_cast<std::size_t>(std::max(capacity, 0)));
         int count = capacity;
-        CConfigureHandle::GetInstance()->SearchDevice(out.data(), &count, includeAdded, true, waitMs, mode);
+        CConfigureHandle::GetInstance()->SearchDevice(*CClientContext::GetInstance(), out.data(), &count, includeAdded, true,
+                                                      waitMs, mode);
         EXPECT_GE(count, 0);
         out.resize(static_cast<std::size_t>(std::max(count, 0)));
         return out;

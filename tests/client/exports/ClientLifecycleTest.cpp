@@ -3,12 +3,16 @@
 
 #include "RoutingTestSupport.h"
 
+#include "handles/CAlarmHandle.h"
 #include "handles/CAppThread.h"
+#include "base/core/CHandedPart.h"
 #include "base/util/CBaseFolder.h"
 #include "handles/CClientContext.h"
 #include "base/util/CWriteLogThread.h"
 #include "handles/CDevCtrlHandle.h"
 #include "base/core/CMessageHub.h"
+#include "devices/ITalkAudio.h"
+#include "media/CDecodeManager.h"
 #include "storage/CUserInfoManager.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +175,24 @@ TEST_F(Lifecycle, EveryStartHasAnErrorLogFileWithItsFirstLine)
     const QByteArray expected =
         CWriteLogThread::FirstLine().toUtf8() + "\r\n" + QByteArrayLiteral("line queued just before shut-down\r\n");
     EXPECT_EQ(file.readAll(), expected);
+}
+
+// The library plugs its handles in and hands its parts down when it is loaded, not when a
+// handle's own file happens to be linked: before any start, every receiver the application
+// thread hands messages to and the playback module the playback handle owns are registered,
+// and the rooms below find the hub, the pool, talk audio and the alarm and device-control
+// handles.
+TEST(LoadedLibrary, PlugsInEveryHandleAndHandsDownItsPartsBeforeTheFirstStart)
+{
+    const CComponentRegistry::Registration loaded = CComponentRegistry::Current();
+    for (std::size_t kind = 0; kind < loaded.receivers.size(); ++kind)
+        EXPECT_NE(loaded.receivers[kind], nullptr) << "receiver of kind " << kind;
+    EXPECT_TRUE(loaded.modules[MODULE_PLAYBACK]);
+    EXPECT_NE(CHandedPart<CMessageHub>::Current(), nullptr);
+    EXPECT_NE(CHandedPart<CDecodeManager>::Current(), nullptr);
+    EXPECT_NE(CHandedPart<ITalkAudio>::Current(), nullptr);
+    EXPECT_NE(CHandedPart<CAlarmHandle>::Current(), nullptr);
+    EXPECT_NE(CHandedPart<CDevCtrlHandle>::Current(), nullptr);
 }
 
 TEST(ClientCapabilities, FixedWithOrWithoutTheLibraryRunning)

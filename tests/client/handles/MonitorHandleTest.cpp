@@ -4,6 +4,7 @@
 // tour runner with a clock of the test's own.
 #include "RoutingTestSupport.h"
 
+#include "exports/ClientLifecycle.h"
 #include "handles/CClientContext.h"
 #include "base/core/CMessageHub.h"
 #include "handles/CMonitorHandle.h"
@@ -51,7 +52,7 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        CMonitorHandle::Register();
+        RegisterMonitorHandle();
         for (int32_t id : {MODULE_MONITOR, MODULE_LOGIN, MODULE_CONFIGURE, MODULE_DEVCTRL}) {
             AddModule(id, [this, id](FakeModule& m) {
                 m.onRequest = [this](FakeModule& self, const ModuleMessage& req) {

@@ -6,6 +6,7 @@
 #include "FakePlaybackChannel.h"
 #include "RoutingTestSupport.h"
 
+#include "exports/ClientLifecycle.h"
 #include "api/PelkClient.h"
 #include "handles/CAppThread.h"
 #include "base/core/CMessageHub.h"
@@ -121,7 +122,7 @@ protected:
     void Start(Setup setup = {})
     {
         AddModule(MODULE_PLAYBACK, std::move(setup));
-        CPlaybackHandle::Register();
+        RegisterPlaybackHandle();
         StartLibrary();
         CMessageHub::GetInstance()->SetPlaybackWindowHandle(kWndHandle, kWnd);
     }
@@ -602,7 +603,7 @@ TEST_F(PlaybackHandleTest, LocalFileGoesOnWhenTheStopIsNeverAnswered)
 TEST_F(PlaybackHandleTest, NoWaitWhenTheStopCouldNotBePosted)
 {
     // No playback module: the stop is refused (-25) and nothing can answer it.
-    CPlaybackHandle::Register();
+    RegisterPlaybackHandle();
     StartLibrary();
     CMessageHub::GetInstance()->SetPlaybackWindowHandle(kWndHandle, kWnd);
     CPlaybackHandle::SetStopReplyWait(600000);

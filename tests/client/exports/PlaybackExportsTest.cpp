@@ -5,6 +5,7 @@
 #include "FakePlaybackChannel.h"
 #include "RoutingTestSupport.h"
 
+#include "exports/ClientLifecycle.h"
 #include "base/core/CMessageHub.h"
 #include "handles/CPlaybackHandle.h"
 #include "storage/CStorageManager.h"
@@ -117,7 +118,7 @@ TEST_F(PlaybackExports, LocalFileWhoseNameWasCutPlaysFromItsWholePath)
     const QByteArray whole = AddRecording(QStringLiteral("rec/%1/20240101120000.h264").arg(QString(150, 'd')), 500, 800);
     FakeChannel& channel = m_channel;
     CPlaybackHandle::SetChannelSource([&](int wndNo) -> IPlaybackChannel* { return wndNo == 256 ? &channel : nullptr; });
-    CPlaybackHandle::Register();
+    RegisterPlaybackHandle();
     StartLibrary();
     CMessageHub::GetInstance()->SetPlaybackWindowHandle(0x99, 256);
 

@@ -4,6 +4,7 @@
 
 #include "RoutingTestSupport.h"
 
+#include "exports/ClientLifecycle.h"
 #include "handles/CAppThread.h"
 #include "handles/CClientContext.h"
 #include "handles/CConfigureHandle.h"
@@ -27,7 +28,7 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        CConfigureHandle::Register();
+        RegisterConfigureHandle();
         m_events.p1IsPointer = [](int type, int kind) { return type == 4 && kind != 1 && kind != 6; };
     }
 
