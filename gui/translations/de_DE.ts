@@ -372,17 +372,6 @@
     </message>
 </context>
 <context>
-    <name>CAlarmIOConfig</name>
-    <message>
-        <source>Alarm Input</source>
-        <translation>Alarmeingang</translation>
-    </message>
-    <message>
-        <source>Alarm Output</source>
-        <translation>Alarmausgang</translation>
-    </message>
-</context>
-<context>
     <name>CAlarmInfoWidget</name>
     <message>
         <source>Untreated</source>
@@ -4800,13 +4789,6 @@
     </message>
 </context>
 <context>
-    <name>CNetDHCPConfig</name>
-    <message>
-        <source>CNetDHCPConfig</source>
-        <translation>CNetDHCPConfig</translation>
-    </message>
-</context>
-<context>
     <name>CNetDomainServerSetConfig</name>
     <message>
         <source>Enable</source>
@@ -5186,13 +5168,6 @@
     <message>
         <source>Port</source>
         <translation>Port</translation>
-    </message>
-</context>
-<context>
-    <name>CNetMultiCast</name>
-    <message>
-        <source>CNetMultiCast</source>
-        <translation>CNetMultiCast</translation>
     </message>
 </context>
 <context>
