@@ -893,17 +893,6 @@
     </message>
 </context>
 <context>
-    <name>CBottomWidget</name>
-    <message>
-        <source>User:</source>
-        <translation>Benutzer:</translation>
-    </message>
-    <message>
-        <source>Time:</source>
-        <translation>Zeit:</translation>
-    </message>
-</context>
-<context>
     <name>CCameraParamConfig</name>
     <message>
         <source>OFF</source>
