@@ -221,17 +221,6 @@
     </message>
 </context>
 <context>
-    <name>CAlarmDefinedChannelUnit</name>
-    <message>
-        <source>TextLabel</source>
-        <translation>TextLabel</translation>
-    </message>
-    <message>
-        <source>RadioButton</source>
-        <translation>RadioButton</translation>
-    </message>
-</context>
-<context>
     <name>CAlarmDefinedPanel</name>
     <message>
         <source>Channel</source>
