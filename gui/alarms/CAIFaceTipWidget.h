@@ -12,6 +12,7 @@ class QLabel;
 class QTimer;
 class QToolButton;
 
+// Declared and not reached: no window makes the face widgets; a live tile shows no face pop-up.
 class CAIFaceTipWidget : public QWidget
 {
     Q_OBJECT

@@ -10,6 +10,7 @@
 class IAlarmLogic;
 class QListWidget;
 
+// Declared and not reached: no window makes the face lists; no detection result is shown.
 class CAiFaceLeftInfoWidget : public QWidget
 {
     Q_OBJECT

@@ -17,6 +17,7 @@
 class IAlarmLogic;
 class QListWidget;
 
+// Declared and not reached: no window makes the face lists and nothing stores a result here.
 class CAiFaceRightInfoWidget : public QWidget
 {
     Q_OBJECT

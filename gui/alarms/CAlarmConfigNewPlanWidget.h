@@ -10,6 +10,7 @@ class CNewPlanSource;
 class QTabWidget;
 class QToolButton;
 
+// Declared and not reached: nothing opens the wizard; alarms follow the global alarm settings.
 class CAlarmConfigNewPlanWidget : public CFramelessDialog
 {
     Q_OBJECT

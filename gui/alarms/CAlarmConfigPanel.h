@@ -11,6 +11,7 @@ class QLabel;
 class QToolButton;
 class QTreeView;
 
+// Declared and not reached: the alarm configuration window shows its global settings tab only.
 class CAlarmConfigPanel : public QFrame
 {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
+// Declared and not reached: nothing makes this table; the arm panel's rows hold the arm choices.
 class CAlarmDefinedTable : public QTableWidget
 {
     Q_OBJECT

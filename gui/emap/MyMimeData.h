@@ -15,10 +15,6 @@ public:
 
     bool hasFormat(const QString& mimeType) const override;
 
-    void* item() const { return m_item; }
-    void setItem(void* item) { m_item = item; }
-
 private:
-    void* m_item = nullptr;
     QStringList m_formats;
 };

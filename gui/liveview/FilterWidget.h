@@ -7,6 +7,7 @@
 class HintLineEdit;
 class IconButton;
 
+// Declared and not reached: the device tree shows no filter line above its rows.
 class FilterWidget : public QWidget
 {
     Q_OBJECT

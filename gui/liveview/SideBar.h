@@ -14,6 +14,7 @@ class CPtzCtrlPanel;
 class QAction;
 class QPropertyAnimation;
 
+// Declared and not reached: no window makes a side bar; the video windows show PTZ and colour.
 class SideBar : public QFrame
 {
     Q_OBJECT

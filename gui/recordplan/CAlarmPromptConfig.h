@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
+// Declared and not reached: no window holds this page; the global alarm settings choose the sounds.
 class CAlarmPromptConfig : public QWidget
 {
     Q_OBJECT

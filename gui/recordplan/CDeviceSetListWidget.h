@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+// Declared and not reached: nothing opens this panel; the record plan's table shows its devices.
 class CDeviceSetListWidget : public QWidget
 {
     Q_OBJECT

@@ -221,17 +221,6 @@
     </message>
 </context>
 <context>
-    <name>CAlarmDefinedChannelUnit</name>
-    <message>
-        <source>TextLabel</source>
-        <translation>TextLabel</translation>
-    </message>
-    <message>
-        <source>RadioButton</source>
-        <translation>RadioButton</translation>
-    </message>
-</context>
-<context>
     <name>CAlarmDefinedPanel</name>
     <message>
         <source>Channel</source>
@@ -369,17 +358,6 @@
     <message>
         <source>Sound File</source>
         <translation>Tondatei</translation>
-    </message>
-</context>
-<context>
-    <name>CAlarmIOConfig</name>
-    <message>
-        <source>Alarm Input</source>
-        <translation>Alarmeingang</translation>
-    </message>
-    <message>
-        <source>Alarm Output</source>
-        <translation>Alarmausgang</translation>
     </message>
 </context>
 <context>
@@ -901,17 +879,6 @@
     <message>
         <source>Upgrading</source>
         <translation>Wird aktualisiert</translation>
-    </message>
-</context>
-<context>
-    <name>CBottomWidget</name>
-    <message>
-        <source>User:</source>
-        <translation>Benutzer:</translation>
-    </message>
-    <message>
-        <source>Time:</source>
-        <translation>Zeit:</translation>
     </message>
 </context>
 <context>
@@ -4800,13 +4767,6 @@
     </message>
 </context>
 <context>
-    <name>CNetDHCPConfig</name>
-    <message>
-        <source>CNetDHCPConfig</source>
-        <translation>CNetDHCPConfig</translation>
-    </message>
-</context>
-<context>
     <name>CNetDomainServerSetConfig</name>
     <message>
         <source>Enable</source>
@@ -5186,13 +5146,6 @@
     <message>
         <source>Port</source>
         <translation>Port</translation>
-    </message>
-</context>
-<context>
-    <name>CNetMultiCast</name>
-    <message>
-        <source>CNetMultiCast</source>
-        <translation>CNetMultiCast</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 
 class QToolButton;
 
+// Declared and not reached: nothing makes this bar; the decoder window's Save button saves schemes.
 class CDecoderFuncBar : public QFrame
 {
     Q_OBJECT

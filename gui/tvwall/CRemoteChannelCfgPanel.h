@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 
+// Declared and not reached: nothing opens this dialog; the digital-channel panel edits the channels.
 class CRemoteChannelCfgPanel : public QDialog
 {
     Q_OBJECT

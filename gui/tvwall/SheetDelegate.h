@@ -6,6 +6,7 @@
 
 class QTreeView;
 
+// Declared and not reached: no view paints with it.
 class SheetDelegate : public QItemDelegate
 {
     Q_OBJECT

@@ -23,6 +23,7 @@ private:
     mutable QPersistentModelIndex m_pressedIndex;
 };
 
+// Declared and not reached, nor is its delegate: no window makes this list.
 class CListWidget : public QTreeWidget
 {
     Q_OBJECT

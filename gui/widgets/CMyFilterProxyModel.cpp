@@ -16,12 +16,3 @@ bool CMyFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sou
         return false;
     return QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
 }
-
-CMyModeProxyModel::CMyModeProxyModel(int mode, QObject* parent) : CMyFilterProxyModel(parent), m_mode(mode)
-{
-}
-
-bool CMyModeProxyModel::filterAcceptsRow(int, const QModelIndex&) const
-{
-    return false;
-}

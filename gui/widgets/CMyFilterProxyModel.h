@@ -19,19 +19,3 @@ protected:
 private:
     bool m_rejectAll = false;
 };
-
-// A variant that shows nothing whatever the pattern.
-class CMyModeProxyModel : public CMyFilterProxyModel
-{
-    Q_OBJECT
-public:
-    CMyModeProxyModel(int mode, QObject* parent = nullptr);
-
-    int mode() const { return m_mode; }
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
-
-private:
-    int m_mode = 0;
-};

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStyle>
 
+// Declared and not reached: no window lays its widgets out with it.
 class FlowLayout : public QLayout
 {
 public:

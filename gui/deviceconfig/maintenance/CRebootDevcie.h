@@ -13,6 +13,7 @@ public:
     explicit CRebootDialog(QWidget* parent = nullptr) : QDialog(parent) {}
 };
 
+// Declared and not reached: no window makes this page; the restart question after a save reboots.
 class CRebootDevcie : public CConfigPageBase
 {
     Q_OBJECT

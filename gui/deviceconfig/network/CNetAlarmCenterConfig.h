@@ -9,6 +9,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
+// Declared and not reached: no window places this page; the Network function shows its own tabs only.
 class CNetAlarmCenterConfig : public CNetSlotListPage
 {
     Q_OBJECT

@@ -14,6 +14,7 @@ class QStandardItemModel;
 class QTableView;
 class QToolButton;
 
+// Declared and not reached: no window places this page; the Network function shows its own tabs only.
 class CNetIPFiliter : public CConfigPageBase
 {
     Q_OBJECT

@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 
+// Declared and not reached: no window places this page; the Network function shows its own tabs only.
 class CNetIpv6Config : public CConfigPageBase
 {
     Q_OBJECT

@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
+// Declared and not reached: no window places this page; the Network function shows its own tabs only.
 class CNetLocalSDKPlatformConfig : public CConfigPageBase
 {
     Q_OBJECT

@@ -7,6 +7,7 @@
 class QCheckBox;
 class QLineEdit;
 
+// Declared and not reached: no window places this page; the Network function shows its own tabs only.
 class CNetMobileConfig : public CConfigPageBase
 {
     Q_OBJECT

@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 
+// Declared and not reached: no window places this page; the Network function shows its own tabs only.
 class CNetPMSConfig : public CConfigPageBase
 {
     Q_OBJECT

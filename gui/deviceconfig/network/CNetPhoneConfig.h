@@ -9,6 +9,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 
+// Declared and not reached: no window places this page; the Network function shows its own tabs only.
 class CNetPhoneConfig : public CConfigPageBase
 {
     Q_OBJECT

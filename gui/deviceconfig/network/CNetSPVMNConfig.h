@@ -4,6 +4,7 @@
 
 #include "deviceconfig/framework/CConfigPageBase.h"
 
+// Declared and not reached: no window places this page; the Network function shows its own tabs only.
 class CNetSPVMNConfig : public CConfigPageBase
 {
     Q_OBJECT

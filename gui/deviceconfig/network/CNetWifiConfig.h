@@ -17,6 +17,7 @@ class QStandardItemModel;
 class QTableView;
 class QToolButton;
 
+// Declared and not reached: no window places this page; the Network function shows its own tabs only.
 class CNetWifiConfig : public CConfigPageBase
 {
     Q_OBJECT

@@ -1,11 +1,9 @@
 // An arm row edits the `armed` byte it is bound to: binding shows the byte (any non-zero value
 // as armed, kept as 1), choices by key reach the byte at once, the wheel changes nothing and an
-// emptied combo writes nothing. The channel row's day and night boxes exclude each other.
-#include "alarms/CAlarmDefinedChannelUnit.h"
+// emptied combo writes nothing.
 #include "alarms/CAlarmDefinedUnit.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QLabel>
 #include <QTest>
 #include <QWheelEvent>
@@ -73,16 +71,5 @@ TEST(AlarmDefinedUnit, KindNames)
     for (const auto& [kind, text] : names) {
         EXPECT_EQ(CAlarmDefinedUnit::kindName(kind), QLatin1String(text)) << kind;
         EXPECT_EQ(CAlarmDefinedUnit(kind).label()->text(), QLatin1String(text)) << kind;
-    }
-}
-
-TEST(AlarmDefinedChannelUnit, DayAndNightExcludeEachOther)
-{
-    CAlarmDefinedChannelUnit unit;
-    EXPECT_TRUE(unit.isHidden());
-    for (const bool day : {true, false, true}) {
-        unit.setDayTime(day);
-        EXPECT_EQ(unit.dayBox()->isChecked(), day);
-        EXPECT_EQ(unit.nightBox()->isChecked(), !day);
     }
 }

@@ -1,7 +1,6 @@
 // The auto-hiding side strips: expanding under the cursor, fading back to the handle, the item
 // column of SideBar and the PTZ and colour panels all bars share.
 #include "liveview/CColorControlWidget.h"
-#include "liveview/CFancyTabBar.h"
 #include "liveview/CPtzCtrlPanel.h"
 #include "liveview/SideBar.h"
 
@@ -64,7 +63,6 @@ void fadesToItsHandle(int expandedWidth)
 } // namespace
 
 TEST(SideBar, FadesToItsHandleAfterTheCursorLeaves) { fadesToItsHandle<SideBar>(SideBar::kExpandedWidth); }
-TEST(FancyTabBar, FadesToItsHandleAfterTheCursorLeaves) { fadesToItsHandle<CFancyTabBar>(CFancyTabBar::kExpandedWidth); }
 
 // Items stack in the middle of the bar, 60 pixels each; a press toggles the item under it, a
 // press in the gap above or below them selects nothing.

@@ -5,7 +5,6 @@
 #include "tvwall/CXmlDecoderPreProgramManager.h"
 #include "tvwall/DecoderDragStream.h"
 #include "tvwall/EResizeFocus.h"
-#include "tvwall/QTVWall.h"
 #include "tvwall/QTVWallScene.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
@@ -403,6 +402,7 @@ TEST_F(Wall, ShowingAnotherSchemeReplacesTheItems)
     EXPECT_EQ(other.windows.size(), 3u);
 }
 
+// The decoder window shows the wall in a plain graphics view: a drop on it reaches the scene.
 TEST(WallView, PassesDropsToItsScene)
 {
     QTVWallScene scene;
@@ -410,7 +410,7 @@ TEST(WallView, PassesDropsToItsScene)
     PreProgram program;
     scene.setPreProgram(&program);
     scene.setEditStatus(true);
-    QTVWall view;
+    QGraphicsView view;
     view.setScene(&scene);
     view.resize(400, 300);
     view.show();
