@@ -494,6 +494,12 @@ TEST_F(ModelManager, CheckMarksSpreadDownAndUpAndSurviveOtherChanges)
     EXPECT_EQ(device->checkState(), Qt::Unchecked);
     m_facade->removeGroup(group);
     m_devices.removeAll(id);
+    // The logged-in device goes on the removal thread and its group after it: the next test's
+    // store and trees must not find them half gone.
+    EXPECT_TRUE(waitUntil([&] {
+        Pelk_DeviceGroupInfo gone;
+        return Pelk_Client_GetGroupInfo(group, &gone) < 1 && !m_manager->findGroupItem(ModelNo::CheckTree, group);
+    }, kBudgetMs));
 }
 
 // The request buffer is the manager's from the request to its answer; the answer is the
