@@ -17,12 +17,14 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QStandardItem>
 #include <QStandardItemModel>
+
+Q_LOGGING_CATEGORY(lcDisplay, "orvane.liveview.display")
 
 namespace {
 
@@ -363,7 +365,7 @@ void CDisplayWidget::onDoubleClickChangedStreamType(void* hWnd, int state)
     int channel = 0;
     if (m_logic->getWndChannelInfo(window, &device, &channel) <= 0)
         return; // an idle tile has no stream to switch
-    qDebug() << "nWndNo" << window << "lDeviceID" << device << "nChannel" << channel;
+    qCDebug(lcDisplay) << "stream switch of window" << window << "device" << device << "channel" << channel;
     // An enlarged tile gets the main stream, the grid the sub stream.
     emit changeStream(device, channel, state == 2 ? 0 : 1, 1);
 }
