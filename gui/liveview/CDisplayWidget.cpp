@@ -6,6 +6,7 @@
 #include "liveview/CVideoWnd.h"
 #include "liveview/DigitalZoom.h"
 #include "liveview/QSubWidget.h"
+#include "ground/AppRights.h"
 #include "ground/CGlobalData.h"
 #include "ground/CLogicTexts.h"
 #include "ground/CLiveLayoutModel.h"
@@ -29,7 +30,6 @@ Q_LOGGING_CATEGORY(lcDisplay, "orvane.liveview.display")
 namespace {
 
 constexpr int kNeutralColour = 64;
-constexpr int kPtzRight = 2;
 constexpr int kRecordSettingsFunction = 8;
 // Tiles that start playing in one turn of the event loop. Each shows its tool bar and is
 // painted anew (about a millisecond); the 64 windows of an "open all" shown at once held the
@@ -343,7 +343,7 @@ void CDisplayWidget::onSetRender(int window, bool on) { m_logic->setPlayRenderSt
 
 void CDisplayWidget::slot_PtzClicked()
 {
-    if (m_logic->getUserPower(kPtzRight))
+    if (m_logic->getUserPower(AppRights::Ptz))
         emit showPtzWidget(true);
     else
         FancyMessageBox::showMessage(tr("No Power!"));
