@@ -31,7 +31,7 @@
 namespace {
 
 constexpr int kWaitMs = 60000;
-constexpr int kBlockSize = 3915212;
+constexpr int kBlockSize = gen::encode::kSize;
 // What one kept question holds: the block, its 32 words and a 32-byte format.
 constexpr double kQuestionMb = (kBlockSize + 128 + 32) / 1048576.0;
 

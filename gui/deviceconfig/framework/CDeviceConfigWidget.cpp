@@ -20,6 +20,7 @@
 #include "deviceconfig/general/CChannelManagerConfig.h"
 #include "deviceconfig/general/COutputModeConfig.h"
 #include "deviceconfig/general/CToolManagerConfig.h"
+#include "deviceconfig/general/GeneralLayouts.h"
 #include "deviceconfig/maintenance/CDiskConfig.h"
 #include "deviceconfig/maintenance/CRecordConfig.h"
 #include "deviceconfig/maintenance/CSnapConfig.h"
@@ -569,7 +570,7 @@ void CDeviceConfigWidget::askBitRates(const char* block, int channel, const char
         return;
     // The library reads the question later on its own thread: it gets a copy of the block and
     // of the words as they are now, kept until its answer, while the page goes on editing.
-    constexpr int kBlock = 3915212;
+    constexpr int kBlock = gen::encode::kSize;
     constexpr int kWords = 32 * 4;
     Question question{m_selection.device, stream, format != nullptr,
                       std::make_unique<QByteArray>(kBlock + kWords + kFormatBytes, '\0')};
