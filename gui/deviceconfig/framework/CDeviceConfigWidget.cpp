@@ -133,6 +133,14 @@ CDeviceConfigWidget::~CDeviceConfigWidget()
         new CPendingBuffers(m_logic->notifier(), std::move(buffers));
 }
 
+CDeviceConfigWidget* CDeviceConfigWidget::enclosing(const QWidget* widget)
+{
+    for (QWidget* ancestor = widget ? widget->parentWidget() : nullptr; ancestor; ancestor = ancestor->parentWidget())
+        if (auto* window = qobject_cast<CDeviceConfigWidget*>(ancestor))
+            return window;
+    return nullptr;
+}
+
 char* CDeviceConfigWidget::pendingReadBuffer(int id, const CConfigPageBase* page) const
 {
     for (const Pending& pending : m_pending)
