@@ -11,6 +11,9 @@
 #include <cstring>
 #include <vector>
 
+// The encode block the pages exchange is the configuration library's record, byte for byte.
+static_assert(sizeof(ENCODE_CONFIG_INFO) == kEncodeBlockSize, "the encode block is the library's record");
+
 namespace {
 
 ConfigResult Raw(int value)

@@ -7,10 +7,10 @@
 #include "Flumet.h"
 #include "Rendax.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +18,8 @@
 #include <cstring>
 #include <new>
 #include <vector>
+
+Q_LOGGING_CATEGORY(lcDecodeChannel, "pelk.media.decode", QtInfoMsg)
 
 namespace {
 
@@ -229,7 +231,7 @@ bool CDecodeSoftChannel::StartPreview(int)
     Rendax_SetDisplayBuffer(m_port, kDisplayBuffers);
     if (Rendax_Play(m_port, m_wnd) == 1)
         return true;
-    qDebug("RENDAX_Play:%d", Rendax_GetLastError(m_port));
+    qCWarning(lcDecodeChannel) << "the renderer refused to play, error" << Rendax_GetLastError(m_port);
     return false;
 }
 
@@ -479,7 +481,8 @@ bool CDecodeSoftChannel::StartRecordLocked(const std::string& path)
         m_rawFile = m_held ? std::fopen(path.c_str(), "ab") : nullptr;
     }
     if (!m_rawFile && !m_avi) {
-        qDebug() << "StartRecord" << static_cast<void*>(m_rawFile) << " fopen error: " << std::strerror(errno);
+        const int error = errno;
+        qCWarning(lcDecodeChannel) << "cannot open the record file" << QString::fromStdString(path) << std::strerror(error);
         m_held.reset();
         m_recordIsAvi = false;
         return false;

@@ -8,7 +8,6 @@
 #include "widgets/ItemRoles.h"
 
 #include <QComboBox>
-#include <QDebug>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QStandardItemModel>
@@ -272,10 +271,8 @@ void CAlarmLinkPanel::onTreeDoubleClicked(const QModelIndex& index)
     int highestWindow = 0;
     for (int row = 0; row < m_linkList->rowCount(); ++row) {
         const QTableWidgetItem* first = m_linkList->item(row, ColDevice);
-        if (first && first->data(ItemRole::DeviceKey).toString() == key) {
-            qDebug() << "Channel Has Linked!";
-            return;
-        }
+        if (first && first->data(ItemRole::DeviceKey).toString() == key)
+            return; // a channel is linked once
         if (const QTableWidgetItem* cell = m_linkList->item(row, ColWindow))
             highestWindow = std::max(highestWindow, cell->text().toInt());
     }

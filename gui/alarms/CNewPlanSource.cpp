@@ -5,7 +5,6 @@
 #include "ground/FieldText.h"
 
 #include <QComboBox>
-#include <QDebug>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -70,7 +69,6 @@ void CNewPlanSource::onchangedAlarmType(int index)
 
 void CNewPlanSource::onclearSourcetable()
 {
-    qDebug() << "NewPlanSource---clearSpans";
     m_model->removeRows(0, m_model->rowCount());
 }
 

@@ -6,11 +6,11 @@
 #include "emap/CMapScene.h"
 #include "emap/CThumbnail.h"
 #include "emap/ContralPanel.h"
+#include "emap/EmapLog.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QAction>
 #include <QCursor>
-#include <QDebug>
 #include <QDir>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -18,12 +18,13 @@
 #include <QMimeData>
 #include <QResizeEvent>
 #include <QSlider>
-#include <QTime>
 #include <QToolButton>
 #include <QWheelEvent>
 
 #include <cmath>
 #include <cstring>
+
+Q_LOGGING_CATEGORY(lcEmap, "orvane.emap")
 
 namespace {
 constexpr double kZoomStep = 1.125;
@@ -497,8 +498,7 @@ int CEMapView::on_emapAlarm(QString sId, int nType, int Status)
             if (!mark || !mark->isBlinking())
                 continue;
             mark->stop(1);
-            qDebug().noquote() << QStringLiteral("\"%1\"").arg(QTime::currentTime().toString(QStringLiteral("mm:ss")))
-                               << "Alarm miss";
+            qCDebug(lcEmap) << "alarm mark" << sId << "stopped";
         }
         return 0;
     }
@@ -517,8 +517,7 @@ int CEMapView::on_emapAlarm(QString sId, int nType, int Status)
     if (!mark)
         return -1;
     mark->start(0);
-    qDebug().noquote() << QStringLiteral("\"%1\"").arg(QTime::currentTime().toString(QStringLiteral("mm:ss")))
-                       << "Alarm accept";
+    qCDebug(lcEmap) << "alarm mark" << sId << "started";
     centerAt(mark->pos().toPoint());
     return 0;
 }

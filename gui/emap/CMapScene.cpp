@@ -4,8 +4,8 @@
 #include "emap/CMapDocument.h"
 #include "emap/CMapImageItem.h"
 #include "emap/CMapLabelItem.h"
+#include "emap/EmapLog.h"
 
-#include <QDebug>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsSceneDragDropEvent>
 
@@ -35,7 +35,7 @@ QPixmap* CMapScene::loadPicture(const QString& path)
     if (!file.isEmpty() && loaded.load(file))
         m_pixmap = loaded;
     if (m_pixmap.isNull()) {
-        qDebug().noquote() << tr("Load picture from %1 false!").arg(path);
+        qCWarning(lcEmap) << "cannot load the map picture" << path;
         return nullptr;
     }
     if (m_pixmapItem) {

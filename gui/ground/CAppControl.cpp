@@ -14,7 +14,6 @@ public:
     QWidget* functionWindow(int) override { return nullptr; }
 };
 
-// Constant-initialised, so an install made while the program is loaded is never overwritten.
 IAppControl* g_control = nullptr;
 
 } // namespace
@@ -22,6 +21,16 @@ IAppControl* g_control = nullptr;
 void CAppControl::install(IAppControl* control)
 {
     g_control = control;
+}
+
+CAppControl::CScope::CScope(IAppControl* control) : m_previous(g_control)
+{
+    g_control = control;
+}
+
+CAppControl::CScope::~CScope()
+{
+    g_control = m_previous;
 }
 
 IAppControl* CAppControl::get()

@@ -7,14 +7,16 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QProcess>
 #include <QStringList>
 
 #include <mutex>
+
+Q_LOGGING_CATEGORY(lcUpdate, "orvane.update")
 
 namespace {
 
@@ -174,7 +176,7 @@ bool CAppVersionInfo::startUpdater()
 {
     if (!m_updateAvailable.exchange(false))
         return false;
-    qDebug("start run update");
+    qCInfo(lcUpdate) << "starting the updater";
     const QString downloads = CAppPaths::baseFile(QStringLiteral("updates/"));
     QDir().mkpath(downloads);
     const QStringList arguments{newestVersion().downloadUrl, downloads, QCoreApplication::applicationName(),

@@ -1,6 +1,7 @@
 // The facade's texts and text helpers: what a result code, a refused open or upgrade, a refused
 // sound and a PTZ command that failed read as, and the IPv6 address texts.
 #include "ground/CLogicTexts.h"
+#include "ground/PtzCommands.h"
 
 #include "PelkClient.h"
 
@@ -205,22 +206,24 @@ QString CLogicTexts::ptzFailureText(const QString& device, int channel, int comm
 {
     const QString where = tr("%1 channel %2").arg(device).arg(channel + 1);
     switch (command) {
-    case 8:
-    case 9: return tr("%1: the zoom could not be changed.").arg(where);
-    case 10:
-    case 11: return tr("%1: the focus could not be changed.").arg(where);
-    case 12:
-    case 13: return tr("%1: the iris could not be changed.").arg(where);
-    case 17: return tr("%1: preset %2 could not be set.").arg(where).arg(number);
-    case 18: return tr("%1: preset %2 could not be deleted.").arg(where).arg(number);
-    case 19: return tr("%1: preset %2 could not be called.").arg(where).arg(number);
-    case 26: return tr("%1: preset %2 could not be added to the cruise.").arg(where).arg(number);
-    case 27: return tr("%1: preset %2 could not be removed from the cruise.").arg(where).arg(number);
-    case 28: return tr("%1: cruise %2 could not be started.").arg(where).arg(number);
-    case 29: return tr("%1: cruise %2 could not be stopped.").arg(where).arg(number);
-    case 30: return tr("%1: cruise %2 could not be cleared.").arg(where).arg(number);
+    case PtzCommands::ZoomFirst:
+    case PtzCommands::ZoomLast: return tr("%1: the zoom could not be changed.").arg(where);
+    case PtzCommands::FocusFirst:
+    case PtzCommands::FocusLast: return tr("%1: the focus could not be changed.").arg(where);
+    case PtzCommands::IrisFirst:
+    case PtzCommands::IrisLast: return tr("%1: the iris could not be changed.").arg(where);
+    case PtzCommands::SetPreset: return tr("%1: preset %2 could not be set.").arg(where).arg(number);
+    case PtzCommands::ClearPreset: return tr("%1: preset %2 could not be deleted.").arg(where).arg(number);
+    case PtzCommands::GotoPreset: return tr("%1: preset %2 could not be called.").arg(where).arg(number);
+    case PtzCommands::AddCruisePoint:
+        return tr("%1: preset %2 could not be added to the cruise.").arg(where).arg(number);
+    case PtzCommands::DeleteCruisePoint:
+        return tr("%1: preset %2 could not be removed from the cruise.").arg(where).arg(number);
+    case PtzCommands::StartCruise: return tr("%1: cruise %2 could not be started.").arg(where).arg(number);
+    case PtzCommands::StopCruise: return tr("%1: cruise %2 could not be stopped.").arg(where).arg(number);
+    case PtzCommands::ClearCruise: return tr("%1: cruise %2 could not be cleared.").arg(where).arg(number);
     default:
-        if (command >= 0 && command <= 7)
+        if (command >= PtzCommands::Up && command <= PtzCommands::RightDown)
             return tr("%1: the camera could not be turned.").arg(where);
         return tr("%1: the PTZ command could not be carried out.").arg(where);
     }
@@ -230,9 +233,9 @@ QString CLogicTexts::ptzDoneText(const QString& device, int channel, int command
 {
     const QString where = tr("%1 channel %2").arg(device).arg(channel + 1);
     switch (command) {
-    case 26: return tr("%1: preset %2 added to the cruise.").arg(where).arg(number);
-    case 27: return tr("%1: preset %2 removed from the cruise.").arg(where).arg(number);
-    case 30: return tr("%1: cruise %2 cleared.").arg(where).arg(number);
+    case PtzCommands::AddCruisePoint: return tr("%1: preset %2 added to the cruise.").arg(where).arg(number);
+    case PtzCommands::DeleteCruisePoint: return tr("%1: preset %2 removed from the cruise.").arg(where).arg(number);
+    case PtzCommands::ClearCruise: return tr("%1: cruise %2 cleared.").arg(where).arg(number);
     default: return QString();
     }
 }
@@ -240,9 +243,9 @@ QString CLogicTexts::ptzDoneText(const QString& device, int channel, int command
 int CLogicTexts::ptzNumber(int command, int value)
 {
     switch (command) {
-    case 26:
-    case 27: return (value >> 8) & 0xFF; // cruise | preset << 8 | dwell time << 16
-    case 30: return value & 0xFF;
-    default: return command >= 17 ? value : 0;
+    case PtzCommands::AddCruisePoint:
+    case PtzCommands::DeleteCruisePoint: return (value >> 8) & 0xFF; // cruise | preset << 8 | dwell time << 16
+    case PtzCommands::ClearCruise: return value & 0xFF;
+    default: return command >= PtzCommands::SetPreset ? value : 0;
     }
 }

@@ -6,6 +6,7 @@
 #include "liveview/CVideoWnd.h"
 #include "liveview/DigitalZoom.h"
 #include "liveview/QSubWidget.h"
+#include "ground/AppRights.h"
 #include "ground/CGlobalData.h"
 #include "ground/CLogicTexts.h"
 #include "ground/CLiveLayoutModel.h"
@@ -17,17 +18,18 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QStandardItem>
 #include <QStandardItemModel>
 
+Q_LOGGING_CATEGORY(lcDisplay, "orvane.liveview.display")
+
 namespace {
 
 constexpr int kNeutralColour = 64;
-constexpr int kPtzRight = 2;
 constexpr int kRecordSettingsFunction = 8;
 // Tiles that start playing in one turn of the event loop. Each shows its tool bar and is
 // painted anew (about a millisecond); the 64 windows of an "open all" shown at once held the
@@ -341,7 +343,7 @@ void CDisplayWidget::onSetRender(int window, bool on) { m_logic->setPlayRenderSt
 
 void CDisplayWidget::slot_PtzClicked()
 {
-    if (m_logic->getUserPower(kPtzRight))
+    if (m_logic->getUserPower(AppRights::Ptz))
         emit showPtzWidget(true);
     else
         FancyMessageBox::showMessage(tr("No Power!"));
@@ -363,7 +365,7 @@ void CDisplayWidget::onDoubleClickChangedStreamType(void* hWnd, int state)
     int channel = 0;
     if (m_logic->getWndChannelInfo(window, &device, &channel) <= 0)
         return; // an idle tile has no stream to switch
-    qDebug() << "nWndNo" << window << "lDeviceID" << device << "nChannel" << channel;
+    qCDebug(lcDisplay) << "stream switch of window" << window << "device" << device << "channel" << channel;
     // An enlarged tile gets the main stream, the grid the sub stream.
     emit changeStream(device, channel, state == 2 ? 0 : 1, 1);
 }

@@ -1,15 +1,16 @@
 #include "liveview/CPTZButtons.h"
 
 #include "liveview/CCommandButton.h"
+#include "ground/PtzCommands.h"
 
 #include <QRegion>
 
 #include <cmath>
 
 namespace {
-// The pad's command code for each direction, in the order up, right-up, right, right-down,
-// down, left-down, left, left-up (the library's PTZ codes).
-constexpr int kDirectionCodes[8] = {0, 6, 3, 7, 1, 5, 2, 4};
+// The pad's command code for each direction, clockwise from the top.
+constexpr int kDirectionCodes[8] = {PtzCommands::Up,   PtzCommands::RightUp,  PtzCommands::Right, PtzCommands::RightDown,
+                                    PtzCommands::Down, PtzCommands::LeftDown, PtzCommands::Left,  PtzCommands::LeftUp};
 } // namespace
 
 QPoint CPTZButtons::vertex(int radius, int m)

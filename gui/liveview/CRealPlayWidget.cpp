@@ -16,6 +16,7 @@
 #include "ground/CSkin.h"
 #include "ground/CSystemState.h"
 #include "ground/ILiveViewLogic.h"
+#include "ground/PtzCommands.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -30,16 +31,6 @@ namespace {
 
 constexpr int kInitialTiles = 4;
 const QList<int> kSplits{1, 4, 6, 8, 9, 16, 25, 36, 64};
-
-// Library PTZ commands the page sends for panel codes 14 and up.
-constexpr int kPtzSetPreset = 17;
-constexpr int kPtzClearPreset = 18;
-constexpr int kPtzGotoPreset = 19;
-constexpr int kPtzAddCruisePoint = 26;
-constexpr int kPtzDeleteCruisePoint = 27;
-constexpr int kPtzStartCruise = 28;
-constexpr int kPtzStopCruise = 29;
-constexpr int kPtzClearCruise = 30;
 
 } // namespace
 
@@ -376,20 +367,21 @@ void CRealPlayWidget::onPTZControl(int code, int value)
 {
     int command = -1;
     int last = value;
-    if (code >= 0 && code <= 13) {
+    // Panel codes 0 to 13 are the library's commands of the head and the lens themselves.
+    if (code >= PtzCommands::Up && code <= PtzCommands::IrisLast) {
         command = code;
         last = value == 0 ? 1 : 0; // a release stops, a press moves
     } else {
         switch (code) {
-        case 14: command = kPtzGotoPreset; break;
-        case 15: command = kPtzSetPreset; break;
-        case 16: command = kPtzClearPreset; break;
-        case 17: command = kPtzStartCruise; break;
-        case 18: command = kPtzStopCruise; break;
-        case 19: command = kPtzAddCruisePoint; break;
-        case 20: command = kPtzDeleteCruisePoint; break;
-        case 21: command = kPtzClearCruise; break;
-        case 23: command = value != 0 ? 24 : 25; break;
+        case 14: command = PtzCommands::GotoPreset; break;
+        case 15: command = PtzCommands::SetPreset; break;
+        case 16: command = PtzCommands::ClearPreset; break;
+        case 17: command = PtzCommands::StartCruise; break;
+        case 18: command = PtzCommands::StopCruise; break;
+        case 19: command = PtzCommands::AddCruisePoint; break;
+        case 20: command = PtzCommands::DeleteCruisePoint; break;
+        case 21: command = PtzCommands::ClearCruise; break;
+        case 23: command = value != 0 ? PtzCommands::AuxiliaryOn : PtzCommands::AuxiliaryOff; break;
         case 24:
             m_ptzSpeed = value;
             return;

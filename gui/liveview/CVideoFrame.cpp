@@ -1,7 +1,5 @@
 #include "liveview/CVideoFrame.h"
 
-#include <QDebug>
-
 #include <cstring>
 
 CVideoFrame::CVideoFrame(QWidget* parent)
@@ -15,11 +13,9 @@ void CVideoFrame::slot_BufferChanged(ulong buffer, int width, int height, int le
         m_width = m_height = m_length = 0;
         m_buffer.clear();
         m_status = 0;
-        qDebug() << "on slot_bufferChange()-->NULL == dwBuffer";
     } else if (buffer == 1) {
         m_status = 0;
         m_width = m_height = m_length = 0;
-        qDebug() << "on slot_bufferChange()-->1 == dwBuffer";
     } else if (length < 0) {
         // Nothing sensible to copy; the surface stays as it was.
     } else {

@@ -10,7 +10,6 @@
 #include "widgets/FancyMessageBox.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -234,7 +233,6 @@ void CBackupWidget::onbtnConvertClicked()
     }
     const QString name = source.mid(source.lastIndexOf(QLatin1Char('/')));
     const QString target = folder + name.left(name.size() - 5) + QStringLiteral(".avi");
-    qDebug() << "convert" << name << "to" << target;
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
         FancyMessageBox::showMessage(tr("The AVI file already exists"));
         return;

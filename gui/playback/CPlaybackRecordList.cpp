@@ -18,16 +18,18 @@
 #include "widgets/ItemRoles.h"
 
 #include <QButtonGroup>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
+
+Q_LOGGING_CATEGORY(lcDownload, "orvane.playback.download")
 
 using namespace PlaybackCommon;
 
@@ -276,7 +278,6 @@ void CPlaybackRecordList::onDoubleClickedRow(const QModelIndex& index)
     if (index.row() < 0 || index.column() < 0 || !index.model())
         return;
     const Pelk_RecordInfo record = recordOfRow(index.row(), true);
-    qDebug() << "begin:" << record.beginTime << "end:" << record.endTime;
     if (record.recordType == 2)
         emit playAlarmRecord(record);
     else
@@ -374,7 +375,7 @@ void CPlaybackRecordList::onUpdateDownloadFilesPos(long device, int channel, int
 void CPlaybackRecordList::onUpdateDownloadFileState(long device, int channel, QByteArray name, int state)
 {
     const QString fileName = QString::fromUtf8(name);
-    qDebug() << "CPlaybackRecordList::onUpdateDownloadFileState" << device << fileName << state;
+    qCDebug(lcDownload) << "download of" << fileName << "from device" << device << "channel" << channel << "state" << state;
     if (state != -1 && state != -2)
         return;
     m_fileJobs.remove(jobKey(device, channel, fileName));

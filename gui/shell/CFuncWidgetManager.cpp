@@ -16,6 +16,7 @@
 #include "recordplan/CRecordPlanWidget.h"
 #include "recordplan/CRecordSettings.h"
 #include "recordplan/CSystemConfigWidget.h"
+#include "ground/AppRights.h"
 #include "ground/CAppPaths.h"
 #include "ground/CAppVersionInfo.h"
 #include "ground/CAutoCapture.h"
@@ -95,36 +96,36 @@ int CFuncWidgetManager::rightOf(int functionId)
 {
     switch (functionId) {
     case FuncMonitor:
-    case 2:
-    case 3:
-    case 4:
+    case FuncLiveView1:
+    case FuncLiveView1 + 1:
+    case FuncLiveView1 + 2:
     case FuncLiveView4:
-        return 0; // MonitorProj
+        return AppRights::LiveView;
     case FuncDeviceManager:
-        return 4;
+        return AppRights::DeviceManage;
     case FuncPlayback:
-        return 1;
+        return AppRights::Playback;
     case FuncRecordSettings:
-        return 9;
+        return AppRights::Recording;
     case FuncLog:
-        return 5;
+        return AppRights::ClientLog;
     // The local system configuration is guarded by the right the user-rights page grants for
     // it (ClientConfig), not by the log right.
     case FuncSystemConfig:
-        return 8;
+        return AppRights::ClientConfig;
     case FuncDeviceConfig:
         return cfg::windowRight(); // the right the page table names for every page
     case FuncAlarmConfig:
-        return 6;
+        return AppRights::AlarmConfig;
     case FuncMap:
-        return 7;
+        return AppRights::Emap;
     // Firmware and decoder outputs are device configuration. The backup window sits beside
     // playback (its conversions are of recordings) and is guarded by that right.
     case FuncBatchUpgrade:
     case FuncDecoder:
-        return 3;
+        return AppRights::DeviceConfig;
     case FuncBackup:
-        return 1;
+        return AppRights::Playback;
     default:
         return -1;
     }

@@ -1,16 +1,8 @@
 #include "shell/COrvaneAppControl.h"
 
-#include "ground/CAppControl.h"
 #include "shell/CFuncWidgetManager.h"
 #include "shell/CMainTabBar.h"
 #include "shell/COrvaneStartup.h"
-
-namespace {
-
-COrvaneAppControl g_orvaneControl;
-[[maybe_unused]] const bool g_installed = (CAppControl::install(&g_orvaneControl), true);
-
-} // namespace
 
 void COrvaneAppControl::restartApplication()
 {

@@ -1,7 +1,7 @@
 // The roof's answer to what the areas ask of the program as a whole: the restart of the tab
 // bar, the start-after-exit of the start-up, the LAN search and the windows of the window
-// manager. Installed as the application control when the program is loaded, so every program
-// that links the roof (Orvane, its tests and tools) answers the same way.
+// manager. The start-up installs it as the application control for its run; a tool or test
+// that builds the roof's windows without the start-up installs one itself (CAppControl::CScope).
 #pragma once
 
 #include "ground/IAppControl.h"

@@ -3,6 +3,7 @@
 #include "devicemanager/CSearchDeviceThread.h"
 #include "ground/AppSettingKeys.h"
 #include "ground/CAlarmSound.h"
+#include "ground/CAppControl.h"
 #include "ground/CAppPaths.h"
 #include "ground/COperatorNotice.h"
 #include "ground/CAppSettings.h"
@@ -16,6 +17,7 @@
 #include "ground/CLanguages.h"
 #include "shell/CLoginDlg.h"
 #include "shell/CMainTabBar.h"
+#include "shell/COrvaneAppControl.h"
 #include "shell/COrvaneMainWidget.h"
 #include "ground/CSettingsFile.h"
 #include "ground/CSkin.h"
@@ -317,6 +319,9 @@ int COrvaneStartup::run(int& argc, char** argv, const sSeams& seams)
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app)
         return 0;
+    // What the areas ask of the program as a whole is answered by the roof for this run.
+    COrvaneAppControl control;
+    const CAppControl::CScope installed(&control);
 
     const QString applicationFile = QCoreApplication::applicationFilePath();
     const QString name = applicationName(applicationFile);

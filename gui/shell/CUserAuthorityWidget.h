@@ -2,6 +2,7 @@
 // and a select-all box. An administrator's rights are shown and cannot be changed.
 #pragma once
 
+#include "ground/AppRights.h"
 #include "ground/CGlobalLogic.h"
 
 #include <QDialog>
@@ -15,7 +16,7 @@ class CUserAuthorityWidget : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr int kRightCount = 10;
+    static constexpr int kRightCount = AppRights::Count;
 
     explicit CUserAuthorityWidget(QWidget* parent = nullptr);
 

@@ -84,9 +84,11 @@
 #include "playback/CPlaybackToolBtnPanel.h"
 #include "playback/CPlaybackWidget.h"
 #include "liveview/CDisplayWidget.h"
+#include "ground/CAppControl.h"
 #include "ground/CAppPaths.h"
 #include "shell/CDesktopInfoTipWidget.h"
 #include "shell/CFuncWidgetManager.h"
+#include "shell/COrvaneAppControl.h"
 #include "ground/CGlobalData.h"
 #include "ground/CGlobalLogic.h"
 #include "shell/CLoginDlg.h"
@@ -2092,6 +2094,10 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The windows are built as the program builds them, without its start-up: the roof answers
+    // what they ask of the program as a whole, as in a run.
+    COrvaneAppControl roof;
+    const CAppControl::CScope installed(&roof);
     QTextStream out(stdout);
     QTextStream err(stderr);
 

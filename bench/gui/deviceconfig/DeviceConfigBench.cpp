@@ -18,6 +18,8 @@
 #include "deviceconfig/framework/ConfigIdSizes.h"
 #include "liveview/CDeviceTreeWidget.h"
 #include "shell/CFuncWidgetManager.h"
+#include "shell/COrvaneAppControl.h"
+#include "ground/CAppControl.h"
 #include "ground/CGlobalLogic.h"
 
 #include "CDeviceSimulator.h"
@@ -285,6 +287,9 @@ int main(int argc, char** argv)
     World& w = world();
     qputenv("ORVANE_HOME", w.base->path().toUtf8());
     QApplication app(argc, argv);
+    // The Device Config window is built as the program builds it, without its start-up.
+    COrvaneAppControl roof;
+    const CAppControl::CScope installed(&roof);
     benchmark::Initialize(&argc, argv);
     w.sim = std::make_unique<CDeviceSimulator>();
     CGlobalLogic* facade = CGlobalLogic::instance();

@@ -12,6 +12,8 @@
 #include "deviceconfig/framework/CBlockFields.h"
 #include "liveview/CDeviceTreeWidget.h"
 #include "shell/CFuncWidgetManager.h"
+#include "shell/COrvaneAppControl.h"
+#include "ground/CAppControl.h"
 #include "ground/CGlobalLogic.h"
 
 #include "CDeviceSimulator.h"
@@ -31,7 +33,7 @@
 namespace {
 
 constexpr int kWaitMs = 60000;
-constexpr int kBlockSize = 3915212;
+constexpr int kBlockSize = gen::encode::kSize;
 // What one kept question holds: the block, its 32 words and a 32-byte format.
 constexpr double kQuestionMb = (kBlockSize + 128 + 32) / 1048576.0;
 
@@ -150,6 +152,9 @@ int main(int argc, char** argv)
     World& w = world();
     qputenv("ORVANE_HOME", w.base->path().toUtf8());
     QApplication app(argc, argv);
+    // The Device Config window is built as the program builds it, without its start-up.
+    COrvaneAppControl roof;
+    const CAppControl::CScope installed(&roof);
     benchmark::Initialize(&argc, argv);
     w.sim = std::make_unique<CDeviceSimulator>();
     CDeviceSimulator::Options options;

@@ -59,9 +59,8 @@ void CConfigPageBase::showEvent(QShowEvent* event)
 CDeviceConfigWidget* CConfigPageBase::configWindow() const
 {
     // The window the page lives in; a page made outside one talks to the program's window.
-    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
-        if (auto* window = qobject_cast<CDeviceConfigWidget*>(ancestor))
-            return window;
+    if (CDeviceConfigWidget* window = CDeviceConfigWidget::enclosing(this))
+        return window;
     return qobject_cast<CDeviceConfigWidget*>(CAppControl::get()->functionWindow(AppFunctions::FuncDeviceConfig));
 }
 
@@ -90,9 +89,8 @@ const ConfigSelection& CConfigPageBase::selection() const
 {
     if (m_window)
         return m_window->selection();
-    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
-        if (auto* window = qobject_cast<CDeviceConfigWidget*>(ancestor))
-            return window->selection();
+    if (const CDeviceConfigWidget* window = CDeviceConfigWidget::enclosing(this))
+        return window->selection();
     return m_ownSelection;
 }
 

@@ -20,6 +20,7 @@
 #include "deviceconfig/general/CChannelManagerConfig.h"
 #include "deviceconfig/general/COutputModeConfig.h"
 #include "deviceconfig/general/CToolManagerConfig.h"
+#include "deviceconfig/general/GeneralLayouts.h"
 #include "deviceconfig/maintenance/CDiskConfig.h"
 #include "deviceconfig/maintenance/CRecordConfig.h"
 #include "deviceconfig/maintenance/CSnapConfig.h"
@@ -130,6 +131,14 @@ CDeviceConfigWidget::~CDeviceConfigWidget()
     m_questions.clear();
     if (!buffers.empty() && m_logic && m_logic->notifier())
         new CPendingBuffers(m_logic->notifier(), std::move(buffers));
+}
+
+CDeviceConfigWidget* CDeviceConfigWidget::enclosing(const QWidget* widget)
+{
+    for (QWidget* ancestor = widget ? widget->parentWidget() : nullptr; ancestor; ancestor = ancestor->parentWidget())
+        if (auto* window = qobject_cast<CDeviceConfigWidget*>(ancestor))
+            return window;
+    return nullptr;
 }
 
 char* CDeviceConfigWidget::pendingReadBuffer(int id, const CConfigPageBase* page) const
@@ -569,7 +578,7 @@ void CDeviceConfigWidget::askBitRates(const char* block, int channel, const char
         return;
     // The library reads the question later on its own thread: it gets a copy of the block and
     // of the words as they are now, kept until its answer, while the page goes on editing.
-    constexpr int kBlock = 3915212;
+    constexpr int kBlock = gen::encode::kSize;
     constexpr int kWords = 32 * 4;
     Question question{m_selection.device, stream, format != nullptr,
                       std::make_unique<QByteArray>(kBlock + kWords + kFormatBytes, '\0')};

@@ -40,6 +40,9 @@ public:
     explicit CDeviceConfigWidget(IDeviceConfigLogic* logic, QWidget* parent = nullptr);
     ~CDeviceConfigWidget() override;
 
+    // The window `widget` lies in (a page, a container or one of their parts), or null.
+    static CDeviceConfigWidget* enclosing(const QWidget* widget);
+
     void selectDevice(long deviceId);
 
     IDeviceConfigLogic* logic() const { return m_logic; }

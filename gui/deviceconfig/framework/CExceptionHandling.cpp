@@ -8,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDebug>
 #include <QGridLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -126,7 +125,6 @@ void CExceptionHandling::onUpdateConfig(int nType, long lDeviceID, int nChannel,
 {
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
-    qDebug() << "Update ExceptionHandling";
     const CBlockFields fields(block(), blockSize());
     m_screenTip->setVisible(!fields.flag(11));
     m_shownEvent = -1;

@@ -1022,6 +1022,7 @@ CFG_AT(Tutk, uid, 72);
 // Configuration ids the pages of this folder and of the network folder edit.
 enum ConfigId {
     IdSystemFunction = 0,
+    IdVersion = 1,
     IdNetCommon = 2,
     IdDas = 3,
     IdCloud = 4,
@@ -1034,8 +1035,13 @@ enum ConfigId {
     IdStorage = 34,
     IdRecord = 35,
     IdSnapshot = 36,
+    IdGeneral = 37,
     IdResumeDefault = 38,
+    IdEncode = 39,
     IdOverlay = 40,
+    IdEncodeSnapshot = 41,
+    IdPtz = 42,
+    IdCamera = 43,
     IdException = 44,
     IdMotion = 45,
     IdBlind = 46,
@@ -1051,12 +1057,15 @@ enum ConfigId {
     IdDeleteUser = 58,
     IdDeleteGroup = 59,
     IdUsersAgain = 60,
+    IdDigitalChannels = 61,
     IdRemoteChannel = 62,
     IdRemoteSearch = 63,
     IdRemoteAddress = 64,
     IdUart = 65,
     IdMaintenance = 66,
     IdImportExport = 67,
+    IdChannelStatus = 68,
+    IdChannelMode = 69,
 };
 
 // Results of a configuration request the framework treats apart from plain success and failure.

@@ -24,6 +24,7 @@
 #include "deviceconfig/general/CSystemConfig.h"
 #include "deviceconfig/general/CSystemVersion.h"
 #include "deviceconfig/general/CToolManagerConfig.h"
+#include "deviceconfig/general/GeneralLayouts.h"
 #include "deviceconfig/maintenance/CDiskConfig.h"
 #include "deviceconfig/maintenance/COtherToolFunctionConfig.h"
 #include "deviceconfig/maintenance/CRecordConfig.h"
@@ -90,7 +91,7 @@ constexpr int kRight = kRightDeviceConfig;
 // clang-format off
 const PageRow kRows[] = {
     // id, function, group, label, tip, icon, tab, read title, save title, size, capability, right, class
-    {37, fn::System, kGeneral, CFG_LABEL("System Config"), CFG_LABEL("System Config"), "/buttons/SystemConfig.png",
+    {IdGeneral, fn::System, kGeneral, CFG_LABEL("System Config"), CFG_LABEL("System Config"), "/buttons/SystemConfig.png",
      nullptr, CFG_TITLE("System"), CFG_TITLE("System"), 8812, kAlways, kRight, makePage<CSystemConfig>},
     {-1, fn::Network, kGeneral, CFG_LABEL("Network"), CFG_LABEL("Network"), "/buttons/Network.png",
      nullptr, nullptr, nullptr, 0, kAlways, kRight, makePage<CNetworkConfig>},
@@ -134,27 +135,27 @@ const PageRow kRows[] = {
 #undef CFG_NET_PLACED
     {-1, fn::Encode, kGeneral, CFG_LABEL("Encode Config"), CFG_LABEL("Encode Config"), "/buttons/EncodeConfig.png",
      nullptr, nullptr, nullptr, 0, kAlways, kRight, makePage<CEncodeConfig>},
-    {39, fn::Encode, 0, nullptr, nullptr, nullptr,
-     CFG_ENCODE_TAB("Media"), CFG_TITLE("Encode"), CFG_TITLE("Encode"), 3915212, kAlways, kRight, makePage<CEncodeMediaConfig>},
+    {IdEncode, fn::Encode, 0, nullptr, nullptr, nullptr,
+     CFG_ENCODE_TAB("Media"), CFG_TITLE("Encode"), CFG_TITLE("Encode"), gen::encode::kSize, kAlways, kRight, makePage<CEncodeMediaConfig>},
     // The snapshot encode page: made with the container, kept out of its tabs.
-    {41, fn::Encode, 0, nullptr, nullptr, nullptr,
-     nullptr, nullptr, nullptr, 3915212, kPlaced, kRight, makePage<CEncodeSnapShotConfig>},
-    {43, fn::Camera, kGeneral, CFG_LABEL("Camera Param"), CFG_LABEL("Camera Param"), "/buttons/CameraParam.png",
+    {IdEncodeSnapshot, fn::Encode, 0, nullptr, nullptr, nullptr,
+     nullptr, nullptr, nullptr, gen::encode::kSize, kPlaced, kRight, makePage<CEncodeSnapShotConfig>},
+    {IdCamera, fn::Camera, kGeneral, CFG_LABEL("Camera Param"), CFG_LABEL("Camera Param"), "/buttons/CameraParam.png",
      nullptr, CFG_TITLE("Camera"), CFG_TITLE("Camera"), 23288, kAlways, kRight, makePage<CCameraParamConfig>},
     {IdOverlay, fn::Overlay, kGeneral, CFG_LABEL("Overlay"), CFG_LABEL("Overlay"), "/buttons/OutputMode.png",
      nullptr, nullptr, nullptr, 1376640, kAlways, kRight, makePage<COutputModeConfig>},
-    {42, fn::Ptz, kGeneral, CFG_LABEL("PTZ Config"), CFG_LABEL("PTZ Config"), "/buttons/PTZConfig.png",
+    {IdPtz, fn::Ptz, kGeneral, CFG_LABEL("PTZ Config"), CFG_LABEL("PTZ Config"), "/buttons/PTZConfig.png",
      nullptr, CFG_TITLE("PTZ"), CFG_TITLE("PTZ"), 17172, kAlways, kRight, makePage<CPTZConfig>},
     {-1, fn::Channels, kGeneral, CFG_LABEL("Channel Manager"), CFG_LABEL("Channel Manager"), "/buttons/ChannelManager.png",
      nullptr, nullptr, nullptr, 0, kAlways, kRight, makePage<CChannelManagerConfig>},
     // Which of these tabs shows follows the device's type and digital channels (the container's
     // rule), not a capability byte.
-    {61, fn::Channels, 0, nullptr, nullptr, nullptr,
+    {IdDigitalChannels, fn::Channels, 0, nullptr, nullptr, nullptr,
      CFG_CHANNEL_TAB("Digital Channel"), nullptr, nullptr, 1239336, kAlways, kRight, makePage<CDigitalChannelConfig>},
-    {68, fn::Channels, 0, nullptr, nullptr, nullptr,
+    {IdChannelStatus, fn::Channels, 0, nullptr, nullptr, nullptr,
      CFG_CHANNEL_TAB("Channel Status"), nullptr, nullptr, 13696, kAlways, kRight, makePage<CDigitalChannelStatusConfig>},
     // Mode replies pass at any size, which the row's size of 0 says: the container makes the page.
-    {69, fn::Channels, 0, nullptr, nullptr, nullptr,
+    {IdChannelMode, fn::Channels, 0, nullptr, nullptr, nullptr,
      CFG_CHANNEL_TAB("Channel Mode"), nullptr, nullptr, 0, kAlways, kRight, nullptr},
     {-1, fn::Tools, kGeneral, CFG_LABEL("Tool Manager"), CFG_LABEL("Tool Manager"), "/buttons/ToolManager.png",
      nullptr, nullptr, nullptr, 0, kAlways, kRight, makePage<CToolManagerConfig>},
@@ -165,10 +166,10 @@ const PageRow kRows[] = {
     {IdMaintenance, fn::Tools, 0, nullptr, nullptr, nullptr,
      CFG_TOOL_TAB("Other Function"), CFG_TITLE("Config"), CFG_TITLE("Auto Maintain"), 3084, kAlways, kRight,
      makePage<COtherToolFunctionConfig>},
-    // Imported and exported by the page of 66, on its tab.
+    // Imported and exported by the maintenance page, on its tab.
     {IdImportExport, fn::Tools, 0, nullptr, nullptr, nullptr,
      nullptr, CFG_TITLE("Export Config"), CFG_TITLE("Import Config"), 65604, kAlways, kRight, nullptr},
-    {1, fn::Version, kGeneral, CFG_LABEL("Version Info"), CFG_LABEL("Version Info"), "/buttons/VersionInfo.png",
+    {IdVersion, fn::Version, kGeneral, CFG_LABEL("Version Info"), CFG_LABEL("Version Info"), "/buttons/VersionInfo.png",
      nullptr, nullptr, nullptr, 1072, kAlways, kRight, makePage<CSystemVersion>},
     {IdException, fn::Exception, kAlarm, CFG_LABEL("Abnormality"), CFG_LABEL("Exception Handling"), "/buttons/ExceptionHandling.png",
      nullptr, CFG_TITLE("Exception"), CFG_TITLE("Exception"), 12828, kAlways, kRight, makePage<CExceptionHandling>},

@@ -7,6 +7,8 @@
 // its reply size checks and its right; so a new page is its class and one row.
 #pragma once
 
+#include "ground/AppRights.h"
+
 #include <vector>
 
 class QWidget;
@@ -14,7 +16,7 @@ class QWidget;
 namespace cfg {
 
 // The operator right the Device Config window and its pages are opened under.
-constexpr int kRightDeviceConfig = 3;
+constexpr int kRightDeviceConfig = AppRights::DeviceConfig;
 
 // A row's capability, besides a capability byte (0 and up): offered always, or never by its
 // container on its own. The container then keeps the page out of its tabs (the encode

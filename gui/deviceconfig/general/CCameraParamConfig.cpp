@@ -7,7 +7,6 @@
 #include "widgets/FancyMessageBox.h"
 
 #include <QComboBox>
-#include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -195,7 +194,6 @@ void CCameraParamConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel,
 {
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
-    qDebug() << "Update CameraParam Config";
     CBlockFields fields(block(), blockSize());
     m_guard.clear();
 

@@ -8,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDebug>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -151,7 +150,6 @@ void CEncodeMediaConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel,
 {
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
-    qDebug() << "Update Encode Media Config";
     m_profile->hide();
     m_profileLabel->hide();
     m_loaded = false;

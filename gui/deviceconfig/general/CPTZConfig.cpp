@@ -6,7 +6,6 @@
 #include "deviceconfig/framework/PageButtons.h"
 
 #include <QComboBox>
-#include <QDebug>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,7 +73,6 @@ void CPTZConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* p
 {
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
-    qDebug() << "Update PTZ Config";
     m_guard.clear();
     const int record = recordAt();
     if (record >= 0) {

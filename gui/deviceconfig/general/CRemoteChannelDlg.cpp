@@ -4,11 +4,9 @@
 #include "RemoteChannelEntry.h"
 
 #include "deviceconfig/framework/CBlockFields.h"
+#include "deviceconfig/framework/CConfigPageBase.h"
 #include "deviceconfig/framework/CDeviceConfigWidget.h"
 #include "ground/CLogicTexts.h"
-#include "ground/CAppControl.h"
-#include "ground/AppFunctions.h"
-#include "ground/IAppControl.h"
 #include "widgets/CLoadingTableView.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -61,8 +59,8 @@ QString addressAt(const QByteArray& block, int at)
 
 } // namespace
 
-CRemoteChannelDlg::CRemoteChannelDlg(QWidget* parent, int)
-    : CFramelessDialog(parent), m_entry(kEntryBytes, '\0'), m_remoteInfo(kRemoteInfoBytes, '\0'),
+CRemoteChannelDlg::CRemoteChannelDlg(CConfigPageBase* page, int)
+    : CFramelessDialog(page), m_page(page), m_entry(kEntryBytes, '\0'), m_remoteInfo(kRemoteInfoBytes, '\0'),
       m_devList(kDevListBytes, '\0'), m_lastChanged(CRemoteNetSetDlg::kNetCommonBytes, '\0'),
       m_ipSet(CRemoteNetSetDlg::kIpSetBytes, '\0')
 {
@@ -179,11 +177,7 @@ CRemoteChannelDlg::CRemoteChannelDlg(QWidget* parent, int)
 
 CDeviceConfigWidget* CRemoteChannelDlg::window() const
 {
-    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
-        if (auto* found = qobject_cast<CDeviceConfigWidget*>(ancestor))
-            return found;
-    return qobject_cast<CDeviceConfigWidget*>(
-        CAppControl::get()->functionWindow(AppFunctions::FuncDeviceConfig));
+    return m_page ? m_page->configWindow() : nullptr;
 }
 
 void CRemoteChannelDlg::resetWidgets()

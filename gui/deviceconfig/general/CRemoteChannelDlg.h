@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QMap>
 
+class CConfigPageBase;
 class CDeviceConfigWidget;
 class CRemoteNetSetDlg;
 class QComboBox;
@@ -34,7 +35,8 @@ public:
     static constexpr int kLocalBytes = 210000;
     static constexpr int kLocalRecords = 500;
 
-    CRemoteChannelDlg(QWidget* parent, int unused);
+    // `page` is the page that owns the dialog; the dialog talks to that page's window.
+    CRemoteChannelDlg(CConfigPageBase* page, int unused);
 
     // Prepares one use: `entry` is the entry to edit (null for a new one, placed at `index`).
     void setRemoteConfig(char* entry, int index, int unused, long deviceId, int channel);
@@ -70,6 +72,7 @@ private:
     QByteArray selectedRecord() const;
     void finishSearch();
 
+    CConfigPageBase* m_page = nullptr;
     long m_deviceId = 0;
     int m_channel = 0;
     int m_newIndex = -1;

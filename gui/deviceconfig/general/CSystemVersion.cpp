@@ -11,7 +11,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QDebug>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -147,7 +146,6 @@ void CSystemVersion::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
 void CSystemVersion::showVersion(const Pelk_DeviceInfo& info)
 {
     switchLayout(info.LoginType);
-    qDebug() << "Update System Version";
     const CBlockFields fields(block(), blockSize());
     const auto set = [this](const char* name, const QString& text) {
         findChild<QLabel*>(QString::fromLatin1(name))->setText(text);

@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDebug>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QSpacerItem>
@@ -177,7 +176,6 @@ void CDiskConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* 
 {
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
-    qDebug() << "Update StorageInfo";
     const CBlockFields f(block(), blockSize());
     m_pDiskModel->removeRows(0, m_pDiskModel->rowCount());
     QList<QStandardItem*> summary = {cell(tr("All")), cell(QStringLiteral("--")), cell(QString()), cell(QString()),

@@ -7,7 +7,6 @@
 #include "deviceconfig/framework/ConfigIdSizes.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
 
-#include <QDebug>
 #include <QIntValidator>
 
 CNetDASConfig::CNetDASConfig(QWidget* parent) : CConfigPageBase(parent)
@@ -50,7 +49,6 @@ void CNetDASConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char
 {
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
-    qDebug() << "Update DAS Config";
     const CBlockFields fields(block(), blockSize());
     const bool on = fields.flag(CFG_OFFSET(Das, enable));
     m_enable->setChecked(on);

@@ -8,7 +8,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDebug>
 
 namespace {
 
@@ -62,7 +61,6 @@ void CNetDDNSConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
 {
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
-    qDebug() << "Update DDNS Config";
     const CBlockFields fields(block(), blockSize());
     m_services->clear();
     // The block has room for five services whatever count it states.

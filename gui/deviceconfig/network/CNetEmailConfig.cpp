@@ -8,7 +8,6 @@
 #include "deviceconfig/framework/ConfigIdSizes.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
 
-#include <QDebug>
 #include <QIntValidator>
 #include <QPushButton>
 
@@ -83,7 +82,6 @@ void CNetEmailConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, ch
         return;
     m_deviceId = static_cast<int>(lDeviceID);
     m_channel = nChannel;
-    qDebug() << "Update Email Config";
     const CBlockFields fields(block(), blockSize());
     const bool on = fields.flag(CFG_OFFSET(Email, enable));
     m_enable->setChecked(on);

@@ -7,7 +7,6 @@
 #include "deviceconfig/framework/ConfigIdSizes.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
 
-#include <QDebug>
 #include <QIntValidator>
 
 namespace {
@@ -68,7 +67,6 @@ void CNetFTPConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char
 {
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
-    qDebug() << "Update FTP Config";
     const CBlockFields fields(block(), blockSize());
     const bool on = fields.flag(CFG_OFFSET(Ftp, enable));
     m_enable->setChecked(on);

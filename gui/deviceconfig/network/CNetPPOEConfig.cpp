@@ -8,7 +8,6 @@
 #include "deviceconfig/framework/ConfigLayouts.h"
 #include "widgets/FancyMessageBox.h"
 
-#include <QDebug>
 
 CNetPPOEConfig::CNetPPOEConfig(QWidget* parent) : CConfigPageBase(parent)
 {
@@ -42,7 +41,6 @@ void CNetPPOEConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
 {
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
-    qDebug() << "Update PPOE Config";
     const CBlockFields fields(block(), blockSize());
     const bool on = fields.flag(CFG_OFFSET(Pppoe, enable));
     m_enable->setChecked(on);

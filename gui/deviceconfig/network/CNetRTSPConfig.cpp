@@ -9,7 +9,6 @@
 #include "deviceconfig/framework/ConfigIdSizes.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
 
-#include <QDebug>
 #include <QIntValidator>
 
 CNetRTSPConfig::CNetRTSPConfig(QWidget* parent) : CConfigPageBase(parent)
@@ -36,7 +35,6 @@ void CNetRTSPConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
 {
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
-    qDebug() << "Update RTSP Config";
     const CBlockFields fields(block(), blockSize());
     const bool on = fields.flag(CFG_OFFSET(NetCommon, rtspOn));
     m_enable->setChecked(on);

@@ -7,7 +7,6 @@
 #include "deviceconfig/framework/ConfigIdSizes.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
 
-#include <QDebug>
 #include <QIntValidator>
 
 namespace {
@@ -40,7 +39,6 @@ void CNetZeltCloudConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel
 {
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
-    qDebug() << "Update Cloud Config";
     const CBlockFields fields(block(), blockSize());
     const bool on = fields.flag(CFG_OFFSET(Cloud, enable));
     m_enable->setChecked(on);

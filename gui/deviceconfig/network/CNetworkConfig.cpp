@@ -78,9 +78,7 @@ CConfigPageBase* CNetworkConfig::placePage(int id)
 
 bool CNetworkConfig::capabilitiesKnown() const
 {
-    const CDeviceConfigWidget* window = nullptr;
-    for (QWidget* ancestor = parentWidget(); ancestor && !window; ancestor = ancestor->parentWidget())
-        window = qobject_cast<CDeviceConfigWidget*>(ancestor);
+    const CDeviceConfigWidget* window = CDeviceConfigWidget::enclosing(this);
     // The panel's block is the capability block of the device bound now only once its reply
     // for that device and channel has arrived; before, it may be another device's.
     return window && window->panel()
@@ -129,13 +127,9 @@ void CNetworkConfig::rebuildTabs(bool fromStart)
 void CNetworkConfig::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous()) {
-        for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-            if (auto* window = qobject_cast<CDeviceConfigWidget*>(ancestor)) {
-                connect(window, &CDeviceConfigWidget::updateConfig, this, &CNetworkConfig::onWindowConfig,
-                        Qt::UniqueConnection);
-                break;
-            }
-        }
+        if (CDeviceConfigWidget* window = CDeviceConfigWidget::enclosing(this))
+            connect(window, &CDeviceConfigWidget::updateConfig, this, &CNetworkConfig::onWindowConfig,
+                    Qt::UniqueConnection);
         rebuildTabs(true);
     }
     QWidget::showEvent(event);

@@ -1,11 +1,13 @@
 // What the device manager's tests share: the real library in a throw-away base folder with the
 // local operator logged in, the shared models loaded, the LAN search thread made by the shell's
-// factory, and helpers that answer modal dialogs and read the toast.
+// factory and reached through the roof's application control, as in the program, and helpers that answer modal dialogs and read the toast.
 #pragma once
 
 #include "../shell/OperatorEnvironment.h"
 #include "devicemanager/CSearchDeviceThread.h"
 #include "shell/CFuncWidgetManager.h"
+#include "shell/COrvaneAppControl.h"
+#include "ground/CAppControl.h"
 #include "ground/CGlobalLogic.h"
 #include "ground/FieldText.h"
 #include "widgets/CDeviceListModel.h"
@@ -28,6 +30,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 
 constexpr int kBudgetMs = 60000;
 
@@ -39,7 +42,17 @@ public:
         OperatorEnvironment::SetUp();
         CFuncWidgetManager::instance()->setSearchThreadFactory(
             [](QObject* parent) { return new CSearchDeviceThread(CGlobalLogic::instance(), parent); });
+        m_installed.emplace(&m_roof);
     }
+    void TearDown() override
+    {
+        m_installed.reset();
+        OperatorEnvironment::TearDown();
+    }
+
+private:
+    COrvaneAppControl m_roof;
+    std::optional<CAppControl::CScope> m_installed;
 };
 
 inline QStandardItemModel* modelOf(int number) { return CModelManager::instance()->model(number); }

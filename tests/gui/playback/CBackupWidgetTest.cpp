@@ -7,7 +7,9 @@
 
 #include "playback/CBackupWidget.h"
 #include "widgets/DesktopSeams.h"
+#include "ground/CAppControl.h"
 #include "ground/CAppPaths.h"
+#include "shell/COrvaneAppControl.h"
 #include "shell/COrvaneStartup.h"
 #include "widgets/CMessageBox.h"
 
@@ -71,6 +73,9 @@ protected:
     }
     void click(const char* text) { QTest::mouseClick(m_page.button(QString::fromLatin1(text)), Qt::LeftButton); }
 
+    // The roof answers the restore's start-after-exit, as in the program.
+    COrvaneAppControl m_roof;
+    const CAppControl::CScope m_installed{&m_roof};
     CBackupWidget m_page{CGlobalLogic::instance()};
     QTemporaryDir m_target;
     QString m_data;

@@ -7,9 +7,11 @@
 #include "recordplan/CSysBaseConfig.h"
 #include "recordplan/CSystemConfigWidget.h"
 #include "ground/AppSettingKeys.h"
+#include "ground/CAppControl.h"
 #include "ground/CAppSettings.h"
 #include "ground/CAutoCapture.h"
 #include "shell/CLoginDlg.h"
+#include "shell/COrvaneAppControl.h"
 #include "ground/CSqlLogManager.h"
 
 #include <QCheckBox>
@@ -395,9 +397,15 @@ TEST_F(SysBaseConfig, AChangedLanguageAsksAndYesRestartsWithThePreviewSaved)
     list->setCurrentIndex(list->findData(QStringLiteral("SimpChinese")));
     answerNextBox(pressYes);
     // The restart ends the program's main loop: run that loop here, as the program does, so the
-    // loops of later tests are not ended at once.
+    // loops of later tests are not ended at once. The roof answers the restart, as in a run.
+    COrvaneAppControl roof;
+    const CAppControl::CScope installed(&roof);
+    QTimer budget;
+    budget.setSingleShot(true);
+    QObject::connect(&budget, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    budget.start(30000);
     QTimer::singleShot(0, m_window.get(), [this] { apply(); });
-    EXPECT_EQ(QCoreApplication::exec(), 799);
+    EXPECT_EQ(QCoreApplication::exec(), 799) << "the restart ends the event loop";
     EXPECT_EQ(CAppSettings::getLanguage(), QStringLiteral("SimpChinese"));
     EXPECT_TRUE(QFile::exists(preview));
 }

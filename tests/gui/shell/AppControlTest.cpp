@@ -1,9 +1,10 @@
-// What the areas ask of the program as a whole: with the roof linked, the start-after-exit
-// reaches the start-up; without a control installed every request does nothing. And the
-// ground's notices reach the GUI thread from any thread.
+// What the areas ask of the program as a whole: with the roof's control installed, the
+// start-after-exit reaches the start-up; without one every request does nothing, the roof
+// linked or not. And the ground's notices reach the GUI thread from any thread.
 #include "ground/CAppControl.h"
 #include "ground/COperatorNotice.h"
 #include "ground/IAppControl.h"
+#include "shell/COrvaneAppControl.h"
 #include "shell/COrvaneStartup.h"
 
 #include "WaitUntil.h"
@@ -17,6 +18,8 @@
 
 TEST(AppControl, AnAreasStartAfterExitReachesTheStartUp)
 {
+    COrvaneAppControl roof;
+    const CAppControl::CScope installed(&roof);
     CAppControl::get()->startAfterExit(QStringLiteral("/opt/mendrow"), {QStringLiteral("/tmp/from")});
     EXPECT_EQ(COrvaneStartup::pendingStartProgram(), QStringLiteral("/opt/mendrow"));
     COrvaneStartup::startAfterExit(QString(), {});
@@ -24,18 +27,20 @@ TEST(AppControl, AnAreasStartAfterExitReachesTheStartUp)
 
 TEST(AppControl, WithoutAControlEveryRequestDoesNothing)
 {
-    IAppControl* roof = CAppControl::get();
-    CAppControl::install(nullptr);
+    // Nothing is installed by merely linking the roof: only a start-up or a scope installs one.
     IAppControl* none = CAppControl::get();
     ASSERT_NE(none, nullptr);
-    EXPECT_NE(none, roof);
     none->startAfterExit(QStringLiteral("/opt/mendrow"), {});
     none->restartApplication();
     EXPECT_TRUE(COrvaneStartup::pendingStartProgram().isEmpty());
     EXPECT_EQ(none->searchDeviceThread(), nullptr);
     EXPECT_EQ(none->functionWindow(13), nullptr);
-    CAppControl::install(roof);
-    EXPECT_EQ(CAppControl::get(), roof);
+    {
+        COrvaneAppControl roof;
+        const CAppControl::CScope installed(&roof);
+        EXPECT_EQ(CAppControl::get(), &roof);
+    }
+    EXPECT_EQ(CAppControl::get(), none);
 }
 
 TEST(OperatorNotice, ANoticeRaisedOnALibraryThreadArrivesOnTheGuiThread)

@@ -7,6 +7,8 @@
 // one process, the later ones skip.
 #include "playback/CBackupWidget.h"
 #include "widgets/DesktopSeams.h"
+#include "ground/CAppControl.h"
+#include "ground/IAppControl.h"
 #include "ground/CAppPaths.h"
 #include "widgets/CButtonPanel.h"
 #include "shell/CDesktopInfoTipWidget.h"
@@ -653,6 +655,11 @@ TEST_F(OrvaneStartup, RecoveryStartsMendrowAfterTheRunWithTheGuardFree)
     EXPECT_FALSE(dataFolder.isEmpty());
     EXPECT_TRUE(starts[0].guardFree);
     EXPECT_TRUE(starts[0].libraryDown);
+    // The run installed the roof's control for its own time only: an area's request after it
+    // ends starts nothing.
+    CAppControl::get()->startAfterExit(mendrow, {});
+    EXPECT_TRUE(COrvaneStartup::pendingStartProgram().isEmpty());
+    COrvaneStartup::startAfterExit(QString(), {});
 }
 
 // ---- scheduled recording across a kill and a restart
