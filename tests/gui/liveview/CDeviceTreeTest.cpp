@@ -210,7 +210,10 @@ TEST_F(DeviceTree, ATimeTheDeviceRefusesIsToldToTheOperator)
     contextMenu(row, QStringLiteral("Sync The System Time"));
     ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }, kBudgetMs));
     ASSERT_EQ(sim.Control(QStringLiteral("fail 0")), QStringLiteral("ok"));
-    ASSERT_EQ(told.count(), 1);
+    QStringList texts;
+    for (const QList<QVariant>& notice : told)
+        texts << notice.value(0).toString();
+    ASSERT_EQ(told.count(), 1) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(told[0][0].toString(), QStringLiteral("Clock: the device's time could not be set."));
 }
 
