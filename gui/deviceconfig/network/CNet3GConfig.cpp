@@ -75,7 +75,6 @@ void CNet3GConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char*
 {
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
-    qDebug("update3GConfig");
     CBlockFields fields(block(), blockSize());
     m_guard.clear();
     netform::showChecked(m_guard, m_enable, fields.flag(CFG_OFFSET(Wireless3G, enable)));

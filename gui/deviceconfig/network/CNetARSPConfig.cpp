@@ -101,7 +101,6 @@ void CNetARSPConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
 {
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
-    qDebug("updateARSPConfig");
     m_guard.clear();
     CBlockFields fields(block(), blockSize());
     QStringList names;

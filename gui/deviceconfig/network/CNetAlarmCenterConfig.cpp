@@ -78,7 +78,6 @@ void CNetAlarmCenterConfig::onUpdateConfig(int nType, long lDeviceID, int nChann
 {
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
-    qDebug("updateAlarmCenterConfig");
     m_guard.clear();
     CBlockFields fields(block(), blockSize());
     QStringList names;

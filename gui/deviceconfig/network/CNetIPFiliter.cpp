@@ -152,7 +152,6 @@ void CNetIPFiliter::onUpdateConfig(int nType, long lDeviceID, int nChannel, char
 {
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
-    qDebug("updateIPFiliterConfig");
     m_work = QByteArray(block(), blockSize());
     m_guard.clear();
     disconnect(m_type, &QComboBox::currentIndexChanged, this, &CNetIPFiliter::onCurrentChangedIndexRestrictType);

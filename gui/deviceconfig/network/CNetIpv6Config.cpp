@@ -72,7 +72,6 @@ void CNetIpv6Config::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
 {
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
-    qDebug("updateIpv6Config");
     CBlockFields fields(block(), blockSize());
     m_guard.clear();
     netform::showText(m_guard, m_address, fields.text(kIpv6Address, kIpv6TextWidth));

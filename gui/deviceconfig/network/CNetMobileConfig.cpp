@@ -33,7 +33,6 @@ void CNetMobileConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, c
 {
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
-    qDebug("updateMobileConfig");
     CBlockFields fields(block(), blockSize());
     m_guard.clear();
     netform::showChecked(m_guard, m_enable, fields.flag(CFG_OFFSET(Mobile, enable)));

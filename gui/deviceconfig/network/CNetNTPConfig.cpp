@@ -86,7 +86,6 @@ void CNetNTPConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char
 {
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
-    qDebug("updateNTPConfig");
     CBlockFields fields(block(), blockSize());
     m_guard.clear();
     const bool on = fields.flag(CFG_OFFSET(Ntp, enable));

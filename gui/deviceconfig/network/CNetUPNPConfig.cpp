@@ -61,7 +61,6 @@ void CNetUPNPConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
 {
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
-    qDebug("updateUPNPConfig");
     CBlockFields fields(block(), blockSize());
     m_guard.clear();
     netform::showChecked(m_guard, m_enable, fields.flag(CFG_OFFSET(Upnp, enable)));

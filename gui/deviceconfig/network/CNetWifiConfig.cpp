@@ -148,7 +148,6 @@ void CNetWifiConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
 {
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
-    qDebug("updateWIFIConfig");
     CBlockFields fields(block(), blockSize());
     m_guard.clear();
     // What a load shows is the device's; a choice made before it belongs to the old form.
