@@ -628,6 +628,22 @@ void CClientContext::RemoveDeviceNow(int id)
 {
     if (auto devices = Devices())
         devices->deleteDevice(id);
+    // A window kept for the device (the idle window its add took, or windows waiting for it to
+    // come back) is free again: nothing will play in it, and a window left bound to a device
+    // that is gone counts as playing for good, so nothing reopens or takes it.
+    if (CMessageHub* hub = CMessageHub::Existing()) {
+        auto release = [id](CPlayWindow* window) {
+            if (window)
+                window->Update([id](CPlayWindow::Binding& b) {
+                    if (b.DeviceId == id)
+                        b = CPlayWindow::Binding{};
+                });
+        };
+        for (int wnd = 0; wnd < CMessageHub::kLiveWindowCount; ++wnd)
+            release(hub->GetPlayWindow(wnd));
+        for (int spare = 0; spare < CMessageHub::kSpareWindowCount; ++spare)
+            release(hub->GetSpareWindow(spare));
+    }
     RemoveDeviceLoginState(id);
     {
         QMutexLocker lock(&m_configBlockMutex);

@@ -88,6 +88,38 @@ TEST_F(DeviceExports, NewDeviceTakesTheFirstIdleWindow)
     EXPECT_EQ(window->GetStream(), 1);
 }
 
+// A device removed while it is not logged in gives back the window its add kept for it and the
+// windows that waited for it to come back; another device's window keeps its binding.
+TEST_F(DeviceExports, ARemovedDeviceThatIsNotLoggedInFreesTheWindowsKeptForIt)
+{
+    CMessageHub* hub = CMessageHub::GetInstance();
+    const int other = Pelk_Client_AddDeviceByIP("10.0.0.2", 34567, nullptr, nullptr, 0, "other", 0);
+    const int id = Pelk_Client_AddDeviceByIP("10.0.0.1", 34567, nullptr, nullptr, 0, "cam", 0);
+    ASSERT_GT(other, 0);
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(hub->GetPlayWindow(1)->GetDeviceId(), id);
+    // A window of the device that went offline while it played channel 3.
+    hub->GetPlayWindow(9)->Update([id](CPlayWindow::Binding& b) {
+        b.DeviceId = id;
+        b.Channel = 3;
+        b.Bound = 1;
+        b.WaitReconnect = 1;
+    });
+    EXPECT_EQ(Pelk_Client_IsWindowPlaying(1), 1);
+    EXPECT_EQ(Pelk_Client_IsWindowPlaying(9), 1);
+
+    EXPECT_EQ(Pelk_Client_RemoveDevice(id), 0);
+    for (int wnd : {1, 9}) {
+        EXPECT_EQ(Pelk_Client_IsWindowPlaying(wnd), 0) << wnd;
+        EXPECT_EQ(hub->GetPlayWindow(wnd)->GetDeviceId(), 0) << wnd;
+    }
+    EXPECT_EQ(hub->GetPlayWindow(0)->GetDeviceId(), other);
+    // The next device added takes the freed window.
+    const int next = Pelk_Client_AddDeviceByIP("10.0.0.3", 34567, nullptr, nullptr, 0, "next", 0);
+    ASSERT_GT(next, 0);
+    EXPECT_EQ(hub->GetPlayWindow(1)->GetDeviceId(), next);
+}
+
 TEST_F(DeviceExports, ThousandDevicesIsTheLimit)
 {
     // An in-memory store fills quickly; the limit is the exports' own.

@@ -326,6 +326,7 @@ TEST_F(LivePage, DoubleClicksFillTilesInOrderShowPicturesAndMoveChannelsBetweenP
     ASSERT_GT(id, 0);
     CRealPlayWidget* page = makePage(0);
     const QImage idle = surfaceShot(page, 0);
+    if (sampledColours(idle) > 4) { idle.save("/tmp/idle-fail.png"); tile(page,0)->renderArea()->grab().save("/tmp/idle-area.png"); page->grab().save("/tmp/idle-page.png"); }
 
     playChannels(page, id, 4);
     for (int index = 0; index < 4; ++index) {
@@ -1196,7 +1197,10 @@ TEST_F(LivePageSplit, AWindowRestoredBeyondTheSplitRecordsAndShowsItsPictureOnce
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->getWindowMode(), 4);
     ASSERT_TRUE(waitUntil([&] { return playing(page, 1) && windowsShowing(m_facade, id, 2) == QList<int>{kPlanned}; },
-                          kRealPlayBudgetMs));
+                          kRealPlayBudgetMs))
+        << "tile 1 playing " << playing(page, 1) << ", windows showing channel 1: "
+        << windowsShowing(m_facade, id, 1).size() << ", channel 2: " << windowsShowing(m_facade, id, 2).size()
+        << ", the hidden window's tile " << (grid(page)->wndHandleAt(kPlanned) != nullptr);
     EXPECT_NE(grid(page)->wndHandleAt(kPlanned), nullptr) << "the hidden window's tile";
     EXPECT_TRUE(waitUntil([&] { return m_facade->isRecording(kPlanned) == 1; }, kRecordBudgetMs));
     EXPECT_TRUE(windowsShowing(m_facade, id, 3).isEmpty()) << "window 12, which recorded nothing, stays closed";
