@@ -431,6 +431,11 @@ void CRendaxView::RepaintPicture()
     // picture at this place; anything else (a resize, a paint put off, a render into a grab)
     // has forgotten that place, and the whole widget is painted.
     const QRect target = PictureRect(shown, m_widget->rect());
+    // The widget is marked opaque here, between paints, where the window takes note of it for
+    // its next pass: marked while a paint (or a render of the window into a grab) is under way,
+    // the window may go on counting it as see-through and paint its parents over the bars.
+    if (!target.isEmpty())
+        SetCovered(true);
     if (m_covered && !target.isEmpty() && target == m_barsAround)
         m_widget->update(target);
     else
@@ -563,7 +568,6 @@ bool CRendaxView::Paint(const QPaintEvent& event)
         }
     }
     NoteBars(event, target, onScreen);
-    SetCovered(true);
     ++m_link->m_drawn;
     return true;
 }

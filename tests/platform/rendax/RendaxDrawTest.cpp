@@ -601,6 +601,37 @@ TEST_F(RendaxDraw, ANewPictureRepaintsTheTileAloneAndStopGivesItsLookBack)
     EXPECT_EQ(grid.Grab().pixelColor(QPoint(200, 200)), kBackground);
 }
 
+// A shot of a page or the drag picture of a tile renders the window while its tiles get their
+// first pictures. The render paints the picture, but must leave the tile as the window knows it:
+// a tile made opaque in the middle of a render is not counted as opaque by the window's next
+// pass, which then paints the grid over the bars beside the picture. The tile is made opaque
+// between paints, when its picture is repainted, and its bars are black.
+TEST_F(RendaxDraw, AGrabOfTheFirstPictureLeavesTheTileAsTheWindowKnowsIt)
+{
+    VideoWindow grid(480, 320);
+    auto* tile = new QWidget(grid.widget.get());
+    tile->setGeometry(24, 16, 432, 288);   // wider than the picture: bars left and right of it
+    tile->show();
+    const uint64_t handle = static_cast<uint64_t>(tile->winId());   // native, as a live tile is
+    ProcessEvents();
+    ASSERT_EQ(Rendax_Play(kPort, handle), 1);
+    ASSERT_TRUE(WaitForGui([] { return RepaintClockSleeps(); }));
+    FeedFirst(1);
+    // Decoded and handed over; the GUI thread has not run since, so only the grab paints it.
+    ASSERT_TRUE(WaitFor([&] { return Stats(kPort).blocksDone == 1; }));
+    ASSERT_FALSE(tile->testAttribute(Qt::WA_OpaquePaintEvent));
+    const QImage shot = grid.Grab();
+    ASSERT_EQ(Drawn(), 1u) << "the grab did not paint the first picture";
+    EXPECT_FALSE(tile->testAttribute(Qt::WA_OpaquePaintEvent)) << "a render changed the tile's opacity";
+    EXPECT_EQ(shot.pixelColor(QPoint(24 + 4, 160)), QColor(Qt::black));
+
+    ASSERT_TRUE(WaitForGui([&] { return Drawn() >= 2; }));
+    EXPECT_TRUE(tile->testAttribute(Qt::WA_OpaquePaintEvent));
+    const QImage shown = grid.Grab();
+    EXPECT_EQ(shown.pixelColor(QPoint(24 + 4, 160)), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(QPoint(24 + 432 - 4, 160)), QColor(Qt::black));
+}
+
 // A picture that comes while the repaint clock sleeps is painted from the call that wakes the
 // clock, not at the clock's first tick: a single stream woke the GUI thread for the start, for
 // the tick and for the empty tick after it, each picture. Only posted calls run here, no timer.
