@@ -1,7 +1,6 @@
 // Letterboxed live pictures on a real X server: the black bars beside the picture of a playing
 // tile are what lands on the screen after the tile was shown, resized, moved to another split,
-// enlarged, or covered by another window and uncovered. The video surfaces are native windows,
-// whose screen content only a grab of the screen shows. The real player draws into the tiles of
+// enlarged, or covered by another window and uncovered, as a grab of the screen shows them. The real player draws into the tiles of
 // a real grid, fed by a thread of its own as a device's stream feeds it.
 #include "X11Desktop.h"
 
@@ -89,7 +88,8 @@ protected:
             ASSERT_EQ(Rendax_OpenStream(kFirstPort + i, &header, 1, kPool), 1);
             // The library's report that the tile's window opened, as the facade writes it.
             m_grid->layoutModel()->opened(i, 1, i);
-            ASSERT_EQ(Rendax_Play(kFirstPort + i, static_cast<uint64_t>(surface(i)->winId())), 1);
+            // Named as the program names a tile to the player: by its surface number.
+            ASSERT_EQ(Rendax_Play(kFirstPort + i, reinterpret_cast<quintptr>(m_grid->wndHandleAt(i))), 1);
         }
         m_feeder = std::make_unique<Feeder>(kTiles);
     }
