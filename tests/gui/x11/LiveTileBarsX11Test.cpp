@@ -18,6 +18,8 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPalette>
+#include <QScopeGuard>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -200,4 +202,29 @@ TEST_F(LiveTileBarsOnScreen, BarsBesideThePictureStayBlackAsTheOperatorRearrange
     ASSERT_TRUE(x11::showAndWait(&cover));
     cover.hide();
     expectBarsBlack(QStringLiteral("after another window covered the tiles and went away"));
+}
+
+// The live page shows its grid full screen as a window of its own and takes it back on Escape:
+// the tiles, which have no native window each, go with their grid into the new window and back,
+// and play on there with black bars.
+TEST_F(LiveTileBarsOnScreen, TheTilesPlayOnWhenTheirGridGoesFullScreenAndBack)
+{
+    QWidget page;
+    page.setGeometry(40, 40, 1280, 720);
+    auto* layout = new QVBoxLayout(&page);
+    layout->addWidget(m_grid.get());
+    // Given back before the page goes: the fixture owns the grid.
+    const auto giveBack = qScopeGuard([&] { m_grid->setParent(nullptr); });
+    ASSERT_TRUE(x11::showAndWait(&page));
+    expectBarsBlack(QStringLiteral("in its page"));
+
+    m_grid->setWindowFlags(Qt::Window);
+    m_grid->showFullScreen();
+    ASSERT_TRUE(x11::waitFor([&] { return m_grid->isVisible() && m_grid->width() > page.width(); }));
+    expectBarsBlack(QStringLiteral("full screen"));
+
+    m_grid->setWindowFlags(Qt::Widget);
+    m_grid->show();
+    ASSERT_TRUE(x11::waitFor([&] { return m_grid->isVisible() && m_grid->window() == &page; }));
+    expectBarsBlack(QStringLiteral("back in its page"));
 }
