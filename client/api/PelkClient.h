@@ -976,8 +976,11 @@ static_assert(offsetof(Pelk_ColorInfo, contrast) == 4, "Pelk_ColorInfo layout");
 static_assert(offsetof(Pelk_ColorInfo, saturation) == 8, "Pelk_ColorInfo layout");
 static_assert(offsetof(Pelk_ColorInfo, hue) == 12, "Pelk_ColorInfo layout");
 
-// Binds the caller's native window (a WId) to live-view window wndNo (kind 0, windows 0-255)
-// or to playback window wndNo (kind 1); other kinds and numbers change nothing. Returns 0.
+// Binds the caller's native window (a WId), or a widget without one that carries windowHandle in
+// its dynamic property PELK_SURFACE_PROPERTY (a 64-bit number no WId takes), to live-view window
+// wndNo (kind 0, windows 0-255) or to playback window wndNo (kind 1); other kinds and numbers
+// change nothing. Returns 0.
+#define PELK_SURFACE_PROPERTY "videoSurfaceId"
 PELK_API int Pelk_Client_CreatePlayWindow(int wndNo, uintptr_t windowHandle, int kind);
 // Opens live video of a device channel in a live-view window; keepPlaying 0 stops what the
 // window plays first.

@@ -2,6 +2,8 @@
 
 #include "media/AviFileWriter.h"
 
+#include "api/PelkClient.h"
+
 #include "base/util/TimeUtils.h"
 
 #include "Flumet.h"
@@ -17,9 +19,14 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcDecodeChannel, "pelk.media.decode", QtInfoMsg)
+
+// The surface number a window handle may be is passed to the player as it is: both name the
+// widget's property alike.
+static_assert(std::string_view(PELK_SURFACE_PROPERTY) == std::string_view(RENDAX_SURFACE_PROPERTY));
 
 namespace {
 

@@ -1,10 +1,24 @@
 #include "liveview/CVideoFrame.h"
 
+#include "PelkClient.h"
+
+#include <atomic>
+
 #include <cstring>
+
+namespace {
+
+// Above the 32 bits of an X window and the small numbers of other platforms' windows.
+constexpr quint64 kFirstSurfaceId = quint64{1} << 40;
+
+} // namespace
 
 CVideoFrame::CVideoFrame(QWidget* parent)
     : QFrame(parent)
 {
+    static std::atomic<quint64> made{0};
+    m_surfaceId = kFirstSurfaceId + made.fetch_add(1);
+    setProperty(PELK_SURFACE_PROPERTY, m_surfaceId);
 }
 
 void CVideoFrame::slot_BufferChanged(ulong buffer, int width, int height, int length)

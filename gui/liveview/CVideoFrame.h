@@ -1,5 +1,7 @@
-// The video surface of a tile: a native child window the player draws into. It paints nothing
-// itself, so the render area's idle picture shows wherever the player draws nothing.
+// The video surface of a tile, which the player draws into. It paints nothing itself, so the
+// render area's idle picture shows wherever the player draws nothing. It has no native window of
+// its own: the player finds it by its surface number, and a wall of tiles is painted and put on
+// the screen in one pass of its window, beneath the tile's bars like any other child.
 #pragma once
 
 #include <QByteArray>
@@ -11,6 +13,9 @@ class CVideoFrame : public QFrame
 public:
     explicit CVideoFrame(QWidget* parent = nullptr);
 
+    // The number that names the surface to the player (the window handle the library binds):
+    // never given twice in a process, and above every native window number.
+    quint64 surfaceId() const { return m_surfaceId; }
     int pictureWidth() const { return m_width; }
     int pictureHeight() const { return m_height; }
     int length() const { return m_length; }
@@ -29,6 +34,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    quint64 m_surfaceId = 0;
     int m_width = 0;
     int m_height = 0;
     int m_length = 0;

@@ -1,6 +1,6 @@
 // One video tile of a split grid: a frame whose border marks the active tile, a render area the
 // player draws into, and a 20-pixel tool bar over it. Every event leaves the tile as a signal that
-// carries the native handle of its video surface, by which the video window manager finds it.
+// carries the handle (surface number) of its video surface, by which the video window manager finds it.
 #pragma once
 
 #include "liveview/VideoTileTypes.h"

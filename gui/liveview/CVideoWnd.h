@@ -2,7 +2,7 @@
 // them on its page (CVideoWindow) and relays what the tiles report. What each tile shows and
 // which tile is active is its layout model, by tile index; the tiles are that model's view, and
 // every change of the model reaches a tile through one place here (showTileState). A tile's
-// native handle (where the player draws) still names it in the tiles' own signals. Tiles keep
+// handle (its surface number, where the player draws) still names it in the tiles' own signals. Tiles keep
 // their index and handle for the manager's lifetime: a smaller split only hides tiles.
 #pragma once
 

@@ -39,8 +39,8 @@ QSubWidget::QSubWidget(CVideoWidget* tile, int index)
     m_frame = new CVideoFrame(this);
     m_frame->setMouseTracking(true);
     m_frame->installEventFilter(this);
-    // The surface's native window is what the player draws into and what names the tile.
-    m_handle = reinterpret_cast<void*>(m_frame->winId());
+    // The surface's number is what the player draws into and what names the tile.
+    m_handle = reinterpret_cast<void*>(static_cast<quintptr>(m_frame->surfaceId()));
     // Hover moves must reach the area too, so the PTZ cursor follows the pointer.
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
@@ -236,7 +236,7 @@ void QSubWidget::layoutFrame()
             placed = QRect(0, bar + (areaHeight - h) / 2, areaWidth, h - bar);
         }
     }
-    // The native surface never gets an empty size, however small the tile becomes.
+    // The surface never gets an empty size, however small the tile becomes.
     placed.setWidth(std::max(1, placed.width()));
     placed.setHeight(std::max(1, placed.height()));
     m_frame->setGeometry(placed);
@@ -245,6 +245,12 @@ void QSubWidget::layoutFrame()
 
 void QSubWidget::paintEvent(QPaintEvent* event)
 {
+    if (isPlaying()) {
+        // Where the surface, fitted to the picture's proportion, leaves room in the area: bars
+        // as black as those the player paints beside a picture, not the tile behind the area.
+        QPainter bars(this);
+        bars.fillRect(event->rect(), Qt::black);
+    }
     QFrame::paintEvent(event);
     QPainter painter(this);
     if (m_areaKind != 5 && !isPlaying() && width() > 4 && height() > 4) {

@@ -1,4 +1,4 @@
-// The render area of a video tile: it owns the tile's video surface (whose native handle is the
+// The render area of a video tile: it owns the tile's video surface (whose surface number is the
 // tile's key and the player's drawing target) and its tool bar, places the surface below the
 // bar (optionally keeping a picture ratio), paints the idle picture and a centred message where
 // the player draws nothing, and turns the mouse into tile events: activation, right-click,

@@ -1,10 +1,12 @@
 #include "CRendaxView.h"
 
 #include "CDecodePool.h"
+#include "Rendax.h"
 
 #include <QApplication>
 #include <QBackingStore>
 #include <QEvent>
+#include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -54,6 +56,34 @@ MarkedLinks& Marked()
 
 QPointer<CRepaintClock> g_clock;   // GUI thread only
 
+// The widget `window` names: the one of that native window, else the one that carries the number
+// in its surface property. Those are found by one walk over every widget, whose finds are kept
+// for the next lookups (a wall of tiles opening costs one walk, not one per tile); the property
+// is read again on a hit, so a widget gone or renamed is never taken for another. GUI thread.
+QWidget* FindWidget(uint64_t window)
+{
+    if (QWidget* native = QWidget::find(static_cast<WId>(window)))
+        return native;
+    static QHash<quint64, QPointer<QWidget>> surfaces;
+    const auto named = [window](const QWidget* widget) {
+        bool ok = false;
+        return widget && widget->property(RENDAX_SURFACE_PROPERTY).toULongLong(&ok) == window && ok;
+    };
+    QWidget* known = surfaces.value(window);
+    if (named(known))
+        return known;
+    surfaces.clear();
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget* widget : widgets) {
+        bool ok = false;
+        const quint64 number = widget->property(RENDAX_SURFACE_PROPERTY).toULongLong(&ok);
+        if (ok && number != 0)
+            surfaces.insert(number, widget);
+    }
+    known = surfaces.value(window);
+    return named(known) ? known : nullptr;
+}
+
 } // namespace
 
 CViewLink::CViewLink()
@@ -81,7 +111,7 @@ std::shared_ptr<CViewLink> CViewLink::Attach(uint64_t window, ReadyFn ready, voi
 
 void CViewLink::Bind(const std::shared_ptr<CViewLink>& link, uint64_t window)
 {
-    QWidget* widget = QWidget::find(static_cast<WId>(window));
+    QWidget* widget = FindWidget(window);
     if (!widget)
         return;
     std::lock_guard<std::mutex> painting(link->m_paintMutex);
@@ -431,6 +461,11 @@ void CRendaxView::RepaintPicture()
     // picture at this place; anything else (a resize, a paint put off, a render into a grab)
     // has forgotten that place, and the whole widget is painted.
     const QRect target = PictureRect(shown, m_widget->rect());
+    // The widget is marked opaque here, between paints, where the window takes note of it for
+    // its next pass: marked while a paint (or a render of the window into a grab) is under way,
+    // the window may go on counting it as see-through and paint its parents over the bars.
+    if (!target.isEmpty())
+        SetCovered(true);
     if (m_covered && !target.isEmpty() && target == m_barsAround)
         m_widget->update(target);
     else
@@ -563,7 +598,6 @@ bool CRendaxView::Paint(const QPaintEvent& event)
         }
     }
     NoteBars(event, target, onScreen);
-    SetCovered(true);
     ++m_link->m_drawn;
     return true;
 }

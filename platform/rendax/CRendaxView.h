@@ -3,7 +3,7 @@
 // that all links share; the widget paints it on the GUI thread from an event filter, beneath
 // its own children. The picture is either one the decode thread scaled to the widget's size,
 // or the decoded frame itself, which the view scales as it paints. The widget is looked up by
-// its native handle on the GUI thread and watched, so a widget deleted while playing is never
+// its native handle or the surface number it carries, on the GUI thread, and watched, so a widget deleted while playing is never
 // touched.
 #ifndef RENDAX_CRENDAXVIEW_H
 #define RENDAX_CRENDAXVIEW_H

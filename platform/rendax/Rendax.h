@@ -114,6 +114,9 @@ typedef void (*RendaxCaptureCallback)(const char* data, int32_t size, void* user
 // A file port fed its last frame; called on the file's player thread.
 typedef void (*RendaxFileEndCallback)(int port, void* user);
 
+// The dynamic property by which a widget that needs no native window is named to Rendax_Play.
+#define RENDAX_SURFACE_PROPERTY "videoSurfaceId"
+
 // Stream ports.
 RENDAX_API int Rendax_OpenStream(int port, const unsigned char* header, uint32_t headerSize, uint32_t bufferPoolSize);
 RENDAX_API int Rendax_CloseStream(int port);
@@ -123,7 +126,9 @@ RENDAX_API int Rendax_SetStreamOpenMode(int port, uint32_t mode);
 // the queue cannot take the block; the port then skips to the next key frame.
 RENDAX_API int Rendax_InputData(int port, const unsigned char* data, uint32_t size);
 RENDAX_API int Rendax_SetDisplayBuffer(int port, uint32_t count);
-// window: a QWidget's WId, or 0 to decode without drawing.
+// window: a QWidget's WId, the number a widget without a native window of its own carries in its
+// dynamic property RENDAX_SURFACE_PROPERTY (a 64-bit number no WId takes), or 0 to decode without
+// drawing.
 RENDAX_API int Rendax_Play(int port, uint64_t window);
 RENDAX_API int Rendax_Stop(int port);
 RENDAX_API int Rendax_ResetBuffer(int port, uint32_t buffer);

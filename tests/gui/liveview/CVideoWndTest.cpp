@@ -11,6 +11,8 @@
 #include "ground/CGlobalLogic.h"
 #include "ground/CLiveLayoutModel.h"
 
+#include "PelkClient.h"
+
 #include <QComboBox>
 #include <QSignalSpy>
 #include <QTest>
@@ -44,14 +46,19 @@ protected:
     std::unique_ptr<CVideoWnd> m_manager;
 };
 
-TEST_F(VideoWnd, TilesAreKeyedByTheirSurfacesNativeWindows)
+TEST_F(VideoWnd, TilesAreKeyedByTheirSurfacesNumbersWithoutNativeWindows)
 {
     m_manager->SetShowWndNum(4);
     ASSERT_EQ(m_manager->wndCount(), 4);
     for (int i = 0; i < 4; ++i) {
         void* handle = m_manager->wndHandleAt(i);
         ASSERT_NE(handle, nullptr);
-        EXPECT_EQ(handle, reinterpret_cast<void*>(tile(i)->renderArea()->videoFrame()->winId()));
+        const CVideoFrame* surface = tile(i)->renderArea()->videoFrame();
+        EXPECT_EQ(reinterpret_cast<quintptr>(handle), surface->surfaceId());
+        EXPECT_EQ(surface->property(PELK_SURFACE_PROPERTY).toULongLong(), surface->surfaceId());
+        // A native window per tile would be clipped, exposed and put on the screen on its own.
+        EXPECT_FALSE(surface->testAttribute(Qt::WA_NativeWindow));
+        EXPECT_FALSE(tile(i)->testAttribute(Qt::WA_NativeWindow));
         EXPECT_EQ(m_manager->indexOfWnd(handle), i);
         EXPECT_EQ(tile(i)->index(), i);
     }

@@ -1,7 +1,6 @@
 // Letterboxed live pictures on a real X server: the black bars beside the picture of a playing
 // tile are what lands on the screen after the tile was shown, resized, moved to another split,
-// enlarged, or covered by another window and uncovered. The video surfaces are native windows,
-// whose screen content only a grab of the screen shows. The real player draws into the tiles of
+// enlarged, or covered by another window and uncovered, as a grab of the screen shows them. The real player draws into the tiles of
 // a real grid, fed by a thread of its own as a device's stream feeds it.
 #include "X11Desktop.h"
 
@@ -19,6 +18,8 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPalette>
+#include <QScopeGuard>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -89,7 +90,8 @@ protected:
             ASSERT_EQ(Rendax_OpenStream(kFirstPort + i, &header, 1, kPool), 1);
             // The library's report that the tile's window opened, as the facade writes it.
             m_grid->layoutModel()->opened(i, 1, i);
-            ASSERT_EQ(Rendax_Play(kFirstPort + i, static_cast<uint64_t>(surface(i)->winId())), 1);
+            // Named as the program names a tile to the player: by its surface number.
+            ASSERT_EQ(Rendax_Play(kFirstPort + i, reinterpret_cast<quintptr>(m_grid->wndHandleAt(i))), 1);
         }
         m_feeder = std::make_unique<Feeder>(kTiles);
     }
@@ -200,4 +202,29 @@ TEST_F(LiveTileBarsOnScreen, BarsBesideThePictureStayBlackAsTheOperatorRearrange
     ASSERT_TRUE(x11::showAndWait(&cover));
     cover.hide();
     expectBarsBlack(QStringLiteral("after another window covered the tiles and went away"));
+}
+
+// The live page shows its grid full screen as a window of its own and takes it back on Escape:
+// the tiles, which have no native window each, go with their grid into the new window and back,
+// and play on there with black bars.
+TEST_F(LiveTileBarsOnScreen, TheTilesPlayOnWhenTheirGridGoesFullScreenAndBack)
+{
+    QWidget page;
+    page.setGeometry(40, 40, 1280, 720);
+    auto* layout = new QVBoxLayout(&page);
+    layout->addWidget(m_grid.get());
+    // Given back before the page goes: the fixture owns the grid.
+    const auto giveBack = qScopeGuard([&] { m_grid->setParent(nullptr); });
+    ASSERT_TRUE(x11::showAndWait(&page));
+    expectBarsBlack(QStringLiteral("in its page"));
+
+    m_grid->setWindowFlags(Qt::Window);
+    m_grid->showFullScreen();
+    ASSERT_TRUE(x11::waitFor([&] { return m_grid->isVisible() && m_grid->width() > page.width(); }));
+    expectBarsBlack(QStringLiteral("full screen"));
+
+    m_grid->setWindowFlags(Qt::Widget);
+    m_grid->show();
+    ASSERT_TRUE(x11::waitFor([&] { return m_grid->isVisible() && m_grid->window() == &page; }));
+    expectBarsBlack(QStringLiteral("back in its page"));
 }

@@ -41,6 +41,15 @@ void ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 20
 
 bool WaitForGui(const std::function<bool()>& done) { return WaitFor(done, ProcessEvents); }
 
+// Names `widget` to the player as a live tile is named: by a surface number in its property, with
+// no native window of its own.
+uint64_t SurfaceHandle(QWidget* widget)
+{
+    static uint64_t next = uint64_t{1} << 40;
+    widget->setProperty(RENDAX_SURFACE_PROPERTY, QVariant::fromValue<quint64>(++next));
+    return next;
+}
+
 // A video window with a label over its top-left corner, on a plain green background.
 class VideoWindow {
 public:
@@ -107,6 +116,7 @@ protected:
     }
     void TearDown() override { Rendax_CloseStream(kPort); }
     uint32_t Drawn() { return Stats(kPort).picturesDrawn; }
+    void ExpectDeletedWidgetNeverTouched(bool native);
     // The port's last decoded picture, as its snapshot writes it; null when none was written.
     QImage Snapshot()
     {
@@ -545,10 +555,50 @@ TEST_F(RendaxDraw, NothingIsDrawnOnceStopOrCloseReturns)
     }
 }
 
+// A widget is named by its native window, or by the surface number it carries; either way one
+// deleted while playing is never touched, and its name then names nothing.
 TEST_F(RendaxDraw, AWidgetDeletedWhilePlayingIsNeverTouched)
 {
+    for (const bool native : {true, false}) {
+        SCOPED_TRACE(native ? "native window" : "surface number");
+        ExpectDeletedWidgetNeverTouched(native);
+        Rendax_CloseStream(kPort);
+        const unsigned char header = 0;
+        ASSERT_EQ(Rendax_OpenStream(kPort, &header, 1, kDrawPool), 1);
+    }
+}
+
+// A surface number that another widget carries now names that widget, and one that no widget
+// carries any more names nothing: a number is read again whenever it is looked up.
+TEST_F(RendaxDraw, ASurfaceNumberNamesTheWidgetThatCarriesItNow)
+{
+    VideoWindow first;
+    VideoWindow second;
+    const uint64_t handle = SurfaceHandle(first.widget.get());
+    first.widget->setProperty(RENDAX_SURFACE_PROPERTY, QVariant());
+    ASSERT_EQ(Rendax_Play(kPort, handle), 1);
+    FeedFirst(3);
+    ASSERT_TRUE(WaitForGui([&] { return Stats(kPort).videoFrames == 3; }));
+    for (int i = 0; i < 5; ++i)
+        ProcessEvents();
+    EXPECT_EQ(Drawn(), 0u);
+    EXPECT_FALSE(first.widget->testAttribute(Qt::WA_NativeWindow));
+
+    second.widget->setProperty(RENDAX_SURFACE_PROPERTY, QVariant::fromValue<quint64>(handle));
+    ASSERT_EQ(Rendax_Play(kPort, handle), 1);
+    const TestStream& stream = EncodedStream(false, 352, 288);
+    ASSERT_TRUE(Feed(kPort, stream.frames[3]));
+    ASSERT_TRUE(WaitForGui([&] { return Drawn() > 0; }));
+    EXPECT_FALSE(Near(second.Grab().pixelColor(QPoint(200, 200)), kBackground, 8));
+    EXPECT_EQ(first.Grab().pixelColor(QPoint(200, 200)), kBackground);
+    EXPECT_FALSE(second.widget->testAttribute(Qt::WA_NativeWindow));
+    EXPECT_EQ(Rendax_Stop(kPort), 1);
+}
+
+void RendaxDraw::ExpectDeletedWidgetNeverTouched(bool native)
+{
     auto window = std::make_unique<VideoWindow>();
-    const uint64_t handle = window->Handle();
+    const uint64_t handle = native ? window->Handle() : SurfaceHandle(window->widget.get());
     ASSERT_EQ(Rendax_Play(kPort, handle), 1);
     FeedFirst(3);
     ASSERT_TRUE(WaitForGui([&] { return Drawn() > 0; }));
@@ -578,7 +628,7 @@ TEST_F(RendaxDraw, ANewPictureRepaintsTheTileAloneAndStopGivesItsLookBack)
     auto* tile = new QWidget(grid.widget.get());
     tile->setGeometry(24, 16, 352, 288);
     tile->show();
-    const uint64_t handle = static_cast<uint64_t>(tile->winId());   // native, as a live tile is
+    const uint64_t handle = SurfaceHandle(tile);
     ProcessEvents();
     PaintCounter gridPaints;
     grid.widget->installEventFilter(&gridPaints);
@@ -599,6 +649,37 @@ TEST_F(RendaxDraw, ANewPictureRepaintsTheTileAloneAndStopGivesItsLookBack)
     ASSERT_EQ(Rendax_Stop(kPort), 1);
     ASSERT_TRUE(WaitForGui([&] { return gridPaints.paints > paintsBefore; }));
     EXPECT_EQ(grid.Grab().pixelColor(QPoint(200, 200)), kBackground);
+}
+
+// A shot of a page or the drag picture of a tile renders the window while its tiles get their
+// first pictures. The render paints the picture, but must leave the tile as the window knows it:
+// a tile made opaque in the middle of a render is not counted as opaque by the window's next
+// pass, which then paints the grid over the bars beside the picture. The tile is made opaque
+// between paints, when its picture is repainted, and its bars are black.
+TEST_F(RendaxDraw, AGrabOfTheFirstPictureLeavesTheTileAsTheWindowKnowsIt)
+{
+    VideoWindow grid(480, 320);
+    auto* tile = new QWidget(grid.widget.get());
+    tile->setGeometry(24, 16, 432, 288);   // wider than the picture: bars left and right of it
+    tile->show();
+    const uint64_t handle = SurfaceHandle(tile);
+    ProcessEvents();
+    ASSERT_EQ(Rendax_Play(kPort, handle), 1);
+    ASSERT_TRUE(WaitForGui([] { return RepaintClockSleeps(); }));
+    FeedFirst(1);
+    // Decoded and handed over; the GUI thread has not run since, so only the grab paints it.
+    ASSERT_TRUE(WaitFor([&] { return Stats(kPort).blocksDone == 1; }));
+    ASSERT_FALSE(tile->testAttribute(Qt::WA_OpaquePaintEvent));
+    const QImage shot = grid.Grab();
+    ASSERT_EQ(Drawn(), 1u) << "the grab did not paint the first picture";
+    EXPECT_FALSE(tile->testAttribute(Qt::WA_OpaquePaintEvent)) << "a render changed the tile's opacity";
+    EXPECT_EQ(shot.pixelColor(QPoint(24 + 4, 160)), QColor(Qt::black));
+
+    ASSERT_TRUE(WaitForGui([&] { return Drawn() >= 2; }));
+    EXPECT_TRUE(tile->testAttribute(Qt::WA_OpaquePaintEvent));
+    const QImage shown = grid.Grab();
+    EXPECT_EQ(shown.pixelColor(QPoint(24 + 4, 160)), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(QPoint(24 + 432 - 4, 160)), QColor(Qt::black));
 }
 
 // A picture that comes while the repaint clock sleeps is painted from the call that wakes the
@@ -639,7 +720,7 @@ void ExpectBurstPaintedInOnePass(int tiles, int firstPort)
         auto* tile = new QWidget(grid.widget.get());
         tile->setGeometry(static_cast<int>(i) * 60, 0, 60, 60);
         tile->show();
-        ASSERT_EQ(Rendax_Play(ports[i], static_cast<uint64_t>(tile->winId())), 1);   // native, as a live tile is
+        ASSERT_EQ(Rendax_Play(ports[i], SurfaceHandle(tile)), 1);
     }
     // Paints of the first picture are counted from here: on a busy machine the grid shown just
     // before may be exposed once more after a tile painted it, and paint it again.
@@ -726,7 +807,7 @@ TEST_F(RendaxDraw, ABurstFoundWholeIsPaintedWithoutGathering)
         auto* tile = new QWidget(grid.widget.get());
         tile->setGeometry(i * 60, 0, 60, 60);
         tile->show();
-        ASSERT_EQ(Rendax_Play(kFirstPort + i, static_cast<uint64_t>(tile->winId())), 1);
+        ASSERT_EQ(Rendax_Play(kFirstPort + i, SurfaceHandle(tile)), 1);
     }
     const auto all = [&](auto done) {
         for (int i = 0; i < kTiles; ++i) {
