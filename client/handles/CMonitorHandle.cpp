@@ -274,6 +274,7 @@ void CMonitorHandle::StartPreview(int deviceId, int channel, int wndNo, int stre
     msg.SetFlag(MonitorSlot::ByTour, byTour);
     msg.SetInt64(Slot::Pointer, static_cast<int64_t>(wnd->GetWnd()));
     msg.SetInt(MonitorSlot::OpenWindow, wndNo);
+    msg.SetInt(MonitorSlot::OpenPlayId, playId);
     Post(msg);
 }
 
@@ -936,11 +937,20 @@ void CMonitorHandle::OnOpenVideoResult(const ModuleMessage& msg)
         return;
     // The module's own try answers nobody: a window stopped or given another channel since
     // stays as it is (the stop that freed it ends the module's session too).
-    if (msg.GetInt(OpenVideoSlot::Retry) != 0 && !ShowsLive(*wnd, deviceId, channel))
+    const bool retry = msg.GetInt(OpenVideoSlot::Retry) != 0;
+    if (retry && !ShowsLive(*wnd, deviceId, channel))
         return;
+    // The answer to the caller's open is about that open only: a window stopped (or opened
+    // again) while its device was still answering is left as the later call made it, and hears
+    // nothing of it. Taken as playing, a stopped window stayed bound for good: no one opened it
+    // again, not even when its device came back after a loss.
+    const int32_t playId = msg.GetInt(OpenVideoSlot::PlayId);
+    bool stale = false;
     const int32_t now = static_cast<int32_t>(QDateTime::currentSecsSinceEpoch());
     const CPlayWindow::Binding b = wnd->Update([&](CPlayWindow::Binding& binding) {
-        if (result == 0) {
+        if (!retry && !spare && binding.PlayId != playId) {
+            stale = true;
+        } else if (result == 0) {
             binding.WaitReconnect = 0;
             binding.Status = 1;
             binding.PlayState = 1;
@@ -953,6 +963,8 @@ void CMonitorHandle::OnOpenVideoResult(const ModuleMessage& msg)
         }
         return binding;
     });
+    if (stale)
+        return;
     RaiseEvent(PELK_EVENT_WINDOW_OPEN_RESULT, deviceId, channel, stream, 0, result);
     if (result < 0)
         RaiseEvent(PELK_EVENT_VIDEO_CLOSED, deviceId, channel, window, 0, result);

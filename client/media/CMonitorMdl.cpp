@@ -407,6 +407,7 @@ void CMonitorMdl::PostOpenResult(const ModuleMessage& request, int result, bool 
     note.SetInt(OpenVideoSlot::Result, result);
     note.SetInt(OpenVideoSlot::Stream, request.GetInt(Slot::Stream));
     note.SetInt(OpenVideoSlot::Window, request.GetInt(MonitorSlot::OpenWindow));
+    note.SetInt(OpenVideoSlot::PlayId, request.GetInt(MonitorSlot::OpenPlayId));
     note.SetInt(OpenVideoSlot::Channel, request.GetInt(Slot::Channel));
     note.SetInt(OpenVideoSlot::Device, request.GetInt(Slot::Device));
     PostToApp(note);

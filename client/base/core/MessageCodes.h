@@ -228,6 +228,8 @@ constexpr std::size_t Spare = 48; // non-zero: the window is a spare window
 constexpr std::size_t Device = 60;
 // 1 when the module's own try made the report, not the caller's open; 0 answers that open.
 constexpr std::size_t Retry = 52;
+// The caller's open: the play id it gave the window (MonitorSlot::OpenPlayId of the request).
+constexpr std::size_t PlayId = 32;
 } // namespace OpenVideoSlot
 
 // NOTE_PTZ_DONE, NOTE_SOUND_SWITCHED, NOTE_COLOUR_APPLIED.
@@ -414,6 +416,7 @@ constexpr std::size_t CloseFlag = 16;    // 154 (byte): log the device out after
 constexpr std::size_t Bound = 24;        // 166, 168
 constexpr std::size_t ByTour = 28;       // 166 (byte)
 constexpr std::size_t OpenWindow = 56;   // 166
+constexpr std::size_t OpenPlayId = 44;   // 166: the play id the window was given for this open
 constexpr std::size_t PathGiven = 28;    // 168: the caller named the file
 constexpr std::size_t Value1 = 20;       // 171 colour 1, 172 level, 175 value 1
 constexpr std::size_t Value2 = 24;       // 171 colour 2, 175 value 2

@@ -218,10 +218,11 @@ TEST_F(MonitorHandleTest, EachRequestCarriesItsPayloadAtItsBytes)
     };
     const Row rows[] = {
         {"StartPreview", [&] { Pelk_Client_StartPreview(dev, 7, 3, 1, 1); }, MODULE_MONITOR, 166, MSG_NOTIFY,
-         [](ModuleMessage& m) {
+         [&](ModuleMessage& m) {
              m.SetInt(20, 1);
              m.SetInt(24, 1);
              m.SetInt64(32, static_cast<int64_t>(kHandle));
+             m.SetInt(44, m_hub->GetPlayWindow(7)->GetBinding().PlayId);
              m.SetInt(56, 7);
          }},
         {"StopPreviewByWnd", [&] {
@@ -445,7 +446,13 @@ TEST_F(MonitorHandleTest, OpenResultsOpenOrResetTheWindow)
     opened.SetInt(20, 1);
     opened.SetInt(24, 7);
     opened.SetInt(28, 3);
+    opened.SetInt(32, 42); // the play id the window was given for the open
     opened.SetInt(60, m_device);
+    // An answer to an earlier open of the window (stopped since, or opened again) is about an
+    // open nobody waits for: it changes nothing and raises nothing.
+    ModuleMessage earlier = opened;
+    earlier.SetInt(32, 41);
+    Notify(earlier);
     Notify(opened);
     ModuleMessage failed = opened;
     failed.SetInt(16, -5);
@@ -485,6 +492,7 @@ TEST_F(MonitorHandleTest, AWaitingWindowStaysAskedAndTheModulesTriesReachOnlyIts
         m.SetInt(OpenVideoSlot::Channel, channel);
         m.SetInt(OpenVideoSlot::Device, m_device);
         m.SetInt(OpenVideoSlot::Retry, retry ? 1 : 0);
+        m.SetInt(OpenVideoSlot::PlayId, 42);
         Notify(m);
     };
     struct Want {
@@ -539,6 +547,7 @@ TEST_F(MonitorHandleTest, ADroppedDeviceClosesItsBoundWindowsThenIsReportedLost)
     ModuleMessage marker = MakeMessage(NOTE_OPEN_VIDEO_RESULT, MSG_NOTIFY);
     marker.SetInt(16, -5);
     marker.SetInt(24, 5);
+    marker.SetInt(32, 42);
     auto handled = [&](std::size_t events) {
         Notify(marker);
         ASSERT_TRUE(WaitEvents(events));

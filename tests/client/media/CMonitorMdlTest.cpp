@@ -265,12 +265,14 @@ protected:
         m_module->ProcessOneMessage();
         return m_owner.Drain();
     }
+    static constexpr int kPlayId = 77;
     std::vector<ModuleMessage> Open(int channel, int wndNo, int stream = 0)
     {
         ModuleMessage msg = Message(NOTE_OPEN_VIDEO, MSG_NOTIFY, channel);
         msg.SetInt(Slot::Stream, stream);
         msg.SetInt64(Slot::Pointer, static_cast<int64_t>(kWnd + static_cast<uint64_t>(wndNo)));
         msg.SetInt(MonitorSlot::OpenWindow, wndNo);
+        msg.SetInt(MonitorSlot::OpenPlayId, kPlayId);
         return Deliver(msg);
     }
     static CTestChannel& Channel(int wndNo)
@@ -325,6 +327,7 @@ TEST_F(MonitorModule, OpenVideoPlaysTheChannelAndReportsTheWindow)
     EXPECT_EQ(note->GetInt(OpenVideoSlot::Stream), 1);
     EXPECT_EQ(note->GetInt(OpenVideoSlot::Window), 3);
     EXPECT_EQ(note->GetInt(OpenVideoSlot::Channel), 2);
+    EXPECT_EQ(note->GetInt(OpenVideoSlot::PlayId), kPlayId) << "the answer names the open it answers";
     EXPECT_EQ(note->GetInt(OpenVideoSlot::Spare), 0);
     EXPECT_EQ(note->GetInt(OpenVideoSlot::Device), m_device);
     EXPECT_EQ(OpenState(2), 1);

@@ -294,3 +294,32 @@ TEST_F(GlobalLogicSimulator, AnEditKeepsTheLiveTilesOrReopensThemAfterTheNewLogi
     for (int wnd : windows)
         m_facade->stopPreviewByWnd(wnd);
 }
+
+// A window closed while its channel is still opening (the device answers late) is free once the
+// open's answer comes: that answer is about an open nobody wants any more, and a window the
+// library still counted as playing would never be opened again, not even when its device
+// comes back after a loss.
+TEST_F(GlobalLogicSimulator, AWindowClosedWhileItOpensIsFreeOnceTheOpenIsAnswered)
+{
+    // The module answers the open before the stop asked after it.
+    QList<int> statuses;
+    QObject::connect(m_facade, &CGlobalLogic::updateRealPlayStatus, &m_receiver,
+                     [&](long, int, int status) { statuses.append(status); });
+    ASSERT_EQ(m_sim.Control(QStringLiteral("slow 1500")), QStringLiteral("ok"));
+    m_facade->startPreview(m_device, 0, 0, 0);
+    m_facade->stopPreviewByWnd(0);
+    ASSERT_TRUE(waitUntil([&] { return statuses.contains(2); }, kSimulatorBudgetMs));
+    ASSERT_EQ(m_sim.Control(QStringLiteral("slow 0")), QStringLiteral("ok"));
+    EXPECT_EQ(Pelk_Client_IsWindowPlaying(0), 0);
+    EXPECT_EQ(statuses, QList<int>{2}) << "the stopped open was reported as started";
+
+    // Lost and back: the window is opened again.
+    m_facade->startPreview(m_device, 0, 0, 0);
+    ASSERT_TRUE(waitUntil([&] { return statuses.contains(0); }, kSimulatorBudgetMs));
+    ASSERT_EQ(m_sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([this] { return m_disconnected.contains(m_device); }, kSimulatorBudgetMs));
+    const int loginsBefore = m_connected.count(m_device);
+    ASSERT_TRUE(waitUntil([&] { return m_connected.count(m_device) > loginsBefore; }, kSimulatorBudgetMs));
+    ASSERT_TRUE(waitUntil([] { return Pelk_Client_IsWindowPlaying(0) == 1; }, kSimulatorBudgetMs));
+    EXPECT_EQ(playingWindows(), QSet<int>{0});
+}
