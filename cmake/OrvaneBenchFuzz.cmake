@@ -3,6 +3,13 @@
 
 include_guard(GLOBAL)
 
+# CI builds the benchmarks beside its tests, after the rest: the target `benchmarks` builds all
+# of them, and with ORVANE_BENCH_IN_ALL off only it does.
+option(ORVANE_BENCH_IN_ALL "Build the benchmarks with everything else (off: only through the target benchmarks)" ON)
+if(ORVANE_BENCH AND NOT TARGET benchmarks)
+  add_custom_target(benchmarks)
+endif()
+
 # A Google Benchmark program (never registered with CTest); nothing is built when ORVANE_BENCH
 # is off. DEPENDS names targets the benchmark starts at run time (such as devicesim), built
 # first when they exist in this tree.
@@ -13,6 +20,10 @@ function(orvane_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
+  add_dependencies(benchmarks ${name})
+  if(NOT ORVANE_BENCH_IN_ALL)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   orvane_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   foreach(dependency IN LISTS ARG_DEPENDS)
