@@ -1,5 +1,6 @@
 #include "CRendaxFilePlayer.h"
 
+#include "CPictureSlots.h"
 #include "CRendaxPort.h"
 #include "Flumet.h"
 #include "QuorilWire.h"
@@ -162,6 +163,7 @@ bool CRendaxFilePlayer::IndexAvi(FILE* file, int64_t fileSize)
                         Frame frame;
                         frame.kind = 1;
                         frame.ticks = slot++ * m_frameUs * kPictureClock / 1000000;
+                        frame.fedTicks = frame.ticks;
                         frame.offset = inner + 8;
                         frame.size = subSize;
                         const size_t probe = std::min<size_t>(subSize, 16);
@@ -276,6 +278,25 @@ void CRendaxFilePlayer::ComputeTimes()
     m_videoFrames = 0;
     for (const Frame& frame : m_frames)
         m_videoFrames += frame.kind != 2 ? 1 : 0;
+
+    // Carried times are the times pictures are shown: they are fed in decoding order by the
+    // slots those times make (an AVI's pictures have theirs already).
+    std::vector<int64_t> shown;
+    bool timed = false;
+    for (const Frame& frame : m_frames) {
+        if (frame.kind == 2 || frame.fedTicks >= 0)
+            continue;
+        shown.push_back(frame.ticks);
+        timed = timed || frame.ticks >= 0;
+    }
+    if (!timed)
+        return;
+    const int rate = CPictureSlots::RateOf(shown, kPictureClock, m_frameRate);
+    CPictureSlots order(rate, kPictureClock, CPictureSlots::ReorderDepthOf(shown));
+    for (Frame& frame : m_frames) {
+        if (frame.kind != 2)
+            frame.fedTicks = order.Next(frame.ticks) * kPictureClock / rate;
+    }
 }
 
 // ---- control
@@ -386,11 +407,11 @@ int64_t CRendaxFilePlayer::ShownUs(size_t index) const
         return 1000000 / m_frameRate;
     const Frame& now = m_frames[index];
     const Frame& after = m_frames[next];
-    // Timed pictures (slots, carried times) stand until the next one's time; the rest, and a
-    // picture whose stream started again, a frame's time.
-    if (now.ticks < 0 || after.ticks < now.ticks)
+    // Timed pictures (slots, carried times) stand until the next one's slot; the rest a frame's
+    // time.
+    if (now.fedTicks < 0 || after.fedTicks < now.fedTicks)
         return 1000000 / m_frameRate;
-    return std::min<int64_t>((after.ticks - now.ticks) * 1000000 / kPictureClock, kMaxShownUs);
+    return std::min<int64_t>((after.fedTicks - now.fedTicks) * 1000000 / kPictureClock, kMaxShownUs);
 }
 
 size_t CRendaxFilePlayer::KeyAtOrBefore(size_t index) const

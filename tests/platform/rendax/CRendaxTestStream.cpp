@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 extern "C" {
@@ -153,7 +154,77 @@ TestStream Encode(bool h265, int width, int height, int count, int gop, Scene sc
     return stream;
 }
 
+ReorderedStream EncodeReordered(bool h265, const std::string& profile, int bFrames, int rate, int count)
+{
+    av_log_set_level(AV_LOG_ERROR);
+    const AVCodec* codec = avcodec_find_encoder_by_name(h265 ? "libx265" : "libx264");
+    if (!codec)
+        throw std::runtime_error("no encoder with B-pictures");
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    context->width = 352;
+    context->height = 288;
+    context->time_base = AVRational{1, rate};
+    context->framerate = AVRational{rate, 1};
+    context->pix_fmt = AV_PIX_FMT_YUV420P;
+    context->gop_size = rate;
+    context->max_b_frames = bFrames;
+    context->bit_rate = 352 * 288 * 2;
+    context->thread_count = 1;
+    av_opt_set(context->priv_data, "preset", "veryfast", 0);
+    if (h265) {
+        const std::string params = "log-level=error:bframes=" + std::to_string(bFrames) + ":b-pyramid=1";
+        av_opt_set(context->priv_data, "x265-params", params.c_str(), 0);
+    } else {
+        av_opt_set(context->priv_data, "profile", profile.c_str(), 0);
+        av_opt_set(context->priv_data, "x264-params", bFrames > 2 ? "b-pyramid=normal" : "b-pyramid=none", 0);
+    }
+    if (avcodec_open2(context, codec, nullptr) < 0)
+        throw std::runtime_error("cannot open encoder");
+    AVFrame* frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = context->width;
+    frame->height = context->height;
+    av_frame_get_buffer(frame, 0);
+    AVPacket* packet = av_packet_alloc();
+    ReorderedStream stream;
+    stream.width = context->width;
+    stream.height = context->height;
+    auto drain = [&]() {
+        while (avcodec_receive_packet(context, packet) == 0) {
+            stream.payloads.emplace_back(packet->data, packet->data + packet->size);
+            stream.key.push_back((packet->flags & AV_PKT_FLAG_KEY) != 0);
+            stream.shown.push_back(packet->pts);
+            av_packet_unref(packet);
+        }
+    };
+    for (int index = 0; index < count; ++index) {
+        av_frame_make_writable(frame);
+        DrawPicture(frame, index, false);
+        frame->pts = index;
+        avcodec_send_frame(context, frame);
+        drain();
+    }
+    avcodec_send_frame(context, nullptr);
+    drain();
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
+    if (stream.payloads.empty() || !stream.key.front())
+        throw std::runtime_error("no key frame first");
+    return stream;
+}
+
 } // namespace
+
+const ReorderedStream& EncodedBStream(bool h265, const std::string& profile, int bFrames, int rate, int frames)
+{
+    static std::map<std::tuple<bool, std::string, int, int, int>, ReorderedStream> cache;
+    const auto key = std::make_tuple(h265, profile, bFrames, rate, frames);
+    auto found = cache.find(key);
+    if (found == cache.end())
+        found = cache.emplace(key, EncodeReordered(h265, profile, bFrames, rate, frames)).first;
+    return found->second;
+}
 
 const TestStream& EncodedStream(bool h265, int width, int height, int frames, int gop, Scene scene, StreamShape shape)
 {

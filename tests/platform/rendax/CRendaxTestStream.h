@@ -40,6 +40,18 @@ struct StreamShape {
 // Encoded once per program and kept: `frames` pictures, a key frame every `gop`.
 const TestStream& EncodedStream(bool h265, int width, int height, int frames = 50, int gop = 25,
                                 Scene scene = Scene::Bars, StreamShape shape = {});
+// A camera's stream with B-pictures, as libx264 (`profile` "main" or "high") or libx265
+// ("main") makes it at `rate` pictures a second: the payloads in decoding order, without
+// private headers, each with the picture it shows (counted from the first shown).
+struct ReorderedStream {
+    int width = 0;
+    int height = 0;
+    std::vector<Bytes> payloads;
+    std::vector<bool> key;
+    std::vector<int64_t> shown;
+};
+const ReorderedStream& EncodedBStream(bool h265, const std::string& profile, int bFrames, int rate, int frames);
+
 // One 40 ms A-law frame (320 bytes of payload) with its header.
 Bytes AudioFrame();
 

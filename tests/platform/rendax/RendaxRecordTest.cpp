@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -314,6 +315,64 @@ TEST_F(RendaxRecord, ARecordingKeepsAPictureSizePastTheHeadersBytes)
         EXPECT_EQ(avi.height, 2160);
         EXPECT_EQ(avi.statedWidth, 3840);
         EXPECT_EQ(avi.statedHeight, 2160);
+    }
+}
+
+// Cameras that send B-pictures send them after the pictures they refer to, each with the time
+// it is shown: H.264 main and high profile and H.265, at 25, 30 and 60 pictures a second. The
+// recording has the camera's rate and lasts as long as the pictures it holds.
+TEST_F(RendaxRecord, StreamsWithBPicturesRecordAtTheCamerasRateAndLength)
+{
+    using namespace quoril::wire;
+    struct Case {
+        const char* what;
+        bool h265;
+        const char* profile;
+        int bFrames;
+        int rate;
+        bool sound;
+    } cases[] = {
+        {"H.264 main, 2 B-pictures, 25 a second", false, "main", 2, 25, true},
+        {"H.264 high, 3 B-pictures in a pyramid, 30 a second", false, "high", 3, 30, false},
+        {"H.265, 3 B-pictures, 60 a second", true, "main", 3, 60, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int pictures = 3 * c.rate;
+        const ReorderedStream& stream = EncodedBStream(c.h265, c.profile, c.bFrames, c.rate, pictures);
+        ASSERT_EQ(stream.payloads.size(), static_cast<size_t>(pictures));
+        ASSERT_FALSE(std::is_sorted(stream.shown.begin(), stream.shown.end())) << "the encoder made no B-pictures";
+        // As an ONVIF camera's stream comes: each picture carries the time it is shown, the
+        // key-frame headers claim 25 a second whatever the rate.
+        std::vector<Bytes> frames;
+        for (size_t i = 0; i < stream.payloads.size(); ++i) {
+            Bytes unit = stream.payloads[i];
+            InsertPictureTime(unit, c.h265, stream.shown[i] * kPictureClock / c.rate);
+            Bytes out;
+            if (stream.key[i])
+                AppendKeyFrameHeader(out, 25, stream.width, stream.height, PackFrameTime(2024, 5, 6, 7, 8, 9),
+                                     static_cast<uint32_t>(unit.size()));
+            else
+                AppendPFrameHeader(out, static_cast<uint32_t>(unit.size()));
+            out.insert(out.end(), unit.begin(), unit.end());
+            frames.push_back(out);
+            if (c.sound)
+                frames.push_back(AudioFrame());
+        }
+        const std::string path = Path("b.avi");
+        ASSERT_NO_FATAL_FAILURE(RecordThroughPort(frames, path));
+
+        const AviProbe avi = ReadAvi(path);
+        ASSERT_TRUE(avi.opened);
+        EXPECT_EQ(avi.videoCodec, c.h265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
+        EXPECT_EQ(avi.frameRate.num, c.rate);
+        EXPECT_EQ(avi.frameRate.den, 1);
+        ASSERT_EQ(avi.pictureSeconds.size(), static_cast<size_t>(pictures));
+        // As long as the camera took, give or take the pictures held back for the B-pictures.
+        const double lasts = avi.pictureSeconds.back() - avi.pictureSeconds.front() + 1.0 / c.rate;
+        EXPECT_NEAR(lasts, static_cast<double>(pictures) / c.rate, (c.bFrames + 1.0) / c.rate);
+        for (size_t i = 1; i < avi.pictureSeconds.size(); ++i)
+            EXPECT_GT(avi.pictureSeconds[i], avi.pictureSeconds[i - 1]) << "picture " << i;
     }
 }
 
