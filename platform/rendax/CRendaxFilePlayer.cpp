@@ -7,6 +7,7 @@
 #include "RendaxInternal.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -31,6 +32,38 @@ uint32_t Le32(const unsigned char* p)
 bool ReadAt(FILE* file, int64_t offset, void* out, size_t size)
 {
     return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(out, 1, size, file) == size;
+}
+
+// The codec byte of a key-frame header for an AVI's video handler: what the player's own
+// recordings write for older cameras' streams, H.264 or H.265 otherwise.
+int CodecOfHandler(const unsigned char* handler)
+{
+    const auto is = [handler](const char* tag) {
+        for (int i = 0; i < 4; ++i) {
+            if (std::toupper(handler[i]) != tag[i])
+                return false;
+        }
+        return true;
+    };
+    if (is("MJPG"))
+        return kCodecMjpeg;
+    if (is("FMP4") || is("XVID") || is("DIVX") || is("DX50") || is("MP4V"))
+        return kCodecMpeg4;
+    return kCodecH26x;
+}
+
+// The video handler of an AVI's header list: the strh chunk of its "vids" stream.
+int VideoCodecOfHeaders(FILE* file, int64_t listStart, uint32_t listSize)
+{
+    constexpr uint32_t kMaxHeaders = 64 * 1024;
+    std::vector<unsigned char> headers(std::min(listSize, kMaxHeaders));
+    if (headers.size() < 12 || !ReadAt(file, listStart, headers.data(), headers.size()))
+        return kCodecH26x;
+    for (size_t at = 0; at + 16 <= headers.size(); ++at) {
+        if (std::memcmp(headers.data() + at, "strh", 4) == 0 && std::memcmp(headers.data() + at + 8, "vids", 4) == 0)
+            return CodecOfHandler(headers.data() + at + 12);
+    }
+    return kCodecH26x;
 }
 
 // A video payload that starts with a parameter set (H.264 SPS, H.265 VPS) begins a key frame.
@@ -132,6 +165,7 @@ bool CRendaxFilePlayer::IndexAvi(FILE* file, int64_t fileSize)
         const bool isList = std::memcmp(chunk, "LIST", 4) == 0;
         if (isList && ReadAt(file, at + 8, chunk + 8, 4)) {
             if (std::memcmp(chunk + 8, "hdrl", 4) == 0) {
+                m_codec = VideoCodecOfHeaders(file, at + 12, size);
                 unsigned char avih[64];
                 if (ReadAt(file, at + 12, avih, sizeof avih) && std::memcmp(avih, "avih", 4) == 0) {
                     const uint32_t microSeconds = Le32(avih + 8);
@@ -477,7 +511,8 @@ bool CRendaxFilePlayer::Feed(size_t index)
     m_buffer.clear();
     if (!frame.framed) {
         if (frame.kind == 0)
-            AppendKeyFrameHeader(m_buffer, m_frameRate, m_width, m_height, frame.packedTime, frame.size);
+            AppendKeyFrameHeader(m_buffer, m_frameRate, m_width, m_height, frame.packedTime, frame.size,
+                                 static_cast<FrameCodec>(m_codec));
         else
             AppendPFrameHeader(m_buffer, frame.size);
     }

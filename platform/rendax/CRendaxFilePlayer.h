@@ -12,6 +12,7 @@
 #ifndef RENDAX_CRENDAXFILEPLAYER_H
 #define RENDAX_CRENDAXFILEPLAYER_H
 
+#include "QuorilWire.h"
 #include "Rendax.h"
 
 #include <atomic>
@@ -92,6 +93,7 @@ private:
     std::vector<Frame> m_frames;
     size_t m_videoFrames = 0;
     int m_frameRate = 25;
+    int m_codec = quoril::wire::kCodecH26x;   // of an AVI's video, for the key frames fed
     uint32_t m_frameUs = 40000;   // an AVI's time per slot
     int m_width = 0;
     int m_height = 0;

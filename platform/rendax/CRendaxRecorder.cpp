@@ -124,14 +124,19 @@ void CRendaxRecorder::Take(const CFrameSplitter::Frame& frame)
     if (audio)
         m_soundSeen = true;
     if (key && !m_keySeen) {
-        // The first key frame fixes the file's video stream.
-        // Only H.264 and H.265 (codec byte 2): an older codec's bytes may look like their NAL units.
+        // The first key frame fixes the file's video stream. H.264 and H.265 share codec byte
+        // 2 and are told apart by the payload; an older codec's bytes may look like their NAL
+        // units, so bytes 3 and 4 are taken as the header says.
         int codecId = AV_CODEC_ID_NONE;
         if (frame.info.codec == kCodecH26x) {
             const CFrameSplitter::VideoCodec codec = CFrameSplitter::KeyFrameCodec(frame.payload, frame.payloadSize);
             codecId = codec == CFrameSplitter::kCodecH264 ? AV_CODEC_ID_H264
                 : codec == CFrameSplitter::kCodecH265   ? AV_CODEC_ID_HEVC
                                                         : AV_CODEC_ID_NONE;
+        } else if (frame.info.codec == kCodecMpeg4) {
+            codecId = AV_CODEC_ID_MPEG4;
+        } else if (frame.info.codec == kCodecMjpeg) {
+            codecId = AV_CODEC_ID_MJPEG;
         }
         if (codecId == AV_CODEC_ID_NONE || frame.info.width <= 0 || frame.info.height <= 0)
             return;
@@ -199,6 +204,12 @@ bool CRendaxRecorder::WriteHeader()
     switch (m_codecId) {
     case AV_CODEC_ID_HEVC:
         video->codecpar->codec_tag = MKTAG('H', 'E', 'V', 'C');
+        break;
+    case AV_CODEC_ID_MPEG4:
+        video->codecpar->codec_tag = MKTAG('F', 'M', 'P', '4');
+        break;
+    case AV_CODEC_ID_MJPEG:
+        video->codecpar->codec_tag = MKTAG('M', 'J', 'P', 'G');
         break;
     default:
         video->codecpar->codec_tag = MKTAG('h', '2', '6', '4');

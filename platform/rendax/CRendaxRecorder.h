@@ -1,13 +1,14 @@
 // The player's own recordings: the maker's privately framed stream written as an AVI file
-// through libavformat's muxer. Video (H.264 or H.265, as the key frames tell) is copied
-// unchanged from the first key frame on, at the picture size its parameter sets tell (the header's bytes stop
+// through libavformat's muxer. Video (H.264 or H.265, as the key frames tell, or the MPEG-4
+// Part 2 and MJPEG of older cameras, as the header's codec byte tells) is copied unchanged from
+// the first key frame on, at the picture size its parameter sets tell (the header's bytes stop
 // at 2040). Pictures that carry their time (ONVIF cameras: the time they are shown, so B-pictures
 // come out of order) keep it: the file's rate is the step between those times, and each picture
 // takes the next slot of the decoding order, one that came late leaving the slots it missed
 // empty (CPictureSlots), so the file plays at the camera's pace; other pictures follow each
 // other at the header's rate. Each key frame keeps its packed time in the 8 bytes before its
 // payload (00 00 00 FD and the time), which players skip as bytes before the first start code
-// and a file player reads for the frame's time. Sound (G.711 A-law) goes in as it is.
+// or marker and a file player reads for the frame's time. Sound (G.711 A-law) goes in as it is.
 // The header waits for the first key frame, for the first sound (or, without sound, 50 video
 // frames) and, for timed pictures, for enough of them to tell the rate, so that a stream's
 // sound is never left out of the file.

@@ -214,6 +214,67 @@ ReorderedStream EncodeReordered(bool h265, const std::string& profile, int bFram
     return stream;
 }
 
+TestStream EncodeOlder(bool mjpeg, int count, int gop)
+{
+    av_log_set_level(AV_LOG_ERROR);
+    const AVCodec* codec = avcodec_find_encoder(mjpeg ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_MPEG4);
+    if (!codec)
+        throw std::runtime_error("no encoder");
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    context->width = 352;
+    context->height = 288;
+    context->time_base = AVRational{1, 25};
+    context->framerate = AVRational{25, 1};
+    context->pix_fmt = mjpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+    context->gop_size = mjpeg ? 1 : gop;
+    context->max_b_frames = 0;
+    context->bit_rate = 352 * 288 * 4;
+    if (avcodec_open2(context, codec, nullptr) < 0)
+        throw std::runtime_error("cannot open encoder");
+    AVFrame* frame = av_frame_alloc();
+    frame->format = context->pix_fmt;
+    frame->width = context->width;
+    frame->height = context->height;
+    av_frame_get_buffer(frame, 0);
+    AVPacket* packet = av_packet_alloc();
+    TestStream stream;
+    stream.width = context->width;
+    stream.height = context->height;
+    const FrameCodec frameCodec = mjpeg ? kCodecMjpeg : kCodecMpeg4;
+    auto drain = [&]() {
+        while (avcodec_receive_packet(context, packet) == 0) {
+            const bool key = mjpeg || (packet->flags & AV_PKT_FLAG_KEY) != 0;
+            Bytes framed;
+            const auto length = static_cast<uint32_t>(packet->size);
+            if (key)
+                AppendKeyFrameHeader(framed, 25, context->width, context->height, PackFrameTime(2024, 5, 6, 7, 8, 9),
+                                     length, frameCodec);
+            else
+                AppendPFrameHeader(framed, length);
+            framed.insert(framed.end(), packet->data, packet->data + packet->size);
+            stream.frames.push_back(std::move(framed));
+            stream.key.push_back(key);
+            av_packet_unref(packet);
+        }
+    };
+    for (int index = 0; index < count; ++index) {
+        av_frame_make_writable(frame);
+        DrawPicture(frame, index, false);
+        frame->pts = index;
+        frame->pict_type = !mjpeg && index % gop == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+        avcodec_send_frame(context, frame);
+        drain();
+    }
+    avcodec_send_frame(context, nullptr);
+    drain();
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
+    if (stream.frames.empty() || !stream.key.front())
+        throw std::runtime_error("no key frame first");
+    return stream;
+}
+
 } // namespace
 
 const ReorderedStream& EncodedBStream(bool h265, const std::string& profile, int bFrames, int rate, int frames)
@@ -223,6 +284,16 @@ const ReorderedStream& EncodedBStream(bool h265, const std::string& profile, int
     auto found = cache.find(key);
     if (found == cache.end())
         found = cache.emplace(key, EncodeReordered(h265, profile, bFrames, rate, frames)).first;
+    return found->second;
+}
+
+const TestStream& EncodedOlderStream(bool mjpeg, int frames, int gop)
+{
+    static std::map<std::tuple<bool, int, int>, TestStream> cache;
+    const auto key = std::make_tuple(mjpeg, frames, gop);
+    auto found = cache.find(key);
+    if (found == cache.end())
+        found = cache.emplace(key, EncodeOlder(mjpeg, frames, gop)).first;
     return found->second;
 }
 

@@ -52,6 +52,10 @@ struct ReorderedStream {
 };
 const ReorderedStream& EncodedBStream(bool h265, const std::string& profile, int bFrames, int rate, int frames);
 
+// An older camera's stream: MPEG-4 Part 2 (`mjpeg` false, a key frame every `gop`) or MJPEG
+// (every picture a key frame), with the private headers whose codec byte says so.
+const TestStream& EncodedOlderStream(bool mjpeg, int frames, int gop);
+
 // One 40 ms A-law frame (320 bytes of payload) with its header.
 Bytes AudioFrame();
 

@@ -52,6 +52,17 @@ Bytes StreamWithSound(const TestStream& stream, size_t soundFrom)
     return Concat(parts);
 }
 
+// The stream with a 40 ms sound frame after every video frame, as frames.
+std::vector<Bytes> StreamWithSoundFrames(const TestStream& stream)
+{
+    std::vector<Bytes> frames;
+    for (const Bytes& frame : stream.frames) {
+        frames.push_back(frame);
+        frames.push_back(AudioFrame());
+    }
+    return frames;
+}
+
 // The test stream as an ONVIF camera's comes: each picture carries its time on the picture
 // clock (`ticks`), and the key-frame headers claim 25 frames per second whatever the pace,
 // dated by the wall clock at `start`.
@@ -221,13 +232,17 @@ TEST_F(RendaxRecord, AConversionThatCannotSucceedLeavesNoTarget)
         {"a missing source", Path("none.h264"), target, RENDAX_CONVERT_AVI},
         {"the source as target", onlyP, onlyP, RENDAX_CONVERT_AVI},
         {"another kind", onlyP, target, 1},
-        {"MJPEG pictures", jpeg, target, RENDAX_CONVERT_AVI},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Rendax_ConvertFile(c.source.c_str(), c.target.c_str(), c.kind, nullptr, nullptr), 0) << c.what;
         EXPECT_FALSE(Exists(target)) << c.what;
     }
     EXPECT_TRUE(Exists(onlyP)) << "a source named as target is left alone";
+    // The MJPEG camera's recording converts as what it is, never as H.264.
+    ASSERT_EQ(Rendax_ConvertFile(jpeg.c_str(), target.c_str(), RENDAX_CONVERT_AVI, nullptr, nullptr), 1);
+    const AviProbe avi = ReadAvi(target);
+    EXPECT_EQ(avi.videoCodec, AV_CODEC_ID_MJPEG);
+    EXPECT_EQ(avi.videoPackets, 30);
 }
 
 // Cameras at 30, 60 and 1 pictures a second, and one whose picture came a second late: the
@@ -373,6 +388,43 @@ TEST_F(RendaxRecord, StreamsWithBPicturesRecordAtTheCamerasRateAndLength)
         EXPECT_NEAR(lasts, static_cast<double>(pictures) / c.rate, (c.bFrames + 1.0) / c.rate);
         for (size_t i = 1; i < avi.pictureSeconds.size(); ++i)
             EXPECT_GT(avi.pictureSeconds[i], avi.pictureSeconds[i - 1]) << "picture " << i;
+    }
+}
+
+// The MPEG-4 Part 2 and MJPEG of older cameras are recorded as what they are, and the
+// program's own player plays the recording back picture for picture.
+TEST_F(RendaxRecord, OlderCamerasCodecsAreRecordedAndPlayedBack)
+{
+    for (const bool mjpeg : {false, true}) {
+        SCOPED_TRACE(mjpeg ? "MJPEG" : "MPEG-4");
+        const TestStream& stream = EncodedOlderStream(mjpeg, 50, 25);
+        const std::string path = Path(mjpeg ? "mjpeg.avi" : "mpeg4.avi");
+        ASSERT_NO_FATAL_FAILURE(RecordThroughPort(StreamWithSoundFrames(stream), path));
+        const AviProbe avi = ReadAvi(path);
+        ASSERT_TRUE(avi.opened);
+        EXPECT_EQ(avi.videoCodec, mjpeg ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_MPEG4);
+        EXPECT_EQ(avi.pictureSeconds.size(), 50u);
+        EXPECT_TRUE(avi.firstPictureKey);
+        EXPECT_EQ(avi.keyTimes.size(), mjpeg ? 50u : 2u);
+        EXPECT_EQ(avi.audioBytes, 50 * 320);
+        EXPECT_EQ(avi.frameRate.num, 25);
+
+        constexpr int kFilePort = 18;
+        ASSERT_EQ(Rendax_OpenFile(kFilePort, path.c_str()), 1);
+        uint32_t frames = 0;
+        EXPECT_EQ(Rendax_FileGetVideoFrames(kFilePort, &frames), 1);
+        EXPECT_EQ(frames, 50u);
+        ASSERT_EQ(Rendax_Play(kFilePort, 0), 1);
+        for (int i = 0; i < 30; ++i)
+            ASSERT_EQ(Rendax_FileNextFrame(kFilePort), 1);
+        EXPECT_TRUE(WaitFor([] { return Stats(kFilePort).videoFrames == 30; })) << Stats(kFilePort).videoFrames;
+        EXPECT_EQ(Stats(kFilePort).badFrames, 0u);
+        int32_t width = 0;
+        int32_t height = 0;
+        EXPECT_EQ(Rendax_GetPictureSize(kFilePort, &width, &height), 1);
+        EXPECT_EQ(width, 352);
+        EXPECT_EQ(height, 288);
+        EXPECT_EQ(Rendax_CloseFile(kFilePort), 1);
     }
 }
 
