@@ -183,10 +183,11 @@ void CRendaxRecorder::Take(const CFrameSplitter::Frame& frame)
 
 bool CRendaxRecorder::HeaderReady() const
 {
-    // Timed pictures tell the file's rate by enough of them, or by a second of them.
-    const bool rateKnown = m_heldTimed == 0 || m_heldTimed >= kRatePictures
-        || (m_heldTimed >= 2 && m_heldMaxTicks - m_heldMinTicks >= kPictureClock);
-    return (m_soundSeen && rateKnown) || m_heldVideo >= kSoundProbeFrames;
+    // A second of pictures: by their times, or by their count at the header's rate.
+    const bool second = (m_heldTimed >= 2 && m_heldMaxTicks - m_heldMinTicks >= kPictureClock)
+        || m_heldVideo >= std::min(kSoundProbeFrames, static_cast<size_t>(std::max(m_frameRate, 2)));
+    const bool rateKnown = m_heldTimed == 0 || m_heldTimed >= kRatePictures || (m_heldTimed >= 2 && second);
+    return (m_soundSeen || second) && rateKnown;
 }
 
 bool CRendaxRecorder::WriteHeader()
@@ -273,9 +274,10 @@ void CRendaxRecorder::Write(bool audio, bool key, int64_t ticks, const unsigned 
     // A file the disk no longer takes ends here; what is in it stays readable.
     if (av_write_frame(m_format, packet) < 0)
         m_failed = true;
-    // Once a key-frame interval the file gets what is written so far: a crash or a pulled
-    // plug then loses at most the pictures since, and the file's size on disk stays current.
-    if (key && !m_failed)
+    // Each picture reaches the file as it is written: a kill loses at most the one being
+    // written, and a camera that sends a picture a second is not held back a minute in a
+    // buffer. Sound waits for the next picture.
+    if (!audio && !m_failed)
         avio_flush(m_format->pb);
     packet->data = nullptr;
     packet->size = 0;

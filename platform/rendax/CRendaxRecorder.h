@@ -9,9 +9,10 @@
 // other at the header's rate. Each key frame keeps its packed time in the 8 bytes before its
 // payload (00 00 00 FD and the time), which players skip as bytes before the first start code
 // or marker and a file player reads for the frame's time. Sound (G.711 A-law) goes in as it is.
-// The header waits for the first key frame, for the first sound (or, without sound, 50 video
-// frames) and, for timed pictures, for enough of them to tell the rate, so that a stream's
-// sound is never left out of the file.
+// The header waits for the first key frame, for the first sound (or, without sound, a second of
+// pictures) and, for timed pictures, for enough of them to tell the rate, so that a stream's
+// sound is never left out of the file. From then on every picture reaches the file as it is
+// written: a process killed while it records loses at most the picture it was writing.
 //
 // A port's recording is fed on the thread that feeds the port; each port has its own lock, so
 // recordings of different ports never wait for each other.
@@ -32,7 +33,8 @@ struct AVPacket;
 
 class CRendaxRecorder {
 public:
-    // Video frames held back, without sound, before the header is written anyway.
+    // Video frames held back, without sound, before the header is written anyway (fewer when
+    // they make a second at the header's rate).
     static constexpr size_t kSoundProbeFrames = 50;
     // Timed pictures that tell the rate and the reorder depth of B-pictures (fewer when they
     // span a second).

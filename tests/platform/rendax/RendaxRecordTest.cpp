@@ -428,4 +428,32 @@ TEST_F(RendaxRecord, OlderCamerasCodecsAreRecordedAndPlayedBack)
     }
 }
 
+// A camera that sends a picture a second: each picture is in the file as soon as it was
+// recorded, so a program killed while it records loses at most the last one. The file is read
+// back by the program's own player while the recording runs, as after a kill.
+TEST_F(RendaxRecord, EveryPictureIsInTheFileAsSoonAsItIsRecorded)
+{
+    const TestStream& stream = EncodedStream(false, 352, 288, 10, 10);
+    std::vector<int64_t> ticks;
+    for (int i = 0; i < 10; ++i)
+        ticks.push_back(i * quoril::wire::kPictureClock);
+    const std::vector<Bytes> frames = TimedFrames(stream, ticks, QDateTime(QDate(2024, 5, 17), QTime(13, 45, 30)));
+    const std::string path = Path("slow.avi");
+    ASSERT_EQ(Rendax_OpenStream(kRecordPort, nullptr, 0, 4096000), 1);
+    ASSERT_EQ(Rendax_StartDataRecord(kRecordPort, path.c_str(), 0), 1);
+    constexpr int kFilePort = 18;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        ASSERT_TRUE(Feed(kRecordPort, frames[i]));
+        if (i == 0)
+            continue;
+        SCOPED_TRACE(i);
+        ASSERT_EQ(Rendax_OpenFile(kFilePort, path.c_str()), 1);
+        uint32_t inFile = 0;
+        EXPECT_EQ(Rendax_FileGetVideoFrames(kFilePort, &inFile), 1);
+        EXPECT_GE(inFile, i) << "pictures recorded: " << i + 1;
+        EXPECT_EQ(Rendax_CloseFile(kFilePort), 1);
+    }
+    ASSERT_EQ(Rendax_CloseStream(kRecordPort), 1);
+}
+
 } // namespace
