@@ -51,6 +51,15 @@ struct ReorderedStream {
     std::vector<int64_t> shown;
 };
 const ReorderedStream& EncodedBStream(bool h265, const std::string& profile, int bFrames, int rate, int frames);
+// Cameras that send B-pictures, as they come from the field.
+struct BCamera {
+    const char* what;
+    bool h265;
+    const char* profile;
+    int bFrames;
+    int rate;
+};
+const std::vector<BCamera>& BPictureCameras();
 
 // An older camera's stream: MPEG-4 Part 2 (`mjpeg` false, a key frame every `gop`) or MJPEG
 // (every picture a key frame), with the private headers whose codec byte says so.

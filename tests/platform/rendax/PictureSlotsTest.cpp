@@ -26,18 +26,7 @@ std::vector<int64_t> Slots(const std::vector<int64_t>& times, int rate)
 
 TEST(PictureSlots, BPicturesOfRealEncodersTakeOneSlotEachAtTheCamerasRate)
 {
-    struct Case {
-        const char* what;
-        bool h265;
-        const char* profile;
-        int bFrames;
-        int rate;
-    } cases[] = {
-        {"H.264 main, 2 B", false, "main", 2, 25},
-        {"H.264 high, 3 B in a pyramid", false, "high", 3, 30},
-        {"H.265, 3 B", true, "main", 3, 60},
-    };
-    for (const Case& c : cases) {
+    for (const BCamera& c : BPictureCameras()) {
         SCOPED_TRACE(c.what);
         const int pictures = 3 * c.rate;
         const ReorderedStream& stream = EncodedBStream(c.h265, c.profile, c.bFrames, c.rate, pictures);

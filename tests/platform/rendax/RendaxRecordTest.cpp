@@ -339,19 +339,11 @@ TEST_F(RendaxRecord, ARecordingKeepsAPictureSizePastTheHeadersBytes)
 TEST_F(RendaxRecord, StreamsWithBPicturesRecordAtTheCamerasRateAndLength)
 {
     using namespace quoril::wire;
-    struct Case {
-        const char* what;
-        bool h265;
-        const char* profile;
-        int bFrames;
-        int rate;
-        bool sound;
-    } cases[] = {
-        {"H.264 main, 2 B-pictures, 25 a second", false, "main", 2, 25, true},
-        {"H.264 high, 3 B-pictures in a pyramid, 30 a second", false, "high", 3, 30, false},
-        {"H.265, 3 B-pictures, 60 a second", true, "main", 3, 60, true},
-    };
-    for (const Case& c : cases) {
+    const std::vector<BCamera>& cameras = BPictureCameras();
+    for (size_t camera = 0; camera < cameras.size(); ++camera) {
+        const BCamera& c = cameras[camera];
+        // Some with sound, as most cameras send it.
+        const bool sound = camera % 2 == 0;
         SCOPED_TRACE(c.what);
         const int pictures = 3 * c.rate;
         const ReorderedStream& stream = EncodedBStream(c.h265, c.profile, c.bFrames, c.rate, pictures);
@@ -371,7 +363,7 @@ TEST_F(RendaxRecord, StreamsWithBPicturesRecordAtTheCamerasRateAndLength)
                 AppendPFrameHeader(out, static_cast<uint32_t>(unit.size()));
             out.insert(out.end(), unit.begin(), unit.end());
             frames.push_back(out);
-            if (c.sound)
+            if (sound)
                 frames.push_back(AudioFrame());
         }
         const std::string path = Path("b.avi");
