@@ -376,12 +376,17 @@ void CDecodeSoftChannel::WriteHeld(const uint8_t* data, int length)
 {
     if (!m_rawFile || !m_held || !data || length <= 0)
         return;
-    if (m_heldLength > 0)
+    // What was held goes through to the file at once: a kill loses at most the block held now
+    // (an ONVIF camera's last picture), not a buffer's worth of a slow camera's pictures.
+    if (m_heldLength > 0) {
         WriteRawBytes(m_rawFile, m_held.get(), m_heldLength);
+        std::fflush(m_rawFile);
+    }
     m_heldLength = 0;
     if (length > kHeldBlockSize) {
         // Too large to hold: written now, so nothing of the stream is lost.
         WriteRawBytes(m_rawFile, data, length);
+        std::fflush(m_rawFile);
         return;
     }
     std::memcpy(m_held.get(), data, static_cast<size_t>(length));

@@ -221,6 +221,7 @@ void CRealSession::OnStreamData(int, int dataType, const unsigned char* data, in
     if (!channel || !data || length <= 0)
         return;
     channel->InputData(0, data, length, dataType, 0, 0, false);
+    m_lastData.store(Now(), std::memory_order_relaxed);
     int width = 0;
     int height = 0;
     if (!channel->GetPictureSize(0, &width, &height) || width <= 0 || height <= 0)
@@ -399,10 +400,15 @@ bool CRealSession::StartDataRecord(int value, const QString& folder)
     return m_dataRecord.on;
 }
 
+int64_t CRealSession::EndOfPictures(int64_t start) const
+{
+    return std::clamp(m_lastData.load(std::memory_order_relaxed), start, std::max(Now(), start));
+}
+
 void CRealSession::StopDataRecord()
 {
     m_dataRecord.on = false;
-    m_dataRecord.stop = Now();
+    m_dataRecord.stop = EndOfPictures(m_dataRecord.start);
     if (CDecodeChannel* channel = DecodeChannel())
         channel->StopDataRecord(0);
 }
@@ -442,7 +448,7 @@ bool CRealSession::StartRecord(const QString& folder)
 bool CRealSession::StopRecord()
 {
     m_ownRecord.on = false;
-    m_ownRecord.stop = Now();
+    m_ownRecord.stop = EndOfPictures(m_ownRecord.start);
     CDecodeChannel* channel = DecodeChannel();
     if (!channel)
         return false;

@@ -139,6 +139,13 @@ private:
     RecordFile m_dataRecord;
     RecordFile m_ownRecord;
     QString m_lastFileStem;
+    // The time (Now) the last block of the stream came in: a recording's file ends with the last
+    // picture written into it, not when its close came (a device that stopped answering is
+    // noticed seconds later; a camera may send nothing for a minute).
+    std::atomic<int64_t> m_lastData{0};
+    // The stop time of a recording that began at `start`: its last picture, or its start when
+    // none came since.
+    int64_t EndOfPictures(int64_t start) const;
     // Touched by the stream thread only (the flag is read by the module's capture).
     int m_width = 0;
     int m_height = 0;

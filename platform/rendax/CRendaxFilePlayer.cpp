@@ -1,11 +1,13 @@
 #include "CRendaxFilePlayer.h"
 
+#include "CPictureSlots.h"
 #include "CRendaxPort.h"
 #include "Flumet.h"
 #include "QuorilWire.h"
 #include "RendaxInternal.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -30,6 +32,38 @@ uint32_t Le32(const unsigned char* p)
 bool ReadAt(FILE* file, int64_t offset, void* out, size_t size)
 {
     return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(out, 1, size, file) == size;
+}
+
+// The codec byte of a key-frame header for an AVI's video handler: what the player's own
+// recordings write for older cameras' streams, H.264 or H.265 otherwise.
+int CodecOfHandler(const unsigned char* handler)
+{
+    const auto is = [handler](const char* tag) {
+        for (int i = 0; i < 4; ++i) {
+            if (std::toupper(handler[i]) != tag[i])
+                return false;
+        }
+        return true;
+    };
+    if (is("MJPG"))
+        return kCodecMjpeg;
+    if (is("FMP4") || is("XVID") || is("DIVX") || is("DX50") || is("MP4V"))
+        return kCodecMpeg4;
+    return kCodecH26x;
+}
+
+// The video handler of an AVI's header list: the strh chunk of its "vids" stream.
+int VideoCodecOfHeaders(FILE* file, int64_t listStart, uint32_t listSize)
+{
+    constexpr uint32_t kMaxHeaders = 64 * 1024;
+    std::vector<unsigned char> headers(std::min(listSize, kMaxHeaders));
+    if (headers.size() < 12 || !ReadAt(file, listStart, headers.data(), headers.size()))
+        return kCodecH26x;
+    for (size_t at = 0; at + 16 <= headers.size(); ++at) {
+        if (std::memcmp(headers.data() + at, "strh", 4) == 0 && std::memcmp(headers.data() + at + 8, "vids", 4) == 0)
+            return CodecOfHandler(headers.data() + at + 12);
+    }
+    return kCodecH26x;
 }
 
 // A video payload that starts with a parameter set (H.264 SPS, H.265 VPS) begins a key frame.
@@ -131,6 +165,7 @@ bool CRendaxFilePlayer::IndexAvi(FILE* file, int64_t fileSize)
         const bool isList = std::memcmp(chunk, "LIST", 4) == 0;
         if (isList && ReadAt(file, at + 8, chunk + 8, 4)) {
             if (std::memcmp(chunk + 8, "hdrl", 4) == 0) {
+                m_codec = VideoCodecOfHeaders(file, at + 12, size);
                 unsigned char avih[64];
                 if (ReadAt(file, at + 12, avih, sizeof avih) && std::memcmp(avih, "avih", 4) == 0) {
                     const uint32_t microSeconds = Le32(avih + 8);
@@ -162,6 +197,7 @@ bool CRendaxFilePlayer::IndexAvi(FILE* file, int64_t fileSize)
                         Frame frame;
                         frame.kind = 1;
                         frame.ticks = slot++ * m_frameUs * kPictureClock / 1000000;
+                        frame.fedTicks = frame.ticks;
                         frame.offset = inner + 8;
                         frame.size = subSize;
                         const size_t probe = std::min<size_t>(subSize, 16);
@@ -276,6 +312,25 @@ void CRendaxFilePlayer::ComputeTimes()
     m_videoFrames = 0;
     for (const Frame& frame : m_frames)
         m_videoFrames += frame.kind != 2 ? 1 : 0;
+
+    // Carried times are the times pictures are shown: they are fed in decoding order by the
+    // slots those times make (an AVI's pictures have theirs already).
+    std::vector<int64_t> shown;
+    bool timed = false;
+    for (const Frame& frame : m_frames) {
+        if (frame.kind == 2 || frame.fedTicks >= 0)
+            continue;
+        shown.push_back(frame.ticks);
+        timed = timed || frame.ticks >= 0;
+    }
+    if (!timed)
+        return;
+    const int rate = CPictureSlots::RateOf(shown, kPictureClock, m_frameRate);
+    CPictureSlots order(rate, kPictureClock, CPictureSlots::ReorderDepthOf(shown));
+    for (Frame& frame : m_frames) {
+        if (frame.kind != 2)
+            frame.fedTicks = order.Next(frame.ticks) * kPictureClock / rate;
+    }
 }
 
 // ---- control
@@ -386,11 +441,11 @@ int64_t CRendaxFilePlayer::ShownUs(size_t index) const
         return 1000000 / m_frameRate;
     const Frame& now = m_frames[index];
     const Frame& after = m_frames[next];
-    // Timed pictures (slots, carried times) stand until the next one's time; the rest, and a
-    // picture whose stream started again, a frame's time.
-    if (now.ticks < 0 || after.ticks < now.ticks)
+    // Timed pictures (slots, carried times) stand until the next one's slot; the rest a frame's
+    // time.
+    if (now.fedTicks < 0 || after.fedTicks < now.fedTicks)
         return 1000000 / m_frameRate;
-    return std::min<int64_t>((after.ticks - now.ticks) * 1000000 / kPictureClock, kMaxShownUs);
+    return std::min<int64_t>((after.fedTicks - now.fedTicks) * 1000000 / kPictureClock, kMaxShownUs);
 }
 
 size_t CRendaxFilePlayer::KeyAtOrBefore(size_t index) const
@@ -456,7 +511,8 @@ bool CRendaxFilePlayer::Feed(size_t index)
     m_buffer.clear();
     if (!frame.framed) {
         if (frame.kind == 0)
-            AppendKeyFrameHeader(m_buffer, m_frameRate, m_width, m_height, frame.packedTime, frame.size);
+            AppendKeyFrameHeader(m_buffer, m_frameRate, m_width, m_height, frame.packedTime, frame.size,
+                                 static_cast<FrameCodec>(m_codec));
         else
             AppendPFrameHeader(m_buffer, frame.size);
     }

@@ -5,11 +5,14 @@
 // picture at its time in the recording (times the speed). A picture's time counts from its key
 // frame's packed date: by the slots of the AVI's video stream (a picture that came late
 // follows empty ones), by the time a picture carries (ONVIF recordings), else at the frame
-// rate. Position and played time come from these times; the end of the file is told on the
+// rate. Pictures are fed in the order they are decoded, each when its slot comes: an AVI's
+// slots, or for carried times (shown times, out of order with B-pictures) the slots those
+// times make (CPictureSlots), so a recording plays at the camera's pace. Position and played time come from these times; the end of the file is told on the
 // player's thread.
 #ifndef RENDAX_CRENDAXFILEPLAYER_H
 #define RENDAX_CRENDAXFILEPLAYER_H
 
+#include "QuorilWire.h"
 #include "Rendax.h"
 
 #include <atomic>
@@ -36,6 +39,7 @@ public:
         bool framed = false;    // the bytes carry their private header already
         uint32_t packedTime = 0; // key frames: the header's packed date, 0 when unknown
         int64_t ticks = -1;     // video: its time in the recording on the picture clock, -1 unknown
+        int64_t fedTicks = -1;  // video: when it is fed, on the picture clock, in decoding order
         int64_t timeMs = 0;     // of the picture, from the governing key frame's date
     };
 
@@ -89,6 +93,7 @@ private:
     std::vector<Frame> m_frames;
     size_t m_videoFrames = 0;
     int m_frameRate = 25;
+    int m_codec = quoril::wire::kCodecH26x;   // of an AVI's video, for the key frames fed
     uint32_t m_frameUs = 40000;   // an AVI's time per slot
     int m_width = 0;
     int m_height = 0;

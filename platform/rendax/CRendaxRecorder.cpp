@@ -38,9 +38,6 @@ std::array<PortRecording, RENDAX_MAX_PORT + 1>& PortRecordings()
 // Ports recording now: the feeding path of a port that does not record takes no lock.
 std::atomic<int> g_recordingPorts{0};
 
-// A late picture leaves its missed slots empty up to this many seconds; a longer gap (the
-// stream started again) goes on in the next slot.
-constexpr int64_t kMaxGapSeconds = 60;
 
 // The picture size a key frame's parameter sets tell; false when the codec's parser finds none.
 bool ParameterSetSize(bool h265, const unsigned char* payload, size_t size, int& width, int& height)
@@ -127,18 +124,29 @@ void CRendaxRecorder::Take(const CFrameSplitter::Frame& frame)
     if (audio)
         m_soundSeen = true;
     if (key && !m_keySeen) {
-        // The first key frame fixes the file's video stream.
-        // Only H.264 and H.265 (codec byte 2): an older codec's bytes may look like their NAL units.
-        const CFrameSplitter::VideoCodec codec = frame.info.codec == kCodecH26x
-            ? CFrameSplitter::KeyFrameCodec(frame.payload, frame.payloadSize)
-            : CFrameSplitter::kCodecUnknown;
-        if (codec == CFrameSplitter::kCodecUnknown || frame.info.width <= 0 || frame.info.height <= 0)
+        // The first key frame fixes the file's video stream. H.264 and H.265 share codec byte
+        // 2 and are told apart by the payload; an older codec's bytes may look like their NAL
+        // units, so bytes 3 and 4 are taken as the header says.
+        int codecId = AV_CODEC_ID_NONE;
+        if (frame.info.codec == kCodecH26x) {
+            const CFrameSplitter::VideoCodec codec = CFrameSplitter::KeyFrameCodec(frame.payload, frame.payloadSize);
+            codecId = codec == CFrameSplitter::kCodecH264 ? AV_CODEC_ID_H264
+                : codec == CFrameSplitter::kCodecH265   ? AV_CODEC_ID_HEVC
+                                                        : AV_CODEC_ID_NONE;
+        } else if (frame.info.codec == kCodecMpeg4) {
+            codecId = AV_CODEC_ID_MPEG4;
+        } else if (frame.info.codec == kCodecMjpeg) {
+            codecId = AV_CODEC_ID_MJPEG;
+        }
+        if (codecId == AV_CODEC_ID_NONE || frame.info.width <= 0 || frame.info.height <= 0)
             return;
         m_keySeen = true;
-        m_codec = codec;
+        m_codecId = codecId;
+        m_h26x = codecId == AV_CODEC_ID_H264 || codecId == AV_CODEC_ID_HEVC;
         m_width = frame.info.width;
         m_height = frame.info.height;
-        ParameterSetSize(codec == CFrameSplitter::kCodecH265, frame.payload, frame.payloadSize, m_width, m_height);
+        if (m_h26x)
+            ParameterSetSize(codecId == AV_CODEC_ID_HEVC, frame.payload, frame.payloadSize, m_width, m_height);
         m_frameRate = frame.info.frameRate > 0 && frame.info.frameRate <= kMaxFrameRate ? frame.info.frameRate
                                                                                          : kDefaultFrameRate;
     }
@@ -152,17 +160,17 @@ void CRendaxRecorder::Take(const CFrameSplitter::Frame& frame)
         size = m_keyBytes.size();
     }
     int64_t ticks = -1;
-    if (!audio && !FindPictureTime(frame.payload, frame.payloadSize, m_codec == CFrameSplitter::kCodecH265, ticks))
+    if (!audio && (!m_h26x || !FindPictureTime(frame.payload, frame.payloadSize, m_codecId == AV_CODEC_ID_HEVC, ticks)))
         ticks = -1;
     if (!m_headerDone) {
         m_held.push_back({audio, key, ticks, std::vector<unsigned char>(bytes, bytes + size)});
         m_heldVideo += audio ? 0 : 1;
-        m_heldTimed += ticks >= 0 ? 1 : 0;
-        // Timed pictures tell the file's rate by the first two.
-        const bool rateKnown = m_heldTimed != 1;
-        if ((!m_soundSeen || !rateKnown) && m_heldVideo < kSoundProbeFrames)
-            return;
-        if (!WriteHeader())
+        if (ticks >= 0) {
+            ++m_heldTimed;
+            m_heldMinTicks = m_heldMinTicks < 0 ? ticks : std::min(m_heldMinTicks, ticks);
+            m_heldMaxTicks = std::max(m_heldMaxTicks, ticks);
+        }
+        if (!HeaderReady() || !WriteHeader())
             return;
         std::vector<Held> held;
         held.swap(m_held);
@@ -173,25 +181,13 @@ void CRendaxRecorder::Take(const CFrameSplitter::Frame& frame)
     Write(audio, key, ticks, bytes, size);
 }
 
-int64_t CRendaxRecorder::VideoSlot(int64_t ticks)
+bool CRendaxRecorder::HeaderReady() const
 {
-    int64_t slot = m_lastSlot + 1;
-    if (ticks >= 0) {
-        if (m_baseTicks < 0 || ticks < m_lastTicks) {
-            m_baseTicks = ticks;
-            m_baseSlot = slot;
-        }
-        const int64_t timed = m_baseSlot + av_rescale(ticks - m_baseTicks, m_frameRate, kPictureClock);
-        if (timed - m_lastSlot > kMaxGapSeconds * m_frameRate) {
-            m_baseTicks = ticks;
-            m_baseSlot = slot;
-        } else {
-            slot = std::max(slot, timed);
-        }
-        m_lastTicks = ticks;
-    }
-    m_lastSlot = slot;
-    return slot;
+    // A second of pictures: by their times, or by their count at the header's rate.
+    const bool second = (m_heldTimed >= 2 && m_heldMaxTicks - m_heldMinTicks >= kPictureClock)
+        || m_heldVideo >= std::min(kSoundProbeFrames, static_cast<size_t>(std::max(m_frameRate, 2)));
+    const bool rateKnown = m_heldTimed == 0 || m_heldTimed >= kRatePictures || (m_heldTimed >= 2 && second);
+    return (m_soundSeen || second) && rateKnown;
 }
 
 bool CRendaxRecorder::WriteHeader()
@@ -205,22 +201,30 @@ bool CRendaxRecorder::WriteHeader()
     // Tags every player knows. The lower-case H.264 tag, because the muxer refuses an upper-case
     // one whose first packet does not begin with a start code, and a key frame here begins
     // with its packed time.
-    const bool h265 = m_codec == CFrameSplitter::kCodecH265;
-    video->codecpar->codec_id = h265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
-    video->codecpar->codec_tag = h265 ? MKTAG('H', 'E', 'V', 'C') : MKTAG('h', '2', '6', '4');
-    // The rate of timed pictures: the first two held tell it.
-    int64_t first = -1;
-    for (const Held& h : m_held) {
-        if (h.audio || h.ticks < 0)
-            continue;
-        if (first < 0) {
-            first = h.ticks;
-        } else if (h.ticks > first) {
-            m_frameRate = static_cast<int>(std::clamp<int64_t>((kPictureClock + (h.ticks - first) / 2) / (h.ticks - first), 1,
-                                                               kMaxFrameRate));
-            break;
-        }
+    video->codecpar->codec_id = static_cast<AVCodecID>(m_codecId);
+    switch (m_codecId) {
+    case AV_CODEC_ID_HEVC:
+        video->codecpar->codec_tag = MKTAG('H', 'E', 'V', 'C');
+        break;
+    case AV_CODEC_ID_MPEG4:
+        video->codecpar->codec_tag = MKTAG('F', 'M', 'P', '4');
+        break;
+    case AV_CODEC_ID_MJPEG:
+        video->codecpar->codec_tag = MKTAG('M', 'J', 'P', 'G');
+        break;
+    default:
+        video->codecpar->codec_tag = MKTAG('h', '2', '6', '4');
+        break;
     }
+    // Timed pictures: the rate is the step between the times they are shown, and the pictures
+    // held tell how far B-pictures come out of order.
+    std::vector<int64_t> times;
+    for (const Held& h : m_held) {
+        if (!h.audio)
+            times.push_back(h.ticks);
+    }
+    m_frameRate = std::min(CPictureSlots::RateOf(times, kPictureClock, m_frameRate), kMaxFrameRate);
+    m_slots = std::make_unique<CPictureSlots>(m_frameRate, kPictureClock, CPictureSlots::ReorderDepthOf(times));
     video->codecpar->width = m_width;
     video->codecpar->height = m_height;
     video->time_base = AVRational{1, m_frameRate};
@@ -262,7 +266,7 @@ void CRendaxRecorder::Write(bool audio, bool key, int64_t ticks, const unsigned 
         packet->duration = av_rescale_q(static_cast<int64_t>(size), AVRational{1, kRendaxAudioRate}, stream->time_base);
         m_audioSamples += size;
     } else {
-        packet->pts = av_rescale_q(VideoSlot(ticks), AVRational{1, m_frameRate}, stream->time_base);
+        packet->pts = av_rescale_q(m_slots->Next(ticks), AVRational{1, m_frameRate}, stream->time_base);
         packet->duration = av_rescale_q(1, AVRational{1, m_frameRate}, stream->time_base);
         ++m_videoFrames;
     }
@@ -270,9 +274,10 @@ void CRendaxRecorder::Write(bool audio, bool key, int64_t ticks, const unsigned 
     // A file the disk no longer takes ends here; what is in it stays readable.
     if (av_write_frame(m_format, packet) < 0)
         m_failed = true;
-    // Once a key-frame interval the file gets what is written so far: a crash or a pulled
-    // plug then loses at most the pictures since, and the file's size on disk stays current.
-    if (key && !m_failed)
+    // Each picture reaches the file as it is written: a kill loses at most the one being
+    // written, and a camera that sends a picture a second is not held back a minute in a
+    // buffer. Sound waits for the next picture.
+    if (!audio && !m_failed)
         avio_flush(m_format->pb);
     packet->data = nullptr;
     packet->size = 0;

@@ -81,6 +81,10 @@ bool CRtspServer::LaunchOnPort()
         arguments << QStringLiteral("--sar") << m_options.sar;
     if (m_options.interlaced)
         arguments << QStringLiteral("--interlaced");
+    if (m_options.bFrames > 0)
+        arguments << QStringLiteral("--bframes") << QString::number(m_options.bFrames);
+    if (!m_options.profile.isEmpty())
+        arguments << QStringLiteral("--profile") << m_options.profile;
     if (!m_options.pattern.isEmpty())
         arguments << QStringLiteral("--pattern") << m_options.pattern;
     if (m_options.udpOnly)

@@ -28,6 +28,8 @@ public:
         QString video;
         QString sar;              // the pictures' sample aspect ratio "N/D"; empty: square
         bool interlaced = false;  // H.264 of interlaced pictures
+        int bFrames = 0;          // B-pictures between references (H.264, H.265)
+        QString profile;          // of H.264: "main" or "high"; empty: baseline, main with B-pictures
         QString pattern;          // the test picture (videotestsrc's names); empty: a ball on black
         QString audio = QStringLiteral("alaw"); // or "mulaw", "aac", "opus"
         bool udpOnly = false; // refuses interleaved TCP in SETUP

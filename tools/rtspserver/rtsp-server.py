@@ -5,7 +5,8 @@ Serves /ch<N>/main (704x576, or --main-size) and /ch<N>/sub (352x288) for every 
 moving test picture in H.264 (or, with --video, H.265, MJPEG, or MPEG-4 Part 2 and MPEG-2 from
 FFmpeg's encoders as older cameras send; --h265 is --video h265) at 25 pictures a second (or
 --rate) and a 1 kHz tone, both live: 8 kHz A-law, or with --audio 8 kHz mu-law, 16 kHz AAC-LC
-(mpeg4-generic) or Opus. --sar tells the pictures'
+(mpeg4-generic) or Opus. --bframes sends B-pictures (H.264 of --profile main or high, and H.265),
+out of order with their own times, as many cameras do. --sar tells the pictures'
 sample aspect ratio in the stream (as D1 and CIF recorders do, 12/11 for PAL), --interlaced
 sends H.264 of interlaced pictures (a recorder's analog channels). Clients must authenticate
 with HTTP Digest (with --basic: Basic alone, as some cameras ask); with --udp-only SETUP
@@ -32,9 +33,9 @@ ROLE = "viewer"
 
 
 ENCODERS = {
-    "h264": "x264enc tune=zerolatency speed-preset=ultrafast key-int-max={keys} bitrate=400{interlaced} "
+    "h264": "x264enc tune=zerolatency speed-preset=ultrafast key-int-max={keys} bitrate=400{interlaced}{bframes} "
             "! video/x-h264,profile={profile} ! rtph264pay name=pay0 pt=96 config-interval=-1",
-    "h265": "x265enc tune=zerolatency speed-preset=ultrafast key-int-max={keys} bitrate=400 "
+    "h265": "x265enc {tune}speed-preset=ultrafast key-int-max={keys} bitrate=400{bframes} "
             "! video/x-h265,profile=main ! rtph265pay name=pay0 pt=96 config-interval=-1",
     "mjpeg": "jpegenc quality=60 ! rtpjpegpay name=pay0 pt=26",
 }
@@ -96,14 +97,28 @@ def key_interval(rate):
     return max(1, min(rate, 25))
 
 
-def pipeline(width, height, video="h264", sar="1/1", interlaced=False, pattern="ball", rate=25, audio="alaw"):
+def b_pictures(video, count):
+    """The encoder's settings for `count` B-pictures between references (0: none), as cameras
+    with H.264 main or high profile and H.265 send them: out of order, each with its own time."""
+    if count == 0:
+        return ""
+    if video == "h265":
+        # Its low-latency tuning turns B-pictures off whatever follows.
+        return f" option-string=bframes={count}:b-adapt=0"
+    return f" bframes={count} b-adapt=false"
+
+
+def pipeline(width, height, video="h264", sar="1/1", interlaced=False, pattern="ball", rate=25, audio="alaw",
+             bframes=0, profile=""):
     if video in FFMPEG_ENCODERS:
         # Stamped with the clock as the pictures come, so that the server sends them as they come.
         source = ("appsrc name=ffmpegsrc is-live=true do-timestamp=true format=time stream-type=seekable "
                   f"caps={FFMPEG_ENCODERS[video][2]}")
     else:
-        encoder = ENCODERS[video].format(interlaced=" interlaced=true" if interlaced else "",
-                                         profile="main" if interlaced else "baseline", keys=key_interval(rate))
+        profile = profile or ("main" if interlaced or bframes else "baseline")
+        encoder = ENCODERS[video].format(interlaced=" interlaced=true" if interlaced else "", profile=profile,
+                                         keys=key_interval(rate), bframes=b_pictures(video, bframes),
+                                         tune="" if bframes else "tune=zerolatency ")
         raw = f"video/x-raw,format=I420,width={width},height={height},pixel-aspect-ratio={sar}"
         if interlaced:
             # Fields of a picture moving at 50 per second, woven into 25 interlaced pictures.
@@ -134,6 +149,8 @@ def main():
     parser.add_argument("--audio", choices=sorted(AUDIO), default="alaw")
     # Refuses interleaved TCP in SETUP, as cameras that stream over UDP alone do.
     parser.add_argument("--udp-only", action="store_true")
+    parser.add_argument("--bframes", type=int, default=0, help="B-pictures between references (H.264, H.265)")
+    parser.add_argument("--profile", choices=["baseline", "main", "high"], help="H.264 profile")
     args = parser.parse_args()
     if not 1 <= args.channels <= 64 or not 1 <= args.port <= 65535:
         parser.error("--channels is 1..64 and --port 1..65535")
@@ -156,6 +173,12 @@ def main():
         parser.error("--pattern is a videotestsrc pattern name")
     if args.interlaced and args.video != "h264":
         parser.error("--interlaced is for --video h264")
+    if not 0 <= args.bframes <= 4 or (args.bframes and args.video not in ("h264", "h265")):
+        parser.error("--bframes is 0..4, for --video h264 or h265")
+    if args.profile and args.video != "h264":
+        parser.error("--profile is for --video h264")
+    if args.bframes and args.profile == "baseline":
+        parser.error("the baseline profile has no B-pictures")
 
     Gst.init(None)
     server = GstRtspServer.RTSPServer()
@@ -181,7 +204,7 @@ def main():
         for name, width, height in (("main", main_width, main_height), ("sub", 352, 288)):
             factory = GstRtspServer.RTSPMediaFactory()
             factory.set_launch(pipeline(width, height, args.video, args.sar, args.interlaced, args.pattern, args.rate,
-                                        args.audio))
+                                        args.audio, args.bframes, args.profile or ""))
             if args.video in FFMPEG_ENCODERS:
                 serve_ffmpeg(factory, args.video, width, height, args.sar, args.rate, encoders)
             # One encoder per path however many clients watch it; but where SETUP over TCP is

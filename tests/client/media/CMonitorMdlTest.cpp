@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -810,6 +811,7 @@ ModuleMessage WithFolder(ModuleMessage msg, const std::string& folder)
 struct FileNote {
     int state, window, type;
     std::string name, folder;
+    int64_t start = 0, end = 0;
 };
 
 std::vector<FileNote> FileNotes(const std::vector<ModuleMessage>& posted)
@@ -822,7 +824,8 @@ std::vector<FileNote> FileNotes(const std::vector<ModuleMessage>& posted)
         notes.push_back({m.GetInt(RecordFileSlot::Reason), m.GetInt(RecordFileSlot::Window),
                          m.GetInt(RecordFileSlot::Type),
                          reinterpret_cast<const char*>(m.Area(RecordFileSlot::FileName)),
-                         reinterpret_cast<const char*>(m.Area(RecordFileSlot::Folder))});
+                         reinterpret_cast<const char*>(m.Area(RecordFileSlot::Folder)),
+                         m.GetInt(RecordFileSlot::Start), m.GetInt(RecordFileSlot::End)});
     }
     return notes;
 }
@@ -1028,6 +1031,54 @@ std::vector<ModuleMessage> RunDueTries(CMonitorMdl& module, CRecordingOwner& own
 }
 
 } // namespace
+
+// A file ends with the last picture that reached it, not when its end was noticed: a device
+// that stopped answering is noticed seconds after its last picture, a camera may send nothing
+// for a minute (or the program stood frozen), and the index must not claim pictures that are
+// not in the file.
+TEST_F(MonitorModule, ARecordingEndsWithItsLastPictureNotWhenItsEndIsNoticed)
+{
+    std::atomic<int64_t> now{1800000000};
+    CRealSession::SetClock([&now] { return now.load(); });
+    struct Restore {
+        ~Restore() { CRealSession::SetClock({}); }
+    } restore;
+    const PlanDisk disk(m_base.Path());
+    Open(1, 5);
+    ModuleMessage plan = WithFolder(Message(REQ_START_PLAN_RECORD, MSG_REQUEST, 1), m_base.Path().toStdString() + "/Records");
+    plan.SetInt(MonitorSlot::Window, 5);
+    const ModuleMessage manual =
+        WithFolder(Message(REQ_START_MANUAL_RECORD, MSG_REQUEST, 1), m_base.Path().toStdString() + "/manual");
+    ASSERT_EQ(ReplyResult(Deliver(plan), REQ_START_PLAN_RECORD), 0);
+    ASSERT_EQ(ReplyResult(Deliver(manual), REQ_START_MANUAL_RECORD), 0);
+    const int64_t started = now.load();
+    ASSERT_FALSE(m_connection->streams.empty());
+    for (int second = 0; second < 5; ++second) {
+        CStreamConnection::Send(m_connection->streams.back());
+        ++now;
+    }
+    const int64_t lastPicture = now.load() - 1;
+    // Nothing comes for 60 s; then the stop arrives (the device's loss noticed, the plan's end).
+    now += 60;
+    std::vector<FileNote> notes = FileNotes(Deliver(Message(REQ_STOP_MANUAL_RECORD, MSG_REQUEST, 1)));
+    plan.code = REQ_STOP_PLAN_RECORD;
+    for (const FileNote& note : FileNotes(Deliver(plan)))
+        notes.push_back(note);
+    ASSERT_EQ(notes.size(), 2u);
+    for (const FileNote& note : notes) {
+        SCOPED_TRACE(note.type);
+        EXPECT_EQ(note.start, started);
+        EXPECT_EQ(note.end, lastPicture);
+    }
+
+    // A file no picture reached ends where it began.
+    ASSERT_EQ(ReplyResult(Deliver(manual), REQ_START_MANUAL_RECORD), 0);
+    now += 30;
+    notes = FileNotes(Deliver(Message(REQ_STOP_MANUAL_RECORD, MSG_REQUEST, 1)));
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].end, notes[0].start);
+    EXPECT_EQ(notes[0].start, now.load() - 30);
+}
 
 TEST(MonitorModuleReopen, PausesGrowFromFiveToThirtySeconds)
 {

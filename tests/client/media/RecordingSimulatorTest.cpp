@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <memory>
@@ -639,6 +640,8 @@ struct OnvifCamera {
     const char* size;   // of the main stream, "" for 704x576
     int width;
     int height;
+    int bFrames = 0;    // B-pictures between references, sent out of order with their times
+    const char* profile = "";
 };
 
 void PrintTo(const OnvifCamera& camera, std::ostream* out)
@@ -656,6 +659,8 @@ protected:
         options.rate = GetParam().rate;
         options.h265 = GetParam().h265;
         options.mainSize = QString::fromLatin1(GetParam().size);
+        options.bFrames = GetParam().bFrames;
+        options.profile = QString::fromLatin1(GetParam().profile);
         ASSERT_TRUE(m_rtsp.Start(options)) << m_rtsp.Output().toStdString();
         m_simOptions.portOptions << QStringLiteral("--onvif-port");
         m_simOptions.extra << QStringLiteral("--rtsp-url") << m_rtsp.Url();
@@ -677,8 +682,8 @@ protected:
 
 // The camera's manual recording (the player's AVI) and plan recording (its raw stream) of the
 // same window: both start at a key frame, keep each picture at the time the camera gave it (the
-// AVI's rate is the camera's), keep the picture's size past the frame header's 2040, and an
-// H.265 stream's raw file is named ".h265".
+// AVI's rate is the camera's, also when B-pictures come out of order), keep the picture's size
+// past the frame header's 2040, and an H.265 stream's raw file is named ".h265".
 TEST_P(OnvifRecording, RecordingsKeepTheCamerasPaceAndSizeAndStartAtAKeyFrame)
 {
     const OnvifCamera& camera = GetParam();
@@ -729,11 +734,16 @@ TEST_P(OnvifRecording, RecordingsKeepTheCamerasPaceAndSizeAndStartAtAKeyFrame)
     for (int i = 0; i < count; ++i)
         indexed = indexed || QString::fromUtf8(records[i].fileName).endsWith(planFiles[0].fileName());
     EXPECT_TRUE(indexed) << planFiles[0].fileName().toStdString();
-    const RawPictures raw = ReadRawPictures(planFiles[0].filePath(), camera.h265);
+    RawPictures raw = ReadRawPictures(planFiles[0].filePath(), camera.h265);
     EXPECT_TRUE(raw.startsWithKey);
     ASSERT_GE(raw.ticks.size(), 3u);
-    // To the RTP clock's tick, give or take the rounding of the sender reports' mapping.
-    for (size_t i = 1; i < raw.ticks.size(); ++i)
+    EXPECT_EQ(std::is_sorted(raw.ticks.begin(), raw.ticks.end()), camera.bFrames == 0)
+        << "B-pictures come after the pictures they refer to";
+    // The times the pictures are shown, to the RTP clock's tick, give or take the rounding of
+    // the sender reports' mapping. The last pictures of a file cut before the B-pictures shown
+    // ahead of them came leave a hole at its end.
+    std::sort(raw.ticks.begin(), raw.ticks.end());
+    for (size_t i = 1; i + camera.bFrames < raw.ticks.size(); ++i)
         ASSERT_NEAR(raw.ticks[i] - raw.ticks[i - 1], quoril::wire::kPictureClock / camera.rate, 2) << "picture " << i;
 }
 
@@ -742,6 +752,9 @@ INSTANTIATE_TEST_SUITE_P(Cameras, OnvifRecording,
                                            OnvifCamera{"at60", 60, false, "", 704, 576},
                                            OnvifCamera{"at1", 1, false, "", 704, 576},
                                            OnvifCamera{"h265", 25, true, "", 704, 576},
-                                           OnvifCamera{"uhd", 5, false, "3840x2160", 3840, 2160}),
+                                           OnvifCamera{"uhd", 5, false, "3840x2160", 3840, 2160},
+                                           OnvifCamera{"main_b2", 25, false, "", 704, 576, 2, "main"},
+                                           OnvifCamera{"high_b3", 30, false, "", 704, 576, 3, "high"},
+                                           OnvifCamera{"h265_b3", 25, true, "", 704, 576, 3}),
                          [](const ::testing::TestParamInfo<OnvifCamera>& info) { return std::string(info.param.name); });
 

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 extern "C" {
@@ -71,6 +73,57 @@ void DrawCameraPicture(AVFrame* frame, int index, uint32_t& noise)
         }
 }
 
+// Opens the encoder set up in `context`, draws `count` pictures into it (a key frame forced
+// every `keyEvery`, none when 0) and hands each packet over in the order the encoder gives them;
+// frees the context.
+void RunEncoder(AVCodecContext* context, int count, int keyEvery, const std::function<void(AVFrame*, int)>& draw,
+                const std::function<void(const AVPacket&)>& take)
+{
+    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> owner(
+        context, [](AVCodecContext* c) { avcodec_free_context(&c); });
+    if (avcodec_open2(context, context->codec, nullptr) < 0)
+        throw std::runtime_error("cannot open encoder");
+    AVFrame* frame = av_frame_alloc();
+    frame->format = context->pix_fmt;
+    frame->width = context->width;
+    frame->height = context->height;
+    av_frame_get_buffer(frame, 0);
+    AVPacket* packet = av_packet_alloc();
+    auto drain = [&]() {
+        while (avcodec_receive_packet(context, packet) == 0) {
+            take(*packet);
+            av_packet_unref(packet);
+        }
+    };
+    for (int index = 0; index < count; ++index) {
+        av_frame_make_writable(frame);
+        draw(frame, index);
+        frame->pts = index;
+        frame->pict_type = keyEvery > 0 && index % keyEvery == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+        avcodec_send_frame(context, frame);
+        drain();
+    }
+    avcodec_send_frame(context, nullptr);
+    drain();
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+}
+
+// A packet with the private header of its kind, as a device sends it.
+void AppendFramed(TestStream& stream, const AVPacket& packet, bool key, FrameCodec codec)
+{
+    Bytes framed;
+    const auto length = static_cast<uint32_t>(packet.size);
+    if (key)
+        AppendKeyFrameHeader(framed, 25, stream.width, stream.height, PackFrameTime(2024, 5, 6, 7, 8, 9), length,
+                             codec);
+    else
+        AppendPFrameHeader(framed, length);
+    framed.insert(framed.end(), packet.data, packet.data + packet.size);
+    stream.frames.push_back(std::move(framed));
+    stream.key.push_back(key);
+}
+
 TestStream Encode(bool h265, int width, int height, int count, int gop, Scene scene, StreamShape shape)
 {
     av_log_set_level(AV_LOG_ERROR);
@@ -102,58 +155,128 @@ TestStream Encode(bool h265, int width, int height, int count, int gop, Scene sc
     av_opt_set(context->priv_data, "tune", "zerolatency", 0);
     if (h265)
         av_opt_set(context->priv_data, "x265-params", "log-level=error", 0);
-    if (avcodec_open2(context, codec, nullptr) < 0)
-        throw std::runtime_error("cannot open encoder");
-    AVFrame* frame = av_frame_alloc();
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = width;
-    frame->height = height;
-    av_frame_get_buffer(frame, 0);
-    AVPacket* packet = av_packet_alloc();
 
     TestStream stream;
     stream.width = width;
     stream.height = height;
-    auto drain = [&]() {
-        while (avcodec_receive_packet(context, packet) == 0) {
-            const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-            Bytes framed;
-            const auto length = static_cast<uint32_t>(packet->size);
-            if (key)
-                AppendKeyFrameHeader(framed, 25, width, height, PackFrameTime(2024, 5, 6, 7, 8, 9), length);
-            else
-                AppendPFrameHeader(framed, length);
-            framed.insert(framed.end(), packet->data, packet->data + packet->size);
-            stream.frames.push_back(std::move(framed));
-            stream.key.push_back(key);
-            av_packet_unref(packet);
-        }
-    };
     uint32_t noise = 1;
-    for (int index = 0; index < count; ++index) {
-        av_frame_make_writable(frame);
-        if (camera)
-            DrawCameraPicture(frame, index, noise);
-        else
-            DrawPicture(frame, index, shape.interlaced);
-        frame->interlaced_frame = shape.interlaced ? 1 : 0;
-        frame->top_field_first = shape.interlaced ? 1 : 0;
-        frame->pts = index;
-        frame->pict_type = index % gop == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-        avcodec_send_frame(context, frame);
-        drain();
+    RunEncoder(
+        context, count, gop,
+        [&](AVFrame* frame, int index) {
+            if (camera)
+                DrawCameraPicture(frame, index, noise);
+            else
+                DrawPicture(frame, index, shape.interlaced);
+            frame->interlaced_frame = shape.interlaced ? 1 : 0;
+            frame->top_field_first = shape.interlaced ? 1 : 0;
+        },
+        [&](const AVPacket& packet) {
+            AppendFramed(stream, packet, (packet.flags & AV_PKT_FLAG_KEY) != 0, kCodecH26x);
+        });
+    if (stream.frames.empty() || !stream.key.front())
+        throw std::runtime_error("no key frame first");
+    return stream;
+}
+
+ReorderedStream EncodeReordered(bool h265, const std::string& profile, int bFrames, int rate, int count)
+{
+    av_log_set_level(AV_LOG_ERROR);
+    const AVCodec* codec = avcodec_find_encoder_by_name(h265 ? "libx265" : "libx264");
+    if (!codec)
+        throw std::runtime_error("no encoder with B-pictures");
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    context->width = 352;
+    context->height = 288;
+    context->time_base = AVRational{1, rate};
+    context->framerate = AVRational{rate, 1};
+    context->pix_fmt = AV_PIX_FMT_YUV420P;
+    context->gop_size = rate;
+    context->max_b_frames = bFrames;
+    context->bit_rate = 352 * 288 * 2;
+    context->thread_count = 1;
+    av_opt_set(context->priv_data, "preset", "veryfast", 0);
+    if (h265) {
+        const std::string params = "log-level=error:bframes=" + std::to_string(bFrames) + ":b-pyramid=1";
+        av_opt_set(context->priv_data, "x265-params", params.c_str(), 0);
+    } else {
+        av_opt_set(context->priv_data, "profile", profile.c_str(), 0);
+        av_opt_set(context->priv_data, "x264-params", bFrames > 2 ? "b-pyramid=normal" : "b-pyramid=none", 0);
     }
-    avcodec_send_frame(context, nullptr);
-    drain();
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&context);
+    ReorderedStream stream;
+    stream.width = context->width;
+    stream.height = context->height;
+    RunEncoder(
+        context, count, 0, [](AVFrame* frame, int index) { DrawPicture(frame, index, false); },
+        [&](const AVPacket& packet) {
+            stream.payloads.emplace_back(packet.data, packet.data + packet.size);
+            stream.key.push_back((packet.flags & AV_PKT_FLAG_KEY) != 0);
+            stream.shown.push_back(packet.pts);
+        });
+    if (stream.payloads.empty() || !stream.key.front())
+        throw std::runtime_error("no key frame first");
+    return stream;
+}
+
+TestStream EncodeOlder(bool mjpeg, int count, int gop)
+{
+    av_log_set_level(AV_LOG_ERROR);
+    const AVCodec* codec = avcodec_find_encoder(mjpeg ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_MPEG4);
+    if (!codec)
+        throw std::runtime_error("no encoder");
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    context->width = 352;
+    context->height = 288;
+    context->time_base = AVRational{1, 25};
+    context->framerate = AVRational{25, 1};
+    context->pix_fmt = mjpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+    context->gop_size = mjpeg ? 1 : gop;
+    context->max_b_frames = 0;
+    context->bit_rate = 352 * 288 * 4;
+    TestStream stream;
+    stream.width = context->width;
+    stream.height = context->height;
+    RunEncoder(
+        context, count, mjpeg ? 0 : gop, [](AVFrame* frame, int index) { DrawPicture(frame, index, false); },
+        [&](const AVPacket& packet) {
+            AppendFramed(stream, packet, mjpeg || (packet.flags & AV_PKT_FLAG_KEY) != 0,
+                         mjpeg ? kCodecMjpeg : kCodecMpeg4);
+        });
     if (stream.frames.empty() || !stream.key.front())
         throw std::runtime_error("no key frame first");
     return stream;
 }
 
 } // namespace
+
+const std::vector<BCamera>& BPictureCameras()
+{
+    static const std::vector<BCamera> cameras = {
+        {"H.264 main, 2 B-pictures, 25 a second", false, "main", 2, 25},
+        {"H.264 high, 3 B-pictures in a pyramid, 30 a second", false, "high", 3, 30},
+        {"H.265, 3 B-pictures in a pyramid, 60 a second", true, "main", 3, 60},
+    };
+    return cameras;
+}
+
+const ReorderedStream& EncodedBStream(bool h265, const std::string& profile, int bFrames, int rate, int frames)
+{
+    static std::map<std::tuple<bool, std::string, int, int, int>, ReorderedStream> cache;
+    const auto key = std::make_tuple(h265, profile, bFrames, rate, frames);
+    auto found = cache.find(key);
+    if (found == cache.end())
+        found = cache.emplace(key, EncodeReordered(h265, profile, bFrames, rate, frames)).first;
+    return found->second;
+}
+
+const TestStream& EncodedOlderStream(bool mjpeg, int frames, int gop)
+{
+    static std::map<std::tuple<bool, int, int>, TestStream> cache;
+    const auto key = std::make_tuple(mjpeg, frames, gop);
+    auto found = cache.find(key);
+    if (found == cache.end())
+        found = cache.emplace(key, EncodeOlder(mjpeg, frames, gop)).first;
+    return found->second;
+}
 
 const TestStream& EncodedStream(bool h265, int width, int height, int frames, int gop, Scene scene, StreamShape shape)
 {

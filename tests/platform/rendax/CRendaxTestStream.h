@@ -40,6 +40,31 @@ struct StreamShape {
 // Encoded once per program and kept: `frames` pictures, a key frame every `gop`.
 const TestStream& EncodedStream(bool h265, int width, int height, int frames = 50, int gop = 25,
                                 Scene scene = Scene::Bars, StreamShape shape = {});
+// A camera's stream with B-pictures, as libx264 (`profile` "main" or "high") or libx265
+// ("main") makes it at `rate` pictures a second: the payloads in decoding order, without
+// private headers, each with the picture it shows (counted from the first shown).
+struct ReorderedStream {
+    int width = 0;
+    int height = 0;
+    std::vector<Bytes> payloads;
+    std::vector<bool> key;
+    std::vector<int64_t> shown;
+};
+const ReorderedStream& EncodedBStream(bool h265, const std::string& profile, int bFrames, int rate, int frames);
+// Cameras that send B-pictures, as they come from the field.
+struct BCamera {
+    const char* what;
+    bool h265;
+    const char* profile;
+    int bFrames;
+    int rate;
+};
+const std::vector<BCamera>& BPictureCameras();
+
+// An older camera's stream: MPEG-4 Part 2 (`mjpeg` false, a key frame every `gop`) or MJPEG
+// (every picture a key frame), with the private headers whose codec byte says so.
+const TestStream& EncodedOlderStream(bool mjpeg, int frames, int gop);
+
 // One 40 ms A-law frame (320 bytes of payload) with its header.
 Bytes AudioFrame();
 

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -49,6 +50,17 @@ Bytes StreamWithSound(const TestStream& stream, size_t soundFrom)
             parts.push_back(AudioFrame());
     }
     return Concat(parts);
+}
+
+// The stream with a 40 ms sound frame after every video frame, as frames.
+std::vector<Bytes> StreamWithSoundFrames(const TestStream& stream)
+{
+    std::vector<Bytes> frames;
+    for (const Bytes& frame : stream.frames) {
+        frames.push_back(frame);
+        frames.push_back(AudioFrame());
+    }
+    return frames;
 }
 
 // The test stream as an ONVIF camera's comes: each picture carries its time on the picture
@@ -220,13 +232,17 @@ TEST_F(RendaxRecord, AConversionThatCannotSucceedLeavesNoTarget)
         {"a missing source", Path("none.h264"), target, RENDAX_CONVERT_AVI},
         {"the source as target", onlyP, onlyP, RENDAX_CONVERT_AVI},
         {"another kind", onlyP, target, 1},
-        {"MJPEG pictures", jpeg, target, RENDAX_CONVERT_AVI},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Rendax_ConvertFile(c.source.c_str(), c.target.c_str(), c.kind, nullptr, nullptr), 0) << c.what;
         EXPECT_FALSE(Exists(target)) << c.what;
     }
     EXPECT_TRUE(Exists(onlyP)) << "a source named as target is left alone";
+    // The MJPEG camera's recording converts as what it is, never as H.264.
+    ASSERT_EQ(Rendax_ConvertFile(jpeg.c_str(), target.c_str(), RENDAX_CONVERT_AVI, nullptr, nullptr), 1);
+    const AviProbe avi = ReadAvi(target);
+    EXPECT_EQ(avi.videoCodec, AV_CODEC_ID_MJPEG);
+    EXPECT_EQ(avi.videoPackets, 30);
 }
 
 // Cameras at 30, 60 and 1 pictures a second, and one whose picture came a second late: the
@@ -315,6 +331,121 @@ TEST_F(RendaxRecord, ARecordingKeepsAPictureSizePastTheHeadersBytes)
         EXPECT_EQ(avi.statedWidth, 3840);
         EXPECT_EQ(avi.statedHeight, 2160);
     }
+}
+
+// Cameras that send B-pictures send them after the pictures they refer to, each with the time
+// it is shown: H.264 main and high profile and H.265, at 25, 30 and 60 pictures a second. The
+// recording has the camera's rate and lasts as long as the pictures it holds.
+TEST_F(RendaxRecord, StreamsWithBPicturesRecordAtTheCamerasRateAndLength)
+{
+    using namespace quoril::wire;
+    const std::vector<BCamera>& cameras = BPictureCameras();
+    for (size_t camera = 0; camera < cameras.size(); ++camera) {
+        const BCamera& c = cameras[camera];
+        // Some with sound, as most cameras send it.
+        const bool sound = camera % 2 == 0;
+        SCOPED_TRACE(c.what);
+        const int pictures = 3 * c.rate;
+        const ReorderedStream& stream = EncodedBStream(c.h265, c.profile, c.bFrames, c.rate, pictures);
+        ASSERT_EQ(stream.payloads.size(), static_cast<size_t>(pictures));
+        ASSERT_FALSE(std::is_sorted(stream.shown.begin(), stream.shown.end())) << "the encoder made no B-pictures";
+        // As an ONVIF camera's stream comes: each picture carries the time it is shown, the
+        // key-frame headers claim 25 a second whatever the rate.
+        std::vector<Bytes> frames;
+        for (size_t i = 0; i < stream.payloads.size(); ++i) {
+            Bytes unit = stream.payloads[i];
+            InsertPictureTime(unit, c.h265, stream.shown[i] * kPictureClock / c.rate);
+            Bytes out;
+            if (stream.key[i])
+                AppendKeyFrameHeader(out, 25, stream.width, stream.height, PackFrameTime(2024, 5, 6, 7, 8, 9),
+                                     static_cast<uint32_t>(unit.size()));
+            else
+                AppendPFrameHeader(out, static_cast<uint32_t>(unit.size()));
+            out.insert(out.end(), unit.begin(), unit.end());
+            frames.push_back(out);
+            if (sound)
+                frames.push_back(AudioFrame());
+        }
+        const std::string path = Path("b.avi");
+        ASSERT_NO_FATAL_FAILURE(RecordThroughPort(frames, path));
+
+        const AviProbe avi = ReadAvi(path);
+        ASSERT_TRUE(avi.opened);
+        EXPECT_EQ(avi.videoCodec, c.h265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
+        EXPECT_EQ(avi.frameRate.num, c.rate);
+        EXPECT_EQ(avi.frameRate.den, 1);
+        ASSERT_EQ(avi.pictureSeconds.size(), static_cast<size_t>(pictures));
+        // As long as the camera took, give or take the pictures held back for the B-pictures.
+        const double lasts = avi.pictureSeconds.back() - avi.pictureSeconds.front() + 1.0 / c.rate;
+        EXPECT_NEAR(lasts, static_cast<double>(pictures) / c.rate, (c.bFrames + 1.0) / c.rate);
+        for (size_t i = 1; i < avi.pictureSeconds.size(); ++i)
+            EXPECT_GT(avi.pictureSeconds[i], avi.pictureSeconds[i - 1]) << "picture " << i;
+    }
+}
+
+// The MPEG-4 Part 2 and MJPEG of older cameras are recorded as what they are, and the
+// program's own player plays the recording back picture for picture.
+TEST_F(RendaxRecord, OlderCamerasCodecsAreRecordedAndPlayedBack)
+{
+    for (const bool mjpeg : {false, true}) {
+        SCOPED_TRACE(mjpeg ? "MJPEG" : "MPEG-4");
+        const TestStream& stream = EncodedOlderStream(mjpeg, 50, 25);
+        const std::string path = Path(mjpeg ? "mjpeg.avi" : "mpeg4.avi");
+        ASSERT_NO_FATAL_FAILURE(RecordThroughPort(StreamWithSoundFrames(stream), path));
+        const AviProbe avi = ReadAvi(path);
+        ASSERT_TRUE(avi.opened);
+        EXPECT_EQ(avi.videoCodec, mjpeg ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_MPEG4);
+        EXPECT_EQ(avi.pictureSeconds.size(), 50u);
+        EXPECT_TRUE(avi.firstPictureKey);
+        EXPECT_EQ(avi.keyTimes.size(), mjpeg ? 50u : 2u);
+        EXPECT_EQ(avi.audioBytes, 50 * 320);
+        EXPECT_EQ(avi.frameRate.num, 25);
+
+        constexpr int kFilePort = 18;
+        ASSERT_EQ(Rendax_OpenFile(kFilePort, path.c_str()), 1);
+        uint32_t frames = 0;
+        EXPECT_EQ(Rendax_FileGetVideoFrames(kFilePort, &frames), 1);
+        EXPECT_EQ(frames, 50u);
+        ASSERT_EQ(Rendax_Play(kFilePort, 0), 1);
+        for (int i = 0; i < 30; ++i)
+            ASSERT_EQ(Rendax_FileNextFrame(kFilePort), 1);
+        EXPECT_TRUE(WaitFor([] { return Stats(kFilePort).videoFrames == 30; })) << Stats(kFilePort).videoFrames;
+        EXPECT_EQ(Stats(kFilePort).badFrames, 0u);
+        int32_t width = 0;
+        int32_t height = 0;
+        EXPECT_EQ(Rendax_GetPictureSize(kFilePort, &width, &height), 1);
+        EXPECT_EQ(width, 352);
+        EXPECT_EQ(height, 288);
+        EXPECT_EQ(Rendax_CloseFile(kFilePort), 1);
+    }
+}
+
+// A camera that sends a picture a second: each picture is in the file as soon as it was
+// recorded, so a program killed while it records loses at most the last one. The file is read
+// back by the program's own player while the recording runs, as after a kill.
+TEST_F(RendaxRecord, EveryPictureIsInTheFileAsSoonAsItIsRecorded)
+{
+    const TestStream& stream = EncodedStream(false, 352, 288, 10, 10);
+    std::vector<int64_t> ticks;
+    for (int i = 0; i < 10; ++i)
+        ticks.push_back(i * quoril::wire::kPictureClock);
+    const std::vector<Bytes> frames = TimedFrames(stream, ticks, QDateTime(QDate(2024, 5, 17), QTime(13, 45, 30)));
+    const std::string path = Path("slow.avi");
+    ASSERT_EQ(Rendax_OpenStream(kRecordPort, nullptr, 0, 4096000), 1);
+    ASSERT_EQ(Rendax_StartDataRecord(kRecordPort, path.c_str(), 0), 1);
+    constexpr int kFilePort = 18;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        ASSERT_TRUE(Feed(kRecordPort, frames[i]));
+        if (i == 0)
+            continue;
+        SCOPED_TRACE(i);
+        ASSERT_EQ(Rendax_OpenFile(kFilePort, path.c_str()), 1);
+        uint32_t inFile = 0;
+        EXPECT_EQ(Rendax_FileGetVideoFrames(kFilePort, &inFile), 1);
+        EXPECT_GE(inFile, i) << "pictures recorded: " << i + 1;
+        EXPECT_EQ(Rendax_CloseFile(kFilePort), 1);
+    }
+    ASSERT_EQ(Rendax_CloseStream(kRecordPort), 1);
 }
 
 } // namespace
