@@ -75,6 +75,7 @@ protected:
             totalBytes = freeBytes * 2;
             return true;
         });
+        record_disk::SetMountCheck([](const QString&) { return true; }); // the disk the fake plays
         CRealSession::SetClock([this] { return QDateTime::currentSecsSinceEpoch() + m_clockOffset.load(); });
         StartLibrary(nullptr);
         for (int i = 0; i < kWindows; ++i) {
@@ -89,6 +90,7 @@ protected:
         LiveSimulatorTest::TearDown();
         EXPECT_EQ(CRecordMdl::Existing(), nullptr) << "the record module outlived the library";
         record_disk::SetSpaceQuery({});
+        record_disk::SetMountCheck({});
         CRealSession::SetClock({});
         CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
         QMutexLocker lock(&scheduler->Mutex());
