@@ -9,6 +9,9 @@
 #include "base/core/CComponentRegistry.h"
 #include "base/core/CMessageHub.h"
 #include "base/core/CMyThread.h"
+#include "base/settings/CDataFile.h"
+#include "base/settings/ConfigKeys.h"
+#include "base/util/CBaseFolder.h"
 #include "base/util/CWriteLogThread.h"
 #include "base/util/TextUtils.h"
 #include "storage/CRecordPlanScheduler.h"
@@ -17,6 +20,7 @@
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSettings>
 
 #include <algorithm>
 #include <atomic>
@@ -84,6 +88,17 @@ CRecordMdl::Actions CRecordMdl::DefaultActions()
         return true;
     };
     actions.recordingFiles = [] { return open_record_files::Paths(); };
+    actions.loadMountPoints = [] {
+        const QSettings settings(CDataFile::SettingsFileName(CBaseFolder::ConfigFile()), QSettings::IniFormat);
+        return ConfigKey::RecordMountPoints.Read(settings);
+    };
+    actions.saveMountPoints = [](const QStringList& roots) {
+        if (!CDataFile::MakeOwnerOnlyRegular(CBaseFolder::ConfigFile()))
+            return; // a device or a pipe under the settings' name is never written
+        QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
+        ConfigKey::RecordMountPoints.Write(settings, roots);
+        settings.sync();
+    };
     return actions;
 }
 
@@ -238,7 +253,15 @@ int CRecordMdl::DiskPass()
 
     // A ticked disk that is not mounted has no room: recording onto its empty mount folder would
     // fill the volume above it. Nor has a disk whose free space cannot be asked, and nothing is
-    // deleted on it.
+    // deleted on it. A folder never seen with a file system of its own is taken as it is.
+    if (!m_mountPointsLoaded) {
+        m_mountPointsLoaded = true;
+        if (m_actions.loadMountPoints) {
+            const QStringList known = m_actions.loadMountPoints();
+            m_mountPoints = QSet<QString>(known.begin(), known.end());
+        }
+    }
+    bool newMountPoint = false;
     std::vector<int64_t> margins;
     std::vector<bool> mounted;
     std::vector<bool> asked;
@@ -248,7 +271,12 @@ int CRecordMdl::DiskPass()
     QString chosen;
     for (const QString& root : roots) {
         int64_t freeMb = 0;
-        mounted.push_back(record_disk::IsMounted(root));
+        const bool mountPoint = record_disk::IsMounted(root);
+        if (mountPoint && !m_mountPoints.contains(root)) {
+            m_mountPoints.insert(root);
+            newMountPoint = true;
+        }
+        mounted.push_back(mountPoint || !m_mountPoints.contains(root));
         asked.push_back(mounted.back() && record_disk::GetDiskSpace(freeMb, root, record_disk::kFreeMiB));
         margins.push_back(asked.back() ? freeMb - scheduler->m_leaveSpace : -int64_t{scheduler->m_leaveSpace});
         if (!mounted.back())
@@ -265,6 +293,11 @@ int CRecordMdl::DiskPass()
             smallMargin = margin;
     }
     const int64_t spare = (smallMargin > 0 && margin < kMarginMb) ? smallMargin : margin;
+    if (newMountPoint && m_actions.saveMountPoints) {
+        QStringList known(m_mountPoints.begin(), m_mountPoints.end());
+        known.sort();
+        m_actions.saveMountPoints(known);
+    }
     // Each disk found not mounted is told once, until it is mounted again.
     for (const QString& root : unmounted) {
         if (m_saidUnmounted.contains(root))

@@ -1,8 +1,9 @@
 #pragma once
 // The record module: the workers behind scheduled local recording. The disk watch picks the
 // first mounted record disk with at least 1 GiB above the leave space and makes "<disk>/Records"
-// the record path; a ticked disk that is not mounted is never recorded onto (its empty mount
-// folder lies on another volume) and the operator is told which one it is.
+// the record path. A ticked disk once seen with a file system mounted at its root and now
+// without one (failed, taken out, not mounted at start) is never recorded onto: its empty mount
+// folder lies on the volume above. The operator is told which disk it is.
 //
 // With overwriting allowed the record disk is kept recording whoever fills it: on every pass,
 // when what the files being written there will write before the next pass no longer fits above
@@ -74,6 +75,10 @@ public:
         std::function<bool(const QString& folder, qint64 before)> recover;
         // The paths of the files being written now.
         std::function<QStringList()> recordingFiles;
+        // The record disks seen with a file system mounted at their root, kept across runs
+        // (read once, written when one is added); unset: kept while the module lives.
+        std::function<QStringList()> loadMountPoints;
+        std::function<void(const QStringList& roots)> saveMountPoints;
         // Whether the live-view window shows a channel, so its plan would record; unset: yes.
         std::function<bool(int wnd)> windowOpen;
     };
@@ -138,6 +143,8 @@ private:
     // Disk watch only.
     bool m_sawDisks = false;
     bool m_stoppedFull = false; // recording stopped for want of room and no disk had the margin since
+    bool m_mountPointsLoaded = false;
+    QSet<QString> m_mountPoints;   // disks seen with a file system mounted at their root
     QSet<QString> m_saidUnmounted; // disks the operator was told are not mounted, until they are again
     const qint64 m_startedAt;   // milliseconds since 1970: files changed since belong to this run
     QSet<QString> m_recovered;  // record folders looked at for an earlier run's files

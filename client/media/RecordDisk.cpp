@@ -83,8 +83,6 @@ bool GetDiskSpace(int64_t& out, const QString& root, int unit)
     }
     uint64_t freeBytes = 0;
     uint64_t totalBytes = 0;
-    if (!IsMounted(root))
-        return false;
     if (!(query ? query(root, freeBytes, totalBytes) : SystemSpace(root, freeBytes, totalBytes)))
         return false;
     if (unit == kTotalGiB)

@@ -1,9 +1,9 @@
 #pragma once
 // Free space of the record disks. A record disk is a directory (the mount point of a disk);
 // its space is what the file system holding that directory reports, so a root on another
-// mount than its parent counts that mount. A root where no disk is mounted (a disk that failed
-// or was taken out leaves its empty mount folder on the volume above) is no record disk: its
-// space cannot be asked. Tests put fakes in place of the system's answers.
+// mount than its parent counts that mount. Whether a file system is mounted at the root tells a
+// disk from the empty mount folder a disk that failed or was taken out leaves on the volume
+// above. Tests put fakes in place of the system's answers.
 
 #include <QString>
 
@@ -28,7 +28,7 @@ bool IsMounted(const QString& root);
 
 enum Unit { kTotalGiB = 0, kFreeMiB = 1 };
 // The disk's total size in GiB (unit 0) or its free space in MiB (unit 1); false (and 0) when
-// the file system cannot be asked, no disk is mounted at the root, or the unit is another.
+// the file system cannot be asked or the unit is another.
 bool GetDiskSpace(int64_t& out, const QString& root, int unit);
 // The folder of plan recordings on a record disk: "<root>/Records".
 QString RecordPathOf(const QString& root);

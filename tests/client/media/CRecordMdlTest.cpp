@@ -749,8 +749,7 @@ TEST_F(RecordModule, OverwriteKeepsRecordingAtTheRecordingsPaceWhoeverFillsTheDi
     }
 }
 
-// A disk that failed or was taken out leaves its empty mount folder on the volume above: the
-// folder is no record disk, however much room that volume has.
+// A disk that failed or was taken out leaves its empty mount folder on the volume above.
 TEST(RecordDisk, OnlyAFolderWhereAFileSystemIsMountedIsARecordDisk)
 {
     QTemporaryDir folder;
@@ -764,31 +763,46 @@ TEST(RecordDisk, OnlyAFolderWhereAFileSystemIsMountedIsARecordDisk)
         {folder.path(), false},
         {folder.path() + QStringLiteral("/missing"), false},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
         EXPECT_EQ(record_disk::IsMounted(c.root), c.mounted) << c.root.toStdString();
-        int64_t freeMb = -1;
-        EXPECT_EQ(record_disk::GetDiskSpace(freeMb, c.root, record_disk::kFreeMiB), c.mounted) << c.root.toStdString();
-    }
 }
 
+// A disk an earlier run recorded on is not mounted when the program starts: its empty mount
+// folder is no record disk, however much room the volume above has, and the operator is told
+// which disk it is. A folder never seen with a file system of its own records as it is.
 TEST_F(RecordModule, AnEmptyMountFolderIsNeverRecordedOntoAndTheOperatorIsToldWhichDisk)
 {
-    // The system's own answer, for a folder on the volume the tests run on; the volume has
-    // room.
+    // The system's own answer, for folders on the volume the tests run on; the volume has room.
+    QTemporaryDir gone;
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString root = folder.path();
-    Disks({{root, 9000}}, true);
+    ASSERT_TRUE(gone.isValid() && folder.isValid());
     record_disk::SetMountCheck({});
+    QStringList saved;
+    CRecordMdl::Actions actions = Record(m_calls);
+    actions.loadMountPoints = [&] { return QStringList{gone.path()}; };
+    actions.saveMountPoints = [&](const QStringList& roots) { saved = roots; };
+
+    Disks({{gone.path(), 9000}}, true);
     {
-        CRecordMdl module(Record(m_calls), {}, false);
+        CRecordMdl module(actions, {}, false);
         for (int pass = 0; pass < 3; ++pass)
             module.DiskPass();
         EXPECT_FALSE(module.PlanThreadRunning());
     }
     EXPECT_EQ(RecordPath(), QString());
     EXPECT_FALSE(Allowed());
-    EXPECT_EQ(m_calls.Notices(), (std::vector<std::pair<QString, int>>{{root, CRecordMdl::kNotMounted}}));
+    EXPECT_EQ(m_calls.Notices(), (std::vector<std::pair<QString, int>>{{gone.path(), CRecordMdl::kNotMounted}}));
+
+    Disks({{folder.path(), 9000}}, true);
+    CRecordMdl module(actions, {}, false);
+    module.DiskPass();
+    EXPECT_EQ(RecordPath(), folder.path() + QStringLiteral("/Records"));
+    EXPECT_TRUE(saved.isEmpty());
+    // The system volume itself is a disk of its own; it is kept among the disks seen mounted.
+    Disks({{QStringLiteral("/"), 9000}}, true);
+    module.DiskPass();
+    EXPECT_EQ(saved, (QStringList{QStringLiteral("/"), gone.path()}));
+    EXPECT_EQ(m_calls.Notices().size(), 1u);
 }
 
 TEST_F(RecordModule, ADiskThatIsUnmountedWhileRecordingStopsItThereAndIsNamed)
