@@ -876,8 +876,8 @@ int CMonitorHandle::OnNotify(const ModuleMessage& msg)
         OnRecordFileClosed(msg);
         break;
     case NOTE_DISK_FULL: {
-        // Plan recording stopped for want of room on every record disk, or deleting recordings
-        // makes no room on one: an alarm of this client's own disk (no device, no channel),
+        // Plan recording stopped for want of room on the record disks, or a ticked record disk
+        // is not mounted: an alarm of this client's own disk (no device, no channel),
         // raised as device alarms are, with the disk named and the notice.
         const QByteArray disks = FieldBytes(msg, DiskFullSlot::Disks, DiskFullSlot::DisksSize);
         CMessageHub::RaiseEvent(PELK_EVENT_TYPE_ALARM, PELK_ALARM_DISK_FULL, 0, -1,

@@ -9,6 +9,9 @@
 #include "base/core/CComponentRegistry.h"
 #include "base/core/CMessageHub.h"
 #include "base/core/CMyThread.h"
+#include "base/settings/CDataFile.h"
+#include "base/settings/ConfigKeys.h"
+#include "base/util/CBaseFolder.h"
 #include "base/util/CWriteLogThread.h"
 #include "base/util/TextUtils.h"
 #include "storage/CRecordPlanScheduler.h"
@@ -17,6 +20,7 @@
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSettings>
 
 #include <algorithm>
 #include <atomic>
@@ -62,10 +66,11 @@ CRecordMdl::Actions CRecordMdl::DefaultActions()
             return 0;
         const CStorageManager::Freed freed =
             store->freeRecordSpace(root, qint64{wantedMb} << 20, open_record_files::Paths());
-        CWriteLogThread::Log(QStringLiteral("record disk %1: %2 oldest recordings deleted (%3 MiB) to make room")
-                                 .arg(root)
-                                 .arg(freed.files)
-                                 .arg(freed.bytes >> 20));
+        if (freed.files > 0)
+            CWriteLogThread::Log(QStringLiteral("record disk %1: %2 oldest recordings deleted (%3 MiB) to make room")
+                                     .arg(root)
+                                     .arg(freed.files)
+                                     .arg(freed.bytes >> 20));
         return (freed.bytes + (qint64{1} << 20) - 1) >> 20;
     };
     actions.recover = [](const QString& folder, qint64 before) {
@@ -83,16 +88,16 @@ CRecordMdl::Actions CRecordMdl::DefaultActions()
         return true;
     };
     actions.recordingFiles = [] { return open_record_files::Paths(); };
-    actions.recordedMb = [](const QString& root) -> int64_t {
-        auto store = CHandedStore<CStorageManager>::Get();
-        if (!store)
-            return -1;
-        qint64 bytes = store->recordedBytes(root);
-        for (const QString& path : open_record_files::Paths()) {
-            if (!CRecordPlanScheduler::RootOf(path, {root}).isEmpty())
-                bytes += QFileInfo(path).size();
-        }
-        return bytes >> 20;
+    actions.loadMountPoints = [] {
+        const QSettings settings(CDataFile::SettingsFileName(CBaseFolder::ConfigFile()), QSettings::IniFormat);
+        return ConfigKey::RecordMountPoints.Read(settings);
+    };
+    actions.saveMountPoints = [](const QStringList& roots) {
+        if (!CDataFile::MakeOwnerOnlyRegular(CBaseFolder::ConfigFile()))
+            return; // a device or a pipe under the settings' name is never written
+        QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
+        ConfigKey::RecordMountPoints.Write(settings, roots);
+        settings.sync();
     };
     return actions;
 }
@@ -246,12 +251,36 @@ int CRecordMdl::DiskPass()
     }
     m_sawDisks = true;
 
+    // A ticked disk that is not mounted has no room: recording onto its empty mount folder would
+    // fill the volume above it. Nor has a disk whose free space cannot be asked, and nothing is
+    // deleted on it. A folder never seen with a file system of its own is taken as it is.
+    if (!m_mountPointsLoaded) {
+        m_mountPointsLoaded = true;
+        if (m_actions.loadMountPoints) {
+            const QStringList known = m_actions.loadMountPoints();
+            m_mountPoints = QSet<QString>(known.begin(), known.end());
+        }
+    }
+    bool newMountPoint = false;
     std::vector<int64_t> margins;
+    std::vector<bool> mounted;
+    std::vector<bool> asked;
+    QStringList unmounted;
     int64_t margin = 0;
     int64_t smallMargin = 0;
     QString chosen;
     for (const QString& root : roots) {
-        margins.push_back(record_disk::GetFreeSpaceAboveReserve(root, scheduler->m_leaveSpace));
+        int64_t freeMb = 0;
+        const bool mountPoint = record_disk::IsMounted(root);
+        if (mountPoint && !m_mountPoints.contains(root)) {
+            m_mountPoints.insert(root);
+            newMountPoint = true;
+        }
+        mounted.push_back(mountPoint || !m_mountPoints.contains(root));
+        asked.push_back(mounted.back() && record_disk::GetDiskSpace(freeMb, root, record_disk::kFreeMiB));
+        margins.push_back(asked.back() ? freeMb - scheduler->m_leaveSpace : -int64_t{scheduler->m_leaveSpace});
+        if (!mounted.back())
+            unmounted.append(root);
         if (!chosen.isEmpty())
             continue;
         margin = margins.back();
@@ -264,30 +293,74 @@ int CRecordMdl::DiskPass()
             smallMargin = margin;
     }
     const int64_t spare = (smallMargin > 0 && margin < kMarginMb) ? smallMargin : margin;
-
-    if (spare <= 0) {
-        scheduler->m_recordingAllowed = false;
-        Call(m_actions.stopAll);
-        // The operator is told once when recording stops for want of room, not every pass.
-        if (!m_saidFull) {
-            CWriteLogThread::Log(QStringLiteral("recording stopped: no room above the leave space on %1")
-                                     .arg(roots.join(QStringLiteral(", "))));
-            if (m_actions.diskFull)
-                m_actions.diskFull(roots.join(QStringLiteral(", ")), kNoRoomLeft);
-        }
-        m_saidFull = true;
-    } else {
-        m_saidFull = false;
+    if (newMountPoint && m_actions.saveMountPoints) {
+        QStringList known(m_mountPoints.begin(), m_mountPoints.end());
+        known.sort();
+        m_actions.saveMountPoints(known);
     }
-    // The disk the plans record to: the chosen one, else the one of the record path.
+    // Each disk found not mounted is told once, until it is mounted again.
+    for (const QString& root : unmounted) {
+        if (m_saidUnmounted.contains(root))
+            continue;
+        m_saidUnmounted.insert(root);
+        CWriteLogThread::Log(QStringLiteral("record disk %1 is not mounted: nothing is recorded onto it").arg(root));
+        Call(m_actions.diskFull, root, static_cast<int>(kNotMounted));
+    }
+    m_saidUnmounted.intersect(QSet<QString>(unmounted.begin(), unmounted.end()));
+
+    // The disk the plans record to: the chosen one, else the one of the record path, else the
+    // first mounted one.
     QString target = chosen;
     if (target.isEmpty())
         target = CRecordPlanScheduler::RootOf(scheduler->m_recordPath, roots);
+    for (std::size_t i = 0; target.isEmpty() && i < mounted.size(); ++i) {
+        if (mounted[i])
+            target = roots[static_cast<int>(i)];
+    }
     if (target.isEmpty())
         target = roots.front();
+    const int at = static_cast<int>(roots.indexOf(target));
+    const int64_t targetMargin = margins[static_cast<std::size_t>(at)];
+    const bool targetMounted = mounted[static_cast<std::size_t>(at)];
+    const bool targetAsked = asked[static_cast<std::size_t>(at)];
     const bool cover = scheduler->m_cover;
-    if (!chosen.isEmpty()) {
-        const QString path = record_disk::RecordPathOf(chosen);
+    if (cover)
+        TakeCleanResult();
+
+    // Without overwriting recording stops when no disk has room above the leave space. With it,
+    // the disk the plans record to goes on while recordings are left to delete there; once it
+    // stopped, recording starts again only on a disk with the margin, as without.
+    bool stop = spare <= 0;
+    QString full = target;
+    if (cover) {
+        const bool exhausted = targetMargin <= 0 && m_nothingLeft.contains(target);
+        stop = chosen.isEmpty() && (m_stoppedFull || !targetAsked || exhausted);
+    } else {
+        QStringList withoutRoom;
+        for (std::size_t i = 0; i < margins.size(); ++i) {
+            if (mounted[i])
+                withoutRoom.append(roots[static_cast<int>(i)]);
+        }
+        full = withoutRoom.join(QStringLiteral(", "));
+    }
+    if (stop) {
+        scheduler->m_recordingAllowed = false;
+        Call(m_actions.stopAll);
+        // The operator is told once when recording stops for want of room, not every pass; a
+        // disk that is not mounted was named already.
+        if (!m_stoppedFull && !full.isEmpty() && (!cover || targetMounted)) {
+            CWriteLogThread::Log(QStringLiteral("recording stopped: no room above the leave space on %1").arg(full));
+            Call(m_actions.diskFull, full, static_cast<int>(kNoRoomLeft));
+        }
+        m_stoppedFull = true;
+    } else {
+        m_stoppedFull = false;
+    }
+    // With overwriting a disk the plans recorded to, or the first one after a restart, records
+    // on while the recordings on it make the room.
+    const QString recordOn = !chosen.isEmpty() ? chosen : (cover && !stop ? target : QString());
+    if (!recordOn.isEmpty()) {
+        const QString path = record_disk::RecordPathOf(recordOn);
         scheduler->m_recordingAllowed = true;
         if (path != scheduler->m_recordPath) {
             scheduler->m_recordPath = path;
@@ -297,96 +370,94 @@ int CRecordMdl::DiskPass()
     lock.unlock();
     if (cover) {
         const QStringList recording = m_actions.recordingFiles ? m_actions.recordingFiles() : QStringList();
-        CleanPass(roots, margins, target, recording, planWaits);
+        MeasurePace(roots, recording);
+        CleanPass(roots, margins, asked, target, recording, planWaits);
     }
     return kDiskPassMs;
 }
 
-void CRecordMdl::CleanPass(const QStringList& roots, const std::vector<int64_t>& margins, const QString& target,
-                           const QStringList& recording, bool planWaits)
+void CRecordMdl::MeasurePace(const QStringList& roots, const QStringList& recording)
+{
+    // A file seen at the last pass wrote what it grew by; a new one all it holds. The files open
+    // when the watch first looks wrote before it.
+    std::map<QString, qint64> bytes;
+    std::map<QString, qint64> written;
+    for (const QString& path : recording) {
+        const qint64 size = QFileInfo(path).size();
+        bytes[path] = size;
+        const auto before = m_fileBytes.find(path);
+        const qint64 grown = !m_paceSeen ? 0 : before == m_fileBytes.end() ? size : std::max<qint64>(size - before->second, 0);
+        const QString root = CRecordPlanScheduler::RootOf(path, roots);
+        if (!root.isEmpty())
+            written[root] += grown;
+    }
+    m_fileBytes = std::move(bytes);
+    m_paceSeen = true;
+    for (const QString& root : roots) {
+        std::deque<int64_t>& last = m_writtenMb[root];
+        last.push_back((written[root] + (qint64{1} << 20) - 1) >> 20);
+        while (last.size() > static_cast<std::size_t>(kPacePasses))
+            last.pop_front();
+    }
+}
+
+int64_t CRecordMdl::UpcomingMb(const QString& root) const
+{
+    int64_t most = kMinPaceMb;
+    const auto it = m_writtenMb.find(root);
+    if (it != m_writtenMb.end()) {
+        for (int64_t mb : it->second)
+            most = std::max(most, mb);
+    }
+    return most;
+}
+
+void CRecordMdl::TakeCleanResult()
+{
+    if (!m_cleanPending || m_cleaner->isRunning())
+        return;
+    m_cleanPending = false;
+    if (m_cleanFreedMb.load() > 0) {
+        m_nothingLeft.remove(m_cleanRoot);
+        return;
+    }
+    if (!m_nothingLeft.contains(m_cleanRoot))
+        CWriteLogThread::Log(QStringLiteral("record disk %1: no recording is left to delete").arg(m_cleanRoot));
+    m_nothingLeft.insert(m_cleanRoot);
+}
+
+void CRecordMdl::CleanPass(const QStringList& roots, const std::vector<int64_t>& margins,
+                           const std::vector<bool>& asked, const QString& target, const QStringList& recording,
+                           bool planWaits)
 {
     if (m_cleaner->isRunning())
         return;
-    const auto recordedMb = [this](const QString& root) -> int64_t {
-        return m_actions.recordedMb ? m_actions.recordedMb(root) : -1;
-    };
-    // What the last run did, once it is done: the free space must have grown by about what it
-    // deleted (recordings go on meanwhile), or the disk must have its margin again.
-    if (m_cleanPending) {
-        m_cleanPending = false;
-        const int at = static_cast<int>(roots.indexOf(m_cleanRoot));
-        if (at >= 0) {
-            const int64_t now = margins[static_cast<std::size_t>(at)];
-            const int64_t freed = m_cleanFreedMb.load();
-            const int64_t gained = now - m_cleanMarginBefore;
-            if (freed <= 0) {
-                GiveUpCleaning(m_cleanRoot, QStringLiteral("no recording is left to delete"));
-            } else if (2 * gained < freed && now < kMarginMb) {
-                GiveUpCleaning(m_cleanRoot, QStringLiteral("%1 MiB deleted, the free space grew by %2 MiB")
-                                                .arg(freed)
-                                                .arg(gained));
-            } else {
-                m_baselines[m_cleanRoot] = {now, recordedMb(m_cleanRoot), QDateTime::currentSecsSinceEpoch()};
-            }
-        }
-    }
     for (int i = 0; i < roots.size(); ++i) {
         const QString& root = roots[i];
         const int64_t margin = margins[static_cast<std::size_t>(i)];
-        // A disk that has its margin again (the operator made room) is cleaned again when it
-        // needs it.
-        if (margin >= kMarginMb) {
-            m_givenUp.remove(root);
-            const qint64 now = QDateTime::currentSecsSinceEpoch();
-            Baseline& baseline = m_baselines[root];
-            if (m_actions.recordedMb
-                && (baseline.recordedMb < 0 || now - baseline.at >= kBaselineRefreshSeconds || now < baseline.at))
-                baseline = {margin, recordedMb(root), now};
+        if (!asked[static_cast<std::size_t>(i)])
             continue;
-        }
-        if (m_givenUp.contains(root))
-            continue;
+        if (margin >= kMarginMb)
+            m_nothingLeft.remove(root);
+        // Room is made only for a recording: a file being written there, or a window about to
+        // record there by plan.
         bool needed = planWaits && root == target;
         for (const QString& path : recording) {
             if (needed)
                 break;
             needed = !CRecordPlanScheduler::RootOf(path, {root}).isEmpty();
         }
-        if (!needed)
+        // Only what does not fit above the leave space before the next pass.
+        const int64_t upcoming = UpcomingMb(root);
+        if (!needed || margin >= upcoming)
             continue;
-        // Room that other data took since the disk last had room is not for the recordings to
-        // give.
-        const auto last = m_baselines.find(root);
-        if (last != m_baselines.end() && last->second.recordedMb >= 0) {
-            const int64_t recorded = recordedMb(root);
-            const int64_t taken = last->second.margin - margin;
-            const int64_t grown = recorded >= 0 ? std::max<int64_t>(recorded - last->second.recordedMb, 0) : taken;
-            if (taken > 2 * grown + kForeignToleranceMb) {
-                GiveUpCleaning(root, QStringLiteral("%1 MiB were taken since the disk last had room, the recordings "
-                                                    "grew by %2 MiB")
-                                         .arg(taken)
-                                         .arg(grown));
-                continue;
-            }
-        }
         m_cleanRoot = root;
-        m_cleanWantedMb = kMarginMb + kCleanSlackMb - margin;
-        m_cleanMarginBefore = margin;
+        m_cleanWantedMb = upcoming - margin;
         m_cleanFreedMb.store(0);
         m_cleanPending = true;
         StartWorker(*m_cleaner);
         return; // one disk a run
     }
-}
-
-void CRecordMdl::GiveUpCleaning(const QString& root, const QString& why)
-{
-    m_givenUp.insert(root);
-    m_baselines.erase(root);
-    CWriteLogThread::Log(QStringLiteral("record disk %1: overwriting stopped, deleting recordings makes no room (%2)")
-                             .arg(root, why));
-    if (m_actions.diskFull)
-        m_actions.diskFull(root, kDeletingDoesNotHelp);
 }
 
 void CRecordMdl::PlanPass()

@@ -1,17 +1,16 @@
 #pragma once
 // The record module: the workers behind scheduled local recording. The disk watch picks the
-// first record disk with at least 1 GiB above the leave space and makes "<disk>/Records" the
-// record path; when no disk has space left it stops every plan recording and tells the
-// operator which disks are full.
+// first mounted record disk with at least 1 GiB above the leave space and makes "<disk>/Records"
+// the record path. A ticked disk once seen with a file system mounted at its root and now
+// without one (failed, taken out, not mounted at start) is never recorded onto: its empty mount
+// folder lies on the volume above. The operator is told which disk it is.
 //
-// With overwriting allowed, a disk with less than 1 GiB above the leave space gets room made
-// only while a recording needs it: a file is being written to it, or it is the disk the plans
-// record to and a window whose plan applies now shows a channel. The cleaner then deletes the
-// oldest recordings of that disk until the margin is back (and a little more), no more. When
-// deleting does not help (the free space did not grow by what was deleted, other data took
-// more room than the recordings since the disk last had room, or nothing is left to delete),
-// the module stops deleting on that disk and tells the operator, until the disk has the margin
-// again.
+// With overwriting allowed the record disk is kept recording whoever fills it: on every pass,
+// when what the files being written there will write before the next pass no longer fits above
+// the leave space, the cleaner deletes the oldest recordings of that disk until it fits again,
+// no more. Recording stops on the disk (and the operator is told once, naming it) only when it
+// has no room and no recording is left to delete. Without overwriting recording stops when no
+// disk has room above the leave space.
 //
 // The plan check, every 5 seconds while recording is allowed, asks the live view to start or
 // stop each window's plan recording.
@@ -29,6 +28,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,22 +42,20 @@ public:
     static constexpr int kDiskPassMs = 1000;
     static constexpr int kNoDiskPollMs = 5000;
     // Margin above the leave space (MiB) a disk must have to be chosen (the record settings
-    // window asks the same of a disk); below it the cleaner makes room when overwriting is
-    // allowed and a recording needs it.
+    // window asks the same of a disk), and to record again after recording stopped for want of
+    // room.
     static constexpr int64_t kMarginMb = 1024;
-    // The cleaner makes this much more room than the margin, so that it does not run again for
-    // every MiB recorded.
-    static constexpr int64_t kCleanSlackMb = 256;
-    // Between two runs of the cleaner on a disk, the room taken may exceed twice what the
-    // recordings grew by this much before it counts as taken by other data.
-    static constexpr int64_t kForeignToleranceMb = 256;
-    // How often the disk watch notes how a disk with room stands, to tell later who took it.
-    static constexpr qint64 kBaselineRefreshSeconds = 30;
+    // What the recordings write before the next pass is taken as the most they wrote in one of
+    // the last passes (a key picture or a new file comes in bursts) ...
+    static constexpr int kPacePasses = 5;
+    // ... and at least this much (MiB), for recordings that are only starting.
+    static constexpr int64_t kMinPaceMb = 8;
 
     // What the operator is told about record disks.
     enum DiskNotice : int {
-        kNoRoomLeft = 0,          // recording stopped: no record disk has room above the leave space
-        kDeletingDoesNotHelp = 1, // overwriting stopped on the disk: deleting recordings makes no room
+        kNoRoomLeft = 0, // recording stopped on the disk: no room above the leave space (and, with
+                         // overwriting, no recording left to delete)
+        kNotMounted = 2, // a ticked record disk is not mounted: nothing is recorded onto it
     };
 
     // What the workers ask of the rest of the library. DefaultActions posts through the message
@@ -69,15 +67,18 @@ public:
         std::function<void()> stopAll;
         // Tells the operator: `disks` names the record disk or disks (", " between them).
         std::function<void(const QString& disks, int notice)> diskFull;
-        // Deletes the oldest recordings of the disk until `wantedMb` MiB are freed; the MiB freed.
+        // Deletes the oldest recordings of the disk until `wantedMb` MiB are freed; the MiB freed
+        // (0: no recording was left to delete).
         std::function<int64_t(const QString& root, int64_t wantedMb)> clean;
         // Finishes and indexes what an earlier run left in a record folder (files changed
         // before the millisecond given); false when it cannot yet (no user's index is open).
         std::function<bool(const QString& folder, qint64 before)> recover;
         // The paths of the files being written now.
         std::function<QStringList()> recordingFiles;
-        // The MiB of the recordings on the disk, indexed and being written; unset: not known.
-        std::function<int64_t(const QString& root)> recordedMb;
+        // The record disks seen with a file system mounted at their root, kept across runs
+        // (read once, written when one is added); unset: kept while the module lives.
+        std::function<QStringList()> loadMountPoints;
+        std::function<void(const QStringList& roots)> saveMountPoints;
         // Whether the live-view window shows a channel, so its plan would record; unset: yes.
         std::function<bool(int wnd)> windowOpen;
     };
@@ -118,13 +119,18 @@ private:
     // Sleeps `ms` unless the stop comes first; false once stopped.
     bool Pause(int ms);
     void StartWorker(CMyThread& worker);
-    // With overwriting allowed: looks at what the last run of the cleaner did and starts the
-    // next where a recording needs room. `margins` are those of `roots`; `target` is the disk
-    // the plans record to; `planWaits` is set when a window whose plan applies shows a channel.
-    void CleanPass(const QStringList& roots, const std::vector<int64_t>& margins, const QString& target,
-                   const QStringList& recording, bool planWaits);
-    // Stops deleting on the disk and tells the operator.
-    void GiveUpCleaning(const QString& root, const QString& why);
+    // What the files being written wrote on each disk since the last pass.
+    void MeasurePace(const QStringList& roots, const QStringList& recording);
+    // MiB the recordings on the disk will write before the next pass.
+    int64_t UpcomingMb(const QString& root) const;
+    // Looks at the cleaner's last run once it has ended.
+    void TakeCleanResult();
+    // With overwriting allowed: starts the cleaner where the recordings' next pass does not fit.
+    // `margins` are those of `roots` (only disks whose free space was `asked` are cleaned);
+    // `target` is the disk the plans record to; `planWaits` is set when a window whose plan
+    // applies shows a channel.
+    void CleanPass(const QStringList& roots, const std::vector<int64_t>& margins, const std::vector<bool>& asked,
+                   const QString& target, const QStringList& recording, bool planWaits);
 
     Actions m_actions;
     LocalNow m_now;
@@ -136,23 +142,21 @@ private:
     bool m_stop = false;
     // Disk watch only.
     bool m_sawDisks = false;
-    bool m_saidFull = false;    // the disk-full notice went out and no disk had room since
+    bool m_stoppedFull = false; // recording stopped for want of room and no disk had the margin since
+    bool m_mountPointsLoaded = false;
+    QSet<QString> m_mountPoints;   // disks seen with a file system mounted at their root
+    QSet<QString> m_saidUnmounted; // disks the operator was told are not mounted, until they are again
     const qint64 m_startedAt;   // milliseconds since 1970: files changed since belong to this run
     QSet<QString> m_recovered;  // record folders looked at for an earlier run's files
     // The cleaner's run: set by the disk watch while the cleaner does not run.
     QString m_cleanRoot;
     int64_t m_cleanWantedMb = 0;
-    int64_t m_cleanMarginBefore = 0;
     bool m_cleanPending = false; // a run was started and not looked at since
     std::atomic<int64_t> m_cleanFreedMb{0};
-    // How a disk stood when it last had room: after a run of the cleaner that helped, or on a
-    // pass that found it with its margin (looked at again every kBaselineRefreshSeconds). The
-    // room taken since is set against what the recordings grew by.
-    struct Baseline {
-        int64_t margin = 0;
-        int64_t recordedMb = -1; // -1: not known
-        qint64 at = 0;           // seconds since 1970
-    };
-    std::map<QString, Baseline> m_baselines;
-    QSet<QString> m_givenUp;    // disks where deleting did not help, until they have the margin again
+    QSet<QString> m_nothingLeft; // disks whose last run found no recording left to delete
+    // What the files being written held at the last pass, and what each disk's recordings wrote
+    // in the last passes (MiB, newest last).
+    bool m_paceSeen = false;
+    std::map<QString, qint64> m_fileBytes;
+    std::map<QString, std::deque<int64_t>> m_writtenMb;
 };

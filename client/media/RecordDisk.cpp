@@ -1,8 +1,11 @@
 #include "media/RecordDisk.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 namespace record_disk {
@@ -11,6 +14,7 @@ namespace {
 
 QMutex g_queryMutex;
 SpaceQuery g_query;
+MountCheck g_mountCheck;
 
 bool SystemSpace(const QString& root, uint64_t& freeBytes, uint64_t& totalBytes)
 {
@@ -22,7 +26,46 @@ bool SystemSpace(const QString& root, uint64_t& freeBytes, uint64_t& totalBytes)
     return true;
 }
 
+bool SystemMounted(const QString& root)
+{
+    const QString folder = QDir::cleanPath(root);
+    if (folder == QLatin1String("/"))
+        return true;
+    const QString parent = QFileInfo(folder).path();
+    const QByteArray path = QFile::encodeName(folder);
+    const QByteArray above = QFile::encodeName(parent);
+    struct stat own {};
+    struct stat up {};
+    if (folder.isEmpty() || ::stat(path.constData(), &own) != 0 || !S_ISDIR(own.st_mode)
+        || ::stat(above.constData(), &up) != 0)
+        return false;
+    if (own.st_dev != up.st_dev)
+        return true;
+    // The same device as the folder above: still a disk of its own when its file system answers
+    // for it apart from the folder above.
+    struct statvfs ownSpace {};
+    struct statvfs upSpace {};
+    return ::statvfs(path.constData(), &ownSpace) == 0 && ::statvfs(above.constData(), &upSpace) == 0
+        && ownSpace.f_fsid != upSpace.f_fsid;
+}
+
 } // namespace
+
+void SetMountCheck(MountCheck check)
+{
+    QMutexLocker lock(&g_queryMutex);
+    g_mountCheck = std::move(check);
+}
+
+bool IsMounted(const QString& root)
+{
+    MountCheck check;
+    {
+        QMutexLocker lock(&g_queryMutex);
+        check = g_mountCheck;
+    }
+    return check ? check(root) : SystemMounted(root);
+}
 
 void SetSpaceQuery(SpaceQuery query)
 {
@@ -49,13 +92,6 @@ bool GetDiskSpace(int64_t& out, const QString& root, int unit)
     else
         return false;
     return true;
-}
-
-int64_t GetFreeSpaceAboveReserve(const QString& root, int leaveSpaceMb)
-{
-    int64_t freeMb = 0;
-    GetDiskSpace(freeMb, root, kFreeMiB);
-    return freeMb - leaveSpaceMb;
 }
 
 QString RecordPathOf(const QString& root)

@@ -378,23 +378,6 @@ CStorageManager::Freed CStorageManager::freeRecordSpace(const QString& root, qin
     return freed;
 }
 
-qint64 CStorageManager::recordedBytes(const QString& root)
-{
-    QStringList conditions;
-    QVariantList values;
-    RootConditions({root}, conditions, values);
-    if (conditions.isEmpty())
-        return 0;
-    QMutexLocker lock(&m_fileMutex);
-    writeQueuedLocked();
-    QSqlQuery query = Query();
-    if (!Exec(query, QStringLiteral("select ifnull(sum(FileSize), 0) from ManualRecord where ") + conditions.front(),
-              values)
-        || !query.next())
-        return 0;
-    return query.value(0).toLongLong() * 1024;
-}
-
 bool CStorageManager::removeRecordFile(const QString& path, const QStringList& roots)
 {
     // Only indexed recordings that really lie under a record disk are touched; ".." tricks in

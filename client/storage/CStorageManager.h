@@ -71,8 +71,6 @@ public:
     // written) stay; a file that cannot be removed keeps its row and the next oldest is taken
     // instead; a row whose file is gone goes without counting.
     Freed freeRecordSpace(const QString& root, qint64 wantedBytes, const QStringList& keep);
-    // The bytes of the indexed recordings under `root`, by their rows.
-    qint64 recordedBytes(const QString& root);
 
     bool insertPlan(const Pelk_RecordPlan& plan);
     bool updatePlan(const Pelk_RecordPlan& plan);

@@ -32,9 +32,9 @@ constexpr int kDownloadRefused = 1;
 constexpr int kDownloadCut = 2;
 constexpr int kDownloadNoFile = 3;
 
-// Why this client's own disk-full alarm was raised (its d): recording stopped for want of room,
-// or deleting recordings makes no room on the disk.
-constexpr int kDiskDeletingDoesNotHelp = 1;
+// Why this client's own disk-full alarm was raised (its d): recording stopped for want of room
+// (0), or a ticked record disk is not mounted (2).
+constexpr int kDiskNotMounted = 2;
 
 // A text the library hands over for the duration of a call, copied and bounded.
 QByteArray copyText(intptr_t pointer, int maxBytes)
@@ -408,10 +408,8 @@ void CGlobalLogic::dispatchAlarm(int alarmType, int device, int channel, int tim
         // The alarm row and the log name the disk; the toast says what happened on it.
         const QString disk = QString::fromUtf8(copyText(disks, kPathBufferSize));
         const QString shown = disk.isEmpty() ? tr("the record disks") : disk;
-        if (why == kDiskDeletingDoesNotHelp)
-            COperatorNotice::raise(tr("Overwriting stopped on %1: deleting recordings makes no room there (other data "
-                                      "fills the disk, or no recording is left). The recordings are kept.")
-                                       .arg(shown));
+        if (why == kDiskNotMounted)
+            COperatorNotice::raise(tr("Record disk %1 is not mounted: nothing is recorded onto it.").arg(shown));
         else
             COperatorNotice::raise(tr("Recording stopped: no room above the reserve space on %1.").arg(shown));
         FieldText::copy(disk, record.Info);

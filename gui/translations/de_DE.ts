@@ -3300,8 +3300,8 @@
         <translation>den Aufnahmedatenträgern</translation>
     </message>
     <message>
-        <source>Overwriting stopped on %1: deleting recordings makes no room there (other data fills the disk, or no recording is left). The recordings are kept.</source>
-        <translation>Überschreiben auf %1 angehalten: Das Löschen von Aufnahmen schafft dort keinen Platz (andere Daten füllen den Datenträger, oder es ist keine Aufnahme mehr übrig). Die Aufnahmen bleiben erhalten.</translation>
+        <source>Record disk %1 is not mounted: nothing is recorded onto it.</source>
+        <translation>Aufnahmedatenträger %1 ist nicht eingehängt: Es wird nichts darauf aufgenommen.</translation>
     </message>
     <message>
         <source>Recording stopped: no room above the reserve space on %1.</source>

@@ -207,7 +207,7 @@ constexpr std::size_t State = 56;
 
 // NOTE_DISK_FULL, from the record module.
 namespace DiskFullSlot {
-constexpr std::size_t Notice = 16;     // 0 recording stopped for want of room, 1 deleting makes no room
+constexpr std::size_t Notice = 16;     // 0 recording stopped for want of room, 2 the disk is not mounted
 constexpr std::size_t Disks = 64;      // the record disk or disks, UTF-8
 constexpr std::size_t DisksSize = 256;
 } // namespace DiskFullSlot

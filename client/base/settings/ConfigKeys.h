@@ -40,6 +40,9 @@ inline constexpr CBoolSetting OnvifAllowBasicRtsp{"Onvif/AllowBasicRtsp", false}
 // Seconds an ONVIF live stream may bring no data before its device counts as lost (and is
 // reconnected as a lost device of the maker's protocol is).
 inline constexpr CIntSetting OnvifStreamStallSeconds{"Onvif/StreamStallSeconds", 10};
+// Record disks the record module has seen with a file system mounted at their root: such a
+// folder without one later is a disk that is gone, not a place to record.
+inline constexpr CTextListSetting RecordMountPoints{"Record/MountPoints", CEmptyList{}};
 // The program's language (Kestrup loads translations/Kestrup/<language>.qm); empty: none.
 // Spelt as Orvane writes it.
 inline constexpr CTextSetting LocalLanguage{"Local/language", ""};

@@ -793,10 +793,10 @@ TEST_F(MonitorHandleTest, ADiskFullStopIsRaisedAsADiskFullAlarmOfNoDeviceNamingT
     ModuleMessage full = MakeMessage(NOTE_DISK_FULL, MSG_NOTIFY);
     std::strcpy(reinterpret_cast<char*>(full.Area(DiskFullSlot::Disks)), "/media/rec1, /media/rec2");
     Notify(full);
-    ModuleMessage giveUp = MakeMessage(NOTE_DISK_FULL, MSG_NOTIFY);
-    giveUp.SetInt(DiskFullSlot::Notice, 1);
-    std::strcpy(reinterpret_cast<char*>(giveUp.Area(DiskFullSlot::Disks)), "/media/rec1");
-    Notify(giveUp);
+    ModuleMessage unmounted = MakeMessage(NOTE_DISK_FULL, MSG_NOTIFY);
+    unmounted.SetInt(DiskFullSlot::Notice, 2);
+    std::strcpy(reinterpret_cast<char*>(unmounted.Area(DiskFullSlot::Disks)), "/media/rec1");
+    Notify(unmounted);
     ASSERT_TRUE(WaitEvents(2));
     const std::vector<Seen> events = Events();
     const Seen alarm = events[0];
@@ -807,7 +807,7 @@ TEST_F(MonitorHandleTest, ADiskFullStopIsRaisedAsADiskFullAlarmOfNoDeviceNamingT
     EXPECT_EQ(alarm.text, "/media/rec1, /media/rec2") << "the disks, in p2";
     EXPECT_EQ(alarm.d, 0) << "recording stopped";
     EXPECT_EQ(events[1].text, "/media/rec1");
-    EXPECT_EQ(events[1].d, 1) << "deleting recordings makes no room";
+    EXPECT_EQ(events[1].d, 2) << "the disk is not mounted";
 }
 
 // While a recording runs its tag says whom it belongs to; once the index holds the file (or the

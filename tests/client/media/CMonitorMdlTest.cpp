@@ -786,6 +786,7 @@ public:
             freeBytes = totalBytes = uint64_t{8000} << 20;
             return true;
         });
+        record_disk::SetMountCheck([](const QString&) { return true; }); // a disk is mounted there
         CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
         QMutexLocker lock(&scheduler->Mutex());
         scheduler->m_disks = {root.toStdString()};
@@ -794,6 +795,7 @@ public:
     ~PlanDisk()
     {
         record_disk::SetSpaceQuery({});
+        record_disk::SetMountCheck({});
         CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
         QMutexLocker lock(&scheduler->Mutex());
         scheduler->m_disks.clear();

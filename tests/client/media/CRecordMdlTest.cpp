@@ -24,6 +24,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace {
@@ -116,10 +117,16 @@ protected:
             totalBytes = freeBytes;
             return true;
         });
+        // Every disk the fake plays is mounted, but those a case takes out.
+        record_disk::SetMountCheck([this](const QString& root) {
+            std::lock_guard<std::mutex> lock(m_spaceMutex);
+            return m_unmounted.count(root) == 0;
+        });
     }
     void TearDown() override
     {
         record_disk::SetSpaceQuery({});
+        record_disk::SetMountCheck({});
         ResetScheduler();
     }
     // Every case starts from the scheduler's defaults whatever ran before.
@@ -163,6 +170,7 @@ protected:
 
     std::mutex m_spaceMutex;
     std::map<QString, int64_t> m_freeMb;
+    std::set<QString> m_unmounted;
     Calls m_calls;
 };
 
@@ -218,7 +226,7 @@ TEST_F(RecordModule, EachRecordFolderIsRecoveredOnceBeforeItIsRecordedInto)
     EXPECT_EQ(looked[3].first, QStringLiteral("/e/Records"));
 }
 
-TEST_F(RecordModule, LowSpaceCleansWhenOverwritingIsAllowedAndARecordingNeedsItAndFullStopsEverything)
+TEST_F(RecordModule, LowSpaceCleansOnlyWhatTheNextPassDoesNotFitAndFullStopsWithoutOverwriting)
 {
     struct Case {
         const char* what;
@@ -226,16 +234,19 @@ TEST_F(RecordModule, LowSpaceCleansWhenOverwritingIsAllowedAndARecordingNeedsItA
         bool cover;
         bool recording; // a file is being written to the disk
         bool queryWorks;
-        bool cleans;
+        int64_t wantedMb; // what the cleaner is asked for; 0: it does not run
         bool full;
     } cases[] = {
-        {"margin 500, cover, recording", 5500, true, true, true, true, false},
-        {"margin 500, cover, nothing recording", 5500, true, false, true, false, false},
-        {"margin 500, no cover", 5500, false, true, true, false, false},
-        {"no margin, cover, recording", 4000, true, true, true, true, true},
-        {"no margin, cover, nothing recording", 4000, true, false, true, false, true},
-        {"no margin, no cover", 4000, false, true, true, false, true},
-        {"a disk that cannot be asked", 9000, false, false, false, false, true},
+        {"margin 500, cover, recording: the next pass fits", 5500, true, true, true, 0, false},
+        {"margin 5, cover, recording", 5005, true, true, true, CRecordMdl::kMinPaceMb - 5, false},
+        {"margin 5, cover, nothing recording", 5005, true, false, true, 0, false},
+        {"margin 5, no cover", 5005, false, true, true, 0, false},
+        {"no margin, cover, recording: recordings are left to delete", 4000, true, true, true,
+         CRecordMdl::kMinPaceMb + 1000, false},
+        {"no margin, cover, nothing recording", 4000, true, false, true, 0, false},
+        {"no margin, no cover", 4000, false, true, true, 0, true},
+        {"a disk that cannot be asked", 9000, false, false, false, 0, true},
+        {"a disk that cannot be asked, cover, recording: nothing is deleted", 9000, true, true, false, 0, true},
     };
     for (const Case& c : cases) {
         Calls calls;
@@ -248,36 +259,33 @@ TEST_F(RecordModule, LowSpaceCleansWhenOverwritingIsAllowedAndARecordingNeedsItA
             scheduler->m_recordingAllowed = true; // a disk was chosen on an earlier pass
         }
         if (c.recording)
-            calls.recording = {QStringLiteral("/e/Records/1/20240316120000000.avi")};
+            calls.recording = {root + QStringLiteral("/Records/1/20240316120000000.avi")};
         CRecordMdl module(Record(calls), {}, false);
         module.DiskPass();
-        if (c.cleans) {
+        if (c.wantedMb > 0) {
             EXPECT_TRUE(waitUntil([&] { return calls.cleaned.load() == 1; })) << c.what;
         }
         module.stopRecordThread();
-        EXPECT_EQ(calls.cleaned, c.cleans ? 1 : 0) << c.what;
+        EXPECT_EQ(calls.cleaned, c.wantedMb > 0 ? 1 : 0) << c.what;
         EXPECT_EQ(calls.stopAll, c.full ? 1 : 0) << c.what;
         EXPECT_EQ(calls.diskFull, c.full ? 1 : 0) << c.what;
-        EXPECT_EQ(Allowed(), !c.full) << c.what << ": a small margin keeps recording allowed";
+        EXPECT_EQ(Allowed(), !c.full) << c.what;
         if (c.full) {
             EXPECT_EQ(calls.Notices(), (std::vector<std::pair<QString, int>>{{root, CRecordMdl::kNoRoomLeft}}))
                 << c.what << ": the operator is told which disk";
         }
-        if (c.cleans) {
-            const int64_t margin = c.freeMb - 5000;
-            EXPECT_EQ(calls.CleanRuns(), (std::vector<std::pair<QString, int64_t>>{
-                                             {root, CRecordMdl::kMarginMb + CRecordMdl::kCleanSlackMb - margin}}))
-                << c.what << ": as much room as the margin needs, on the disk that needs it";
+        if (c.wantedMb > 0) {
+            EXPECT_EQ(calls.CleanRuns(), (std::vector<std::pair<QString, int64_t>>{{root, c.wantedMb}}))
+                << c.what << ": as much room as the next pass needs, on the disk that needs it";
         }
     }
 }
 
-// Overwrite on a disk that other data fills: the recordings are deleted only while a recording
-// needs the room, only as much as it needs, and no more once deleting does not make room.
+// Overwrite makes room only while a recording needs it.
 TEST_F(RecordModule, NothingIsDeletedWhileNoWindowRecordsToTheDisk)
 {
     const QString root = QStringLiteral("/e");
-    Disks({{root, 5000 + 500}}, true); // less than a GiB above the reserve, and it stays so
+    Disks({{root, 5000 + 2}}, true); // no room for a pass of recording, and it stays so
     Pelk_RecordPlan plan;
     plan.Wnd = 0;
     plan.Enable = 1;
@@ -295,10 +303,10 @@ TEST_F(RecordModule, NothingIsDeletedWhileNoWindowRecordsToTheDisk)
 }
 
 // The case of the report with the real index: 17 recordings on a disk with less than a GiB
-// above the reserve, overwriting allowed, a plan for every day, no window recording. Several
-// passes later every recording and its row are still there; once a window records, only the
-// oldest that make the room it needs go, and no more after deleting did not help.
-TEST_F(RecordModule, OverwriteOnADiskThatOtherDataFillsKeepsTheRecordingHistory)
+// above the reserve, overwriting allowed, a plan for every day. Whether a window records or
+// not, every recording and its row are still there after many passes: the reserve is not
+// threatened.
+TEST_F(RecordModule, OverwriteOnADiskWithLessThanAGigabyteAboveTheReserveKeepsTheRecordingHistory)
 {
     QTemporaryDir data;
     QTemporaryDir disk;
@@ -326,7 +334,7 @@ TEST_F(RecordModule, OverwriteOnADiskThatOtherDataFillsKeepsTheRecordingHistory)
         std::snprintf(row.FilePath, sizeof row.FilePath, "%s", files.back().toUtf8().constData());
         ASSERT_TRUE(store.insertRecordFile(row));
     }
-    Disks({{root, 5000 + 500}}, true); // other data keeps the disk at that, whatever is deleted
+    Disks({{root, 5000 + 500}}, true);
     Pelk_RecordPlan plan;
     plan.Wnd = 0;
     plan.Enable = 1;
@@ -349,36 +357,29 @@ TEST_F(RecordModule, OverwriteOnADiskThatOtherDataFillsKeepsTheRecordingHistory)
         QList<RecordFileItem> out;
         return store.queryRecordFilesByChannel(4, 1, 0, INT_MAX, out, 0);
     };
-    for (int pass = 0; pass < 8; ++pass) {
-        module.DiskPass();
-        ASSERT_TRUE(waitUntil([&] { return !module.CleanerRunning(); }));
-    }
-    EXPECT_EQ(present(), kFiles);
-    EXPECT_EQ(rows(), kFiles);
-
-    // A window records to the disk now.
-    {
-        std::lock_guard<std::mutex> lock(m_calls.mutex);
-        m_calls.windowsOpen = true;
-    }
-    for (int pass = 0; pass < 8; ++pass) {
-        module.DiskPass();
-        ASSERT_TRUE(waitUntil([&] { return !module.CleanerRunning(); }));
+    for (bool windowOpen : {false, true}) {
+        {
+            std::lock_guard<std::mutex> lock(m_calls.mutex);
+            m_calls.windowsOpen = windowOpen;
+        }
+        for (int pass = 0; pass < 8; ++pass) {
+            module.DiskPass();
+            ASSERT_TRUE(waitUntil([&] { return !module.CleanerRunning(); }));
+        }
+        EXPECT_EQ(present(), kFiles) << "a window records: " << windowOpen;
+        EXPECT_EQ(rows(), kFiles) << "a window records: " << windowOpen;
     }
     module.stopRecordThread();
-    // 780 MiB wanted: the four oldest files of 256 MiB.
-    EXPECT_EQ(present(), kFiles - 4);
-    EXPECT_EQ(rows(), kFiles - 4);
-    for (int i = 0; i < kFiles; ++i)
-        EXPECT_EQ(QFileInfo::exists(files[i]), i >= 4) << i;
-    EXPECT_EQ(m_calls.cleaned, 1);
-    EXPECT_EQ(m_calls.Notices(), (std::vector<std::pair<QString, int>>{{root, CRecordMdl::kDeletingDoesNotHelp}}));
+    EXPECT_EQ(m_calls.cleaned, 0);
+    EXPECT_TRUE(m_calls.Notices().empty());
+    EXPECT_TRUE(Allowed());
 }
 
 TEST_F(RecordModule, AWindowAboutToRecordGetsRoomOnTheDiskThePlansRecordTo)
 {
-    // The first disk has too little room, the second none; the plans recorded on the second.
-    Disks({{QStringLiteral("/d"), 5000 + 700}, {QStringLiteral("/e"), 5000 + 300}}, true);
+    // The first disk has too little room for the margin, the second none at all; the plans
+    // recorded on the second.
+    Disks({{QStringLiteral("/d"), 5000 + 700}, {QStringLiteral("/e"), 5000 - 300}}, true);
     {
         CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
         QMutexLocker lock(&scheduler->Mutex());
@@ -396,139 +397,465 @@ TEST_F(RecordModule, AWindowAboutToRecordGetsRoomOnTheDiskThePlansRecordTo)
     };
     m_calls.freesMb = 10000;
     CRecordMdl module(Record(m_calls), {}, false);
-    module.DiskPass();
-    ASSERT_TRUE(waitUntil([&] { return m_calls.cleaned.load() == 1 && !module.CleanerRunning(); }));
-    EXPECT_EQ(m_calls.CleanRuns(), (std::vector<std::pair<QString, int64_t>>{
-                                       {QStringLiteral("/e"), CRecordMdl::kMarginMb + CRecordMdl::kCleanSlackMb - 300}}));
-    module.DiskPass();
-    EXPECT_EQ(RecordPath(), QStringLiteral("/e/Records")) << "the disk has its margin again";
-    for (int pass = 0; pass < 4; ++pass)
+    for (int pass = 0; pass < 6; ++pass) {
         module.DiskPass();
+        ASSERT_TRUE(waitUntil([&] { return !module.CleanerRunning(); }));
+    }
     module.stopRecordThread();
-    EXPECT_EQ(m_calls.cleaned, 1) << "no more than needed";
+    EXPECT_EQ(m_calls.CleanRuns(), (std::vector<std::pair<QString, int64_t>>{
+                                       {QStringLiteral("/e"), CRecordMdl::kMinPaceMb + 300}}))
+        << "once, as much as a starting recording needs";
+    EXPECT_EQ(RecordPath(), QStringLiteral("/e/Records"));
+    EXPECT_TRUE(Allowed());
     EXPECT_TRUE(m_calls.Notices().empty());
 }
 
-TEST_F(RecordModule, DeletingStopsWhenTheFreeSpaceDoesNotGrowAndTheOperatorIsToldOnce)
+// Whoever fills the disk, recordings are deleted as long as any is left, and recording goes on
+// without a word to the operator; once none is left recording stops, the operator is told once
+// naming the disk, and again only after the disk had room in between.
+TEST_F(RecordModule, RecordingStopsOnlyWhenNoRecordingIsLeftToDeleteAndTheOperatorIsToldOnce)
 {
     const QString root = QStringLiteral("/e");
-    Disks({{root, 5000 + 500}}, true); // the free space never grows, whatever is deleted
+    Disks({{root, 5000 - 500}}, true); // the free space never grows, whatever is deleted
     {
         CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
         QMutexLocker lock(&scheduler->Mutex());
         scheduler->m_recordingAllowed = true; // the disk was chosen on an earlier pass
+        scheduler->m_recordPath = QStringLiteral("/e/Records");
     }
     m_calls.recording = {QStringLiteral("/e/Records/2/20240316120000000.avi")};
     CRecordMdl module(Record(m_calls), {}, false);
-    for (int pass = 0; pass < 8; ++pass) {
-        module.DiskPass();
-        ASSERT_TRUE(waitUntil([&] { return !module.CleanerRunning(); }));
-    }
-    EXPECT_EQ(m_calls.cleaned, 1) << "one run, then no more";
-    EXPECT_EQ(m_calls.CleanRuns().front().second, CRecordMdl::kMarginMb + CRecordMdl::kCleanSlackMb - 500);
-    EXPECT_EQ(m_calls.Notices(), (std::vector<std::pair<QString, int>>{{root, CRecordMdl::kDeletingDoesNotHelp}}));
-    EXPECT_TRUE(Allowed()) << "what is left records on";
-
-    // Once the operator made room the disk is cleaned again when it needs it.
-    Disks({{root, 5000 + 2000}}, true);
-    module.DiskPass();
-    Disks({{root, 5000 + 400}}, true);
-    module.DiskPass();
-    ASSERT_TRUE(waitUntil([&] { return m_calls.cleaned.load() == 2 && !module.CleanerRunning(); }));
-    module.DiskPass();
-    module.stopRecordThread();
-    EXPECT_EQ(m_calls.diskFull, 2) << "told again for the new spell";
-}
-
-TEST_F(RecordModule, NothingLeftToDeleteStopsTheCleanerToo)
-{
-    const QString root = QStringLiteral("/e");
-    Disks({{root, 5000 + 500}}, true);
-    m_calls.recording = {QStringLiteral("/e/Records/2/20240316120000000.avi")};
-    m_calls.freesMb = 0;
-    CRecordMdl module(Record(m_calls), {}, false);
-    for (int pass = 0; pass < 5; ++pass) {
-        module.DiskPass();
-        ASSERT_TRUE(waitUntil([&] { return !module.CleanerRunning(); }));
-    }
-    module.stopRecordThread();
-    EXPECT_EQ(m_calls.cleaned, 1);
-    EXPECT_EQ(m_calls.Notices(), (std::vector<std::pair<QString, int>>{{root, CRecordMdl::kDeletingDoesNotHelp}}));
-}
-
-// The disk had room, then other data took it while the recordings grew by little: nothing is
-// deleted for it at all, and the operator is told.
-TEST_F(RecordModule, RoomOtherDataTookSinceTheDiskHadRoomIsNotMadeFromTheRecordings)
-{
-    const QString root = QStringLiteral("/e");
-    m_calls.recording = {QStringLiteral("/e/Records/2/20240316120000000.avi")};
-    std::atomic<int64_t> recordedMb{40000};
-    CRecordMdl::Actions actions = Record(m_calls);
-    actions.recordedMb = [&recordedMb](const QString&) { return recordedMb.load(); };
-    CRecordMdl module(actions, {}, false);
-    Disks({{root, 5000 + 3000}}, true);
-    module.DiskPass();
-    recordedMb += 50;
-    Disks({{root, 5000 + 500}}, true); // 2500 MiB gone, 50 of them to the recordings
-    for (int pass = 0; pass < 4; ++pass) {
-        module.DiskPass();
-        ASSERT_TRUE(waitUntil([&] { return !module.CleanerRunning(); }));
-    }
-    module.stopRecordThread();
-    EXPECT_EQ(m_calls.cleaned, 0);
-    EXPECT_EQ(m_calls.Notices(), (std::vector<std::pair<QString, int>>{{root, CRecordMdl::kDeletingDoesNotHelp}}));
-    EXPECT_EQ(RecordPath(), QStringLiteral("/e/Records")) << "recording goes on while there is room";
-}
-
-// Deleting made room, and then other data took it faster than the recordings grew: the room
-// is not made again out of the recordings.
-TEST_F(RecordModule, RoomThatOtherDataTakesIsNotMadeAgainFromTheRecordings)
-{
-    const QString root = QStringLiteral("/e");
-    Disks({{root, 5000 + 500}}, true);
-    m_calls.recording = {QStringLiteral("/e/Records/2/20240316120000000.avi")};
-    m_calls.onClean = [this](const QString& disk, int64_t freed) {
-        std::lock_guard<std::mutex> lock(m_spaceMutex);
-        m_freeMb[disk] += freed;
+    const auto passes = [&](int count) {
+        for (int pass = 0; pass < count; ++pass) {
+            module.DiskPass();
+            ASSERT_TRUE(waitUntil([&] { return !module.CleanerRunning(); }));
+        }
     };
-    m_calls.freesMb = 10000;
-    std::atomic<int64_t> recordedMb{40000};
+    passes(8);
+    EXPECT_EQ(m_calls.cleaned, 8) << "a run every pass while recordings are deleted";
+    EXPECT_TRUE(m_calls.Notices().empty()) << "no alarm on a disk that still records";
+    EXPECT_TRUE(Allowed());
+    EXPECT_EQ(m_calls.stopAll, 0);
+
+    {
+        std::lock_guard<std::mutex> lock(m_calls.mutex);
+        m_calls.freesMb = 0; // nothing is left to delete
+    }
+    passes(5);
+    EXPECT_EQ(m_calls.Notices(), (std::vector<std::pair<QString, int>>{{root, CRecordMdl::kNoRoomLeft}}));
+    EXPECT_FALSE(Allowed());
+    EXPECT_GE(m_calls.stopAll, 1);
+
+    // New recordings to delete do not start recording again on a disk without the margin.
+    {
+        std::lock_guard<std::mutex> lock(m_calls.mutex);
+        m_calls.freesMb = 300;
+        m_calls.recording.clear();
+    }
+    passes(3);
+    EXPECT_FALSE(Allowed());
+
+    // Once the operator made room the disk records, and is told again for the next spell.
+    Disks({{root, 5000 + 2000}}, true);
+    passes(1);
+    EXPECT_TRUE(Allowed());
+    {
+        std::lock_guard<std::mutex> lock(m_calls.mutex);
+        m_calls.freesMb = 0;
+        m_calls.recording = {QStringLiteral("/e/Records/2/20240316130000000.avi")};
+    }
+    Disks({{root, 5000 - 400}}, true);
+    passes(3);
+    module.stopRecordThread();
+    EXPECT_EQ(m_calls.diskFull, 2);
+    EXPECT_FALSE(Allowed());
+}
+
+// A record disk played in full for many passes of the disk watch: real (sparse) recordings in
+// a folder, indexed in a real index as each closes, and a free space the test keeps: the disk's
+// size less other data and the recordings, less the leave space of 5000 MiB.
+class SimulatedRecordDisk {
+public:
+    SimulatedRecordDisk(const QString& root, CStorageManager& store, int windows, int64_t kibPerPass,
+                        int passesPerFile)
+        : m_root(root), m_store(store), m_windows(windows), m_kibPerPass(kibPerPass), m_passesPerFile(passesPerFile)
+    {
+        for (int wnd = 1; wnd <= windows; ++wnd)
+            QDir().mkpath(QStringLiteral("%1/Records/%2").arg(root).arg(wnd));
+    }
+    // Closed recordings of an earlier day, oldest first.
+    bool History(int files, int64_t mb)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (int i = 0; i < files; ++i) {
+            const QString path = Create(1, m_start - 86400 + i * 60);
+            if (path.isEmpty() || !QFile::resize(path, mb << 20))
+                return false;
+            m_usedBytes += mb << 20;
+            Close(path, m_start - 86400 + i * 60, mb << 20);
+        }
+        return true;
+    }
+    // One pass of recording, while the module allows it: every window's file grows, and a file
+    // that is long enough is closed (indexed) and the next one begun.
+    void Record(bool allowed)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_pass;
+        if (!allowed) {
+            CloseAll();
+            return;
+        }
+        if (m_open.empty()) {
+            for (int wnd = 1; wnd <= m_windows; ++wnd)
+                m_open.push_back({Create(wnd, m_start + m_pass), m_start + m_pass, 0});
+        }
+        for (OpenFile& file : m_open) {
+            file.bytes += m_kibPerPass << 10;
+            QFile::resize(file.path, file.bytes);
+            m_usedBytes += m_kibPerPass << 10;
+        }
+        if (m_pass % m_passesPerFile == 0)
+            CloseAll();
+    }
+    void AddOther(int64_t mb)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_otherMb += mb;
+    }
+    int64_t UsedMb()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_usedBytes >> 20;
+    }
+    int64_t FreeMb(int64_t sizeMb)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return sizeMb - m_otherMb - (m_usedBytes >> 20);
+    }
+    QStringList Open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        QStringList paths;
+        for (const OpenFile& file : m_open)
+            paths << file.path;
+        return paths;
+    }
+    // The cleaner's run: the oldest recordings go from the index and the disk.
+    CStorageManager::Freed Clean(int64_t wantedMb)
+    {
+        const QStringList open = Open();
+        const CStorageManager::Freed freed = m_store.freeRecordSpace(m_root, qint64{wantedMb} << 20, open);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_usedBytes -= freed.bytes;
+        m_deleted += freed.files;
+        return freed;
+    }
+    // Whether exactly the `m_deleted` oldest closed recordings are gone.
+    bool OldestGone()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const std::size_t gone = static_cast<std::size_t>(m_deleted);
+        return gone <= m_closed.size() && (gone == 0 || !QFileInfo::exists(m_closed[gone - 1]))
+            && (gone == m_closed.size() || QFileInfo::exists(m_closed[gone]));
+    }
+    int Deleted()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_deleted;
+    }
+    int Closed()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return static_cast<int>(m_closed.size());
+    }
+
+private:
+    struct OpenFile {
+        QString path;
+        qint64 start;
+        qint64 bytes;
+    };
+    QString Create(int wnd, qint64 start)
+    {
+        const QString path = QStringLiteral("%1/Records/%2/%3.avi")
+                                 .arg(m_root)
+                                 .arg(wnd)
+                                 .arg(QDateTime::fromSecsSinceEpoch(start).toString(QStringLiteral("yyyyMMddhhmmss")));
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) ? path : QString();
+    }
+    void Close(const QString& path, qint64 start, qint64 bytes)
+    {
+        RecordFileItem row;
+        row.DevID = 4;
+        row.Channel = 1;
+        row.Type = 3;
+        row.StartTime = static_cast<int32_t>(start);
+        row.EndTime = static_cast<int32_t>(start + 60);
+        row.FileSize = static_cast<int32_t>(bytes >> 10);
+        std::snprintf(row.FilePath, sizeof row.FilePath, "%s", path.toUtf8().constData());
+        m_store.insertRecordFile(row);
+        m_closed.push_back(path);
+    }
+    void CloseAll()
+    {
+        std::vector<OpenFile> closing;
+        closing.swap(m_open);
+        for (const OpenFile& file : closing)
+            Close(file.path, file.start, file.bytes);
+    }
+
+    const QString m_root;
+    CStorageManager& m_store;
+    const int m_windows;
+    const int64_t m_kibPerPass;
+    const int m_passesPerFile;
+    const qint64 m_start = QDateTime(kSaturday, QTime(8, 0, 0)).toSecsSinceEpoch();
+    std::mutex m_mutex;
+    int m_pass = 0;
+    int64_t m_otherMb = 0;
+    qint64 m_usedBytes = 0;
+    int m_deleted = 0;
+    std::vector<OpenFile> m_open;
+    std::vector<QString> m_closed; // oldest first
+};
+
+// Overwrite over an hour of passes of the disk watch (one a second), as the operator's disks
+// see it: 16 windows recording by plan, files closed every minute. The history is deleted
+// oldest first, at the pace the recordings need and no faster, never while the next pass fits
+// above the reserve; recording never stops while a recording is left to delete, whoever fills
+// the disk, and stops (told once, naming the disk) when none is left.
+TEST_F(RecordModule, OverwriteKeepsRecordingAtTheRecordingsPaceWhoeverFillsTheDisk)
+{
+    constexpr int kWindows = 16;
+    constexpr int64_t kKibPerPass = 256; // each window: 2 Mbit/s
+    constexpr int64_t kPaceMb = kWindows * kKibPerPass / 1024;
+    constexpr int kPassesPerFile = 60;
+    constexpr int64_t kFileMb = kKibPerPass * kPassesPerFile / 1024;
+    struct Shape {
+        const char* what;
+        int historyFiles;
+        int64_t historyMb; // each
+        int64_t marginMb;  // above the reserve at the start
+        int64_t otherMbPerPass;
+        int otherPasses;
+        int passes;
+        bool stops;
+    } shapes[] = {
+        // A small history on a volume shared with the system.
+        {"a small history, under a GiB above the reserve", 49, 1, 700, 0, 0, 3600, false},
+        // Other data arrives fast (1 GB in under a minute) beside a large history.
+        {"other data arriving fast beside a large history", 400, kFileMb, 39, 40, 27, 3600, false},
+        // Other data keeps arriving until nothing of the recordings is left.
+        {"other data taking the whole disk", 20, kFileMb, 300, 40, 100000, 120, true},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        Calls calls;
+        QTemporaryDir data;
+        QTemporaryDir disk;
+        ASSERT_TRUE(data.isValid() && disk.isValid());
+        CStorageManager store(data.path());
+        const QString root = disk.path();
+        SimulatedRecordDisk day(root, store, kWindows, kKibPerPass, kPassesPerFile);
+        ASSERT_TRUE(day.History(shape.historyFiles, shape.historyMb));
+        const int64_t sizeMb = day.UsedMb() + 5000 + shape.marginMb;
+        {
+            CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
+            QMutexLocker lock(&scheduler->Mutex());
+            scheduler->m_disks = {root.toStdString()};
+            scheduler->m_cover = true;
+            scheduler->m_recordPath = root + QStringLiteral("/Records");
+            scheduler->m_recordingAllowed = true; // the disk had room when the day began
+        }
+        record_disk::SetSpaceQuery([&](const QString& asked, uint64_t& freeBytes, uint64_t& totalBytes) {
+            if (asked != root)
+                return false;
+            freeBytes = static_cast<uint64_t>(std::max<int64_t>(day.FreeMb(sizeMb), 0)) << 20;
+            totalBytes = static_cast<uint64_t>(sizeMb) << 20;
+            return true;
+        });
+        CRecordMdl::Actions actions = Record(calls);
+        std::vector<std::pair<int64_t, int64_t>> runs; // (wanted, freed) MiB, on the cleaner's thread
+        std::mutex runsMutex;
+        actions.clean = [&](const QString& asked, int64_t wantedMb) -> int64_t {
+            EXPECT_EQ(asked, root);
+            const CStorageManager::Freed freed = day.Clean(wantedMb);
+            std::lock_guard<std::mutex> lock(runsMutex);
+            runs.emplace_back(wantedMb, freed.bytes >> 20);
+            return (freed.bytes + (qint64{1} << 20) - 1) >> 20;
+        };
+        actions.recordingFiles = [&day] { return day.Open(); };
+        CRecordMdl module(actions, {}, false);
+
+        int stoppedAt = -1;
+        int closedBefore = day.Closed(); // when the cleaner last ran
+        int64_t lowest = INT64_MAX;
+        for (int pass = 0; pass < shape.passes; ++pass) {
+            day.Record(Allowed());
+            const int closed = day.Closed();
+            if (pass < shape.otherPasses)
+                day.AddOther(shape.otherMbPerPass);
+            const int64_t margin = day.FreeMb(sizeMb) - 5000;
+            std::size_t runsBefore = 0;
+            {
+                std::lock_guard<std::mutex> lock(runsMutex);
+                runsBefore = runs.size();
+            }
+            module.DiskPass();
+            ASSERT_TRUE(waitUntil([&] { return !module.CleanerRunning(); }));
+            ASSERT_TRUE(day.OldestGone()) << "pass " << pass << ": the oldest recordings go first";
+            {
+                std::lock_guard<std::mutex> lock(runsMutex);
+                if (runs.size() > runsBefore) {
+                    const int64_t pace = std::max(kPaceMb, CRecordMdl::kMinPaceMb);
+                    ASSERT_LT(margin, pace) << "pass " << pass << ": deleted while the next pass fitted";
+                    ASSERT_LE(runs.back().first, pace - margin) << "pass " << pass;
+                    ASSERT_LE(runs.back().second, runs.back().first + std::max(kFileMb, shape.historyMb))
+                        << "pass " << pass << ": no more than the room wanted, to a whole file";
+                }
+            }
+            if (pass > 0 && pass >= shape.otherPasses)
+                lowest = std::min(lowest, margin);
+            if (Allowed()) {
+                ASSERT_EQ(stoppedAt, -1) << "pass " << pass << ": recording again without room";
+            } else if (stoppedAt < 0) {
+                stoppedAt = pass;
+                ASSERT_GE(day.Deleted(), closedBefore) << "pass " << pass
+                                                       << ": stopped while recordings were left to delete";
+            }
+            closedBefore = closed;
+            if (stoppedAt < 0) {
+                ASSERT_TRUE(calls.Notices().empty()) << "pass " << pass << ": an alarm on a disk that records";
+            }
+        }
+        module.stopRecordThread();
+        record_disk::SetSpaceQuery({});
+        if (shape.stops) {
+            EXPECT_GE(stoppedAt, 0);
+            EXPECT_EQ(calls.Notices(), (std::vector<std::pair<QString, int>>{{root, CRecordMdl::kNoRoomLeft}}));
+            continue;
+        }
+        EXPECT_EQ(stoppedAt, -1);
+        EXPECT_EQ(calls.stopAll, 0);
+        EXPECT_GT(day.Deleted(), 0) << "the disk filled up";
+        EXPECT_LT(day.Deleted(), day.Closed()) << "the newest recordings are kept";
+        // Only as much as the recordings needed: the disk stays full to about a pass of
+        // recording and a file above the reserve, and the recordings never went into it.
+        const int64_t margin = day.FreeMb(sizeMb) - 5000;
+        EXPECT_LE(margin, std::max(kPaceMb, CRecordMdl::kMinPaceMb) + std::max(kFileMb, shape.historyMb));
+        EXPECT_GE(lowest, 0) << "recordings made room before they needed it";
+    }
+}
+
+// A disk that failed or was taken out leaves its empty mount folder on the volume above.
+TEST(RecordDisk, OnlyAFolderWhereAFileSystemIsMountedIsARecordDisk)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct Case {
+        QString root;
+        bool mounted;
+    } cases[] = {
+        {QStringLiteral("/"), true},
+        {QStringLiteral("/proc"), true},
+        {folder.path(), false},
+        {folder.path() + QStringLiteral("/missing"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(record_disk::IsMounted(c.root), c.mounted) << c.root.toStdString();
+}
+
+// A disk an earlier run recorded on is not mounted when the program starts: its empty mount
+// folder is no record disk, however much room the volume above has, and the operator is told
+// which disk it is. A folder never seen with a file system of its own records as it is.
+TEST_F(RecordModule, AnEmptyMountFolderIsNeverRecordedOntoAndTheOperatorIsToldWhichDisk)
+{
+    // The system's own answer, for folders on the volume the tests run on; the volume has room.
+    QTemporaryDir gone;
+    QTemporaryDir folder;
+    ASSERT_TRUE(gone.isValid() && folder.isValid());
+    record_disk::SetMountCheck({});
+    QStringList saved;
     CRecordMdl::Actions actions = Record(m_calls);
-    actions.recordedMb = [&recordedMb](const QString&) { return recordedMb.load(); };
+    actions.loadMountPoints = [&] { return QStringList{gone.path()}; };
+    actions.saveMountPoints = [&](const QStringList& roots) { saved = roots; };
+
+    Disks({{gone.path(), 9000}}, true);
+    {
+        CRecordMdl module(actions, {}, false);
+        for (int pass = 0; pass < 3; ++pass)
+            module.DiskPass();
+        EXPECT_FALSE(module.PlanThreadRunning());
+    }
+    EXPECT_EQ(RecordPath(), QString());
+    EXPECT_FALSE(Allowed());
+    EXPECT_EQ(m_calls.Notices(), (std::vector<std::pair<QString, int>>{{gone.path(), CRecordMdl::kNotMounted}}));
+
+    Disks({{folder.path(), 9000}}, true);
     CRecordMdl module(actions, {}, false);
     module.DiskPass();
-    ASSERT_TRUE(waitUntil([&] { return m_calls.cleaned.load() == 1 && !module.CleanerRunning(); }));
-    module.DiskPass(); // the run helped: the free space grew by what it deleted
+    EXPECT_EQ(RecordPath(), folder.path() + QStringLiteral("/Records"));
+    EXPECT_TRUE(saved.isEmpty());
+    // The system volume itself is a disk of its own; it is kept among the disks seen mounted.
+    Disks({{QStringLiteral("/"), 9000}}, true);
+    module.DiskPass();
+    EXPECT_EQ(saved, (QStringList{QStringLiteral("/"), gone.path()}));
+    EXPECT_EQ(m_calls.Notices().size(), 1u);
+}
 
-    // The recordings grow by 100 MiB while 1100 MiB go.
-    recordedMb += 100;
-    Disks({{root, 5000 + 500 + 780 - 1100}}, true);
-    for (int pass = 0; pass < 4; ++pass) {
+TEST_F(RecordModule, ADiskThatIsUnmountedWhileRecordingStopsItThereAndIsNamed)
+{
+    for (bool cover : {false, true}) {
+        SCOPED_TRACE(cover ? "overwrite" : "stop recording");
+        Calls calls;
+        ResetScheduler();
+        const QString d = QStringLiteral("/d");
+        const QString e = QStringLiteral("/e");
+        const auto mount = [this](const QString& root, bool mounted) {
+            std::lock_guard<std::mutex> lock(m_spaceMutex);
+            if (mounted)
+                m_unmounted.erase(root);
+            else
+                m_unmounted.insert(root);
+        };
+        Disks({{d, 9000}, {e, 9000}}, cover);
+        calls.recording = {QStringLiteral("/d/Records/1/20240316120000000.avi")};
+        CRecordMdl module(Record(calls), {}, false);
         module.DiskPass();
-        ASSERT_TRUE(waitUntil([&] { return !module.CleanerRunning(); }));
-    }
-    module.stopRecordThread();
-    EXPECT_EQ(m_calls.cleaned, 1) << "no second run";
-    EXPECT_EQ(m_calls.Notices(), (std::vector<std::pair<QString, int>>{{root, CRecordMdl::kDeletingDoesNotHelp}}));
+        EXPECT_EQ(RecordPath(), QStringLiteral("/d/Records"));
 
-    // Recordings that took the room themselves get it made again.
-    Calls calls;
-    calls.recording = m_calls.recording;
-    calls.onClean = m_calls.onClean;
-    calls.freesMb = 10000;
-    Disks({{root, 5000 + 500}}, true);
-    CRecordMdl::Actions again = Record(calls);
-    again.recordedMb = [&recordedMb](const QString&) { return recordedMb.load(); };
-    CRecordMdl second(again, {}, false);
-    second.DiskPass();
-    ASSERT_TRUE(waitUntil([&] { return calls.cleaned.load() == 1 && !second.CleanerRunning(); }));
-    second.DiskPass();
-    recordedMb += 1000;
-    Disks({{root, 5000 + 500 + 780 - 1000}}, true);
-    second.DiskPass();
-    ASSERT_TRUE(waitUntil([&] { return calls.cleaned.load() == 2 && !second.CleanerRunning(); }));
-    second.stopRecordThread();
-    EXPECT_TRUE(calls.Notices().empty());
+        // The first disk goes: the plans record on the second, and the operator hears of it once.
+        mount(d, false);
+        for (int pass = 0; pass < 3; ++pass)
+            module.DiskPass();
+        EXPECT_EQ(RecordPath(), QStringLiteral("/e/Records"));
+        EXPECT_TRUE(Allowed());
+        EXPECT_EQ(calls.Notices(), (std::vector<std::pair<QString, int>>{{d, CRecordMdl::kNotMounted}}));
+
+        // Then the second: nothing records, and it is named.
+        mount(e, false);
+        for (int pass = 0; pass < 3; ++pass)
+            module.DiskPass();
+        EXPECT_FALSE(Allowed());
+        EXPECT_GE(calls.stopAll, 1);
+        EXPECT_EQ(calls.Notices(), (std::vector<std::pair<QString, int>>{{d, CRecordMdl::kNotMounted},
+                                                                         {e, CRecordMdl::kNotMounted}}));
+
+        // Mounted again, the disk records again; taken out again, it is named again.
+        mount(d, true);
+        module.DiskPass();
+        EXPECT_TRUE(Allowed());
+        EXPECT_EQ(RecordPath(), QStringLiteral("/d/Records"));
+        mount(d, false);
+        module.DiskPass();
+        module.stopRecordThread();
+        EXPECT_EQ(calls.Notices().size(), 3u);
+        EXPECT_EQ(calls.cleaned, 0) << "nothing is deleted on a disk that is not there";
+        mount(d, true);
+        mount(e, true);
+    }
 }
 
 TEST_F(RecordModule, WithoutDisksTheWatchPollsAndStopsWhatRecordedWhenTheDisksGo)
@@ -679,7 +1006,7 @@ TEST_F(RecordModule, ThePlanCheckStartsTheWindowsWhosePlanAppliesAndStopsTheOthe
 
 TEST_F(RecordModule, StoppingEndsEveryWorkerAndNothingRunsAfterwards)
 {
-    Disks({{QStringLiteral("/d"), 5500 + 1024 + 1}}, true);
+    Disks({{QStringLiteral("/d"), 5000 + 1024 + 1}}, true);
     // A file is being written to the disk: it needs room.
     m_calls.recording = {QStringLiteral("/d/Records/1/20240316120000000.avi")};
     Pelk_RecordPlan plan;
@@ -690,10 +1017,10 @@ TEST_F(RecordModule, StoppingEndsEveryWorkerAndNothingRunsAfterwards)
     CRecordMdl module(Record(m_calls), {}, true);
     // The disk watch chooses the disk and starts the plan check.
     ASSERT_TRUE(waitUntil([&] { return module.PlanThreadRunning(); }));
-    // Low space from now on: the cleaner runs.
+    // No room above the leave space from now on: the cleaner runs.
     {
         std::lock_guard<std::mutex> lock(m_spaceMutex);
-        m_freeMb[QStringLiteral("/d")] = 5500;
+        m_freeMb[QStringLiteral("/d")] = 5000;
     }
     ASSERT_TRUE(waitUntil([&] { return m_calls.cleaned.load() > 0; }));
     module.stopRecordThread();

@@ -76,6 +76,7 @@ protected:
             totalBytes = freeBytes * 2;
             return true;
         });
+        record_disk::SetMountCheck([](const QString&) { return true; }); // the disk the fake plays
         CRealSession::SetClock([this] { return QDateTime::currentSecsSinceEpoch() + m_clockOffset.load(); });
         StartLibrary(nullptr);
         for (int i = 0; i < kWindows; ++i) {
@@ -90,6 +91,7 @@ protected:
         LiveSimulatorTest::TearDown();
         EXPECT_EQ(CRecordMdl::Existing(), nullptr) << "the record module outlived the library";
         record_disk::SetSpaceQuery({});
+        record_disk::SetMountCheck({});
         CRealSession::SetClock({});
         CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
         QMutexLocker lock(&scheduler->Mutex());
@@ -533,23 +535,24 @@ TEST_F(RecordingH265, AnH265PlanRecordingBecomesARawH265File)
     EXPECT_GT(RawVideoFrames(files[0].filePath()), 0);
 }
 
-// Overwrite on a disk that other data keeps at 500 MiB above the reserve: while no window
-// records to it nothing is deleted; once a plan records there, only the oldest recordings that
-// make the room it needs go, and when that made no room (the free space did not grow) deleting
-// stops and the operator is told which disk.
-TEST_F(Recording, WithOverwritingAllowedTheCleanerDeletesOnlyWhatARecordingNeedsAndStopsWhenItDoesNotHelp)
+// Overwrite while a plan records, through the library: with 500 MiB above the reserve nothing
+// is deleted; when other data leaves less than the recording writes before the next pass, the
+// oldest recording goes (the disk gains what it held) and no more; when other data takes the
+// whole disk, every recording goes, oldest first, and only then recording stops and the
+// operator is told once which disk.
+TEST_F(Recording, WithOverwritingAllowedTheOldestRecordingsMakeTheRoomARecordingNeedsUntilNoneIsLeft)
 {
     const QString root = m_base.Path() + QStringLiteral("/full");
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/Records/1")));
     auto index = CStorageManager::getInstance();
     ASSERT_TRUE(index);
     QStringList paths;
-    constexpr qint64 kFileBytes = qint64{100} << 20;
+    constexpr qint64 kFileMb = 100;
     for (int i = 0; i < 12; ++i) {
         const QString path = root + QStringLiteral("/Records/1/2024050110%1.avi").arg(i, 7, 10, QLatin1Char('0'));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(kFileBytes)); // sparse: no room taken for real
+        ASSERT_TRUE(file.resize(kFileMb << 20)); // sparse: no room taken for real
         file.close();
         RecordFileItem item;
         item.DevID = static_cast<uint32_t>(m_device);
@@ -557,24 +560,31 @@ TEST_F(Recording, WithOverwritingAllowedTheCleanerDeletesOnlyWhatARecordingNeeds
         item.StartTime = 1714550000 + i * 180; // the oldest first
         item.EndTime = item.StartTime + 180;
         std::strcpy(item.FilePath, path.toUtf8().constData());
-        item.FileSize = static_cast<int32_t>(kFileBytes / 1024);
+        item.FileSize = static_cast<int32_t>((kFileMb << 20) / 1024);
         ASSERT_TRUE(index->insertRecordFile(item));
         paths << path;
     }
-    const auto gone = [&paths] {
+    const auto gone = [paths] {
         int n = 0;
         for (const QString& path : paths)
             n += QFileInfo::exists(path) ? 0 : 1;
         return n;
     };
-    m_freeMb = 5500; // 500 MiB above the leave space, whatever is deleted
+    // The disk gains what the deleted recordings held. The library asks until it stops, after
+    // this body: the answer holds what it reads.
+    const auto otherFree = std::make_shared<std::atomic<int64_t>>(5500);
+    record_disk::SetSpaceQuery([otherFree, gone](const QString&, uint64_t& freeBytes, uint64_t& totalBytes) {
+        freeBytes = static_cast<uint64_t>(std::max<int64_t>(otherFree->load() + kFileMb * gone(), 0)) << 20;
+        totalBytes = uint64_t{100000} << 20;
+        return true;
+    });
+    const QString disk = QDir::cleanPath(root);
+    const auto alarms = [this] { return m_log.Count([](const Event& e) { return e.type == 8 && e.kind == 5; }); };
     Pelk_RecordSettings settings;
     settings.LeaveSpace = 5000;
     settings.IsCover = 1;
     settings.Disks = {root.toStdString()};
     ASSERT_EQ(Pelk_Client_SetRecordSettings(&settings), 1);
-    QThread::msleep(3 * CRecordMdl::kDiskPassMs);
-    EXPECT_EQ(gone(), 0) << "no window records to the disk";
 
     // A plan of window 0 for every day, and the window plays.
     m_plan.Wnd = 0;
@@ -582,17 +592,26 @@ TEST_F(Recording, WithOverwritingAllowedTheCleanerDeletesOnlyWhatARecordingNeeds
     m_plan.bDaysWeek = 1;
     ASSERT_EQ(Pelk_Client_SetRecordPlan(&m_plan), 1);
     ASSERT_NO_FATAL_FAILURE(Play(0));
-    const QString disk = QDir::cleanPath(root);
-    ASSERT_TRUE(m_log.WaitFor([&disk](const Event& e) {
-        return e.type == 8 && e.kind == 5 && e.a == 0 && e.b == -1 && e.d == 1 && e.path == disk.toStdString();
-    }));
-    // 1280 - 500 = 780 MiB wanted: the eight oldest files of 100 MiB.
-    EXPECT_EQ(gone(), 8);
-    for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(QFileInfo::exists(paths[i]), i >= 8) << i;
+    ASSERT_TRUE(waitUntil([] { return Pelk_Client_isRecording(0) == 1; }));
     QThread::msleep(3 * CRecordMdl::kDiskPassMs);
-    EXPECT_EQ(gone(), 8) << "no more once deleting did not help";
-    EXPECT_EQ(m_log.Count([](const Event& e) { return e.type == 8 && e.kind == 5; }), 1) << "told once";
+    EXPECT_EQ(gone(), 0) << "the next pass of recording fits above the reserve";
+
+    otherFree->store(5000 + 2);
+    ASSERT_TRUE(waitUntil([&] { return gone() == 1; }));
+    QThread::msleep(3 * CRecordMdl::kDiskPassMs);
+    EXPECT_EQ(gone(), 1) << "the oldest, and no more";
+    EXPECT_TRUE(QFileInfo::exists(paths[1]));
+    EXPECT_EQ(alarms(), 0) << "no alarm while the disk records";
+    EXPECT_EQ(Pelk_Client_isRecording(0), 1);
+
+    otherFree->store(5000 - 2000);
+    ASSERT_TRUE(m_log.WaitFor([&disk](const Event& e) {
+        return e.type == 8 && e.kind == 5 && e.a == 0 && e.b == -1 && e.d == 0 && e.path == disk.toStdString();
+    }));
+    EXPECT_EQ(gone(), 12) << "recording stopped only once no recording was left";
+    ASSERT_TRUE(waitUntil([] { return Pelk_Client_isRecording(0) == 0; }));
+    QThread::msleep(3 * CRecordMdl::kDiskPassMs);
+    EXPECT_EQ(alarms(), 1) << "told once";
     m_plan.Enable = 0;
     ASSERT_EQ(Pelk_Client_SetRecordPlan(&m_plan), 1);
 }

@@ -289,7 +289,6 @@ TEST(StorageStore, MakingRoomTakesTheOldestUntilEnoughAndSparesFilesBeingWritten
   ASSERT_TRUE(store.insertRecordFile(Item(third, kTen + 300, kTen + 400)));
   ASSERT_TRUE(store.insertRecordFile(Item(oldest, kTen + 100, kTen + 200)));
   ASSERT_TRUE(store.insertRecordFile(Item(second, kTen + 200, kTen + 300)));
-  EXPECT_EQ(store.recordedBytes(disk), 5 * 2048 * 1024) << "by the rows' sizes";
 
   const CStorageManager::Freed freed = store.freeRecordSpace(disk, 2500, {writing});
   EXPECT_EQ(freed.files, 2);
@@ -299,7 +298,6 @@ TEST(StorageStore, MakingRoomTakesTheOldestUntilEnoughAndSparesFilesBeingWritten
   for (const QString& kept : {newest, writing, third})
     EXPECT_TRUE(QFile::exists(kept)) << kept.toStdString();
   EXPECT_TRUE(store.hasRecordFile(writing));
-  EXPECT_EQ(store.recordedBytes(disk), 3 * 2048 * 1024);
 }
 
 // A recording being written is listed by its channel's search before its file closes, with its

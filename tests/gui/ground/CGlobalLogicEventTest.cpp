@@ -331,8 +331,8 @@ TEST_F(GlobalLogicEvents, AlarmsFollowTheirPassOnAndSoundSwitches)
 // Recording stopped because no record disk has room: the library reports a disk-full alarm of
 // no device that names the disks. The operator gets it whatever the alarm switches say, as a row
 // of the alarm list and of the alarm log that name the disk, and a toast; a device's own
-// disk-full alarm stays dropped. Overwriting that stopped because deleting makes no room on a
-// disk comes the same way, with its own toast.
+// disk-full alarm stays dropped. A ticked record disk that is not mounted comes the same way,
+// with its own toast.
 TEST_F(GlobalLogicEvents, ADiskFullStopOfThisClientReachesTheOperatorAsAnAlarmAndAToastNamingTheDisk)
 {
     CModelManager* models = CModelManager::instance();
@@ -348,7 +348,7 @@ TEST_F(GlobalLogicEvents, ADiskFullStopOfThisClientReachesTheOperatorAsAnAlarmAn
     const QByteArray disks("/media/rec1, /media/rec2");
     fire(8, PELK_ALARM_DISK_FULL, 0, -1, 1773480000, 1, ptr(disks.constData()), 0);
     const QByteArray disk("/media/rec1");
-    fire(8, PELK_ALARM_DISK_FULL, 0, -1, 1773480060, 1, ptr(disk.constData()), 1);
+    fire(8, PELK_ALARM_DISK_FULL, 0, -1, 1773480060, 1, ptr(disk.constData()), 2);
 
     ASSERT_TRUE(waitUntil([&] { return list->rowCount() == 2; }));
     EXPECT_EQ(list->item(0, 2)->text().trimmed(), QStringLiteral("Disk Full Happen"));
@@ -361,8 +361,7 @@ TEST_F(GlobalLogicEvents, ADiskFullStopOfThisClientReachesTheOperatorAsAnAlarmAn
     EXPECT_EQ(notices[0][0].toString(),
               QStringLiteral("Recording stopped: no room above the reserve space on /media/rec1, /media/rec2."));
     EXPECT_EQ(notices[1][0].toString(),
-              QStringLiteral("Overwriting stopped on /media/rec1: deleting recordings makes no room there (other data "
-                             "fills the disk, or no recording is left). The recordings are kept."));
+              QStringLiteral("Record disk /media/rec1 is not mounted: nothing is recorded onto it."));
     models->onClearList();
     removeLogRows("alarmLogInfo", where);
 }

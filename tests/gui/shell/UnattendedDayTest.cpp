@@ -201,7 +201,9 @@ bool setUpTheDay(CGlobalLogic* facade, COrvaneMainWidget* window, const QString&
         return false;
     Pelk_RecordSettings settings;
     settings.LeaveSpace = 1;
-    settings.IsCover = 1;
+    // "Stop recording": the day's disk is filled by other data that deleting recordings makes no
+    // room against (its free space is what the test writes), and the day keeps every recording.
+    settings.IsCover = 0;
     settings.PackageTime = 60; // no cut in the day: every new file comes from what the day did
     settings.Disks = {disk.toStdString()};
     facade->setRecordSettings(&settings);
