@@ -38,17 +38,6 @@ constexpr int kBudgetMs = 30000;
 
 [[maybe_unused]] const auto* const g_operatorRightsEnvironment = ::testing::AddGlobalTestEnvironment(new OperatorEnvironment);
 
-// A recorder of two channels on its own loopback address.
-CDeviceSimulator::Options recorder(const char* address)
-{
-    CDeviceSimulator::Options options;
-    options.channels = 2;
-    options.records = 0;
-    options.extra = {QStringLiteral("--device-type"), QStringLiteral("3"), QStringLiteral("--address"),
-                     QString::fromLatin1(address)};
-    return options;
-}
-
 class OperatorRights : public ::testing::Test
 {
 protected:
@@ -109,8 +98,8 @@ TEST_F(OperatorRights, EachChangeIsDoneOnlyWithTheRightItNeeds)
     REQUIRE_SIMULATOR();
     CDeviceSimulator clock;
     CDeviceSimulator rebooted;
-    ASSERT_TRUE(clock.Start(recorder("127.0.0.61"))) << clock.Output().toStdString();
-    ASSERT_TRUE(rebooted.Start(recorder("127.0.0.62"))) << rebooted.Output().toStdString();
+    ASSERT_TRUE(clock.Start(CDeviceSimulator::Options::RecorderAt("127.0.0.61"))) << clock.Output().toStdString();
+    ASSERT_TRUE(rebooted.Start(CDeviceSimulator::Options::RecorderAt("127.0.0.62"))) << rebooted.Output().toStdString();
     const QString name = QStringLiteral("operator");
     const QString password = QStringLiteral("opw");
 
