@@ -3,7 +3,6 @@
 // device tree as he would. Each action that changes a device or the setup is done when he holds
 // the right it needs, and otherwise refused with "No Power!" before anything reaches the device
 // or the stores.
-#include "OperatorEnvironment.h"
 #include "UserWindowSupport.h"
 
 #include "liveview/CDeviceTree.h"
@@ -36,7 +35,27 @@ namespace {
 
 constexpr int kBudgetMs = 30000;
 
-[[maybe_unused]] const auto* const g_operatorRightsEnvironment = ::testing::AddGlobalTestEnvironment(new OperatorEnvironment);
+// The facade's environment with the models and the function windows the live page needs. Its base
+// folder is made when the environment comes up, not at the program's start: the shell's programs
+// run some of their cases again in a child with a base folder of its own.
+class RightsEnvironment : public FacadeEnvironment
+{
+public:
+    void SetUp() override
+    {
+        FacadeEnvironment::SetUp();
+        CModelManager::instance();
+        CGlobalLogic::instance()->loadDevices();
+    }
+    void TearDown() override
+    {
+        CFuncWidgetManager::destroyInstance();
+        CModelManager::destroyInstance();
+        FacadeEnvironment::TearDown();
+    }
+};
+
+[[maybe_unused]] const auto* const g_operatorRightsEnvironment = ::testing::AddGlobalTestEnvironment(new RightsEnvironment);
 
 class OperatorRights : public ::testing::Test
 {
