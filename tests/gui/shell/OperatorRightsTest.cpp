@@ -8,11 +8,14 @@
 #include "liveview/CDeviceTree.h"
 #include "liveview/CDeviceTreeView.h"
 #include "liveview/CDeviceTreeWidget.h"
+#include "liveview/CTourConfigWidget.h"
+#include "liveview/CTourNodeWidget.h"
 #include "shell/CFuncWidgetManager.h"
 
 #include "ground/AppRights.h"
 #include "ground/CGlobalLogic.h"
 #include "ground/COperatorNotice.h"
+#include "ground/FieldText.h"
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
 
@@ -102,6 +105,19 @@ protected:
         QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(item->index()).center());
         QObject::disconnect(connection);
         return found;
+    }
+
+    // Waits for the "No Power!" among what the operator was told since `told` started.
+    static bool toldNoPower(QSignalSpy& told)
+    {
+        return waitUntil(
+            [&] {
+                for (const QList<QVariant>& notice : told)
+                    if (notice.value(0).toString() == QStringLiteral("No Power!"))
+                        return true;
+                return false;
+            },
+            kBudgetMs);
     }
 
     QWidget* m_page = nullptr;
@@ -220,15 +236,63 @@ TEST_F(OperatorRights, EachChangeIsDoneOnlyWithTheRightItNeeds)
                 for (const QList<QVariant>& notice : told)
                     EXPECT_NE(notice.value(0).toString(), QStringLiteral("No Power!"));
             } else {
-                const auto refused = [&] {
-                    for (const QList<QVariant>& notice : told)
-                        if (notice.value(0).toString() == QStringLiteral("No Power!"))
-                            return true;
-                    return false;
-                };
-                EXPECT_TRUE(waitUntil(refused, kBudgetMs));
+                EXPECT_TRUE(toldNoPower(told));
                 EXPECT_FALSE(done());
             }
+        }
+    }
+}
+
+// The tour window opens for every operator (it has no right of its own), but what it stores is
+// the live view's: an operator without the live view's right, who cannot open a live page
+// either, deletes no tour there.
+TEST_F(OperatorRights, TheTourWindowOpensForEveryoneButDeletesOnlyWithTheLiveViewRight)
+{
+    const QString name = QStringLiteral("operator");
+    const QString password = QStringLiteral("opw");
+    ASSERT_NO_FATAL_FAILURE(grantInUserWindow(name, password, PELK_RIGHT_ALL & ((1 << AppRights::Count) - 1)));
+    ASSERT_NO_FATAL_FAILURE(logIn("operator", "opw"));
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    // What the tour editor stores when the operator saves it.
+    Pelk_ProjectInfo project;
+    FieldText::copy(QStringLiteral("Rounds"), project.Name);
+    project.StayTime = 15;
+    project.WindowMode = 4;
+    ASSERT_EQ(facade->appendTourProject(&project), 1);
+    const int tour = project.TourIndex;
+
+    const struct Case {
+        const char* who;
+        int rights;
+        bool deleted;
+    } cases[] = {
+        {"client log and e-map", PELK_RIGHT_CLIENT_LOG | PELK_RIGHT_EMAP, false},
+        {"live view, client log and e-map", PELK_RIGHT_LIVE_VIEW | PELK_RIGHT_CLIENT_LOG | PELK_RIGHT_EMAP, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        ASSERT_NO_FATAL_FAILURE(grantInUserWindow(name, password, c.rights));
+        ASSERT_NO_FATAL_FAILURE(logIn("operator", "opw"));
+        CFuncWidgetManager* manager = CFuncWidgetManager::instance();
+        EXPECT_TRUE(manager->checkRight(CFuncWidgetManager::FuncTourConfig));
+        EXPECT_EQ(manager->checkRight(CFuncWidgetManager::FuncLiveView1), c.deleted);
+        // The window as the function-window manager makes it, after this login.
+        CTourConfigWidget window(facade);
+        window.resize(1100, 500);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(waitUntil([&] { return window.node(tour) != nullptr; }, kBudgetMs));
+        QSignalSpy told(COperatorNotice::instance(), &COperatorNotice::message);
+        answerNextBox(pressYes);
+        QTest::mouseClick(window.node(tour)->closeButton(), Qt::LeftButton);
+        Pelk_ProjectInfo stored;
+        if (c.deleted) {
+            EXPECT_EQ(facade->getTourProject(tour, &stored), 0);
+            EXPECT_TRUE(waitUntil([&] { return window.node(tour) == nullptr; }, kBudgetMs));
+        } else {
+            EXPECT_TRUE(toldNoPower(told));
+            EXPECT_EQ(facade->getTourProject(tour, &stored), 1);
+            EXPECT_NE(window.node(tour), nullptr);
         }
     }
 }
