@@ -3,6 +3,7 @@
 // device tree as he would. Each action that changes a device or the setup is done when he holds
 // the right it needs, and otherwise refused with "No Power!" before anything reaches the device
 // or the stores.
+#include "MainWindowTestSupport.h"
 #include "UserWindowSupport.h"
 
 #include "liveview/CDeviceTree.h"
@@ -65,20 +66,23 @@ class OperatorRights : public ::testing::Test
 protected:
     void TearDown() override
     {
-        if (m_page)
-            m_page->hide();
+        m_window.reset();
         // The tests after this one in the program expect the administrator logged in.
         logIn("admin", "tovek");
     }
 
-    // The live page as the main window gets it, with its device tree.
+    // The main window as start-up shows it after the login, with the first live page chosen as
+    // the home page chooses it; the page's device tree.
     CDeviceTreeWidget* liveTree()
     {
-        m_page = CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncLiveView1);
-        m_page->resize(1200, 800);
-        m_page->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_page));
-        return m_page->findChild<CDeviceTreeWidget*>();
+        m_window = std::make_unique<COrvaneMainWidget>(nullptr, Qt::FramelessWindowHint, 0);
+        m_window->resize(1280, 800);
+        m_window->show();
+        m_window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        m_window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1);
+        QWidget* page = m_window->pageStack()->currentWidget();
+        return page ? page->findChild<CDeviceTreeWidget*>() : nullptr;
     }
     // Right-clicks `item`'s row of the tree and triggers `entry` of its menu; false when the
     // menu had no such entry.
@@ -120,7 +124,7 @@ protected:
             kBudgetMs);
     }
 
-    QWidget* m_page = nullptr;
+    std::unique_ptr<COrvaneMainWidget> m_window;
 };
 
 } // namespace
