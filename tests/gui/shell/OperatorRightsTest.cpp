@@ -3,6 +3,7 @@
 // device tree as he would. Each action that changes a device or the setup is done when he holds
 // the right it needs, and otherwise refused with "No Power!" before anything reaches the device
 // or the stores.
+#include "../ground/FacadeModelsEnvironment.h"
 #include "MainWindowTestSupport.h"
 #include "UserWindowSupport.h"
 
@@ -39,23 +40,16 @@ namespace {
 
 constexpr int kBudgetMs = 30000;
 
-// The facade's environment with the models and the function windows the live page needs. Its base
-// folder is made when the environment comes up, not at the program's start: the shell's programs
-// run some of their cases again in a child with a base folder of its own.
-class RightsEnvironment : public FacadeEnvironment
+// The function windows (the live page) go before the models and the facade. The base folder is
+// made when the environment comes up, not at the program's start: the shell's programs run some
+// of their cases again in a child with a base folder of its own.
+class RightsEnvironment : public FacadeModelsEnvironment
 {
 public:
-    void SetUp() override
-    {
-        FacadeEnvironment::SetUp();
-        CModelManager::instance();
-        CGlobalLogic::instance()->loadDevices();
-    }
     void TearDown() override
     {
         CFuncWidgetManager::destroyInstance();
-        CModelManager::destroyInstance();
-        FacadeEnvironment::TearDown();
+        FacadeModelsEnvironment::TearDown();
     }
 };
 
