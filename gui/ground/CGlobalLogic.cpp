@@ -144,6 +144,8 @@ int CGlobalLogic::getLoginedUser(Pelk_UserInfo* out) { return Pelk_Client_GetLog
 bool CGlobalLogic::getUserPower(int bit) { return Pelk_Client_GetUserPower(bit); }
 int CGlobalLogic::editUser(const QString& name, const QString& newName, const QString& password, int rights)
 {
+    if (const int refused = refuseUnlessAdministrator())
+        return refused;
     return Pelk_Client_EditUser(utf8(name).constData(), utf8(newName).constData(), utf8(password).constData(), rights);
 }
 int CGlobalLogic::registerAllCallback(int kind, Pelk_GeneralCallback fn, void* user)
@@ -181,6 +183,8 @@ int CGlobalLogic::loadUsers()
 
 int CGlobalLogic::addUser(const QString& name, const QString& password, int rights)
 {
+    if (const int refused = refuseUnlessAdministrator())
+        return refused;
     const int result = Pelk_Client_AddUser(utf8(name).constData(), utf8(password).constData(), rights);
     if (result > 0) {
         Pelk_UserInfo user;
@@ -197,6 +201,8 @@ int CGlobalLogic::addUser(const QString& name, const QString& password, int righ
 
 bool CGlobalLogic::removeUser(const QString& name)
 {
+    if (refuseUnlessAdministrator())
+        return false;
     // Only 1 is a removal: -1, -8 and 0 are refusals.
     return Pelk_Client_RemoveUser(utf8(name).constData()) == 1;
 }

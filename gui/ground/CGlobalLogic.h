@@ -12,6 +12,7 @@
 // thread, which get the signals queued, never read memory that lived only during the callback.
 #pragma once
 
+#include "ground/AppRights.h"
 #include "ground/CDeviceRemoval.h"
 #include "ground/CLogicSignals.h"
 #include "ground/CLogicTexts.h"
@@ -381,6 +382,14 @@ public slots:
 private:
     CGlobalLogic();
     ~CGlobalLogic() override;
+
+    // The one check of the operator's rights: every action that changes a device or the setup
+    // asks here first, naming the right it needs (an AppRights bit), whichever menu, button or
+    // shortcut led to it. 0 when the logged-in operator holds it; otherwise the operator is
+    // told "No Power!" and the action returns PELK_ERR_NO_RIGHT without reaching the library.
+    int refuseWithout(int right);
+    // The same for the local accounts, which only an administrator changes.
+    int refuseUnlessAdministrator();
 
     void dispatchEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d);
     // The library's report about a live window, written into the layout model of the page

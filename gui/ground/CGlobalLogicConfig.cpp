@@ -17,6 +17,8 @@ int CGlobalLogic::getDeviceConfig(int device, int channel, int configId, void* b
 }
 int CGlobalLogic::setDeviceConfig(int device, int channel, int configId, void* buffer, int size)
 {
+    if (const int refused = refuseWithout(AppRights::DeviceConfig))
+        return refused;
     return Pelk_Client_SetDeviceConfig(device, channel, configId, buffer, size);
 }
 int CGlobalLogic::getDeviceConfig_V2(int device, int channel, int configId, void* block, int size, int)
@@ -28,11 +30,18 @@ int CGlobalLogic::getDeviceConfig_V2(int device, int channel, int configId, void
 }
 int CGlobalLogic::setDeviceConfig_V2(int device, int channel, int configId, void* block, int size)
 {
+    if (const int refused = refuseWithout(AppRights::DeviceConfig))
+        return refused;
     if (configId != 61 || !block || size < kDigitalChannelBlockSize)
         return -1;
     return Pelk_Client_SetDeviceConfig_V2(device, channel, configId, block, size);
 }
-int CGlobalLogic::setAlarmSettings(int wnd, Pelk_AlarmSettings* settings) { return Pelk_Client_SetAlarmSettings(wnd, settings); }
+int CGlobalLogic::setAlarmSettings(int wnd, Pelk_AlarmSettings* settings)
+{
+    if (const int refused = refuseWithout(AppRights::AlarmConfig))
+        return refused;
+    return Pelk_Client_SetAlarmSettings(wnd, settings);
+}
 int CGlobalLogic::getAlarmSettings(int wnd, Pelk_AlarmSettings* out) { return Pelk_Client_GetAlarmSettings(wnd, out); }
 int CGlobalLogic::getAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config)
 {
@@ -41,6 +50,8 @@ int CGlobalLogic::getAlarmArmConfig(int device, int channel, int kind, Pelk_Alar
 
 int CGlobalLogic::setAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config)
 {
+    if (const int refused = refuseWithout(AppRights::AlarmConfig))
+        return refused;
     return Pelk_Client_SetAlarmArmConfig(device, channel, kind, config);
 }
 int CGlobalLogic::startOwned(int device, int channel, int configId, int size, bool write)
@@ -82,15 +93,37 @@ int CGlobalLogic::searchWifiDevices(int device, int channel)
 
 int CGlobalLogic::clearPmsCounter(int device, int channel)
 {
+    if (const int refused = refuseWithout(AppRights::DeviceConfig))
+        return refused;
     // The order is one word, always 0.
     return startOwned(device, channel, 23, 4, true);
 }
-int CGlobalLogic::rebootDevice(int device) { return Pelk_Client_RebootDevice(device); }
-int CGlobalLogic::sycDeviceTime(int device) { return Pelk_Client_SycDeviceTime(device); }
+int CGlobalLogic::rebootDevice(int device)
+{
+    if (const int refused = refuseWithout(AppRights::DeviceConfig))
+        return refused;
+    return Pelk_Client_RebootDevice(device);
+}
+int CGlobalLogic::sycDeviceTime(int device)
+{
+    if (const int refused = refuseWithout(AppRights::DeviceConfig))
+        return refused;
+    return Pelk_Client_SycDeviceTime(device);
+}
 int CGlobalLogic::getRecordSettings(Pelk_RecordSettings* out) { return Pelk_Client_GetRecordSettings(out); }
-int CGlobalLogic::setRecordSettings(const Pelk_RecordSettings* settings) { return Pelk_Client_SetRecordSettings(settings); }
+int CGlobalLogic::setRecordSettings(const Pelk_RecordSettings* settings)
+{
+    if (const int refused = refuseWithout(AppRights::Recording))
+        return refused;
+    return Pelk_Client_SetRecordSettings(settings);
+}
 int CGlobalLogic::getRecordPlan(int wnd, Pelk_RecordPlan* out) { return Pelk_Client_GetRecordPlan(wnd, out); }
-int CGlobalLogic::setRecordPlan(const Pelk_RecordPlan* plan) { return Pelk_Client_SetRecordPlan(plan); }
+int CGlobalLogic::setRecordPlan(const Pelk_RecordPlan* plan)
+{
+    if (const int refused = refuseWithout(AppRights::Recording))
+        return refused;
+    return Pelk_Client_SetRecordPlan(plan);
+}
 int CGlobalLogic::getDeviceEncodeConfigBitRateValue(int device, int channel, char* block, int recordChannel, int stream,
                                                    int* format)
 {
@@ -104,21 +137,35 @@ int CGlobalLogic::getDeviceEncodeConfigBitRateValueByFrameChanged(int device, in
 }
 int CGlobalLogic::startDeviceUpgrade(int device, const QString& path, int value, int kind)
 {
+    if (const int refused = refuseWithout(AppRights::DeviceConfig))
+        return refused;
     return Pelk_Client_StartDeviceUpgrade(device, utf8(path).constData(), value, kind);
 }
 int CGlobalLogic::startDeviceBatchUpgrade(const QString& path, const QList<int>& devices)
 {
+    if (const int refused = refuseWithout(AppRights::DeviceConfig))
+        return refused;
     const QByteArray file = utf8(path);
     std::vector<int> ids(devices.begin(), devices.end());
     return Pelk_Client_StartDeviceBatchUpgrade(file.constData(), static_cast<int>(file.size()),
                                                ids.empty() ? nullptr : ids.data(), static_cast<int>(ids.size()));
 }
-int CGlobalLogic::addRecordPlanDevice(Pelk_RecordPlanDevice device) { return Pelk_Client_AddRecordPlanDevice(&device); }
+int CGlobalLogic::addRecordPlanDevice(Pelk_RecordPlanDevice device)
+{
+    if (const int refused = refuseWithout(AppRights::Recording))
+        return refused;
+    return Pelk_Client_AddRecordPlanDevice(&device);
+}
 int CGlobalLogic::getAllRecordPlanDevices(Pelk_RecordPlanDevice* out, int* count)
 {
     return Pelk_Client_GetAllRecordPlanDevices(out, count);
 }
-int CGlobalLogic::addRecordPlanTime(const Pelk_RecordPlanTime* times) { return Pelk_Client_AddRecordPlanTime(times); }
+int CGlobalLogic::addRecordPlanTime(const Pelk_RecordPlanTime* times)
+{
+    if (const int refused = refuseWithout(AppRights::Recording))
+        return refused;
+    return Pelk_Client_AddRecordPlanTime(times);
+}
 int CGlobalLogic::getRecordPlanTimeByIDandChannel(int device, int channel, Pelk_RecordPlanTime* out)
 {
     return Pelk_Client_GetRecordPlanTimeByIDandChannel(device, channel, out);
@@ -130,6 +177,8 @@ QString CGlobalLogic::getRecordPath()
 }
 int CGlobalLogic::setRecordPath(const QString& path)
 {
+    if (const int refused = refuseWithout(AppRights::Recording))
+        return refused;
     char buffer[PELK_PATH_BUFFER] = {};
     FieldText::copy(path, buffer);
     return Pelk_Client_RecordPath(buffer, true);
@@ -142,11 +191,23 @@ int CGlobalLogic::devGetConfig(int deviceIndex, int command, void* buffer, int s
 }
 int CGlobalLogic::devSetConfig(int deviceIndex, int command, void* buffer, int size)
 {
+    if (const int refused = refuseWithout(AppRights::DeviceConfig))
+        return refused;
     return Pelk_Client_DevSetConfig(deviceIndex, command, buffer, size);
 }
 
-int CGlobalLogic::setCapturePath(const QString& path) { return Pelk_Client_SetCapturePath(utf8(path).constData()); }
-int CGlobalLogic::setDownloadPath(const QString& path) { return Pelk_Client_SetDownloadPath(utf8(path).constData()); }
+int CGlobalLogic::setCapturePath(const QString& path)
+{
+    if (const int refused = refuseWithout(AppRights::ClientConfig))
+        return refused;
+    return Pelk_Client_SetCapturePath(utf8(path).constData());
+}
+int CGlobalLogic::setDownloadPath(const QString& path)
+{
+    if (const int refused = refuseWithout(AppRights::ClientConfig))
+        return refused;
+    return Pelk_Client_SetDownloadPath(utf8(path).constData());
+}
 
 QString CGlobalLogic::getCapturePath()
 {

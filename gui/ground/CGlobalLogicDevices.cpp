@@ -51,22 +51,57 @@ bool sameConnection(const Pelk_DeviceInfo& stored, const Pelk_DeviceInfo& edited
 
 } // namespace
 
-int CGlobalLogic::addDeviceToUser() { return Pelk_Client_AddDeviceToUser(); }
-int CGlobalLogic::removeDeviceFromUser() { return Pelk_Client_RemoveDeviceFromUser(); }
+int CGlobalLogic::addDeviceToUser()
+{
+    if (const int refused = refuseWithout(AppRights::DeviceManage))
+        return refused;
+    return Pelk_Client_AddDeviceToUser();
+}
+int CGlobalLogic::removeDeviceFromUser()
+{
+    if (const int refused = refuseWithout(AppRights::DeviceManage))
+        return refused;
+    return Pelk_Client_RemoveDeviceFromUser();
+}
 int CGlobalLogic::exportDevicesDB(const QString& folder) { return Pelk_Client_ExportDevicesDB(folder); }
-int CGlobalLogic::importDevicesDB(const QString& folder) { return Pelk_Client_ImportDevicesDB(folder); }
+int CGlobalLogic::importDevicesDB(const QString& folder)
+{
+    if (const int refused = refuseWithout(AppRights::DeviceManage))
+        return refused;
+    return Pelk_Client_ImportDevicesDB(folder);
+}
 int CGlobalLogic::getFirstDevice(Pelk_DeviceInfo* out) { return Pelk_Client_GetFirstDevice(out); }
 int CGlobalLogic::getNextDevice(Pelk_DeviceInfo* out) { return Pelk_Client_GetNextDevice(out); }
-int CGlobalLogic::enableAutoModDeviceIP(bool enable) { return Pelk_Client_EnableAutoModDeviceIP(enable); }
+int CGlobalLogic::enableAutoModDeviceIP(bool enable)
+{
+    // Turning the change of found devices' addresses off needs no right.
+    if (enable) {
+        if (const int refused = refuseWithout(AppRights::DeviceManage))
+            return refused;
+    }
+    return Pelk_Client_EnableAutoModDeviceIP(enable);
+}
 int CGlobalLogic::modifyIPWithoutLogin(const QString& key, const QString& ip, int port, const QString& mask,
                                        const QString& gateway, const QString& user, const QString& password)
 {
+    if (const int refused = refuseWithout(AppRights::DeviceManage))
+        return refused;
     return Pelk_Client_ModifyIPWithoutLogin(utf8(key).constData(), utf8(ip).constData(), port, utf8(mask).constData(),
                                             utf8(gateway).constData(), utf8(user).constData(),
                                             utf8(password).constData());
 }
-int CGlobalLogic::editGroup() { return Pelk_Client_EditGroup(); }
-int CGlobalLogic::removeGroupByName() { return Pelk_Client_RemoveGroupByName(); }
+int CGlobalLogic::editGroup()
+{
+    if (const int refused = refuseWithout(AppRights::DeviceManage))
+        return refused;
+    return Pelk_Client_EditGroup();
+}
+int CGlobalLogic::removeGroupByName()
+{
+    if (const int refused = refuseWithout(AppRights::DeviceManage))
+        return refused;
+    return Pelk_Client_RemoveGroupByName();
+}
 int CGlobalLogic::getCloudDeviceList() { return Pelk_Client_GetCloudDeviceList(); }
 int CGlobalLogic::getDeviceByID(const QString& id, Pelk_DeviceInfo* out)
 {
@@ -78,11 +113,23 @@ int CGlobalLogic::getDeviceByCloudID(const QString& cloudId, Pelk_DeviceInfo* ou
 }
 int CGlobalLogic::editDeviceByID(const QString& id, const QString& user, const QString& password, const QString& name)
 {
+    if (const int refused = refuseWithout(AppRights::DeviceManage))
+        return refused;
     return Pelk_Client_EditDeviceByID(utf8(id).constData(), utf8(user).constData(), utf8(password).constData(),
                                       utf8(name).constData());
 }
-int CGlobalLogic::removeDeviceByID(const QString& id) { return Pelk_Client_RemoveDeviceByID(utf8(id).constData()); }
-int CGlobalLogic::removeAllDevice() { return Pelk_Client_RemoveAllDevice(); }
+int CGlobalLogic::removeDeviceByID(const QString& id)
+{
+    if (const int refused = refuseWithout(AppRights::DeviceManage))
+        return refused;
+    return Pelk_Client_RemoveDeviceByID(utf8(id).constData());
+}
+int CGlobalLogic::removeAllDevice()
+{
+    if (const int refused = refuseWithout(AppRights::DeviceManage))
+        return refused;
+    return Pelk_Client_RemoveAllDevice();
+}
 int CGlobalLogic::getGroupList(Pelk_DeviceGroupInfo* out, int* count)
 {
     if (!out || !count)
@@ -102,6 +149,8 @@ int CGlobalLogic::getDeviceInfo(int deviceId, Pelk_DeviceInfo* out)
 
 int CGlobalLogic::addGroup(const QString& name)
 {
+    if (const int refused = refuseWithout(AppRights::DeviceManage))
+        return refused;
     const int id = Pelk_Client_AddGroup(utf8(name).constData());
     if (id > 0) {
         Pelk_DeviceGroupInfo group;
@@ -114,6 +163,8 @@ int CGlobalLogic::addGroup(const QString& name)
 
 int CGlobalLogic::removeGroup(int groupId)
 {
+    if (const int refused = refuseWithout(AppRights::DeviceManage))
+        return refused;
     Pelk_DeviceGroupInfo group;
     if (Pelk_Client_GetGroupInfo(groupId, &group) < 1)
         return 0;
@@ -162,6 +213,8 @@ int CGlobalLogic::addDevice(int groupId, int loginType, const QString& address, 
                             const QString& user, const QString& password, const QString& name, int vendor,
                             bool byAddress)
 {
+    if (const int refused = refuseWithout(AppRights::DeviceManage))
+        return refused;
     const QByteArray userText = utf8(user);
     const QByteArray passwordText = utf8(password);
     // A device without a name would be a blank row in every list: it is named after its address
@@ -191,6 +244,8 @@ int CGlobalLogic::addDevice(int groupId, int loginType, const QString& address, 
 
 int CGlobalLogic::editDevice(int device, const Pelk_DeviceInfo* record)
 {
+    if (const int refused = refuseWithout(AppRights::DeviceManage))
+        return refused;
     // A device on its way out is not logged in again with new settings: as good as gone.
     if (m_removal->isRemoving(device))
         return 0;
@@ -223,6 +278,8 @@ int CGlobalLogic::editDevice(int device, const Pelk_DeviceInfo* record)
 
 int CGlobalLogic::storeDevicePassword(int device, const QString& password)
 {
+    if (const int refused = refuseWithout(AppRights::DeviceConfig))
+        return refused;
     Pelk_DeviceInfo record;
     const int read = Pelk_Client_GetDeviceInfo(device, &record);
     if (read < 1)
@@ -233,6 +290,8 @@ int CGlobalLogic::storeDevicePassword(int device, const QString& password)
 
 int CGlobalLogic::removeDevice(int device)
 {
+    if (const int refused = refuseWithout(AppRights::DeviceManage))
+        return refused;
     Pelk_DeviceInfo record;
     const int read = Pelk_Client_GetDeviceInfo(device, &record);
     if (read < 1)
@@ -262,6 +321,8 @@ void CGlobalLogic::setDeviceRemover(DeviceRemover remover)
 
 int CGlobalLogic::startRemoveDevice(int device)
 {
+    if (const int refused = refuseWithout(AppRights::DeviceManage))
+        return refused;
     if (m_removal->isRemoving(device))
         return 0;
     Pelk_DeviceInfo record;

@@ -56,6 +56,8 @@ int CGlobalLogic::openSound(int wnd) { return Pelk_Client_OpenSound(wnd); }
 int CGlobalLogic::closeSound(int wnd) { return Pelk_Client_CloseSound(wnd); }
 int CGlobalLogic::sendPTZCommand(int wnd, int command, int value1, int value2)
 {
+    if (const int refused = refuseWithout(AppRights::Ptz))
+        return refused;
     return Pelk_Client_SendPTZCommand(wnd, command, value1, value2);
 }
 
@@ -63,12 +65,19 @@ int CGlobalLogic::getTourProjectsCount() { return Pelk_Client_GetTourProjectsCou
 int CGlobalLogic::getTourProject(int tourIndex, Pelk_ProjectInfo* out) { return Pelk_Client_GetTourProject(tourIndex, out); }
 int CGlobalLogic::editTourProject(int tourIndex, const Pelk_ProjectInfo* project)
 {
+    if (const int refused = refuseWithout(AppRights::LiveView))
+        return refused;
     return Pelk_Client_EditTourProject(tourIndex, project);
 }
 int CGlobalLogic::startTour(int firstWnd) { return Pelk_Client_StartTour(firstWnd); }
 int CGlobalLogic::stopTour() { return Pelk_Client_StopTour(); }
 int CGlobalLogic::isTouring() { return Pelk_Client_IsTouring(); }
-int CGlobalLogic::removeViewProject(int projectId) { return Pelk_Client_RemoveViewProject(projectId); }
+int CGlobalLogic::removeViewProject(int projectId)
+{
+    if (const int refused = refuseWithout(AppRights::LiveView))
+        return refused;
+    return Pelk_Client_RemoveViewProject(projectId);
+}
 // The display areas name a range by its end (the window after the last one), or -1 for the first
 // window alone; the export takes the last window itself. Passed on as it stands, a smaller split
 // on one live page switched off the first tile of the next page too.
@@ -99,6 +108,8 @@ int CGlobalLogic::loadViewProjects()
 
 int CGlobalLogic::createViewProject(const QString& name, int firstWnd, int count)
 {
+    if (const int refused = refuseWithout(AppRights::LiveView))
+        return refused;
     const int id = Pelk_Client_CreateViewProject(utf8(name).constData(), firstWnd, count);
     if (id > 0) {
         emit viewProjectAdded(id, name);
@@ -136,6 +147,8 @@ int CGlobalLogic::tourProjectNamed(const QString& name)
 
 int CGlobalLogic::appendTourProject(Pelk_ProjectInfo* project)
 {
+    if (const int refused = refuseWithout(AppRights::LiveView))
+        return refused;
     const int result = Pelk_Client_AppendTourProject(project);
     if (result >= 1 && project)
         emit projectAdded(*project);
@@ -144,6 +157,8 @@ int CGlobalLogic::appendTourProject(Pelk_ProjectInfo* project)
 
 int CGlobalLogic::removeTourProject(int tourIndex)
 {
+    if (const int refused = refuseWithout(AppRights::LiveView))
+        return refused;
     const int result = Pelk_Client_RemoveTourProject(tourIndex);
     if (result >= 1)
         emit projectRemoved(tourIndex);
@@ -270,6 +285,8 @@ bool CGlobalLogic::recordsByPlan(int wnd)
 
 int CGlobalLogic::disableRecordPlan(int wnd)
 {
+    if (const int refused = refuseWithout(AppRights::Recording))
+        return refused;
     Pelk_RecordPlan plan;
     if (Pelk_Client_GetRecordPlan(wnd, &plan) != 1)
         return 1; // no plan: nothing records by one
@@ -293,6 +310,8 @@ int CGlobalLogic::startAlarmRecord(int device, int channel, int alarmType)
 
 int CGlobalLogic::setDecoderSplit(int device, int windowCount, int value)
 {
+    if (const int refused = refuseWithout(AppRights::DeviceConfig))
+        return refused;
     int32_t block[2] = {decoderSplitCode(windowCount), value};
     return Pelk_Client_SetDeviceConfig(device, 0, 0, block, static_cast<int>(sizeof block));
 }

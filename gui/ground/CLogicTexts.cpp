@@ -48,6 +48,8 @@ QString CLogicTexts::openFailureText(int result)
     }
 }
 
+QString CLogicTexts::noPowerText() { return tr("No Power!"); }
+
 QString CLogicTexts::getErrorText(int result)
 {
     switch (result) {

@@ -47,6 +47,9 @@ public:
     static constexpr int kGroupsMax = 128;
 
     static QString getErrorText(int result);
+    // What an operator reads when he lacks the right for what he asked (a window, a panel, an
+    // action on a device or the setup).
+    static QString noPowerText();
     // Why a live open failed, short enough for a tile and the log: the result of
     // `videoOpenFailed`.
     static QString openFailureText(int result);

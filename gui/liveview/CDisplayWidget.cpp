@@ -346,7 +346,7 @@ void CDisplayWidget::slot_PtzClicked()
     if (m_logic->getUserPower(AppRights::Ptz))
         emit showPtzWidget(true);
     else
-        FancyMessageBox::showMessage(tr("No Power!"));
+        FancyMessageBox::showMessage(CLogicTexts::noPowerText());
 }
 
 void CDisplayWidget::OnChangeFishMode(void* hWnd, int mode)

@@ -229,7 +229,7 @@ void COrvaneMainWidget::onSelectedFuction(int id)
         return;
     CFuncWidgetManager* manager = CFuncWidgetManager::instance();
     if (!manager->checkRight(id)) {
-        FancyMessageBox::showMessage(tr("No Power!"));
+        FancyMessageBox::showMessage(CLogicTexts::noPowerText());
         return;
     }
     if (!m_tabBar->tab(id))

@@ -211,7 +211,9 @@ int runMainWindow(QApplication& app, const QString& applicationName)
     }
     if (autoTour)
         startAutoTour(window.get());
-    facade->enableAutoModDeviceIP(CAppSettings::getAutoModifyIp());
+    // A stored "on" counts only for an operator who may change devices (earlier versions let
+    // the wizard write it for anyone); it is not a refusal to tell him at every start.
+    facade->enableAutoModDeviceIP(CAppSettings::getAutoModifyIp() && facade->getUserPower(AppRights::DeviceManage));
 
     Pelk_UserInfo user{};
     if (CAppSettings::getShowWizard() && facade->getLoginedUser(&user) == 1 && user.accountKind == 0) {

@@ -59,6 +59,13 @@ CWizardDlg::CWizardDlg(ILanSearchList* searchList, QWidget* parent)
     m_autoAdd->setChecked(true);
     m_manualAdd = new QRadioButton(tr("Add devices manually"), this);
     m_manualAdd->setObjectName(QStringLiteral("radioButtonManualAdd"));
+    // Adding what the search found (and letting the library change found devices' addresses)
+    // is the device manager's work: only an operator who holds its right is offered it.
+    if (!mayAddDevices()) {
+        m_autoAdd->setChecked(false);
+        m_autoAdd->hide();
+        m_manualAdd->setChecked(true);
+    }
     m_dontShow = new QCheckBox(tr("Do not show next time"), this);
     m_dontShow->setObjectName(QStringLiteral("checkBoxDontShow"));
     QToolButton* cancel = makeWizardButton(tr("Cancel"), this);
@@ -96,9 +103,15 @@ void CWizardDlg::onNextDontShowStateChanged(int state)
     CAppSettings::setShowWizard(state != Qt::Checked);
 }
 
+bool CWizardDlg::mayAddDevices()
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    return facade && facade->getUserPower(AppRights::DeviceManage);
+}
+
 void CWizardDlg::onNext()
 {
-    if (m_autoAdd->isChecked()) {
+    if (m_autoAdd->isChecked() && mayAddDevices()) {
         const int answer = m_question(QApplication::activeWindow(), tr("Prompt"),
                                       tr("This operation may modify the device's IP address,whether to continue?"),
                                       {tr("Yes"), tr("No")});
@@ -121,7 +134,7 @@ void CWizardDlg::onAddAllNearbyDevice()
 {
     QAbstractItemModel* list = m_searchList ? m_searchList->lanSearchList() : nullptr;
     CGlobalLogic* facade = CGlobalLogic::instance();
-    if (!list || !facade)
+    if (!list || !facade || !mayAddDevices())
         return;
     const int count = list->rowCount();
     for (int row = 0; row < count && row < list->rowCount();) {

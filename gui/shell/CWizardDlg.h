@@ -1,6 +1,7 @@
 // The first-run wizard: asks whether the devices found on the LAN are added automatically
-// (after a countdown that lets the search finish) or by hand, then asks for the device
-// manager. A box turns it off for later starts at once.
+// (after a countdown that lets the search finish; offered only to an operator who holds the
+// device manager's right) or by hand, then asks for the device manager. A box turns it off
+// for later starts at once.
 #pragma once
 
 #include <QDialog>
@@ -42,6 +43,9 @@ public slots:
     void onNextDontShowStateChanged(int state);
 
 private:
+    // Whether the logged-in operator holds the device manager's right.
+    static bool mayAddDevices();
+
     ILanSearchList* m_searchList;
     Question m_question;
     // Made without a parent, so it is a window of its own; it lives as long as the wizard.

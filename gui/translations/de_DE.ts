@@ -2528,10 +2528,6 @@
         <translation>Nein</translation>
     </message>
     <message>
-        <source>No Power!</source>
-        <translation>Keine Berechtigung!</translation>
-    </message>
-    <message>
         <source>Close All Video</source>
         <translation>Alle Videos schließen</translation>
     </message>
@@ -2975,6 +2971,10 @@
 </context>
 <context>
     <name>CGlobalLogic</name>
+    <message>
+        <source>No Power!</source>
+        <translation>Keine Berechtigung!</translation>
+    </message>
     <message>
         <source>Window %1 has an enabled record plan but no camera: it records nothing until a camera is opened in it.</source>
         <translation>Fenster %1 hat einen aktivierten Aufnahmeplan, aber keine Kamera: Es zeichnet nichts auf, bis darin eine Kamera geöffnet wird.</translation>
@@ -5959,10 +5959,6 @@
     <message>
         <source>Monitor</source>
         <translation>Live</translation>
-    </message>
-    <message>
-        <source>No Power!</source>
-        <translation>Keine Berechtigung!</translation>
     </message>
 </context>
 <context>

@@ -37,6 +37,18 @@ public:
         // devices): each is given a free port, picked again on every try, and read back with
         // OptionPort once started. A "...search-port" option takes a UDP port.
         QStringList portOptions;
+
+        // A recorder of two channels without recordings on its own loopback address (the
+        // client keeps one device per address).
+        static Options RecorderAt(const char* address)
+        {
+            Options options;
+            options.channels = 2;
+            options.records = 0;
+            options.extra = {QStringLiteral("--device-type"), QStringLiteral("3"), QStringLiteral("--address"),
+                             QString::fromLatin1(address)};
+            return options;
+        }
     };
 
     CDeviceSimulator() = default;

@@ -44,17 +44,6 @@ constexpr int kBudgetMs = 30000;
 
 [[maybe_unused]] const auto* const g_deviceTreeEnvironment = ::testing::AddGlobalTestEnvironment(new OperatorEnvironment);
 
-// A recorder of two channels on its own loopback address (the client keeps one device per address).
-CDeviceSimulator::Options recorder(const char* address)
-{
-    CDeviceSimulator::Options options;
-    options.channels = 2;
-    options.records = 0;
-    options.extra = {QStringLiteral("--device-type"), QStringLiteral("3"), QStringLiteral("--address"),
-                     QString::fromLatin1(address)};
-    return options;
-}
-
 class DeviceTree : public ::testing::Test
 {
 protected:
@@ -140,7 +129,7 @@ TEST_F(DeviceTree, RebootAsksAndOnlyYesReboots)
 {
     REQUIRE_SIMULATOR();
     CDeviceSimulator sim;
-    ASSERT_TRUE(sim.Start(recorder("127.0.0.31"))) << sim.Output().toStdString();
+    ASSERT_TRUE(sim.Start(CDeviceSimulator::Options::RecorderAt("127.0.0.31"))) << sim.Output().toStdString();
     const int id = addDevice(QStringLiteral("Nvr"), "127.0.0.31", sim.Port());
     ASSERT_GT(id, 0);
     ASSERT_TRUE(waitUntil([&] { return channelsShown(id); }, kBudgetMs));
@@ -162,8 +151,8 @@ TEST_F(DeviceTree, GroupTimeSyncReachesOnlyThatGroupsDevices)
 {
     REQUIRE_SIMULATOR();
     CDeviceSimulator inGroup, outside;
-    ASSERT_TRUE(inGroup.Start(recorder("127.0.0.32"))) << inGroup.Output().toStdString();
-    ASSERT_TRUE(outside.Start(recorder("127.0.0.33"))) << outside.Output().toStdString();
+    ASSERT_TRUE(inGroup.Start(CDeviceSimulator::Options::RecorderAt("127.0.0.32"))) << inGroup.Output().toStdString();
+    ASSERT_TRUE(outside.Start(CDeviceSimulator::Options::RecorderAt("127.0.0.33"))) << outside.Output().toStdString();
     const int east = m_facade->addGroup(QStringLiteral("East"));
     ASSERT_GT(east, 0);
     const int a = addDevice(QStringLiteral("A"), "127.0.0.32", inGroup.Port(), east);
@@ -195,7 +184,7 @@ TEST_F(DeviceTree, ATimeTheDeviceRefusesIsToldToTheOperator)
 {
     REQUIRE_SIMULATOR();
     CDeviceSimulator sim;
-    ASSERT_TRUE(sim.Start(recorder("127.0.0.38"))) << sim.Output().toStdString();
+    ASSERT_TRUE(sim.Start(CDeviceSimulator::Options::RecorderAt("127.0.0.38"))) << sim.Output().toStdString();
     const int id = addDevice(QStringLiteral("Clock"), "127.0.0.38", sim.Port());
     ASSERT_TRUE(waitUntil([&] { return channelsShown(id); }, kBudgetMs));
     QSignalSpy told(COperatorNotice::instance(), &COperatorNotice::message);
@@ -223,7 +212,7 @@ TEST_F(DeviceTree, TimeSyncIsOfferedOnlyForRecordersThatCanSetTheirClock)
 {
     REQUIRE_SIMULATOR();
     CDeviceSimulator maker;
-    CDeviceSimulator::Options options = recorder("127.0.0.34");
+    CDeviceSimulator::Options options = CDeviceSimulator::Options::RecorderAt("127.0.0.34");
     options.portOptions << QStringLiteral("--hcnet-port");
     ASSERT_TRUE(maker.Start(options)) << maker.Output().toStdString();
     const int makers = addDevice(QStringLiteral("Maker"), "127.0.0.34", maker.Port());
@@ -272,7 +261,7 @@ TEST_F(DeviceTree, EachVendorsDeviceOffersTheClockAndTalkItsRowGives)
 {
     REQUIRE_SIMULATOR();
     CDeviceSimulator sim;
-    CDeviceSimulator::Options options = recorder("127.0.0.1");
+    CDeviceSimulator::Options options = CDeviceSimulator::Options::RecorderAt("127.0.0.1");
     options.portOptions << QStringLiteral("--onvif-port") << QStringLiteral("--hcnet-port") << QStringLiteral("--dhnet-port");
     ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
     struct Reach
@@ -340,7 +329,7 @@ TEST_F(DeviceTree, GroupRemovalAsksNamingItsDevicesAndEscapeKeepsIt)
 {
     REQUIRE_SIMULATOR();
     CDeviceSimulator sim;
-    ASSERT_TRUE(sim.Start(recorder("127.0.0.34"))) << sim.Output().toStdString();
+    ASSERT_TRUE(sim.Start(CDeviceSimulator::Options::RecorderAt("127.0.0.34"))) << sim.Output().toStdString();
     const int west = m_facade->addGroup(QStringLiteral("West"));
     ASSERT_GT(west, 0);
     const int id = addDevice(QStringLiteral("W"), "127.0.0.34", sim.Port(), west);
@@ -377,7 +366,7 @@ TEST_F(DeviceTree, AGroupWhoseDeviceCannotBeRemovedStaysWithItAndTheOperatorIsTo
 {
     REQUIRE_SIMULATOR();
     CDeviceSimulator sim;
-    CDeviceSimulator::Options options = recorder("127.0.0.37");
+    CDeviceSimulator::Options options = CDeviceSimulator::Options::RecorderAt("127.0.0.37");
     options.portOptions << QStringLiteral("--hcnet-port");
     ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
     const int yard = m_facade->addGroup(QStringLiteral("Yard"));
@@ -439,7 +428,7 @@ TEST_F(DeviceTree, ChannelDoubleClickAndStaleMenu)
 {
     REQUIRE_SIMULATOR();
     CDeviceSimulator sim;
-    ASSERT_TRUE(sim.Start(recorder("127.0.0.35"))) << sim.Output().toStdString();
+    ASSERT_TRUE(sim.Start(CDeviceSimulator::Options::RecorderAt("127.0.0.35"))) << sim.Output().toStdString();
     const int id = addDevice(QStringLiteral("C"), "127.0.0.35", sim.Port());
     ASSERT_TRUE(waitUntil([&] { return channelsShown(id); }, kBudgetMs));
     QSignalSpy play(m_panel.get(), &CDeviceTreeWidget::realPlay);
@@ -504,7 +493,7 @@ TEST_F(DeviceTree, ClicksByUsage)
 {
     REQUIRE_SIMULATOR();
     CDeviceSimulator sim;
-    ASSERT_TRUE(sim.Start(recorder("127.0.0.36"))) << sim.Output().toStdString();
+    ASSERT_TRUE(sim.Start(CDeviceSimulator::Options::RecorderAt("127.0.0.36"))) << sim.Output().toStdString();
     const int id = addDevice(QStringLiteral("U"), "127.0.0.36", sim.Port());
     ASSERT_TRUE(waitUntil([&] { return channelsShown(id); }, kBudgetMs));
     const QString dev = QString::number(id);
@@ -568,7 +557,7 @@ TEST_F(DeviceTree, CheckStripAndCheckedChannels)
 {
     REQUIRE_SIMULATOR();
     CDeviceSimulator sim;
-    ASSERT_TRUE(sim.Start(recorder("127.0.0.37"))) << sim.Output().toStdString();
+    ASSERT_TRUE(sim.Start(CDeviceSimulator::Options::RecorderAt("127.0.0.37"))) << sim.Output().toStdString();
     const int id = addDevice(QStringLiteral("K"), "127.0.0.37", sim.Port());
     ASSERT_TRUE(waitUntil([&] { return channelsShown(id); }, kBudgetMs));
     CDeviceTreeWidget panel(nullptr, TreeUsage::RecordSearchDevice);

@@ -2,6 +2,7 @@
 // countdown, "Do not show" written at once, the per-user address setting after "Yes", and the
 // devices of the search list added when the countdown ends.
 #include "../ground/FacadeTestSupport.h"
+#include "UserWindowSupport.h"
 
 #include "ground/CAppPaths.h"
 #include "ground/CAppSettings.h"
@@ -278,4 +279,54 @@ TEST_F(Wizard, EveryOtherWayAddsNothingAndOpensTheDeviceManager)
         EXPECT_EQ(storedGroupOf(QStringLiteral("SERIALD_00:11:22:33:44:55")), -1);
         EXPECT_EQ(CAppSettings::getAutoModifyIp(), c.settingWritten);
     }
+}
+
+// Adding what the search found is the device manager's work: an operator set up without its
+// right is offered only to add devices by hand, and "Ok" adds nothing and writes no address
+// setting; one who holds it is offered both.
+TEST_F(Wizard, AutomaticAddingIsOfferedOnlyWithTheDeviceManagersRight)
+{
+    const struct Case {
+        const char* name;
+        int rights;
+        bool offered;
+    } cases[] = {
+        {"live view, client log and e-map", PELK_RIGHT_LIVE_VIEW | PELK_RIGHT_CLIENT_LOG | PELK_RIGHT_EMAP, false},
+        {"every right but the device manager's", PELK_RIGHT_ALL & ((1 << AppRights::Count) - 1) & ~PELK_RIGHT_DEVICE_MANAGE,
+         false},
+        {"live view and device manager", PELK_RIGHT_LIVE_VIEW | PELK_RIGHT_DEVICE_MANAGE, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(UserWindow::grantInUserWindow(QStringLiteral("operator"), QStringLiteral("opw"), c.rights));
+        ASSERT_NO_FATAL_FAILURE(UserWindow::logIn("operator", "opw"));
+        QFile::remove(CAppPaths::loggedInSettingsFolder() + QStringLiteral("/config.ini"));
+        SearchList found;
+        found.add(QStringLiteral("192.0.2.30"), QStringLiteral("SERIALE"), 0);
+        CWizardDlg wizard(&found);
+        QStringList asked;
+        wizard.setQuestion([&asked](QWidget*, const QString& title, const QString&, const QStringList&) {
+            asked << title;
+            return 0;
+        });
+        QList<int> actions;
+        QObject::connect(&wizard, &CWizardDlg::sig_action, [&actions](int id) { actions << id; });
+        wizard.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+        QRadioButton* automatic = child<QRadioButton>(wizard, "radioButtonAutoAdd");
+        QRadioButton* manual = child<QRadioButton>(wizard, "radioButtonManualAdd");
+        EXPECT_EQ(automatic->isVisible(), c.offered);
+        EXPECT_EQ(automatic->isChecked(), c.offered);
+        EXPECT_EQ(manual->isChecked(), !c.offered);
+        if (c.offered)
+            continue;
+        QTest::mouseClick(button(wizard, QStringLiteral("Ok")), Qt::LeftButton);
+        EXPECT_TRUE(asked.isEmpty());
+        EXPECT_FALSE(wizard.waitingWidget()->isVisible());
+        EXPECT_EQ(actions, QList<int>{CWizardDlg::kDeviceManagerFunction});
+        EXPECT_EQ(found.addresses(), QStringList{QStringLiteral("192.0.2.30")});
+        EXPECT_TRUE(storedDevices([](const QString& name) { return name.startsWith(QLatin1String("SERIALE")); }).isEmpty());
+        EXPECT_TRUE(settingsFilesWith(QStringLiteral("System/automodifyip")).isEmpty());
+    }
+    ASSERT_NO_FATAL_FAILURE(UserWindow::logIn("admin", "tovek"));
 }

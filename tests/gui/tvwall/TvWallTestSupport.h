@@ -3,6 +3,7 @@
 // simulators on loopback addresses of their own, and a hand for the modal dialogs.
 #pragma once
 
+#include "../ground/FacadeModelsEnvironment.h"
 #include "../ground/FacadeTestSupport.h"
 
 #include "CDeviceSimulator.h"
@@ -22,22 +23,7 @@
 
 constexpr int kBudgetMs = 30000;
 
-class TvWallEnvironment : public FacadeEnvironment
-{
-public:
-    void SetUp() override
-    {
-        FacadeEnvironment::SetUp();
-        CModelManager::instance();
-        // As the shell does after the login: the default group and the stored devices.
-        CGlobalLogic::instance()->loadDevices();
-    }
-    void TearDown() override
-    {
-        CModelManager::destroyInstance();
-        FacadeEnvironment::TearDown();
-    }
-};
+using TvWallEnvironment = FacadeModelsEnvironment;
 
 // The client keeps one device per address: each simulator gets a loopback address of its own.
 inline CDeviceSimulator::Options simOptions(const char* address, int deviceType, int analog, int digital)
