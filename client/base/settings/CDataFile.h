@@ -111,6 +111,16 @@ public:
         return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
     }
 
+    // Whether `path` is a regular file (not a link to one) or nothing yet: what a writer that
+    // follows links (SQLite) may open.
+    static bool IsRegularOrMissing(const QString& path)
+    {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            return errno == ENOENT;
+        return S_ISREG(info.st_mode);
+    }
+
     // Writes all of `bytes` to `fd`, going on after an interrupted write; false when the
     // system took less (a full disk).
     static bool WriteAll(int fd, const QByteArray& bytes)
