@@ -102,7 +102,7 @@ public:
     // next one only while fewer than kAlarmsInFlight travel, so a device that floods alarms
     // fills the module's own bounded queue, where repeats are merged and the oldest dropped,
     // instead of every queue between the device and the callback.
-    static constexpr int kAlarmsInFlight = 64;
+    static constexpr int kAlarmsInFlight = 256;
     void NoteAlarmSent();
     // An alarm sent reached the callback (or was dropped on the way).
     void NoteAlarmDelivered();
