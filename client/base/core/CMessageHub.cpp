@@ -167,12 +167,6 @@ bool CMessageHub::WaitAlarmRoom(int ms)
     return m_alarmsInFlight < kAlarmsInFlight;
 }
 
-int CMessageHub::AlarmsInFlight() const
-{
-    QMutexLocker lock(&m_alarmFlowMutex);
-    return m_alarmsInFlight;
-}
-
 int CMessageHub::TakeModuleMessage(ModuleMessage& out)
 {
     QMutexLocker lock(&m_incomingMutex);

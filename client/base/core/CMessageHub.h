@@ -108,7 +108,6 @@ public:
     void NoteAlarmDelivered();
     // Waits up to `ms` until another alarm may be sent; true when it may.
     bool WaitAlarmRoom(int ms);
-    int AlarmsInFlight() const;
 
     // Requests the application posted and still waits on.
     void AddPendingRequest(ModuleMessage& msg);

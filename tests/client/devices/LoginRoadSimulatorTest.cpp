@@ -20,13 +20,13 @@
 #include "storage/CUserInfoManager.h"
 
 #include "CDeviceSimulator.h"
+#include "ResidentMemory.h"
 #include "CTempBaseFolder.h"
 #include "Quoril.h"
 #include "ReleaseLibrary.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 
 #include <algorithm>
 #include <atomic>
@@ -130,23 +130,6 @@ TEST_F(LoginRoad, DeviceLogsInRaisesAlarmsAndComesBackAfterALoss)
     ASSERT_TRUE(m_sim.Restart());
     ASSERT_TRUE(m_log.WaitFor(loggedIn, 2));
 }
-
-namespace {
-
-// This process's resident memory in kB, from /proc.
-long ResidentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-} // namespace
 
 TEST_F(LoginRoad, ADeviceFloodingAlarmsLeavesMemoryFlatAndAlarmsAtANormalRateAllArrive)
 {

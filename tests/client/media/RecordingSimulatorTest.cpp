@@ -13,6 +13,7 @@
 #include "storage/OpenRecordFiles.h"
 
 #include "AviProbe.h"
+#include "FileMode.h"
 #include "CRtspServer.h"
 #include "QuorilWire.h"
 #include "WaitUntil.h"
@@ -175,12 +176,6 @@ int64_t PackedSeconds(uint32_t packed)
 
 const QRegularExpression kTimeName(QStringLiteral("^\\d{17}\\.avi$"));
 
-int ModeOf(const QString& path)
-{
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
-}
-
 } // namespace
 
 TEST_F(Recording, AManualRecordingIsThePlayersAviAndIsIndexed)
@@ -198,8 +193,8 @@ TEST_F(Recording, AManualRecordingIsThePlayersAviAndIsIndexed)
     const QFileInfoList files = Files(folder + QStringLiteral("/1"));
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(kTimeName.match(files[0].fileName()).hasMatch()) << files[0].fileName().toStdString();
-    EXPECT_EQ(ModeOf(folder + QStringLiteral("/1")), 0700);
-    EXPECT_EQ(ModeOf(files[0].filePath()), 0600);
+    EXPECT_EQ(FileMode(folder + QStringLiteral("/1")), 0700);
+    EXPECT_EQ(FileMode(files[0].filePath()), 0600);
     const AviProbe avi = ReadAvi(files[0].filePath().toStdString());
     ASSERT_TRUE(avi.opened);
     EXPECT_EQ(avi.videoCodec, AV_CODEC_ID_H264);
@@ -378,9 +373,9 @@ TEST_F(Recording, APlanRecordsItsWindowInPackagesWithoutGapsUntilThePlanEnds)
     ASSERT_EQ(files.size(), 3);
     // The record disk may be shared by the users of the machine: the window's folder and its
     // recordings are this user's only.
-    EXPECT_EQ(ModeOf(folder), 0700);
+    EXPECT_EQ(FileMode(folder), 0700);
     for (const QFileInfo& file : files)
-        EXPECT_EQ(ModeOf(file.filePath()), 0600) << file.fileName().toStdString();
+        EXPECT_EQ(FileMode(file.filePath()), 0600) << file.fileName().toStdString();
     int64_t lastKey = -1;
     for (const QFileInfo& file : files) {
         EXPECT_TRUE(kTimeName.match(file.fileName()).hasMatch()) << file.fileName().toStdString();

@@ -7,12 +7,12 @@
 #include "WaitUntil.h"
 
 #include "CDeviceSimulator.h"
+#include "ResidentMemory.h"
 
 #include "ground/CAppSettings.h"
 #include "ground/CLiveLayoutModel.h"
 #include "ground/FieldText.h"
 
-#include <QFile>
 #include <QSet>
 #include <QSignalSpy>
 #include <QThread>
@@ -128,23 +128,6 @@ TEST_F(GlobalLogicSimulator, AlarmsAreShownSoundedAndLoggedAndADropIsReported)
     CAppSettings::setAlarmMotionDetect(false);
 }
 
-namespace {
-
-// This process's resident memory in kB, from /proc.
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-} // namespace
-
 // A device gone wild sends 200000 alarms while the program takes a moment over each one it
 // shows: the program's memory stays where it was, and an alarm of another kind sent after the
 // flood is shown soon after it. At a normal rate every alarm is shown.
@@ -171,7 +154,7 @@ TEST_F(GlobalLogicSimulator, AFloodOfAlarmsLeavesMemoryFlatAndNormalAlarmsAllArr
     QObject::connect(m_facade, &CGlobalLogic::alarmInfo, &slow, [](Pelk_LogInfo) {
         QThread::usleep(2000); // storing, sounding and showing it
     });
-    const long before = residentKb();
+    const long before = ResidentKb();
     ASSERT_GT(before, 0);
     ASSERT_EQ(m_sim.Control(QStringLiteral("alarm-flood 200000 4")), QStringLiteral("ok"));
     ASSERT_EQ(m_sim.Control(QStringLiteral("alarm 2 1")), QStringLiteral("ok"));
@@ -183,7 +166,7 @@ TEST_F(GlobalLogicSimulator, AFloodOfAlarmsLeavesMemoryFlatAndNormalAlarmsAllArr
     };
     for (int i = 0; i < 1200 && !inputShown(); ++i) {
         waitUntil(inputShown, 50);
-        peak = std::max(peak, residentKb());
+        peak = std::max(peak, ResidentKb());
         ASSERT_LT(peak - before, 60 * 1024) << "resident memory grew by " << (peak - before) << " kB";
     }
     EXPECT_TRUE(inputShown());
