@@ -3,6 +3,8 @@
 #include "CDownloadHeaders.h"
 #include "CInstallerDigest.h"
 
+#include "CDataFile.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -148,7 +150,21 @@ bool CDownloadThread::secureConfiguration(QSslConfiguration& tls)
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     if (caFile.isEmpty())
         return true;
-    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(caFile, QSsl::Pem);
+    // The file is named in a settings file others may edit: read as every data file is (a
+    // regular file, bounded, never waiting on a pipe), then taken from memory, so a pipe or a
+    // device never holds the check and a huge file never costs its size.
+    QByteArray pem;
+    const CDataFile::eRead read = CDataFile::Read(caFile, kMaxCaFileBytes, pem);
+    if (read == CDataFile::ReadNotRegular) {
+        fail(tr("The trusted certificate file \"%1\" is not a regular file.").arg(caFile));
+        return false;
+    }
+    if (read == CDataFile::ReadTooLarge) {
+        fail(tr("The trusted certificate file \"%1\" is larger than %2 MB.").arg(caFile).arg(kMaxCaFileBytes >> 20));
+        return false;
+    }
+    const QList<QSslCertificate> authorities =
+        read == CDataFile::ReadOk ? QSslCertificate::fromData(pem, QSsl::Pem) : QList<QSslCertificate>();
     if (authorities.isEmpty()) {
         fail(tr("The trusted certificate file \"%1\" cannot be read.").arg(caFile));
         return false;

@@ -27,6 +27,8 @@ public:
     // No installer of this product comes near this; a larger answer is refused before it fills
     // the disk of a workstation that records.
     static constexpr qint64 kDefaultMaxBytes = 1024LL * 1024 * 1024;
+    // The trusted certificate file: the system's whole bundle is a few hundred kilobytes.
+    static constexpr qint64 kMaxCaFileBytes = 8LL * 1024 * 1024;
     // Free space the download always leaves on its disk for the recordings.
     static constexpr qint64 kFreeSpaceReserve = 512LL * 1024 * 1024;
 

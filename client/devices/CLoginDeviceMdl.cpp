@@ -6,6 +6,7 @@
 #include "devices/IDeviceRecords.h"
 #include "base/core/CHandedPart.h"
 #include "base/core/CHeldEvents.h"
+#include "base/core/CMessageHub.h"
 #include "base/core/CComponentRegistry.h"
 #include "api/PelkClient.h"
 #include "base/util/TextUtils.h"
@@ -358,6 +359,11 @@ void CLoginDeviceMdl::PostAlarmMessage(int deviceId, int kind, int channel, int6
     msg.SetInt(AlarmSlot::State, state);
     msg.SetInt(AlarmSlot::Device, deviceId);
     msg.SetInt(AlarmSlot::Time, static_cast<int32_t>(time));
+    CMessageHub* hub = CMessageHub::Existing();
+    if (hub) {
+        msg.SetInt(AlarmSlot::Counted, 1);
+        hub->NoteAlarmSent();
+    }
     PostToApp(msg);
 }
 
@@ -1133,6 +1139,25 @@ void CLoginDeviceMdl::OnDeviceMessage(int loginHandle, int alarmType, const char
     WithInstance([&](CLoginDeviceMdl& m) { m.PushAlarm(vendor, loginHandle, alarmType, message, length); });
 }
 
+namespace {
+
+// The channel and state of an alarm's data, -1 where the data is too short to carry them.
+int AlarmField(const CLoginDeviceMdl::AlarmRecord& record, int index)
+{
+    int32_t value = -1;
+    const int at = index * static_cast<int>(sizeof value);
+    if (record.length >= at + static_cast<int>(sizeof value))
+        std::memcpy(&value, record.data + at, sizeof value);
+    return value;
+}
+
+bool SameAlarm(const CLoginDeviceMdl::AlarmRecord& a, const CLoginDeviceMdl::AlarmRecord& b)
+{
+    return a.kind == b.kind && AlarmField(a, 0) == AlarmField(b, 0) && AlarmField(a, 2) == AlarmField(b, 2);
+}
+
+} // namespace
+
 void CLoginDeviceMdl::PushAlarm(int vendor, int loginHandle, int kind, const char* data, int length)
 {
     AlarmRecord record;
@@ -1145,14 +1170,78 @@ void CLoginDeviceMdl::PushAlarm(int vendor, int loginHandle, int kind, const cha
     if (record.length > 0)
         std::memcpy(record.data, data, static_cast<std::size_t>(record.length));
     QMutexLocker lock(&m_alarmMutex);
-    m_alarms.push_back(record);
+    DeviceAlarms& device = m_alarms[record.deviceId];
+    // A repeat of an alarm not yet passed on adds nothing but its newer time.
+    for (AlarmRecord& waiting : device.waiting) {
+        if (SameAlarm(waiting, record)) {
+            waiting = record;
+            ++device.losses.merged;
+            ReportAlarmLossesLocked(record.deviceId, false);
+            return;
+        }
+    }
+    if (device.waiting.empty())
+        m_alarmTurns.push_back(record.deviceId);
+    if (device.waiting.size() >= kMaxWaitingAlarms) {
+        device.waiting.pop_front();
+        --m_waitingAlarms;
+        ++device.losses.dropped;
+    }
+    device.waiting.push_back(record);
+    ++m_waitingAlarms;
+    ReportAlarmLossesLocked(record.deviceId, false);
     m_alarmWake.wakeOne();
 }
 
 std::size_t CLoginDeviceMdl::QueuedAlarms() const
 {
     QMutexLocker lock(&m_alarmMutex);
-    return m_alarms.size();
+    return m_waitingAlarms;
+}
+
+CLoginDeviceMdl::AlarmLosses CLoginDeviceMdl::AlarmLossesOf(int deviceId) const
+{
+    QMutexLocker lock(&m_alarmMutex);
+    const auto it = m_alarms.find(deviceId);
+    return it == m_alarms.end() ? AlarmLosses {} : it->second.losses;
+}
+
+namespace {
+
+uint64_t LossCount(const CLoginDeviceMdl::AlarmLosses& l)
+{
+    return l.merged + l.dropped + l.malformed;
+}
+
+} // namespace
+
+bool CLoginDeviceMdl::HasAlarmLossesLocked() const
+{
+    for (const auto& [id, device] : m_alarms) {
+        if (LossCount(device.losses) != LossCount(device.reported))
+            return true;
+    }
+    return false;
+}
+
+void CLoginDeviceMdl::ReportAlarmLossesLocked(int deviceId, bool now)
+{
+    const auto it = m_alarms.find(deviceId);
+    if (it == m_alarms.end())
+        return;
+    DeviceAlarms& device = it->second;
+    const AlarmLosses& l = device.losses;
+    const AlarmLosses& r = device.reported;
+    const Clock::time_point time = Clock::now();
+    if (LossCount(l) == LossCount(r)
+        || (!now && time - device.lastReport < std::chrono::milliseconds(kAlarmReportMs)))
+        return;
+    qCWarning(lcLogin).nospace() << "alarms of device " << deviceId << " not passed on: " << l.merged - r.merged
+                                 << " repeats merged, " << l.dropped - r.dropped << " dropped as the oldest beyond "
+                                 << kMaxWaitingAlarms << ", " << l.malformed - r.malformed
+                                 << " without a channel of the device or a date";
+    device.reported = l;
+    device.lastReport = time;
 }
 
 bool CLoginDeviceMdl::DispatchOneAlarm()
@@ -1160,15 +1249,28 @@ bool CLoginDeviceMdl::DispatchOneAlarm()
     AlarmRecord record;
     {
         QMutexLocker lock(&m_alarmMutex);
-        if (m_alarms.empty())
+        if (m_alarmTurns.empty())
             return false;
-        record = m_alarms.front();
-        m_alarms.pop_front();
+        const int deviceId = m_alarmTurns.front();
+        m_alarmTurns.pop_front();
+        DeviceAlarms& device = m_alarms[deviceId];
+        record = device.waiting.front();
+        device.waiting.pop_front();
+        --m_waitingAlarms;
+        // The devices take turns, so one that floods holds back no other.
+        if (!device.waiting.empty())
+            m_alarmTurns.push_back(deviceId);
     }
+    const auto malformed = [this, &record] {
+        QMutexLocker lock(&m_alarmMutex);
+        ++m_alarms[record.deviceId].losses.malformed;
+        ReportAlarmLossesLocked(record.deviceId, false);
+        return true;
+    };
     // Channel, (unused), state, year, month, day, (unused), hour, minute, second: an alarm
     // too short to carry them is dropped.
     if (record.length < 40)
-        return true;
+        return malformed();
     int32_t v[10];
     std::memcpy(v, record.data, sizeof v);
     // The fields come from the device as sent: a channel the device does not have or a date
@@ -1179,17 +1281,11 @@ bool CLoginDeviceMdl::DispatchOneAlarm()
         return true;
     const int64_t channels = std::max<int64_t>(
         {int64_t {device.AnalogChan} + device.DigitalChan, int64_t {device.AlarmInputChan}, 1});
-    if (v[0] < 0 || v[0] >= channels) {
-        qCWarning(lcLogin) << "alarm of device" << record.deviceId << "dropped: no channel" << v[0] << "of"
-                           << channels;
-        return true;
-    }
+    if (v[0] < 0 || v[0] >= channels)
+        return malformed();
     const int64_t time = AlarmTime(v[3], v[4], v[5], v[7], v[8], v[9]);
-    if (time < 0) {
-        qCWarning(lcLogin).nospace() << "alarm of device " << record.deviceId << " dropped: no time " << v[3] << "-"
-                                     << v[4] << "-" << v[5] << " " << v[7] << ":" << v[8] << ":" << v[9];
-        return true;
-    }
+    if (time < 0)
+        return malformed();
     PostAlarmMessage(record.deviceId, record.kind, v[0], time, v[2]);
     return true;
 }
@@ -1198,12 +1294,24 @@ void CLoginDeviceMdl::AlarmThreadProc(void* self)
 {
     auto* module = static_cast<CLoginDeviceMdl*>(self);
     while (!module->m_alarmStop.load()) {
+        // The next alarm goes only when the way to the callback has room; meanwhile the
+        // devices' alarms wait here, bounded and merged.
+        CMessageHub* hub = CMessageHub::Existing();
+        if (hub && !hub->WaitAlarmRoom(100))
+            continue;
         if (module->DispatchOneAlarm())
             continue;
-        // Nothing queued: sleep until an alarm comes or the module ends.
+        // Nothing queued: sleep until an alarm comes or the module ends; losses not yet told
+        // are told once the devices are quiet.
         QMutexLocker lock(&module->m_alarmMutex);
-        if (module->m_alarms.empty() && !module->m_alarmStop.load())
-            module->m_alarmWake.wait(&module->m_alarmMutex);
+        if (module->m_alarmTurns.empty() && !module->m_alarmStop.load()) {
+            if (!module->HasAlarmLossesLocked())
+                module->m_alarmWake.wait(&module->m_alarmMutex);
+            else if (!module->m_alarmWake.wait(&module->m_alarmMutex, QDeadlineTimer(kAlarmReportMs))) {
+                for (const auto& [id, device] : module->m_alarms)
+                    module->ReportAlarmLossesLocked(id, true);
+            }
+        }
     }
 }
 

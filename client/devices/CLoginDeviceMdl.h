@@ -49,6 +49,12 @@ class CLoginDeviceMdl : public CProcessBase {
 public:
     // Alarm data longer than this is cut.
     static constexpr int kAlarmDataSize = 256;
+    // Alarms a device may have waiting for the alarm worker. A repeat of a waiting alarm (same
+    // channel, kind and state) only renews it; beyond this the device's oldest is dropped, so a
+    // device that floods alarms costs a bounded amount of memory and holds back no other device.
+    static constexpr std::size_t kMaxWaitingAlarms = 256;
+    // Merged, dropped and malformed alarms are told in one line per device at most this often.
+    static constexpr int kAlarmReportMs = 10000;
     // Longest pause between two retries of one device while few devices fail.
     static constexpr int kMaxRetryDelayMs = 10000;
     // Share of the retry rate each failing device takes: with n devices failing, no device is
@@ -133,8 +139,15 @@ public:
     std::vector<int> LoginList() const;
     std::vector<int> RetryList() const;
     std::size_t QueuedAlarms() const;
-    // Handles one queued alarm; false when none was queued.
+    // Handles one queued alarm, the devices taking turns; false when none was queued.
     bool DispatchOneAlarm();
+    // What became of the alarms a device sent that were not passed on, since the module began.
+    struct AlarmLosses {
+        uint64_t merged = 0;    // repeats of an alarm still waiting
+        uint64_t dropped = 0;   // the oldest, beyond kMaxWaitingAlarms
+        uint64_t malformed = 0; // no channel of the device, no date or too short
+    };
+    AlarmLosses AlarmLossesOf(int deviceId) const;
 
     static bool PingHost(const QString& host, int timeoutMs);
 
@@ -246,9 +259,22 @@ private:
     bool m_checkLinkActive = false; // a pass is under way (guarded by m_checkLinkStartMutex)
     bool m_checkLinkAgain = false;  // asked for while a pass ran: run once more (same guard)
 
+    // Reports a device's losses not told yet, when its last report is older than kAlarmReportMs
+    // or at once when `now` (guarded by m_alarmMutex).
+    void ReportAlarmLossesLocked(int deviceId, bool now);
+    bool HasAlarmLossesLocked() const;
+
+    struct DeviceAlarms {
+        std::deque<AlarmRecord> waiting;
+        AlarmLosses losses;
+        AlarmLosses reported; // the losses as the last report told them
+        Clock::time_point lastReport {};
+    };
     mutable QMutex m_alarmMutex;
     QWaitCondition m_alarmWake; // an alarm was queued or the alarm thread is to stop
-    std::deque<AlarmRecord> m_alarms;
+    std::unordered_map<int, DeviceAlarms> m_alarms; // by device
+    std::deque<int> m_alarmTurns; // devices with waiting alarms, in the order they are served
+    std::size_t m_waitingAlarms = 0;
 
     std::atomic<bool> m_autoModifyIP{false};
     QMutex m_addressChangeMutex; // one automatic address change at a time

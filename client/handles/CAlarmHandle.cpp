@@ -37,8 +37,12 @@ CAlarmHandle::~CAlarmHandle()
 {
     // Alarms still queued at shut-down are dropped; the thread always ends first.
     StopThread(-1);
-    QMutexLocker lock(&m_listMutex);
-    m_list.clear();
+    std::deque<ModuleMessage> dropped;
+    {
+        QMutexLocker lock(&m_listMutex);
+        dropped.swap(m_list);
+    }
+    DropCounted(dropped);
 }
 
 void CAlarmHandle::Start(QThread::Priority priority)
@@ -49,12 +53,14 @@ void CAlarmHandle::Start(QThread::Priority priority)
 
 bool CAlarmHandle::StopThread(int ms)
 {
+    std::deque<ModuleMessage> dropped;
     {
         QMutexLocker lock(&m_listMutex);
-        m_list.clear();
+        dropped.swap(m_list);
         m_stop.store(true, std::memory_order_release);
         m_listWake.wakeAll();
     }
+    DropCounted(dropped);
     if (!isRunning())
         return true;
     return ms < 0 ? wait() : wait(QDeadlineTimer(ms));
@@ -90,6 +96,7 @@ void CAlarmHandle::BuildAlarmReady(const ModuleMessage& alarm, ModuleMessage& ou
     out.SetInt(AlarmReadySlot::Device, alarm.GetInt(AlarmSlot::Device));
     out.SetInt(AlarmReadySlot::Time, alarm.GetInt(AlarmSlot::Time));
     out.SetInt(AlarmReadySlot::State, alarm.GetInt(AlarmSlot::State));
+    out.SetInt(AlarmReadySlot::Counted, alarm.GetInt(AlarmSlot::Counted));
 }
 
 void CAlarmHandle::PostAlarmReady(const ModuleMessage& msg)
@@ -98,6 +105,17 @@ void CAlarmHandle::PostAlarmReady(const ModuleMessage& msg)
     BuildAlarmReady(msg, ready);
     if (CMessageHub* hub = CMessageHub::Existing())
         hub->PushModuleMessage(ready);
+}
+
+void CAlarmHandle::DropCounted(const std::deque<ModuleMessage>& dropped)
+{
+    CMessageHub* hub = CMessageHub::Existing();
+    if (!hub)
+        return;
+    for (const ModuleMessage& msg : dropped) {
+        if (msg.code == NOTE_ALARM && msg.GetInt(AlarmSlot::Counted) != 0)
+            hub->NoteAlarmDelivered();
+    }
 }
 
 int CAlarmHandle::ProcessOne()

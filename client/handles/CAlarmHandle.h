@@ -58,6 +58,9 @@ private:
     CAlarmHandle();
     ~CAlarmHandle() override;
 
+    // Alarms dropped from the list still count as on their way in the hub until told.
+    static void DropCounted(const std::deque<ModuleMessage>& dropped);
+
     std::atomic<bool> m_stop{false};
     QMutex m_listMutex;
     QWaitCondition m_listWake;

@@ -256,13 +256,18 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
     case NOTE_ALARM:
         if (CAlarmHandle* alarms = CHandedPart<CAlarmHandle>::Get())
             alarms->PushMessage(msg);
+        else if (CMessageHub* hub = CMessageHub::Existing(); hub && msg.GetInt(AlarmSlot::Counted) != 0)
+            hub->NoteAlarmDelivered();
         break;
     case NOTE_ALARM_READY:
         // Alarm ready: (8, kind, device, channel, time, state); the kind is the event's kind.
-        if (CMessageHub* hub = CMessageHub::Existing())
+        if (CMessageHub* hub = CMessageHub::Existing()) {
             hub->CallUserCallback(PELK_EVENT_TYPE_ALARM, msg.GetInt(AlarmReadySlot::Kind), device,
                                   msg.GetInt(AlarmReadySlot::Channel), msg.GetInt(AlarmReadySlot::Time),
                                   msg.GetInt(AlarmReadySlot::State), 0, 0);
+            if (msg.GetInt(AlarmReadySlot::Counted) != 0)
+                hub->NoteAlarmDelivered();
+        }
         break;
     case NOTE_PLAYBACK_PROGRESS:
         NotifyReceiver(AppReceiverKind::Playback, msg);

@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -422,6 +423,18 @@ int AviFileRepair(const char* path)
 {
     if (!path || !*path)
         return -1;
+    const int fd = ::open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const int result = AviFileRepairOpen(fd, path);
+    ::close(fd);
+    return result;
+}
+
+int AviFileRepairOpen(int fd, const char* path)
+{
+    if (fd < 0 || !path || !*path)
+        return -1;
     std::unique_ptr<AviFileWriter> writer(new (std::nothrow) AviFileWriter());
     if (!writer)
         return -1;
@@ -429,11 +442,19 @@ int AviFileRepair(const char* path)
     if (written < 0 || static_cast<size_t>(written) >= sizeof writer->sideIndexPath)
         return -1;
     struct stat info {};
-    if (::stat(path, &info) != 0 || info.st_size < kAviHeaderSize || info.st_size > kAviMaxFileSize)
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kAviHeaderSize
+        || info.st_size > kAviMaxFileSize)
         return info.st_size > kAviMaxFileSize ? 1 : -1;
-    FILE* file = std::fopen(path, "r+b");
-    if (!file)
+    // A stream of its own over a copy of the descriptor: the caller's stays open, and closing
+    // the stream closes only the copy.
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    FILE* file = own >= 0 ? ::fdopen(own, "r+b") : nullptr;
+    if (!file) {
+        if (own >= 0)
+            ::close(own);
         return -1;
+    }
+    std::rewind(file);
     writer->file = file;
     unsigned char header[kAviHeaderSize];
     const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;

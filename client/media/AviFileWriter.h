@@ -59,6 +59,9 @@ int AviFileClose(AviFileWriter* writer);
 // index are written as a close writes them. 0 repaired; 1 nothing to do (a finished file, or a
 // file some other writer made); -1 when nothing can be saved (no key frame, unreadable).
 int AviFileRepair(const char* path);
+// The same for the file open (read and write) on `fd`, the one at `path` (whose side index is
+// `path`.idx); `fd` stays open.
+int AviFileRepairOpen(int fd, const char* path);
 // How long the video of a file of this writer lasts by its header (frames times the frame
 // time), in milliseconds; -1 when the file is none of ours or tells no frame time.
 int64_t AviFileDurationMs(const char* path);

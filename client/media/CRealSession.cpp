@@ -7,6 +7,7 @@
 #include "devices/IDeviceRecords.h"
 #include "base/core/CHandedPart.h"
 #include "base/core/CMessageHub.h"
+#include "base/settings/CDataFile.h"
 #include "base/util/PathUtils.h"
 #include "base/util/TextUtils.h"
 #include "devices/ISocketInterFace.h"
@@ -21,6 +22,10 @@
 
 #include <algorithm>
 #include <map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcSession, "pelk.media.session", QtInfoMsg)
 
@@ -53,6 +58,35 @@ CRealSession::Clock g_sessionClock;
 void MakeFolder(const QString& folder)
 {
     MakeDirPath(QFile::encodeName(folder).toStdString());
+}
+
+// A window's record folder, and each recording in it, are its user's only: a record disk may be
+// shared by the users of the machine. The folder is narrowed when it is a folder of this user
+// (never what a link leads to).
+void MakeRecordFolder(const QString& folder)
+{
+    MakeFolder(folder);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 07777) != 0700)
+        ::fchmod(fd, 0700);
+    ::close(fd);
+}
+
+// Made owner-only before the recorder opens it: the recorders keep the rights of a file there.
+void MakeRecordFile(const QString& path)
+{
+    CDataFile::CreateOwnerOnly(path);
+}
+
+// The empty file made for a recording that did not start.
+void DropUnstartedFile(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0)
+        ::unlink(QFile::encodeName(path).constData());
 }
 
 } // namespace
@@ -384,13 +418,16 @@ bool CRealSession::StartDataRecord(int value, const QString& folder)
 {
     m_dataRecord.folder = folder;
     const QString target = WindowFolder(folder);
-    MakeFolder(target);
+    MakeRecordFolder(target);
     Pelk_DeviceInfo device;
     CDecodeChannel* channel = DecodeChannel();
     if (!DeviceOf(m_deviceId, device) || !channel)
         return false;
     const QString name = NewFileName(target, QStringLiteral(".avi"));
+    MakeRecordFile(target + QLatin1Char('/') + name);
     m_dataRecord.on = channel->StartDataRecord(0, QFile::encodeName(target + QLatin1Char('/') + name).constData(), value);
+    if (!m_dataRecord.on)
+        DropUnstartedFile(target + QLatin1Char('/') + name);
     if (m_dataRecord.on) {
         m_dataRecord.fileName = name;
         m_dataRecord.start = Now();
@@ -417,7 +454,7 @@ bool CRealSession::StartRecord(const QString& folder)
 {
     m_ownRecord.folder = folder;
     const QString target = WindowFolder(folder);
-    MakeFolder(target);
+    MakeRecordFolder(target);
     Pelk_DeviceInfo device;
     if (!DeviceOf(m_deviceId, device))
         return false;
@@ -430,7 +467,10 @@ bool CRealSession::StartRecord(const QString& folder)
     if (CDecodeChannel* channel = DecodeChannel()) {
         result = channel->IsRecording() != 0;
         if (!result) {
+            MakeRecordFile(target + QLatin1Char('/') + name);
             result = channel->StartRecord(0, QFile::encodeName(target + QLatin1Char('/') + name).constData());
+            if (!result)
+                DropUnstartedFile(target + QLatin1Char('/') + name);
             if (result) {
                 m_ownRecord.fileName = name;
                 m_ownRecord.start = Now();

@@ -16,6 +16,10 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Files of 2048 bytes or less hold no picture: the application drops them on close too.
@@ -62,6 +66,40 @@ void RemoveOrphanTags(const QDir& files, qint64 before)
     }
 }
 
+// A record disk may be shared by the users of the machine, and the record folder of the older
+// layout by all of them: the recovery looks only at folders and regular files this user owns,
+// in folders others cannot write, never at what a link leads to.
+bool OwnFolder(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+           && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool OwnRegularFile(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode)
+           && info.st_uid == ::geteuid();
+}
+
+// Finishes a cut-off AVI file: the file opened without following a link and found to be a
+// regular file of ours is the one repaired, whatever replaces its name meanwhile. 0 when it
+// was repaired.
+int RepairOwnAvi(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    int result = -1;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+        result = AviFileRepairOpen(fd, native.constData());
+    ::close(fd);
+    return result;
+}
+
 } // namespace
 
 CRecordFileRecovery::Result CRecordFileRecovery::Run(const QString& folder, qint64 before, CStorageManager& store,
@@ -71,21 +109,23 @@ CRecordFileRecovery::Result CRecordFileRecovery::Run(const QString& folder, qint
     if (folder.isEmpty())
         return result;
     const QDir root(folder);
-    for (const QFileInfo& windowFolder : root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QFileInfo& windowFolder :
+         root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name)) {
         bool numeric = false;
         const int windowNumber = windowFolder.fileName().toInt(&numeric);
-        if (!numeric || windowNumber < 1 || windowNumber > kMaxWindows)
+        if (!numeric || windowNumber < 1 || windowNumber > kMaxWindows || !OwnFolder(windowFolder.filePath()))
             continue;
         const QDir files(windowFolder.filePath());
-        for (const QFileInfo& file : files.entryInfoList(QDir::Files, QDir::Name)) {
+        for (const QFileInfo& file : files.entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name)) {
             const QRegularExpressionMatch match = RecordingName().match(file.fileName());
-            if (!match.hasMatch() || file.lastModified().toMSecsSinceEpoch() >= before)
+            if (!match.hasMatch() || file.lastModified().toMSecsSinceEpoch() >= before
+                || !OwnRegularFile(file.filePath()))
                 continue;
             const qint64 lastWrite = file.lastModified().toSecsSinceEpoch();
             const QString path = file.filePath();
             const bool avi = match.captured(2) == QLatin1String("avi");
             if (avi) {
-                const int repaired = AviFileRepair(QFile::encodeName(path).constData());
+                const int repaired = RepairOwnAvi(path);
                 if (repaired == 0) {
                     ++result.repaired;
                     CWriteLogThread::Log(QStringLiteral("unfinished recording repaired: %1").arg(path));

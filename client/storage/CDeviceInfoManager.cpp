@@ -1,11 +1,12 @@
 #include "storage/CDeviceInfoManager.h"
 
+#include "base/settings/CDataFile.h"
 #include "base/util/TextUtils.h"
 #include "storage/StoreCipher.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlRecord>
 #include <QTextStream>
 
@@ -42,6 +43,8 @@ void Log(const QString& line)
 constexpr int kSqliteConstraintPrimaryKey = 1555; // SQLITE_CONSTRAINT_PRIMARYKEY
 // Far longer than any line an export writes; a longer line is refused whole.
 constexpr qint64 kMaxBackupLine = 1 << 16;
+// A backup of every device the store can hold is a few hundred kilobytes.
+constexpr qint64 kMaxBackupBytes = 16 * 1024 * 1024;
 
 bool HasControl(const QString& text)
 {
@@ -668,16 +671,16 @@ int CDeviceInfoManager::exportDevicesDB(const QString& folder) const
             lines << BackupLine(values);
         }
     }
-    // Written beside and renamed into place, so a crash never leaves half a backup.
-    QSaveFile file(folder + QStringLiteral("/devices.backup"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return -1;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QByteArray data;
     for (const QString& line : lines)
         data += line.toUtf8() + '\n';
-    if (file.write(data) != data.size() || !file.commit())
+    // Written beside and renamed into place, so a crash never leaves half a backup; the rename
+    // replaces a link someone left in the chosen folder, never the file it leads to.
+    const QString path = folder + QStringLiteral("/devices.backup");
+    if (!CDataFile::Write(path, data)) {
+        Log(QStringLiteral("export devices: %1 cannot be written (not a regular file, or no room)").arg(path));
         return -1;
+    }
     return 0;
 }
 
@@ -689,10 +692,18 @@ int CDeviceInfoManager::importDevicesDB(const QString& folder, int* skipped)
     // never open a connection, which would create a stray file.
     if (m_cloud || !IsOpen())
         return -1;
-    QFile file(folder + QStringLiteral("/devices.backup"));
-    // Regular files only: a link to a device reads without end.
-    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly))
+    const QString path = folder + QStringLiteral("/devices.backup");
+    // Regular files only, read whole once and bounded: a link to a device reads without end,
+    // and a pipe would hold the import until a writer came.
+    QByteArray bytes;
+    const CDataFile::eRead read = CDataFile::Read(path, kMaxBackupBytes, bytes);
+    if (read != CDataFile::ReadOk) {
+        if (read != CDataFile::ReadMissing)
+            Log(QStringLiteral("import devices: %1 %2").arg(path, CDataFile::ReadError(read, kMaxBackupBytes)));
         return -1;
+    }
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
     const QString insert = QStringLiteral("INSERT INTO Devices (") + kDeviceColumns.join(',')
         + QStringLiteral(") VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     int added = 0;
@@ -741,7 +752,7 @@ int CDeviceInfoManager::importDevicesDB(const QString& folder, int* skipped)
     if (!done)
         return -1;
     if (refused > 0)
-        Log(QStringLiteral("import devices: %1 line(s) of %2 refused").arg(refused).arg(file.fileName()));
+        Log(QStringLiteral("import devices: %1 line(s) of %2 refused").arg(refused).arg(path));
     if (skipped)
         *skipped = refused;
     return added;

@@ -140,7 +140,7 @@ QSqlDatabase CSqlStore::Connection() const
     const QString name = ThreadConnectionName();
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (!db.isOpen())
+        if (!db.isOpen() && CDataFile::IsRegularOrMissing(m_filePath))
             db.open(); // a file that failed before is tried again, silently
         return db;
     }
@@ -148,7 +148,9 @@ QSqlDatabase CSqlStore::Connection() const
     t_connections.Track(name);
     db.setDatabaseName(m_filePath);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    db.open();
+    // What replaced the store's file since it was opened is not followed by a new connection.
+    if (CDataFile::IsRegularOrMissing(m_filePath))
+        db.open();
     return db;
 }
 
@@ -213,11 +215,17 @@ int CSqlStore::NativeErrorCode(const QSqlError& error)
 
 bool CSqlStore::Open(const QStringList& schema, const QString& logLineFormat)
 {
+    // SQLite follows a link, and makes the database where a dangling one leads, with its own
+    // rights: only a regular file (or none yet) is a store.
+    const bool regular = CDataFile::IsRegularOrMissing(m_filePath);
     // Owner-only before SQLite makes it, so the database never exists with wider rights.
-    CDataFile::CreateOwnerOnly(m_filePath);
+    if (regular)
+        CDataFile::CreateOwnerOnly(m_filePath);
     QSqlDatabase db = Connection();
     QString failure;
-    if (!db.isOpen()) {
+    if (!regular) {
+        failure = QStringLiteral("not a regular file (a link, a folder, a pipe or a device)");
+    } else if (!db.isOpen()) {
         failure = db.lastError().text();
     } else {
         // SQLite opens any file lazily; the first read tells whether it is a database at all.

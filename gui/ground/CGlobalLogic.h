@@ -17,6 +17,7 @@
 #include "ground/CLogicSignals.h"
 #include "ground/CLogicTexts.h"
 #include "ground/CLoginStatusFilter.h"
+#include "ground/CAlarmInbox.h"
 #include "ground/CReportBatch.h"
 #include "ground/CTalkWatch.h"
 #include "ground/IAlarmLogic.h"
@@ -431,6 +432,8 @@ private:
     CReportBatch m_reports{this, [this](const CReportBatch::Report& report) {
         dispatchEvent(report.type, report.kind, report.a, report.b, report.c, report.p1, report.p2, report.d);
     }};
+    // Alarms of the library's threads on their way to the GUI thread, bounded and merged.
+    CAlarmInbox m_alarmInbox{this, [this](const Pelk_LogInfo& alarm) { emit alarmInfo(alarm); }};
     // Keeps a device that fails its logins as before from reaching the receivers on each retry.
     CLoginStatusFilter m_loginStatus;
     // The (device, channel) pairs whose preview start was logged: a stop is logged only for them.

@@ -421,7 +421,9 @@ void CGlobalLogic::dispatchAlarm(int alarmType, int device, int channel, int tim
     record.ChannelID = channel;
     record.id = -1;
     record.Status = static_cast<int>(static_cast<uint32_t>(state));
-    emit alarmInfo(record);
+    m_alarmInbox.add(record);
+    if (QThread::currentThread() == thread())
+        m_alarmInbox.flush();
 }
 
 void CGlobalLogic::onPlayProgress(int a, int b, int64_t c, void* user)

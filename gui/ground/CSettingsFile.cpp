@@ -72,8 +72,10 @@ bool CSettingsFile::contains(const QString& key) const
 
 bool CSettingsFile::writable()
 {
+    // The lock's name is checked at every change: a value set while something Qt's lock waits on
+    // sits there would hold the save, and the settings object's end, for good; it is dropped.
     if (m_writable != Unchecked)
-        return m_writable == Writable;
+        return m_writable == Writable && CDataFile::FreeSettingsLock(m_path);
     m_writable = CDataFile::MakeOwnerOnlyRegular(m_path) && CDataFile::SettingsFileName(m_path) == m_path
                      ? Writable
                      : Refused;
@@ -85,7 +87,7 @@ bool CSettingsFile::writable()
 
 bool CSettingsFile::sync()
 {
-    if (m_writable == Refused)
+    if (m_writable == Refused || (m_writable == Writable && !CDataFile::FreeSettingsLock(m_path)))
         return false;
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;

@@ -56,6 +56,12 @@ public:
         if (file.isEmpty())
             return;
         QDir().mkpath(QFileInfo(file).absolutePath());
+        // SQLite follows a link, and makes the log where a dangling one leads: a regular file
+        // (or none yet) only.
+        if (!CDataFile::IsRegularOrMissing(file)) {
+            qWarning().noquote() << "operation and alarm log" << file << "not opened: not a regular file";
+            return;
+        }
         // Owner-only before SQLite makes it (its journals take the file's rights): the log
         // names the devices, users and alarms of the site, as the other stores do.
         CDataFile::CreateOwnerOnly(file);

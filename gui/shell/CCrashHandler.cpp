@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -34,6 +36,7 @@ constexpr int kMaxFrames = 64;
 // Everything the handler reads, made by install() before any crash can use it.
 struct CrashState {
     std::string dumpFile;
+    std::string dumpTemporary; // the dump is written here, then renamed over dumpFile
     std::string reporter;
     std::vector<std::string> arguments; // the reporter's first six arguments
     std::vector<char*> argv;            // reporter, six arguments, crash text, null
@@ -134,9 +137,39 @@ uintptr_t ProgramCounter(const void* context)
 #endif
 }
 
+// A new file of this user only for the dump, as the other writers of the data folder make
+// theirs: never through a link (whose target a crash would overwrite) and never blocking (a
+// named pipe there would hold the crashed program for good). A regular file of ours left by an
+// earlier crash gives way; anything else there means no dump. -1 when none could be made.
+int OpenDumpTemporary(const CrashState& state)
+{
+    const char* path = state.dumpTemporary.c_str();
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(path, flags, 0600);
+    struct stat there {};
+    if (fd < 0 && errno == EEXIST && ::lstat(path, &there) == 0 && S_ISREG(there.st_mode)
+        && there.st_uid == ::geteuid() && ::unlink(path) == 0)
+        fd = ::open(path, flags, 0600);
+    return fd;
+}
+
+// Puts the finished dump in its place: the rename replaces an older dump, or a link, itself,
+// never what a link leads to; a pipe, a device or a folder at the dump's name stays.
+void PlaceDump(const CrashState& state)
+{
+    struct stat there {};
+    const bool replaceable = ::lstat(state.dumpFile.c_str(), &there) != 0
+                             || S_ISREG(there.st_mode) || S_ISLNK(there.st_mode);
+    if (!replaceable || ::rename(state.dumpTemporary.c_str(), state.dumpFile.c_str()) != 0) {
+        ::unlink(state.dumpTemporary.c_str());
+        static const char refused[] = "crash dump not written: its name is taken by what is not a regular file\n";
+        WriteAll(STDERR_FILENO, refused, sizeof(refused) - 1);
+    }
+}
+
 void WriteDump(const CrashState& state, int signal, const siginfo_t* info, const void* context, pid_t thread)
 {
-    const int fd = ::open(state.dumpFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = OpenDumpTemporary(state);
     if (fd < 0)
         return;
     char threadName[17] = {};
@@ -166,6 +199,7 @@ void WriteDump(const CrashState& state, int signal, const siginfo_t* info, const
         ::close(maps);
     }
     ::close(fd);
+    PlaceDump(state);
 }
 
 void StartReporter(CrashState& state, int signal, const siginfo_t* info)
@@ -269,6 +303,7 @@ bool CCrashHandler::install(const QString& dumpFile, const QString& reporter, co
     // for the moment of the change.
     g_state.store(nullptr);
     state.dumpFile = QFile::encodeName(dumpFile).toStdString();
+    state.dumpTemporary = state.dumpFile + ".part";
     state.reporter = QFile::encodeName(reporter).toStdString();
     state.arguments.clear();
     for (const QString& argument : reporterArguments)

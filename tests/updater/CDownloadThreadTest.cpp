@@ -1,4 +1,5 @@
 #include "CDownloadThread.h"
+#include "HostileFiles.h"
 #include "CLoopbackHttpServer.h"
 #include "TestApplication.h"
 #include "TestTls.h"
@@ -325,8 +326,22 @@ TEST_F(DownloadFixture, ServerThatIsNotTrustedGetsNoRequest)
         CLoopbackHttpServer* server;
         const char* reason;
     };
+    // What the settings file may name instead of a certificate file: a pipe nobody writes, a
+    // device that reads without end, a file far too large to be one (sparse: no disk used).
+    const QString pipe = m_certificates.path() + QStringLiteral("/pipe.crt");
+    ASSERT_TRUE(MakeFifo(pipe));
+    const QString zero = m_certificates.path() + QStringLiteral("/zero.crt");
+    ASSERT_TRUE(LinkTo(zero, QStringLiteral("/dev/zero")));
+    const QString huge = m_certificates.path() + QStringLiteral("/huge.crt");
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(20LL * 1024 * 1024 * 1024));
+    }
     const Case cases[] = {
         {"only the system's authorities", QString(), &m_server, "not trusted"},
+        {"a named pipe", pipe, &m_server, "not a regular file"},
+        {"a link to a device", zero, &m_server, "not a regular file"},
+        {"a 20 GB file", huge, &m_server, "larger than"},
         {"another authority's file", rogueAuthority, &m_server, "not trusted"},
         {"certificate for another name", m_caFile, &otherName, "not trusted"},
         {"missing authority file", m_certificates.path() + QStringLiteral("/missing.crt"), &m_server,

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include <sys/ipc.h>
+#include <sys/stat.h>
 #include <sys/shm.h>
 #include <unistd.h>
 
@@ -116,6 +117,37 @@ TEST(SingleInstance, ACopyOnAnotherBaseFolderIsNotRefused)
     EXPECT_FALSE(sameFolder.tryClaim());
     CSingleInstance otherFolder(singleInstanceKeys(tag, QStringLiteral("/tmp/") + tag + QStringLiteral("-b")));
     EXPECT_TRUE(otherFolder.tryClaim());
+}
+
+// No runtime folder, and another user's folder (or anything not private) at our name in the
+// temporary folder: the guard must still hold, in the base folder, for Orvane and Kestrup alike.
+TEST(SingleInstance, AForeignFolderAtOurTemporaryNameMovesTheLocksIntoTheBaseFolder)
+{
+    testApplication();
+    QTemporaryDir temporary;
+    QTemporaryDir base;
+    ASSERT_TRUE(temporary.isValid() && base.isValid());
+    const QString taken = temporary.filePath(QStringLiteral("orvane-%1").arg(::geteuid()));
+    ASSERT_TRUE(QDir().mkpath(taken));
+    // Another user's folder: a folder of another owner, or one open to others.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(taken).constData(), 4242, 4242), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(taken).constData(), 0777), 0);
+    EnvironmentGuard noRuntime("XDG_RUNTIME_DIR", QByteArray());
+    EnvironmentGuard tmp("TMPDIR", QFile::encodeName(temporary.path()));
+
+    const SingleInstanceKeys keys = singleInstanceKeys(QStringLiteral("Orvane"), base.path());
+    EXPECT_EQ(CSingleInstance::lockFolder(keys.baseFolder), base.filePath(QStringLiteral(".instance-locks")));
+    InstanceHolderProcess running(keys); // Orvane
+    ASSERT_TRUE(running.waitUntilHeld());
+    CSingleInstance second(keys);
+    EXPECT_FALSE(second.tryClaim());
+    EXPECT_EQ(second.holderPid(), running.pid());
+    ASSERT_TRUE(running.quit());
+    EXPECT_TRUE(second.tryClaim());
+    EXPECT_TRUE(QDir(taken).isEmpty()) << "nothing of ours went into the other user's folder";
 }
 
 TEST(SingleInstance, SecondClaimInOneProcessFailsUntilTheFirstGivesUp)

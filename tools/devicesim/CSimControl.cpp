@@ -80,6 +80,22 @@ QString CSimControl::Execute(const QString& line, bool& quit)
             device->RaiseAlarm(channel, type, command == QLatin1String("alarm"));
         return QStringLiteral("ok");
     }
+    if (command == QLatin1String("alarm-flood")) {
+        // A device gone wild: COUNT alarm messages back to back, going round the channels, each
+        // channel's alarm beginning and ending in turn.
+        bool countOk = false;
+        bool typeOk = false;
+        const int count = number(1, countOk);
+        const int type = number(2, typeOk);
+        if (words.size() != 3 || !countOk || !typeOk || count < 1 || count > 10000000)
+            return QStringLiteral("error: usage: alarm-flood COUNT TYPE");
+        for (CSimDevice* device : m_devices) {
+            const int channels = std::max(1, device->DeviceSettings().AllChannels());
+            for (int i = 0; i < count; ++i)
+                device->RaiseAlarm(i % channels, type, (i / channels) % 2 == 0);
+        }
+        return QStringLiteral("ok");
+    }
     if (command == QLatin1String("drop") && words.size() == 1) {
         for (CSimDevice* device : m_devices)
             device->DropAll();

@@ -1,6 +1,7 @@
 // The control port: text lines that inject events and faults into the simulated devices.
 //   alarm CHANNEL TYPE   raise an alarm of the device event code TYPE on CHANNEL
 //   alarm-end CHANNEL TYPE  end that alarm
+//   alarm-flood COUNT TYPE  COUNT alarms back to back, round the channels, beginning and ending in turn
 //   drop                 close every client connection
 //   slow MS              answer requests MS milliseconds late (0 ends it)
 //   fail CODE            answer requests with the error CODE (0 ends it)

@@ -50,25 +50,32 @@ QString lockPath(const QString& folder, const QString& key)
 
 } // namespace
 
-QString CSingleInstance::lockFolder()
+QString CSingleInstance::lockFolder(const QString& baseFolder)
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime))
         return QDir::cleanPath(runtime);
     const QString own = QDir::tempPath() + QStringLiteral("/orvane-%1").arg(::geteuid());
     ::mkdir(QFile::encodeName(own).constData(), 0700);
-    return isPrivateFolder(own) ? own : QString();
+    if (isPrivateFolder(own))
+        return own;
+    // Someone else took our name in the temporary folder: the base folder is ours alone.
+    if (!QDir::isAbsolutePath(baseFolder))
+        return QString();
+    const QString inBase = QDir::cleanPath(baseFolder) + QStringLiteral("/.instance-locks");
+    ::mkdir(QFile::encodeName(inBase).constData(), 0700);
+    return isPrivateFolder(inBase) ? inBase : QString();
 }
 
 CSingleInstance::CSingleInstance(const SingleInstanceKeys& keys)
 {
-    const QString folder = lockFolder();
+    const QString folder = lockFolder(keys.baseFolder);
     m_guardPath = lockPath(folder, keys.guardKey);
     m_instancePath = lockPath(folder, keys.instanceKey);
     if (folder.isEmpty())
-        qWarning("No private folder for the single-instance lock files (XDG_RUNTIME_DIR, %s/orvane-%u): "
-                 "copies on one base folder are not kept apart",
-                 qPrintable(QDir::tempPath()), unsigned(::geteuid()));
+        qWarning("No private folder for the single-instance lock files (XDG_RUNTIME_DIR, %s/orvane-%u, "
+                 "%s/.instance-locks): copies on one base folder are not kept apart",
+                 qPrintable(QDir::tempPath()), unsigned(::geteuid()), qPrintable(keys.baseFolder));
 }
 
 CSingleInstance::~CSingleInstance()

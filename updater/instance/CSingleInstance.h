@@ -1,5 +1,6 @@
 // One side of the single-instance handshake between Orvane and Kestrup, over two lock files in
-// a folder of the user's own (the runtime folder, else a private folder in the temporary one):
+// a folder of the user's own (the runtime folder, else a private folder in the temporary one,
+// else one in the base folder):
 // the guard file serialises the test, the instance file is locked by a running instance for
 // its lifetime and holds its process id. Orvane claims the instance and keeps this object for
 // its lifetime; Kestrup claims it only to learn that Orvane has ended and gives it up at once,
@@ -37,8 +38,10 @@ public:
     // The process id of the instance that holds it; 0 when none does (or it is ours).
     qint64 holderPid();
 
-    // The folder of the lock files for this user; empty when no safe one can be had.
-    static QString lockFolder();
+    // The folder of the lock files for this user: the runtime folder, else a private folder of
+    // ours in the temporary one, else a private folder in `baseFolder` (a folder another user
+    // made in the temporary one must not switch the guard off); empty when no safe one can be had.
+    static QString lockFolder(const QString& baseFolder = QString());
 
 private:
     QString m_guardPath;

@@ -12,5 +12,5 @@ SingleInstanceKeys singleInstanceKeys(const QString& applicationName, const QStr
     const QByteArray folderHash =
         QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     const QString scope = QStringLiteral("-%1-%2").arg(::getuid()).arg(QString::fromLatin1(folderHash));
-    return SingleInstanceKeys{applicationName + scope, QStringLiteral("SystemObject") + scope};
+    return SingleInstanceKeys{applicationName + scope, QStringLiteral("SystemObject") + scope, folder};
 }

@@ -13,6 +13,9 @@ struct SingleInstanceKeys
 {
     QString guardKey;    // the lock that serialises the test, named after the application
     QString instanceKey; // the lock a running instance holds
+    // The base folder: its private lock folder holds the locks when this user has no runtime
+    // folder and the temporary folder offers no private one.
+    QString baseFolder;
 };
 
 // Keys for the application called `applicationName` (Orvane's executable name) working on

@@ -75,6 +75,14 @@
         <translation>Die Datei der vertrauenswürdigen Zertifikate „%1“ kann nicht gelesen werden.</translation>
     </message>
     <message>
+        <source>The trusted certificate file &quot;%1&quot; is not a regular file.</source>
+        <translation>Die Datei der vertrauenswürdigen Zertifikate „%1“ ist keine gewöhnliche Datei.</translation>
+    </message>
+    <message>
+        <source>The trusted certificate file &quot;%1&quot; is larger than %2 MB.</source>
+        <translation>Die Datei der vertrauenswürdigen Zertifikate „%1“ ist größer als %2 MB.</translation>
+    </message>
+    <message>
         <source>The download address &quot;%1&quot; is not valid.</source>
         <translation>Die Download-Adresse „%1“ ist ungültig.</translation>
     </message>

@@ -6,6 +6,8 @@
 #include "base/core/CProcessBase.h"
 #include "base/core/CSpinPace.h"
 
+#include <QDeadlineTimer>
+
 
 #include <cstring>
 #include <mutex>
@@ -141,6 +143,28 @@ int32_t CMessageHub::PushModuleMessage(const ModuleMessage& msg)
     if (wake)
         m_incomingWake.Signal();
     return key;
+}
+
+void CMessageHub::NoteAlarmSent()
+{
+    QMutexLocker lock(&m_alarmFlowMutex);
+    ++m_alarmsInFlight;
+}
+
+void CMessageHub::NoteAlarmDelivered()
+{
+    QMutexLocker lock(&m_alarmFlowMutex);
+    if (m_alarmsInFlight > 0)
+        --m_alarmsInFlight;
+    m_alarmFlowRoom.wakeAll();
+}
+
+bool CMessageHub::WaitAlarmRoom(int ms)
+{
+    QMutexLocker lock(&m_alarmFlowMutex);
+    if (m_alarmsInFlight >= kAlarmsInFlight)
+        m_alarmFlowRoom.wait(&m_alarmFlowMutex, QDeadlineTimer(ms));
+    return m_alarmsInFlight < kAlarmsInFlight;
 }
 
 int CMessageHub::TakeModuleMessage(ModuleMessage& out)

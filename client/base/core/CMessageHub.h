@@ -9,6 +9,7 @@
 #include "api/PelkClient.h"
 
 #include <QMutex>
+#include <QWaitCondition>
 
 #include <array>
 #include <atomic>
@@ -97,6 +98,17 @@ public:
     // Messages the incoming table's block has room for.
     std::size_t IncomingCapacity() const;
 
+    // Alarms of the login module on their way to the caller's callback. The module sends the
+    // next one only while fewer than kAlarmsInFlight travel, so a device that floods alarms
+    // fills the module's own bounded queue, where repeats are merged and the oldest dropped,
+    // instead of every queue between the device and the callback.
+    static constexpr int kAlarmsInFlight = 256;
+    void NoteAlarmSent();
+    // An alarm sent reached the callback (or was dropped on the way).
+    void NoteAlarmDelivered();
+    // Waits up to `ms` until another alarm may be sent; true when it may.
+    bool WaitAlarmRoom(int ms);
+
     // Requests the application posted and still waits on.
     void AddPendingRequest(ModuleMessage& msg);
     int TakePendingRequest(int32_t sequence, ModuleMessage& out);
@@ -178,6 +190,10 @@ private:
     mutable QMutex m_alarmLinkMutex;
     std::map<int32_t, AlarmLinkRecord> m_alarmLinks;
     std::atomic<uint32_t> m_alarmLinkKey{0};
+
+    mutable QMutex m_alarmFlowMutex;
+    QWaitCondition m_alarmFlowRoom;
+    int m_alarmsInFlight = 0; // guarded by m_alarmFlowMutex
 
     mutable QMutex m_routerMutex;
     std::atomic<CLogicMdl*> m_logicMdl{nullptr};

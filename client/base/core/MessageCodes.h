@@ -194,6 +194,9 @@ constexpr std::size_t Kind = 20;
 constexpr std::size_t State = 24;
 constexpr std::size_t Device = 48;
 constexpr std::size_t Time = 52; // seconds since 1970
+// 1 on the alarms the login module counts in the hub's alarms in flight: whoever ends such an
+// alarm's way (the callback has it, or it was dropped) tells the hub.
+constexpr std::size_t Counted = 28;
 } // namespace AlarmSlot
 
 // NOTE_ALARM_READY: the alarm as the event reports it; the state moves to byte 56.
@@ -203,6 +206,7 @@ constexpr std::size_t Kind = 20;
 constexpr std::size_t Device = 48;
 constexpr std::size_t Time = 52;
 constexpr std::size_t State = 56;
+constexpr std::size_t Counted = 60; // AlarmSlot::Counted, carried on
 } // namespace AlarmReadySlot
 
 // NOTE_DISK_FULL, from the record module.

@@ -111,6 +111,16 @@ public:
         return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
     }
 
+    // Whether `path` is a regular file (not a link to one) or nothing yet: what a writer that
+    // follows links (SQLite) may open.
+    static bool IsRegularOrMissing(const QString& path)
+    {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            return errno == ENOENT;
+        return S_ISREG(info.st_mode);
+    }
+
     // Writes all of `bytes` to `fd`, going on after an interrupted write; false when the
     // system took less (a full disk).
     static bool WriteAll(int fd, const QByteArray& bytes)
@@ -158,6 +168,8 @@ public:
     // one: the caller must not write it then.
     static bool MakeOwnerOnlyRegular(const QString& path, qint64 maxBytes = kMaxSettingsBytes)
     {
+        if (!FreeSettingsLock(path))
+            return false;
         struct stat info {};
         const bool exists = ::lstat(QFile::encodeName(path).constData(), &info) == 0;
         if (exists && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
@@ -169,6 +181,28 @@ public:
                 return false;
         }
         return CreateOwnerOnly(path) && QFileInfo(path).size() <= maxBytes;
+    }
+
+    // Qt's settings class takes "<path>.lock" before it writes `path`, and waits for it without
+    // end: a lock file it made is its own to judge (a dead holder's, or one older than its stale
+    // time, is taken over), but anything else under that name it can neither take nor read (a
+    // folder, a pipe, a link to one) would hold every save for good. A link, a pipe, a socket
+    // or a device there is no lock and goes; a folder may hold someone's files and stays, and
+    // then false: `path` must not be written meanwhile.
+    static bool FreeSettingsLock(const QString& path)
+    {
+        const QByteArray lock = QFile::encodeName(path) + ".lock";
+        struct stat info {};
+        if (::lstat(lock.constData(), &info) != 0)
+            return errno == ENOENT;
+        if (S_ISREG(info.st_mode))
+            return true;
+        if (S_ISDIR(info.st_mode)) {
+            std::fprintf(stderr, "settings not written: %s is a folder, in the way of the settings' lock\n",
+                         lock.constData());
+            return false;
+        }
+        return ::unlink(lock.constData()) == 0 || errno == ENOENT;
     }
 
     // Creates `path` empty when it is missing and narrows a regular file there to its owner

@@ -722,6 +722,97 @@ TEST_F(LoginModule, AlarmsWithFieldsOutOfRangeAreDropped)
     }
 }
 
+namespace {
+
+// Counts the login module's warnings while it lives.
+class LoginWarnings {
+public:
+    LoginWarnings()
+    {
+        s_count = 0;
+        m_previous = qInstallMessageHandler(&LoginWarnings::Handle);
+    }
+    ~LoginWarnings() { qInstallMessageHandler(m_previous); }
+    int Count() const { return s_count.load(); }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString&)
+    {
+        if (type == QtWarningMsg && context.category && std::strcmp(context.category, "pelk.devices.login") == 0)
+            ++s_count;
+    }
+    static inline std::atomic<int> s_count {0};
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace
+
+TEST_F(LoginModule, AFloodingDeviceKeepsABoundedQueueAndHoldsBackNoOther)
+{
+    bool changed = false;
+    m_connection->script = {77, 78};
+    ASSERT_EQ(m_module->LoginDevice(m_device, changed), 100);
+    ASSERT_EQ(m_module->LoginDevice(m_other, changed), 100);
+    m_owner.Drain();
+    LoginWarnings warnings;
+    // Every alarm of the flood is a different one (its kind), so none merges with another.
+    constexpr int kFlood = 100000;
+    int32_t data[10] = {1, 0, 1, 2024, 1, 2, 0, 3, 4, 5};
+    for (int kind = 0; kind < kFlood; ++kind)
+        m_module->PushAlarm(0, 77, kind, reinterpret_cast<const char*>(data), sizeof data);
+    EXPECT_EQ(m_module->QueuedAlarms(), CLoginDeviceMdl::kMaxWaitingAlarms);
+    EXPECT_EQ(m_module->AlarmLossesOf(m_device).dropped, kFlood - CLoginDeviceMdl::kMaxWaitingAlarms);
+    // The quiet device's alarm goes in the next turn, not after the flood.
+    m_module->PushAlarm(0, 78, 1, reinterpret_cast<const char*>(data), sizeof data);
+    std::vector<std::pair<int, int>> posted; // device, kind
+    while (m_module->DispatchOneAlarm()) {
+        for (const ModuleMessage& m : m_owner.Drain())
+            posted.emplace_back(m.GetInt(48), m.GetInt(20));
+    }
+    ASSERT_EQ(posted.size(), CLoginDeviceMdl::kMaxWaitingAlarms + 1);
+    EXPECT_EQ(posted[1], std::make_pair(m_other, 1));
+    // What the flooding device kept is its newest, in order.
+    posted.erase(posted.begin() + 1);
+    for (std::size_t i = 0; i < posted.size(); ++i)
+        ASSERT_EQ(posted[i], std::make_pair(m_device, kFlood - static_cast<int>(posted.size() - i))) << i;
+    // Told in a line or two, not one per alarm.
+    EXPECT_LE(warnings.Count(), 4);
+}
+
+TEST_F(LoginModule, RepeatsOfAWaitingAlarmAreMergedAndEveryDifferentOneArrives)
+{
+    bool changed = false;
+    ASSERT_EQ(m_module->LoginDevice(m_device, changed), 100);
+    m_owner.Drain();
+    // Channel 2 begins, repeats its beginning 500 times with the seconds running on, and ends;
+    // channel 3 begins once.
+    int32_t data[10] = {2, 0, 1, 2024, 1, 2, 0, 3, 4, 0};
+    for (int i = 0; i < 500; ++i) {
+        data[9] = i % 60;
+        m_module->PushAlarm(0, 77, 2, reinterpret_cast<const char*>(data), sizeof data);
+    }
+    data[2] = 0;
+    m_module->PushAlarm(0, 77, 2, reinterpret_cast<const char*>(data), sizeof data);
+    data[0] = 3;
+    data[2] = 1;
+    m_module->PushAlarm(0, 77, 2, reinterpret_cast<const char*>(data), sizeof data);
+    EXPECT_EQ(m_module->QueuedAlarms(), 3u);
+    EXPECT_EQ(m_module->AlarmLossesOf(m_device).merged, 499u);
+    EXPECT_EQ(m_module->AlarmLossesOf(m_device).dropped, 0u);
+    while (m_module->DispatchOneAlarm()) {
+    }
+    const auto posted = m_owner.Drain();
+    ASSERT_EQ(posted.size(), 3u);
+    const struct {
+        int channel, state, second;
+    } expected[] = {{2, 1, 499 % 60}, {2, 0, 499 % 60}, {3, 1, 499 % 60}};
+    for (std::size_t i = 0; i < posted.size(); ++i) {
+        EXPECT_EQ(posted[i].GetInt(16), expected[i].channel) << i;
+        EXPECT_EQ(posted[i].GetInt(24), expected[i].state) << i;
+        EXPECT_EQ(posted[i].GetInt(52), LocalSeconds(2024, 1, 2, 3, 4, expected[i].second)) << i;
+    }
+}
+
 TEST_F(LoginModule, DevicesThatDoNotAnswerHoldBackOnlyThemselves)
 {
     // Three devices whose logins hang until the test lets them go, queued before one that

@@ -20,13 +20,16 @@
 #include "storage/CUserInfoManager.h"
 
 #include "CDeviceSimulator.h"
+#include "ResidentMemory.h"
 #include "CTempBaseFolder.h"
 #include "Quoril.h"
 #include "ReleaseLibrary.h"
 
 #include <gtest/gtest.h>
 
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -47,9 +50,14 @@ struct RoadEventLog {
     std::condition_variable changed;
     std::vector<RoadEvent> events;
 
+    // A caller that takes this long over each alarm (a program that stores and shows each one).
+    std::atomic<int> alarmCostUs {0};
+
     static void OnEvent(int type, int kind, int a, int b, int c, intptr_t, intptr_t, int, void* user)
     {
         auto* log = static_cast<RoadEventLog*>(user);
+        if (type == 8 && log->alarmCostUs.load() > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(log->alarmCostUs.load()));
         std::lock_guard<std::mutex> lock(log->mutex);
         log->events.push_back({type, kind, a, b, c});
         log->changed.notify_all();
@@ -121,6 +129,65 @@ TEST_F(LoginRoad, DeviceLogsInRaisesAlarmsAndComesBackAfterALoss)
     ASSERT_TRUE(m_log.WaitFor([device](const RoadEvent& e) { return e.type == 1 && e.kind == 4 && e.a == device; }));
     ASSERT_TRUE(m_sim.Restart());
     ASSERT_TRUE(m_log.WaitFor(loggedIn, 2));
+}
+
+TEST_F(LoginRoad, ADeviceFloodingAlarmsLeavesMemoryFlatAndAlarmsAtANormalRateAllArrive)
+{
+    const int device = Pelk_Client_AddDeviceByIP("127.0.0.1", m_sim.Port(), "admin", "admin", 0, "Sim", 0);
+    ASSERT_GT(device, 0);
+    ASSERT_TRUE(m_log.WaitFor([device](const RoadEvent& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c == 1; }));
+
+    // At a normal rate, every beginning and end of every channel arrives, in order.
+    auto alarms = [this, device](int kind) {
+        std::vector<std::pair<int, int>> seen; // channel, state
+        std::lock_guard<std::mutex> lock(m_log.mutex);
+        for (const RoadEvent& e : m_log.events) {
+            if (e.type == 8 && e.kind == kind && e.a == device)
+                seen.emplace_back(e.b, 0);
+        }
+        return seen;
+    };
+    std::vector<int> channels;
+    for (int round = 0; round < 2; ++round) {
+        for (int channel = 0; channel < 4; ++channel) {
+            for (const char* command : {"alarm", "alarm-end"}) {
+                ASSERT_EQ(m_sim.Control(QStringLiteral("%1 %2 4").arg(command).arg(channel)), QStringLiteral("ok"));
+                channels.push_back(channel);
+                ASSERT_TRUE(m_log.WaitFor([device](const RoadEvent& e) { return e.type == 8 && e.kind == 2 && e.a == device; },
+                                          static_cast<int>(channels.size())));
+            }
+        }
+    }
+    const auto normal = alarms(2);
+    ASSERT_EQ(normal.size(), channels.size());
+    for (std::size_t i = 0; i < channels.size(); ++i)
+        EXPECT_EQ(normal[i].first, channels[i]) << i;
+
+    // The caller takes a moment over each alarm while the device sends 200000 of them; then one
+    // alarm of another kind. It arrives soon after the flood, and memory stays where it was.
+    m_log.alarmCostUs = 200;
+    const long before = ResidentKb();
+    ASSERT_GT(before, 0);
+    ASSERT_EQ(m_sim.Control(QStringLiteral("alarm-flood 200000 4")), QStringLiteral("ok"));
+    ASSERT_EQ(m_sim.Control(QStringLiteral("alarm 2 1")), QStringLiteral("ok"));
+    long peak = before;
+    bool arrived = false;
+    for (int i = 0; i < 1200 && !arrived; ++i) {
+        peak = std::max(peak, ResidentKb());
+        std::unique_lock<std::mutex> lock(m_log.mutex);
+        arrived = m_log.changed.wait_for(lock, std::chrono::milliseconds(50), [&] {
+            return std::any_of(m_log.events.begin(), m_log.events.end(), [device](const RoadEvent& e) {
+                return e.type == 8 && e.kind == 1 && e.a == device && e.b == 2;
+            });
+        });
+        // Bounded queues hold a few hundred alarms: far below this however the flood goes.
+        ASSERT_LT(peak - before, 40 * 1024) << "resident memory grew by " << (peak - before) << " kB";
+    }
+    EXPECT_TRUE(arrived);
+    m_log.alarmCostUs = 0;
+    CLoginDeviceMdl* module = CLoginDeviceMdl::Instance();
+    ASSERT_NE(module, nullptr);
+    EXPECT_GT(module->AlarmLossesOf(device).merged, 100000u) << "the flood was merged while the caller was busy";
 }
 
 TEST_F(LoginRoad, ADroppedConnectionIsReportedLostAndLogsInAgain)

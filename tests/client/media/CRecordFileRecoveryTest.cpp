@@ -14,11 +14,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <climits>
 #include <cstdio>
 #include <utility>
+
+#include <unistd.h>
 
 using namespace avi_test;
 
@@ -116,6 +119,58 @@ TEST(CRecordFileRecovery, FinishesIndexesAndClearsWhatAnEarlierRunLeft)
     // A second look finds nothing left to do.
     const CRecordFileRecovery::Result again = CRecordFileRecovery::Run(root, before, store);
     EXPECT_EQ(again.repaired + again.indexed + again.removed, 0);
+}
+
+// One record disk, two desktop users: this user's start-up recovery finishes, files and clears
+// only its own recordings. Another user's cut-off recording, small file and window folder stay
+// as they are and unindexed, and a link named like a recording (to this user's own file
+// outside the disk) is neither repaired nor followed.
+TEST(CRecordFileRecovery, TouchesOnlyRegularFilesOfThisUserInFoldersOfItsOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to leave files of a second user on the record disk";
+    constexpr uid_t kOther = 4242;
+    QTemporaryDir data;
+    QTemporaryDir records;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(data.isValid() && records.isValid() && elsewhere.isValid());
+    CStorageManager store(data.path());
+    const QString root = records.path();
+    const QString mine = root + QStringLiteral("/1/20240517134530000.avi");
+    const QString theirsCut = root + QStringLiteral("/1/20240517140000000.avi");
+    const QString theirsSmall = root + QStringLiteral("/1/20240517150000000.h264");
+    const QString theirFolder = root + QStringLiteral("/2");
+    const QString inTheirFolder = theirFolder + QStringLiteral("/20240517160000000.h264");
+    const QString linked = root + QStringLiteral("/1/20240517170000000.avi");
+    const QString outside = elsewhere.filePath(QStringLiteral("20240517170000000.avi"));
+    QDir().mkpath(root + QStringLiteral("/1"));
+    ASSERT_NO_FATAL_FAILURE(WriteKilledAvi(mine));
+    ASSERT_NO_FATAL_FAILURE(WriteKilledAvi(theirsCut));
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(theirsSmall, 100));
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(inTheirFolder, 50000));
+    ASSERT_NO_FATAL_FAILURE(WriteKilledAvi(outside));
+    ASSERT_TRUE(QFile::link(outside, linked));
+    for (const QString& path : {theirsCut, theirsSmall, theirFolder, inTheirFolder})
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kOther, kOther), 0);
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray theirsBefore = bytesOf(theirsCut);
+    const QByteArray outsideBefore = bytesOf(outside);
+
+    const qint64 before = QDateTime::currentMSecsSinceEpoch() + 100000;
+    const CRecordFileRecovery::Result result = CRecordFileRecovery::Run(root, before, store);
+    EXPECT_EQ(result.repaired, 1);
+    EXPECT_EQ(result.indexed, 1);
+    EXPECT_EQ(result.removed, 0);
+    EXPECT_EQ(IndexedPaths(store, 0), QStringList{mine});
+    EXPECT_TRUE(IndexedPaths(store, 1).isEmpty());
+    EXPECT_EQ(bytesOf(theirsCut), theirsBefore) << "another user's recording was rewritten";
+    EXPECT_TRUE(QFile::exists(theirsSmall));
+    EXPECT_TRUE(QFile::exists(inTheirFolder));
+    EXPECT_EQ(bytesOf(outside), outsideBefore) << "a file outside the disk was rewritten through a link";
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
 }
 
 // A program killed and started again at once: the killed run's last writes fall in the second

@@ -13,6 +13,7 @@
 #include "storage/OpenRecordFiles.h"
 
 #include "AviProbe.h"
+#include "FileMode.h"
 #include "CRtspServer.h"
 #include "QuorilWire.h"
 #include "WaitUntil.h"
@@ -195,6 +196,8 @@ TEST_F(Recording, AManualRecordingIsThePlayersAviAndIsIndexed)
     const QFileInfoList files = Files(folder + QStringLiteral("/1"));
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(kTimeName.match(files[0].fileName()).hasMatch()) << files[0].fileName().toStdString();
+    EXPECT_EQ(FileMode(folder + QStringLiteral("/1")), 0700);
+    EXPECT_EQ(FileMode(files[0].filePath()), 0600);
     const AviProbe avi = ReadAvi(files[0].filePath().toStdString());
     ASSERT_TRUE(avi.opened);
     EXPECT_EQ(avi.videoCodec, AV_CODEC_ID_H264);
@@ -371,6 +374,11 @@ TEST_F(Recording, APlanRecordsItsWindowInPackagesWithoutGapsUntilThePlanEnds)
 
     const QFileInfoList files = Files(folder);
     ASSERT_EQ(files.size(), 3);
+    // The record disk may be shared by the users of the machine: the window's folder and its
+    // recordings are this user's only.
+    EXPECT_EQ(FileMode(folder), 0700);
+    for (const QFileInfo& file : files)
+        EXPECT_EQ(FileMode(file.filePath()), 0600) << file.fileName().toStdString();
     int64_t lastKey = -1;
     for (const QFileInfo& file : files) {
         EXPECT_TRUE(kTimeName.match(file.fileName()).hasMatch()) << file.fileName().toStdString();

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -213,6 +217,44 @@ TEST(DeviceBackup, ExportWipeImportRestoresTheSameDevices)
     ASSERT_TRUE(store.getDeviceInfoByName("O'Brien's shop", restored));
     EXPECT_STREQ(restored.Password, "secret");
     EXPECT_EQ(restored.GroupID, 7);
+}
+
+// A folder other users can write (a shared stick, /tmp): what they left at the backup's name
+// gets neither the backup written through it nor read as one.
+TEST(DeviceBackup, ExportReplacesALinkAndImportReadsOnlyARegularFile)
+{
+    QTemporaryDir dir;
+    QTemporaryDir shared;
+    QTemporaryDir elsewhere;
+    CDeviceInfoManager store(dir.path(), 0);
+    Pelk_DeviceInfo device = StoredDevice("Hall", "10.0.0.5", 0);
+    ASSERT_TRUE(store.insertDevice(device));
+    const QString backup = shared.path() + "/devices.backup";
+
+    // A link to another user's file: the backup replaces the link; the file keeps its bytes.
+    const QString victim = elsewhere.path() + "/chosen";
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("someone else's file\n");
+    }
+    ASSERT_TRUE(QFile::link(victim, backup));
+    ASSERT_EQ(store.exportDevicesDB(shared.path()), 0);
+    EXPECT_FALSE(QFileInfo(backup).isSymLink());
+    EXPECT_TRUE(BackupText(shared.path()).contains("'Hall'"));
+    EXPECT_EQ(QFileInfo(backup).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    QFile original(victim);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), "someone else's file\n");
+
+    // A link to a device, a pipe: the export refuses them and the import reads nothing.
+    ASSERT_TRUE(QFile::remove(backup));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(backup).constData(), 0666), 0);
+    EXPECT_EQ(store.exportDevicesDB(shared.path()), -1);
+    EXPECT_EQ(store.importDevicesDB(shared.path()), -1); // did not wait for a writer
+    ASSERT_TRUE(QFile::remove(backup));
+    ASSERT_TRUE(QFile::link("/dev/zero", backup));
+    EXPECT_EQ(store.importDevicesDB(shared.path()), -1); // did not read without end
 }
 
 TEST(DeviceBackup, HostileLinesChangeNothing)

@@ -96,6 +96,42 @@ TEST(SqlStore, DamagedFileIsReportedAndKeptNotReplaced)
     EXPECT_EQ(file.readAll(), junk); // nothing of the damaged file is lost
 }
 
+// A link at a store's name (dangling, or to a database elsewhere): SQLite would follow it and
+// make or change the database where it leads. The store is refused, said why, and nothing is
+// made or changed there.
+TEST(SqlStore, ALinkAtAStoresNameIsRefusedAndNotFollowed)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(dir.isValid() && elsewhere.isValid());
+    const QString dangling = elsewhere.path() + "/planted.db";
+    const QString existing = elsewhere.path() + "/other.db";
+    {
+        CAlarmManager other(elsewhere.path());
+        ASSERT_TRUE(QFile::rename(elsewhere.path() + "/alarmSetting.db", existing));
+    }
+    const QByteArray before = [&] {
+        QFile file(existing);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    for (const QString& target : {dangling, existing}) {
+        SCOPED_TRACE(target.toStdString());
+        QFile::remove(dir.path() + "/alarmSetting.db");
+        ASSERT_TRUE(QFile::link(target, dir.path() + "/alarmSetting.db"));
+        StoreReports reports;
+        CAlarmManager store(dir.path());
+        EXPECT_FALSE(store.IsOpen());
+        ASSERT_EQ(reports.Events().size(), 1);
+        EXPECT_TRUE(reports.Events()[0].contains("not a regular file"));
+        Pelk_AlarmSettings settings;
+        EXPECT_FALSE(store.updateAlarmSettings(settings));
+    }
+    EXPECT_FALSE(QFileInfo::exists(dangling));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}
+
 TEST(SqlStore, MissingFolderIsReportedOnce)
 {
     QTemporaryDir dir;

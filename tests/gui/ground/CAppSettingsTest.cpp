@@ -7,6 +7,7 @@
 #include "CTempBaseFolder.h"
 #include "FileMode.h"
 #include "HostileFiles.h"
+#include "WaitUntil.h"
 #include "WriteText.h"
 
 #include <PelkClient.h>
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QSet>
@@ -23,6 +25,9 @@
 
 #include <csignal>
 #include <functional>
+#include <thread>
+#include <memory>
+#include <atomic>
 
 namespace {
 
@@ -282,3 +287,42 @@ TEST_F(AppSettings, APipeUnderTheSettingsNameIsNeverReplaced)
     EXPECT_TRUE(IsFifo(Global()));
     QFile::remove(Global());
 }
+
+// Qt's settings class takes "config.ini.lock" before each save and waits for it without end:
+// a pipe there is no lock and goes; a folder may hold someone's files, so it stays and the
+// save is refused, and says so. Neither holds the setter.
+TEST_F(AppSettings, WhatTakesTheLockNameNeverHoldsASave)
+{
+    const QString lock = Global() + ".lock";
+    enum Kind { Pipe, Folder, DanglingLink };
+    for (const Kind kind : {Pipe, DanglingLink, Folder}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        WriteText(Global(), "[GUI]\ntheme=default\n");
+        CAppSettings::unload();
+        EXPECT_EQ(CAppSettings::getTheme(), "default");
+        if (kind == Pipe)
+            ASSERT_TRUE(MakeFifo(lock));
+        else if (kind == DanglingLink)
+            ASSERT_TRUE(LinkTo(lock, s_base->FilePath("nowhere")));
+        else
+            ASSERT_TRUE(QDir().mkpath(lock));
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread([done] {
+            CAppSettings::setTheme("night");
+            done->store(true);
+        }).detach();
+        ASSERT_TRUE(waitUntil([&] { return done->load(); }, 30000)) << "the save waits on the lock's name";
+        QSettings file(Global(), QSettings::IniFormat);
+        if (kind == Folder) {
+            EXPECT_TRUE(QFileInfo(lock).isDir());
+            EXPECT_EQ(file.value("GUI/theme").toString(), "default");
+            EXPECT_TRUE(CAppSettings::globalWriteFailed());
+            ASSERT_TRUE(QDir(lock).removeRecursively());
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(lock) || IsLink(lock));
+            EXPECT_EQ(file.value("GUI/theme").toString(), "night");
+        }
+    }
+    CAppSettings::unload();
+}
+

@@ -7,6 +7,7 @@
 #include "WaitUntil.h"
 
 #include "CDeviceSimulator.h"
+#include "ResidentMemory.h"
 
 #include "ground/CAppSettings.h"
 #include "ground/CLiveLayoutModel.h"
@@ -17,6 +18,7 @@
 #include <QThread>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -123,6 +125,52 @@ TEST_F(GlobalLogicSimulator, AlarmsAreShownSoundedAndLoggedAndADropIsReported)
 
     CAppSettings::setAlarmIOAlarm(false);
     CAppSettings::setAlarmSoundIOAlarm(false);
+    CAppSettings::setAlarmMotionDetect(false);
+}
+
+// A device gone wild sends 200000 alarms while the program takes a moment over each one it
+// shows: the program's memory stays where it was, and an alarm of another kind sent after the
+// flood is shown soon after it. At a normal rate every alarm is shown.
+TEST_F(GlobalLogicSimulator, AFloodOfAlarmsLeavesMemoryFlatAndNormalAlarmsAllArrive)
+{
+    CAppSettings::setAlarmIOAlarm(true);
+    CAppSettings::setAlarmSoundIOAlarm(false);
+    CAppSettings::setAlarmMotionDetect(true);
+    CAppSettings::setAlarmSoundMD(false);
+    std::vector<int> sent;
+    for (int channel = 0; channel < 4; ++channel) {
+        for (const char* command : {"alarm", "alarm-end"}) {
+            ASSERT_EQ(m_sim.Control(QStringLiteral("%1 %2 4").arg(command).arg(channel)), QStringLiteral("ok"));
+            sent.push_back(channel);
+            ASSERT_TRUE(waitUntil([&] { return m_alarms.size() == static_cast<int>(sent.size()); }, kSimulatorBudgetMs));
+        }
+    }
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(m_alarms[static_cast<int>(i)].ChannelID, sent[i]) << i;
+        EXPECT_EQ(m_alarms[static_cast<int>(i)].Status, i % 2 == 0 ? 1 : 0) << i;
+    }
+
+    QObject slow;
+    QObject::connect(m_facade, &CGlobalLogic::alarmInfo, &slow, [](Pelk_LogInfo) {
+        QThread::usleep(2000); // storing, sounding and showing it
+    });
+    const long before = ResidentKb();
+    ASSERT_GT(before, 0);
+    ASSERT_EQ(m_sim.Control(QStringLiteral("alarm-flood 200000 4")), QStringLiteral("ok"));
+    ASSERT_EQ(m_sim.Control(QStringLiteral("alarm 2 1")), QStringLiteral("ok"));
+    long peak = before;
+    const auto inputShown = [this] {
+        return std::any_of(m_alarms.begin(), m_alarms.end(), [this](const Pelk_LogInfo& a) {
+            return a.DeviceID == m_device && a.SubLogType == PELK_ALARM_INPUT && a.ChannelID == 2;
+        });
+    };
+    for (int i = 0; i < 1200 && !inputShown(); ++i) {
+        waitUntil(inputShown, 50);
+        peak = std::max(peak, ResidentKb());
+        ASSERT_LT(peak - before, 60 * 1024) << "resident memory grew by " << (peak - before) << " kB";
+    }
+    EXPECT_TRUE(inputShown());
+    CAppSettings::setAlarmIOAlarm(false);
     CAppSettings::setAlarmMotionDetect(false);
 }
 

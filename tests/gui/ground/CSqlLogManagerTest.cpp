@@ -526,6 +526,25 @@ TEST_F(SqlLogManager, FilesThatCannotBeUsedRefuseRecordsWithoutCrashing)
     }
 }
 
+// A link where the log belongs: SQLite would make the log where it leads (another user's
+// folder, a file of the system), with rights of its own. The log is not opened, nothing is
+// made there, and records are refused.
+TEST_F(SqlLogManager, ALinkAtTheLogsNameIsNotFollowed)
+{
+    m_manager.reset();
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString target = elsewhere.filePath("planted.db");
+    QFile::remove(File());
+    ASSERT_TRUE(QFile::link(target, File()));
+    {
+        CSqlLogManager manager(File());
+        EXPECT_TRUE(Eventually([&] { return manager.addLog(Record(PELK_LOG_OPERATION, 1, kStart)) == -1; }));
+    }
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo(File()).isSymLink());
+}
+
 TEST(SqlLogManagerInstance, UsesTheFolderOfTheUserTheLibraryLoggedIn)
 {
     CTempBaseFolder base;

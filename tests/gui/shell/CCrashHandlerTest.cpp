@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <qplatformdefs.h>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <cstdlib>
 
 namespace {
@@ -153,6 +155,73 @@ TEST(CrashHandler, CrashWritesTheDumpStartsTheReporterAndEndsWith255)
         EXPECT_EQ(got[4], "101");
         EXPECT_EQ(got[5], "20240301");
         EXPECT_TRUE(got[6].startsWith(QByteArray("Signal:") + QByteArray(c.signal).mid(8))) << got[6].toStdString();
+    }
+}
+
+// What another user of the machine may have left at the dump's name, or at the name it is
+// written under first: the crash must neither write through a link nor wait on a pipe.
+TEST(CrashHandler, DumpIsANewOwnerOnlyFileNeverALinksTargetNorAPipe)
+{
+    enum Planted { LinkAtDump, LinkAtPart, PipeAtDump, PipeAtPart, FolderAtDump };
+    const struct {
+        Planted planted;
+        bool dumpWritten;
+    } cases[] = {{LinkAtDump, true}, {LinkAtPart, false}, {PipeAtDump, false}, {PipeAtPart, false},
+                 {FolderAtDump, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.planted));
+        CTempBaseFolder base;
+        QTemporaryDir program;
+        QTemporaryDir elsewhere;
+        ASSERT_TRUE(base.IsValid() && program.isValid() && elsewhere.isValid());
+        const QString dump = base.FilePath(QStringLiteral("CrashDumpFile.dmp"));
+        const QString part = dump + QStringLiteral(".part");
+        const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+        ASSERT_TRUE(WriteAll(victim, "the victim's own data"));
+        const QString at = (c.planted == LinkAtPart || c.planted == PipeAtPart) ? part : dump;
+        switch (c.planted) {
+        case LinkAtDump:
+        case LinkAtPart:
+            ASSERT_TRUE(QFile::link(victim, at));
+            break;
+        case PipeAtDump:
+        case PipeAtPart:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0666), 0);
+            break;
+        case FolderAtDump:
+            ASSERT_TRUE(QDir().mkpath(at));
+            break;
+        }
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(kChildVariable), QStringLiteral("null"));
+        environment.insert(QLatin1String(kProgramVariable), program.path());
+        environment.insert(QStringLiteral("ORVANE_HOME"), base.Path());
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=CrashHandler.ReporterArgumentsComeFromTheVersionFile")});
+        // A pipe opened to write waits for a reader: the old handler never ended.
+        const bool ended = child.waitForFinished(60000);
+        if (!ended)
+            child.kill();
+        ASSERT_TRUE(ended) << "the crashed program hangs";
+        EXPECT_EQ(child.exitCode(), CCrashHandler::kExitCode);
+        EXPECT_EQ(ReadAll(victim), "the victim's own data");
+
+        QT_STATBUF info {};
+        if (c.dumpWritten) {
+            ASSERT_EQ(QT_LSTAT(QFile::encodeName(dump).constData(), &info), 0);
+            EXPECT_TRUE(S_ISREG(info.st_mode));
+            EXPECT_EQ(info.st_mode & 07777, 0600u);
+            EXPECT_TRUE(ReadAll(dump).startsWith("Orvane crash dump\n"));
+        }
+        // What was planted and is not ours stays as it was.
+        if (c.planted != LinkAtDump) {
+            ASSERT_EQ(QT_LSTAT(QFile::encodeName(at).constData(), &info), 0);
+            EXPECT_EQ(S_ISLNK(info.st_mode), c.planted == LinkAtPart);
+            EXPECT_EQ(S_ISFIFO(info.st_mode), c.planted == PipeAtDump || c.planted == PipeAtPart);
+        }
     }
 }
 

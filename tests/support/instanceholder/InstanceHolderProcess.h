@@ -12,7 +12,7 @@ class InstanceHolderProcess
 public:
     explicit InstanceHolderProcess(const SingleInstanceKeys& keys)
     {
-        m_process.start(QStringLiteral(ORVANE_INSTANCE_HOLDER), {keys.guardKey, keys.instanceKey});
+        m_process.start(QStringLiteral(ORVANE_INSTANCE_HOLDER), {keys.guardKey, keys.instanceKey, keys.baseFolder});
     }
     ~InstanceHolderProcess()
     {
@@ -31,6 +31,8 @@ public:
         }
         return m_process.readLine().trimmed() == "held";
     }
+
+    qint64 pid() const { return m_process.processId(); }
 
     // Ends the holder the way Orvane ends when the operator quits it.
     bool quit()
@@ -63,5 +65,5 @@ private:
 inline SingleInstanceKeys privateKeys(const char* test)
 {
     const QString tag = QStringLiteral("KestrupTest-%1-%2").arg(QCoreApplication::applicationPid()).arg(QLatin1String(test));
-    return SingleInstanceKeys{tag + QStringLiteral("-sem"), tag + QStringLiteral("-mem")};
+    return SingleInstanceKeys{tag + QStringLiteral("-sem"), tag + QStringLiteral("-mem"), QString()};
 }

@@ -7,9 +7,16 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -141,3 +148,48 @@ TEST_F(DataFile, QtsSettingsReadNothingFromAPipeOrADeviceAndNeverWait)
     EXPECT_EQ(CDataFile::SettingsFileName(path("absent.ini")), path("absent.ini"));
     EXPECT_EQ(QSettings(CDataFile::SettingsFileName(path("plain.ini")), QSettings::IniFormat).value("A/key"), 1);
 }
+
+// Every settings writer of the library makes the file ready with MakeOwnerOnlyRegular and then
+// lets Qt's class save it, which waits without end for "<file>.lock": what stands under that
+// name must never hold the save.
+TEST_F(DataFile, WhatTakesTheSettingsLockNameNeverHoldsASave)
+{
+    const QString file = path("config.ini");
+    const QString lock = file + ".lock";
+    const struct {
+        const char* what;
+        std::function<bool()> plant;
+        bool saved;
+    } cases[] = {
+        {"pipe", [&] { return MakeFifo(lock); }, true},
+        {"link to a pipe", [&] { return MakeFifo(path("fifo")) && LinkTo(lock, path("fifo")); }, true},
+        {"dangling link", [&] { return LinkTo(lock, path("nowhere")); }, true},
+        {"folder", [&] { return QDir().mkpath(lock); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put(file, "[A]\nkey=1\n");
+        ASSERT_TRUE(c.plant());
+        ASSERT_EQ(CDataFile::MakeOwnerOnlyRegular(file), c.saved);
+        if (c.saved) {
+            // On a thread of its own, so a save that waits fails the test instead of holding it.
+            auto finished = std::make_shared<std::promise<bool>>();
+            std::future<bool> result = finished->get_future();
+            std::thread([file, finished] {
+                QSettings settings(file, QSettings::IniFormat);
+                settings.setValue("A/key", 2);
+                settings.sync();
+                finished->set_value(settings.status() == QSettings::NoError);
+            }).detach();
+            ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the save waits";
+            EXPECT_TRUE(result.get());
+            EXPECT_EQ(QSettings(file, QSettings::IniFormat).value("A/key"), 2);
+            EXPECT_TRUE(IsFifo(path("fifo")) || !QFile::exists(path("fifo"))); // what a link led to stays
+        } else {
+            EXPECT_TRUE(QFileInfo(lock).isDir()); // may hold someone's files
+            ASSERT_TRUE(QDir(lock).removeRecursively());
+        }
+        QFile::remove(path("fifo"));
+    }
+}
+
