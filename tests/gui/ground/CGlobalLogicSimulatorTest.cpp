@@ -364,9 +364,10 @@ TEST_F(GlobalLogicSimulator, AWindowClosedWhileItOpensIsFreeOnceTheOpenIsAnswere
     // Lost and back: the window is opened again.
     m_facade->startPreview(m_device, 0, 0, 0);
     ASSERT_TRUE(waitUntil([&] { return statuses.contains(0); }, kSimulatorBudgetMs));
+    // Counted before the drop: the device may be back before its loss is heard here.
+    const int loginsBefore = m_connected.count(m_device);
     ASSERT_EQ(m_sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
     ASSERT_TRUE(waitUntil([this] { return m_disconnected.contains(m_device); }, kSimulatorBudgetMs));
-    const int loginsBefore = m_connected.count(m_device);
     ASSERT_TRUE(waitUntil([&] { return m_connected.count(m_device) > loginsBefore; }, kSimulatorBudgetMs));
     ASSERT_TRUE(waitUntil([] { return Pelk_Client_IsWindowPlaying(0) == 1; }, kSimulatorBudgetMs));
     EXPECT_EQ(playingWindows(), QSet<int>{0});
