@@ -1008,7 +1008,9 @@ PELK_API int Pelk_Client_IsTouring(); // 1 or 0
 PELK_API int Pelk_Client_CaptureByWnd(int wndNo, int reserved, const char* path);
 PELK_API int Pelk_Client_CaptureByChannel(int deviceId, int channel, int reserved, const char* path);
 // wndNo < 0: every open live-view window. -1 when a window records already or the folder is
-// refused; a null or empty path means the record folder.
+// refused; a null or empty path means the folder the plans record to on the record disks
+// (Pelk_Client_SetRecordSettings), or the record folder (Pelk_Client_RecordPath) when no disk
+// is set.
 PELK_API int Pelk_Client_StartManualRecord(int wndNo, int reserved, const char* path);
 PELK_API int Pelk_Client_StopManualRecord(int wndNo); // wndNo < 0: every recording window
 PELK_API int Pelk_Client_isRecording(int wndNo);     // 1 or 0

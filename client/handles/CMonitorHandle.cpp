@@ -436,13 +436,18 @@ bool CMonitorHandle::StartManualRecord(int wndNo, const char* path)
     msg.parkKey = wndNo;
     QByteArray folder;
     if (IsEmpty(path)) {
-        if (CClientContext* context = CClientContext::Existing())
+        // The operator's recordings go to the disk the record settings ticked, beside the
+        // plans' (indexed, recovered and cleaned with them); the record folder a caller of the
+        // library set serves only where no disk is ticked.
+        folder = CRecordMdl::RecordFolder().toUtf8();
+        CClientContext* context = CClientContext::Existing();
+        if (folder.isEmpty() && context)
             folder = context->GetRecordPath().toUtf8();
     } else {
         folder = QByteArray(path);
     }
-    // Without a folder of its own and with no record folder set there is nowhere to record:
-    // refused here, not dropped by the module without a word.
+    // Without a folder of its own, a record disk or a record folder there is nowhere to
+    // record: refused here, not dropped by the module without a word.
     if (folder.isEmpty() || !PutPath(msg, AbsoluteRecordFolder(folder)))
         return false;
     return Post(msg) == PELK_OK;
