@@ -826,6 +826,15 @@ int CMonitorHandle::OnReply(const ModuleMessage& request, const ModuleMessage& r
     case REQ_STOP_MANUAL_RECORD:
         if (CPlayWindow* wnd = LiveWindow(request.parkKey); wnd && context)
             wnd->SetManualRecord(context->GetChannelRecording(ChannelKey(deviceId, channel)) ? 1 : 0);
+        if (request.code == REQ_START_MANUAL_RECORD && reply.result < 0) {
+            // The session plays (it is asked for no other way): what failed is the file.
+            const QByteArray folder = FieldBytes(request, MonitorSlot::Path, MonitorSlot::PathSize);
+            CWriteLogThread::Log(QStringLiteral("manual recording of window %1 not started: no file could be made in %2")
+                                     .arg(request.parkKey)
+                                     .arg(QString::fromUtf8(folder)));
+            RaiseEvent(PELK_EVENT_MANUAL_RECORD_FAILED, deviceId, channel, request.parkKey,
+                       reinterpret_cast<intptr_t>(folder.constData()), 0);
+        }
         break;
     case REQ_CAPTURE: {
         // The path travels as a terminated copy; a failed snapshot names no file.

@@ -714,14 +714,17 @@ int CMonitorMdl::HandleStartManualRecord(const ModuleMessage& msg)
         return -1;
     bool started = false;
     const bool found = WithSession(msg, [&](CRealSession& session) {
-        if (!session.DataRecord().on)
-            started = session.StartDataRecord(0, folder);
+        // A second start of a recording that runs changes nothing.
+        started = session.DataRecord().on || session.StartDataRecord(0, folder);
     });
     if (!found)
         return -1;
     SetChannelRecording(msg.GetInt(Slot::Device), msg.GetInt(Slot::Channel), started);
-    if (!started)
+    if (!started) {
+        // Answered, so that the handle tells the operator: no file could be made in the folder.
+        Reply(msg, -1);
         return -1;
+    }
     StartPackageThread();
     Reply(msg, 0);
     return 0;

@@ -230,6 +230,9 @@ void CGlobalLogic::keepLiveWindowReport(int code, int a, int b, int c, int d, in
     case PELK_EVENT_LOCAL_RECORD_STOPPED:
         layout->noteRecording(index, p1 == 0);
         break;
+    case PELK_EVENT_MANUAL_RECORD_FAILED:
+        layout->noteRecording(index, false);
+        break;
     case PELK_EVENT_SOUND_SWITCHED:
         if (static_cast<int>(p1) == PELK_ERR_AUDIO_FORMAT)
             layout->noteSoundRefused(index, PELK_ERR_AUDIO_FORMAT);

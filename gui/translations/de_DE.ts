@@ -3232,6 +3232,10 @@
         <translation>%1 Kanal %2</translation>
     </message>
     <message>
+        <source>%1 channel %2: the recording could not start, no file can be written in %3.</source>
+        <translation>%1 Kanal %2: Die Aufnahme konnte nicht beginnen, in %3 kann keine Datei geschrieben werden.</translation>
+    </message>
+    <message>
         <source>%1: no file could be written in the download folder %2, nothing was downloaded.</source>
         <translation>%1: Im Download-Ordner %2 konnte keine Datei geschrieben werden, es wurde nichts heruntergeladen.</translation>
     </message>

@@ -919,6 +919,59 @@ TEST_F(LivePage, RecordButtonAsksForADiskFirstAndRecordsOnceOneIsSet)
     settings->hide();
 }
 
+// A record folder the program cannot write in (here a file stands where the window's folder
+// goes): the Record button's recording does not start, the operator reads why and where, and
+// the button is off again; once the folder can be written the same button records.
+TEST_F(LivePage, ARecordingThatCannotBeWrittenIsReportedNamingItsFolder)
+{
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.45");
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    playChannels(page, id, 1);
+    QToolButton* record = tile(page, 0)->recordButton();
+
+    CRecordSettings* settings = openRecordSettings(CFuncWidgetManager::FuncRecordSettings);
+    const QString disk = CRecordSettings::systemRecordFolder();
+    applyRecordDisk(settings, disk);
+    settings->hide();
+    const QString records = disk + QStringLiteral("/Records");
+    const QString windowFolder = records + QStringLiteral("/1");
+    ASSERT_TRUE(QDir(windowFolder).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(records));
+    QFile blocker(windowFolder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto cleanUp = qScopeGuard([&] {
+        QFile::remove(windowFolder);
+        if (CRecordSettings* window = openRecordSettings(CFuncWidgetManager::FuncRecordSettings)) {
+            applyRecordDisk(window, QString());
+            window->hide();
+        }
+    });
+
+    QStringList notices;
+    QObject context;
+    QObject::connect(COperatorNotice::instance(), &COperatorNotice::message, &context,
+                     [&](const QString& text) { notices << text; });
+    QTest::mouseClick(record, Qt::LeftButton);
+    const QString told = QStringLiteral("Sim 127.0.0.45 channel 1: the recording could not start, no file can be "
+                                        "written in %1.")
+                             .arg(records);
+    EXPECT_TRUE(waitUntil([&] { return notices.contains(told); }, kRecordBudgetMs)) << notices.join('|').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !record->isChecked(); }, kRealPlayBudgetMs));
+    EXPECT_EQ(m_facade->isManualRecording(0), 0);
+    EXPECT_EQ(m_facade->isRecording(0), 0);
+
+    ASSERT_TRUE(QFile::remove(windowFolder));
+    QTest::mouseClick(record, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isManualRecording(0) == 1; }, kRecordBudgetMs)) << toast().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return record->isChecked(); }, kRealPlayBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return !recordings(windowFolder).isEmpty(); }, kRecordBudgetMs));
+    QTest::mouseClick(record, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kRecordBudgetMs));
+}
+
 // A window its plan records around the clock: the Record button asks before it stops it. No
 // leaves the plan and its recording as they were; Yes disables the plan (its days and span
 // stay) and the recording ends.
