@@ -10,6 +10,7 @@
 #include "base/util/TextUtils.h"
 #include "base/core/CHandedPart.h"
 #include "media/CDecodeManager.h"
+#include "media/CMonitorMdl.h"
 #include "media/CRecordMdl.h"
 #include "media/RecordFileTag.h"
 #include "storage/CStorageManager.h"
@@ -826,8 +827,7 @@ int CMonitorHandle::OnReply(const ModuleMessage& request, const ModuleMessage& r
     case REQ_STOP_MANUAL_RECORD:
         if (CPlayWindow* wnd = LiveWindow(request.parkKey); wnd && context)
             wnd->SetManualRecord(context->GetChannelRecording(ChannelKey(deviceId, channel)) ? 1 : 0);
-        if (request.code == REQ_START_MANUAL_RECORD && reply.result < 0) {
-            // The session plays (it is asked for no other way): what failed is the file.
+        if (request.code == REQ_START_MANUAL_RECORD && reply.result == CMonitorMdl::kNoRecordFile) {
             const QByteArray folder = FieldBytes(request, MonitorSlot::Path, MonitorSlot::PathSize);
             CWriteLogThread::Log(QStringLiteral("manual recording of window %1 not started: no file could be made in %2")
                                      .arg(request.parkKey)

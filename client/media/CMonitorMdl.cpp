@@ -713,18 +713,18 @@ int CMonitorMdl::HandleStartManualRecord(const ModuleMessage& msg)
     if (folder.isEmpty())
         return -1;
     bool started = false;
+    bool running = false;
     const bool found = WithSession(msg, [&](CRealSession& session) {
-        // A second start of a recording that runs changes nothing.
-        started = session.DataRecord().on || session.StartDataRecord(0, folder);
+        running = session.DataRecord().on;
+        if (!running)
+            started = session.StartDataRecord(0, folder);
     });
-    if (!found)
+    // A second start of a recording that runs changes nothing, its mark included.
+    if (!found || running)
         return -1;
     SetChannelRecording(msg.GetInt(Slot::Device), msg.GetInt(Slot::Channel), started);
-    if (!started) {
-        // Answered, so that the handle tells the operator: no file could be made in the folder.
-        Reply(msg, -1);
-        return -1;
-    }
+    if (!started)
+        return kNoRecordFile; // the handle tells the operator which folder
     StartPackageThread();
     Reply(msg, 0);
     return 0;
