@@ -9521,6 +9521,10 @@
 <context>
     <name>main</name>
     <message>
+        <source>Prompt</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
         <source>is running</source>
         <translation>läuft bereits</translation>
     </message>
