@@ -465,23 +465,42 @@ TEST_F(RecordSettings, AStoredReserveOfZeroShowsAsTheMinimumAndTimesOutsideTheDa
     EXPECT_EQ(storedSettings().LeaveSpace, 5000);
 }
 
-// The live view's Record button disables a plan when the operator says so: an Apply of another
-// window must not enable it again with a copy read before.
+// The live view's Record button disables a plan when the operator says so: an Apply meanwhile,
+// of another window or of the storage settings with that window shown, must not enable it again
+// with a copy read before.
 TEST_F(RecordSettings, APlanDisabledFromTheLiveViewMeanwhileStaysDisabledAfterApply)
 {
-    Pelk_RecordPlan plan;
-    plan.Wnd = 7;
-    plan.Enable = 1;
-    plan.bDaysWeek = 1;
-    storePlan(plan);
-    open();
-    choose(7);
-    choose(2);
-    ASSERT_EQ(CGlobalLogic::instance()->disableRecordPlan(7), 1);
-    child<QTimeEdit>("m_teStart")->setTime(QTime(1, 0));
-    apply();
-    EXPECT_EQ(toastText(), QStringLiteral("Success!"));
-    EXPECT_EQ(stored(7).Enable, 0);
+    const struct {
+        const char* what;
+        int shown;
+    } cases[] = {{"another window's span", 2}, {"the file length, the window shown", 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetLibrary();
+        clearToast();
+        Pelk_RecordPlan plan;
+        plan.Wnd = 7;
+        plan.Enable = 1;
+        plan.bDaysWeek = 1;
+        storePlan(plan);
+        open();
+        choose(7);
+        choose(c.shown);
+        EXPECT_EQ(child<QCheckBox>("m_ckbEnable")->isChecked(), c.shown == 7);
+        ASSERT_EQ(CGlobalLogic::instance()->disableRecordPlan(7), 1);
+        if (c.shown == 7) {
+            QSpinBox* length = child<QSpinBox>("m_sbPackageTime");
+            length->selectAll();
+            QTest::keyClicks(length, QStringLiteral("60"));
+        } else {
+            child<QTimeEdit>("m_teStart")->setTime(QTime(1, 0));
+        }
+        apply();
+        EXPECT_EQ(toastText(), QStringLiteral("Success!"));
+        EXPECT_EQ(stored(7).Enable, 0);
+        EXPECT_EQ(storedSettings().PackageTime, c.shown == 7 ? 60 : 30);
+        m_window.reset();
+    }
 }
 
 // Windows whose plans differ, as they are after the operator stopped two tiles' plans from the
@@ -567,28 +586,6 @@ TEST_F(RecordSettings, AllShowsWhereTheWindowsDifferAndApplyWritesOnlyWhatTheOpe
         EXPECT_EQ(settings.Disks, std::list<std::string>{disk.toStdString()});
         m_window.reset();
     }
-}
-
-// The window shown is switched off from the live view while the operator edits the storage
-// settings: the Apply keeps it off.
-TEST_F(RecordSettings, ThePlanShownSwitchedOffMeanwhileStaysOffAfterAStorageApply)
-{
-    Pelk_RecordPlan plan;
-    plan.Wnd = 7;
-    plan.Enable = 1;
-    plan.bDaysWeek = 1;
-    storePlan(plan);
-    open();
-    choose(7);
-    EXPECT_TRUE(child<QCheckBox>("m_ckbEnable")->isChecked());
-    ASSERT_EQ(CGlobalLogic::instance()->disableRecordPlan(7), 1);
-    QSpinBox* length = child<QSpinBox>("m_sbPackageTime");
-    length->selectAll();
-    QTest::keyClicks(length, QStringLiteral("60"));
-    apply();
-    EXPECT_EQ(toastText(), QStringLiteral("Success!"));
-    EXPECT_EQ(stored(7).Enable, 0);
-    EXPECT_EQ(storedSettings().PackageTime, 60);
 }
 
 TEST_F(RecordSettings, RestoreDefaultClearsEveryWindowOnlyAfterYes)
