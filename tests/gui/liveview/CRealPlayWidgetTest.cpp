@@ -299,6 +299,17 @@ protected:
         doubleClickAt(view->viewport(), at);
     }
     // Plays channels 0 … n-1 of the device in tiles 0 … n-1 by double clicks, each showing its picture.
+    // A page whose first tile plays channel 0 of a simulated device at `address` (its id into
+    // `id`), or null.
+    CRealPlayWidget* pagePlayingOneChannel(CDeviceSimulator& sim, const char* address, int* id)
+    {
+        *id = addDevice(sim, address);
+        if (*id <= 0)
+            return nullptr;
+        CRealPlayWidget* page = makePage(0);
+        playChannels(page, *id, 1);
+        return page;
+    }
     void playChannels(CRealPlayWidget* page, int id, int n)
     {
         for (int channel = 0; channel < n; ++channel)
@@ -859,10 +870,9 @@ TEST_F(LivePage, RecordButtonAsksForADiskFirstAndRecordsOnceOneIsSet)
 {
     const qint64 since = QDateTime::currentSecsSinceEpoch();
     CDeviceSimulator sim;
-    const int id = addDevice(sim, "127.0.0.44");
-    ASSERT_GT(id, 0);
-    CRealPlayWidget* page = makePage(0);
-    playChannels(page, id, 1);
+    int id = 0;
+    CRealPlayWidget* page = pagePlayingOneChannel(sim, "127.0.0.44", &id);
+    ASSERT_NE(page, nullptr);
     QToolButton* record = tile(page, 0)->recordButton();
 
     CRecordSettings* settings = openRecordSettings(CFuncWidgetManager::FuncRecordSettings);
@@ -925,10 +935,9 @@ TEST_F(LivePage, RecordButtonAsksForADiskFirstAndRecordsOnceOneIsSet)
 TEST_F(LivePage, ARecordingThatCannotBeWrittenIsReportedNamingItsFolder)
 {
     CDeviceSimulator sim;
-    const int id = addDevice(sim, "127.0.0.45");
-    ASSERT_GT(id, 0);
-    CRealPlayWidget* page = makePage(0);
-    playChannels(page, id, 1);
+    int id = 0;
+    CRealPlayWidget* page = pagePlayingOneChannel(sim, "127.0.0.45", &id);
+    ASSERT_NE(page, nullptr);
     QToolButton* record = tile(page, 0)->recordButton();
 
     CRecordSettings* settings = openRecordSettings(CFuncWidgetManager::FuncRecordSettings);
