@@ -228,6 +228,10 @@ void CRecordSettings::buildForm()
     settingLayout->addWidget(m_teStart, 2, 1);
     settingLayout->addWidget(new QLabel(tr("To"), setting), 2, 2);
     settingLayout->addWidget(m_teEnd, 2, 3);
+    m_spanMixed = new QLabel(tr("The windows' spans differ: a time changed here is given to every window."), setting);
+    m_spanMixed->setObjectName(QStringLiteral("labelSpanMixed"));
+    m_spanMixed->hide();
+    settingLayout->addWidget(m_spanMixed, 2, 4);
     m_btnCopy = ToolButton(tr("Copy Plan"), setting);
     m_btnPaste = ToolButton(tr("Paste Plan"), setting);
     m_btnCopyALL = ToolButton(tr("Copy To Others"), setting);
@@ -408,8 +412,9 @@ CRecordSettings::FormState CRecordSettings::commonState(const std::vector<Pelk_R
         merge(common.everyDay, one.everyDay);
         for (int day = 0; day < 7; ++day)
             merge(common.days[day], one.days[day]);
-        // A span cannot be shown half: the first window's stands, and stays each window's own
-        // unless the operator changes it.
+        // A span cannot be shown half: the first window's stands, a note says so, and each
+        // window keeps its own unless the operator changes it.
+        common.mixedSpan = common.mixedSpan || one.start != common.start || one.end != common.end;
     }
     return common;
 }
@@ -437,6 +442,7 @@ void CRecordSettings::showForm(const FormState& state)
     show(m_ckbEnable, state.enable);
     m_teStart->setTime(state.start);
     m_teEnd->setTime(state.end);
+    m_spanMixed->setVisible(state.mixedSpan);
     for (int day = 0; day < 7; ++day)
         show(m_dayBoxes[day], state.days[day]);
     show(m_ckbEveryDay, state.everyDay);

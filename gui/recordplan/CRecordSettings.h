@@ -88,6 +88,7 @@ private:
         QTime end;
         Qt::CheckState everyDay = Qt::Unchecked;
         Qt::CheckState days[7] = {}; // Monday first
+        bool mixedSpan = false;      // the windows' spans differ; the first one's is shown
     };
     static FormState stateOf(const Pelk_RecordPlan& plan);
     // What the windows have in common, field by field.
@@ -134,6 +135,7 @@ private:
     QCheckBox* m_ckbEnable = nullptr;
     QTimeEdit* m_teStart = nullptr;
     QTimeEdit* m_teEnd = nullptr;
+    QLabel* m_spanMixed = nullptr;
     QComboBox* m_comboBoxWindow = nullptr;
     QToolButton* m_btnCopy = nullptr;
     QToolButton* m_btnPaste = nullptr;

@@ -7075,6 +7075,10 @@
 <context>
     <name>CRecordSettings</name>
     <message>
+        <source>The windows&apos; spans differ: a time changed here is given to every window.</source>
+        <translation>Die Zeitspannen der Fenster unterscheiden sich: eine hier geänderte Zeit erhält jedes Fenster.</translation>
+    </message>
+    <message>
         <source>minute</source>
         <translation>Minute</translation>
     </message>

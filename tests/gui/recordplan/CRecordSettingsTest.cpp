@@ -571,6 +571,7 @@ TEST_F(RecordSettings, AllShowsWhereTheWindowsDifferAndApplyWritesOnlyWhatTheOpe
         EXPECT_EQ(child<QCheckBox>("m_ckbMonday")->checkState(), Qt::Checked);
         EXPECT_FALSE(child<QCheckBox>("m_ckbMonday")->isTristate()) << "the same in every window";
         EXPECT_TRUE(child<QFrame>("m_weekFrame")->isEnabled());
+        EXPECT_TRUE(child<QLabel>("labelSpanMixed")->isVisible()) << "the spans differ";
 
         c.edit();
         apply();
@@ -584,6 +585,8 @@ TEST_F(RecordSettings, AllShowsWhereTheWindowsDifferAndApplyWritesOnlyWhatTheOpe
         const Pelk_RecordSettings settings = storedSettings();
         EXPECT_EQ(settings.PackageTime, c.packageTime);
         EXPECT_EQ(settings.Disks, std::list<std::string>{disk.toStdString()});
+        choose(40);
+        EXPECT_FALSE(child<QLabel>("labelSpanMixed")->isVisible()) << "one window's span is its own";
         m_window.reset();
     }
 }
