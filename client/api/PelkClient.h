@@ -190,6 +190,10 @@ enum Pelk_Event : int {
     PELK_EVENT_LOCAL_RECORD_STARTED = Pelk_EventCode(3, 3),
     // a device; b channel; c window number; p1 int, non-zero when a file was closed.
     PELK_EVENT_LOCAL_RECORD_STOPPED = Pelk_EventCode(3, 4),
+    // A manual recording asked for (Pelk_Client_StartManualRecord) did not start: no file could
+    // be made in its folder (not creatable or not writable). a device; b channel; c window
+    // number; p1 the record folder (text).
+    PELK_EVENT_MANUAL_RECORD_FAILED = Pelk_EventCode(3, 23),
     PELK_EVENT_PICTURE_SIZE = Pelk_EventCode(3, 7),     // a window number; b width; c height
     PELK_EVENT_PLAYBACK_OPENED = Pelk_EventCode(3, 8),  // a device; b channel; c window number
     PELK_EVENT_PLAYBACK_CLOSED = Pelk_EventCode(3, 9),  // a device; b channel; c window number
@@ -1008,7 +1012,9 @@ PELK_API int Pelk_Client_IsTouring(); // 1 or 0
 PELK_API int Pelk_Client_CaptureByWnd(int wndNo, int reserved, const char* path);
 PELK_API int Pelk_Client_CaptureByChannel(int deviceId, int channel, int reserved, const char* path);
 // wndNo < 0: every open live-view window. -1 when a window records already or the folder is
-// refused; a null or empty path means the record folder.
+// refused; a null or empty path means the folder the plans record to on the record disks
+// (Pelk_Client_SetRecordSettings), or the record folder (Pelk_Client_RecordPath) when no disk
+// is set. A recording that cannot be written there is reported by PELK_EVENT_MANUAL_RECORD_FAILED.
 PELK_API int Pelk_Client_StartManualRecord(int wndNo, int reserved, const char* path);
 PELK_API int Pelk_Client_StopManualRecord(int wndNo); // wndNo < 0: every recording window
 PELK_API int Pelk_Client_isRecording(int wndNo);     // 1 or 0

@@ -10,6 +10,7 @@
 #include "base/util/TextUtils.h"
 #include "base/core/CHandedPart.h"
 #include "media/CDecodeManager.h"
+#include "media/CMonitorMdl.h"
 #include "media/CRecordMdl.h"
 #include "media/RecordFileTag.h"
 #include "storage/CStorageManager.h"
@@ -437,13 +438,18 @@ bool CMonitorHandle::StartManualRecord(int wndNo, const char* path)
     msg.parkKey = wndNo;
     QByteArray folder;
     if (IsEmpty(path)) {
-        if (CClientContext* context = CClientContext::Existing())
+        // The operator's recordings go to the disk the record settings ticked, beside the
+        // plans' (indexed, recovered and cleaned with them); the record folder a caller of the
+        // library set serves only where no disk is ticked.
+        folder = CRecordMdl::RecordFolder().toUtf8();
+        CClientContext* context = CClientContext::Existing();
+        if (folder.isEmpty() && context)
             folder = context->GetRecordPath().toUtf8();
     } else {
         folder = QByteArray(path);
     }
-    // Without a folder of its own and with no record folder set there is nowhere to record:
-    // refused here, not dropped by the module without a word.
+    // Without a folder of its own, a record disk or a record folder there is nowhere to
+    // record: refused here, not dropped by the module without a word.
     if (folder.isEmpty() || !PutPath(msg, AbsoluteRecordFolder(folder)))
         return false;
     return Post(msg) == PELK_OK;
@@ -822,6 +828,14 @@ int CMonitorHandle::OnReply(const ModuleMessage& request, const ModuleMessage& r
     case REQ_STOP_MANUAL_RECORD:
         if (CPlayWindow* wnd = LiveWindow(request.parkKey); wnd && context)
             wnd->SetManualRecord(context->GetChannelRecording(ChannelKey(deviceId, channel)) ? 1 : 0);
+        if (request.code == REQ_START_MANUAL_RECORD && reply.result == CMonitorMdl::kNoRecordFile) {
+            const QByteArray folder = FieldBytes(request, MonitorSlot::Path, MonitorSlot::PathSize);
+            CWriteLogThread::Log(QStringLiteral("manual recording of window %1 not started: no file could be made in %2")
+                                     .arg(request.parkKey)
+                                     .arg(QString::fromUtf8(folder)));
+            RaiseEvent(PELK_EVENT_MANUAL_RECORD_FAILED, deviceId, channel, request.parkKey,
+                       reinterpret_cast<intptr_t>(folder.constData()), 0);
+        }
         break;
     case REQ_CAPTURE: {
         // The path travels as a terminated copy; a failed snapshot names no file.

@@ -714,15 +714,18 @@ int CMonitorMdl::HandleStartManualRecord(const ModuleMessage& msg)
     if (folder.isEmpty())
         return -1;
     bool started = false;
+    bool running = false;
     const bool found = WithSession(msg, [&](CRealSession& session) {
-        if (!session.DataRecord().on)
+        running = session.DataRecord().on;
+        if (!running)
             started = session.StartDataRecord(0, folder);
     });
-    if (!found)
+    // A second start of a recording that runs changes nothing, its mark included.
+    if (!found || running)
         return -1;
     SetChannelRecording(msg.GetInt(Slot::Device), msg.GetInt(Slot::Channel), started);
     if (!started)
-        return -1;
+        return kNoRecordFile; // the handle tells the operator which folder
     StartPackageThread();
     Reply(msg, 0);
     return 0;

@@ -53,6 +53,8 @@ public:
     static constexpr int64_t kMaxRecordFileBytes = int64_t{3} << 29;
     // Longest record folder (bytes, UTF-8) the file notification carries whole.
     static constexpr int kMaxRecordFolderBytes = 255;
+    // The answer to the start of a manual recording whose file could not be made in its folder.
+    static constexpr int kNoRecordFile = -2;
 
     explicit CMonitorMdl(CProcessBase* owner);
     ~CMonitorMdl() override;

@@ -205,6 +205,21 @@ void CRecordMdl::CleanerRun(void* self)
     module->m_cleanFreedMb.store(freed);
 }
 
+QString CRecordMdl::RecordFolder()
+{
+    CRecordPlanScheduler* scheduler = CHandedPart<CRecordPlanScheduler>::Get();
+    if (!scheduler)
+        return QString();
+    const QStringList roots = scheduler->RecordRoots();
+    if (roots.isEmpty())
+        return QString();
+    QMutexLocker lock(&scheduler->Mutex());
+    // A record path of a disk no longer in the list is not used: the operator unticked it.
+    if (!CRecordPlanScheduler::RootOf(scheduler->m_recordPath, roots).isEmpty())
+        return scheduler->m_recordPath;
+    return record_disk::RecordPathOf(roots.front());
+}
+
 int CRecordMdl::DiskPass()
 {
     CRecordPlanScheduler* scheduler = CHandedPart<CRecordPlanScheduler>::Get();

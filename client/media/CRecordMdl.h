@@ -100,6 +100,10 @@ public:
     static void Register(const Actions& actions);
     // The running library's module, or null.
     static CRecordMdl* Existing();
+    // Where a recording without a folder of its own goes (the operator's, from a live tile):
+    // the folder the plans record to, or, before the disk watch chose one, where a plan would
+    // go ("Records" of the first record disk). Empty without a record disk.
+    static QString RecordFolder();
 
     // Sets the stop flag, wakes every worker from its sleep and waits for all three.
     void stopRecordThread();

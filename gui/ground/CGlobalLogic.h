@@ -230,9 +230,6 @@ public:
     int qureyDeviceRecordByWnd();
     int qureyDeviceRecordByChannel(int device, int channel, const QDateTime& begin, const QDateTime& end,
                                    int recordType, Pelk_RecordInfo* out, int* count);
-    // The local recording folder; an empty text when it cannot be read.
-    QString getRecordPath();
-    int setRecordPath(const QString& path);
     int saveCaptureInfo();
     int queryCaptureInfo();
     int devGetConfig(int deviceIndex, int command, void* buffer, int size);

@@ -170,19 +170,6 @@ int CGlobalLogic::getRecordPlanTimeByIDandChannel(int device, int channel, Pelk_
 {
     return Pelk_Client_GetRecordPlanTimeByIDandChannel(device, channel, out);
 }
-QString CGlobalLogic::getRecordPath()
-{
-    char buffer[PELK_PATH_BUFFER] = {};
-    return Pelk_Client_RecordPath(buffer, false) == 1 ? FieldText::read(buffer) : QString();
-}
-int CGlobalLogic::setRecordPath(const QString& path)
-{
-    if (const int refused = refuseWithout(AppRights::Recording))
-        return refused;
-    char buffer[PELK_PATH_BUFFER] = {};
-    FieldText::copy(path, buffer);
-    return Pelk_Client_RecordPath(buffer, true);
-}
 int CGlobalLogic::saveCaptureInfo() { return Pelk_Client_SaveCaptureInfo(); }
 int CGlobalLogic::queryCaptureInfo() { return Pelk_Client_QueryCaptureInfo(); }
 int CGlobalLogic::devGetConfig(int deviceIndex, int command, void* buffer, int size)

@@ -244,6 +244,13 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
     case PELK_EVENT_LOCAL_RECORD_STOPPED:
         emit updateRecordStatus(a, b, c, p1 == 0);
         break;
+    case PELK_EVENT_MANUAL_RECORD_FAILED:
+        COperatorNotice::raise(tr("%1 channel %2: the recording could not start, no file can be written in %3.")
+                                   .arg(deviceName(a))
+                                   .arg(b + 1)
+                                   .arg(QString::fromUtf8(copyText(p1, kPathBufferSize))));
+        emit updateRecordStatus(a, b, c, false);
+        break;
     case PELK_EVENT_PICTURE_SIZE:
         emit resolutionChanged(a, b, c);
         break;

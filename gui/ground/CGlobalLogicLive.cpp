@@ -245,6 +245,9 @@ void CGlobalLogic::keepLiveWindowReport(int code, int a, int b, int c, int d, in
     case PELK_EVENT_LOCAL_RECORD_STOPPED:
         layout->noteRecording(index, p1 == 0);
         break;
+    case PELK_EVENT_MANUAL_RECORD_FAILED:
+        layout->noteRecording(index, false);
+        break;
     case PELK_EVENT_SOUND_SWITCHED:
         if (static_cast<int>(p1) == PELK_ERR_AUDIO_FORMAT)
             layout->noteSoundRefused(index, PELK_ERR_AUDIO_FORMAT);
@@ -402,12 +405,13 @@ void CGlobalLogic::restoreLiveWindows(const QString& userFolder, bool resumeAll,
         if (!withCamera.contains(wnd))
             without << QString::number(wnd + 1);
     }
+    // Raised while the program starts, under whatever opens then: a toast would fade unread.
     if (without.size() == 1)
-        COperatorNotice::raise(tr("Window %1 has an enabled record plan but no camera: it records nothing until a camera "
+        COperatorNotice::raiseLasting(tr("Window %1 has an enabled record plan but no camera: it records nothing until a camera "
                                   "is opened in it.")
                                    .arg(without.first()));
     else if (!without.isEmpty())
-        COperatorNotice::raise(tr("Windows %1 have an enabled record plan but no camera: they record nothing until a "
+        COperatorNotice::raiseLasting(tr("Windows %1 have an enabled record plan but no camera: they record nothing until a "
                                   "camera is opened in them.")
                                    .arg(without.join(QStringLiteral(", "))));
 

@@ -10,3 +10,8 @@ void COperatorNotice::raise(const QString& text)
 {
     emit instance()->message(text);
 }
+
+void COperatorNotice::raiseLasting(const QString& text)
+{
+    emit instance()->lastingMessage(text);
+}

@@ -1,5 +1,6 @@
 // The short notices for the operator that the ground raises (a failed capture, a device's own
-// message, the result of a reboot). The ground only raises them; the roof shows them as toasts.
+// message, the result of a reboot), and the lasting ones an operator must not miss. The ground
+// only raises them; the roof shows the short ones as toasts, the lasting ones in a box.
 // They may be raised on any thread: a receiver on the GUI thread gets them queued.
 #pragma once
 
@@ -14,9 +15,13 @@ public:
     // thread before anything raises a notice).
     static COperatorNotice* instance();
     static void raise(const QString& text);
+    // A notice the operator must be able to read until dismissing it (what a start-up found
+    // wrong): the roof shows it in a box over its windows, not as a toast that fades under them.
+    static void raiseLasting(const QString& text);
 
 signals:
     void message(const QString& text);
+    void lastingMessage(const QString& text);
 
 private:
     COperatorNotice() = default;

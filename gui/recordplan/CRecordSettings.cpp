@@ -41,6 +41,14 @@ constexpr qint64 kRecordMarginMib = 1024;
 constexpr int kDrivesPerRow = 9;
 const char* const kTimeFormat = "HH:mm:ss";
 
+bool samePlan(const Pelk_RecordPlan& a, const Pelk_RecordPlan& b)
+{
+    // Byte 5 is padding: field by field.
+    return a.Wnd == b.Wnd && a.Enable == b.Enable && a.DaysOfWeek == b.DaysOfWeek && a.Begin == b.Begin
+        && a.End == b.End && a.bDaysWeek == b.bDaysWeek && a.bMon == b.bMon && a.bTue == b.bTue && a.bWedn == b.bWedn
+        && a.bThur == b.bThur && a.bFri == b.bFri && a.bSat == b.bSat && a.bSun == b.bSun;
+}
+
 // A bound of the per-user file: a whole number from 0 to INT_MAX, else the default.
 int BoundValue(const CTextSetting& setting)
 {
@@ -220,6 +228,10 @@ void CRecordSettings::buildForm()
     settingLayout->addWidget(m_teStart, 2, 1);
     settingLayout->addWidget(new QLabel(tr("To"), setting), 2, 2);
     settingLayout->addWidget(m_teEnd, 2, 3);
+    m_spanMixed = new QLabel(tr("The windows' spans differ: a time changed here is given to every window."), setting);
+    m_spanMixed->setObjectName(QStringLiteral("labelSpanMixed"));
+    m_spanMixed->hide();
+    settingLayout->addWidget(m_spanMixed, 2, 4);
     m_btnCopy = ToolButton(tr("Copy Plan"), setting);
     m_btnPaste = ToolButton(tr("Paste Plan"), setting);
     m_btnCopyALL = ToolButton(tr("Copy To Others"), setting);
@@ -351,56 +363,151 @@ void CRecordSettings::onCurrentWindow(int row)
         return;
     m_shownKey = m_comboBoxWindow->itemData(row, Qt::UserRole).toInt();
     Pelk_RecordPlan& plan = entry(m_shownKey);
-    Pelk_RecordPlan stored;
-    if (m_logic && m_logic->getRecordPlan(m_shownKey == kAllKey ? 0 : m_shownKey, &stored) == 1) {
-        plan = stored;
-        plan.Wnd = m_shownKey;
+    if (m_shownKey != kAllKey) {
+        Pelk_RecordPlan stored;
+        if (m_logic && m_logic->getRecordPlan(m_shownKey, &stored) == 1) {
+            plan = stored;
+            plan.Wnd = m_shownKey;
+        }
+        showPlan(plan);
+        return;
     }
-    showPlan(plan);
+    // One window's plan shown for all would be written into all by the next Apply.
+    std::vector<Pelk_RecordPlan> plans;
+    for (int wnd = 0; wnd < kWindows; ++wnd)
+        plans.push_back(storedPlan(wnd));
+    plan = plans.front();
+    plan.Wnd = kAllKey;
+    showForm(commonState(plans));
+}
+
+CRecordSettings::FormState CRecordSettings::stateOf(const Pelk_RecordPlan& plan)
+{
+    const auto state = [](bool on) { return on ? Qt::Checked : Qt::Unchecked; };
+    FormState form;
+    form.enable = state(plan.Enable != 0);
+    form.start = timeOf(plan.Begin);
+    form.end = timeOf(plan.End);
+    form.everyDay = state(plan.bDaysWeek != 0);
+    const uint8_t flags[7] = {plan.bMon, plan.bTue, plan.bWedn, plan.bThur, plan.bFri, plan.bSat, plan.bSun};
+    // Every day shows the seven days ticked.
+    for (int day = 0; day < 7; ++day)
+        form.days[day] = state(plan.bDaysWeek != 0 || flags[day] != 0);
+    return form;
+}
+
+CRecordSettings::FormState CRecordSettings::commonState(const std::vector<Pelk_RecordPlan>& plans)
+{
+    FormState common;
+    if (plans.empty())
+        return common;
+    common = stateOf(plans.front());
+    const auto merge = [](Qt::CheckState& into, Qt::CheckState other) {
+        if (into != other)
+            into = Qt::PartiallyChecked;
+    };
+    for (const Pelk_RecordPlan& plan : plans) {
+        const FormState one = stateOf(plan);
+        merge(common.enable, one.enable);
+        merge(common.everyDay, one.everyDay);
+        for (int day = 0; day < 7; ++day)
+            merge(common.days[day], one.days[day]);
+        // A span cannot be shown half: the first window's stands, a note says so, and each
+        // window keeps its own unless the operator changes it.
+        common.mixedSpan = common.mixedSpan || one.start != common.start || one.end != common.end;
+    }
+    return common;
+}
+
+CRecordSettings::FormState CRecordSettings::formState() const
+{
+    FormState form;
+    form.enable = m_ckbEnable->checkState();
+    form.start = m_teStart->time();
+    form.end = m_teEnd->time();
+    form.everyDay = m_ckbEveryDay->checkState();
+    for (int day = 0; day < 7; ++day)
+        form.days[day] = m_dayBoxes[day]->checkState();
+    return form;
+}
+
+void CRecordSettings::showForm(const FormState& state)
+{
+    // A box is half-tickable only while the windows it stands for differ; a click then goes
+    // to ticked, unticked and back to "each window its own".
+    const auto show = [](QCheckBox* box, Qt::CheckState check) {
+        box->setTristate(check == Qt::PartiallyChecked);
+        box->setCheckState(check);
+    };
+    show(m_ckbEnable, state.enable);
+    m_teStart->setTime(state.start);
+    m_teEnd->setTime(state.end);
+    m_spanMixed->setVisible(state.mixedSpan);
+    for (int day = 0; day < 7; ++day)
+        show(m_dayBoxes[day], state.days[day]);
+    show(m_ckbEveryDay, state.everyDay);
+    m_weekFrame->setEnabled(state.everyDay != Qt::Checked);
+    m_shownForm = formState();
+}
+
+bool CRecordSettings::applyChanges(const FormState& shown, const FormState& now, Pelk_RecordPlan& plan)
+{
+    const auto changed = [](Qt::CheckState before, Qt::CheckState after) {
+        return after != before && after != Qt::PartiallyChecked;
+    };
+    if (changed(shown.enable, now.enable))
+        plan.Enable = now.enable == Qt::Checked ? 1 : 0;
+    bool span = false;
+    if (now.start != shown.start) {
+        plan.Begin = secondsOf(now.start);
+        span = true;
+    }
+    if (now.end != shown.end) {
+        plan.End = secondsOf(now.end);
+        span = true;
+    }
+    // Every day switched writes the seven days as the form shows them, as one window's Apply
+    // always did.
+    const bool everyDay = changed(shown.everyDay, now.everyDay);
+    if (everyDay)
+        plan.bDaysWeek = now.everyDay == Qt::Checked ? 1 : 0;
+    uint8_t* flags[7] = {&plan.bMon, &plan.bTue, &plan.bWedn, &plan.bThur, &plan.bFri, &plan.bSat, &plan.bSun};
+    for (int day = 0; day < 7; ++day) {
+        if (now.days[day] != Qt::PartiallyChecked && (everyDay || now.days[day] != shown.days[day]))
+            *flags[day] = now.days[day] == Qt::Checked ? 1 : 0;
+    }
+    return span;
 }
 
 void CRecordSettings::showPlan(const Pelk_RecordPlan& plan)
 {
-    m_ckbEnable->setChecked(plan.Enable != 0);
-    m_teStart->setTime(timeOf(plan.Begin));
-    m_teEnd->setTime(timeOf(plan.End));
-    if (plan.bDaysWeek) {
-        m_ckbEveryDay->setChecked(true);
-        onCheckEveryDay(Qt::Checked); // also when it was ticked already: the days follow it
-        return;
-    }
-    m_ckbEveryDay->setChecked(false);
-    const uint8_t flags[7] = {plan.bMon, plan.bTue, plan.bWedn, plan.bThur, plan.bFri, plan.bSat, plan.bSun};
-    for (int day = 0; day < 7; ++day)
-        m_dayBoxes[day]->setChecked(flags[day] != 0);
+    showForm(stateOf(plan));
 }
 
 void CRecordSettings::onCheckEveryDay(int state)
 {
-    if (state == Qt::Unchecked) {
+    if (state == Qt::PartiallyChecked) {
+        // Back to "each window its own": so are the days.
+        for (int day = 0; day < 7; ++day) {
+            m_dayBoxes[day]->setTristate(m_shownForm.days[day] == Qt::PartiallyChecked);
+            m_dayBoxes[day]->setCheckState(m_shownForm.days[day]);
+        }
+    }
+    if (state != Qt::Checked) {
         m_weekFrame->setEnabled(true);
         return;
     }
     m_weekFrame->setEnabled(false);
-    for (QCheckBox* box : m_dayBoxes)
+    for (QCheckBox* box : m_dayBoxes) {
+        box->setTristate(false);
         box->setChecked(true);
+    }
 }
 
 void CRecordSettings::onAddWeek()
 {
     if (m_weekFrame->isHidden())
         m_weekFrame->show();
-}
-
-void CRecordSettings::formToPlan(Pelk_RecordPlan& plan) const
-{
-    plan.Enable = m_ckbEnable->isChecked() ? 1 : 0;
-    plan.Begin = secondsOf(m_teStart->time());
-    plan.End = secondsOf(m_teEnd->time());
-    plan.bDaysWeek = m_ckbEveryDay->isChecked() ? 1 : 0;
-    uint8_t* flags[7] = {&plan.bMon, &plan.bTue, &plan.bWedn, &plan.bThur, &plan.bFri, &plan.bSat, &plan.bSun};
-    for (int day = 0; day < 7; ++day)
-        *flags[day] = m_dayBoxes[day]->isChecked() ? 1 : 0;
 }
 
 bool CRecordSettings::checkedDisks(int leaveSpaceMb, std::list<std::string>& disks) const
@@ -436,23 +543,48 @@ void CRecordSettings::onApply()
     // leaves the library and the window's entries as they were.
     if (!checkedDisks(settings.LeaveSpace, settings.Disks))
         return;
-    const int begin = secondsOf(m_teStart->time());
-    const int end = secondsOf(m_teEnd->time());
-    qCDebug(lcRecordSettings) << "apply" << m_teStart->time() << m_teEnd->time() << begin << end << m_shownKey;
-    if (begin >= end) {
+    qCDebug(lcRecordSettings) << "apply" << m_teStart->time() << m_teEnd->time() << m_shownKey;
+
+    // The plans as the library holds them now, each with what the operator changed on the form:
+    // a plan switched off from the live view meanwhile stays off unless "Enable Record" was
+    // changed here.
+    const FormState now = formState();
+    struct Target {
+        Pelk_RecordPlan stored;
+        Pelk_RecordPlan next;
+    };
+    std::vector<Target> targets;
+    bool badSpan = false;
+    for (int wnd = 0; wnd < kWindows; ++wnd) {
+        if (m_shownKey != kAllKey && wnd != m_shownKey)
+            continue;
+        Target target{storedPlan(wnd), {}};
+        target.next = target.stored;
+        if (applyChanges(m_shownForm, now, target.next) && target.next.Begin >= target.next.End)
+            badSpan = true;
+        targets.push_back(target);
+    }
+    if (badSpan) {
         CMessageBox::warning(this, tr("warning"),
                              tr("the start time is larger than or equal to the end time,please select the right time!"));
         return;
     }
     // Without a disk the record module never starts a planned recording: an enabled plan would
     // be accepted and then silently never record.
-    if (settings.Disks.empty() && m_ckbEnable->isChecked()) {
+    const bool enabled =
+        std::any_of(targets.begin(), targets.end(), [](const Target& target) { return target.next.Enable != 0; });
+    if (settings.Disks.empty() && enabled) {
         FancyMessageBox::showMessage(tr("Recording is enabled but no disk is chosen: tick a disk for the recordings!"));
         return;
     }
     // An enabled plan of no day applies at no moment: it would be stored and never record.
-    if (m_ckbEnable->isChecked() && !m_ckbEveryDay->isChecked()
-        && std::none_of(std::begin(m_dayBoxes), std::end(m_dayBoxes), [](QCheckBox* box) { return box->isChecked(); })) {
+    const auto noDay = [](const Pelk_RecordPlan& plan) {
+        return plan.Enable != 0 && plan.bDaysWeek == 0
+            && (plan.bMon | plan.bTue | plan.bWedn | plan.bThur | plan.bFri | plan.bSat | plan.bSun) == 0;
+    };
+    if (std::any_of(targets.begin(), targets.end(), [&](const Target& target) {
+            return !samePlan(target.next, target.stored) && noDay(target.next);
+        })) {
         FancyMessageBox::showMessage(
             tr("Recording is enabled but no day of the week is ticked: tick Every Day or the days to record!"));
         return;
@@ -463,28 +595,21 @@ void CRecordSettings::onApply()
         return;
     }
 
+    // Only a plan the form changes is written: storage settings alone rewrite no plan.
     int failure = 1;
-    const auto send = [&failure, this](const Pelk_RecordPlan& plan) {
-        const int result = m_logic ? m_logic->setRecordPlan(&plan) : 0;
+    for (const Target& target : targets) {
+        entry(target.next.Wnd) = target.next;
+        if (samePlan(target.next, target.stored))
+            continue;
+        const int result = m_logic ? m_logic->setRecordPlan(&target.next) : 0;
         if (result != 1 && failure == 1)
             failure = result;
-    };
-    formToPlan(entry(m_shownKey));
-    if (m_shownKey == kAllKey) {
-        // Every window is read again just before it is sent, so a field the form does not show
-        // keeps the library's value.
-        for (int wnd = 0; wnd < kWindows; ++wnd) {
-            Pelk_RecordPlan& plan = entry(wnd);
-            plan = storedPlan(wnd);
-            formToPlan(plan);
-            send(plan);
-        }
-    } else {
-        send(entry(m_shownKey));
     }
     const int stored = m_logic ? m_logic->setRecordSettings(&settings) : 0;
     if (stored != 1 && failure == 1)
         failure = stored;
+    // What the windows hold now is what the form stands for.
+    onCurrentWindow(m_comboBoxWindow->currentIndex());
     if (failure == 1)
         FancyMessageBox::showMessage(tr("Success!"));
     else
@@ -523,6 +648,8 @@ void CRecordSettings::onDefault()
     m_ckbEnable->setChecked(false);
     m_teStart->setTime(QTime(0, 0, 0));
     m_teEnd->setTime(QTime(23, 59, 59));
+    // The whole day the form shows now is what the cleared plans' span of 0 to 0 means.
+    m_shownForm = formState();
     if (failure != 1)
         FancyMessageBox::showMessage(tr("Save failed: %1").arg(CLogicTexts::getErrorText(failure)));
 }
@@ -575,8 +702,10 @@ void CRecordSettings::onPaste()
     it->second.Begin = m_kept.Begin;
     it->second.End = m_kept.End;
     // The pasted values are shown as they are, not replaced by the library's copy: they stay
-    // until the operator applies or leaves the choice.
+    // until the operator applies or leaves the choice, and count as the operator's changes.
+    const FormState shown = m_shownForm;
     showPlan(it->second);
+    m_shownForm = shown;
 }
 
 void CRecordSettings::onCopyAll() {}

@@ -3,15 +3,22 @@
 // recording (volumes, reserve space, file length, what happens when storage is full).
 //
 // The client library holds the only lasting copy of both. The window keeps the plan it shows,
-// read again from the library on every visit, and sends on Apply only what it shows: one window,
-// or all 64 for "All". Nothing is sent until the whole form has been checked.
+// read again from the library on every visit. "All" shows what the 64 windows have in common, a
+// box whose windows differ half-ticked. Apply writes into the shown window, or into each of the
+// 64 for "All", only the fields the operator changed since they were shown, onto the plan the
+// library holds then: a field left alone keeps every window's own value, and an Apply that
+// changes only storage settings rewrites no plan. Nothing is sent until the whole form has been
+// checked.
 #pragma once
 
 #include "widgets/CDropWidget.h"
 
 #include "PelkClient.h"
 
+#include <QTime>
+
 #include <map>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -73,14 +80,31 @@ public slots:
     void onCheckEveryDay(int state);
 
 private:
+    // What the plan part of the form shows: check states (half-ticked where the windows of
+    // "All" differ) and the span.
+    struct FormState {
+        Qt::CheckState enable = Qt::Unchecked;
+        QTime start;
+        QTime end;
+        Qt::CheckState everyDay = Qt::Unchecked;
+        Qt::CheckState days[7] = {}; // Monday first
+        bool mixedSpan = false;      // the windows' spans differ; the first one's is shown
+    };
+    static FormState stateOf(const Pelk_RecordPlan& plan);
+    // What the windows have in common, field by field.
+    static FormState commonState(const std::vector<Pelk_RecordPlan>& plans);
+    FormState formState() const;
+    void showForm(const FormState& state);
+    // The fields of `now` that differ from `shown` (a half-ticked box never does), written
+    // into `plan`; true when one of the span's was.
+    static bool applyChanges(const FormState& shown, const FormState& now, Pelk_RecordPlan& plan);
+
     void buildForm();
     void buildDriveBoxes();
     QCheckBox* addDriveBox(const QString& root, const QString& text);
     void rebuildWindowList();
     void loadStorageSettings();
     void showPlan(const Pelk_RecordPlan& plan);
-    // The plan fields the form shows, written into `plan`.
-    void formToPlan(Pelk_RecordPlan& plan) const;
     Pelk_RecordPlan& entry(int key);
     // The library's plan of a window, or a new plan when it holds none.
     Pelk_RecordPlan storedPlan(int wnd) const;
@@ -96,6 +120,7 @@ private:
     std::map<QString, QCheckBox*> m_driveBoxes;
     int m_driveCells = 0;
     Bounds m_bounds;
+    FormState m_shownForm; // what the form showed of the plans when the choice was shown
 
     QGridLayout* m_gridLayout = nullptr;
     QSpinBox* m_sbLeaveSpace = nullptr;
@@ -110,6 +135,7 @@ private:
     QCheckBox* m_ckbEnable = nullptr;
     QTimeEdit* m_teStart = nullptr;
     QTimeEdit* m_teEnd = nullptr;
+    QLabel* m_spanMixed = nullptr;
     QComboBox* m_comboBoxWindow = nullptr;
     QToolButton* m_btnCopy = nullptr;
     QToolButton* m_btnPaste = nullptr;

@@ -147,6 +147,17 @@ void releaseRowsAfterFirstPaint(QWidget* window, CModelManager* models)
 }
 
 // Asks the live-view page for its tour, once that page is part of the program.
+// A lasting notice: a box over `owner` that stays until the operator presses OK; the start and
+// the window behind go on meanwhile.
+void showLastingNotice(QWidget* owner, const QString& text)
+{
+    auto* box = new CMessageBox(QMessageBox::Warning, QCoreApplication::translate("main", "Prompt"), text,
+                                QDialogButtonBox::Ok, owner);
+    box->setObjectName(QStringLiteral("LastingNotice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
 void startAutoTour(COrvaneMainWidget* window)
 {
     QWidget* page = CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncLiveView1);
@@ -199,6 +210,20 @@ int runMainWindow(QApplication& app, const QString& applicationName)
         desktopTip->show();
     }
 
+    // What the start finds wrong is shown once the window and the wizard are up, over them,
+    // until the operator dismisses it.
+    QStringList lasting;
+    bool started = false;
+    QPointer<QWidget> noticeOwner = window.get();
+    QObject lastingNotices;
+    QObject::connect(COperatorNotice::instance(), &COperatorNotice::lastingMessage, &lastingNotices,
+                     [&](const QString& text) {
+                         if (started)
+                             showLastingNotice(noticeOwner ? noticeOwner.data() : window.get(), text);
+                         else
+                             lasting << text;
+                     });
+
     const QString userFolder = CAppPaths::loggedInSettingsFolder();
     const bool resumePreview = userResumesPreview(userFolder);
     const bool autoTour = CSettingsFile(CAppPaths::configFile()).read(AppKey::AutoStartTour);
@@ -221,7 +246,11 @@ int runMainWindow(QApplication& app, const QString& applicationName)
         wizard->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(wizard, &CWizardDlg::sig_action, window.get(), &COrvaneMainWidget::onSelectedFuction);
         wizard->show();
+        noticeOwner = wizard;
     }
+    started = true;
+    for (const QString& text : std::as_const(lasting))
+        showLastingNotice(noticeOwner ? noticeOwner.data() : window.get(), text);
     CAutoCapture::instance()->onAutoCapture(CAppSettings::getAutoCapture(), CAppSettings::getAutoCaptureTime());
     // The login started the device stores and their threads; one of them may have taken the
     // crash signals.

@@ -3232,6 +3232,10 @@
         <translation>%1 Kanal %2</translation>
     </message>
     <message>
+        <source>%1 channel %2: the recording could not start, no file can be written in %3.</source>
+        <translation>%1 Kanal %2: Die Aufnahme konnte nicht beginnen, in %3 kann keine Datei geschrieben werden.</translation>
+    </message>
+    <message>
         <source>%1: no file could be written in the download folder %2, nothing was downloaded.</source>
         <translation>%1: Im Download-Ordner %2 konnte keine Datei geschrieben werden, es wurde nichts heruntergeladen.</translation>
     </message>
@@ -7067,6 +7071,10 @@
 <context>
     <name>CRecordSettings</name>
     <message>
+        <source>The windows&apos; spans differ: a time changed here is given to every window.</source>
+        <translation>Die Zeitspannen der Fenster unterscheiden sich: eine hier geänderte Zeit erhält jedes Fenster.</translation>
+    </message>
+    <message>
         <source>minute</source>
         <translation>Minute</translation>
     </message>
@@ -9512,6 +9520,10 @@
 </context>
 <context>
     <name>main</name>
+    <message>
+        <source>Prompt</source>
+        <translation>Hinweis</translation>
+    </message>
     <message>
         <source>is running</source>
         <translation>läuft bereits</translation>

@@ -43,7 +43,7 @@ Pelk_RecordPlanTime sampleWeek()
 
 } // namespace
 
-QWidget* showRecordSettings()
+QWidget* showRecordSettings(bool all)
 {
     if (CGlobalLogic* facade = CGlobalLogic::instance()) {
         Pelk_RecordPlan plan;
@@ -56,7 +56,7 @@ QWidget* showRecordSettings()
     }
     auto* window = new CRecordSettings(CGlobalLogic::instance());
     window->show();
-    window->windowList()->setCurrentIndex(1);
+    window->windowList()->setCurrentIndex(all ? 0 : 1);
     return window;
 }
 

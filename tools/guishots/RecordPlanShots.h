@@ -5,7 +5,9 @@
 
 class QWidget;
 
-QWidget* showRecordSettings();
+// Window 1's plan (weekdays, office hours), shown; with `all`, the "All" choice, where the
+// windows without that plan make the boxes half-ticked.
+QWidget* showRecordSettings(bool all = false);
 QWidget* showSystemConfig();
 // `device`: the logged-in simulated device, assigned to the first plan channels.
 QWidget* showRecordPlan(int tab, int device);

@@ -83,6 +83,16 @@ QCheckBox::indicator:disabled {
 QCheckBox::indicator:checked:disabled {
     image: url(@skinpath/buttons/checked_disabled.png);
 }
+/* A box that stands for several things that differ (the windows of "All"): a bar across the
+   middle, neither ticked nor empty. */
+QCheckBox::indicator:indeterminate {
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #InputBack, stop:0.35 #InputBack,
+                                stop:0.36 #StaticText, stop:0.64 #StaticText, stop:0.65 #InputBack, stop:1 #InputBack);
+}
+QCheckBox::indicator:indeterminate:disabled {
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #WindowBack, stop:0.35 #WindowBack,
+                                stop:0.36 #DisabledText, stop:0.64 #DisabledText, stop:0.65 #WindowBack, stop:1 #WindowBack);
+}
 QLabel#Licence {
     color: #ButtonText;
     background: transparent;

@@ -6,15 +6,18 @@
 
 #include "exports/ClientLifecycle.h"
 #include "handles/CClientContext.h"
+#include "base/core/CHandedPart.h"
 #include "base/core/CMessageHub.h"
 #include "handles/CMonitorHandle.h"
 #include "base/core/CPlayWindow.h"
 #include "base/util/CWriteLogThread.h"
 #include "media/CDecodeManager.h"
+#include "media/CMonitorMdl.h"
 #include "media/RecordFileTag.h"
 #include "storage/CAlarmManager.h"
 #include "storage/CAlarmSettingsCache.h"
 #include "storage/CDeviceInfoManager.h"
+#include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
 #include "storage/CUserInfoManager.h"
 
@@ -24,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <climits>
@@ -44,7 +48,7 @@ struct Seen {
     int type, kind, a, b, c;
     intptr_t p1;
     int d;
-    std::string text; // p1 as text for a snapshot event, p2 for a disk-full alarm
+    std::string text; // p1 as text for a snapshot event or a failed manual recording, p2 for a disk-full alarm
 };
 
 class MonitorHandleTest : public LibraryTest {
@@ -112,7 +116,7 @@ protected:
     {
         auto* self = static_cast<MonitorHandleTest*>(user);
         Seen e{type, kind, a, b, c, p1, d, {}};
-        if (type == 3 && kind == 2 && p1)
+        if (type == 3 && (kind == 2 || Pelk_EventCode(type, kind) == PELK_EVENT_MANUAL_RECORD_FAILED) && p1)
             e.text = reinterpret_cast<const char*>(p1);
         if (type == PELK_EVENT_TYPE_ALARM && kind == PELK_ALARM_DISK_FULL && p2)
             e.text = reinterpret_cast<const char*>(p2);
@@ -711,6 +715,67 @@ TEST_F(MonitorHandleTest, AManualRecordingWithoutAnyFolderIsRefusedUntilTheRecor
     const ModuleMessage got = NextOf(MODULE_MONITOR, 0);
     EXPECT_EQ(got.code, REQ_START_MANUAL_RECORD);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(got.Area(64))), "/rec/manual");
+}
+
+// Without a folder of its own, the operator's recording goes where the plans record: the disk
+// watch's record path while it lies on a record disk, else the Records folder of the first
+// record disk. The record folder set through the export serves only where no disk is set.
+TEST_F(MonitorHandleTest, AManualRecordingWithoutAFolderGoesWhereThePlansRecord)
+{
+    Show(7, 3);
+    char manual[PELK_PATH_BUFFER] = "/rec/manual";
+    ASSERT_EQ(Pelk_Client_RecordPath(manual, true), 1);
+    CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
+    const auto handed = CHandedPart<CRecordPlanScheduler>::Current();
+    CHandedPart<CRecordPlanScheduler>::Hand([]() -> CRecordPlanScheduler* { return CRecordPlanScheduler::GetInstance(); });
+    const auto restore = qScopeGuard([scheduler, handed] {
+        CHandedPart<CRecordPlanScheduler>::Hand(handed);
+        QMutexLocker lock(&scheduler->Mutex());
+        scheduler->m_disks.clear();
+        scheduler->m_recordPath.clear();
+    });
+    const struct {
+        const char* what;
+        std::list<std::string> disks;
+        const char* recordPath;
+        const char* folder;
+    } cases[] = {
+        {"no disk", {}, "", "/rec/manual"},
+        {"disks, none chosen yet", {"/media/a", "/media/b/"}, "", "/media/a/Records"},
+        {"the disk the watch chose", {"/media/a", "/media/b/"}, "/media/b/Records", "/media/b/Records"},
+        {"the chosen disk unticked since", {"/media/a"}, "/media/b/Records", "/media/a/Records"},
+    };
+    std::size_t posted = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QMutexLocker lock(&scheduler->Mutex());
+            scheduler->m_disks = c.disks;
+            scheduler->m_recordPath = QString::fromLatin1(c.recordPath);
+        }
+        ASSERT_EQ(Pelk_Client_StartManualRecord(7, 0, nullptr), 1);
+        const ModuleMessage got = NextOf(MODULE_MONITOR, posted++);
+        EXPECT_EQ(got.code, REQ_START_MANUAL_RECORD);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(got.Area(64))), c.folder);
+    }
+}
+
+// A manual recording whose file could not be made is told with its folder, as the request named
+// it, and the window does not count as recording.
+TEST_F(MonitorHandleTest, AManualRecordingWithoutAFileIsReportedWithItsFolder)
+{
+    Show(7, 3);
+    m_answers = {{157, CMonitorMdl::kNoRecordFile}};
+    ASSERT_EQ(Pelk_Client_StartManualRecord(7, 0, "/rec/locked"), 1);
+    ASSERT_TRUE(WaitEvents(1));
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(Pelk_EventCode(events[0].type, events[0].kind), PELK_EVENT_MANUAL_RECORD_FAILED);
+    EXPECT_EQ(events[0].a, m_device);
+    EXPECT_EQ(events[0].b, 3);
+    EXPECT_EQ(events[0].c, 7);
+    EXPECT_EQ(events[0].text, "/rec/locked");
+    EXPECT_EQ(Pelk_Client_isManualRecording(7), 0);
 }
 
 TEST_F(MonitorHandleTest, PathsThatDoNotFitTheMessageAreRefused)

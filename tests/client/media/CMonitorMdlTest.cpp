@@ -121,6 +121,7 @@ public:
     // Recordings: what was asked, no file written.
     bool recording = false;
     bool dataRecording = false;
+    bool noDataFile = false; // the next data record makes no file
     std::vector<std::string> recordPaths;
     std::vector<std::string> dataPaths;
     bool StartRecord(int, const char* path) override
@@ -138,7 +139,7 @@ public:
     bool StartDataRecord(int, const char* path, int) override
     {
         dataPaths.emplace_back(path);
-        return dataRecording = true;
+        return dataRecording = !noDataFile;
     }
     bool StopDataRecord(int) override { return std::exchange(dataRecording, false); }
 };
@@ -850,6 +851,13 @@ TEST_F(MonitorModule, ManualRecordingStartsOnceStopsWithItsFileAndRefusesWhatCan
     EXPECT_EQ(ReplyResult(Deliver(WithFolder(start, "/" + std::string(300, 'f'))), REQ_START_MANUAL_RECORD), -1);
     EXPECT_FALSE(Channel(3).dataRecording);
 
+    // No file could be made there: told apart from every other refusal, so the folder is named.
+    Channel(3).noDataFile = true;
+    EXPECT_EQ(ReplyResult(Deliver(start), REQ_START_MANUAL_RECORD), CMonitorMdl::kNoRecordFile);
+    EXPECT_FALSE(CClientContext::Existing()->GetChannelRecording(QStringLiteral("%1:2").arg(m_device)));
+    Channel(3).noDataFile = false;
+    Channel(3).dataPaths.clear();
+
     EXPECT_EQ(ReplyResult(Deliver(start), REQ_START_MANUAL_RECORD), 0);
     ASSERT_EQ(Channel(3).dataPaths.size(), 1u);
     const QString path = QString::fromStdString(Channel(3).dataPaths[0]);
@@ -857,6 +865,8 @@ TEST_F(MonitorModule, ManualRecordingStartsOnceStopsWithItsFileAndRefusesWhatCan
     EXPECT_TRUE(CClientContext::Existing()->GetChannelRecording(QStringLiteral("%1:2").arg(m_device)));
     EXPECT_EQ(m_module->IsRecording(m_device, 2), 1);
     EXPECT_EQ(ReplyResult(Deliver(start), REQ_START_MANUAL_RECORD), -1) << "a second start";
+    EXPECT_TRUE(CClientContext::Existing()->GetChannelRecording(QStringLiteral("%1:2").arg(m_device)))
+        << "the recording a second start met keeps its mark";
 
     const auto stopped = Deliver(Message(REQ_STOP_MANUAL_RECORD, MSG_REQUEST, 2));
     EXPECT_EQ(ReplyResult(stopped, REQ_STOP_MANUAL_RECORD), 0);

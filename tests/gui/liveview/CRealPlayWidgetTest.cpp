@@ -22,6 +22,7 @@
 #include "liveview/CVideoFrame.h"
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
+#include "recordplan/CRecordSettings.h"
 
 #include "ground/CAppPaths.h"
 #include "ground/CAppSettings.h"
@@ -298,6 +299,17 @@ protected:
         doubleClickAt(view->viewport(), at);
     }
     // Plays channels 0 … n-1 of the device in tiles 0 … n-1 by double clicks, each showing its picture.
+    // A page whose first tile plays channel 0 of a simulated device at `address` (its id into
+    // `id`), or null.
+    CRealPlayWidget* pagePlayingOneChannel(CDeviceSimulator& sim, const char* address, int* id)
+    {
+        *id = addDevice(sim, address);
+        if (*id <= 0)
+            return nullptr;
+        CRealPlayWidget* page = makePage(0);
+        playChannels(page, *id, 1);
+        return page;
+    }
     void playChannels(CRealPlayWidget* page, int id, int n)
     {
         for (int channel = 0; channel < n; ++channel)
@@ -809,20 +821,64 @@ constexpr int kRecordBudgetMs = 120000;
 
 } // namespace
 
-// What the operator records with the tile's button is a manual recording in the record
-// folder, indexed as one; no record plan is written for it.
+namespace {
+
+// Ticks or unticks a check box on its indicator, where a wide box is sure to take the click.
+void setTicked(QAbstractButton* box, bool ticked)
+{
+    ASSERT_NE(box, nullptr);
+    if (box->isChecked() != ticked)
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    EXPECT_EQ(box->isChecked(), ticked);
+}
+
+// The record settings function window as the main window opens it, shown; null when it is not
+// that window.
+CRecordSettings* openRecordSettings(int function)
+{
+    auto* window = qobject_cast<CRecordSettings*>(CFuncWidgetManager::instance()->getWidget(function));
+    if (!window)
+        return nullptr;
+    window->show();
+    return QTest::qWaitForWindowExposed(window) ? window : nullptr;
+}
+
+// In the record settings window: the disk `root` ticked alone (an empty text: none), applied.
+void applyRecordDisk(CRecordSettings* window, const QString& root)
+{
+    ASSERT_NE(window, nullptr);
+    if (!root.isEmpty()) {
+        ASSERT_TRUE(window->driveRoots().contains(root)) << root.toStdString() << " is offered";
+    }
+    for (const QString& offered : window->driveRoots())
+        setTicked(window->driveBox(offered), offered == root);
+    for (QToolButton* button : window->findChildren<QToolButton*>()) {
+        if (button->text() == QStringLiteral("Apply"))
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    EXPECT_EQ(toast(), QStringLiteral("Success!"));
+}
+
+} // namespace
+
+// What the operator records with the tile's button is a manual recording on the disk ticked in
+// the record settings, in the folder the plans record to, indexed as one; no record plan is
+// written for it. Set up from a fresh base folder as the operator does it: the button asks for
+// a disk, the record settings window gets one (the system volume's folder, the one a machine
+// with a single volume offers).
 TEST_F(LivePage, RecordButtonAsksForADiskFirstAndRecordsOnceOneIsSet)
 {
     const qint64 since = QDateTime::currentSecsSinceEpoch();
     CDeviceSimulator sim;
-    const int id = addDevice(sim, "127.0.0.44");
-    ASSERT_GT(id, 0);
-    CRealPlayWidget* page = makePage(0);
-    playChannels(page, id, 1);
+    int id = 0;
+    CRealPlayWidget* page = pagePlayingOneChannel(sim, "127.0.0.44", &id);
+    ASSERT_NE(page, nullptr);
     QToolButton* record = tile(page, 0)->recordButton();
 
-    Pelk_RecordSettings settings;
-    ASSERT_EQ(m_facade->setRecordSettings(&settings), 1); // no disk
+    CRecordSettings* settings = openRecordSettings(CFuncWidgetManager::FuncRecordSettings);
+    ASSERT_NE(settings, nullptr);
+    applyRecordDisk(settings, QString()); // what an earlier test ticked goes
+    settings->hide();
     QSignalSpy goTo(page, &CRealPlayWidget::emitGotoFunctionWidget);
     onNextModal<CMessageBox>(pressEscape);
     QTest::mouseClick(record, Qt::LeftButton);
@@ -835,20 +891,26 @@ TEST_F(LivePage, RecordButtonAsksForADiskFirstAndRecordsOnceOneIsSet)
     ASSERT_EQ(goTo.count(), 1);
     EXPECT_EQ(goTo[0][0].toInt(), 8) << "Yes opens the record settings";
 
-    QTemporaryDir disk;
-    QTemporaryDir folder;
-    settings.Disks = {disk.path().toStdString()};
-    ASSERT_EQ(m_facade->setRecordSettings(&settings), 1);
-    const QString oldFolder = m_facade->getRecordPath();
-    ASSERT_EQ(m_facade->setRecordPath(folder.path()), 1);
-    const auto restoreFolder = qScopeGuard([&] { m_facade->setRecordPath(oldFolder); });
+    settings = openRecordSettings(goTo[0][0].toInt());
+    ASSERT_NE(settings, nullptr);
+    const QString disk = CRecordSettings::systemRecordFolder();
+    applyRecordDisk(settings, disk);
+    settings->hide();
+    const QString folder = disk + QStringLiteral("/Records/1");
+    const QStringList before = recordings(folder);
     QTest::mouseClick(record, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return m_facade->isManualRecording(0) == 1; }, kRecordBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isManualRecording(0) == 1; }, kRecordBudgetMs)) << toast().toStdString();
     EXPECT_TRUE(waitUntil([&] { return record->isChecked(); }, kRealPlayBudgetMs)) << "the library's record event";
     EXPECT_FALSE(planEnabled(0)) << "the operator's recording is no plan";
+    const auto recorded = [&] {
+        QStringList files = recordings(folder);
+        for (const QString& old : before)
+            files.removeAll(old);
+        return files;
+    };
     // Some seconds of pictures: a file of a few bytes is no recording and is not kept.
     ASSERT_TRUE(waitUntil([&] {
-        const QStringList files = recordings(folder.path());
+        const QStringList files = recorded();
         return !files.isEmpty() && QFileInfo(files.first()).size() > 20000;
     }, kRecordBudgetMs));
     QTest::mouseClick(record, Qt::LeftButton);
@@ -856,12 +918,67 @@ TEST_F(LivePage, RecordButtonAsksForADiskFirstAndRecordsOnceOneIsSet)
     EXPECT_TRUE(waitUntil([&] { return !record->isChecked(); }, kRealPlayBudgetMs));
     ASSERT_TRUE(waitUntil([&] { return indexedRecordings(id, 0, kManualRecording, since) == 1; }, kRecordBudgetMs));
     EXPECT_EQ(indexedRecordings(id, 0, kRegularRecording, since), 0);
-    EXPECT_TRUE(recordings(disk.path()).isEmpty());
-    const QStringList files = recordings(folder.path());
+    const QStringList files = recorded();
     ASSERT_EQ(files.size(), 1);
     const AviProbe probe = ReadAvi(files[0].toStdString());
     EXPECT_TRUE(probe.opened) << files[0].toStdString();
     EXPECT_GT(probe.videoPackets, 0);
+
+    settings = openRecordSettings(CFuncWidgetManager::FuncRecordSettings);
+    applyRecordDisk(settings, QString());
+    settings->hide();
+}
+
+// A record folder the program cannot write in (here a file stands where the window's folder
+// goes): the Record button's recording does not start, the operator reads why and where, and
+// the button is off again; once the folder can be written the same button records.
+TEST_F(LivePage, ARecordingThatCannotBeWrittenIsReportedNamingItsFolder)
+{
+    CDeviceSimulator sim;
+    int id = 0;
+    CRealPlayWidget* page = pagePlayingOneChannel(sim, "127.0.0.45", &id);
+    ASSERT_NE(page, nullptr);
+    QToolButton* record = tile(page, 0)->recordButton();
+
+    CRecordSettings* settings = openRecordSettings(CFuncWidgetManager::FuncRecordSettings);
+    const QString disk = CRecordSettings::systemRecordFolder();
+    applyRecordDisk(settings, disk);
+    settings->hide();
+    const QString records = disk + QStringLiteral("/Records");
+    const QString windowFolder = records + QStringLiteral("/1");
+    ASSERT_TRUE(QDir(windowFolder).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(records));
+    QFile blocker(windowFolder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto cleanUp = qScopeGuard([&] {
+        QFile::remove(windowFolder);
+        if (CRecordSettings* window = openRecordSettings(CFuncWidgetManager::FuncRecordSettings)) {
+            applyRecordDisk(window, QString());
+            window->hide();
+        }
+    });
+
+    QStringList notices;
+    QObject context;
+    QObject::connect(COperatorNotice::instance(), &COperatorNotice::message, &context,
+                     [&](const QString& text) { notices << text; });
+    QTest::mouseClick(record, Qt::LeftButton);
+    const QString told = QStringLiteral("Sim 127.0.0.45 channel 1: the recording could not start, no file can be "
+                                        "written in %1.")
+                             .arg(records);
+    EXPECT_TRUE(waitUntil([&] { return notices.contains(told); }, kRecordBudgetMs)) << notices.join('|').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !record->isChecked(); }, kRealPlayBudgetMs));
+    EXPECT_EQ(m_facade->isManualRecording(0), 0);
+    EXPECT_EQ(m_facade->isRecording(0), 0);
+
+    ASSERT_TRUE(QFile::remove(windowFolder));
+    QTest::mouseClick(record, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isManualRecording(0) == 1; }, kRecordBudgetMs)) << toast().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return record->isChecked(); }, kRealPlayBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return !recordings(windowFolder).isEmpty(); }, kRecordBudgetMs));
+    QTest::mouseClick(record, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kRecordBudgetMs));
 }
 
 // A window its plan records around the clock: the Record button asks before it stops it. No
@@ -982,13 +1099,11 @@ protected:
     void SetUp() override
     {
         LivePage::SetUp();
-        ASSERT_TRUE(m_user.isValid() && m_disk.isValid() && m_manual.isValid());
+        ASSERT_TRUE(m_user.isValid() && m_disk.isValid());
         CGlobalData::instance()->keepPreviewCurrent(m_user.path());
         Pelk_RecordSettings settings;
         settings.Disks = {m_disk.path().toStdString()};
         ASSERT_EQ(m_facade->setRecordSettings(&settings), 1);
-        m_oldRecordPath = m_facade->getRecordPath();
-        ASSERT_EQ(m_facade->setRecordPath(m_manual.path()), 1);
     }
     void TearDown() override
     {
@@ -1007,7 +1122,6 @@ protected:
                     return false;
             return true;
         }, kRecordBudgetMs));
-        m_facade->setRecordPath(m_oldRecordPath);
         CGlobalData::instance()->keepPreviewCurrent(QString());
         LivePage::TearDown();
     }
@@ -1025,7 +1139,7 @@ protected:
     qint64 recordedBytes() const
     {
         qint64 bytes = 0;
-        for (const QString& file : recordings(m_disk.path()) + recordings(m_manual.path()))
+        for (const QString& file : recordings(m_disk.path()))
             bytes += QFileInfo(file).size();
         return bytes;
     }
@@ -1047,8 +1161,6 @@ protected:
 
     QTemporaryDir m_user;
     QTemporaryDir m_disk;
-    QTemporaryDir m_manual;
-    QString m_oldRecordPath;
     QList<int> m_planned;
 };
 

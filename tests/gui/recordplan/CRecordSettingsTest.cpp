@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QSpinBox>
@@ -19,6 +20,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -463,23 +465,130 @@ TEST_F(RecordSettings, AStoredReserveOfZeroShowsAsTheMinimumAndTimesOutsideTheDa
     EXPECT_EQ(storedSettings().LeaveSpace, 5000);
 }
 
-// The live view's Record button disables a plan when the operator says so: an Apply of another
-// window must not enable it again with a copy read before.
+// The live view's Record button disables a plan when the operator says so: an Apply meanwhile,
+// of another window or of the storage settings with that window shown, must not enable it again
+// with a copy read before.
 TEST_F(RecordSettings, APlanDisabledFromTheLiveViewMeanwhileStaysDisabledAfterApply)
 {
-    Pelk_RecordPlan plan;
-    plan.Wnd = 7;
-    plan.Enable = 1;
-    plan.bDaysWeek = 1;
-    storePlan(plan);
-    open();
-    choose(7);
-    choose(2);
-    ASSERT_EQ(CGlobalLogic::instance()->disableRecordPlan(7), 1);
-    child<QTimeEdit>("m_teStart")->setTime(QTime(1, 0));
-    apply();
-    EXPECT_EQ(toastText(), QStringLiteral("Success!"));
-    EXPECT_EQ(stored(7).Enable, 0);
+    const struct {
+        const char* what;
+        int shown;
+    } cases[] = {{"another window's span", 2}, {"the file length, the window shown", 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetLibrary();
+        clearToast();
+        Pelk_RecordPlan plan;
+        plan.Wnd = 7;
+        plan.Enable = 1;
+        plan.bDaysWeek = 1;
+        storePlan(plan);
+        open();
+        choose(7);
+        choose(c.shown);
+        EXPECT_EQ(child<QCheckBox>("m_ckbEnable")->isChecked(), c.shown == 7);
+        ASSERT_EQ(CGlobalLogic::instance()->disableRecordPlan(7), 1);
+        if (c.shown == 7) {
+            QSpinBox* length = child<QSpinBox>("m_sbPackageTime");
+            length->selectAll();
+            QTest::keyClicks(length, QStringLiteral("60"));
+        } else {
+            child<QTimeEdit>("m_teStart")->setTime(QTime(1, 0));
+        }
+        apply();
+        EXPECT_EQ(toastText(), QStringLiteral("Success!"));
+        EXPECT_EQ(stored(7).Enable, 0);
+        EXPECT_EQ(storedSettings().PackageTime, c.shown == 7 ? 60 : 30);
+        m_window.reset();
+    }
+}
+
+// Windows whose plans differ, as they are after the operator stopped two tiles' plans from the
+// live view: "All" shows what differs half-ticked, and an Apply writes into every window only
+// what the operator changed on the form, onto each window's own plan; storage settings alone
+// rewrite no plan, and a box clicked round to half-ticked again changes nothing.
+TEST_F(RecordSettings, AllShowsWhereTheWindowsDifferAndApplyWritesOnlyWhatTheOperatorChanged)
+{
+    const QString disk = m_volumes.add(100 * kGiB, 50 * kGiB);
+    // Even windows every day, odd ones Monday to Friday; the second half from 02:00; windows 0
+    // and 5 switched off.
+    const auto planOf = [](int wnd) {
+        Pelk_RecordPlan plan;
+        plan.Wnd = wnd;
+        plan.Enable = wnd == 0 || wnd == 5 ? 0 : 1;
+        plan.DaysOfWeek = static_cast<uint16_t>(wnd + 1);
+        plan.Begin = wnd < 32 ? 3600 : 7200;
+        plan.End = 86399;
+        plan.bDaysWeek = wnd % 2 == 0 ? 1 : 0;
+        plan.bMon = plan.bTue = plan.bWedn = plan.bThur = plan.bFri = 1;
+        plan.bSat = plan.bSun = plan.bDaysWeek;
+        return plan;
+    };
+    const auto clicks = [this](const char* box, int times) {
+        return [this, box, times] {
+            for (int i = 0; i < times; ++i)
+                tick(child<QCheckBox>(box));
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        std::function<void(Pelk_RecordPlan&)> expected; // what becomes of each window's plan
+        int packageTime;                                // stored afterwards
+        bool diskTicked;
+    };
+    const Case cases[] = {
+        {"storage settings only",
+         [this, disk] {
+             QSpinBox* length = child<QSpinBox>("m_sbPackageTime");
+             length->selectAll();
+             QTest::keyClicks(length, QStringLiteral("45"));
+             tick(m_window->driveBox(disk));
+         },
+         [](Pelk_RecordPlan&) {}, 45, true},
+        {"Enable Record ticked", clicks("m_ckbEnable", 1), [](Pelk_RecordPlan& plan) { plan.Enable = 1; }, 30, false},
+        {"Enable Record unticked", clicks("m_ckbEnable", 2), [](Pelk_RecordPlan& plan) { plan.Enable = 0; }, 30, false},
+        {"Enable Record clicked round to mixed", clicks("m_ckbEnable", 3), [](Pelk_RecordPlan&) {}, 30, false},
+        {"Saturday ticked", clicks("m_ckbSaturday", 1), [](Pelk_RecordPlan& plan) { plan.bSat = 1; }, 30, false},
+        {"Every Day clicked round to mixed", clicks("m_ckbEveryDay", 3), [](Pelk_RecordPlan&) {}, 30, false},
+        {"the start time",
+         [this] { child<QTimeEdit>("m_teStart")->setTime(QTime(6, 30)); },
+         [](Pelk_RecordPlan& plan) { plan.Begin = 6 * 3600 + 30 * 60; }, 30, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetLibrary();
+        storeSettings(5000, 30, true, {disk});
+        if (c.diskTicked)
+            storeSettings(5000, 30, true, {});
+        for (int wnd = 0; wnd < CRecordSettings::kWindows; ++wnd)
+            storePlan(planOf(wnd));
+        clearToast();
+        open(); // "All" first
+        EXPECT_EQ(child<QCheckBox>("m_ckbEnable")->checkState(), Qt::PartiallyChecked);
+        EXPECT_EQ(child<QCheckBox>("m_ckbEveryDay")->checkState(), Qt::PartiallyChecked);
+        EXPECT_EQ(child<QCheckBox>("m_ckbSaturday")->checkState(), Qt::PartiallyChecked);
+        EXPECT_EQ(child<QCheckBox>("m_ckbMonday")->checkState(), Qt::Checked);
+        EXPECT_FALSE(child<QCheckBox>("m_ckbMonday")->isTristate()) << "the same in every window";
+        EXPECT_TRUE(child<QFrame>("m_weekFrame")->isEnabled());
+        EXPECT_TRUE(child<QLabel>("labelSpanMixed")->isVisible()) << "the spans differ";
+
+        c.edit();
+        apply();
+        EXPECT_EQ(toastText(), QStringLiteral("Success!"));
+        for (int wnd = 0; wnd < CRecordSettings::kWindows; ++wnd) {
+            Pelk_RecordPlan expected = planOf(wnd);
+            c.expected(expected);
+            const Pelk_RecordPlan plan = stored(wnd);
+            EXPECT_TRUE(samePlan(plan, expected)) << describe(plan) << " expected " << describe(expected);
+        }
+        const Pelk_RecordSettings settings = storedSettings();
+        EXPECT_EQ(settings.PackageTime, c.packageTime);
+        EXPECT_EQ(settings.Disks, std::list<std::string>{disk.toStdString()});
+        choose(40);
+        EXPECT_FALSE(child<QLabel>("labelSpanMixed")->isVisible()) << "one window's span is its own";
+        m_window.reset();
+    }
 }
 
 TEST_F(RecordSettings, RestoreDefaultClearsEveryWindowOnlyAfterYes)

@@ -48,9 +48,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -778,7 +780,8 @@ protected:
     // A first run records windows 0 and 9 by their plans, shows four tiles and ends as `end`
     // says; the next start, with the default setting (the preview is not resumed), finds
     // windows 0 and 9 (still hidden by the split) playing and recording into new files again,
-    // window 2 (no plan) empty, and tells that window 1 has a plan and no camera.
+    // window 2 (no plan) empty, and tells in a box over the start wizard, until dismissed, that
+    // window 1 has a plan and no camera.
     void plannedWindowsComeBack(const char* end)
     {
         REQUIRE_SIMULATOR();
@@ -814,15 +817,15 @@ protected:
         const QStringList before = planRecordings(disk.path());
         ASSERT_FALSE(before.isEmpty()) << "the first run recorded";
 
-        QStringList notices;
-        QObject::connect(COperatorNotice::instance(), &COperatorNotice::message, g_watchers,
-                         [&](const QString& text) { notices << text; });
         bool recordsAgain = false;
         bool hiddenRecordsAgain = false;
         int split = 0;
         bool newFile = false;
         bool unplannedEmpty = false;
-        onWindow<COrvaneMainWidget>([&](COrvaneMainWidget*) {
+        QString told;
+        bool overTheWizard = false;
+        bool dismissed = false;
+        onWindow<COrvaneMainWidget>([&](COrvaneMainWidget* window) {
             CGlobalLogic* facade = CGlobalLogic::instance();
             Pelk_DeviceInfo record;
             const int device = facade->getFirstDevice(&record) >= 1 ? record.ID : 0;
@@ -845,6 +848,23 @@ protected:
                 return windows.size() >= 2;
             }, kWatchdogMs / 3);
             unplannedEmpty = !windowShows(facade, kWindowWithoutPlan, device, 1);
+            // Still there after all that: a box over the start wizard, until the operator's OK.
+            QPointer<CMessageBox> box;
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* shown = qobject_cast<CMessageBox*>(top);
+                if (shown && shown->objectName() == QLatin1String("LastingNotice") && shown->isVisible())
+                    box = shown;
+            }
+            if (box) {
+                if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                    told = text->text();
+                const auto* wizard = window->findChild<CWizardDlg*>();
+                overTheWizard = wizard && wizard->isVisible() && box->parentWidget() == wizard;
+                for (QPushButton* button : box->findChildren<QPushButton*>())
+                    if (button->text() == QStringLiteral("OK"))
+                        QTest::mouseClick(button, Qt::LeftButton);
+                dismissed = waitUntil([&] { return !box || !box->isVisible(); }, kWatchdogMs / 3);
+            }
             quitThroughTrayMenu();
         });
         RUN_ONCE();
@@ -854,9 +874,10 @@ protected:
         EXPECT_EQ(split, 4) << "behind the split the operator left";
         EXPECT_TRUE(newFile) << "each into a new file";
         EXPECT_TRUE(unplannedEmpty) << "a window without a plan is not resumed by default";
-        EXPECT_TRUE(notices.contains(QStringLiteral(
-            "Window 2 has an enabled record plan but no camera: it records nothing until a camera is opened in it.")))
-            << notices.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(told, QStringLiteral(
+            "Window 2 has an enabled record plan but no camera: it records nothing until a camera is opened in it."));
+        EXPECT_TRUE(overTheWizard) << "where the operator reads it first";
+        EXPECT_TRUE(dismissed) << "OK dismisses it";
     }
 };
 

@@ -9,16 +9,24 @@
 // running the disabled case below): the library starts once per process and a kill must hit the
 // whole program. The test holds the peers, does to them what the day does, and watches the record
 // disk; the program under test does what only it can (rename a device, say what it records) when
-// the test asks it through files in a control folder. The record disk is a folder whose free space
-// the test writes in a file: the disk space shim, preloaded into the program, answers for it.
+// the test asks it through files in a control folder. The record disk is the folder the record
+// settings window offers on a machine of one volume, ticked there as the operator ticks it; its
+// free space the test writes in a file: the disk space shim, preloaded into the program, answers
+// for it.
 #include "ground/CAppPaths.h"
 #include "ground/CGlobalLogic.h"
 #include "ground/FieldText.h"
 #include "ground/PasswordHex.h"
+#include "liveview/CDisplayWidget.h"
+#include "liveview/CMonitorWidget.h"
+#include "liveview/CRealPlayWidget.h"
+#include "liveview/CVideoWnd.h"
+#include "recordplan/CRecordSettings.h"
 #include "shell/CFuncWidgetManager.h"
 #include "shell/COrvaneMainWidget.h"
 #include "shell/COrvaneStartup.h"
 #include "widgets/CModelManager.h"
+#include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
 
 #include "OnWindow.h"
@@ -31,6 +39,8 @@
 #include "WaitUntil.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -39,11 +49,16 @@
 #include <QMenu>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRadioButton>
 #include <QSaveFile>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStandardItem>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -63,8 +78,9 @@ constexpr qint64 kSomeSeconds = 20000;
 constexpr qint64 kNoRecording = 2048;
 // The ONVIF camera's pace, apart from the simulator's 25.
 constexpr int kOnvifRate = 10;
-// Free MiB of the record disk with room, and once other data filled it.
-constexpr int kRoomMb = 4000;
+// Free MiB of the record disk with room (above the window's least reserve of 5000 MB and the
+// GiB the recorder wants above it), and once other data filled it.
+constexpr int kRoomMb = 8000;
 constexpr int kFullMb = 0;
 
 const char* const kStep = "ORVANE_TEST_DAY_STEP"; // "first", "again" or "check"
@@ -75,7 +91,8 @@ const char* const kPorts = "ORVANE_TEST_DAY_PORTS"; // the cameras' ports, in ta
 enum Vendor { kMaker = 0, kOnvif = 1, kHcnet = 2 };
 
 // The operator's cameras, each in the live window of the same number; all record by plan, the
-// ONVIF camera also by hand (its AVI file keeps the camera's pace for a player).
+// ONVIF camera also by hand (its AVI file, beside the plan's raw stream in the window's folder,
+// keeps the camera's pace for a player).
 struct Camera {
     const char* name;
     const char* address; // one device per loopback address
@@ -94,13 +111,12 @@ QString planFolder(const QString& disk, int wnd)
 {
     return disk + QStringLiteral("/Records/%1").arg(wnd + 1);
 }
-QString manualRoot(const QString& disk)
+// The operator's recording of the ONVIF camera: its AVI file in the window's folder, where the
+// plan writes the camera's raw stream.
+bool isManualFile(const QString& path)
 {
-    return disk + QStringLiteral("/manual");
-}
-QString manualFolder(const QString& disk, int wnd)
-{
-    return manualRoot(disk) + QStringLiteral("/%1").arg(wnd + 1);
+    return path.endsWith(QLatin1String(".avi"))
+        && QFileInfo(path).dir().dirName() == QString::number(kCameras[2].window + 1);
 }
 
 // Every file of the record disk with its size.
@@ -115,14 +131,14 @@ QMap<QString, qint64> recordings(const QString& disk)
     return files;
 }
 
-// A file of `folder` that `before` did not hold (or, with `sameFile`, any file of it) has grown
-// by some seconds of pictures since.
-bool recordsOn(const QString& folder, const QMap<QString, qint64>& before, bool sameFile)
+// A file of `folder` that `before` did not hold (or, with `sameFile`, any file of it), of the
+// plan or (`manual`) of the operator, has grown by some seconds of pictures since.
+bool recordsOn(const QString& folder, const QMap<QString, qint64>& before, bool sameFile, bool manual = false)
 {
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
     for (const QFileInfo& file : files) {
         const QString path = file.filePath();
-        if (!sameFile && before.contains(path))
+        if ((!sameFile && before.contains(path)) || isManualFile(path) != manual)
             continue;
         if (QFileInfo(path).size() - before.value(path, 0) > kSomeSeconds)
             return true;
@@ -191,23 +207,96 @@ QString state(CGlobalLogic* facade, const QString& disk)
     return text;
 }
 
-// The first run: the operator adds the cameras, gives the record disk, the plans and the windows
-// their cameras, and records the ONVIF camera by hand; true once every window records some
-// seconds and the preview file holds the windows.
+template <typename T>
+T* childWithText(QWidget* parent, const QString& text)
+{
+    for (T* child : parent->findChildren<T*>())
+        if (child->text() == text)
+            return child;
+    return nullptr;
+}
+
+// Ticks or unticks a box on its indicator, where a wide box is sure to take the click.
+void setTicked(QAbstractButton* box, bool ticked)
+{
+    if (box && box->isChecked() != ticked)
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
+// The record settings window, opened from the main window's function list.
+CRecordSettings* recordSettings(COrvaneMainWidget* window)
+{
+    window->onSelectedFuction(CFuncWidgetManager::FuncRecordSettings);
+    return qobject_cast<CRecordSettings*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncRecordSettings));
+}
+
+// Apply in the record settings window; true on "Success!".
+bool applied(CRecordSettings* settings)
+{
+    FancyMessageBox::showMessage(QString());
+    if (QToolButton* apply = childWithText<QToolButton>(settings, QStringLiteral("Apply")))
+        QTest::mouseClick(apply, Qt::LeftButton);
+    FancyMessageBox* toast = FancyMessageBox::instance();
+    const bool success = toast && toast->text() == QStringLiteral("Success!");
+    EXPECT_TRUE(success) << (toast ? toast->text().toStdString() : std::string("no toast"));
+    return success;
+}
+
+// In the record settings window, as the operator does it: the disk, overwriting, a file an hour
+// long (no cut in the day: every new file comes from what the day did).
+bool tickTheDisk(COrvaneMainWidget* window, const QString& disk)
+{
+    CRecordSettings* settings = recordSettings(window);
+    if (!settings)
+        return false;
+    EXPECT_TRUE(settings->driveRoots().contains(disk)) << disk.toStdString() << " offered";
+    setTicked(settings->driveBox(disk), true);
+    // "Stop recording": the day's disk is filled by other data that deleting recordings makes no
+    // room against (its free space is what the test writes), and the day keeps every recording.
+    setTicked(settings->findChild<QRadioButton*>(QStringLiteral("m_rbStopRec")), true);
+    QSpinBox* length = settings->findChild<QSpinBox*>(QStringLiteral("m_sbPackageTime"));
+    length->selectAll();
+    QTest::keyClicks(length, QStringLiteral("60"));
+    return applied(settings);
+}
+
+// In the record settings window: the window records by plan, the whole day, every day.
+bool planTheWindow(COrvaneMainWidget* window, int wnd)
+{
+    CRecordSettings* settings = recordSettings(window);
+    if (!settings)
+        return false;
+    settings->windowList()->setCurrentIndex(wnd + 1);
+    setTicked(settings->findChild<QCheckBox*>(QStringLiteral("m_ckbEnable")), true);
+    setTicked(settings->findChild<QCheckBox*>(QStringLiteral("m_ckbEveryDay")), true);
+    settings->findChild<QTimeEdit*>(QStringLiteral("m_teStart"))->setTime(QTime(0, 0, 0));
+    settings->findChild<QTimeEdit*>(QStringLiteral("m_teEnd"))->setTime(QTime(23, 59, 59));
+    return applied(settings);
+}
+
+// The Record button of the live window's tile on the first live-view page.
+QToolButton* recordButton(COrvaneMainWidget* window, int wnd)
+{
+    window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1);
+    auto* page = qobject_cast<CRealPlayWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncLiveView1));
+    if (!page)
+        return nullptr;
+    CVideoWnd* grid = page->displayWidget()->videoWnd();
+    auto* tile = qobject_cast<CMonitorWidget*>(grid->wndWidget(grid->wndHandleAt(wnd)));
+    return tile ? tile->recordButton() : nullptr;
+}
+
+// The first run: the operator ticks the record disk, adds the cameras, gives the windows their
+// cameras, records the ONVIF camera by hand with its tile's Record button and gives every window
+// a plan; true once every window records some seconds and the preview file holds the windows.
 bool setUpTheDay(CGlobalLogic* facade, COrvaneMainWidget* window, const QString& disk)
 {
     const QStringList ports = qEnvironmentVariable(kPorts).split(QLatin1Char(','));
     if (ports.size() != static_cast<qsizetype>(std::size(kCameras)))
         return false;
-    Pelk_RecordSettings settings;
-    settings.LeaveSpace = 1;
-    // "Stop recording": the day's disk is filled by other data that deleting recordings makes no
-    // room against (its free space is what the test writes), and the day keeps every recording.
-    settings.IsCover = 0;
-    settings.PackageTime = 60; // no cut in the day: every new file comes from what the day did
-    settings.Disks = {disk.toStdString()};
-    facade->setRecordSettings(&settings);
-    EXPECT_EQ(facade->setRecordPath(manualRoot(disk)), 1);
+    EXPECT_EQ(CRecordSettings::systemRecordFolder(), disk);
+    if (!tickTheDisk(window, disk))
+        return false;
     window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1);
     for (size_t i = 0; i < std::size(kCameras); ++i) {
         const Camera& camera = kCameras[i];
@@ -221,22 +310,25 @@ bool setUpTheDay(CGlobalLogic* facade, COrvaneMainWidget* window, const QString&
             return item && item->data(ItemRole::Connected).toInt() == 1;
         }, kBudgetMs);
         EXPECT_TRUE(online) << camera.name;
-        Pelk_RecordPlan plan;
-        plan.Wnd = camera.window;
-        plan.Enable = 1;
-        plan.bDaysWeek = 1;
-        plan.Begin = 0;
-        plan.End = 0;
-        EXPECT_EQ(facade->setRecordPlan(&plan), 1);
         facade->startPreview(device, 0, camera.window, 0);
     }
+    // The Record button of a window its plan records offers to stop the plan: the operator's
+    // recording starts first.
     for (const Camera& camera : kCameras) {
-        if (camera.manual) {
-            const bool playing = waitUntil([&] { return windowShows(facade, camera.window, deviceAt(facade, camera.address)); },
-                                           kBudgetMs);
-            EXPECT_TRUE(playing && facade->startManualRecord(camera.window, manualRoot(disk)) == 1) << camera.name;
-        }
+        if (!camera.manual)
+            continue;
+        const bool playing = waitUntil([&] { return windowShows(facade, camera.window, deviceAt(facade, camera.address)); },
+                                       kBudgetMs);
+        QToolButton* record = recordButton(window, camera.window);
+        EXPECT_TRUE(playing && record) << camera.name;
+        if (!playing || !record)
+            return false;
+        QTest::mouseClick(record, Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return facade->isManualRecording(camera.window) == 1; }, kBudgetMs)) << camera.name;
     }
+    for (const Camera& camera : kCameras)
+        EXPECT_TRUE(planTheWindow(window, camera.window)) << camera.name;
+    window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1);
     const QString preview = CAppPaths::loggedInSettingsFolder() + QStringLiteral("/preview.xml");
     const bool ready = waitUntil([&] {
         QFile file(preview);
@@ -244,7 +336,7 @@ bool setUpTheDay(CGlobalLogic* facade, COrvaneMainWidget* window, const QString&
         for (const Camera& camera : kCameras) {
             if (!text.contains(QStringLiteral("WndNo=\"%1\"").arg(camera.window).toLatin1())
                 || !recordsOn(planFolder(disk, camera.window), {}, true)
-                || (camera.manual && !recordsOn(manualFolder(disk, camera.window), {}, true)))
+                || (camera.manual && !recordsOn(planFolder(disk, camera.window), {}, true, true)))
                 return false;
         }
         return allWindows(facade, true);
@@ -538,7 +630,8 @@ protected:
         REQUIRE_SIMULATOR();
         REQUIRE_RTSP_SERVER();
         ASSERT_TRUE(m_base.IsValid());
-        ASSERT_TRUE(m_disk.isValid());
+        // The folder the record settings window offers on the system volume.
+        m_disk = m_base.Path() + QStringLiteral("/recordings");
         ASSERT_TRUE(m_controlRoot.isValid());
         CRtspServer::Options stream;
         stream.rate = kOnvifRate;
@@ -575,7 +668,7 @@ protected:
     std::unique_ptr<CProgramRun> start(const char* step)
     {
         return std::make_unique<CProgramRun>(QString::fromLatin1(step), m_controlRoot.filePath(QString::fromLatin1(step)),
-                                             m_disk.path(), freeFile(), m_ports);
+                                             m_disk, freeFile(), m_ports);
     }
     QString freeFile() const { return m_controlRoot.filePath(QStringLiteral("free-mb")); }
     void setFreeMb(int mb) const
@@ -590,7 +683,7 @@ protected:
     {
         return waitUntil([&] {
             for (const Camera& camera : kCameras) {
-                if (!recordsOn(planFolder(m_disk.path(), camera.window), before, false))
+                if (!recordsOn(planFolder(m_disk, camera.window), before, false))
                     return false;
             }
             return true;
@@ -601,7 +694,7 @@ protected:
     void live(const DayEvent& event, CProgramRun& program)
     {
         SCOPED_TRACE(event.name);
-        const QMap<QString, qint64> before = recordings(m_disk.path());
+        const QMap<QString, qint64> before = recordings(m_disk);
         switch (event.what) {
         case Happening::DeviceDropsAndReturns:
             m_sims[0].Kill();
@@ -625,7 +718,7 @@ protected:
         for (const Camera& camera : kCameras) {
             if (event.window >= 0 && camera.window != event.window)
                 continue;
-            EXPECT_TRUE(waitUntil([&] { return recordsOn(planFolder(m_disk.path(), camera.window), before, event.sameFile); },
+            EXPECT_TRUE(waitUntil([&] { return recordsOn(planFolder(m_disk, camera.window), before, event.sameFile); },
                                   kBudgetMs))
                 << camera.name << " records again";
         }
@@ -633,7 +726,7 @@ protected:
     }
 
     CTempBaseFolder m_base;
-    QTemporaryDir m_disk;
+    QString m_disk;
     QTemporaryDir m_controlRoot;
     CRtspServer m_rtsp;
     CDeviceSimulator m_sims[std::size(kCameras)];
@@ -644,7 +737,7 @@ protected:
 
 TEST_F(UnattendedDay, EveryWindowRecordsAgainAndNothingRecordedIsLost)
 {
-    const QString disk = m_disk.path();
+    const QString disk = m_disk;
     // Morning: the operator sets the day up; the program is killed while everything records.
     QMap<QString, qint64> killedAt;
     {
@@ -682,10 +775,9 @@ TEST_F(UnattendedDay, EveryWindowRecordsAgainAndNothingRecordedIsLost)
             continue;
         const QString path = it.key();
         for (const Camera& camera : kCameras) {
-            const bool inPlan = QFileInfo(path).absolutePath() == planFolder(disk, camera.window);
-            const bool inManual = QFileInfo(path).absolutePath() == manualFolder(disk, camera.window);
-            if (!inPlan && !inManual)
+            if (QFileInfo(path).absolutePath() != planFolder(disk, camera.window))
                 continue;
+            const bool inPlan = !isManualFile(path);
             list += path.toUtf8() + '|' + camera.address + '|' + QByteArray::number(inPlan ? 3 : 4) + '\n';
             (inPlan ? planned : manual) << path;
         }
@@ -742,7 +834,7 @@ TEST_F(UnattendedDay, EveryWindowRecordsAgainAndNothingRecordedIsLost)
             ASSERT_TRUE(avi.opened);
             ASSERT_GE(avi.pictureSeconds.size(), 3u);
             played = avi.pictureSeconds.back() - avi.pictureSeconds.front();
-            if (QFileInfo(path).absolutePath() == manualFolder(disk, kCameras[2].window)) {
+            if (isManualFile(path)) {
                 EXPECT_EQ(avi.frameRate.num, kOnvifRate);
                 EXPECT_EQ(avi.frameRate.den, 1);
                 for (size_t i = 0; i < avi.pictureSeconds.size(); ++i)
