@@ -66,19 +66,14 @@ QString CPackageInstaller::manualCommand() const
     return manualCommand(installProgram(), m_sha256, m_package);
 }
 
-QString CPackageInstaller::installProgram() const
+QString CPackageInstaller::installProgram()
 {
-    return m_installProgram.isEmpty() ? QCoreApplication::applicationFilePath() : m_installProgram;
+    return QCoreApplication::applicationFilePath();
 }
 
 void CPackageInstaller::setPrivilegeProgram(const QString& program)
 {
     m_privilegeProgram = program;
-}
-
-void CPackageInstaller::setInstallProgram(const QString& program)
-{
-    m_installProgram = program;
 }
 
 bool CPackageInstaller::start(const QString& package, const QByteArray& sha256)

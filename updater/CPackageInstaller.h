@@ -31,9 +31,6 @@ public:
     // The privilege prompt that runs the package installer as an administrator; by default
     // pkexec from the PATH. Empty when there is none.
     void setPrivilegeProgram(const QString& program);
-    // The program the prompt runs with CPrivilegedInstall's command line; Kestrup itself
-    // unless set.
-    void setInstallProgram(const QString& program);
 
     // Hands `package`, whose SHA-256 is `sha256`, to the package installer. False (see
     // errorText()) when it cannot be started; otherwise finished() follows.
@@ -52,10 +49,10 @@ private slots:
 
 private:
     QString manualCommand() const;
-    QString installProgram() const;
+    // Kestrup itself, whose privileged half the prompt runs.
+    static QString installProgram();
 
     QString m_privilegeProgram;
-    QString m_installProgram;
     QString m_package;
     QByteArray m_sha256;
     QString m_error;
