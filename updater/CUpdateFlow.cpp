@@ -29,6 +29,7 @@ CUpdateFlow::CUpdateFlow(IUpdatePrompts& prompts, QObject* parent)
         // The installer takes one empty argument, as the installers of this product expect.
         return QProcess::startDetached(installer, {QString()});
     })
+    , m_applicationLauncher([](const QString& program) { return QProcess::startDetached(program, {}); })
 {
     connect(&m_downloadThread, &CDownloadThread::updateDownloadProgress, this, &CUpdateFlow::onProgress);
     connect(&m_backupThread, &CBackupThread::updateBackupProgress, this, &CUpdateFlow::onProgress);
@@ -50,6 +51,11 @@ void CUpdateFlow::setInstanceKeys(const SingleInstanceKeys& keys)
 void CUpdateFlow::setInstallerLauncher(InstallerLauncher launcher)
 {
     m_launcher = std::move(launcher);
+}
+
+void CUpdateFlow::setApplicationLauncher(InstallerLauncher launcher)
+{
+    m_applicationLauncher = std::move(launcher);
 }
 
 void CUpdateFlow::setStallTimeout(int milliseconds)
@@ -117,6 +123,7 @@ void CUpdateFlow::abandon()
     m_abandoned = true;
     m_downloadThread.stopDownload();
     m_backupThread.stopBackup();
+    m_packageInstaller.cancel();
     m_downloadThread.wait();
 }
 
@@ -249,7 +256,7 @@ void CUpdateFlow::installPackage()
     if (!matchesDigest(package))
         return;
     setState(State::Installing);
-    if (!m_packageInstaller.start(package))
+    if (!m_packageInstaller.start(package, m_sha256))
         setFailure(State::InstallerFailed, m_packageInstaller.errorText());
 }
 
@@ -275,6 +282,10 @@ void CUpdateFlow::onPackageInstalled(bool ok, const QString& text)
     }
     // Installed: the package has done its work and the disk gets its space back.
     QDir(m_downloadDir).removeRecursively();
+    // The operator started the update from the application, which ended for it: it comes back,
+    // now the new version.
+    if (!m_appName.isEmpty())
+        m_applicationLauncher(m_installDir + QLatin1Char('/') + m_appName);
     setState(State::Finished);
     emit closeRequested();
 }

@@ -38,7 +38,8 @@ public:
         BackupFailed,   // the backup stopped early and the operator kept the old version
         Installing,     // a system installation: the package installer runs
         InstallerFailed,
-        Finished,       // the installer runs; the window closes
+        Finished,       // the installer runs, or the package is installed and the application
+                        // started again; the window closes
         Cancelled       // the operator gave up while the application was still running
     };
     Q_ENUM(State)
@@ -52,6 +53,8 @@ public:
     void setInstanceKeys(const SingleInstanceKeys& keys);
     // Replaces the detached start of the installer (tests record the call instead).
     void setInstallerLauncher(InstallerLauncher launcher);
+    // Replaces the detached start of the updated application (tests record the call instead).
+    void setApplicationLauncher(InstallerLauncher launcher);
     void setStallTimeout(int milliseconds);
     // Whether the installation belongs to the system (decided from the installation folder
     // unless set; tests set it) and the installer that takes the package then.
@@ -112,6 +115,7 @@ private:
     std::optional<bool> m_systemInstallation;
     std::optional<SingleInstanceKeys> m_keys;
     InstallerLauncher m_launcher;
+    InstallerLauncher m_applicationLauncher;
     State m_state = State::Idle;
     QString m_error;
     QString m_appName;

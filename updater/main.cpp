@@ -1,12 +1,21 @@
 #include "CKestrup.h"
 #include "CKestrupArguments.h"
 #include "CKestrupTranslator.h"
+#include "CPrivilegedInstall.h"
 
 #include <QApplication>
 #include <QIcon>
 
+#include <cstring>
+
 int main(int argc, char* argv[])
 {
+    // The administrator's half of an update, run by the privilege prompt: no window, no
+    // settings, no translation, nothing but the command line.
+    if (argc > 1 && std::strcmp(argv[1], CPrivilegedInstall::kOption) == 0) {
+        QCoreApplication core(argc, argv);
+        return CPrivilegedInstall::run(QCoreApplication::arguments().mid(1));
+    }
     QApplication app(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/Resources/update.png")));
 

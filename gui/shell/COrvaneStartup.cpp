@@ -19,6 +19,7 @@
 #include "shell/CMainTabBar.h"
 #include "shell/COrvaneAppControl.h"
 #include "shell/COrvaneMainWidget.h"
+#include "shell/CQuitOnTermination.h"
 #include "ground/CSettingsFile.h"
 #include "ground/CSkin.h"
 #include "shell/CWizardDlg.h"
@@ -279,6 +280,13 @@ sPendingStart s_startAfterExit;
 
 } // namespace
 
+QString COrvaneStartup::usage()
+{
+    return QStringLiteral("Usage: orvane [--help | --version]\n"
+                          "  -h, --help     print this help and exit\n"
+                          "  -v, --version  print the version and exit\n");
+}
+
 void COrvaneStartup::startAfterExit(const QString& program, const QStringList& arguments)
 {
     s_startAfterExit = {program, arguments};
@@ -292,6 +300,41 @@ QString COrvaneStartup::applicationName(const QString& applicationFile)
     if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
         name.chop(4);
     return name;
+}
+
+QString COrvaneStartup::unknownArgument(const QStringList& arguments)
+{
+    // Qt's own options, which the application takes away before the program sees them.
+    static const QStringList qtWithValue = {
+        QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"),   QStringLiteral("qwindowgeometry"),    QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("session"),        QStringLiteral("style"),
+        QStringLiteral("stylesheet"), QStringLiteral("display"),          QStringLiteral("geometry"),
+        QStringLiteral("title"),    QStringLiteral("name")};
+    static const QStringList qtFlags = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                        QStringLiteral("nograb"), QStringLiteral("dograb")};
+    static const QStringList ours = {QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--version"),
+                                     QStringLiteral("-v")};
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (ours.contains(argument))
+            continue;
+        QString option = argument.startsWith(QLatin1String("--")) ? argument.mid(2)
+                         : argument.startsWith(QLatin1Char('-')) ? argument.mid(1)
+                                                                  : QString();
+        const bool withInlineValue = option.contains(QLatin1Char('='));
+        option = option.section(QLatin1Char('='), 0, 0);
+        if (qtFlags.contains(option) && !withInlineValue)
+            continue;
+        if (qtWithValue.contains(option)) {
+            if (!withInlineValue)
+                ++i;
+            if (i < arguments.size())
+                continue;
+        }
+        return argument;
+    }
+    return QString();
 }
 
 QString COrvaneStartup::commandLineAnswer(const QStringList& arguments, const QString& programFolder,
@@ -309,10 +352,9 @@ QString COrvaneStartup::commandLineAnswer(const QStringList& arguments, const QS
            + QStringLiteral(
                  "Desktop video-surveillance client: live video, playback, recording and configuration of\n"
                  "recorders and network cameras.\n"
-                 "\n"
-                 "Usage: orvane [--help | --version]\n"
-                 "  -h, --help     print this help and exit\n"
-                 "  -v, --version  print the version and exit\n"
+                 "\n")
+           + usage()
+           + QStringLiteral(
                  "\n"
                  "Environment:\n"
                  "  ORVANE_HOME    the folder of the user's files instead of the one below\n"
@@ -330,6 +372,18 @@ QString COrvaneStartup::commandLineAnswer(const QStringList& arguments, const QS
 
 int COrvaneStartup::run(int& argc, char** argv, const sSeams& seams)
 {
+    // A mistyped option is said so on the terminal, before anything opens a window.
+    {
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        const QString unknown = unknownArgument(arguments);
+        if (!unknown.isEmpty()) {
+            std::fprintf(stderr, "orvane: unknown option %s\n%s", unknown.toLocal8Bit().constData(),
+                         usage().toLocal8Bit().constData());
+            return kUsageExitCode;
+        }
+    }
     // --version and --help answer on the terminal before anything opens a window or a file.
     if (!QCoreApplication::instance()) {
         QStringList arguments;
@@ -350,6 +404,8 @@ int COrvaneStartup::run(int& argc, char** argv, const sSeams& seams)
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app)
         return 0;
+    // A session's end or `kill` ends the run as a Quit does.
+    CQuitOnTermination termination;
     // What the areas ask of the program as a whole is answered by the roof for this run.
     COrvaneAppControl control;
     const CAppControl::CScope installed(&control);

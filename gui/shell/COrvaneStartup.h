@@ -18,6 +18,8 @@ class COrvaneStartup
 public:
     // The event loop's exit code that asks for a restart (the skin change sets it).
     static constexpr int kRestartExitCode = 799;
+    // main's exit code for an option the program does not know.
+    static constexpr int kUsageExitCode = 2;
 
     struct sSeams {
         // Starts a program without waiting for it; the restart goes through it. Unset: the
@@ -26,7 +28,8 @@ public:
     };
 
     // Runs the program and returns main's exit code: 0 in every case, after a refused second
-    // copy, a cancelled login or a restart request too. Makes the QApplication from argc/argv
+    // copy, a cancelled login or a restart request too, but for an unknown option (the usage
+    // on standard error, kUsageExitCode, and no window). Makes the QApplication from argc/argv
     // unless one exists already.
     static int run(int& argc, char** argv, const sSeams& seams = {});
 
@@ -43,6 +46,12 @@ public:
     // Empty when they ask for a run.
     static QString commandLineAnswer(const QStringList& arguments, const QString& programFolder,
                                      const QString& baseFolder);
+
+    // The first of `arguments` (without the program) that is neither ours nor Qt's own
+    // (-platform, -style and the others); empty when there is none.
+    static QString unknownArgument(const QStringList& arguments);
+    // The usage lines of --help.
+    static QString usage();
 
     // The application name: the executable's file name without a trailing ".exe".
     static QString applicationName(const QString& applicationFile);

@@ -1,67 +1,105 @@
 #include "CDeinterlacer.h"
 
 #include <cstdint> // before FFmpeg's C headers, which want its integer-constant macros
-#include <cstdio>
+#include <cstring>
 
 extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
 #include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 }
 
-bool CDeinterlacer::Wants(const AVFrame* picture) const { return m_graph || picture->interlaced_frame; }
+namespace {
+
+// 8-bit planar formats, each plane a byte per sample: what the stream decoders give.
+bool IsPlanar8(int format)
+{
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
+    if (!descriptor || (descriptor->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL)))
+        return false;
+    if (descriptor->nb_components == 0 || descriptor->nb_components > 4)
+        return false;
+    for (int i = 0; i < descriptor->nb_components; ++i) {
+        const AVComponentDescriptor& component = descriptor->comp[i];
+        if (component.depth != 8 || component.step != 1 || component.shift != 0)
+            return false;
+    }
+    return (descriptor->flags & AV_PIX_FMT_FLAG_PLANAR) || descriptor->nb_components == 1;
+}
+
+// One plane: the kept field's lines copied, each line of the other field the mean of the kept
+// lines above and below it (the one there is, at the top or bottom edge).
+void Interpolate(const uint8_t* source, int sourceStride, uint8_t* target, int targetStride, int width, int height,
+                 int keptParity)
+{
+    for (int y = 0; y < height; ++y) {
+        uint8_t* line = target + static_cast<std::ptrdiff_t>(y) * targetStride;
+        const uint8_t* here = source + static_cast<std::ptrdiff_t>(y) * sourceStride;
+        if ((y & 1) == keptParity) {
+            std::memcpy(line, here, static_cast<size_t>(width));
+            continue;
+        }
+        const int above = y - 1 >= 0 ? y - 1 : y + 1;
+        const int below = y + 1 < height ? y + 1 : y - 1;
+        if (above < 0 || above >= height || below < 0 || below >= height) {
+            std::memcpy(line, here, static_cast<size_t>(width)); // a plane of one line
+            continue;
+        }
+        const uint8_t* a = source + static_cast<std::ptrdiff_t>(above) * sourceStride;
+        const uint8_t* b = source + static_cast<std::ptrdiff_t>(below) * sourceStride;
+        for (int x = 0; x < width; ++x)
+            line[x] = static_cast<uint8_t>((a[x] + b[x] + 1) >> 1);
+    }
+}
+
+} // namespace
+
+CDeinterlacer::~CDeinterlacer() { av_frame_free(&m_ready); }
+
+bool CDeinterlacer::Wants(const AVFrame* picture) const { return m_active || picture->interlaced_frame; }
 
 void CDeinterlacer::Reset()
 {
-    avfilter_graph_free(&m_graph);
-    m_source = nullptr;
-    m_sink = nullptr;
-    m_width = m_height = 0;
-    m_format = -1;
+    av_frame_free(&m_ready);
+    m_active = false;
 }
 
-bool CDeinterlacer::Open(const AVFrame* picture)
+bool CDeinterlacer::Send(const AVFrame* picture)
 {
-    Reset();
-    m_graph = avfilter_graph_alloc();
-    if (!m_graph)
+    if (!IsPlanar8(picture->format) || picture->width <= 0 || picture->height <= 0)
         return false;
-    // One thread: the port's decode thread does the work, as it does the decoding.
-    m_graph->nb_threads = 1;
-    const AVRational sar = picture->sample_aspect_ratio;
-    char arguments[160];
-    std::snprintf(arguments, sizeof arguments, "video_size=%dx%d:pix_fmt=%d:time_base=1/25:pixel_aspect=%d/%d",
-                  picture->width, picture->height, picture->format, sar.num > 0 ? sar.num : 0,
-                  sar.den > 0 ? sar.den : 1);
-    AVFilterContext* yadif = nullptr;
-    // A picture out for each picture in (mode 0), field order from the picture, and only the
-    // pictures that say they are interlaced (deint 1).
-    if (avfilter_graph_create_filter(&m_source, avfilter_get_by_name("buffer"), "in", arguments, nullptr, m_graph) < 0
-        || avfilter_graph_create_filter(&yadif, avfilter_get_by_name("yadif"), "yadif", "mode=0:parity=-1:deint=1",
-                                        nullptr, m_graph) < 0
-        || avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, m_graph) < 0
-        || avfilter_link(m_source, 0, yadif, 0) < 0 || avfilter_link(yadif, 0, m_sink, 0) < 0
-        || avfilter_graph_config(m_graph, nullptr) < 0) {
-        Reset();
+    if (!m_ready && !(m_ready = av_frame_alloc()))
+        return false;
+    av_frame_unref(m_ready);
+    m_active = true;
+    // A progressive picture of an interlaced stream is whole already.
+    if (!picture->interlaced_frame)
+        return av_frame_ref(m_ready, picture) >= 0;
+
+    m_ready->format = picture->format;
+    m_ready->width = picture->width;
+    m_ready->height = picture->height;
+    if (av_frame_get_buffer(m_ready, 0) < 0 || av_frame_copy_props(m_ready, picture) < 0) {
+        av_frame_unref(m_ready);
         return false;
     }
-    m_width = picture->width;
-    m_height = picture->height;
-    m_format = picture->format;
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture->format));
+    // The field taken first is the one shown whole.
+    const int keptParity = picture->top_field_first ? 0 : 1;
+    for (int plane = 0; plane < 4 && picture->data[plane]; ++plane) {
+        const bool chroma = plane == 1 || plane == 2;
+        const int width = chroma ? AV_CEIL_RSHIFT(picture->width, descriptor->log2_chroma_w) : picture->width;
+        const int height = chroma ? AV_CEIL_RSHIFT(picture->height, descriptor->log2_chroma_h) : picture->height;
+        Interpolate(picture->data[plane], picture->linesize[plane], m_ready->data[plane], m_ready->linesize[plane],
+                    width, height, keptParity);
+    }
+    m_ready->interlaced_frame = 0;
     return true;
-}
-
-bool CDeinterlacer::Send(AVFrame* picture)
-{
-    // A new size or format (the camera's setting changed) starts the filter afresh.
-    if ((!m_graph || picture->width != m_width || picture->height != m_height || picture->format != m_format)
-        && !Open(picture))
-        return false;
-    return av_buffersrc_add_frame_flags(m_source, picture, AV_BUFFERSRC_FLAG_KEEP_REF) >= 0;
 }
 
 bool CDeinterlacer::Receive(AVFrame* out)
 {
-    return m_sink && av_buffersink_get_frame(m_sink, out) >= 0;
+    if (!m_ready || !m_ready->data[0])
+        return false;
+    av_frame_move_ref(out, m_ready);
+    return true;
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -234,7 +235,14 @@ TEST_F(DialogFixture, SystemInstallationWithoutAPromptStaysOpenWithTheCommandToI
     ASSERT_TRUE(processEventsUntil([&] { return m_dialog.flow().state() == CUpdateFlow::State::InstallerFailed; }));
 
     const QString package = m_dialog.flow().installerPath();
-    EXPECT_TRUE(label().contains(QStringLiteral("sudo apt install '%1'").arg(package))) << label().toStdString();
+    // The privileged half under sudo, which installs the package only as its digest names it.
+    EXPECT_TRUE(label().contains(QStringLiteral("sudo '%1' --install-package %2 '%3'")
+                                     .arg(QCoreApplication::applicationFilePath(),
+                                          QString::fromLatin1(QCryptographicHash::hash(QByteArray(100000, 'i'),
+                                                                                       QCryptographicHash::Sha256)
+                                                                  .toHex()),
+                                          package)))
+        << label().toStdString();
     EXPECT_TRUE(m_dialog.isVisible());
     EXPECT_TRUE(m_started.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(m_install + QStringLiteral("/backups")));
@@ -256,7 +264,7 @@ TEST_F(DialogFixture, ARefusedUpdateDoesNotLookComplete)
     const Case cases[] = {
         {"checksum", "OrvaneSetup.run", QByteArray(100000, 'j'), false, CUpdateFlow::State::DownloadFailed, "SHA-256"},
         {"system program", "orvane_1.0.1_amd64.deb", QByteArray(100000, 'i'), true, CUpdateFlow::State::InstallerFailed,
-         "sudo apt install"},
+         "--install-package"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 #include "CLoopbackHttpServer.h"
 #include "CSingleInstance.h"
 #include "CInstallerDigest.h"
+#include "CPrivilegedInstall.h"
 #include "CUpdateFlow.h"
 #include "IUpdatePrompts.h"
 #include "InstallerAddress.h"
@@ -109,6 +110,10 @@ protected:
             m_started << installer;
             return m_launchResult;
         });
+        flow->setApplicationLauncher([this](const QString& program) {
+            m_restarted << program;
+            return true;
+        });
         QObject::connect(flow.get(), &CUpdateFlow::closeRequested, flow.get(), [this] { ++m_closeRequests; });
         return flow;
     }
@@ -136,6 +141,7 @@ protected:
     CKestrupArguments m_arguments;
     ScriptedPrompts m_prompts;
     QStringList m_started;
+    QStringList m_restarted;
     bool m_launchResult = true;
     int m_closeRequests = 0;
     int m_status = 200;
@@ -564,11 +570,75 @@ TEST_F(SystemInstallationFixture, PackageGoesToThePackageInstallerAndTheInstalla
     EXPECT_EQ(installation(), before);
     const QString package = flow->installerPath();
     EXPECT_TRUE(package.endsWith(QStringLiteral("/orvane_1.0.1_amd64.deb")));
-    EXPECT_EQ(promptArguments(),
-              (QStringList{QStringLiteral("/usr/bin/apt-get"), QStringLiteral("install"), QStringLiteral("-y"), package}));
+    // The prompt runs the privileged half, which gets the digest to check its own copy against.
+    EXPECT_EQ(promptArguments(), (QStringList{QCoreApplication::applicationFilePath(), QStringLiteral("--install-package"),
+                                              QString::fromLatin1(CInstallerDigest::fromUrl(m_arguments.url).toHex()), package}));
     // Installed, the package and its folder go.
     EXPECT_FALSE(QFileInfo::exists(package));
     EXPECT_FALSE(QFileInfo::exists(flow->downloadDir()));
+}
+
+TEST_F(SystemInstallationFixture, TheApplicationKestrupClosedStartsAgainOnlyOnceTheNewVersionIsInstalled)
+{
+    struct Case
+    {
+        const char* name;
+        int promptExitCode;
+        bool restarted;
+    };
+    const Case cases[] = {
+        {"installed", 0, true},
+        {"installed nothing", CPrivilegedInstall::kNotInstalled, false},
+        {"prompt dismissed", 126, false},
+    };
+    m_arguments.appName = QStringLiteral("Orvane");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_restarted.clear();
+        const SingleInstanceKeys keys = privateKeys("flow-system-restart");
+        InstanceHolderProcess orvane(keys);
+        ASSERT_TRUE(orvane.waitUntilHeld());
+        m_prompts.whileRunning = [] { return WhileRunning::CloseIt; };
+        auto flow = makeFlow(keys);
+        flow->setSystemInstallation(true);
+        flow->packageInstaller().setPrivilegeProgram(privilegePrompt(c.promptExitCode));
+        ASSERT_TRUE(flow->start(m_arguments));
+        ASSERT_TRUE(runToRest(*flow));
+
+        EXPECT_TRUE(orvane.endedBySignal(SIGTERM));
+        EXPECT_EQ(flow->state(), c.restarted ? CUpdateFlow::State::Finished : CUpdateFlow::State::InstallerFailed);
+        EXPECT_EQ(m_restarted, c.restarted ? QStringList{m_install + QStringLiteral("/Orvane")} : QStringList());
+    }
+}
+
+// The privileged half runs as root, which Kestrup cannot signal: Kestrup's Cancel reaches it
+// through the end of its input, and it ends apt-get; Kestrup neither hangs nor leaves it running.
+TEST_F(SystemInstallationFixture, CancelWhileInstallingEndsThePrivilegedHalf)
+{
+    const QString pidFile = m_root.path() + QStringLiteral("/half-pid");
+    const QString prompt = m_root.path() + QStringLiteral("/pkexec-root");
+    QFile script(prompt);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\ntrap '' TERM\necho $$ > '" + pidFile.toUtf8() + "'\ncat > /dev/null\nexit 6\n");
+    script.close();
+    ASSERT_TRUE(script.setPermissions(script.permissions() | QFile::ExeOwner));
+
+    auto flow = makeFlow(privateKeys("flow-system-cancel"));
+    flow->setSystemInstallation(true);
+    flow->packageInstaller().setPrivilegeProgram(prompt);
+    ASSERT_TRUE(flow->start(m_arguments));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return flow->state() == CUpdateFlow::State::Installing && QFileInfo(pidFile).size() > 0;
+    }));
+    QFile pid(pidFile);
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    const pid_t half = pid.readAll().trimmed().toInt();
+    ASSERT_GT(half, 0);
+
+    flow->abandon(); // the window's Cancel
+    EXPECT_NE(::kill(half, 0), 0);
+    EXPECT_EQ(flow->state(), CUpdateFlow::State::Installing); // not reported as done or failed
+    EXPECT_TRUE(m_restarted.isEmpty());
 }
 
 TEST_F(SystemInstallationFixture, AnInstalledFolderItsUserMayWriteIsStillUpdatedByThePackageManager)
@@ -589,6 +659,7 @@ TEST_F(SystemInstallationFixture, AnInstalledFolderItsUserMayWriteIsStillUpdated
     EXPECT_TRUE(backups().isEmpty());
     EXPECT_EQ(installation(), before);
     EXPECT_EQ(promptArguments().value(3), flow->installerPath());
+    EXPECT_EQ(promptArguments().value(2), QString::fromLatin1(CInstallerDigest::fromUrl(m_arguments.url).toHex()));
 }
 
 TEST_F(SystemInstallationFixture, APackageChangedAfterTheDownloadIsNotHandedOn)
@@ -623,8 +694,13 @@ TEST_F(SystemInstallationFixture, EveryWayTheInstallCannotGoOnSaysHowToInstallBy
     const Case cases[] = {
         {"prompt dismissed", "orvane_1.0.1_amd64.deb", true, 126, "", QStringLiteral("not authorised")},
         {"no authentication agent", "orvane_1.0.1_amd64.deb", true, 127, "", QStringLiteral("consent")},
-        {"apt-get fails", "orvane_1.0.1_amd64.deb", true, 100,
+        {"apt-get fails", "orvane_1.0.1_amd64.deb", true, 4,
          "E: Unmet dependencies. Try apt --fix-broken install", QStringLiteral("Unmet dependencies")},
+        // The user's file was replaced while the administrator typed the password.
+        {"package swapped during the prompt", "orvane_1.0.1_amd64.deb", true, 3, "", QStringLiteral("SHA-256")},
+        // apt-get: "already the newest version", exit code 0.
+        {"nothing installed", "orvane_1.0.1_amd64.deb", true, 5, "", QStringLiteral("installed nothing")},
+        {"apt-get stopped at the bound", "orvane_1.0.1_amd64.deb", true, 7, "", QStringLiteral("did not finish")},
         {"no privilege prompt installed", "orvane_1.0.1_amd64.deb", false, 0, "", QStringLiteral("administrator")},
     };
     for (const Case& c : cases) {
@@ -640,7 +716,11 @@ TEST_F(SystemInstallationFixture, EveryWayTheInstallCannotGoOnSaysHowToInstallBy
         EXPECT_EQ(flow->state(), CUpdateFlow::State::InstallerFailed);
         const QString text = flow->errorText();
         EXPECT_TRUE(text.contains(c.expectedReason)) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("sudo apt install '%1'").arg(flow->installerPath())))
+        // By hand too, the package goes through the privileged half with its digest.
+        EXPECT_TRUE(text.contains(QStringLiteral("sudo '%1' --install-package %2 '%3'")
+                                      .arg(QCoreApplication::applicationFilePath(),
+                                           QString::fromLatin1(CInstallerDigest::fromUrl(m_arguments.url).toHex()),
+                                           flow->installerPath())))
             << text.toStdString();
         EXPECT_EQ(m_closeRequests, 0); // the window stays open with the text
         EXPECT_TRUE(m_started.isEmpty());
@@ -666,10 +746,12 @@ TEST_F(SystemInstallationFixture, ADownloadThatIsNoPackageIsNeverRun)
 
 } // namespace
 
-// The command shown for installing by hand is pasted into a shell: whatever the package's path
-// holds (a home folder with a quote, a name the service chose), the shell gets the one path.
-TEST(PackageInstallerCommand, TheShellReadsBackThePathExactly)
+// The command shown for installing by hand is pasted into a shell: whatever the paths hold (a
+// home folder with a quote, a name the service chose), the shell gets the same arguments the
+// privilege prompt would.
+TEST(PackageInstallerCommand, TheShellReadsBackTheArgumentsExactly)
 {
+    const QByteArray digest = QCryptographicHash::hash("package", QCryptographicHash::Sha256);
     const QString paths[] = {
         QStringLiteral("/home/ann/.local/share/Orvane/updates/20260101_000000/orvane_2.0_amd64.deb"),
         QStringLiteral("/home/o'neil/updates/a b/orvane.deb"),
@@ -678,12 +760,15 @@ TEST(PackageInstallerCommand, TheShellReadsBackThePathExactly)
     };
     for (const QString& path : paths) {
         SCOPED_TRACE(path.toStdString());
-        QString command = CPackageInstaller::manualCommand(path);
-        ASSERT_TRUE(command.startsWith(QStringLiteral("sudo apt install ")));
-        command.replace(0, int(qstrlen("sudo apt install ")), QStringLiteral("printf %s "));
+        const QString program = QStringLiteral("/opt/it's/Kestrup");
+        QString command = CPackageInstaller::manualCommand(program, digest, path);
+        ASSERT_TRUE(command.startsWith(QStringLiteral("sudo ")));
+        command.replace(0, int(qstrlen("sudo ")), QStringLiteral("printf '%s\\n' "));
         QProcess shell;
         shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
         ASSERT_TRUE(shell.waitForFinished(30000));
-        EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()), path);
+        EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()),
+                  (QStringList{program} + CPrivilegedInstall::commandLine(digest, path)).join(QLatin1Char('\n'))
+                      + QLatin1Char('\n'));
     }
 }

@@ -252,6 +252,18 @@ Die neue Version trotzdem installieren?</translation>
         <translation>Kein Administrator konnte um Zustimmung gebeten werden; die installierte Version bleibt unverändert.</translation>
     </message>
     <message>
+        <source>The downloaded package was changed or cannot be read and no longer matches the SHA-256 the update service named; it is not installed.</source>
+        <translation>Das heruntergeladene Paket wurde verändert oder ist nicht lesbar und passt nicht mehr zur SHA-256, die der Update-Dienst genannt hat; es wird nicht installiert.</translation>
+    </message>
+    <message>
+        <source>The package installer installed nothing: this version is installed already, or a newer one.</source>
+        <translation>Die Paketinstallation hat nichts installiert: Diese Version oder eine neuere ist bereits installiert.</translation>
+    </message>
+    <message>
+        <source>The package installer did not finish in time and was stopped; the installation may need &quot;sudo dpkg --configure -a&quot;.</source>
+        <translation>Die Paketinstallation wurde nicht rechtzeitig fertig und wurde beendet; die Installation braucht eventuell „sudo dpkg --configure -a“.</translation>
+    </message>
+    <message>
         <source>The package installer failed (exit code %1):
 %2</source>
         <translation>Die Paketinstallation ist fehlgeschlagen (Exit-Code %1):

@@ -69,6 +69,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include <unistd.h>
 #include <functional>
 
 namespace {
@@ -217,6 +219,24 @@ protected:
     QString applicationName() const
     {
         return COrvaneStartup::applicationName(QCoreApplication::applicationFilePath());
+    }
+    // The Logout rows of the administrator's log; -1 when it cannot be read.
+    int logoutRows() const
+    {
+        int logouts = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("logout-rows"));
+            db.setDatabaseName(m_base.FilePath(QStringLiteral("data/users/admin/logs.db")));
+            if (db.open()) {
+                QSqlQuery query(db);
+                if (query.exec(QStringLiteral("select count(*) from operateLogInfo where SubLogType = %1")
+                                   .arg(PELK_OP_LOGOUT))
+                    && query.next())
+                    logouts = query.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("logout-rows"));
+        return logouts;
     }
 
     CTempBaseFolder m_base;
@@ -578,20 +598,19 @@ TEST_F(OrvaneStartup, SkinChangeWithYesRestartsAfterReleasingTheGuard)
     EXPECT_TRUE(starts[0].guardFree);
     EXPECT_EQ(starts[0].theme, QStringLiteral("light"));
     // The run that ended for the restart is logged out as any other end of a run.
-    int logouts = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("restart-logs"));
-        db.setDatabaseName(m_base.FilePath(QStringLiteral("data/users/admin/logs.db")));
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (query.exec(QStringLiteral("select count(*) from operateLogInfo where SubLogType = %1")
-                               .arg(PELK_OP_LOGOUT))
-                && query.next())
-                logouts = query.value(0).toInt();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("restart-logs"));
-    EXPECT_EQ(logouts, 1);
+    EXPECT_EQ(logoutRows(), 1);
+}
+
+// SIGTERM (a session's end, Kestrup's "Close Orvane") ends the run as the tray's Quit does: the
+// run returns in order and the Logout row is written.
+TEST_F(OrvaneStartup, TerminationSignalEndsTheRunAsAQuitDoes)
+{
+    logInAutomatically({});
+    onWindow<COrvaneMainWidget>([](COrvaneMainWidget*) { ::kill(::getpid(), SIGTERM); });
+    RUN_ONCE();
+
+    EXPECT_EQ(m_result, 0);
+    EXPECT_EQ(logoutRows(), 1);
 }
 
 // "Recovery" ends the run; Mendrow starts only after the shut-down, once the guard is free, with
@@ -914,7 +933,7 @@ TEST(OrvaneCommandLine, VersionAndHelpAreAnsweredOtherArgumentsRun)
         {{"--help"}, {"Orvane V1.2.3.0.45", "Usage: orvane [--help | --version]", "  ORVANE_HOME", base, "help@orvane.example"}},
         {{"-h"}, {"Usage: orvane [--help | --version]"}},
         {{}, {}},
-        {{"--restarted"}, {}},
+        {{"-platform", "offscreen"}, {}},
     };
     for (const Case& c : cases) {
         const QString answer = COrvaneStartup::commandLineAnswer(c.arguments, program.path(), base);
@@ -923,4 +942,37 @@ TEST(OrvaneCommandLine, VersionAndHelpAreAnsweredOtherArgumentsRun)
         for (const QString& line : c.expected)
             EXPECT_TRUE(answer.contains(line)) << line.toStdString();
     }
+}
+
+// A mistyped option is answered with the usage and exit code 2 on the terminal, as command-line
+// programs do, never with a window (which cannot open without a display); Qt's own options still
+// reach Qt.
+TEST(OrvaneCommandLine, AnUnknownOptionPrintsTheUsageAndOpensNothing)
+{
+    struct Case {
+        QStringList arguments;
+        QString unknown;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"-x"}, "-x"},
+        {{"file.txt"}, "file.txt"},
+        {{"--version", "--bogus"}, "--bogus"},
+        {{"-platform"}, "-platform"}, // its value is missing
+        {{"-platform", "offscreen", "-style=fusion", "--reverse"}, ""},
+        {{"-style", "fusion", "--help"}, ""},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(COrvaneStartup::unknownArgument(c.arguments), c.unknown);
+    }
+
+    char program[] = "orvane";
+    char bogus[] = "--bogus";
+    char* argv[] = {program, bogus, nullptr};
+    int argc = 2;
+    const int windowsBefore = int(QApplication::topLevelWidgets().size());
+    EXPECT_EQ(COrvaneStartup::run(argc, argv), COrvaneStartup::kUsageExitCode);
+    EXPECT_EQ(int(QApplication::topLevelWidgets().size()), windowsBefore);
 }
