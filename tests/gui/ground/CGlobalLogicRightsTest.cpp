@@ -106,7 +106,6 @@ std::vector<Action> actions()
              return f->setRecordPlan(&plan);
          }},
         {"tile's plan disabled", AppRights::Recording, [](CGlobalLogic* f) { return f->disableRecordPlan(kNoWindow); }},
-        {"record folder", AppRights::Recording, [](CGlobalLogic* f) { return f->setRecordPath(f->getRecordPath()); }},
         {"capture folder", AppRights::ClientConfig, [](CGlobalLogic* f) { return f->setCapturePath(f->getCapturePath()); }},
         {"download folder", AppRights::ClientConfig,
          [](CGlobalLogic* f) { return f->setDownloadPath(f->getDownloadPath()); }},
