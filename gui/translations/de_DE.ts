@@ -1623,6 +1623,10 @@
 <context>
     <name>CDeviceConfigWidget</name>
     <message>
+        <source>The settings could not be read from the device: there is nothing to apply</source>
+        <translation>Die Einstellungen konnten nicht vom Gerät gelesen werden: Es gibt nichts zu übernehmen</translation>
+    </message>
+    <message>
         <source>Upgrade Failed</source>
         <translation>Aktualisierung fehlgeschlagen</translation>
     </message>
@@ -6723,10 +6727,6 @@
     <message>
         <source>%1 must not be empty</source>
         <translation>%1 darf nicht leer sein</translation>
-    </message>
-    <message>
-        <source>The settings could not be read from the device: there is nothing to apply</source>
-        <translation>Die Einstellungen konnten nicht vom Gerät gelesen werden: Es gibt nichts zu übernehmen</translation>
     </message>
 </context>
 <context>

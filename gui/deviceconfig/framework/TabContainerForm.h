@@ -1,8 +1,10 @@
 // The form both tab containers share: the tab widget across the top and Apply, OK and Cancel
-// pushed to the right below it.
+// pushed to the right below it, after the line that says why Apply and OK are greyed while the
+// tab in front could not read its settings (the window fills and shows it).
 #pragma once
 
-#include <QFrame>
+#include "PageButtons.h"
+
 #include <QGridLayout>
 #include <QTabWidget>
 #include <QToolButton>
@@ -18,17 +20,20 @@ QTabWidget* build(QWidget* owner, Container* container, void (Container::*apply)
     tabs->setStyleSheet(QStringLiteral("QTabWidget{background:transparent;}"));
     tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     grid->addWidget(tabs, 0, 0, 1, 4);
-    auto* spacer = new QFrame(owner);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    grid->addWidget(spacer, 1, 0);
+    grid->addWidget(pagebuttons::notReadLine(owner), 1, 0);
+    grid->setColumnStretch(0, 1);
     const struct {
+        const char* name;
         const char* text;
         void (Container::*slot)();
-    } buttons[] = {{QT_TR_NOOP("Apply"), apply}, {QT_TR_NOOP("OK"), ok}, {QT_TR_NOOP("Cancel"), cancel}};
+    } buttons[] = {{"toolButtonApply", QT_TR_NOOP("Apply"), apply},
+                   {"toolButtonOK", QT_TR_NOOP("OK"), ok},
+                   {"toolButtonCancel", QT_TR_NOOP("Cancel"), cancel}};
     int column = 1;
     for (const auto& b : buttons) {
         auto* button = new QToolButton(owner);
         button->setObjectName(QStringLiteral("CommonToolButton"));
+        button->setProperty("formName", QString::fromLatin1(b.name));
         button->setText(Container::tr(b.text));
         button->setFixedSize(80, 35);
         grid->addWidget(button, 1, column++);
