@@ -2074,7 +2074,7 @@
     </message>
     <message>
         <source>Second</source>
-        <translation>Zweite</translation>
+        <translation>Sekunden</translation>
     </message>
     <message>
         <source>ConfigureList</source>
@@ -6702,7 +6702,7 @@
     </message>
     <message>
         <source>Minute</source>
-        <translation>Minute</translation>
+        <translation>Minuten</translation>
     </message>
     <message>
         <source>PreRecord</source>
@@ -6710,7 +6710,7 @@
     </message>
     <message>
         <source>Second</source>
-        <translation>Zweite</translation>
+        <translation>Sekunden</translation>
     </message>
     <message>
         <source>record length can&apos;t empty</source>
@@ -7496,7 +7496,7 @@
     </message>
     <message>
         <source>General Config</source>
-        <translation>Allgemein</translation>
+        <translation>Allgemeine Konfiguration</translation>
     </message>
     <message>
         <source>Encode Config</source>
@@ -7528,7 +7528,7 @@
     </message>
     <message>
         <source>Common Config</source>
-        <translation>Allgemein</translation>
+        <translation>Gemeinsame Konfiguration</translation>
     </message>
     <message>
         <source>Camera Parameter</source>
@@ -9208,7 +9208,7 @@
     </message>
     <message>
         <source>Close</source>
-        <translation>Schließen</translation>
+        <translation>Aus</translation>
     </message>
     <message>
         <source>Week</source>
@@ -9248,7 +9248,7 @@
     </message>
     <message>
         <source>General</source>
-        <translation>Mittel</translation>
+        <translation>Normal</translation>
     </message>
     <message>
         <source>Detect</source>

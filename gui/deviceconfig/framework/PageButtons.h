@@ -3,6 +3,7 @@
 // and OK are greyed when the page's settings could not be read (the window fills and shows it).
 #pragma once
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -34,12 +35,13 @@ QHBoxLayout* build(Page* page, void (Page::*apply)(), void (Page::*ok)(), void (
         const char* name;
         const char* text;
         void (Page::*slot)();
-    } buttons[] = {{"toolButtonApply", QT_TR_NOOP("Apply"), apply},
-                   {"toolButtonOK", QT_TR_NOOP("OK"), ok},
-                   {"toolButtonCancel", QT_TR_NOOP("Cancel"), cancel}};
+    } buttons[] = {{"toolButtonApply", QT_TRANSLATE_NOOP("pagebuttons", "Apply"), apply},
+                   {"toolButtonOK", QT_TRANSLATE_NOOP("pagebuttons", "OK"), ok},
+                   {"toolButtonCancel", QT_TRANSLATE_NOOP("pagebuttons", "Cancel"), cancel}};
     for (const auto& b : buttons) {
         auto* button = new QToolButton(page);
-        button->setText(Page::tr(b.text));
+        // The form's own context: every page shows the same three texts.
+        button->setText(QCoreApplication::translate("pagebuttons", b.text));
         button->setMinimumSize(80, 35);
         button->setProperty("formName", QString::fromLatin1(b.name));
         button->setObjectName(QStringLiteral("CommonToolButton"));

@@ -26,16 +26,17 @@ QTabWidget* build(QWidget* owner, Container* container, void (Container::*apply)
         const char* name;
         const char* text;
         void (Container::*slot)();
-    } buttons[] = {{"toolButtonApply", QT_TR_NOOP("Apply"), apply},
-                   {"toolButtonOK", QT_TR_NOOP("OK"), ok},
-                   {"toolButtonCancel", QT_TR_NOOP("Cancel"), cancel}};
+    } buttons[] = {{"toolButtonApply", QT_TRANSLATE_NOOP("tabform", "Apply"), apply},
+                   {"toolButtonOK", QT_TRANSLATE_NOOP("tabform", "OK"), ok},
+                   {"toolButtonCancel", QT_TRANSLATE_NOOP("tabform", "Cancel"), cancel}};
     int column = 1;
     for (const auto& b : buttons) {
         auto* button = new QToolButton(owner);
         button->setObjectName(QStringLiteral("CommonToolButton"));
         button->setProperty("formName", QString::fromLatin1(b.name));
-        button->setText(Container::tr(b.text));
-        button->setFixedSize(80, 35);
+        // The form's own context: every container shows the same three texts, as wide as they need.
+        button->setText(QCoreApplication::translate("tabform", b.text));
+        button->setMinimumSize(80, 35);
         grid->addWidget(button, 1, column++);
         QObject::connect(button, &QToolButton::clicked, container, b.slot);
     }

@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QStackedLayout>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QFile>
@@ -114,6 +115,34 @@ TEST_P(ShownTextsFit, DeviceConfigButtons)
     CDeviceConfigWidget window(nullptr);
     window.resize(1920, 1000);
     EXPECT_EQ(cutTexts(&window).join(QStringLiteral(" | ")).toStdString(), "");
+}
+
+// The Tool Manager's and the Disk Manager's buttons, and the Disk Manager's column titles, whole
+// at the window's usual size.
+TEST_P(ShownTextsFit, DeviceConfigToolAndDiskManagers)
+{
+    CDeviceConfigWidget window(nullptr);
+    window.resize(1200, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int function : {31, 26}) {
+        SCOPED_TRACE(function);
+        window.onFunctionSelected(function);
+        QWidget* page = window.pageOf(function);
+        ASSERT_EQ(window.stack()->currentWidget(), page);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cutTexts(page).join(QStringLiteral(" | ")).toStdString(), "");
+    }
+    auto* table = window.pageOf(26)->findChild<QTableView*>(QStringLiteral("tableViewDisk"));
+    ASSERT_NE(table, nullptr);
+    QHeaderView* header = table->horizontalHeader();
+    QStringList cut;
+    for (int column = 0; column < header->count(); ++column) {
+        const QString title = table->model()->headerData(column, Qt::Horizontal).toString();
+        if (header->sectionSize(column) < header->fontMetrics().horizontalAdvance(title) + 8)
+            cut << title;
+    }
+    EXPECT_EQ(cut.join(QStringLiteral(" | ")).toStdString(), "");
 }
 
 // The Device Manager's two tables at the window's default width and maximised: every column
