@@ -3068,8 +3068,12 @@
         <translation>Audioformat wird nicht unterstützt</translation>
     </message>
     <message>
-        <source>%1 channel %2: the sound cannot be played, its audio format is not supported.</source>
-        <translation>%1 Kanal %2: Der Ton kann nicht wiedergegeben werden, sein Audioformat wird nicht unterstützt.</translation>
+        <source>%1 channel %2: the sound cannot be played, its audio format is not supported: set the camera to G.711 or AAC.</source>
+        <translation>%1 Kanal %2: Der Ton kann nicht wiedergegeben werden, sein Audioformat wird nicht unterstützt: die Kamera auf G.711 oder AAC einstellen.</translation>
+    </message>
+    <message>
+        <source>%1 channel %2: the sound cannot be played. %3: set the camera to G.711 or AAC.</source>
+        <translation>%1 Kanal %2: Der Ton kann nicht wiedergegeben werden. %3: die Kamera auf G.711 oder AAC einstellen.</translation>
     </message>
     <message>
         <source>Refused: password would be sent in clear</source>

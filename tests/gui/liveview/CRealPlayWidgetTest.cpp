@@ -540,7 +540,7 @@ TEST_F(LivePage, ABasicOnlyCameraPlaysOnceItsDeviceAllowsBasic)
 }
 
 // The Audio button of a tile whose camera sends audio nothing here plays (Opus) does not stay on
-// over silence: it goes off again and the operator reads why.
+// over silence: it goes off again and the operator reads why and what to set.
 TEST_F(LivePage, AnAudioFormatThatCannotBePlayedTurnsTheAudioButtonOffAndSaysWhy)
 {
     REQUIRE_RTSP_SERVER();
@@ -561,7 +561,8 @@ TEST_F(LivePage, AnAudioFormatThatCannotBePlayedTurnsTheAudioButtonOffAndSaysWhy
                      [&](const QString& text) { notices << text; });
     QToolButton* audio = tile(page, 0)->audioButton();
     QTest::mouseClick(audio, Qt::LeftButton);
-    const QString why = QStringLiteral("Gate camera channel 1: the sound cannot be played, its audio format is not supported.");
+    // Named as a refused video is: the format, and what to set on the camera instead.
+    const QString why = QStringLiteral("Gate camera channel 1: the sound cannot be played. Opus: set the camera to G.711 or AAC.");
     EXPECT_TRUE(waitUntil([&] { return notices.contains(why); }, kRealPlayBudgetMs)) << notices.join('|').toStdString();
     EXPECT_TRUE(waitUntil([&] { return !audio->isChecked(); }, kRealPlayBudgetMs));
     EXPECT_FALSE(tile(page, 0)->isSoundOn());
