@@ -6658,6 +6658,10 @@
         <translation>Die Fenster %1 nehmen verdeckt von der Teilung weiter auf: Eine größere Teilung zeigt sie.</translation>
     </message>
     <message>
+        <source>%1 windows record and play on, hidden by the split: a larger split shows them.</source>
+        <translation>%1 Fenster nehmen verdeckt von der Teilung weiter auf: Eine größere Teilung zeigt sie.</translation>
+    </message>
+    <message>
         <source>Talk could not start: %1</source>
         <translation>Sprechen konnte nicht starten: %1</translation>
     </message>

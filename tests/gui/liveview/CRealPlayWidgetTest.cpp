@@ -1092,6 +1092,33 @@ TEST_F(LivePageSplit, ASmallerSplitStopsWhatOnlyItsHiddenTilesPlayed)
     EXPECT_TRUE(waitUntil([&] { return previewWindows(m_user.path()) == QList<int>{0, 1, 2, 3, 4}; }, kRealPlayBudgetMs));
 }
 
+// The notice of recording windows a smaller split hides stays on one line: runs of windows are
+// ranges, and a list that would still run off the screen becomes a count.
+TEST(HiddenRecordingNotice, NumbersFoldIntoRangesOrACount)
+{
+    QList<int> everyOther;
+    for (int window = 1; window < 64; window += 2)
+        everyOther << window;
+    QList<int> fromSeventeen;
+    for (int window = 16; window < 64; ++window)
+        fromSeventeen << window;
+    const struct {
+        QList<int> windows;
+        const char* text;
+    } cases[] = {
+        {{4}, "Window 5 records and plays on, hidden by the split: a larger split shows it."},
+        {{12, 9}, "Windows 10, 13 record and play on, hidden by the split: a larger split shows them."},
+        {fromSeventeen, "Windows 17\u201364 record and play on, hidden by the split: a larger split shows them."},
+        {{0, 1, 2, 5, 6, 9, 10, 11, 12}, "Windows 1\u20133, 6, 7, 10\u201313 record and play on, hidden by the split: "
+                                        "a larger split shows them."},
+        {everyOther, "32 windows record and play on, hidden by the split: a larger split shows them."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CRealPlayWidget::hiddenRecordingText(c.windows).toStdString(), QString::fromUtf8(c.text).toStdString());
+    }
+}
+
 // A window its plan records and one the operator records are what they were opened for: a
 // smaller split leaves both playing and recording where it hides them, says so, and keeps them
 // in the tree and the preview file; the larger split shows them again.
