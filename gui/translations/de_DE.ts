@@ -2508,6 +2508,10 @@
 <context>
     <name>CDisplayWidget</name>
     <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
         <source>Prompt</source>
         <translation>Hinweis</translation>
     </message>
