@@ -76,6 +76,19 @@ protected:
         return cut;
     }
 
+    // The column titles of `table` from `first` on that their columns cut.
+    static QStringList cutTitles(const QTableView* table, int first)
+    {
+        const QHeaderView* header = table->horizontalHeader();
+        QStringList cut;
+        for (int column = first; column < header->count(); ++column) {
+            const QString title = table->model()->headerData(column, Qt::Horizontal).toString();
+            if (header->sectionSize(column) < header->fontMetrics().horizontalAdvance(title) + 8)
+                cut << title;
+        }
+        return cut;
+    }
+
     QTranslator m_translator;
 };
 
@@ -135,14 +148,7 @@ TEST_P(ShownTextsFit, DeviceConfigToolAndDiskManagers)
     }
     auto* table = window.pageOf(26)->findChild<QTableView*>(QStringLiteral("tableViewDisk"));
     ASSERT_NE(table, nullptr);
-    QHeaderView* header = table->horizontalHeader();
-    QStringList cut;
-    for (int column = 0; column < header->count(); ++column) {
-        const QString title = table->model()->headerData(column, Qt::Horizontal).toString();
-        if (header->sectionSize(column) < header->fontMetrics().horizontalAdvance(title) + 8)
-            cut << title;
-    }
-    EXPECT_EQ(cut.join(QStringLiteral(" | ")).toStdString(), "");
+    EXPECT_EQ(cutTitles(table, 0).join(QStringLiteral(" | ")).toStdString(), "");
 }
 
 // The Device Manager's two tables at the window's default width and maximised: every column
@@ -161,13 +167,7 @@ TEST_P(ShownTextsFit, DeviceManagerColumnTitles)
             auto* table = window.findChild<QTableView*>(QLatin1String(name));
             ASSERT_NE(table, nullptr);
             QHeaderView* header = table->horizontalHeader();
-            QStringList cut;
-            for (int column = 1; column < header->count(); ++column) {
-                const QString title = table->model()->headerData(column, Qt::Horizontal).toString();
-                if (header->sectionSize(column) < header->fontMetrics().horizontalAdvance(title) + 8)
-                    cut << title;
-            }
-            EXPECT_EQ(cut.join(QStringLiteral(" | ")).toStdString(), "");
+            EXPECT_EQ(cutTitles(table, 1).join(QStringLiteral(" | ")).toStdString(), "");
             // The table ends at its right edge: no scroll bar for the columns.
             EXPECT_LE(header->length(), table->viewport()->width() + 1);
         }
