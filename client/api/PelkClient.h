@@ -116,6 +116,17 @@ enum Pelk_AlarmType : int {
     PELK_ALARM_DISK_ERROR = 6,
 };
 
+// The format of a stream's audio that cannot be played, as a refused sound names it
+// (PELK_EVENT_SOUND_SWITCHED, p2), so that the operator learns what to set on the camera.
+enum Pelk_AudioFormat : int {
+    PELK_AUDIO_FORMAT_UNNAMED = 0, // a format without a name here
+    PELK_AUDIO_FORMAT_OPUS = 1,
+    PELK_AUDIO_FORMAT_G722 = 2,
+    PELK_AUDIO_FORMAT_G726 = 3,
+    PELK_AUDIO_FORMAT_MPEG = 4, // MPEG-1/2 audio (MP2, MP3)
+    PELK_AUDIO_FORMAT_PCM = 5,  // uncompressed samples (L16)
+};
+
 enum Pelk_EventType : int {
     PELK_EVENT_TYPE_DEVICE = 1,
     PELK_EVENT_TYPE_WINDOW = 2,  // play status of live-view windows
@@ -221,7 +232,7 @@ enum Pelk_Event : int {
     // (28-30) the command named. Every command but a stop of a move is reported.
     PELK_EVENT_PTZ_DONE = Pelk_EventCode(3, 18),
     // a device; b channel; c 1 on, 0 off; p1 int result (PELK_ERR_AUDIO_FORMAT: refused, the
-    // sound stays off); d the live window.
+    // sound stays off); p2 int the refused audio's Pelk_AudioFormat; d the live window.
     PELK_EVENT_SOUND_SWITCHED = Pelk_EventCode(3, 19),
     PELK_EVENT_COLOUR_APPLIED = Pelk_EventCode(3, 20), // a device; b channel; c the value reported
     PELK_EVENT_USER_DATA_LOADED = Pelk_EventCode(3, 21), // a, b, c -1. The login's load pass ended.

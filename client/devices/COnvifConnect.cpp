@@ -256,6 +256,18 @@ bool COnvifConnect::StreamAudioPlayable(int streamHandle) const
     return Onvif_GetStreamAudio(streamHandle) != ONVIF_AUDIO_UNSUPPORTED;
 }
 
+int COnvifConnect::StreamAudioFormat(int streamHandle) const
+{
+    switch (Onvif_GetStreamAudioFormat(streamHandle)) {
+    case ONVIF_AUDIO_FORMAT_OPUS: return PELK_AUDIO_FORMAT_OPUS;
+    case ONVIF_AUDIO_FORMAT_G722: return PELK_AUDIO_FORMAT_G722;
+    case ONVIF_AUDIO_FORMAT_G726: return PELK_AUDIO_FORMAT_G726;
+    case ONVIF_AUDIO_FORMAT_MPEG: return PELK_AUDIO_FORMAT_MPEG;
+    case ONVIF_AUDIO_FORMAT_PCM: return PELK_AUDIO_FORMAT_PCM;
+    default: return PELK_AUDIO_FORMAT_UNNAMED; // no name here, none dropped, or an error
+    }
+}
+
 bool COnvifConnect::MakeKeyFrame(int loginHandle, int channel, int stream)
 {
     return Onvif_MakeKeyFrame(loginHandle, channel, stream) == ONVIF_OK;

@@ -43,6 +43,7 @@ public:
                       void* user) override;
     bool DisconnectChanel(int streamHandle, int loginHandle, int channel) override;
     bool StreamAudioPlayable(int streamHandle) const override;
+    int StreamAudioFormat(int streamHandle) const override;
     void SetBasicAllowed(int loginHandle, bool allowed) override;
     bool MakeKeyFrame(int loginHandle, int channel, int stream) override;
     bool PTZControl(int loginHandle, int command, int channel, const PtzParams& params, const void* raw,

@@ -132,6 +132,11 @@ bool ISocketInterFace::StreamAudioPlayable(int) const
     return true;
 }
 
+int ISocketInterFace::StreamAudioFormat(int) const
+{
+    return PELK_AUDIO_FORMAT_UNNAMED;
+}
+
 int ISocketInterFace::SetHandleCallback(int handle, const StreamCallbackEntry& entry)
 {
     QMutexLocker lock(&m_callbackMutex);

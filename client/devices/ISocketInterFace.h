@@ -65,6 +65,9 @@ public:
     // False only when the connection knows that the audio of a stream it started is in a
     // format nothing here can play, so that switching its sound on can say so.
     virtual bool StreamAudioPlayable(int streamHandle) const;
+    // The Pelk_AudioFormat of a stream's audio that cannot be played (PELK_AUDIO_FORMAT_UNNAMED
+    // when the connection cannot name it).
+    virtual int StreamAudioFormat(int streamHandle) const;
 
     int SetHandleCallback(int handle, const StreamCallbackEntry& entry);
     int GetHandleCallback(int handle, StreamCallbackEntry& out) const;

@@ -306,8 +306,9 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
             if (CPlayWindow* wnd = CMonitorHandle::LiveWindow(number))
                 wnd->SetSound(0);
         }
+        const int format = msg.code == NOTE_SOUND_SWITCHED ? msg.GetInt(MediaResultSlot::Format) : 0;
         CMessageHub::RaiseEvent(event, device, msg.GetInt(MediaResultSlot::Channel), msg.GetInt(MediaResultSlot::Value),
-                   msg.GetInt(MediaResultSlot::Result), 0, number);
+                   msg.GetInt(MediaResultSlot::Result), format, number);
         break;
     }
     case NOTE_UPGRADE_PROGRESS: {

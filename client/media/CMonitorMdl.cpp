@@ -238,12 +238,15 @@ int CMonitorMdl::HandleNotification(const ModuleMessage& msg)
     case NOTE_SOUND_OFF: {
         const bool on = msg.code == NOTE_SOUND_ON;
         bool refused = false;
-        if (WithSession(msg, [on, &refused](CRealSession& s) {
+        int format = PELK_AUDIO_FORMAT_UNNAMED;
+        if (WithSession(msg, [on, &refused, &format](CRealSession& s) {
                 if (!on) {
                     s.CloseSound();
                     return;
                 }
                 refused = !s.OpenSound() && s.AudioUnplayable();
+                if (refused)
+                    format = s.AudioFormat();
             })) {
             ModuleMessage note;
             note.code = NOTE_SOUND_SWITCHED;
@@ -252,6 +255,7 @@ int CMonitorMdl::HandleNotification(const ModuleMessage& msg)
             note.SetInt(MediaResultSlot::Value, on && !refused ? 1 : 0);
             note.SetInt(MediaResultSlot::Result, refused ? PELK_ERR_AUDIO_FORMAT : -1);
             note.SetInt(MediaResultSlot::Window, msg.GetInt(MonitorSlot::Window));
+            note.SetInt(MediaResultSlot::Format, format);
             PostToApp(note);
         }
         return 0;

@@ -208,6 +208,7 @@ bool CRealSession::OpenVideo(uint64_t wnd, int wndNo)
     }
     m_streamHandle = handle;
     m_audioUnplayable = !connection->StreamAudioPlayable(handle);
+    m_audioFormat = m_audioUnplayable ? connection->StreamAudioFormat(handle) : PELK_AUDIO_FORMAT_UNNAMED;
     return true;
 }
 

@@ -57,6 +57,8 @@ public:
     // AudioUnplayable says so).
     bool OpenSound();
     bool AudioUnplayable() const { return m_audioUnplayable; }
+    // The Pelk_AudioFormat of that audio.
+    int AudioFormat() const { return m_audioFormat; }
     bool CloseSound();
     bool SetColor(int brightness, int contrast, int saturation, int hue);
     // Volume 0-10 (clamped) onto the channel's 0-65535.
@@ -136,6 +138,7 @@ private:
     int m_decodeFlag = 0;
     bool m_soundOn = false;
     bool m_audioUnplayable = false; // of the stream open now
+    int m_audioFormat = 0;          // its Pelk_AudioFormat when it cannot be played
     RecordFile m_dataRecord;
     RecordFile m_ownRecord;
     QString m_lastFileStem;

@@ -3,7 +3,7 @@
 #include "widgets/CItemProcessbarDelegate.h"
 #include "ground/CLogicTexts.h"
 #include "ground/IDeviceManagerLogic.h"
-#include "ground/FieldText.h"
+#include "ground/DeviceName.h"
 #include "widgets/CDeviceListModel.h"
 #include "widgets/CModelManager.h"
 #include "widgets/FancyMessageBox.h"
@@ -235,22 +235,21 @@ void CBatchUpgradeWidget::onUpdateDeviceBatchUpgradeProgress(long device, long v
     if (!progress.isValid() || !resultCell.isValid())
         return;
     Pelk_DeviceInfo record;
-    const QString address = m_logic && m_logic->getDeviceInfo(static_cast<int>(device), &record) >= 1
-        ? FieldText::read(record.Address)
-        : QString();
+    if (!m_logic || m_logic->getDeviceInfo(static_cast<int>(device), &record) < 1)
+        record = Pelk_DeviceInfo();
 
     switch (state) {
     case Failed:
         list->setData(progress, tr("Upgrade Failed"));
         list->setData(progress, CItemProcessbarDelegate::kFailed, ItemRole::UpgradeProgress);
         list->setData(resultCell, CLogicTexts::getUpgradeErrorText(result));
-        FancyMessageBox::showMessage(tr("Device:") + address + QLatin1Char(' ') + tr("Upgrade Failed"));
+        FancyMessageBox::showMessage(DeviceName::about(tr("Device:"), record, tr("Upgrade Failed")));
         break;
     case Succeeded:
         list->setData(progress, tr("Upgrade Success"));
         list->setData(progress, percent * 10, ItemRole::UpgradeProgress);
         list->setData(resultCell, QString());
-        FancyMessageBox::showMessage(tr("Device:") + address + QLatin1Char(' ') + tr("Upgrade Success"));
+        FancyMessageBox::showMessage(DeviceName::about(tr("Device:"), record, tr("Upgrade Success")));
         break;
     case Started:
     case Downloading:

@@ -84,9 +84,9 @@ public:
 
     // The texts and text helpers, CLogicTexts' (which an area includes instead of the facade).
     static QString getErrorText(int result) { return CLogicTexts::getErrorText(result); }
-    static QString soundRefusalText(const QString& device, int channel)
+    static QString soundRefusalText(const QString& device, int channel, int format)
     {
-        return CLogicTexts::soundRefusalText(device, channel);
+        return CLogicTexts::soundRefusalText(device, channel, format);
     }
     static QString ptzFailureText(const QString& device, int channel, int command, int number)
     {

@@ -334,7 +334,7 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
     case PELK_EVENT_SOUND_SWITCHED:
         // Refused: nothing was switched on, but the operator who pressed the button hears why.
         if (static_cast<int>(p1) == PELK_ERR_AUDIO_FORMAT) {
-            COperatorNotice::raise(soundRefusalText(deviceName(a), b));
+            COperatorNotice::raise(soundRefusalText(deviceName(a), b, static_cast<int>(p2)));
             break;
         }
         writeSoundLog(a, b, c);

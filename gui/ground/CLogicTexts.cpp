@@ -197,11 +197,37 @@ int CLogicTexts::getIpv6PrefixLength(const QString& hex1, const QString& hex2)
     return 4 * common;
 }
 
-QString CLogicTexts::soundRefusalText(const QString& device, int channel)
+namespace {
+
+// A format's own name, the same in every language; empty for one without a name here.
+QString audioFormatName(int format)
 {
-    return tr("%1 channel %2: the sound cannot be played, its audio format is not supported.")
+    switch (static_cast<Pelk_AudioFormat>(format)) {
+    case PELK_AUDIO_FORMAT_UNNAMED: return QString();
+    case PELK_AUDIO_FORMAT_OPUS: return QStringLiteral("Opus");
+    case PELK_AUDIO_FORMAT_G722: return QStringLiteral("G.722");
+    case PELK_AUDIO_FORMAT_G726: return QStringLiteral("G.726");
+    case PELK_AUDIO_FORMAT_MPEG: return QStringLiteral("MPEG audio");
+    case PELK_AUDIO_FORMAT_PCM: return QStringLiteral("PCM");
+    }
+    return QString();
+}
+
+} // namespace
+
+QString CLogicTexts::soundRefusalText(const QString& device, int channel, int format)
+{
+    // As a refused video names its format and what to set instead, so does a refused sound.
+    const QString name = audioFormatName(format);
+    if (name.isEmpty())
+        return tr("%1 channel %2: the sound cannot be played, its audio format is not supported: set the camera to "
+                  "G.711 or AAC.")
+            .arg(device)
+            .arg(channel + 1);
+    return tr("%1 channel %2: the sound cannot be played. %3: set the camera to G.711 or AAC.")
         .arg(device)
-        .arg(channel + 1);
+        .arg(channel + 1)
+        .arg(name);
 }
 
 QString CLogicTexts::ptzFailureText(const QString& device, int channel, int command, int number)

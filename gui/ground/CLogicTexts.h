@@ -55,8 +55,8 @@ public:
     static QString openFailureText(int result);
     static QString getUpgradeErrorText(int result);
     // What the operator reads when the sound of a device's channel was refused because its
-    // audio format cannot be played.
-    static QString soundRefusalText(const QString& device, int channel);
+    // audio format (a Pelk_AudioFormat) cannot be played: the format and what to set instead.
+    static QString soundRefusalText(const QString& device, int channel, int format);
     // What the operator reads when a PTZ command for a device's channel failed, naming the
     // preset or cruise it was about.
     static QString ptzFailureText(const QString& device, int channel, int command, int number);

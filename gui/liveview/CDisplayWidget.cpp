@@ -376,9 +376,24 @@ void CDisplayWidget::onMouseRightClicked(void* hWnd)
     if (!tile)
         return;
     QMenu menu(this);
+    const int index = m_videoWnd->indexOfWnd(hWnd);
+    const CLiveLayoutModel::Tile entry = m_videoWnd->layoutModel()->tile(index);
+    if (m_kind == LiveTiles && (entry.asked || entry.state != CLiveLayoutModel::Idle)) {
+        // A tile that holds a camera names it and closes like its tool bar's Close: a lost or
+        // reconnecting tile shows no tool bar, and this is where the operator reaches it.
+        const QString name = tile->title();
+        if (!name.isEmpty()) {
+            QAction* camera = menu.addAction(name);
+            camera->setData(MenuCamera);
+            camera->setEnabled(false);
+        }
+        QAction* close = menu.addAction(tr("Close"));
+        close->setData(MenuClose);
+        close->setProperty("window", m_base + index);
+    }
     if (m_kind == LiveTiles)
         menu.addAction(tr("Close All Video"))->setData(MenuCloseAll);
-    if (m_videoWnd->layoutModel()->isPlaying(m_videoWnd->indexOfWnd(hWnd))) {
+    if (entry.state == CLiveLayoutModel::Playing) {
         QAction* zoom = menu.addAction(tr("Digital Zoom"));
         zoom->setData(MenuDigitalZoom);
         zoom->setCheckable(true);
@@ -404,6 +419,9 @@ void CDisplayWidget::onMenuTriggered(QAction* pAction)
     void* active = m_videoWnd->activeWndHandle();
     const int activeWindow = m_base + m_videoWnd->activeWndIndex();
     switch (pAction->data().toInt()) {
+    case MenuClose:
+        emit stopVideo(pAction->property("window").toInt());
+        break;
     case MenuCloseAll:
         for (CVideoWidget* tile : m_videoWnd->wndMap())
             m_logic->stopPreviewByWnd(m_base + tile->index());

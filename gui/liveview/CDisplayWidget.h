@@ -26,7 +26,7 @@ class CDisplayWidget : public QWidget
     Q_OBJECT
 public:
     enum Kind { LiveTiles = 0, PlaybackTiles = 2 };
-    enum MenuEntry { MenuCloseAll = 1, MenuDigitalZoom = 2, MenuAudio = 3 };
+    enum MenuEntry { MenuCloseAll = 1, MenuDigitalZoom = 2, MenuAudio = 3, MenuCamera = 4, MenuClose = 5 };
     static constexpr int kPlaybackBase = 256;
 
     // Live pages pass (logic, parent, 0, their base window, 4); the playback page (logic, parent,

@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kInitialTiles = 4;
@@ -150,19 +152,35 @@ void CRealPlayWidget::onSplitChosen(int count)
     if (getWindowMode() >= before)
         return;
     const QList<int> recording = stopHiddenWindows(getWindowMode());
-    if (recording.isEmpty())
-        return;
-    QStringList numbers;
-    for (int window : recording)
-        numbers << QString::number(window + 1);
-    if (numbers.size() == 1)
-        FancyMessageBox::showMessage(
-            tr("Window %1 records and plays on, hidden by the split: a larger split shows it.")
-                .arg(numbers.first()));
-    else
-        FancyMessageBox::showMessage(
-            tr("Windows %1 record and play on, hidden by the split: a larger split shows them.")
-                .arg(numbers.join(QStringLiteral(", "))));
+    if (!recording.isEmpty())
+        FancyMessageBox::showMessage(hiddenRecordingText(recording));
+}
+
+QString CRealPlayWidget::hiddenRecordingText(QList<int> windows)
+{
+    std::sort(windows.begin(), windows.end());
+    windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
+    if (windows.size() == 1)
+        return tr("Window %1 records and plays on, hidden by the split: a larger split shows it.").arg(windows.first() + 1);
+    // Three or more windows in a row are one range; a group or two fit beside the rest.
+    QStringList groups;
+    for (qsizetype first = 0; first < windows.size();) {
+        qsizetype last = first;
+        while (last + 1 < windows.size() && windows[last + 1] == windows[last] + 1)
+            ++last;
+        if (last - first >= 2) {
+            groups << QStringLiteral("%1–%2").arg(windows[first] + 1).arg(windows[last] + 1);
+        } else {
+            for (qsizetype i = first; i <= last; ++i)
+                groups << QString::number(windows[i] + 1);
+        }
+        first = last + 1;
+    }
+    constexpr int kGroupsOnALine = 6;
+    if (groups.size() > kGroupsOnALine)
+        return tr("%1 windows record and play on, hidden by the split: a larger split shows them.").arg(windows.size());
+    return tr("Windows %1 record and play on, hidden by the split: a larger split shows them.")
+        .arg(groups.join(QStringLiteral(", ")));
 }
 
 QList<int> CRealPlayWidget::stopHiddenWindows(int shown)

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 QComboBox* makeBox(QWidget* parent)
@@ -48,7 +50,11 @@ CPlaybackToolBtnPanel::CPlaybackToolBtnPanel(QWidget* parent)
     m_modeBox->addItems({tr("File"), tr("Time")});
     layout->addWidget(m_modeBox, 0, Qt::AlignBottom);
     layout->addSpacing(10);
-    m_syncPlay->setFixedWidth(100);
+    // As wide as its text needs in the skin's font (longer in some languages); the blank on the
+    // other side keeps the same width, so the buttons stay in the middle.
+    m_syncPlay->ensurePolished();
+    const int syncWidth = std::max(100, m_syncPlay->sizeHint().width());
+    m_syncPlay->setFixedWidth(syncWidth);
     layout->addWidget(m_syncPlay, 0, Qt::AlignBottom);
     layout->addWidget(spacer(this));
 
@@ -90,7 +96,7 @@ CPlaybackToolBtnPanel::CPlaybackToolBtnPanel(QWidget* parent)
     }
     layout->addWidget(group);
     layout->addWidget(spacer(this));
-    m_blank->setFixedWidth(100);
+    m_blank->setFixedWidth(syncWidth);
     layout->addWidget(m_blank);
     m_splitBox->addItems({tr("Split 1"), tr("Split 4"), tr("Split 9"), tr("Full Screen")});
     m_splitBox->setCurrentIndex(m_lastSplit);

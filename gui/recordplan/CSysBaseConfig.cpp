@@ -23,6 +23,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QToolButton>
 
 namespace {
@@ -170,8 +171,17 @@ void CSysBaseConfig::buildForm()
 
 void CSysBaseConfig::fillLanguages()
 {
-    for (const QString& base : CLanguages::translations(CAppPaths::programFolder()))
-        m_comboBoxLanguage->addItem(tr(base.toUtf8().constData()), base);
+    // A translation named after a locale ("de_DE") shows its language's own name ("Deutsch"), as
+    // an operator looks for it; another name is shown as its translation gives it.
+    for (const QString& base : CLanguages::translations(CAppPaths::programFolder())) {
+        const QLocale locale(base);
+        QString name = locale.language() != QLocale::C ? locale.nativeLanguageName() : QString();
+        if (name.isEmpty())
+            name = tr(base.toUtf8().constData());
+        else
+            name[0] = name[0].toUpper();
+        m_comboBoxLanguage->addItem(name, base);
+    }
     m_comboBoxLanguage->addItem(tr("English"), CLanguages::english());
 }
 

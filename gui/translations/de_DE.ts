@@ -1623,6 +1623,10 @@
 <context>
     <name>CDeviceConfigWidget</name>
     <message>
+        <source>The settings could not be read from the device: there is nothing to apply</source>
+        <translation>Die Einstellungen konnten nicht vom Gerät gelesen werden: Es gibt nichts zu übernehmen</translation>
+    </message>
+    <message>
         <source>Upgrade Failed</source>
         <translation>Aktualisierung fehlgeschlagen</translation>
     </message>
@@ -2070,7 +2074,7 @@
     </message>
     <message>
         <source>Second</source>
-        <translation>Zweite</translation>
+        <translation>Sekunden</translation>
     </message>
     <message>
         <source>ConfigureList</source>
@@ -2503,6 +2507,10 @@
 </context>
 <context>
     <name>CDisplayWidget</name>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
     <message>
         <source>Prompt</source>
         <translation>Hinweis</translation>
@@ -3064,8 +3072,12 @@
         <translation>Audioformat wird nicht unterstützt</translation>
     </message>
     <message>
-        <source>%1 channel %2: the sound cannot be played, its audio format is not supported.</source>
-        <translation>%1 Kanal %2: Der Ton kann nicht wiedergegeben werden, sein Audioformat wird nicht unterstützt.</translation>
+        <source>%1 channel %2: the sound cannot be played, its audio format is not supported: set the camera to G.711 or AAC.</source>
+        <translation>%1 Kanal %2: Der Ton kann nicht wiedergegeben werden, sein Audioformat wird nicht unterstützt: die Kamera auf G.711 oder AAC einstellen.</translation>
+    </message>
+    <message>
+        <source>%1 channel %2: the sound cannot be played. %3: set the camera to G.711 or AAC.</source>
+        <translation>%1 Kanal %2: Der Ton kann nicht wiedergegeben werden. %3: die Kamera auf G.711 oder AAC einstellen.</translation>
     </message>
     <message>
         <source>Refused: password would be sent in clear</source>
@@ -6650,6 +6662,10 @@
         <translation>Die Fenster %1 nehmen verdeckt von der Teilung weiter auf: Eine größere Teilung zeigt sie.</translation>
     </message>
     <message>
+        <source>%1 windows record and play on, hidden by the split: a larger split shows them.</source>
+        <translation>%1 Fenster nehmen verdeckt von der Teilung weiter auf: Eine größere Teilung zeigt sie.</translation>
+    </message>
+    <message>
         <source>Talk could not start: %1</source>
         <translation>Sprechen konnte nicht starten: %1</translation>
     </message>
@@ -6698,7 +6714,7 @@
     </message>
     <message>
         <source>Minute</source>
-        <translation>Minute</translation>
+        <translation>Minuten</translation>
     </message>
     <message>
         <source>PreRecord</source>
@@ -6706,7 +6722,7 @@
     </message>
     <message>
         <source>Second</source>
-        <translation>Zweite</translation>
+        <translation>Sekunden</translation>
     </message>
     <message>
         <source>record length can&apos;t empty</source>
@@ -6723,10 +6739,6 @@
     <message>
         <source>%1 must not be empty</source>
         <translation>%1 darf nicht leer sein</translation>
-    </message>
-    <message>
-        <source>The settings could not be read from the device: there is nothing to apply</source>
-        <translation>Die Einstellungen konnten nicht vom Gerät gelesen werden: Es gibt nichts zu übernehmen</translation>
     </message>
 </context>
 <context>
@@ -7500,7 +7512,7 @@
     </message>
     <message>
         <source>General Config</source>
-        <translation>Allgemein</translation>
+        <translation>Allgemeine Konfiguration</translation>
     </message>
     <message>
         <source>Encode Config</source>
@@ -7532,7 +7544,7 @@
     </message>
     <message>
         <source>Common Config</source>
-        <translation>Allgemein</translation>
+        <translation>Gemeinsame Konfiguration</translation>
     </message>
     <message>
         <source>Camera Parameter</source>
@@ -9212,7 +9224,7 @@
     </message>
     <message>
         <source>Close</source>
-        <translation>Schließen</translation>
+        <translation>Aus</translation>
     </message>
     <message>
         <source>Week</source>
@@ -9252,7 +9264,7 @@
     </message>
     <message>
         <source>General</source>
-        <translation>Mittel</translation>
+        <translation>Normal</translation>
     </message>
     <message>
         <source>Detect</source>

@@ -3,7 +3,7 @@
 #include "ground/CLogicTexts.h"
 #include "ground/IDeviceRecords.h"
 #include "ground/CSkin.h"
-#include "ground/FieldText.h"
+#include "ground/DeviceName.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -100,17 +100,16 @@ void CLoadingWidget::showUpgradeProgress(int deviceId, int, int, int progress, i
     Pelk_DeviceInfo device;
     if (m_deviceRecords)
         m_deviceRecords->getDeviceInfo(deviceId, &device);
-    const QString address = FieldText::read(device.Address);
 
     QString status;
     switch (state) {
     case Succeeded:
-        FancyMessageBox::showMessage(tr("Device:") + address + QLatin1Char(' ') + tr("Upgrade Success"));
+        FancyMessageBox::showMessage(DeviceName::about(tr("Device:"), device, tr("Upgrade Success")));
         onHideUpgrading();
         return;
     case Failed:
         onHideUpgrading();
-        showUpgradeFailure(address, error);
+        showUpgradeFailure(device, error);
         return;
     case Downloading: status = tr("Downloading"); break;
     case SendingData: status = tr("SendData"); break;
@@ -126,7 +125,7 @@ void CLoadingWidget::showUpgradeProgress(int deviceId, int, int, int progress, i
     onShowUpgrading();
 }
 
-void CLoadingWidget::showUpgradeFailure(const QString& address, int error)
+void CLoadingWidget::showUpgradeFailure(const Pelk_DeviceInfo& device, int error)
 {
     // A device left on its old firmware is something the operator must read, not a toast gone
     // after three seconds: the box stays until it is closed, and does not hold up the window.
@@ -136,7 +135,8 @@ void CLoadingWidget::showUpgradeFailure(const QString& address, int error)
         if (reason == CLogicTexts::getUpgradeErrorText(0))
             reason = tr("the device answered with code %1, which this client does not know").arg(error);
     }
-    const QString text = tr("Device:") + address + QLatin1Char(' ') + tr("Upgrade Failed")
+    // Named as the question before the upgrade named it.
+    const QString text = DeviceName::about(tr("Device:"), device, tr("Upgrade Failed"))
         + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
     auto* box = new CMessageBox(QMessageBox::Warning, tr("Upgrade Failed"), text, QDialogButtonBox::Ok, this);
     box->setObjectName(QStringLiteral("UpgradeFailedBox"));

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class IDeviceRecords;
+struct Pelk_DeviceInfo;
 class QLabel;
 class QMovie;
 class QProgressBar;
@@ -51,7 +52,7 @@ protected:
 
 private:
     void setUpgradeShown(bool shown);
-    void showUpgradeFailure(const QString& address, int error);
+    void showUpgradeFailure(const Pelk_DeviceInfo& device, int error);
 
     IDeviceRecords* m_deviceRecords = nullptr;
     QWidget* m_overlay = nullptr;

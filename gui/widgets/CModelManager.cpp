@@ -1100,6 +1100,9 @@ QString alarmStateText(int type, int status)
 {
     if (!AlarmState::starts(status))
         return CModelManager::tr("Stop");
+    // A full or failing disk is a state, not an event: its type says it all ("Disk Full").
+    if (type == PELK_ALARM_DISK_FULL || type == PELK_ALARM_DISK_ERROR)
+        return QString();
     return type == 1 ? CModelManager::tr("Happen") : CModelManager::tr("Happen ");
 }
 
@@ -1132,9 +1135,10 @@ void CModelManager::onAlarmInfo(Pelk_LogInfo info)
     // This client's own disk-full alarm names its disk where a device's would name the device.
     else if (info.DeviceID == 0 && info.SubLogType == PELK_ALARM_DISK_FULL)
         device = FieldText::read(info.Info);
+    const QString state = alarmStateText(info.SubLogType, info.Status);
+    const QString kind = alarmTypeText(info.SubLogType);
     alarms->insertRow(n, {centred(QString::number(n + 1)), status,
-                          centred(QStringLiteral("%1 %2").arg(alarmTypeText(info.SubLogType),
-                                                              alarmStateText(info.SubLogType, info.Status))),
+                          centred(state.isEmpty() ? kind : QStringLiteral("%1 %2").arg(kind, state)),
                           centred(time), centred(device),
                           centred(info.ChannelID >= 0 ? QString::number(info.ChannelID + 1) : QString())});
 }

@@ -277,6 +277,13 @@ int COnvifLibrary::StreamAudio(int streamHandle)
     return it == m_streams.end() ? ONVIF_ERR_PARAMETER : it->second->AudioState();
 }
 
+int COnvifLibrary::StreamAudioFormat(int streamHandle)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_streams.find(streamHandle);
+    return it == m_streams.end() ? ONVIF_ERR_PARAMETER : it->second->AudioFormat();
+}
+
 void COnvifLibrary::ReapRetired()
 {
     // Streams stopped from their own callback are joined here, on another thread.

@@ -37,6 +37,7 @@ public:
     int StartStream(int loginHandle, const OnvifStreamRequest& request, OnvifStreamCallback callback, void* user);
     int StopStream(int streamHandle);
     int StreamAudio(int streamHandle);
+    int StreamAudioFormat(int streamHandle);
 
     int Search(OnvifLanRecord* records, int capacity, int& found, int waitMs);
     // One discovery answer into a record; false when it is no device we can use.

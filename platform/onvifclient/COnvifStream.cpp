@@ -69,6 +69,29 @@ int FrameCodecOf(AVCodecID codec)
     }
 }
 
+// The name a refusal gives the format of audio that is not carried.
+int AudioFormatOf(AVCodecID codec)
+{
+    switch (codec) {
+    case AV_CODEC_ID_OPUS:
+        return ONVIF_AUDIO_FORMAT_OPUS;
+    case AV_CODEC_ID_ADPCM_G722:
+        return ONVIF_AUDIO_FORMAT_G722;
+    case AV_CODEC_ID_ADPCM_G726:
+    case AV_CODEC_ID_ADPCM_G726LE:
+        return ONVIF_AUDIO_FORMAT_G726;
+    case AV_CODEC_ID_MP2:
+    case AV_CODEC_ID_MP3:
+        return ONVIF_AUDIO_FORMAT_MPEG;
+    case AV_CODEC_ID_PCM_S16BE:
+    case AV_CODEC_ID_PCM_S16LE:
+    case AV_CODEC_ID_PCM_U8:
+        return ONVIF_AUDIO_FORMAT_PCM;
+    default:
+        return ONVIF_AUDIO_FORMAT_OTHER;
+    }
+}
+
 // Whether the frame holds what a decoder needs to start: H.264's SPS, H.265's VPS or SPS, an
 // MPEG-4 video object layer (start codes 00 00 01 20 to 2F).
 bool HasParameterSets(const uint8_t* data, int size, AVCodecID codec)
@@ -433,15 +456,21 @@ bool COnvifStream::ChooseStreams()
     }
     // Audio that cannot be carried is told, not dropped in silence.
     m_audioState = ONVIF_AUDIO_NONE;
+    m_audioFormat = ONVIF_AUDIO_FORMAT_NONE;
     for (unsigned i = 0; i < m_format->nb_streams; ++i) {
-        if (m_format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
-            m_audioState = ONVIF_AUDIO_UNSUPPORTED;
+        const AVCodecParameters* codec = m_format->streams[i]->codecpar;
+        if (codec->codec_type != AVMEDIA_TYPE_AUDIO || m_audioState == ONVIF_AUDIO_UNSUPPORTED)
+            continue;
+        m_audioState = ONVIF_AUDIO_UNSUPPORTED;
+        m_audioFormat = AudioFormatOf(codec->codec_id);
     }
     m_audioConverter = std::make_unique<CAudioToAlaw>();
     if (m_audio >= 0 && !m_audioConverter->Open(m_format->streams[m_audio]->codecpar))
         m_audio = -1;
-    if (m_audio >= 0)
+    if (m_audio >= 0) {
         m_audioState = ONVIF_AUDIO_CARRIED;
+        m_audioFormat = ONVIF_AUDIO_FORMAT_NONE;
+    }
     return m_video >= 0;
 }
 

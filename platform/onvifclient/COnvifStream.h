@@ -47,6 +47,8 @@ public:
     int LoginHandle() const { return m_loginHandle; }
     // What becomes of the session's audio (an OnvifAudioState), once Open succeeded.
     int AudioState() const { return m_audioState; }
+    // The OnvifAudioFormat of the audio the session drops, once Open succeeded.
+    int AudioFormat() const { return m_audioFormat; }
     // Whether Open got a connection to the camera's address at all.
     bool Reached() const { return m_reached; }
 
@@ -81,6 +83,7 @@ private:
     std::atomic<int64_t> m_deadline{0};
     bool m_reached = false;
     int m_audioState = ONVIF_AUDIO_NONE;
+    int m_audioFormat = ONVIF_AUDIO_FORMAT_NONE;
     std::unique_ptr<CAudioToAlaw> m_audioConverter;
     int m_video = -1;
     int m_audio = -1;

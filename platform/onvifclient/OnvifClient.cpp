@@ -276,6 +276,12 @@ int Onvif_GetStreamAudio(int streamHandle)
     return library ? library->StreamAudio(streamHandle) : ONVIF_ERR_NOT_INITIALISED;
 }
 
+int Onvif_GetStreamAudioFormat(int streamHandle)
+{
+    auto library = Library();
+    return library ? library->StreamAudioFormat(streamHandle) : ONVIF_ERR_NOT_INITIALISED;
+}
+
 int Onvif_SearchDevice(OnvifLanRecord* records, int capacity, int* found, int waitMs)
 {
     auto library = Library();

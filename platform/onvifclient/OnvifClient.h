@@ -53,6 +53,18 @@ enum OnvifAudioState {
     ONVIF_AUDIO_UNSUPPORTED = 2  // audio of another format, which is dropped
 };
 
+// The format of a live stream's dropped audio (Onvif_GetStreamAudioFormat), so that a refusal
+// can name it.
+enum OnvifAudioFormat {
+    ONVIF_AUDIO_FORMAT_NONE = 0,  // nothing dropped: no audio, or audio that is carried
+    ONVIF_AUDIO_FORMAT_OTHER = 1, // a format without a name here
+    ONVIF_AUDIO_FORMAT_OPUS = 2,
+    ONVIF_AUDIO_FORMAT_G722 = 3,
+    ONVIF_AUDIO_FORMAT_G726 = 4,
+    ONVIF_AUDIO_FORMAT_MPEG = 5,  // MPEG-1/2 audio (MP2, MP3)
+    ONVIF_AUDIO_FORMAT_PCM = 6    // uncompressed samples (L16)
+};
+
 // Commands of Onvif_GetDeviceConfig / Onvif_GetDeviceValue.
 enum {
     ONVIF_CONFIG_CLASS = 0,          // OnvifClassBlock
@@ -218,6 +230,8 @@ ONVIF_API int Onvif_StartRealStream(int loginHandle, const OnvifStreamRequest* r
 ONVIF_API int Onvif_StopRealStream(int streamHandle);
 // The stream's OnvifAudioState, or an OnvifError.
 ONVIF_API int Onvif_GetStreamAudio(int streamHandle);
+// The stream's OnvifAudioFormat, or an OnvifError.
+ONVIF_API int Onvif_GetStreamAudioFormat(int streamHandle);
 // Fills up to `capacity` records, sets *found; ONVIF_OK or an OnvifError.
 ONVIF_API int Onvif_SearchDevice(OnvifLanRecord* records, int capacity, int* found, int waitMs);
 

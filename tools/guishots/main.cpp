@@ -760,7 +760,8 @@ QWidget* showAudioRefused()
         return nullptr;
     QTest::mouseClick(tile->audioButton(), Qt::LeftButton);
     // Refused as the library reports it for such a camera.
-    CGlobalLogic::onClientEvent(3, 19, simulatedDeviceId(), 0, 0, PELK_ERR_AUDIO_FORMAT, 0, page->baseWindow(), facade);
+    CGlobalLogic::onClientEvent(3, 19, simulatedDeviceId(), 0, 0, PELK_ERR_AUDIO_FORMAT, PELK_AUDIO_FORMAT_OPUS,
+                                page->baseWindow(), facade);
     if (!QTest::qWaitFor([tile] { return !tile->audioButton()->isChecked(); }, kShotWaitMs))
         return nullptr;
     return toastOverPage(page);

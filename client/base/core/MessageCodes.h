@@ -242,6 +242,7 @@ constexpr std::size_t Channel = 16;
 constexpr std::size_t Value = 20;  // PTZ command, 1 on / 0 off, or the colour value
 constexpr std::size_t Result = 24;
 constexpr std::size_t Number = 28; // NOTE_PTZ_DONE: the preset or cruise number the command named
+constexpr std::size_t Format = 28; // NOTE_SOUND_SWITCHED: the Pelk_AudioFormat a refusal names
 constexpr std::size_t Window = 32; // NOTE_SOUND_SWITCHED: the live window that asked
 } // namespace MediaResultSlot
 

@@ -10,6 +10,7 @@
 #include "ConfigLayouts.h"
 #include "ConfigPageTable.h"
 #include "FunctionIds.h"
+#include "PageButtons.h"
 #include "cuartconfig.h"
 
 #include "deviceconfig/general/CCameraParamConfig.h"
@@ -39,9 +40,11 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QShowEvent>
 #include <QStackedLayout>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstring>
@@ -68,6 +71,21 @@ public:
 private:
     std::vector<std::unique_ptr<QByteArray>> m_buffers;
 };
+
+// The line beside Apply, OK and Cancel that `holder` (a page or a tab container) shows, or null.
+QLabel* notReadLineOf(const QWidget* holder)
+{
+    return holder->findChild<QLabel*>(QString::fromLatin1(pagebuttons::kNotReadName), Qt::FindDirectChildrenOnly);
+}
+
+// The page whose block Apply and OK of `holder` save: the holder itself, or its tab in front.
+CConfigPageBase* pageInFront(QWidget* holder)
+{
+    if (auto* page = qobject_cast<CConfigPageBase*>(holder))
+        return page;
+    auto* tabs = holder->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    return tabs ? qobject_cast<CConfigPageBase*>(tabs->currentWidget()) : nullptr;
+}
 
 template <typename Page>
 Page* pageAs(const CDeviceConfigWidget* window, int functionId)
@@ -225,6 +243,14 @@ void CDeviceConfigWidget::connectContainers()
             &CChannelManagerConfig::updateDigRemoteChannelSearchDevice);
     connect(this, &CDeviceConfigWidget::updateDigitalChannelModifyDeviceIP, channels,
             &CChannelManagerConfig::updateDigitalChannelModifyDeviceIP);
+
+    // A container's Apply and OK save the tab in front: they follow that tab's read.
+    for (const auto& [function, container] : m_pages) {
+        Q_UNUSED(function)
+        auto* tabs = container->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        if (tabs && notReadLineOf(container) && !qobject_cast<CConfigPageBase*>(container))
+            connect(tabs, &QTabWidget::currentChanged, this, [this, holder = container] { showReadState(holder); });
+    }
 }
 
 void CDeviceConfigWidget::selectDevice(long deviceId)
@@ -282,6 +308,9 @@ void CDeviceConfigWidget::requestRead(CConfigPageBase* page, int id, int size)
         else if (info.DigitalChan > 0 && m_selection.channel >= info.AnalogChan)
             extra = 1;
     }
+    // What was said of the page's last read no longer holds once it asks anew.
+    if (page && id == page->configId())
+        setUnread(page, false);
     const int result = startRead(page, id, m_selection.channel, size, extra);
     if (result <= 0)
         readFailed(page, id, result);
@@ -358,6 +387,8 @@ void CDeviceConfigWidget::readFailed(CConfigPageBase* page, int id, int result)
 {
     if (page)
         page->onNotifyUpdateResult(id, result);
+    if (page && id == page->configId())
+        setUnread(page, true);
     emit notifyUpdateConfigResult(id, result);
     // A page kept open across a click on another device or channel still holds the values of
     // the one before: shown under the new selection they would read as its settings. Leave it
@@ -366,6 +397,35 @@ void CDeviceConfigWidget::readFailed(CConfigPageBase* page, int id, int result)
     if (page && page->showsOtherSelection())
         QMetaObject::invokeMethod(this, [this, shown = QPointer<CConfigPageBase>(page)] { leaveStalePage(shown); },
                                   Qt::QueuedConnection);
+}
+
+void CDeviceConfigWidget::setUnread(CConfigPageBase* page, bool unread)
+{
+    m_unread.removeAll(QPointer<CConfigPageBase>());
+    const bool marked = m_unread.contains(page);
+    if (unread && !marked)
+        m_unread.append(page);
+    else if (!unread && marked)
+        m_unread.removeAll(page);
+    for (QWidget* holder = page; holder && holder != this; holder = holder->parentWidget())
+        if (notReadLineOf(holder))
+            return showReadState(holder);
+}
+
+void CDeviceConfigWidget::showReadState(QWidget* holder)
+{
+    QLabel* line = notReadLineOf(holder);
+    if (!line)
+        return;
+    CConfigPageBase* page = pageInFront(holder);
+    const bool unread = page && m_unread.contains(page);
+    line->setText(unread ? tr("The settings could not be read from the device: there is nothing to apply") : QString());
+    line->setVisible(unread);
+    for (QToolButton* button : holder->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QString form = button->property("formName").toString();
+        if (form == QLatin1String("toolButtonApply") || form == QLatin1String("toolButtonOK"))
+            button->setEnabled(!unread);
+    }
 }
 
 void CDeviceConfigWidget::leaveStalePage(CConfigPageBase* page)
@@ -453,8 +513,11 @@ void CDeviceConfigWidget::onDeviceConfigUpdate(long lDeviceID, int nChannel, int
     default:
         break;
     }
-    if (page)
+    if (page) {
         page->onUpdateConfig(nType, lDeviceID, nChannel, data);
+        if (nType == page->configId())
+            setUnread(page, false);
+    }
     emit updateConfig(nType, lDeviceID, nChannel, data);
 }
 

@@ -147,6 +147,11 @@ private:
     int startRead(CConfigPageBase* page, int id, int channel, int size, int extra);
     int startWrite(CConfigPageBase* page, int id, int channel, const char* data, int size);
     void readFailed(CConfigPageBase* page, int id, int result);
+    // Apply and OK of a page that could not read its block could only refuse a save: whoever
+    // shows them (the page, or the container while the page is its tab in front) greys them and
+    // says why beside them, until a read of the page succeeds. One rule for every page.
+    void setUnread(CConfigPageBase* page, bool unread);
+    void showReadState(QWidget* holder);
     // Returns to the main panel when `page` is still on screen with another selection's values.
     void leaveStalePage(CConfigPageBase* page);
     void saveDone(CConfigPageBase* page, int id, int result);
@@ -164,4 +169,6 @@ private:
     ConfigSelection m_dropped;
     std::vector<Pending> m_pending;
     std::vector<Question> m_questions;
+    // Pages whose last read of their own block failed.
+    QList<QPointer<CConfigPageBase>> m_unread;
 };

@@ -13,7 +13,7 @@ CVDBlindDetect::CVDBlindDetect(QWidget* parent)
               QStringLiteral("labelSecondRecord"), QStringLiteral("toolButtonPeriodSetting"));
     auto* label = new QLabel(tr("Sensitivity"), this);
     label->setObjectName(QStringLiteral("label"));
-    m_sensitivity = sensitivity::create(this, "CVDBlindDetect");
+    m_sensitivity = sensitivity::create(this);
     grid()->addWidget(label, 1, 0);
     grid()->addWidget(m_sensitivity, 1, 1);
 }

@@ -16,7 +16,7 @@ CVDMotionDetect::CVDMotionDetect(QWidget* parent)
               QStringLiteral("labelSecondsRecord"), QStringLiteral("toolButtonPeriodSetting"));
     auto* label = new QLabel(tr("Sensitivity"), this);
     label->setObjectName(QStringLiteral("label"));
-    m_sensitivity = sensitivity::create(this, "CVDMotionDetect");
+    m_sensitivity = sensitivity::create(this);
     auto* regionLabel = new QLabel(tr("Region"), this);
     regionLabel->setObjectName(QStringLiteral("label_3"));
     m_region = new QToolButton(this);

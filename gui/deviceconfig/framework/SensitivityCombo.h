@@ -10,7 +10,7 @@
 
 namespace sensitivity {
 
-inline QComboBox* create(QWidget* parent, const char* context)
+inline QComboBox* create(QWidget* parent)
 {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QStringLiteral("comboBoxSensitivity"));
@@ -18,7 +18,7 @@ inline QComboBox* create(QWidget* parent, const char* context)
     for (const char* level : {QT_TRANSLATE_NOOP("Sensitivity", "Lowest"), QT_TRANSLATE_NOOP("Sensitivity", "Lower"),
                               QT_TRANSLATE_NOOP("Sensitivity", "Middle"), QT_TRANSLATE_NOOP("Sensitivity", "Higher"),
                               QT_TRANSLATE_NOOP("Sensitivity", "Very High"), QT_TRANSLATE_NOOP("Sensitivity", "Highest")})
-        combo->addItem(QCoreApplication::translate(context, level));
+        combo->addItem(QCoreApplication::translate("Sensitivity", level));
     return combo;
 }
 

@@ -1,8 +1,10 @@
 // The form both tab containers share: the tab widget across the top and Apply, OK and Cancel
-// pushed to the right below it.
+// pushed to the right below it, after the line that says why Apply and OK are greyed while the
+// tab in front could not read its settings (the window fills and shows it).
 #pragma once
 
-#include <QFrame>
+#include "PageButtons.h"
+
 #include <QGridLayout>
 #include <QTabWidget>
 #include <QToolButton>
@@ -18,19 +20,23 @@ QTabWidget* build(QWidget* owner, Container* container, void (Container::*apply)
     tabs->setStyleSheet(QStringLiteral("QTabWidget{background:transparent;}"));
     tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     grid->addWidget(tabs, 0, 0, 1, 4);
-    auto* spacer = new QFrame(owner);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    grid->addWidget(spacer, 1, 0);
+    grid->addWidget(pagebuttons::notReadLine(owner), 1, 0);
+    grid->setColumnStretch(0, 1);
     const struct {
+        const char* name;
         const char* text;
         void (Container::*slot)();
-    } buttons[] = {{QT_TR_NOOP("Apply"), apply}, {QT_TR_NOOP("OK"), ok}, {QT_TR_NOOP("Cancel"), cancel}};
+    } buttons[] = {{"toolButtonApply", QT_TRANSLATE_NOOP("tabform", "Apply"), apply},
+                   {"toolButtonOK", QT_TRANSLATE_NOOP("tabform", "OK"), ok},
+                   {"toolButtonCancel", QT_TRANSLATE_NOOP("tabform", "Cancel"), cancel}};
     int column = 1;
     for (const auto& b : buttons) {
         auto* button = new QToolButton(owner);
         button->setObjectName(QStringLiteral("CommonToolButton"));
-        button->setText(Container::tr(b.text));
-        button->setFixedSize(80, 35);
+        button->setProperty("formName", QString::fromLatin1(b.name));
+        // The form's own context: every container shows the same three texts, as wide as they need.
+        button->setText(QCoreApplication::translate("tabform", b.text));
+        button->setMinimumSize(80, 35);
         grid->addWidget(button, 1, column++);
         QObject::connect(button, &QToolButton::clicked, container, b.slot);
     }

@@ -64,6 +64,8 @@ CDigitalChannelConfig::CDigitalChannelConfig(QWidget* parent) : CConfigPageBase(
     const auto combo = [this](const char* name) {
         auto* c = new QComboBox(this);
         c->setObjectName(QString::fromLatin1(name));
+        // The items come with each reply: the list grows to its longest one.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         return c;
     };
     m_channel = combo("comboBoxChannel");
@@ -123,6 +125,8 @@ CDigitalChannelConfig::CDigitalChannelConfig(QWidget* parent) : CConfigPageBase(
     const int widths[] = {70, 100, 100, 100, 100};
     for (int i = 0; i < 5; ++i)
         m_table->setColumnWidth(i, widths[i]);
+    for (int i = 0; i < 4; ++i)
+        m_table->horizontalHeader()->setSectionResizeMode(i, QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setSortIndicatorShown(true);
     m_table->verticalHeader()->hide();
@@ -229,10 +233,10 @@ void CDigitalChannelConfig::onUpdateConfig(int nType, long lDeviceID, int nChann
     m_decode->setVisible(decode);
     if (decode) {
         for (int i = 1; i <= 2; ++i)
-            m_decode->addItem(tr("RealPriority") + QString::number(i));
+            m_decode->addItem(tr("RealPriority") + QLatin1Char(' ') + QString::number(i));
         m_decode->addItem(tr("Middle"));
         for (int i = 1; i <= 4; ++i)
-            m_decode->addItem(tr("FlowPriority") + QString::number(i));
+            m_decode->addItem(tr("FlowPriority") + QLatin1Char(' ') + QString::number(i));
     }
     const bool timeMode = block.flag(kTimeModeSupported);
     m_sync->setVisible(!timeMode);

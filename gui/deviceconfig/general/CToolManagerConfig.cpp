@@ -27,7 +27,7 @@ CToolManagerConfig::CToolManagerConfig(QWidget* parent, bool withPages) : QWidge
     // Cancel leaves without a save: the button's second link.
     for (QObject* child : children()) {
         auto* button = qobject_cast<QAbstractButton*>(child);
-        if (button && button->text() == tr("Cancel"))
+        if (button && button->property("formName").toString() == QLatin1String("toolButtonCancel"))
             connect(button, &QAbstractButton::clicked, this, &CToolManagerConfig::returnToMainPanel);
     }
     connect(m_tabs, &QTabWidget::currentChanged, this, &CToolManagerConfig::onTabChanged);

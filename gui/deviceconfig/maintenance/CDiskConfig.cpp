@@ -111,7 +111,10 @@ CDiskConfig::CDiskConfig(QWidget* parent) : CConfigPageBase(parent)
     for (int b = 0; b < ButtonCount; ++b) {
         auto* button = new QToolButton(this);
         button->setText(tr(buttons[b].text));
-        button->setFixedSize(120, 30);
+        // At least the form's width, and as wide as the longest text of the column needs.
+        button->setMinimumSize(120, 30);
+        button->setFixedHeight(30);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         button->setProperty("formName", QString::fromLatin1(buttons[b].name));
         // The skin styles the action buttons by this name.
         button->setObjectName(QStringLiteral("EnableToolButton"));
@@ -138,6 +141,13 @@ CDiskConfig::CDiskConfig(QWidget* parent) : CConfigPageBase(parent)
     const int widths[] = {60, 80, 80, 70, 70, 130, 130};
     for (int c = 0; c < 7; ++c)
         m_table->setColumnWidth(c, widths[c]);
+    // The number, type, state and sizes as wide as their titles and values need (longer in some
+    // languages); the two times keep their width and wrap. The table takes the room the page has.
+    m_table->horizontalHeader()->setMinimumSectionSize(60);
+    for (int c = 0; c < 5; ++c)
+        m_table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    m_table->setWordWrap(true);
+    grid->setColumnStretch(0, 1);
 
     connect(m_table, &QTableView::clicked, this, &CDiskConfig::onClickedTableViewDisk);
     connect(cancel, &QToolButton::clicked, this, &CDiskConfig::returnToMainPanel);

@@ -4,7 +4,7 @@
 #include "deviceconfig/framework/ConfigIdSizes.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
 #include "widgets/DesktopSeams.h"
-#include "ground/FieldText.h"
+#include "ground/DeviceName.h"
 #include "ground/IDeviceConfigLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
@@ -366,9 +366,7 @@ bool COtherToolFunctionConfig::confirmUpgrade(const QString& firmware)
     IDeviceConfigLogic* library = logic();
     if (!library || library->getDeviceInfo(static_cast<int>(selection().device), &device) <= 0)
         device = Pelk_DeviceInfo();
-    const QString name = FieldText::read(device.Name);
-    const QString address = FieldText::read(device.Address);
-    const QString shown = name.isEmpty() ? address : address.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, address);
+    const QString shown = DeviceName::shown(device);
     const QString text = tr("Upgrade %1 with %2? The device restarts when the upgrade is done; keep it powered until "
                             "then.")
                              .arg(shown, firmware);

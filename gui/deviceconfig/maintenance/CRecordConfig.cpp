@@ -14,7 +14,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 CRecordConfig::CRecordConfig(QWidget* parent) : CConfigPageBase(parent)
@@ -80,34 +79,8 @@ CRecordConfig::CRecordConfig(QWidget* parent) : CConfigPageBase(parent)
     layout->addWidget(m_schedule->modeRow());
     layout->addLayout(grid);
     layout->addStretch();
-    m_notRead = new QLabel(tr("The settings could not be read from the device: there is nothing to apply"), this);
-    m_notRead->setObjectName(QStringLiteral("labelNotRead"));
-    m_notRead->setWordWrap(true);
-    m_notRead->hide();
-    layout->addWidget(m_notRead);
     layout->addLayout(pagebuttons::build(this, &CRecordConfig::onApply, &CRecordConfig::onOK,
                                          &CRecordConfig::returnToMainPanel));
-    for (QToolButton* button : findChildren<QToolButton*>()) {
-        const QString form = button->property("formName").toString();
-        if (form == QLatin1String("toolButtonApply") || form == QLatin1String("toolButtonOK"))
-            m_saveButtons.append(button);
-    }
-}
-
-void CRecordConfig::setReadable(bool readable)
-{
-    // A page whose settings were not read could only refuse a save: it offers none, and says
-    // why for as long as it is open, not only in a passing toast.
-    m_notRead->setVisible(!readable);
-    for (QToolButton* button : std::as_const(m_saveButtons))
-        button->setEnabled(readable);
-}
-
-void CRecordConfig::onNotifyUpdateResult(int nType, int nResult)
-{
-    CConfigPageBase::onNotifyUpdateResult(nType, nResult);
-    if (nType == configId())
-        setReadable(false);
 }
 
 void CRecordConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig)
@@ -125,7 +98,6 @@ void CRecordConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char
     m_usb->setChecked(fields.flag(CFG_OFFSET(Record, usbOn)));
     m_recordLen->setText(QString::number(fields.int32(CFG_OFFSET(Record, recordMinutes))));
     m_preRecord->setText(QString::number(fields.int32(CFG_OFFSET(Record, preRecordSeconds))));
-    setReadable(true);
     m_guard.clear();
     for (QCheckBox* box : {m_reduce, m_sd, m_usb})
         m_guard.remember(box->objectName(), box->isChecked());

@@ -6,13 +6,9 @@
 #include "deviceconfig/framework/CConfigPageBase.h"
 #include "deviceconfig/framework/CFieldGuard.h"
 
-#include <QList>
-
 class CWeekSchedule;
 class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QToolButton;
 
 class CRecordConfig : public CConfigPageBase
 {
@@ -28,7 +24,6 @@ signals:
 public slots:
     void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
     void onSaveConfig() override;
-    void onNotifyUpdateResult(int nType, int nResult) override;
     void onApply();
     void onOK();
 
@@ -37,7 +32,6 @@ private:
     bool checkAndSave();
     // Stores the page into the block and sends it; false when the schedule check refused.
     bool storeAndSend();
-    void setReadable(bool readable);
 
     CWeekSchedule* m_schedule = nullptr;
     QCheckBox* m_reduce = nullptr;
@@ -45,7 +39,5 @@ private:
     QCheckBox* m_usb = nullptr;
     QLineEdit* m_recordLen = nullptr;
     QLineEdit* m_preRecord = nullptr;
-    QLabel* m_notRead = nullptr;
-    QList<QToolButton*> m_saveButtons;
     CFieldGuard m_guard;
 };

@@ -194,7 +194,8 @@ TEST_F(LiveEveryVendor, PtzCommandsTheDevicesSdkLacksAreRefusedAtOnce)
 }
 
 // An ONVIF camera whose audio cannot be played (Opus) refuses the sound of its window with that
-// reason, and the window's sound stays off; one whose mu-law is played switches it on.
+// reason and names the format, and the window's sound stays off; one whose mu-law is played
+// switches it on.
 TEST_F(LiveEveryVendor, SoundOfAStreamWhoseAudioCannotBePlayedIsRefusedWithItsReason)
 {
     if (!m_rtspStarted)
@@ -204,8 +205,10 @@ TEST_F(LiveEveryVendor, SoundOfAStreamWhoseAudioCannotBePlayedIsRefusedWithItsRe
         const char* address; // one device per address: each case has its own name of the host
         int result;          // of the sound report
         int sounding;        // Pelk_Client_isSounding afterwards
+        int format;          // the audio format the report names
     };
-    for (const Case& c : {Case{"opus", "localhost", PELK_ERR_AUDIO_FORMAT, 0}, Case{"mulaw", "127.1", -1, 1}}) {
+    for (const Case& c : {Case{"opus", "localhost", PELK_ERR_AUDIO_FORMAT, 0, PELK_AUDIO_FORMAT_OPUS},
+                          Case{"mulaw", "127.1", -1, 1, PELK_AUDIO_FORMAT_UNNAMED}}) {
         SCOPED_TRACE(c.audio);
         CRtspServer rtsp;
         CRtspServer::Options options;
@@ -228,6 +231,7 @@ TEST_F(LiveEveryVendor, SoundOfAStreamWhoseAudioCannotBePlayedIsRefusedWithItsRe
                                              [device](const Event& e) { return e.type == 3 && e.kind == 19 && e.a == device; });
             EXPECT_EQ(report->p1, c.result);
             EXPECT_EQ(report->c, c.sounding);
+            EXPECT_EQ(report->format, c.format) << "a refusal names the format, so the operator learns what to set";
             EXPECT_EQ(report->d, 1) << "the window that asked";
         }
         EXPECT_EQ(Pelk_Client_isSounding(1), c.sounding);

@@ -46,6 +46,7 @@ struct Event {
     std::string text;
     std::string path;
     intptr_t p1 = 0;
+    int format = 0; // the audio format a sound report (3, 19) names
 };
 
 struct EventLog {
@@ -63,6 +64,8 @@ struct EventLog {
             event.text = reinterpret_cast<const char*>(p1);
         if (type == 3 && (kind == 12 || kind == 13) && c == -2 && p2)
             event.path = reinterpret_cast<const char*>(p2);
+        if (type == 3 && kind == 19)
+            event.format = static_cast<int>(p2);
         if (type == 8 && kind == 5 && p2) // this client's own disk-full alarm names the disk
             event.path = reinterpret_cast<const char*>(p2);
         std::lock_guard<std::mutex> lock(log->mutex);

@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QStackedLayout>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QFile>
@@ -75,6 +76,19 @@ protected:
         return cut;
     }
 
+    // The column titles of `table` from `first` on that their columns cut.
+    static QStringList cutTitles(const QTableView* table, int first)
+    {
+        const QHeaderView* header = table->horizontalHeader();
+        QStringList cut;
+        for (int column = first; column < header->count(); ++column) {
+            const QString title = table->model()->headerData(column, Qt::Horizontal).toString();
+            if (header->sectionSize(column) < header->fontMetrics().horizontalAdvance(title) + 8)
+                cut << title;
+        }
+        return cut;
+    }
+
     QTranslator m_translator;
 };
 
@@ -116,6 +130,27 @@ TEST_P(ShownTextsFit, DeviceConfigButtons)
     EXPECT_EQ(cutTexts(&window).join(QStringLiteral(" | ")).toStdString(), "");
 }
 
+// The Tool Manager's and the Disk Manager's buttons, and the Disk Manager's column titles, whole
+// at the window's usual size.
+TEST_P(ShownTextsFit, DeviceConfigToolAndDiskManagers)
+{
+    CDeviceConfigWidget window(nullptr);
+    window.resize(1200, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int function : {31, 26}) {
+        SCOPED_TRACE(function);
+        window.onFunctionSelected(function);
+        QWidget* page = window.pageOf(function);
+        ASSERT_EQ(window.stack()->currentWidget(), page);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cutTexts(page).join(QStringLiteral(" | ")).toStdString(), "");
+    }
+    auto* table = window.pageOf(26)->findChild<QTableView*>(QStringLiteral("tableViewDisk"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(cutTitles(table, 0).join(QStringLiteral(" | ")).toStdString(), "");
+}
+
 // The Device Manager's two tables at the window's default width and maximised: every column
 // title is whole, and the room of a wide window goes to the texts, not to the last column.
 TEST_P(ShownTextsFit, DeviceManagerColumnTitles)
@@ -132,13 +167,7 @@ TEST_P(ShownTextsFit, DeviceManagerColumnTitles)
             auto* table = window.findChild<QTableView*>(QLatin1String(name));
             ASSERT_NE(table, nullptr);
             QHeaderView* header = table->horizontalHeader();
-            QStringList cut;
-            for (int column = 1; column < header->count(); ++column) {
-                const QString title = table->model()->headerData(column, Qt::Horizontal).toString();
-                if (header->sectionSize(column) < header->fontMetrics().horizontalAdvance(title) + 8)
-                    cut << title;
-            }
-            EXPECT_EQ(cut.join(QStringLiteral(" | ")).toStdString(), "");
+            EXPECT_EQ(cutTitles(table, 1).join(QStringLiteral(" | ")).toStdString(), "");
             // The table ends at its right edge: no scroll bar for the columns.
             EXPECT_LE(header->length(), table->viewport()->width() + 1);
         }

@@ -115,8 +115,8 @@ TEST_F(BatchUpgradeWidget, EachDeviceEndsWithItsOwnResultAndUpgradeComesBack)
     EXPECT_EQ(cell(offline, kProgressColumn).data().toString(), QStringLiteral("Upgrade Failed"));
     EXPECT_EQ(cell(offline, kProgressColumn).data(ItemRole::UpgradeProgress).toInt(), CItemProcessbarDelegate::kFailed);
     EXPECT_EQ(cell(offline, kResultColumn).data().toString(), QStringLiteral("Device is not connected"));
-    EXPECT_TRUE(toastText().startsWith(QStringLiteral("Device:127.0.0.7"))
-                || toastText().startsWith(QStringLiteral("Device:127.0.1.71")))
+    EXPECT_TRUE(toastText().startsWith(QStringLiteral("Device: Sim7"))
+                || toastText().startsWith(QStringLiteral("Device: Away (127.0.1.71)")))
         << toastText().toStdString();
 }
 
@@ -129,7 +129,7 @@ TEST_F(BatchUpgradeWidget, AFileUnderAPathWithMultiByteCharactersUpgrades)
     upgradeAll(firmware(m_folder.path() + QStringLiteral("/\u56fa\u4ef6 \u00e9t\u00e9")));
     EXPECT_EQ(cell(devices[0], kProgressColumn).data().toString(), QStringLiteral("Upgrade Success"))
         << cell(devices[0], kResultColumn).data().toString().toStdString();
-    EXPECT_EQ(toastText(), QStringLiteral("Device:127.0.0.81 Upgrade Success"));
+    EXPECT_EQ(toastText(), QStringLiteral("Device: Sim81 (127.0.0.81) Upgrade Success"));
 }
 
 TEST_F(BatchUpgradeWidget, MissingFileNoTickedDeviceOrALongPathAreRefused)

@@ -355,7 +355,7 @@ TEST_F(GlobalLogicEvents, ADiskFullStopOfThisClientReachesTheOperatorAsAnAlarmAn
     fire(8, PELK_ALARM_DISK_FULL, 0, -1, 1773480060, 1, ptr(disk.constData()), 2);
 
     ASSERT_TRUE(waitUntil([&] { return list->rowCount() == 2; }));
-    EXPECT_EQ(list->item(0, 2)->text().trimmed(), QStringLiteral("Disk Full Happen"));
+    EXPECT_EQ(list->item(0, 2)->text(), QStringLiteral("Disk Full")) << "a state, not an event that happens";
     EXPECT_EQ(list->item(0, 4)->text(), QStringLiteral("/media/rec1, /media/rec2")) << "the disks, where a device's name goes";
     EXPECT_EQ(list->item(0, 5)->text(), QString()) << "no channel";
     EXPECT_EQ(list->item(1, 4)->text(), QStringLiteral("/media/rec1"));

@@ -93,19 +93,24 @@ QStringList tileMenu(CDisplayWidget& display, int index)
 
 TEST(DisplayMenu, EntriesDependOnTheKindAndThePlayingTile)
 {
+    enum State { Idle, Playing, Lost, Reconnecting };
     struct Case
     {
         const char* what;
         int kind;
         int base;
-        bool playing;
+        State state;
         QStringList expected;
     };
+    // A tile that holds a camera names it and offers Close: a lost or reconnecting one has no
+    // tool bar, and its menu is the operator's way to it.
     const Case cases[] = {
-        {"live, idle tile", CDisplayWidget::LiveTiles, 64, false, {"Close All Video"}},
-        {"live, playing tile", CDisplayWidget::LiveTiles, 64, true, {"Close All Video", "Digital Zoom[]"}},
-        {"playback, idle tile", CDisplayWidget::PlaybackTiles, 256, false, {}},
-        {"playback, playing tile", CDisplayWidget::PlaybackTiles, 256, true, {"Digital Zoom[]", "Audio[]"}},
+        {"live, idle tile", CDisplayWidget::LiveTiles, 64, Idle, {"Close All Video"}},
+        {"live, playing tile", CDisplayWidget::LiveTiles, 64, Playing, {"Gate", "Close", "Close All Video", "Digital Zoom[]"}},
+        {"live, lost tile", CDisplayWidget::LiveTiles, 64, Lost, {"Gate", "Close", "Close All Video"}},
+        {"live, reconnecting tile", CDisplayWidget::LiveTiles, 64, Reconnecting, {"Gate", "Close", "Close All Video"}},
+        {"playback, idle tile", CDisplayWidget::PlaybackTiles, 256, Idle, {}},
+        {"playback, playing tile", CDisplayWidget::PlaybackTiles, 256, Playing, {"Digital Zoom[]", "Audio[]"}},
     };
     for (const Case& c : cases) {
         CDisplayWidget display(CGlobalLogic::instance(), nullptr, c.kind, c.base, 4);
@@ -113,10 +118,52 @@ TEST(DisplayMenu, EntriesDependOnTheKindAndThePlayingTile)
         display.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
         EXPECT_EQ(display.createdPlayWindows(), 4) << c.what;
-        if (c.playing)
-            display.videoWnd()->layoutModel()->opened(2, 1, 2);
+        CVideoWnd* grid = display.videoWnd();
+        grid->setTitleSource([](int, int) { return QStringLiteral("Gate"); });
+        CLiveLayoutModel* layout = grid->layoutModel();
+        switch (c.state) {
+        case Idle:
+            break;
+        case Playing:
+            layout->opened(2, 1, 2);
+            break;
+        case Lost:
+            layout->opened(2, 1, 2);
+            layout->lost(2, 1, 2, 0);
+            break;
+        case Reconnecting:
+            layout->ask(2, 1, 2, 0);
+            layout->reconnecting(2, 1, 2, -1);
+            break;
+        }
         EXPECT_EQ(tileMenu(display, 2), c.expected) << c.what;
     }
+}
+
+// Close in a lost tile's menu stops that tile's window, as its tool bar's Close would.
+TEST(DisplayMenu, CloseInALostTilesMenuStopsItsWindow)
+{
+    CDisplayWidget display(CGlobalLogic::instance(), nullptr, CDisplayWidget::LiveTiles, 64, 4);
+    display.resize(800, 600);
+    display.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+    CLiveLayoutModel* layout = display.videoWnd()->layoutModel();
+    layout->opened(3, 1, 2);
+    layout->lost(3, 1, 2, 0);
+    QList<int> stopped;
+    QObject::connect(&display, &CDisplayWidget::stopVideo, &display, [&](int window) { stopped << window; });
+    const auto connection = QObject::connect(&display, &CDisplayWidget::menuAboutToShow, &display, [&](QMenu* menu) {
+        QTimer::singleShot(0, menu, [menu] {
+            for (QAction* action : menu->actions())
+                if (action->text() == QLatin1String("Close"))
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        });
+    });
+    auto* tile = display.videoWnd()->wndWidget(display.videoWnd()->wndHandleAt(3));
+    QWidget* area = tile->findChild<QWidget*>(QStringLiteral("CSubWidget"));
+    QTest::mouseClick(area, Qt::RightButton, {}, area->rect().center());
+    QObject::disconnect(connection);
+    EXPECT_EQ(stopped, QList<int>{67});
 }
 
 // The windows of an "open all" are reported open together and shown a few per turn of the event

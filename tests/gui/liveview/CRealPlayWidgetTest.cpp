@@ -552,7 +552,7 @@ TEST_F(LivePage, ABasicOnlyCameraPlaysOnceItsDeviceAllowsBasic)
 }
 
 // The Audio button of a tile whose camera sends audio nothing here plays (Opus) does not stay on
-// over silence: it goes off again and the operator reads why.
+// over silence: it goes off again and the operator reads why and what to set.
 TEST_F(LivePage, AnAudioFormatThatCannotBePlayedTurnsTheAudioButtonOffAndSaysWhy)
 {
     REQUIRE_RTSP_SERVER();
@@ -573,7 +573,8 @@ TEST_F(LivePage, AnAudioFormatThatCannotBePlayedTurnsTheAudioButtonOffAndSaysWhy
                      [&](const QString& text) { notices << text; });
     QToolButton* audio = tile(page, 0)->audioButton();
     QTest::mouseClick(audio, Qt::LeftButton);
-    const QString why = QStringLiteral("Gate camera channel 1: the sound cannot be played, its audio format is not supported.");
+    // Named as a refused video is: the format, and what to set on the camera instead.
+    const QString why = QStringLiteral("Gate camera channel 1: the sound cannot be played. Opus: set the camera to G.711 or AAC.");
     EXPECT_TRUE(waitUntil([&] { return notices.contains(why); }, kRealPlayBudgetMs)) << notices.join('|').toStdString();
     EXPECT_TRUE(waitUntil([&] { return !audio->isChecked(); }, kRealPlayBudgetMs));
     EXPECT_FALSE(tile(page, 0)->isSoundOn());
@@ -1201,6 +1202,33 @@ TEST_F(LivePageSplit, ASmallerSplitStopsWhatOnlyItsHiddenTilesPlayed)
     EXPECT_EQ(windowsShowing(m_facade, id, 10), QList<int>{4});
     EXPECT_TRUE(waitUntil([&] { return markedLive(m_models, id, 16) == QList<int>{0, 1, 2, 3, 10}; }, kRealPlayBudgetMs));
     EXPECT_TRUE(waitUntil([&] { return previewWindows(m_user.path()) == QList<int>{0, 1, 2, 3, 4}; }, kRealPlayBudgetMs));
+}
+
+// The notice of recording windows a smaller split hides stays on one line: runs of windows are
+// ranges, and a list that would still run off the screen becomes a count.
+TEST(HiddenRecordingNotice, NumbersFoldIntoRangesOrACount)
+{
+    QList<int> everyOther;
+    for (int window = 1; window < 64; window += 2)
+        everyOther << window;
+    QList<int> fromSeventeen;
+    for (int window = 16; window < 64; ++window)
+        fromSeventeen << window;
+    const struct {
+        QList<int> windows;
+        const char* text;
+    } cases[] = {
+        {{4}, "Window 5 records and plays on, hidden by the split: a larger split shows it."},
+        {{12, 9}, "Windows 10, 13 record and play on, hidden by the split: a larger split shows them."},
+        {fromSeventeen, "Windows 17\u201364 record and play on, hidden by the split: a larger split shows them."},
+        {{0, 1, 2, 5, 6, 9, 10, 11, 12}, "Windows 1\u20133, 6, 7, 10\u201313 record and play on, hidden by the split: "
+                                        "a larger split shows them."},
+        {everyOther, "32 windows record and play on, hidden by the split: a larger split shows them."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CRealPlayWidget::hiddenRecordingText(c.windows).toStdString(), QString::fromUtf8(c.text).toStdString());
+    }
 }
 
 // A window its plan records and one the operator records are what they were opened for: a

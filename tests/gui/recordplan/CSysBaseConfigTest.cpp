@@ -372,6 +372,9 @@ TEST_F(SysBaseConfig, AStoredLocaleShowsItsLanguageAndAnUneditedApplyKeepsIt)
         CAppSettings::setLanguage(QLatin1String(c.stored));
         open();
         EXPECT_EQ(m_window->basePage()->languageList()->currentData().toString(), QLatin1String(c.shown));
+        // A translation named after a locale shows its language's own name, not the file's.
+        QComboBox* list = m_window->basePage()->languageList();
+        EXPECT_EQ(list->itemText(list->findData(QStringLiteral("de_DE"))), QStringLiteral("Deutsch"));
         apply();
         EXPECT_EQ(toastText(), QStringLiteral("Success!"));
         EXPECT_EQ(CAppSettings::getLanguage(), QLatin1String(c.stored));

@@ -128,10 +128,11 @@ TEST(LoadingOverlay, UpgradeStatesShowProgressAndEndWithAToast)
         int error;
         const char* text;
     } failures[] = {
-        {0, "Device:192.0.2.10 Upgrade Failed"},
-        {-11805, "Device:192.0.2.10 Upgrade Failed: Invalid Format"},
-        {-11700, "Device:192.0.2.10 Upgrade Failed: The device could not complete the upgrade"},
-        {-12345, "Device:192.0.2.10 Upgrade Failed: the device answered with code -12345, which this client does not know"},
+        {0, "Device: Gate (192.0.2.10) Upgrade Failed"},
+        {-11805, "Device: Gate (192.0.2.10) Upgrade Failed: Invalid Format"},
+        {-11700, "Device: Gate (192.0.2.10) Upgrade Failed: The device could not complete the upgrade"},
+        {-12345, "Device: Gate (192.0.2.10) Upgrade Failed: the device answered with code -12345, which this client does "
+                 "not know"},
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.error);
@@ -159,7 +160,7 @@ TEST(LoadingOverlay, UpgradeStatesShowProgressAndEndWithAToast)
     EXPECT_TRUE(picture->isVisible());
     page.setEnabled(true);
 
-    page.showUpgradeProgress(987654, 0, 0, 0, 1); // no record: an empty address
+    page.showUpgradeProgress(987654, 0, 0, 0, 1); // no record: no name
     EXPECT_EQ(FancyMessageBox::instance()->text(), QStringLiteral("Device: Upgrade Success"));
     FancyMessageBox::release();
     facade->removeDevice(device);

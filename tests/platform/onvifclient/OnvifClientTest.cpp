@@ -502,12 +502,15 @@ TEST(OnvifRtspAudio, MuLawAndAacArriveAsTheToneTheyCarryOtherFormatsAreNamed)
     struct Case {
         const char* audio; // the server's --audio
         int state;         // Onvif_GetStreamAudio
+        int format;        // Onvif_GetStreamAudioFormat: the dropped audio's name
     };
     // Skipped at the start: a decoder's priming samples and the resampler's delay.
     constexpr size_t kSettle = 1600;
     constexpr size_t kMeasured = 8000;
-    for (const Case& c : {Case{"alaw", ONVIF_AUDIO_CARRIED}, Case{"mulaw", ONVIF_AUDIO_CARRIED},
-                          Case{"aac", ONVIF_AUDIO_CARRIED}, Case{"opus", ONVIF_AUDIO_UNSUPPORTED}}) {
+    for (const Case& c : {Case{"alaw", ONVIF_AUDIO_CARRIED, ONVIF_AUDIO_FORMAT_NONE},
+                          Case{"mulaw", ONVIF_AUDIO_CARRIED, ONVIF_AUDIO_FORMAT_NONE},
+                          Case{"aac", ONVIF_AUDIO_CARRIED, ONVIF_AUDIO_FORMAT_NONE},
+                          Case{"opus", ONVIF_AUDIO_UNSUPPORTED, ONVIF_AUDIO_FORMAT_OPUS}}) {
         SCOPED_TRACE(c.audio);
         CRtspServer rtsp;
         CRtspServer::Options options;
@@ -518,6 +521,7 @@ TEST(OnvifRtspAudio, MuLawAndAacArriveAsTheToneTheyCarryOtherFormatsAreNamed)
         ASSERT_GT(login.Login(), 0);
         ASSERT_GT(login.StartStream(stream), 0);
         EXPECT_EQ(Onvif_GetStreamAudio(stream.handle), c.state);
+        EXPECT_EQ(Onvif_GetStreamAudioFormat(stream.handle), c.format);
         if (c.state != ONVIF_AUDIO_CARRIED) {
             EXPECT_TRUE(stream.recorder.WaitFor([&] { return stream.frames >= 50; })) << "the video plays";
             std::lock_guard<std::mutex> lock(stream.recorder.Mutex());

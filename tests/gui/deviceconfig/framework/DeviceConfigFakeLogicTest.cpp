@@ -6,15 +6,23 @@
 #include "deviceconfig/framework/CConfigPageBase.h"
 #include "deviceconfig/framework/CDeviceConfigPanel.h"
 #include "deviceconfig/framework/CDeviceConfigWidget.h"
+#include "deviceconfig/framework/ConfigIdSizes.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
+#include "deviceconfig/framework/ConfigPageTable.h"
 #include "widgets/CButtonPanel.h"
 #include "widgets/FancyMessageBox.h"
 
+#include <QLabel>
+#include <QStackedLayout>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -198,6 +206,126 @@ TEST_F(DeviceConfigOnFakeLogic, TheSelectedDeviceThatDroppedIsSelectedAgainWhenI
         answerPanel();
         EXPECT_TRUE(panelWorks());
     }
+}
+
+// A read that fails or cannot be read leaves every page with nothing to save: on each page of
+// the window, its own or the tab in front of a container, Apply and OK are greyed and a line
+// beside them says why, while Cancel still leads out; the next read that succeeds gives them
+// back. Containers follow their tab in front.
+TEST_F(DeviceConfigOnFakeLogic, EveryPageWhoseReadFailedGreysApplyAndOkAndSaysWhy)
+{
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    emit m_window->bindDeviceChannel(kFakeDevice, 0);
+    // A device that offers every function: each tab shows.
+    for (const FakeDeviceConfigLogic::Read& read : m_logic.reads) {
+        if (read.id != cfg::IdSystemFunction)
+            continue;
+        std::fill(read.buffer, read.buffer + read.size, '\1');
+        emit m_logic.deviceConfigUpdated(read.device, read.channel, read.id, read.buffer, read.size, 1);
+    }
+
+    auto formButton = [](QWidget* holder, const char* form) -> QToolButton* {
+        for (QToolButton* b : holder->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+            if (b->property("formName").toString() == QLatin1String(form))
+                return b;
+        return nullptr;
+    };
+    // The page's newest read of its own block, answered with `result` (a block of its size).
+    auto answer = [&](CConfigPageBase* page, int result) {
+        for (auto read = m_logic.reads.rbegin(); read != m_logic.reads.rend(); ++read) {
+            if (read->id != page->configId())
+                continue;
+            if (result > 0)
+                std::fill(read->buffer, read->buffer + read->size, '\0');
+            emit m_logic.deviceConfigUpdated(read->device, read->channel, read->id, read->buffer,
+                                             result == PELK_ERR_INVALID_PARAM ? read->size - 1 : read->size,
+                                             result == PELK_ERR_INVALID_PARAM ? 1 : result);
+            return true;
+        }
+        return false;
+    };
+    // A failed read and an answer of the wrong size, each followed by a good read.
+    const int failures[] = {PELK_ERR_TIMEOUT, PELK_ERR_INVALID_PARAM};
+
+    std::set<std::string> checked;
+    std::set<std::string> withoutApply;
+    int count = 0;
+    const cfg::PageRow* rows = cfg::pageRows(count);
+    for (int i = 0; i < count; ++i) {
+        if (rows[i].group == 0)
+            continue;
+        QWidget* holder = m_window->pageOf(rows[i].function);
+        ASSERT_NE(holder, nullptr);
+        const std::string name = holder->metaObject()->className();
+        QToolButton* apply = formButton(holder, "toolButtonApply");
+        QToolButton* ok = formButton(holder, "toolButtonOK");
+        QToolButton* cancel = formButton(holder, "toolButtonCancel");
+        if (!apply) {
+            withoutApply.insert(name);
+            continue;
+        }
+        ASSERT_NE(ok, nullptr) << name;
+        ASSERT_NE(cancel, nullptr) << name;
+        auto* line = holder->findChild<QLabel*>(QStringLiteral("labelNotRead"), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(line, nullptr) << name;
+
+        m_window->onFunctionSelected(rows[i].function);
+        ASSERT_EQ(m_window->stack()->currentWidget(), holder) << name;
+        auto* tabs = qobject_cast<CConfigPageBase*>(holder)
+                         ? nullptr
+                         : holder->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        const int pages = tabs ? tabs->count() : 1;
+        for (int tab = 0; tab < pages; ++tab) {
+            if (tabs)
+                tabs->setCurrentIndex(tab);
+            auto* page = tabs ? qobject_cast<CConfigPageBase*>(tabs->widget(tab)) : qobject_cast<CConfigPageBase*>(holder);
+            if (!page)
+                continue;
+            const std::string pageName = page->metaObject()->className();
+            for (int failure : failures) {
+                SCOPED_TRACE(pageName + " " + std::to_string(failure));
+                // A page that takes answers of any size has no wrong size.
+                if (failure == PELK_ERR_INVALID_PARAM && cfg::blockSize(page->configId()) <= 0)
+                    continue;
+                // Each show reads anew.
+                page->hide();
+                page->show();
+                ASSERT_TRUE(answer(page, failure));
+                EXPECT_TRUE(page->isEnabled());
+                EXPECT_FALSE(apply->isEnabled());
+                EXPECT_FALSE(ok->isEnabled());
+                EXPECT_TRUE(cancel->isEnabled());
+                EXPECT_TRUE(line->isVisible());
+                EXPECT_EQ(line->text(),
+                          QStringLiteral("The settings could not be read from the device: there is nothing to apply"));
+                page->hide();
+                page->show();
+                ASSERT_TRUE(answer(page, 1));
+                // (A page busy with a block it cannot show is disabled as a whole, buttons and all.)
+                EXPECT_TRUE(apply->isEnabledTo(holder));
+                EXPECT_TRUE(ok->isEnabledTo(holder));
+                EXPECT_FALSE(line->isVisible());
+            }
+            checked.insert(pageName);
+        }
+        // A failed tab greys the container's buttons only while it is in front.
+        if (tabs && tabs->count() > 1) {
+            SCOPED_TRACE(name + " tabs");
+            tabs->setCurrentIndex(0);
+            ASSERT_TRUE(answer(qobject_cast<CConfigPageBase*>(tabs->widget(0)), PELK_ERR_TIMEOUT));
+            EXPECT_FALSE(apply->isEnabled());
+            tabs->setCurrentIndex(1);
+            EXPECT_TRUE(apply->isEnabled()) << "the tab in front has not failed";
+            EXPECT_FALSE(line->isVisible());
+        }
+        m_window->onReturnMainPanel();
+    }
+    // Only the pages that save nothing have no Apply; every other page was tried.
+    EXPECT_EQ(withoutApply, (std::set<std::string>{"CSystemVersion", "CDiskConfig"}));
+    for (const char* page : {"CSystemConfig", "CRecordConfig", "CNetTCPIPConfig", "CEncodeMediaConfig", "CVDMotionDetect",
+                             "CResumeDefaultConfig", "CAlarmInputConfig", "CExceptionHandling"})
+        EXPECT_TRUE(checked.count(page)) << page;
 }
 
 // A start the library refuses sends no progress at all: the window says so at once instead of

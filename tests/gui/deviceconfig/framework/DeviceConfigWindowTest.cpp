@@ -80,7 +80,11 @@ TEST_F(DeviceConfigWindow, AFailedReadLeavesNothingToSave)
     EXPECT_TRUE(toast().startsWith(QStringLiteral("Motion Detect Get Config "))) << toast().toStdString();
     EXPECT_FALSE(page->blockLoaded());
     ASSERT_EQ(sim().Control(QStringLiteral("config fail %1 off").arg(kMotion)), "ok");
-    QTest::mouseClick(button(m_window->pageOf(23), QStringLiteral("Apply")), Qt::LeftButton);
+    QToolButton* apply = button(m_window->pageOf(23), QStringLiteral("Apply"));
+    EXPECT_FALSE(apply->isEnabled());
+    QTest::mouseClick(apply, Qt::LeftButton);
+    // What a caller of the container's Apply would still ask is refused by the page all the same.
+    qobject_cast<CVideoDetectConfig*>(m_window->pageOf(23))->onApply();
     EXPECT_TRUE(toast().startsWith(QStringLiteral("Motion Detect Save Config"))) << toast().toStdString();
     EXPECT_EQ(writes(kMotion), 0);
     EXPECT_FALSE(historyHas(QStringLiteral("config %1 0").arg(kMotion)));

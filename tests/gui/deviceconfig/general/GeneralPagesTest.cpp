@@ -377,7 +377,7 @@ const std::vector<EditCase>& edits()
 // An answer the client cannot read (a count beyond its list, an object larger than any a
 // device sends) is said to be one, the page shows no values of its own making in its place, and
 // Apply says that nothing was read instead of writing anything.
-TEST_F(GeneralPages, AnAnswerTheClientCannotReadLeavesTheSystemPageEmptyAndApplySaysSo)
+TEST_F(GeneralPages, AnAnswerTheClientCannotReadLeavesTheSystemPageEmptyAndGreysApplyWithTheReason)
 {
     const char* const answers[] = {"config put 31037 -1 languageCount 999", "config put 31037 -1 videoStandardCount -5",
                                    "config pad 31037 -1 4194304"};
@@ -399,10 +399,18 @@ TEST_F(GeneralPages, AnAnswerTheClientCannotReadLeavesTheSystemPageEmptyAndApply
             EXPECT_EQ(edit->text().trimmed(), QString()) << edit->objectName().toStdString();
             EXPECT_FALSE(edit->isEnabled());
         }
+        // Apply and OK are greyed, with the reason beside them; a click sends nothing.
         const int written = writes(2, 31037);
+        EXPECT_FALSE(buttonOf(page, QStringLiteral("Apply"))->isEnabled());
+        EXPECT_FALSE(buttonOf(page, QStringLiteral("OK"))->isEnabled());
+        auto* notice = page->findChild<QLabel*>(QStringLiteral("labelNotRead"));
+        ASSERT_NE(notice, nullptr);
+        // (The page may have gone back to the main panel: it showed the other device's values.)
+        EXPECT_TRUE(notice->isVisibleTo(page));
+        EXPECT_EQ(notice->text(), QStringLiteral("The settings could not be read from the device: there is nothing to apply"));
         FancyMessageBox::instance()->setText(QString());
         apply();
-        EXPECT_EQ(toast(), QStringLiteral("System Save Config The settings were not read from the device; nothing was sent"));
+        EXPECT_EQ(toast(), QString());
         QTest::qWait(200);
         EXPECT_EQ(writes(2, 31037), written);
     }

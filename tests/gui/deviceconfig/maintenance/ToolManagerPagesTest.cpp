@@ -301,8 +301,9 @@ TEST_F(ToolManagerPages, AnUpgradeAsksFirstNeedsItsFileAndEndsWithItsReason)
     answerNextQuestion(QStringLiteral("No"), &asked, &question);
     QTest::mouseClick(tool(page, "toolButtonOnlineUpgrade"), Qt::LeftButton);
     EXPECT_TRUE(asked);
-    // The question names the device it would upgrade.
-    EXPECT_TRUE(question.contains(QLatin1String("Upgrade Sim (127.0.0.1) with V4.1?"))) << question.toStdString();
+    // The question names the device it would upgrade, and the failure names it alike.
+    const QString named = QStringLiteral("Sim (127.0.0.1)");
+    EXPECT_TRUE(question.contains(QLatin1String("Upgrade ") + named + QLatin1String(" with V4.1?"))) << question.toStdString();
     QTest::qWait(200);
     EXPECT_FALSE(history().join(QLatin1Char(' ')).contains(QLatin1String("upgrade online")));
     EXPECT_EQ(m_window->stack()->currentWidget(), m_window->pageOf(31));
@@ -313,7 +314,7 @@ TEST_F(ToolManagerPages, AnUpgradeAsksFirstNeedsItsFileAndEndsWithItsReason)
     ASSERT_TRUE(waitUntil([] { return history().contains(QStringLiteral("upgrade online NVR_HI_V4.1")); }, kBudgetMs));
     // The failure stays on screen until it is closed, not a toast gone after three seconds.
     ASSERT_TRUE(waitUntil([] { return !upgradeFailure().isEmpty(); }, 60000));
-    EXPECT_EQ(upgradeFailure(), QStringLiteral("Device:127.0.0.1 Upgrade Failed: Invalid Format"));
+    EXPECT_EQ(upgradeFailure(), QStringLiteral("Device: ") + named + QStringLiteral(" Upgrade Failed: Invalid Format"));
     closeUpgradeFailure();
     CDeviceConfigPanel* panel = m_window->panel();
     EXPECT_TRUE(panel->group(CDeviceConfigPanel::GroupGeneral)->isEnabled());
@@ -424,7 +425,7 @@ TEST_F(ToolManagerPages, AFirmwarePathIsTakenWholeUpToTheLibrarysLimitAndRefused
         QTest::mouseClick(tool(page, "toolButtonLocalUpgrade"), Qt::LeftButton);
         ASSERT_TRUE(waitUntil(ended, 60000));
         EXPECT_TRUE(waitUntil([] { return !upgradeFailure().isEmpty(); }, kBudgetMs));
-        EXPECT_EQ(upgradeFailure().toStdString(), "Device:127.0.0.1 Upgrade Failed: Invalid Format");
+        EXPECT_EQ(upgradeFailure().toStdString(), "Device: Sim (127.0.0.1) Upgrade Failed: Invalid Format");
         closeUpgradeFailure();
         ASSERT_EQ(sim().Control(QStringLiteral("upgrade ok")), "ok");
     }

@@ -38,9 +38,14 @@ TEST_F(TcpIpRtsp, NothingIsSentWhileTheReadIsPendingOrFailedOrForAnotherDevice)
     ASSERT_EQ(sim().Control(QStringLiteral("config fail 31002 off")), "ok");
     ASSERT_EQ(sim().Control(QStringLiteral("history clear")), "ok");
     clearToast();
+    // Apply and OK are greyed; what the container would still be asked refuses all the same.
+    EXPECT_FALSE(applyOf(network)->isEnabled());
+    EXPECT_FALSE(button(network, QStringLiteral("OK"))->isEnabled());
     QTest::mouseClick(applyOf(network), Qt::LeftButton);
+    EXPECT_EQ(toast(), QString());
+    network->onApply();
     EXPECT_EQ(toast(), notRead);
-    QTest::mouseClick(button(network, QStringLiteral("OK")), Qt::LeftButton);
+    network->onOk();
     EXPECT_EQ(m_window->stack()->currentWidget(), m_window->panel());
 
     // A pending read.
