@@ -199,6 +199,16 @@ int CRealPlayWidget::hiddenRecordingWindow(int device, int channel) const
     return -1;
 }
 
+int CRealPlayWidget::recordingWindow(int device, int channel) const
+{
+    for (const sPlayingWnd& wnd : CGlobalData::instance()->getPlayingWnds()) {
+        if (wnd.deviceId == device && wnd.channel == channel
+            && (m_logic->isRecording(wnd.wnd) || m_logic->recordsByPlan(wnd.wnd)))
+            return wnd.wnd;
+    }
+    return -1;
+}
+
 int CRealPlayWidget::activeWindow() const
 {
     return m_baseWindow + qMax(0, m_display->videoWnd()->activeWndIndex());
@@ -287,15 +297,18 @@ void CRealPlayWidget::onRealPlay(long lDeviceID, int nChannel, int stream, int n
 void CRealPlayWidget::onStopRealPlay(long lDeviceID, int nChannel)
 {
     const int device = static_cast<int>(lDeviceID);
-    // No tile goes away for a camera that records where the split hides it: its recording
-    // ends only when the operator says so.
+    // A double-click on a playing camera stops it; a camera that records (shown, or where the
+    // split hides it) is not stopped unasked: its recording ends only when the operator says so,
+    // and a window its plan records would otherwise stay empty after the next start.
     const int hidden = hiddenRecordingWindow(device, nChannel);
-    if (hidden >= 0
-        && CMessageBox::question(window(), tr("Prompt"),
-                                 tr("The camera records in window %1, hidden by the split. Stop it?").arg(hidden + 1),
-                                 tr("Yes"), tr("No"))
-               != 0)
-        return;
+    const int recording = hidden >= 0 ? hidden : recordingWindow(device, nChannel);
+    if (recording >= 0) {
+        const QString question =
+            hidden >= 0 ? tr("The camera records in window %1, hidden by the split. Stop it?").arg(hidden + 1)
+                        : tr("The camera records in window %1. Stop it?").arg(recording + 1);
+        if (CMessageBox::question(window(), tr("Prompt"), question, tr("Yes"), tr("No")) != 0)
+            return;
+    }
     m_logic->stopPreview(device, nChannel);
 }
 

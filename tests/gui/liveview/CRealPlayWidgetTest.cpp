@@ -1156,6 +1156,45 @@ TEST_F(LivePageSplit, AWindowThatRecordsPlaysOnHiddenAndTheOperatorIsTold)
         EXPECT_EQ(playing(page, index), index == kPlanned) << index;
 }
 
+// A double-click on a playing camera stops it, but not unasked where its window records by plan
+// in view: the plan would record nothing from then on, and after the next start the window
+// would stay empty. No keeps it playing and recording; Yes stops it. A camera whose window
+// records nothing stops at once.
+TEST_F(LivePageSplit, ADoubleClickOnACameraWhoseWindowRecordsAsksBeforeItStops)
+{
+    constexpr int kPlanned = 1;
+    planWholeDay(kPlanned);
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.69", 4);
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    playChannels(page, id, 2);
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(kPlanned) == 1; }, kRecordBudgetMs));
+
+    QString asked;
+    onNextModal<CMessageBox>([&asked](CMessageBox* box) {
+        if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            asked = text->text();
+        pressEscape(box);
+    });
+    doubleClickChannel(page, id, kPlanned);
+    EXPECT_EQ(asked, QStringLiteral("The camera records in window 2. Stop it?"));
+    EXPECT_EQ(windowsShowing(m_facade, id, kPlanned), QList<int>{kPlanned});
+    EXPECT_TRUE(playing(page, kPlanned));
+    EXPECT_EQ(m_facade->isRecording(kPlanned), 1);
+
+    doubleClickChannel(page, id, 0);
+    EXPECT_TRUE(waitUntil([&] { return windowsShowing(m_facade, id, 0).isEmpty() && !playing(page, 0); },
+                          kRealPlayBudgetMs));
+
+    onNextModal<CMessageBox>(pressYes);
+    doubleClickChannel(page, id, kPlanned);
+    EXPECT_TRUE(waitUntil([&] {
+        return windowsShowing(m_facade, id, kPlanned).isEmpty() && m_facade->isRecording(kPlanned) == 0
+            && !playing(page, kPlanned);
+    }, kRecordBudgetMs));
+}
+
 namespace {
 
 // The start-up's pages: a live page made and given its split as the preview file says.
