@@ -289,8 +289,11 @@ QString recordRemark(int code, int why, bool manual)
 
 void CGlobalLogic::writeRecordLog(int device, int channel, int code, int why, bool manual)
 {
-    // After the program's end was logged, the library's own stops while it shuts down are no news.
-    if (m_recordLogEnded.load())
+    // After the program's end was logged, the stops that follow while it shuts down are no
+    // news; a recording that starts afterwards means the program went on.
+    if (code == PELK_OP_START_RECORD)
+        m_recordLogEnded = false;
+    else if (m_recordLogEnded.load())
         return;
     writeOperationLog(code, device, channel, recordRemark(code, why, manual));
 }

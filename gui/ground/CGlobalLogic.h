@@ -337,7 +337,7 @@ public:
     // for the operator's own recording. Rows the operator did not cause say what did.
     void writeRecordLog(int device, int channel, int code, int why = PELK_RECORD_STOP_ASKED, bool manual = false);
     // The program ends: a "Stop Record" row for each window that records; the recordings' own
-    // stops, which follow while the library shuts down, are not logged again.
+    // stops, which follow while the program shuts down, are not logged again.
     void logRecordingsEndWithTheProgram();
 
     // Download progress of events (3, 10) and (3, 11), re-emitted with copies of both texts.

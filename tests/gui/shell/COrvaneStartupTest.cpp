@@ -822,6 +822,22 @@ protected:
         int split = 0;
         bool newFile = false;
         bool unplannedEmpty = false;
+        int endedRows = -1;
+        int stopRows = -1;
+        const auto storedRows = [this](const QString& where) {
+            int rows = -1;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plan-logs"));
+                db.setDatabaseName(m_base.FilePath(QStringLiteral("data/users/admin/logs.db")));
+                if (db.open()) {
+                    QSqlQuery query(db);
+                    if (query.exec(QStringLiteral("select count(*) from operateLogInfo where ") + where) && query.next())
+                        rows = query.value(0).toInt();
+                }
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("plan-logs"));
+            return rows;
+        };
         onWindow<COrvaneMainWidget>([&](COrvaneMainWidget*) {
             CGlobalLogic* facade = CGlobalLogic::instance();
             Pelk_DeviceInfo record;
@@ -845,6 +861,8 @@ protected:
                 return windows.size() >= 2;
             }, kWatchdogMs / 3);
             unplannedEmpty = !windowShows(facade, kWindowWithoutPlan, device, 1);
+            endedRows = storedRows(QStringLiteral("SubLogType = 6 AND Info = 'Record plan, Stopped: program ended'"));
+            stopRows = storedRows(QStringLiteral("SubLogType = 6"));
             quitThroughTrayMenu();
         });
         RUN_ONCE();
@@ -854,6 +872,9 @@ protected:
         EXPECT_EQ(split, 4) << "behind the split the operator left";
         EXPECT_TRUE(newFile) << "each into a new file";
         EXPECT_TRUE(unplannedEmpty) << "a window without a plan is not resumed by default";
+        // The log the operator reads: the first run's end stopped windows 0 and 9 (a kill
+        // leaves no word).
+        EXPECT_EQ(endedRows, qstrcmp(end, "kill") == 0 ? 0 : 2) << stopRows << " stops in all";
         EXPECT_TRUE(notices.contains(QStringLiteral(
             "Window 2 has an enabled record plan but no camera: it records nothing until a camera is opened in it.")))
             << notices.join(QLatin1Char('|')).toStdString();
