@@ -489,7 +489,8 @@ void CMonitorMdl::PostRecordFileClosed(const CRealSession& session, const Record
 void CMonitorMdl::RaiseRecording(const CRealSession& session, bool started, int why, bool manual)
 {
     CMessageHub::RaiseEvent(started ? PELK_EVENT_PLAN_RECORD_STARTED : PELK_EVENT_PLAN_RECORD_STOPPED,
-                            session.DeviceId(), session.Channel(), session.Window(), manual ? 1 : 0, 0, why);
+                            session.DeviceId(), session.Channel(), started ? session.Window() : -1, manual ? 1 : 0, 0,
+                            why);
 }
 
 int CMonitorMdl::TakePlanStop(const QString& key)

@@ -230,15 +230,11 @@ void CGlobalLogic::keepLiveWindowReport(int code, int a, int b, int c, int d, in
     case PELK_EVENT_LOCAL_RECORD_STOPPED:
         layout->noteRecording(index, p1 == 0);
         break;
-    // The operator's own recording: also one that goes on by itself after an outage, or that
-    // an outage cut (the plan's have the two reports above).
+    // The operator's own recording, also one that goes on by itself after an outage (the
+    // plan's has the two reports above).
     case PELK_EVENT_PLAN_RECORD_STARTED:
         if (p1 == 1)
             layout->noteRecording(index, true);
-        break;
-    case PELK_EVENT_PLAN_RECORD_STOPPED:
-        if (p1 == 1)
-            layout->noteRecording(index, Pelk_Client_isRecording(wnd) == 1);
         break;
     case PELK_EVENT_SOUND_SWITCHED:
         if (static_cast<int>(p1) == PELK_ERR_AUDIO_FORMAT)
