@@ -1024,6 +1024,18 @@ protected:
         ASSERT_EQ(Pelk_Client_SetRecordPlan(&plan), 1);
         m_planned << wnd;
     }
+    // The question a double-click on the camera's channel asks, answered No (Escape).
+    QString questionOnDoubleClick(CRealPlayWidget* page, int id, int channel)
+    {
+        QString asked;
+        onNextModal<CMessageBox>([&asked](CMessageBox* box) {
+            if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                asked = text->text();
+            pressEscape(box);
+        });
+        doubleClickChannel(page, id, channel);
+        return asked;
+    }
     qint64 recordedBytes() const
     {
         qint64 bytes = 0;
@@ -1131,13 +1143,7 @@ TEST_F(LivePageSplit, AWindowThatRecordsPlaysOnHiddenAndTheOperatorIsTold)
 
     // A double-click on a camera recording hidden neither plays it a second time nor ends its
     // recording unasked: No leaves it as it was, Yes stops it.
-    QString asked;
-    onNextModal<CMessageBox>([&asked](CMessageBox* box) {
-        if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-            asked = text->text();
-        pressEscape(box);
-    });
-    doubleClickChannel(page, id, kPlanned);
+    const QString asked = questionOnDoubleClick(page, id, kPlanned);
     EXPECT_EQ(asked, QStringLiteral("The camera records in window 10, hidden by the split. Stop it?"));
     EXPECT_EQ(windowsShowing(m_facade, id, kPlanned), QList<int>{kPlanned});
     EXPECT_EQ(m_facade->isRecording(kPlanned), 1);
@@ -1173,13 +1179,7 @@ TEST_F(LivePageSplit, ADoubleClickOnACameraWhoseWindowRecordsAsksBeforeItStops)
     playChannels(page, id, 2);
     ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(kPlanned) == 1; }, kRecordBudgetMs));
 
-    QString asked;
-    onNextModal<CMessageBox>([&asked](CMessageBox* box) {
-        if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-            asked = text->text();
-        pressEscape(box);
-    });
-    doubleClickChannel(page, id, kPlanned);
+    const QString asked = questionOnDoubleClick(page, id, kPlanned);
     EXPECT_EQ(asked, QStringLiteral("The camera records in window 2. Stop it?"));
     EXPECT_EQ(windowsShowing(m_facade, id, kPlanned), QList<int>{kPlanned});
     EXPECT_TRUE(playing(page, kPlanned));
@@ -1403,48 +1403,46 @@ struct LogRow {
     QString info;
 };
 
-// The operation-log rows of a device stored after row `after`, oldest first, as the log window
-// reads them from the user's log database once everything queued is written.
-QList<LogRow> storedLogRows(int device, qint64 after)
+// Runs `read` on the user's log database once everything queued is written, as the log window
+// reads it.
+void onStoredLog(const std::function<void(QSqlDatabase&)>& read)
 {
-    QList<LogRow> rows;
     CSqlLogManager* logs = CSqlLogManager::instance();
     if (!logs || !logs->waitUntilWritten(30000))
-        return rows;
+        return;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("live-page-log"));
         db.setDatabaseName(logs->databaseFile());
-        if (db.open()) {
-            QSqlQuery query(db);
-            query.prepare(QStringLiteral("SELECT SubLogType, Info FROM operateLogInfo WHERE DeviceID = ? AND id > ? "
-                                         "ORDER BY id"));
-            query.addBindValue(device);
-            query.addBindValue(after);
-            if (query.exec())
-                while (query.next())
-                    rows.append({query.value(0).toInt(), query.value(1).toString()});
-        }
+        if (db.open())
+            read(db);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("live-page-log"));
+}
+
+// The operation-log rows of a device stored after row `after`, oldest first.
+QList<LogRow> storedLogRows(int device, qint64 after)
+{
+    QList<LogRow> rows;
+    onStoredLog([&](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT SubLogType, Info FROM operateLogInfo WHERE DeviceID = ? AND id > ? ORDER BY id"));
+        query.addBindValue(device);
+        query.addBindValue(after);
+        if (query.exec())
+            while (query.next())
+                rows.append({query.value(0).toInt(), query.value(1).toString()});
+    });
     return rows;
 }
 
 qint64 lastLogRow()
 {
     qint64 last = 0;
-    CSqlLogManager* logs = CSqlLogManager::instance();
-    if (!logs || !logs->waitUntilWritten(30000))
-        return last;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("live-page-log"));
-        db.setDatabaseName(logs->databaseFile());
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (query.exec(QStringLiteral("SELECT MAX(id) FROM operateLogInfo")) && query.next())
-                last = query.value(0).toLongLong();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("live-page-log"));
+    onStoredLog([&](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        if (query.exec(QStringLiteral("SELECT MAX(id) FROM operateLogInfo")) && query.next())
+            last = query.value(0).toLongLong();
+    });
     return last;
 }
 
