@@ -208,6 +208,8 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
         break;
     case PELK_EVENT_PLAN_RECORD_STOPPED:
         writeRecordLog(a, b, PELK_OP_STOP_RECORD, d, p1 == 1);
+        if (d == PELK_RECORD_STOP_ASKED)
+            emit recordingEnded(a, b);
         break;
     case PELK_EVENT_WINDOW_OPEN_RESULT:
         emit updateRealPlayStatus(a, b, d < 0 ? -1 : c);

@@ -112,6 +112,7 @@ CRealPlayWidget::CRealPlayWidget(ILiveViewLogic* logic, QWidget* parent, int bas
     connect(m_tree, &CDeviceTreeWidget::talk, this, &CRealPlayWidget::onTalk);
     connect(m_logic->notifier(), &CLogicSignals::talkFailed, this, &CRealPlayWidget::onTalkFailed);
     connect(m_logic->notifier(), &CLogicSignals::talkEndedSilent, this, &CRealPlayWidget::onTalkEndedSilent);
+    connect(m_logic->notifier(), &CLogicSignals::recordingEnded, this, &CRealPlayWidget::onRecordingEnded);
     connect(m_tree, &CDeviceTreeWidget::removeGroup, this, &CRealPlayWidget::onRemoveGroup);
     connect(this, &CRealPlayWidget::emitChangeWindowMode, m_display, &CDisplayWidget::changeWindowMode);
     // The preview file keeps the page's split as it changes, for a start after a crash too.
@@ -184,6 +185,19 @@ QList<int> CRealPlayWidget::stopHiddenWindows(int shown)
             m_logic->stopPreviewByWnd(window);
     }
     return recording;
+}
+
+void CRealPlayWidget::onRecordingEnded(long device, int channel)
+{
+    const CLiveLayoutModel* layout = m_display->videoWnd()->layoutModel();
+    for (int index = getWindowMode(); index < kWindowsPerPage; ++index) {
+        const CLiveLayoutModel::Tile entry = layout->tile(index);
+        const int window = m_baseWindow + index;
+        if ((entry.asked || entry.state != CLiveLayoutModel::Idle) && entry.device == static_cast<int>(device)
+            && entry.channel == channel && !m_logic->isRecording(window) && !m_logic->isManualRecording(window)
+            && !m_logic->recordsByPlan(window))
+            m_logic->stopPreviewByWnd(window);
+    }
 }
 
 int CRealPlayWidget::hiddenRecordingWindow(int device, int channel) const

@@ -87,6 +87,9 @@ public slots:
     void onSyncDeviceTimeByGroup(long groupId);
     void onTalkFailed(long lDeviceID, int reason);
     void onTalkEndedSilent(long lDeviceID, const QString& deviceName);
+    // A window the split hides plays on only while it records: once its recording ended, the
+    // split's rule stops it.
+    void onRecordingEnded(long device, int channel);
     void onTalk(long lDeviceID);
     void onRemoveGroup(long groupId);
     void onChangeFishMode(int window, int mode);

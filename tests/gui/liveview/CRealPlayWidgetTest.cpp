@@ -1164,6 +1164,33 @@ TEST_F(LivePageSplit, AWindowThatRecordsPlaysOnHiddenAndTheOperatorIsTold)
         EXPECT_EQ(playing(page, index), index == kPlanned) << index;
 }
 
+// A window the split hides plays on only for its recording: once the operator switches its plan
+// off, the split's rule stops it, as it stopped the hidden windows that recorded nothing; the
+// windows in view play on.
+TEST_F(LivePageSplit, AHiddenWindowWhosePlanIsSwitchedOffStopsStreaming)
+{
+    constexpr int kPlanned = 9;
+    planWholeDay(kPlanned);
+    CDeviceSimulator sim;
+    int id = 0;
+    CRealPlayWidget* page = sixteenPlaying(sim, "127.0.0.72", &id);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(kPlanned) == 1; }, kRecordBudgetMs));
+    clickSplit(page, 4);
+    ASSERT_EQ(windowsShowing(m_facade, id, kPlanned), QList<int>{kPlanned});
+
+    Pelk_RecordPlan plan;
+    plan.Wnd = kPlanned;
+    plan.Enable = 0;
+    plan.bDaysWeek = 1;
+    ASSERT_EQ(m_facade->setRecordPlan(&plan), 1);
+    EXPECT_TRUE(waitUntil([&] {
+        return m_facade->isRecording(kPlanned) == 0 && windowsShowing(m_facade, id, kPlanned).isEmpty();
+    }, kRecordBudgetMs)) << "the hidden window streams on unseen";
+    for (int channel = 0; channel < 4; ++channel)
+        EXPECT_EQ(windowsShowing(m_facade, id, channel), QList<int>{channel});
+}
+
 // A double-click on a playing camera stops it, but not unasked where its window records by plan
 // in view: the plan would record nothing from then on, and after the next start the window
 // would stay empty. No keeps it playing and recording; Yes stops it. A camera whose window
