@@ -127,6 +127,15 @@ enum Pelk_AudioFormat : int {
     PELK_AUDIO_FORMAT_PCM = 5,  // uncompressed samples (L16)
 };
 
+// Why a window's recording stopped (d of PELK_EVENT_PLAN_RECORD_STOPPED), and what a recording
+// that starts again goes on after (d of PELK_EVENT_PLAN_RECORD_STARTED).
+enum Pelk_RecordStop : int {
+    PELK_RECORD_STOP_ASKED = 0,          // its plan or the operator ended it
+    PELK_RECORD_STOP_DEVICE_OFFLINE = 1, // the device's connection dropped; it goes on when back
+    PELK_RECORD_STOP_DISK_FULL = 2,      // no room is left on the record disks
+    PELK_RECORD_STOP_PROGRAM_ENDED = 3,  // the program ended while it recorded
+};
+
 enum Pelk_EventType : int {
     PELK_EVENT_TYPE_DEVICE = 1,
     PELK_EVENT_TYPE_WINDOW = 2,  // play status of live-view windows
@@ -175,8 +184,13 @@ enum Pelk_Event : int {
     // a device. One record found: p1 a Pelk_RecordInfo. End of the search: b the first value
     // of the answer, c a negative result (-1 nothing found), p1 null.
     PELK_EVENT_RECORD_FOUND = Pelk_EventCode(1, 12),
-    PELK_EVENT_PLAN_RECORD_STARTED = Pelk_EventCode(1, 13), // a device; b channel; c the request's value
-    PELK_EVENT_PLAN_RECORD_STOPPED = Pelk_EventCode(1, 14), // a device; b channel; c -1
+    // A window's recording started: a device; b channel; c the window (-1 not known); d the
+    // Pelk_RecordStop it goes on after (PELK_RECORD_STOP_ASKED: a plain start); p1 int, 1 for
+    // the operator's own recording, 0 for the plan's.
+    PELK_EVENT_PLAN_RECORD_STARTED = Pelk_EventCode(1, 13),
+    // A window's recording stopped: a device; b channel; c -1; d why (Pelk_RecordStop); p1 int,
+    // 1 for the operator's own recording, 0 for the plan's.
+    PELK_EVENT_PLAN_RECORD_STOPPED = Pelk_EventCode(1, 14),
 
     // a device; b channel; c stream type asked for; d 0 opened, < 0 failed.
     PELK_EVENT_WINDOW_OPEN_RESULT = Pelk_EventCode(2, 0),

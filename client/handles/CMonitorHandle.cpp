@@ -289,6 +289,7 @@ void CMonitorHandle::StopPreviewByWnd(int wndNo, bool flag)
     r->msg.SetInt64(Slot::Pointer, static_cast<int64_t>(r->wnd->GetWnd()));
     r->msg.SetInt(MonitorSlot::PlayId, r->shown.PlayId);
     r->msg.SetFlag(MonitorSlot::StopFlag, flag);
+    r->msg.SetFlag(MonitorSlot::DeviceLost, r->shown.WaitReconnect != 0);
     Post(r->msg);
     r->wnd->Reset();
 }
@@ -961,11 +962,16 @@ void CMonitorHandle::OnOpenVideoResult(const ModuleMessage& msg)
     const int32_t playId = msg.GetInt(OpenVideoSlot::PlayId);
     bool stale = false;
     const int32_t now = static_cast<int32_t>(QDateTime::currentSecsSinceEpoch());
+    // The operator's recording of the channel outlives an outage of its window: the window
+    // that plays it again is marked as recording it.
+    CClientContext* context = CClientContext::Existing();
+    const bool manual = context && context->GetChannelRecording(ChannelKey(deviceId, channel));
     const CPlayWindow::Binding b = wnd->Update([&](CPlayWindow::Binding& binding) {
         if (!retry && !spare && binding.PlayId != playId) {
             stale = true;
         } else if (result == 0) {
             binding.WaitReconnect = 0;
+            binding.ManualRecord = manual ? 1 : 0;
             binding.Status = 1;
             binding.PlayState = 1;
             binding.DeviceId = deviceId;

@@ -94,6 +94,16 @@ int ManualPackageMinutes()
 
 // True when a record disk has more free space than the leave space. Asked under the
 // scheduler's mutex; no disk at all is a plain no (the module thread never waits for one).
+// True when the record settings name at least one disk.
+bool RecordDisksSet()
+{
+    CRecordPlanScheduler* scheduler = CHandedPart<CRecordPlanScheduler>::Get();
+    if (!scheduler)
+        return false;
+    QMutexLocker lock(&scheduler->Mutex());
+    return !scheduler->m_disks.empty();
+}
+
 bool RecordDiskAvailable()
 {
     CRecordPlanScheduler* scheduler = CHandedPart<CRecordPlanScheduler>::Get();
@@ -481,15 +491,71 @@ void CMonitorMdl::PostRecordFileClosed(const CRealSession& session, const Record
     PostToApp(note);
 }
 
-void CMonitorMdl::StopRecordings(CRealSession& session, bool dataRecord)
+void CMonitorMdl::RaiseRecording(const CRealSession& session, bool started, int why, bool manual)
 {
+    CMessageHub::RaiseEvent(started ? PELK_EVENT_PLAN_RECORD_STARTED : PELK_EVENT_PLAN_RECORD_STOPPED,
+                            session.DeviceId(), session.Channel(), started ? session.Window() : -1, manual ? 1 : 0, 0,
+                            why);
+}
+
+int CMonitorMdl::TakePlanStop(const QString& key)
+{
+    const auto stop = m_planStops.find(key);
+    if (stop == m_planStops.end())
+        return PELK_RECORD_STOP_ASKED;
+    const int why = stop->second;
+    m_planStops.erase(stop);
+    return why;
+}
+
+void CMonitorMdl::StopRecordings(CRealSession& session, bool dataRecord, bool lost)
+{
+    const int why = lost ? PELK_RECORD_STOP_DEVICE_OFFLINE : PELK_RECORD_STOP_ASKED;
+    const QString key = Key(session.DeviceId(), session.Channel());
     if (dataRecord && session.DataRecord().on) {
         session.StopDataRecord();
-        PostRecordFileClosed(session, CopyOf(session, true), 0);
-        SetChannelRecording(session.DeviceId(), session.Channel(), false);
+        RaiseRecording(session, false, why, true);
+        if (lost) {
+            // The channel stays marked as recording: the file ends, the recording does not.
+            m_manualResumes[key] = ManualResume{session.DeviceId(), session.Channel(), session.DataRecord().folder};
+            PostRecordFileClosed(session, CopyOf(session, true), 1);
+        } else {
+            PostRecordFileClosed(session, CopyOf(session, true), 0);
+            SetChannelRecording(session.DeviceId(), session.Channel(), false);
+        }
     }
-    if (session.OwnRecord().on && session.StopRecord())
+    if (session.OwnRecord().on && session.StopRecord()) {
+        RaiseRecording(session, false, why, false);
+        if (lost)
+            m_planStops[key] = why;
         PostRecordFileClosed(session, CopyOf(session, false), 0);
+    }
+}
+
+void CMonitorMdl::ResumeManualRecord(CRealSession& session)
+{
+    const auto resume = m_manualResumes.find(Key(session.DeviceId(), session.Channel()));
+    if (resume == m_manualResumes.end())
+        return;
+    const QString folder = resume->second.folder;
+    m_manualResumes.erase(resume);
+    if (session.DataRecord().on)
+        return;
+    const bool started = session.StartDataRecord(0, folder);
+    SetChannelRecording(session.DeviceId(), session.Channel(), started);
+    if (started) {
+        RaiseRecording(session, true, PELK_RECORD_STOP_DEVICE_OFFLINE, true);
+        StartPackageThread();
+    } else
+        qCWarning(lcMonitor) << "the manual recording of" << Key(session.DeviceId(), session.Channel())
+                             << "could not go on in" << folder;
+}
+
+void CMonitorMdl::ForgetManualResume(int deviceId, int channel)
+{
+    QMutexLocker lock(&m_sessionMutex);
+    if (m_manualResumes.erase(Key(deviceId, channel)) != 0)
+        SetChannelRecording(deviceId, channel, false);
 }
 
 // ---- open and close
@@ -539,6 +605,7 @@ int CMonitorMdl::HandleOpenVideo(const ModuleMessage& msg)
             session->CapturePicture(picture);
         SetOpenState(deviceId, channel, 1, stream);
         DropWaitingIn(wndNo, key);
+        ResumeManualRecord(*session);
     } else {
         // The caller shows why the window stays dark.
         result = session->OpenError();
@@ -560,6 +627,12 @@ int CMonitorMdl::CloseChannelSession(const ModuleMessage& msg, bool stopDataReco
 {
     const int deviceId = msg.GetInt(Slot::Device);
     const int channel = msg.GetInt(Slot::Channel);
+    // A window stopped because its device was lost (or while it is gone) waits for it: the
+    // operator's recording goes on once the channel is back. Any other stop that ends the
+    // operator's recording ends it for good.
+    const bool lost = ByteAt(msg, MonitorSlot::DeviceLost) || !LoggedIn(deviceId);
+    if (stopDataRecord && !lost)
+        ForgetManualResume(deviceId, channel);
     // A window stopped, or its camera's video closed, before the device's login ended stays
     // closed.
     if (onlyWithWindow)
@@ -573,7 +646,7 @@ int CMonitorMdl::CloseChannelSession(const ModuleMessage& msg, bool stopDataReco
             return -1;
         CRealSession& session = *it->second;
         if (!onlyWithWindow || session.DecodeWindow() >= 0) {
-            StopRecordings(session, stopDataRecord);
+            StopRecordings(session, stopDataRecord, lost);
             session.CloseVideo(static_cast<uint64_t>(msg.GetInt64(Slot::Pointer)), 0);
         }
         m_reopens.erase(it->first);
@@ -584,9 +657,21 @@ int CMonitorMdl::CloseChannelSession(const ModuleMessage& msg, bool stopDataReco
     return 0;
 }
 
-int CMonitorMdl::CloseDeviceSessions(int deviceId, const std::function<void(int channel, int window)>& closed)
+int CMonitorMdl::CloseDeviceSessions(int deviceId, const std::function<void(int channel, int window)>& closed,
+                                     bool lost)
 {
     ForgetLoginWaits(deviceId, -1);
+    if (!lost) {
+        QMutexLocker lock(&m_sessionMutex);
+        for (auto it = m_manualResumes.begin(); it != m_manualResumes.end();) {
+            if (it->second.deviceId != deviceId) {
+                ++it;
+                continue;
+            }
+            SetChannelRecording(deviceId, it->second.channel, false);
+            it = m_manualResumes.erase(it);
+        }
+    }
     int result = -1;
     std::vector<std::pair<int, int>> closedChannels; // channel, window it played in
     {
@@ -601,7 +686,7 @@ int CMonitorMdl::CloseDeviceSessions(int deviceId, const std::function<void(int 
             // waited to be opened again held its window all the same.
             const auto waiting = m_reopens.find(it->first);
             if (session.HasStream()) {
-                StopRecordings(session, true);
+                StopRecordings(session, true, lost);
                 closedChannels.emplace_back(session.Channel(), session.DecodeWindow());
                 result = session.CloseVideo(0, 0);
                 SetOpenState(deviceId, session.Channel(), 0, 0);
@@ -635,7 +720,7 @@ int CMonitorMdl::HandleCloseVideoByDevID(const ModuleMessage& msg)
 
 void CMonitorMdl::HandleDeviceClosed(const ModuleMessage& msg)
 {
-    CloseDeviceSessions(msg.GetInt(Slot::Device), [](int, int) {});
+    CloseDeviceSessions(msg.GetInt(Slot::Device), [](int, int) {}, true);
 }
 
 void CMonitorMdl::HandleRenderStatus(const ModuleMessage& msg)
@@ -730,6 +815,7 @@ int CMonitorMdl::HandleStartManualRecord(const ModuleMessage& msg)
     SetChannelRecording(msg.GetInt(Slot::Device), msg.GetInt(Slot::Channel), started);
     if (!started)
         return kNoRecordFile; // the handle tells the operator which folder
+    WithSession(msg, [](CRealSession& session) { RaiseRecording(session, true, PELK_RECORD_STOP_ASKED, true); });
     StartPackageThread();
     Reply(msg, 0);
     return 0;
@@ -737,12 +823,15 @@ int CMonitorMdl::HandleStartManualRecord(const ModuleMessage& msg)
 
 int CMonitorMdl::HandleStopManualRecord(const ModuleMessage& msg)
 {
+    // Also the operator's recording that waits for its channel to come back.
+    ForgetManualResume(msg.GetInt(Slot::Device), msg.GetInt(Slot::Channel));
     bool stopped = false;
     WithSession(msg, [&](CRealSession& session) {
         if (!session.DataRecord().on)
             return;
         session.StopDataRecord();
         stopped = true;
+        RaiseRecording(session, false, PELK_RECORD_STOP_ASKED, true);
         Reply(msg, 0);
         PostRecordFileClosed(session, CopyOf(session, true), 0);
     });
@@ -784,7 +873,7 @@ int CMonitorMdl::HandleStartPlanRecord(const ModuleMessage& msg)
         started = session.StartRecord(folder);
         // Logged as "Start Record" by the caller: only a recording that started.
         if (started)
-            CMessageHub::RaiseEvent(PELK_EVENT_PLAN_RECORD_STARTED, deviceId, channel, window);
+            RaiseRecording(session, true, TakePlanStop(Key(deviceId, channel)), false);
     });
     if (!found || !started)
         return -1;
@@ -807,7 +896,7 @@ int CMonitorMdl::HandleStopPlanRecord(const ModuleMessage& msg)
             return;
         const bool closed = session.StopRecord();
         stopped = true;
-        CMessageHub::RaiseEvent(PELK_EVENT_PLAN_RECORD_STOPPED, session.DeviceId(), session.Channel(), -1);
+        RaiseRecording(session, false, PELK_RECORD_STOP_ASKED, false);
         Reply(msg, 0);
         if (closed)
             PostRecordFileClosed(session, CopyOf(session, false), 0);
@@ -817,6 +906,8 @@ int CMonitorMdl::HandleStopPlanRecord(const ModuleMessage& msg)
 
 int CMonitorMdl::HandleStopAllPlanRecords()
 {
+    // All stop at once when the record disks are full, or when none is set any longer.
+    const int why = RecordDisksSet() && !RecordDiskAvailable() ? PELK_RECORD_STOP_DISK_FULL : PELK_RECORD_STOP_ASKED;
     QMutexLocker lock(&m_sessionMutex);
     for (auto& [key, waiting] : m_reopens)
         waiting.planFolder.clear();
@@ -825,7 +916,9 @@ int CMonitorMdl::HandleStopAllPlanRecords()
             continue;
         const bool closed = session->StopRecord();
         // As a single stop is: the caller logs "Stop Record" for each "Start Record".
-        CMessageHub::RaiseEvent(PELK_EVENT_PLAN_RECORD_STOPPED, session->DeviceId(), session->Channel(), -1);
+        RaiseRecording(*session, false, why, false);
+        if (why != PELK_RECORD_STOP_ASKED)
+            m_planStops[key] = why;
         if (closed)
             PostRecordFileClosed(*session, CopyOf(*session, false), 0);
     }
@@ -1020,13 +1113,17 @@ void CMonitorMdl::HandleReopenVideo(const ModuleMessage& msg)
     if (opened) {
         SetOpenState(deviceId, channel, 1, session.Stream());
         DropWaitingIn(entry.window, key);
+        // Before the open is reported: the window reads the channel's recording mark then.
+        ResumeManualRecord(session);
         PostOpenResult(asked, 0, true);
         qCInfo(lcMonitor) << "window" << entry.window << "plays again after" << entry.failures << "failed tries";
         // The plan recording asked for while it waited goes on in a new file.
         if (!entry.planFolder.isEmpty() && RecordDiskAvailable()) {
-            CMessageHub::RaiseEvent(PELK_EVENT_PLAN_RECORD_STARTED, deviceId, channel, entry.window);
-            if (session.StartRecord(entry.planFolder))
+            session.SetWindow(entry.window);
+            if (session.StartRecord(entry.planFolder)) {
+                RaiseRecording(session, true, TakePlanStop(key), false);
                 StartPackageThread();
+            }
         }
         return;
     }

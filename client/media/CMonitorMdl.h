@@ -146,7 +146,20 @@ private:
     // Forgets the opens waiting for a login of the windows given `deviceId`, of its `channel`
     // alone unless it is -1.
     void ForgetLoginWaits(int deviceId, int channel);
-    void StopRecordings(CRealSession& session, bool dataRecord);
+    // Ends the session's recordings: the plan's always, the operator's when `dataRecord`. With
+    // `lost` (its device was lost, nobody stopped it) the operator's recording is only cut: it
+    // goes on in a new file when the channel plays again.
+    void StopRecordings(CRealSession& session, bool dataRecord, bool lost = false);
+    // Tells the application a recording of the session started or stopped (`manual`: the
+    // operator's own), with the Pelk_RecordStop it stopped for or goes on after.
+    static void RaiseRecording(const CRealSession& session, bool started, int why, bool manual);
+    // The plan recording of the key starts: what it goes on after, once. Session mutex held.
+    int TakePlanStop(const QString& key);
+    // After the channel's session opened its video: the operator's recording cut by a loss goes
+    // on in a new file of its folder. Session mutex held.
+    void ResumeManualRecord(CRealSession& session);
+    // The operator ended the channel's recording (or its window): no loss's recording resumes.
+    void ForgetManualResume(int deviceId, int channel);
     static RecordFileCopy CopyOf(const CRealSession& session, bool dataRecord);
     // Reports a closed file; `state` 1 when the recording went on in a new file.
     void PostRecordFileClosed(const CRealSession& session, const RecordFileCopy& file, int state);
@@ -158,12 +171,26 @@ private:
     // Removes every session of the device, closing those that hold a stream; then calls
     // `closed` with the channel and window of each closed one. The result of the last close,
     // -1 when none was closed.
-    int CloseDeviceSessions(int deviceId, const std::function<void(int channel, int window)>& closed);
+    // `lost`: the device's connection dropped, and the operator's recordings resume when the
+    // channels play again.
+    int CloseDeviceSessions(int deviceId, const std::function<void(int channel, int window)>& closed,
+                            bool lost = false);
 
     QMutex m_sessionMutex;
     SessionMap m_sessions;
     // The sessions that wait to be opened again, by the same key; under the session mutex.
     std::map<QString, Reopen> m_reopens;
+    // The folders of the operator's recordings a loss cut, by key: each goes on when its channel
+    // opens again. Under the session mutex.
+    struct ManualResume {
+        int deviceId = 0;
+        int channel = 0;
+        QString folder;
+    };
+    std::map<QString, ManualResume> m_manualResumes;
+    // Why each channel's plan recording last stopped when it was not asked to (a Pelk_RecordStop),
+    // by key: its next start says what it goes on after. Under the session mutex.
+    std::map<QString, int> m_planStops;
     // The open of each live window that waits for its device's login, by window number: it
     // runs when the login module answers, unless the window was stopped or asked for another
     // channel meanwhile. Module thread only.

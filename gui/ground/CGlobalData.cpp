@@ -262,6 +262,20 @@ bool CGlobalData::findReconnectWnd(int deviceId, int channel, int* wnd, int* str
     return false;
 }
 
+QList<sPlayingWnd> CGlobalData::getReconnectWnds(int deviceId) const
+{
+    QList<sPlayingWnd> lost;
+    for (int page = 0; page < kPageCount; ++page) {
+        const CLiveLayoutModel* layout = m_layouts[page];
+        for (int index = 0; index < layout->tileCount(); ++index) {
+            const CLiveLayoutModel::Tile tile = layout->tile(index);
+            if (tile.state == CLiveLayoutModel::Lost && tile.device == deviceId)
+                lost.append(sPlayingWnd{tile.device, tile.channel, page * kWindowsPerPage + index, tile.stream});
+        }
+    }
+    return lost;
+}
+
 void CGlobalData::removeReconnectWnd(int deviceId, int channel)
 {
     for (CLiveLayoutModel* layout : m_layouts) {

@@ -92,6 +92,8 @@ public:
     bool findReconnectWnd(int deviceId, int channel, int* wnd, int* stream) const;
     // The channel's lost tiles are given up.
     void removeReconnectWnd(int deviceId, int channel);
+    // The device's lost tiles, page by page and in tile order.
+    QList<sPlayingWnd> getReconnectWnds(int deviceId) const;
 
     // The first restored entry of the channel, taken out of the list (each is used once).
     bool findRestoredWnd(int deviceId, int channel, int* wnd, int* stream);

@@ -89,6 +89,7 @@ CGlobalLogic::~CGlobalLogic()
     CAutoCapture::instance()->setTarget(nullptr);
     // A removal running ends before the library goes; those waiting are dropped.
     m_removal.reset();
+    logRecordingsEndWithTheProgram();
     // After this no library thread calls back: queued signals already posted to this object
     // are dropped with it.
     Pelk_Client_UnInit();
@@ -267,4 +268,58 @@ void CGlobalLogic::writeRemoveViewLog(const Pelk_ViewProjectInfo& view)
     writeOperationLog(PELK_OP_REMOVE_VIEW, -1, -1, viewNameInfo(FieldText::read(view.Name)));
 }
 
-void CGlobalLogic::writeRecordLog(int device, int channel, int code) { writeOperationLog(code, device, channel); }
+namespace {
+
+// The remark of a recording's start or stop row. The operator's own start or stop has none, as
+// every other row of an operator's action; what the plan or an outage did says so.
+QString recordRemark(int code, int why, bool manual)
+{
+    QString cause;
+    switch (static_cast<Pelk_RecordStop>(why)) {
+    case PELK_RECORD_STOP_ASKED: break;
+    case PELK_RECORD_STOP_DEVICE_OFFLINE: cause = CGlobalLogic::tr("device offline"); break;
+    case PELK_RECORD_STOP_DISK_FULL: cause = CGlobalLogic::tr("disk full"); break;
+    case PELK_RECORD_STOP_PROGRAM_ENDED: cause = CGlobalLogic::tr("program ended"); break;
+    }
+    QString remark;
+    if (!cause.isEmpty())
+        remark = code == PELK_OP_START_RECORD ? CGlobalLogic::tr("Recording again after: %1").arg(cause)
+                                              : CGlobalLogic::tr("Stopped: %1").arg(cause);
+    if (manual)
+        return remark;
+    const QString plan = CGlobalLogic::tr("Record plan");
+    return remark.isEmpty() ? plan : plan + QStringLiteral(", ") + remark;
+}
+
+} // namespace
+
+void CGlobalLogic::writeRecordLog(int device, int channel, int code, int why, bool manual)
+{
+    // After the program's end was logged, the stops that follow while it shuts down are no
+    // news; a recording that starts afterwards means the program went on.
+    if (code == PELK_OP_START_RECORD)
+        m_recordLogEnded = false;
+    else if (m_recordLogEnded.load())
+        return;
+    writeOperationLog(code, device, channel, recordRemark(code, why, manual));
+}
+
+void CGlobalLogic::logRecordingsEndWithTheProgram()
+{
+    if (m_recordLogEnded.exchange(true))
+        return;
+    for (int wnd = 0; wnd < CGlobalData::kPageCount * CGlobalData::kWindowsPerPage; ++wnd) {
+        const bool plan = Pelk_Client_isRecording(wnd) == 1;
+        const bool manual = Pelk_Client_isManualRecording(wnd) == 1;
+        int device = 0;
+        int channel = 0;
+        if ((!plan && !manual) || Pelk_Client_GetWndChannelInfo(wnd, &device, &channel) < 1)
+            continue;
+        if (plan)
+            writeOperationLog(PELK_OP_STOP_RECORD, device, channel,
+                              recordRemark(PELK_OP_STOP_RECORD, PELK_RECORD_STOP_PROGRAM_ENDED, false));
+        if (manual)
+            writeOperationLog(PELK_OP_STOP_RECORD, device, channel,
+                              recordRemark(PELK_OP_STOP_RECORD, PELK_RECORD_STOP_PROGRAM_ENDED, true));
+    }
+}

@@ -41,6 +41,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -331,7 +332,12 @@ public:
     // Every main window, a detached one too, records a logout when it closes.
     void writeLogoutLog();
     void writeRemoveViewLog(const Pelk_ViewProjectInfo& view);
-    void writeRecordLog(int device, int channel, int code);
+    // A window's recording started or stopped (code 5 or 6): `why` a Pelk_RecordStop, `manual`
+    // for the operator's own recording. Rows the operator did not cause say what did.
+    void writeRecordLog(int device, int channel, int code, int why = PELK_RECORD_STOP_ASKED, bool manual = false);
+    // The program ends: a "Stop Record" row for each window that records; the recordings' own
+    // stops, which follow while the program shuts down, are not logged again.
+    void logRecordingsEndWithTheProgram();
 
     // Download progress of events (3, 10) and (3, 11), re-emitted with copies of both texts.
     void onDownloadFilesPos(int device, int channel, int session, const char* text1, const char* text2, int d);
@@ -435,6 +441,12 @@ private:
     CLoginStatusFilter m_loginStatus;
     // The (device, channel) pairs whose preview start was logged: a stop is logged only for them.
     std::set<std::pair<int, int>> m_previewsStarted;
+    // (device, channel) pairs whose preview the loss of their device stopped, and those the
+    // device's return reopens: their preview rows say so, not reading like the operator's.
+    std::set<std::pair<int, int>> m_previewsLost;
+    std::set<std::pair<int, int>> m_previewsReopened;
+    // Set once the program's end has been logged (any thread reads it).
+    std::atomic<bool> m_recordLogEnded{false};
     // Changed by events of several library threads and read by the progress thread.
     std::mutex m_playbackLogMutex;
     // Buffers the library writes a search answer into or reads a clear order from; taken out

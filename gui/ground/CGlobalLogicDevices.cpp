@@ -257,15 +257,22 @@ int CGlobalLogic::editDevice(int device, const Pelk_DeviceInfo* record)
 
     // The library logs the device out and in again with the new settings. Its video stops
     // before the logout; the live tiles that showed it wait as lost tiles do, and reopen where
-    // they were once the device is logged in again.
+    // they were once the device is logged in again. Tiles that already wait for the device
+    // (an edit is how an offline device is mended), or to be reopened after the restart, wait
+    // on.
     CGlobalData* data = CGlobalData::instance();
     QList<sPlayingWnd> shown;
     for (const sPlayingWnd& wnd : data->getPlayingWnds()) {
         if (wnd.deviceId == device)
             shown.append(wnd);
     }
+    QList<sPlayingWnd> waiting = data->getReconnectWnds(device);
+    for (const sPlayingWnd& wnd : data->getRestoredWnds()) {
+        if (wnd.deviceId == device)
+            waiting.append(wnd);
+    }
     stopPreviewAllChannels(device);
-    for (const sPlayingWnd& wnd : shown)
+    for (const sPlayingWnd& wnd : shown + waiting)
         data->addReconnectWnd(wnd);
     const int result = Pelk_Client_EditDevice(device, record);
     if (result < 1) {

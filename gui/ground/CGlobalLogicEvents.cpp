@@ -91,6 +91,8 @@ bool isWindowReport(int code)
     case PELK_EVENT_VIDEO_CLOSED:
     case PELK_EVENT_LOCAL_RECORD_STARTED:
     case PELK_EVENT_LOCAL_RECORD_STOPPED:
+    case PELK_EVENT_PLAN_RECORD_STARTED:
+    case PELK_EVENT_PLAN_RECORD_STOPPED:
     case PELK_EVENT_PICTURE_SIZE:
     case PELK_EVENT_SOUND_SWITCHED:
     case PELK_EVENT_PLAYBACK_OPENED:
@@ -202,10 +204,12 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
         break;
     }
     case PELK_EVENT_PLAN_RECORD_STARTED:
-        writeRecordLog(a, b, PELK_OP_START_RECORD);
+        writeRecordLog(a, b, PELK_OP_START_RECORD, d, p1 == 1);
         break;
     case PELK_EVENT_PLAN_RECORD_STOPPED:
-        writeRecordLog(a, b, PELK_OP_STOP_RECORD);
+        writeRecordLog(a, b, PELK_OP_STOP_RECORD, d, p1 == 1);
+        if (d == PELK_RECORD_STOP_ASKED)
+            emit recordingEnded(a, b);
         break;
     case PELK_EVENT_WINDOW_OPEN_RESULT:
         emit updateRealPlayStatus(a, b, d < 0 ? -1 : c);
@@ -498,14 +502,20 @@ void CGlobalLogic::onUpdateRealPlayStatus(long lDevice, int nChannel, int nStatu
     if (nStatus == 0 || nStatus == 1) {
         emit realPlayStarted(lDevice, nChannel, nStatus);
         const QString stream = nStatus == 0 ? tr("Main Stream") : tr("Sub Stream");
-        writeOperationLog(PELK_OP_START_PREVIEW, device, nChannel, tr("Stream Type:") + stream);
+        QString info = tr("Stream Type:") + stream;
+        // Reopened by the device's return, not by the operator.
+        if (m_previewsReopened.erase({device, nChannel}) != 0)
+            info += QStringLiteral(", ") + tr("again after: device offline");
+        writeOperationLog(PELK_OP_START_PREVIEW, device, nChannel, info);
         m_previewsStarted.insert({device, nChannel});
     } else if (nStatus == 2) {
         emit realPlayStoped(lDevice, nChannel);
         // The library also reports the stop of a channel that never started (a window cleared
         // before its first open): the log shows stops of previews that ran only.
+        const bool lost = m_previewsLost.erase({device, nChannel}) != 0;
         if (m_previewsStarted.erase({device, nChannel}) != 0)
-            writeOperationLog(PELK_OP_STOP_PREVIEW, device, nChannel);
+            writeOperationLog(PELK_OP_STOP_PREVIEW, device, nChannel,
+                              lost ? tr("Stopped: %1").arg(tr("device offline")) : QString());
     }
 }
 
@@ -529,6 +539,7 @@ void CGlobalLogic::onCloseVideoByDeviceDisConnect(long lDev, int nChannel, int n
     wnd.wnd = nWnd;
     wnd.stream = nStreamType;
     CGlobalData::instance()->addReconnectWnd(wnd);
+    m_previewsLost.insert({wnd.deviceId, nChannel});
     Pelk_Client_StopPreviewByWnd(nWnd);
 }
 

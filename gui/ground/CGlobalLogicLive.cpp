@@ -248,6 +248,12 @@ void CGlobalLogic::keepLiveWindowReport(int code, int a, int b, int c, int d, in
     case PELK_EVENT_MANUAL_RECORD_FAILED:
         layout->noteRecording(index, false);
         break;
+    // The operator's own recording, also one that goes on by itself after an outage (the
+    // plan's has the two reports above).
+    case PELK_EVENT_PLAN_RECORD_STARTED:
+        if (p1 == 1)
+            layout->noteRecording(index, true);
+        break;
     case PELK_EVENT_SOUND_SWITCHED:
         if (static_cast<int>(p1) == PELK_ERR_AUDIO_FORMAT)
             layout->noteSoundRefused(index, PELK_ERR_AUDIO_FORMAT);
@@ -360,6 +366,7 @@ void CGlobalLogic::reopenDeviceVideo(int device)
         if (Pelk_Client_IsWindowPlaying(wnd)) {
             qCDebug(lcReconnect) << "window playing " << wnd;
         } else {
+            m_previewsReopened.insert({device, i});
             startPreview(device, i, wnd, stream);
             qCDebug(lcReconnect) << "start real play window no = " << wnd;
         }

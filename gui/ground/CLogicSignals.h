@@ -83,6 +83,9 @@ signals:
     void talkEndedSilent(long device, QString deviceName);
     // The device tree asks for a device's configuration window.
     void config(long device);
+    // A window's recording of the channel ended because its plan or the operator ended it (not
+    // an outage).
+    void recordingEnded(long device, int channel);
 
     // -- tvwall --
     void deviceConnected(long lDevice);

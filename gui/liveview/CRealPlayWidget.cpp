@@ -114,6 +114,7 @@ CRealPlayWidget::CRealPlayWidget(ILiveViewLogic* logic, QWidget* parent, int bas
     connect(m_tree, &CDeviceTreeWidget::talk, this, &CRealPlayWidget::onTalk);
     connect(m_logic->notifier(), &CLogicSignals::talkFailed, this, &CRealPlayWidget::onTalkFailed);
     connect(m_logic->notifier(), &CLogicSignals::talkEndedSilent, this, &CRealPlayWidget::onTalkEndedSilent);
+    connect(m_logic->notifier(), &CLogicSignals::recordingEnded, this, &CRealPlayWidget::onRecordingEnded);
     connect(m_tree, &CDeviceTreeWidget::removeGroup, this, &CRealPlayWidget::onRemoveGroup);
     connect(this, &CRealPlayWidget::emitChangeWindowMode, m_display, &CDisplayWidget::changeWindowMode);
     // The preview file keeps the page's split as it changes, for a start after a crash too.
@@ -204,6 +205,19 @@ QList<int> CRealPlayWidget::stopHiddenWindows(int shown)
     return recording;
 }
 
+void CRealPlayWidget::onRecordingEnded(long device, int channel)
+{
+    const CLiveLayoutModel* layout = m_display->videoWnd()->layoutModel();
+    for (int index = getWindowMode(); index < kWindowsPerPage; ++index) {
+        const CLiveLayoutModel::Tile entry = layout->tile(index);
+        const int window = m_baseWindow + index;
+        if ((entry.asked || entry.state != CLiveLayoutModel::Idle) && entry.device == static_cast<int>(device)
+            && entry.channel == channel && !m_logic->isRecording(window) && !m_logic->isManualRecording(window)
+            && !m_logic->recordsByPlan(window))
+            m_logic->stopPreviewByWnd(window);
+    }
+}
+
 int CRealPlayWidget::hiddenRecordingWindow(int device, int channel) const
 {
     const CLiveLayoutModel* layout = m_display->videoWnd()->layoutModel();
@@ -213,6 +227,16 @@ int CRealPlayWidget::hiddenRecordingWindow(int device, int channel) const
         if ((entry.asked || entry.state == CLiveLayoutModel::Playing) && entry.device == device
             && entry.channel == channel && (m_logic->isRecording(window) || m_logic->recordsByPlan(window)))
             return window;
+    }
+    return -1;
+}
+
+int CRealPlayWidget::recordingWindow(int device, int channel) const
+{
+    for (const sPlayingWnd& wnd : CGlobalData::instance()->getPlayingWnds()) {
+        if (wnd.deviceId == device && wnd.channel == channel
+            && (m_logic->isRecording(wnd.wnd) || m_logic->recordsByPlan(wnd.wnd)))
+            return wnd.wnd;
     }
     return -1;
 }
@@ -305,15 +329,18 @@ void CRealPlayWidget::onRealPlay(long lDeviceID, int nChannel, int stream, int n
 void CRealPlayWidget::onStopRealPlay(long lDeviceID, int nChannel)
 {
     const int device = static_cast<int>(lDeviceID);
-    // No tile goes away for a camera that records where the split hides it: its recording
-    // ends only when the operator says so.
+    // A double-click on a playing camera stops it; a camera that records (shown, or where the
+    // split hides it) is not stopped unasked: its recording ends only when the operator says so,
+    // and a window its plan records would otherwise stay empty after the next start.
     const int hidden = hiddenRecordingWindow(device, nChannel);
-    if (hidden >= 0
-        && CMessageBox::question(window(), tr("Prompt"),
-                                 tr("The camera records in window %1, hidden by the split. Stop it?").arg(hidden + 1),
-                                 tr("Yes"), tr("No"))
-               != 0)
-        return;
+    const int recording = hidden >= 0 ? hidden : recordingWindow(device, nChannel);
+    if (recording >= 0) {
+        const QString question =
+            hidden >= 0 ? tr("The camera records in window %1, hidden by the split. Stop it?").arg(hidden + 1)
+                        : tr("The camera records in window %1. Stop it?").arg(recording + 1);
+        if (CMessageBox::question(window(), tr("Prompt"), question, tr("Yes"), tr("No")) != 0)
+            return;
+    }
     m_logic->stopPreview(device, nChannel);
 }
 

@@ -92,6 +92,9 @@ public slots:
     void onSyncDeviceTimeByGroup(long groupId);
     void onTalkFailed(long lDeviceID, int reason);
     void onTalkEndedSilent(long lDeviceID, const QString& deviceName);
+    // A window the split hides plays on only while it records: once its recording ended, the
+    // split's rule stops it.
+    void onRecordingEnded(long device, int channel);
     void onTalk(long lDeviceID);
     void onRemoveGroup(long groupId);
     void onChangeFishMode(int window, int mode);
@@ -107,6 +110,9 @@ private:
     QList<int> stopHiddenWindows(int shown);
     // The window of this page that records the channel where the split hides it; -1 when none.
     int hiddenRecordingWindow(int device, int channel) const;
+    // A live window, of any page, that records the channel (by the operator or by its plan,
+    // also a plan waiting for its hours); -1 when none.
+    int recordingWindow(int device, int channel) const;
     // Unmarks a talk the library ended and tells the operator why, once for all pages.
     void unmarkEndedTalk(int device, const QString& why);
     void updateToggleIcon();

@@ -342,8 +342,11 @@ void COrvaneMainWidget::closeEvent(QCloseEvent* event)
     // preview file and every local recording stops. A detached window leaves both alone.
     if (m_detached == 0) {
         CMainTabBar::recordPreviewPages();
-        if (CGlobalLogic* facade = CGlobalLogic::instance())
+        if (CGlobalLogic* facade = CGlobalLogic::instance()) {
+            // The log says which windows the program's end stopped.
+            facade->logRecordingsEndWithTheProgram();
             facade->stopAllRecord();
+        }
     }
     if (CGlobalLogic* facade = CGlobalLogic::instance())
         facade->writeLogoutLog();

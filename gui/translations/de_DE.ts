@@ -3276,6 +3276,34 @@
         <translation>Streamtyp:</translation>
     </message>
     <message>
+        <source>device offline</source>
+        <translation>Gerät offline</translation>
+    </message>
+    <message>
+        <source>disk full</source>
+        <translation>Datenträger voll</translation>
+    </message>
+    <message>
+        <source>program ended</source>
+        <translation>Programm beendet</translation>
+    </message>
+    <message>
+        <source>Recording again after: %1</source>
+        <translation>Nimmt wieder auf nach: %1</translation>
+    </message>
+    <message>
+        <source>Stopped: %1</source>
+        <translation>Beendet: %1</translation>
+    </message>
+    <message>
+        <source>Record plan</source>
+        <translation>Aufnahmeplan</translation>
+    </message>
+    <message>
+        <source>again after: device offline</source>
+        <translation>wieder nach: Gerät offline</translation>
+    </message>
+    <message>
         <source>Reboot device success</source>
         <translation>Gerät erfolgreich neu gestartet</translation>
     </message>
@@ -6640,6 +6668,10 @@
     <message>
         <source>The camera records in window %1, hidden by the split. Stop it?</source>
         <translation>Die Kamera nimmt in Fenster %1 auf, verdeckt von der Teilung. Beenden?</translation>
+    </message>
+    <message>
+        <source>The camera records in window %1. Stop it?</source>
+        <translation>Die Kamera nimmt in Fenster %1 auf. Beenden?</translation>
     </message>
     <message>
         <source>Prompt</source>

@@ -12,6 +12,7 @@
 #include "ground/FieldText.h"
 #include "ground/VendorProtocol.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -677,6 +678,14 @@ void CModelManager::onDeviceConnected(long deviceId)
             continue;
         if (tree == ModelNo::DeviceTree && item->data(ItemRole::Connected).toInt() > 0)
             continue;
+        // The rows are made anew; the channels the operator ticked for a search (a drop and
+        // return of the device while nobody looked) stay ticked.
+        QHash<int, Qt::CheckState> ticked;
+        for (int row = 0; row < item->rowCount(); ++row) {
+            const QStandardItem* child = item->child(row);
+            if (child && child->isCheckable() && child->checkState() != Qt::Unchecked)
+                ticked.insert(child->data(ItemRole::Id).toInt(), child->checkState());
+        }
         if (tree != ModelNo::DeviceTree)
             removeChildren(item);
         item->setData(1, ItemRole::Connected);
@@ -696,8 +705,11 @@ void CModelManager::onDeviceConnected(long deviceId)
         const int channels = tree == ModelNo::SourceTree ? std::max(0, device.AnalogChan) : channelCount(device);
         QList<QStandardItem*> rows;
         rows.reserve(channels);
-        for (int channel = 0; channel < channels; ++channel)
+        for (int channel = 0; channel < channels; ++channel) {
             rows << makeChannelItem(tree, device, channel, true);
+            if (rows.last()->isCheckable())
+                rows.last()->setCheckState(ticked.value(channel, Qt::Unchecked));
+        }
         item->appendRows(rows);
     }
     requestChannelNames(device.ID);

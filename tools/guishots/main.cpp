@@ -256,6 +256,13 @@ QWidget* showStopHiddenRecordingQuestion()
         QApplication::translate("CRealPlayWidget", "The camera records in window %1, hidden by the split. Stop it?").arg(11));
 }
 
+// A camera whose window records in view, double-clicked in the tree.
+QWidget* showStopRecordingCameraQuestion()
+{
+    return yesNoQuestion("CRealPlayWidget",
+                         QApplication::translate("CRealPlayWidget", "The camera records in window %1. Stop it?").arg(2));
+}
+
 // A question open over the main window, as "remove view" asks it: the picture is of the main
 // window, darkened, with the box on it.
 QPointer<CMessageBox> g_openQuestion;
@@ -1698,6 +1705,7 @@ const Shot kShots[] = {
     {"message-box", showQuestion, true},
     {"record-plan-stop-question", showStopPlannedRecordingQuestion, true},
     {"hidden-recording-stop-question", showStopHiddenRecordingQuestion, true},
+    {"recording-camera-stop-question", showStopRecordingCameraQuestion, true},
     {"question-over-main-window", showQuestionOverMainWindow, false, Phase::LoggedIn, true,
      [] { delete g_openQuestion.data(); }},
     {"about", [] { return shown(new CAboutDialog); }, true},

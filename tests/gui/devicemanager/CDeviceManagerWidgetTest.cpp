@@ -5,6 +5,7 @@
 #include "devicemanager/CDeviceEditDlg.h"
 #include "devicemanager/CDeviceManagerWidget.h"
 #include "devicemanager/CModifyIPWidget.h"
+#include "ground/CGlobalData.h"
 #include "ground/CAppSettings.h"
 #include "ground/CSkin.h"
 #include "widgets/CLoadingTableView.h"
@@ -293,6 +294,80 @@ TEST_F(DeviceManagerWidget, AWrongPasswordShowsItsReasonUntilTheEditDialogSetsTh
     QTest::mouseClick(m_window->editButtons()->button(id), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return addedCell(id, 5) == QStringLiteral("Connected"); }, kBudgetMs))
         << addedCell(id, 5).toStdString();
+}
+
+// A device that went offline while its channel played comes back on another port; the operator
+// mends its port in the edit dialog. The tile that waited for it plays again where it was, for
+// the maker's recorders and the HCNet ones alike.
+TEST_F(DeviceManagerWidget, AnOfflineDevicesPortMendedInTheEditDialogPlaysItsWaitingTileAgain)
+{
+    REQUIRE_SIMULATOR();
+    struct Case {
+        const char* name;
+        int vendor;
+        const char* portOption; // empty: the maker's own port
+        const char* address;
+    };
+    const Case cases[] = {
+        {"maker", 0, "", "127.0.0.49"},
+        {"HCNet", 2, "--hcnet-port", "127.0.0.50"},
+    };
+    constexpr int kWindow = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDeviceSimulator::Options options;
+        options.channels = 1;
+        options.records = 0;
+        options.extra << QStringLiteral("--address") << QString::fromLatin1(c.address);
+        const QString portOption = QString::fromLatin1(c.portOption);
+        if (!portOption.isEmpty())
+            options.portOptions << portOption;
+        const auto portOf = [&](const CDeviceSimulator& sim) {
+            return portOption.isEmpty() ? sim.Port() : sim.OptionPort(portOption);
+        };
+        auto before = std::make_unique<CDeviceSimulator>();
+        ASSERT_TRUE(before->Start(options)) << before->Output().toStdString();
+        QSignalSpy connected(m_facade, &CGlobalLogic::deviceConnected);
+        const int id = m_facade->addDevice(0, 0, QString::fromLatin1(c.address), portOf(*before), QString(),
+                                           QStringLiteral("admin"), QStringLiteral("admin"),
+                                           QString::fromLatin1(c.name), c.vendor, true);
+        ASSERT_GT(id, 0);
+        ASSERT_TRUE(waitUntil([&] { return addedCell(id, 5) == QStringLiteral("Connected"); }, kBudgetMs))
+            << addedCell(id, 5).toStdString();
+        m_facade->startPreview(id, 0, kWindow, 0);
+        ASSERT_TRUE(waitUntil([&] { return m_facade->isWindowPlaying(kWindow) == 1; }, kBudgetMs));
+
+        before->Kill();
+        int wnd = -1;
+        int stream = -1;
+        ASSERT_TRUE(waitUntil([&] { return CGlobalData::instance()->findReconnectWnd(id, 0, &wnd, &stream); },
+                              kBudgetMs));
+        ASSERT_EQ(wnd, kWindow);
+        before.reset();
+        CDeviceSimulator after;
+        ASSERT_TRUE(after.Start(options)) << after.Output().toStdString();
+        ASSERT_NE(portOf(after), 0);
+
+        whenModal<CDeviceEditDlg>([&](CDeviceEditDlg* dialog) {
+            dialog->portEdit()->clear();
+            QTest::keyClicks(dialog->portEdit(), QString::number(portOf(after)));
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(m_window->editButtons()->button(id), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return addedCell(id, 5) == QStringLiteral("Connected"); }, kBudgetMs))
+            << addedCell(id, 5).toStdString();
+        EXPECT_TRUE(waitUntil([&] { return m_facade->isWindowPlaying(kWindow) == 1; }, kBudgetMs))
+            << "the tile that waited for the device stays empty";
+        int device = 0;
+        int channel = -1;
+        EXPECT_GT(m_facade->getWndChannelInfo(kWindow, &device, &channel), 0);
+        EXPECT_EQ(device, id);
+        EXPECT_EQ(channel, 0);
+
+        m_facade->stopPreviewByWnd(kWindow);
+        ASSERT_TRUE(waitUntil([&] { return m_facade->isWindowPlaying(kWindow) != 1; }, kBudgetMs));
+        removeAllDevices();
+    }
 }
 
 TEST_F(DeviceManagerWidget, RemoveAsksFirstAndOnlyYesRemoves)

@@ -398,6 +398,46 @@ TEST_F(GlobalLogicEvents, PlaybackEndsAreLoggedWithTheKindOfTheLastPlayback)
     EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK, "Local Playback") - localStops, 1);
 }
 
+// Every start and stop of a window's recording is a row of the operation log. What the
+// operator did himself reads as his other actions do (no remark); what the plan or an outage
+// did says so, with the reason, so nobody takes it for an operator's action.
+TEST_F(GlobalLogicEvents, RecordingRowsSayWhatStartedOrStoppedTheRecording)
+{
+    const struct Case {
+        const char* name;
+        int kind; // 13 started, 14 stopped
+        int manual;
+        int why;
+        int code;
+        const char* info;
+    } cases[] = {
+        {"plan starts", 13, 0, PELK_RECORD_STOP_ASKED, PELK_OP_START_RECORD, "Record plan"},
+        {"plan ends", 14, 0, PELK_RECORD_STOP_ASKED, PELK_OP_STOP_RECORD, "Record plan"},
+        {"plan cut by the device's loss", 14, 0, PELK_RECORD_STOP_DEVICE_OFFLINE, PELK_OP_STOP_RECORD,
+         "Record plan, Stopped: device offline"},
+        {"plan again after the device's loss", 13, 0, PELK_RECORD_STOP_DEVICE_OFFLINE, PELK_OP_START_RECORD,
+         "Record plan, Recording again after: device offline"},
+        {"plan stopped by a full disk", 14, 0, PELK_RECORD_STOP_DISK_FULL, PELK_OP_STOP_RECORD,
+         "Record plan, Stopped: disk full"},
+        {"plan again once there is room", 13, 0, PELK_RECORD_STOP_DISK_FULL, PELK_OP_START_RECORD,
+         "Record plan, Recording again after: disk full"},
+        {"operator starts", 13, 1, PELK_RECORD_STOP_ASKED, PELK_OP_START_RECORD, ""},
+        {"operator stops", 14, 1, PELK_RECORD_STOP_ASKED, PELK_OP_STOP_RECORD, ""},
+        {"operator's recording cut by the device's loss", 14, 1, PELK_RECORD_STOP_DEVICE_OFFLINE, PELK_OP_STOP_RECORD,
+         "Stopped: device offline"},
+        {"operator's recording again after the device's loss", 13, 1, PELK_RECORD_STOP_DEVICE_OFFLINE,
+         PELK_OP_START_RECORD, "Recording again after: device offline"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString where =
+            QStringLiteral("DeviceID = 8 AND ChannelID = 3 AND SubLogType = %1 AND Info = '%2'").arg(c.code).arg(QLatin1String(c.info));
+        const int before = logRows("operateLogInfo", where);
+        fire(1, c.kind, 8, 3, 2, c.manual, 0, c.why);
+        EXPECT_EQ(logRows("operateLogInfo", where) - before, 1);
+    }
+}
+
 // A stop reported for a channel whose preview never started is no "Stop Preview" of the log:
 // the log shows a stop only after its start.
 TEST_F(GlobalLogicEvents, APreviewStopIsLoggedOnlyAfterItsStart)

@@ -65,6 +65,8 @@
 #include <QStandardItemModel>
 #include <QSlider>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTime>
 #include <QTest>
@@ -1137,6 +1139,18 @@ protected:
         ASSERT_EQ(Pelk_Client_SetRecordPlan(&plan), 1);
         m_planned << wnd;
     }
+    // The question a double-click on the camera's channel asks, answered No (Escape).
+    QString questionOnDoubleClick(CRealPlayWidget* page, int id, int channel)
+    {
+        QString asked;
+        onNextModal<CMessageBox>([&asked](CMessageBox* box) {
+            if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                asked = text->text();
+            pressEscape(box);
+        });
+        doubleClickChannel(page, id, channel);
+        return asked;
+    }
     qint64 recordedBytes() const
     {
         qint64 bytes = 0;
@@ -1269,13 +1283,7 @@ TEST_F(LivePageSplit, AWindowThatRecordsPlaysOnHiddenAndTheOperatorIsTold)
 
     // A double-click on a camera recording hidden neither plays it a second time nor ends its
     // recording unasked: No leaves it as it was, Yes stops it.
-    QString asked;
-    onNextModal<CMessageBox>([&asked](CMessageBox* box) {
-        if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-            asked = text->text();
-        pressEscape(box);
-    });
-    doubleClickChannel(page, id, kPlanned);
+    const QString asked = questionOnDoubleClick(page, id, kPlanned);
     EXPECT_EQ(asked, QStringLiteral("The camera records in window 10, hidden by the split. Stop it?"));
     EXPECT_EQ(windowsShowing(m_facade, id, kPlanned), QList<int>{kPlanned});
     EXPECT_EQ(m_facade->isRecording(kPlanned), 1);
@@ -1294,6 +1302,66 @@ TEST_F(LivePageSplit, AWindowThatRecordsPlaysOnHiddenAndTheOperatorIsTold)
     EXPECT_TRUE(showsPicture(page, kPlanned));
     for (int index = 4; index < 16; ++index)
         EXPECT_EQ(playing(page, index), index == kPlanned) << index;
+}
+
+// A window the split hides plays on only for its recording: once the operator switches its plan
+// off, the split's rule stops it, as it stopped the hidden windows that recorded nothing; the
+// windows in view play on.
+TEST_F(LivePageSplit, AHiddenWindowWhosePlanIsSwitchedOffStopsStreaming)
+{
+    constexpr int kPlanned = 9;
+    planWholeDay(kPlanned);
+    CDeviceSimulator sim;
+    int id = 0;
+    CRealPlayWidget* page = sixteenPlaying(sim, "127.0.0.72", &id);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(kPlanned) == 1; }, kRecordBudgetMs));
+    clickSplit(page, 4);
+    ASSERT_EQ(windowsShowing(m_facade, id, kPlanned), QList<int>{kPlanned});
+
+    Pelk_RecordPlan plan;
+    plan.Wnd = kPlanned;
+    plan.Enable = 0;
+    plan.bDaysWeek = 1;
+    ASSERT_EQ(m_facade->setRecordPlan(&plan), 1);
+    EXPECT_TRUE(waitUntil([&] {
+        return m_facade->isRecording(kPlanned) == 0 && windowsShowing(m_facade, id, kPlanned).isEmpty();
+    }, kRecordBudgetMs)) << "the hidden window streams on unseen";
+    for (int channel = 0; channel < 4; ++channel)
+        EXPECT_EQ(windowsShowing(m_facade, id, channel), QList<int>{channel});
+}
+
+// A double-click on a playing camera stops it, but not unasked where its window records by plan
+// in view: the plan would record nothing from then on, and after the next start the window
+// would stay empty. No keeps it playing and recording; Yes stops it. A camera whose window
+// records nothing stops at once.
+TEST_F(LivePageSplit, ADoubleClickOnACameraWhoseWindowRecordsAsksBeforeItStops)
+{
+    constexpr int kPlanned = 1;
+    planWholeDay(kPlanned);
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.69", 4);
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    playChannels(page, id, 2);
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(kPlanned) == 1; }, kRecordBudgetMs));
+
+    const QString asked = questionOnDoubleClick(page, id, kPlanned);
+    EXPECT_EQ(asked, QStringLiteral("The camera records in window 2. Stop it?"));
+    EXPECT_EQ(windowsShowing(m_facade, id, kPlanned), QList<int>{kPlanned});
+    EXPECT_TRUE(playing(page, kPlanned));
+    EXPECT_EQ(m_facade->isRecording(kPlanned), 1);
+
+    doubleClickChannel(page, id, 0);
+    EXPECT_TRUE(waitUntil([&] { return windowsShowing(m_facade, id, 0).isEmpty() && !playing(page, 0); },
+                          kRealPlayBudgetMs));
+
+    onNextModal<CMessageBox>(pressYes);
+    doubleClickChannel(page, id, kPlanned);
+    EXPECT_TRUE(waitUntil([&] {
+        return windowsShowing(m_facade, id, kPlanned).isEmpty() && m_facade->isRecording(kPlanned) == 0
+            && !playing(page, kPlanned);
+    }, kRecordBudgetMs));
 }
 
 namespace {
@@ -1493,6 +1561,219 @@ TEST_F(LivePageReconnect, ADroppedDevicesTileSaysItIsOfflineAndPlaysAndRecordsAg
         << tile(page, 0)->renderArea()->message().toStdString();
     ASSERT_TRUE(sim.Restart()) << sim.Output().toStdString();
     expectBackAndRecordingInASecondFile(page, id);
+}
+
+namespace {
+
+struct LogRow {
+    int type = 0;
+    QString info;
+};
+
+// Runs `read` on the user's log database once everything queued is written, as the log window
+// reads it.
+void onStoredLog(const std::function<void(QSqlDatabase&)>& read)
+{
+    CSqlLogManager* logs = CSqlLogManager::instance();
+    if (!logs || !logs->waitUntilWritten(30000))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("live-page-log"));
+        db.setDatabaseName(logs->databaseFile());
+        if (db.open())
+            read(db);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("live-page-log"));
+}
+
+// The operation-log rows of a device stored after row `after`, oldest first.
+QList<LogRow> storedLogRows(int device, qint64 after)
+{
+    QList<LogRow> rows;
+    onStoredLog([&](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT SubLogType, Info FROM operateLogInfo WHERE DeviceID = ? AND id > ? ORDER BY id"));
+        query.addBindValue(device);
+        query.addBindValue(after);
+        if (query.exec())
+            while (query.next())
+                rows.append({query.value(0).toInt(), query.value(1).toString()});
+    });
+    return rows;
+}
+
+qint64 lastLogRow()
+{
+    qint64 last = 0;
+    onStoredLog([&](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        if (query.exec(QStringLiteral("SELECT MAX(id) FROM operateLogInfo")) && query.next())
+            last = query.value(0).toLongLong();
+    });
+    return last;
+}
+
+int indexOfRow(const QList<LogRow>& rows, int type, const QString& info, int from = 0)
+{
+    for (int i = from; i < rows.size(); ++i)
+        if (rows[i].type == type && rows[i].info == info)
+            return i;
+    return -1;
+}
+
+std::string describe(const QList<LogRow>& rows)
+{
+    std::string text;
+    for (const LogRow& row : rows)
+        text += std::to_string(row.type) + " '" + row.info.toStdString() + "'\n";
+    return text;
+}
+
+} // namespace
+
+// Read in the morning, the log tells what the recorder's outage did to the window that recorded
+// by plan, none of it reading like the operator's doing: the recording stopped because the device
+// went offline, the preview with it; both came back, the recording saying what it goes on after.
+TEST_F(LivePageReconnect, TheLogSaysWhenAndWhyADroppedDevicesWindowStoppedAndRecordedAgain)
+{
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.64", 1);
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    playChannels(page, id, 1);
+    ASSERT_NO_FATAL_FAILURE(record(page));
+    const qint64 before = lastLogRow();
+
+    ASSERT_EQ(sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
+    sim.Stop();
+    ASSERT_TRUE(waitUntil([&] { return !playing(page, 0); }, 90000));
+    ASSERT_TRUE(sim.Restart()) << sim.Output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 0); }, 120000));
+    ASSERT_TRUE(waitUntil([&] {
+        return indexOfRow(storedLogRows(id, before), PELK_OP_START_RECORD,
+                          QStringLiteral("Record plan, Recording again after: device offline")) >= 0;
+    }, kRecordBudgetMs)) << describe(storedLogRows(id, before));
+
+    const QList<LogRow> rows = storedLogRows(id, before);
+    const int recordStop = indexOfRow(rows, PELK_OP_STOP_RECORD, QStringLiteral("Record plan, Stopped: device offline"));
+    const int previewStop = indexOfRow(rows, PELK_OP_STOP_PREVIEW, QStringLiteral("Stopped: device offline"));
+    const int previewStart = indexOfRow(rows, PELK_OP_START_PREVIEW,
+                                        QStringLiteral("Stream Type:Main Stream, again after: device offline"));
+    const int recordStart =
+        indexOfRow(rows, PELK_OP_START_RECORD, QStringLiteral("Record plan, Recording again after: device offline"));
+    EXPECT_GE(recordStop, 0) << describe(rows);
+    EXPECT_GE(previewStop, 0) << describe(rows);
+    EXPECT_GT(previewStart, previewStop) << describe(rows);
+    EXPECT_GT(recordStart, recordStop) << describe(rows);
+    for (const LogRow& row : rows)
+        EXPECT_FALSE(row.info.isEmpty()) << "a row that reads like the operator's: " << row.type;
+    // One stop for each start: no start without the stop before it.
+    int recording = 1;
+    for (const LogRow& row : rows) {
+        if (row.type == PELK_OP_STOP_RECORD) {
+            EXPECT_EQ(recording--, 1) << describe(rows);
+        } else if (row.type == PELK_OP_START_RECORD) {
+            EXPECT_EQ(recording++, 0) << describe(rows);
+        }
+    }
+
+    Pelk_RecordPlan plan;
+    plan.Wnd = page->baseWindow();
+    plan.Enable = 0;
+    plan.bDaysWeek = 1;
+    ASSERT_EQ(m_facade->setRecordPlan(&plan), 1);
+    EXPECT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kRecordBudgetMs));
+}
+
+// The operator's own recording of a tile, started with its Record button, does not end with an
+// outage nobody saw: once the picture is back it goes on in a new file, the button red again,
+// and an operator's stop afterwards ends it for good.
+class LivePageManualReconnect : public LivePageReconnect
+{
+protected:
+    // The operator's recordings of the disk: the pictures' files, without the tags beside them.
+    QStringList manualFiles() const
+    {
+        return recordings(m_disk.path() + QStringLiteral("/Records")).filter(QStringLiteral(".avi"));
+    }
+    // Records tile 0 with its Record button onto the record disk, some seconds of pictures.
+    void recordByButton(CRealPlayWidget* page)
+    {
+        // The operator's recordings go where the plans record: the disk of the record settings.
+        Pelk_RecordSettings settings;
+        settings.Disks = {m_disk.path().toStdString()};
+        ASSERT_EQ(m_facade->setRecordSettings(&settings), 1);
+        // The operator picks the tile, then presses its Record button.
+        QSubWidget* area = tile(page, 0)->renderArea();
+        QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
+        QToolButton* record = tile(page, 0)->recordButton();
+        QTest::mouseClick(record, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return record->isChecked() && m_facade->isManualRecording(0) == 1; },
+                              kRecordBudgetMs))
+            << "checked " << record->isChecked() << ", recording " << m_facade->isManualRecording(0) << ", told "
+            << toast().toStdString();
+        ASSERT_TRUE(waitUntil([&] {
+            const QStringList files = manualFiles();
+            return files.size() == 1 && QFileInfo(files[0]).size() > kKeptRecordingBytes;
+        }, kRecordBudgetMs)) << manualFiles().join(QLatin1Char(' ')).toStdString();
+    }
+    void expectRecordingGoesOnInASecondFile(CRealPlayWidget* page, int id, qint64 since)
+    {
+        ASSERT_TRUE(waitUntil([&] { return playing(page, 0); }, 120000))
+            << tile(page, 0)->renderArea()->message().toStdString();
+        QToolButton* record = tile(page, 0)->recordButton();
+        EXPECT_TRUE(waitUntil([&] {
+            const QStringList files = manualFiles();
+            return files.size() == 2 && QFileInfo(files[0]).size() > kKeptRecordingBytes
+                   && QFileInfo(files[1]).size() > kKeptRecordingBytes;
+        }, kRecordBudgetMs)) << manualFiles().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(waitUntil([&] { return record->isChecked() && m_facade->isManualRecording(0) == 1; },
+                              kRecordBudgetMs));
+        EXPECT_FALSE(planEnabled(page->baseWindow())) << "the operator's recording is no plan";
+
+        QTest::mouseClick(record, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0 && !record->isChecked(); }, kRecordBudgetMs));
+        EXPECT_TRUE(waitUntil([&] { return indexedRecordings(id, 0, kManualRecording, since) == 2; }, kRecordBudgetMs))
+            << indexedRecordings(id, 0, kManualRecording, since) << " indexed";
+        EXPECT_EQ(m_facade->isManualRecording(0), 0);
+    }
+
+};
+
+TEST_F(LivePageManualReconnect, AManualRecordingGoesOnInANewFileAfterTheStreamServiceRestarts)
+{
+    REQUIRE_RTSP_SERVER();
+    const qint64 since = QDateTime::currentSecsSinceEpoch();
+    CRtspServer rtsp;
+    ASSERT_TRUE(rtsp.Start()) << rtsp.Output().toStdString();
+    CDeviceSimulator sim;
+    const int id = addOnvifCamera(sim, rtsp, "127.0.0.67", QStringLiteral("Gate camera"));
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    playChannels(page, id, 1);
+    ASSERT_NO_FATAL_FAILURE(recordByButton(page));
+
+    rtsp.Stop();
+    ASSERT_TRUE(waitUntil([&] { return !playing(page, 0); }, 90000));
+    ASSERT_TRUE(rtsp.Restart()) << rtsp.Output().toStdString();
+    expectRecordingGoesOnInASecondFile(page, id, since);
+}
+
+TEST_F(LivePageManualReconnect, AManualRecordingGoesOnInANewFileAfterTheDeviceCameBack)
+{
+    const qint64 since = QDateTime::currentSecsSinceEpoch();
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.68", 1);
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    playChannels(page, id, 1);
+    ASSERT_NO_FATAL_FAILURE(recordByButton(page));
+
+    ASSERT_EQ(sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
+    sim.Stop();
+    ASSERT_TRUE(waitUntil([&] { return !playing(page, 0); }, 90000));
+    ASSERT_TRUE(sim.Restart()) << sim.Output().toStdString();
+    expectRecordingGoesOnInASecondFile(page, id, since);
 }
 
 TEST_F(LivePage, TalkGoesToOneDeviceAtATime)

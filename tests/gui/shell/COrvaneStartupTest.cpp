@@ -844,6 +844,22 @@ protected:
         QString told;
         bool overTheWizard = false;
         bool dismissed = false;
+        int endedRows = -1;
+        int stopRows = -1;
+        const auto storedRows = [this](const QString& where) {
+            int rows = -1;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plan-logs"));
+                db.setDatabaseName(m_base.FilePath(QStringLiteral("data/users/admin/logs.db")));
+                if (db.open()) {
+                    QSqlQuery query(db);
+                    if (query.exec(QStringLiteral("select count(*) from operateLogInfo where ") + where) && query.next())
+                        rows = query.value(0).toInt();
+                }
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("plan-logs"));
+            return rows;
+        };
         onWindow<COrvaneMainWidget>([&](COrvaneMainWidget* window) {
             CGlobalLogic* facade = CGlobalLogic::instance();
             Pelk_DeviceInfo record;
@@ -884,6 +900,8 @@ protected:
                         QTest::mouseClick(button, Qt::LeftButton);
                 dismissed = waitUntil([&] { return !box || !box->isVisible(); }, kWatchdogMs / 3);
             }
+            endedRows = storedRows(QStringLiteral("SubLogType = 6 AND Info = 'Record plan, Stopped: program ended'"));
+            stopRows = storedRows(QStringLiteral("SubLogType = 6"));
             quitThroughTrayMenu();
         });
         RUN_ONCE();
@@ -897,6 +915,9 @@ protected:
             "Window 2 has an enabled record plan but no camera: it records nothing until a camera is opened in it."));
         EXPECT_TRUE(overTheWizard) << "where the operator reads it first";
         EXPECT_TRUE(dismissed) << "OK dismisses it";
+        // The log the operator reads: the first run's end stopped windows 0 and 9 (a kill
+        // leaves no word).
+        EXPECT_EQ(endedRows, qstrcmp(end, "kill") == 0 ? 0 : 2) << stopRows << " stops in all";
     }
 };
 

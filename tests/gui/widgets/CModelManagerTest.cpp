@@ -385,6 +385,17 @@ TEST_F(ModelManager, ADroppedDeviceLosesTreeZeroChannelsUntilItLogsInAgain)
     EXPECT_EQ(iconName(inTree0), QStringLiteral("DVR_Connected"));
     EXPECT_EQ(m_manager->findChannelItem(ModelNo::DeviceTree, id, 3, NodeKind::Channel), inTree0->child(3));
     EXPECT_EQ(m_manager->findChannelItem(ModelNo::DeviceTree, id, 4, NodeKind::Channel), nullptr);
+    // Channels 2 and 4 ticked in the check tree, for a record search.
+    ASSERT_EQ(inTree1->rowCount(), 4);
+    inTree1->child(1)->setCheckState(Qt::Checked);
+    inTree1->child(3)->setCheckState(Qt::Checked);
+    const auto ticks = [&] {
+        QList<int> ticked;
+        for (int row = 0; row < inTree1->rowCount(); ++row)
+            if (inTree1->child(row)->checkState() == Qt::Checked)
+                ticked << row;
+        return ticked;
+    };
 
     // Logins are refused until the lost connection has been seen: a quick relogin could turn
     // the device back before a poll saw it offline. The refusal is one the library retries.
@@ -399,6 +410,8 @@ TEST_F(ModelManager, ADroppedDeviceLosesTreeZeroChannelsUntilItLogsInAgain)
     ASSERT_EQ(sim.Control(QStringLiteral("refuse 0")), QStringLiteral("ok"));
     ASSERT_TRUE(waitUntil([&] { return connected(id) && inTree0->rowCount() == 4; }, kBudgetMs));
     EXPECT_EQ(iconName(inTree0), QStringLiteral("DVR_Connected"));
+    EXPECT_EQ(inTree1->rowCount(), 4);
+    EXPECT_EQ(ticks(), (QList<int>{1, 3})) << "the ticks of the check tree survive the drop and the return";
 }
 
 // After a drop the channel rows are made anew at the login: they take the device's channel
