@@ -2184,7 +2184,10 @@ int main(int argc, char* argv[])
         QApplication::closeAllWindows();
         QApplication::exit(0);
     });
-    COrvaneStartup::run(argc, argv);
+    // The program starts as an operator starts it, with no option: the tool's own arguments are
+    // not the program's.
+    int programArgc = 1;
+    COrvaneStartup::run(programArgc, argv);
 
     for (QProcess* sim : {&simulator, &bigSimulator}) {
         sim->kill();

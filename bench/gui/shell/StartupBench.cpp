@@ -223,7 +223,9 @@ int RunOnce(int& argc, char** argv, int idleSkipMs, int idleMeasureMs, bool prob
         QApplication::exit(0);
     });
     clock.start();
-    COrvaneStartup::run(argc, argv);
+    // The program starts without the bench's own options, as an operator starts it.
+    int programArgc = 1;
+    COrvaneStartup::run(programArgc, argv);
     app.removeEventFilter(&watcher);
     if (watcher.loginShownNs < 0 || watcher.homeShownNs < 0 || watcher.homePaintedNs < 0)
         return 1;

@@ -92,6 +92,8 @@ TEST_F(RecordPlanOnFakeLogic, ARefusedPlanIsReportedWithTheSlicesReason)
     m_logic.planResult = PELK_ERR_NO_RIGHT;
     openSettings();
     m_settings->windowList()->setCurrentIndex(0 + 1);
+    // An Apply sends only what the operator changed: the plan's end, here.
+    m_settings->findChild<QTimeEdit*>(QStringLiteral("m_teEnd"))->setTime(QTime(23, 0));
     clickText<QToolButton>(m_settings.get(), QStringLiteral("Apply"));
     ASSERT_EQ(m_logic.sentPlans.size(), 1u);
     EXPECT_EQ(toastText(), QStringLiteral("Save failed: No power"));
