@@ -9,6 +9,8 @@
 #include "base/settings/CDataFile.h"
 #include "storage/CStorageManager.h"
 
+#include "IndexedRecordings.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -92,17 +94,6 @@ bool CannotRead(const QString& path)
     if (fd >= 0)
         ::close(fd);
     return fd < 0;
-}
-
-QStringList IndexedPaths(CStorageManager& store, int wnd)
-{
-    QList<RecordFileItem> rows;
-    store.queryRecordFilesByWnd(wnd, 0, INT_MAX, rows);
-    QStringList paths;
-    for (const RecordFileItem& row : rows)
-        paths.append(QString::fromUtf8(row.FilePath));
-    paths.sort();
-    return paths;
 }
 
 // The user's start-up recovery over the disk, into the user's own index in `data`: what it
