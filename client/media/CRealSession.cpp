@@ -1,5 +1,6 @@
 #include "media/CRealSession.h"
 
+#include "media/RecordDisk.h"
 #include "media/RecordFileTag.h"
 
 #include "media/CDecodeManager.h"
@@ -419,6 +420,8 @@ bool CRealSession::StartDataRecord(int value, const QString& folder)
 {
     m_dataRecord.folder = folder;
     const QString target = WindowFolder(folder);
+    if (!record_disk::MakeRecordPath(folder))
+        return false;
     MakeRecordFolder(target);
     Pelk_DeviceInfo device;
     CDecodeChannel* channel = DecodeChannel();
@@ -455,6 +458,8 @@ bool CRealSession::StartRecord(const QString& folder)
 {
     m_ownRecord.folder = folder;
     const QString target = WindowFolder(folder);
+    if (!record_disk::MakeRecordPath(folder))
+        return false;
     MakeRecordFolder(target);
     Pelk_DeviceInfo device;
     if (!DeviceOf(m_deviceId, device))

@@ -228,7 +228,7 @@ int CRecordMdl::DiskPass()
     // folder of manual recordings.
     QStringList folders;
     for (const QString& root : roots)
-        folders.append(record_disk::RecordPathOf(root));
+        folders << record_disk::RecordPathOf(root) << record_disk::SharedRecordPathOf(root);
     if (IRecordSettings* settings = CHandedPart<IRecordSettings>::Get())
         folders.append(settings->GetRecordPath());
     for (const QString& folder : folders) {
@@ -281,6 +281,7 @@ int CRecordMdl::DiskPass()
     std::vector<bool> mounted;
     std::vector<bool> asked;
     QStringList unmounted;
+    QStringList closed;
     int64_t margin = 0;
     int64_t smallMargin = 0;
     QString chosen;
@@ -291,11 +292,16 @@ int CRecordMdl::DiskPass()
             m_mountPoints.insert(root);
             newMountPoint = true;
         }
-        mounted.push_back(mountPoint || !m_mountPoints.contains(root));
-        asked.push_back(mounted.back() && record_disk::GetDiskSpace(freeMb, root, record_disk::kFreeMiB));
+        const bool there = mountPoint || !m_mountPoints.contains(root);
+        // A disk another user keeps to itself is passed over as one not mounted.
+        const bool open = there && record_disk::MayRecordOn(root);
+        mounted.push_back(open);
+        asked.push_back(open && record_disk::GetDiskSpace(freeMb, root, record_disk::kFreeMiB));
         margins.push_back(asked.back() ? freeMb - scheduler->m_leaveSpace : -int64_t{scheduler->m_leaveSpace});
-        if (!mounted.back())
+        if (!there)
             unmounted.append(root);
+        else if (!open)
+            closed.append(root);
         if (!chosen.isEmpty())
             continue;
         margin = margins.back();
@@ -322,6 +328,16 @@ int CRecordMdl::DiskPass()
         Call(m_actions.diskFull, root, static_cast<int>(kNotMounted));
     }
     m_saidUnmounted.intersect(QSet<QString>(unmounted.begin(), unmounted.end()));
+    for (const QString& root : closed) {
+        if (m_saidClosed.contains(root))
+            continue;
+        m_saidClosed.insert(root);
+        CWriteLogThread::Log(
+            QStringLiteral("record disk %1: its Records folder is another user's and not shared: nothing is recorded onto it")
+                .arg(root));
+        Call(m_actions.diskFull, root, static_cast<int>(kNotShared));
+    }
+    m_saidClosed.intersect(QSet<QString>(closed.begin(), closed.end()));
 
     // The disk the plans record to: the chosen one, else the one of the record path, else the
     // first mounted one.

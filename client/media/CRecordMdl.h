@@ -1,7 +1,8 @@
 #pragma once
 // The record module: the workers behind scheduled local recording. The disk watch picks the
-// first mounted record disk with at least 1 GiB above the leave space and makes "<disk>/Records"
-// the record path. A ticked disk once seen with a file system mounted at its root and now
+// first mounted record disk with at least 1 GiB above the leave space and makes this user's
+// folder in "<disk>/Records" the record path (a disk may be shared by the desktop users; see
+// RecordDisk.h). A ticked disk once seen with a file system mounted at its root and now
 // without one (failed, taken out, not mounted at start) is never recorded onto: its empty mount
 // folder lies on the volume above. The operator is told which disk it is.
 //
@@ -56,6 +57,8 @@ public:
         kNoRoomLeft = 0, // recording stopped on the disk: no room above the leave space (and, with
                          // overwriting, no recording left to delete)
         kNotMounted = 2, // a ticked record disk is not mounted: nothing is recorded onto it
+        kNotShared = 3,  // the disk's "Records" is another user's and not open to this one:
+                         // nothing is recorded onto it
     };
 
     // What the workers ask of the rest of the library. DefaultActions posts through the message
@@ -102,7 +105,7 @@ public:
     static CRecordMdl* Existing();
     // Where a recording without a folder of its own goes (the operator's, from a live tile):
     // the folder the plans record to, or, before the disk watch chose one, where a plan would
-    // go ("Records" of the first record disk). Empty without a record disk.
+    // go (this user's folder of the first record disk). Empty without a record disk.
     static QString RecordFolder();
 
     // Sets the stop flag, wakes every worker from its sleep and waits for all three.
@@ -150,6 +153,7 @@ private:
     bool m_mountPointsLoaded = false;
     QSet<QString> m_mountPoints;   // disks seen with a file system mounted at their root
     QSet<QString> m_saidUnmounted; // disks the operator was told are not mounted, until they are again
+    QSet<QString> m_saidClosed;    // disks the operator was told are another user's, until they are not
     const qint64 m_startedAt;   // milliseconds since 1970: files changed since belong to this run
     QSet<QString> m_recovered;  // record folders looked at for an earlier run's files
     // The cleaner's run: set by the disk watch while the cleaner does not run.

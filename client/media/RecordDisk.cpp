@@ -5,8 +5,12 @@
 #include <QFileInfo>
 #include <QMutex>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace record_disk {
 
@@ -47,6 +51,45 @@ bool SystemMounted(const QString& root)
     struct statvfs upSpace {};
     return ::statvfs(path.constData(), &ownSpace) == 0 && ::statvfs(above.constData(), &upSpace) == 0
         && ownSpace.f_fsid != upSpace.f_fsid;
+}
+
+const QString kSharedFolder = QStringLiteral("Records");
+
+QString UserFolderName()
+{
+    return QStringLiteral("u%1").arg(::geteuid());
+}
+
+// The disk's "Records" (open as `fd`, never through a link) takes this user's folder: it is
+// this user's, or open to all with the sticky bit so that no other user can take this user's
+// folder away or put something in its place.
+bool SharedFolderUsable(int fd, const QByteArray& path)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    if (info.st_uid == ::geteuid())
+        return true;
+    return (info.st_mode & S_ISVTX) != 0 && ::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// This user's folder in the disk's "Records" (`fd`), made when `make` is set: a folder of this
+// user (never what a link leads to), narrowed to this user. Where it is not there yet and
+// nothing is made, it may be made.
+bool OwnFolderIn(int sharedFd, bool make)
+{
+    const QByteArray name = QFile::encodeName(UserFolderName());
+    if (make)
+        ::mkdirat(sharedFd, name.constData(), 0700);
+    const int fd = ::openat(sharedFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return !make && errno == ENOENT;
+    struct stat info {};
+    bool own = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+    if (own && make && (info.st_mode & 07777) != 0700)
+        own = ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return own;
 }
 
 } // namespace
@@ -94,10 +137,47 @@ bool GetDiskSpace(int64_t& out, const QString& root, int unit)
     return true;
 }
 
-QString RecordPathOf(const QString& root)
+QString SharedRecordPathOf(const QString& root)
 {
     // Roots carry no trailing separator, except the file system's own root.
-    return root.endsWith(QLatin1Char('/')) ? root + QStringLiteral("Records") : root + QStringLiteral("/Records");
+    return root.endsWith(QLatin1Char('/')) ? root + kSharedFolder : root + QLatin1Char('/') + kSharedFolder;
+}
+
+QString RecordPathOf(const QString& root)
+{
+    return SharedRecordPathOf(root) + QLatin1Char('/') + UserFolderName();
+}
+
+bool MayRecordOn(const QString& root)
+{
+    const QByteArray shared = QFile::encodeName(SharedRecordPathOf(root));
+    const int fd = ::open(shared.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    const bool usable = SharedFolderUsable(fd, shared) && OwnFolderIn(fd, /*make=*/false);
+    ::close(fd);
+    return usable;
+}
+
+bool MakeRecordPath(const QString& folder)
+{
+    const QFileInfo own(QDir::cleanPath(folder));
+    const QFileInfo shared(own.path());
+    if (own.fileName() != UserFolderName() || shared.fileName() != kSharedFolder)
+        return true;
+    QDir().mkpath(shared.path());
+    const QByteArray sharedPath = QFile::encodeName(shared.filePath());
+    // Made open to all; the mask of the process would narrow the mode given to mkdir.
+    ::mkdir(sharedPath.constData(), 01777);
+    const int fd = ::open(sharedPath.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 07777) != 01777)
+        ::fchmod(fd, 01777);
+    const bool made = SharedFolderUsable(fd, sharedPath) && OwnFolderIn(fd, /*make=*/true);
+    ::close(fd);
+    return made;
 }
 
 } // namespace record_disk

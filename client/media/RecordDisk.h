@@ -30,7 +30,23 @@ enum Unit { kTotalGiB = 0, kFreeMiB = 1 };
 // The disk's total size in GiB (unit 0) or its free space in MiB (unit 1); false (and 0) when
 // the file system cannot be asked or the unit is another.
 bool GetDiskSpace(int64_t& out, const QString& root, int unit);
-// The folder of plan recordings on a record disk: "<root>/Records".
+// A record disk may be shared by the desktop users of the machine: "<root>/Records" is open to
+// all of them as /tmp is (every user may add a folder there, none may remove another's), and
+// each user records into a folder of its own below it that only this user can enter. Recordings
+// of the older layout lie in numbered window folders right in "<root>/Records".
+
+// The folder the users' record folders lie in: "<root>/Records".
+QString SharedRecordPathOf(const QString& root);
+// The folder of this user's recordings on a record disk: "<root>/Records/u<uid>".
 QString RecordPathOf(const QString& root);
+// Whether this user may record on the disk. Nothing is made: a disk without "<root>/Records"
+// may be recorded on. Not when "Records" is a link or no folder, when it is another user's and
+// not open to all as /tmp is, or when this user's folder in it is a link, no folder or not
+// this user's.
+bool MayRecordOn(const QString& root);
+// Makes a folder of RecordPathOf (and the disk's "Records" open to all when this user makes it
+// or owns it) and narrows it to this user; false, with nothing of this user made, where
+// MayRecordOn says no. Any other folder is left to the caller.
+bool MakeRecordPath(const QString& folder);
 
 } // namespace record_disk

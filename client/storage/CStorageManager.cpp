@@ -15,6 +15,8 @@
 
 #include <limits>
 
+#include <unistd.h>
+
 namespace {
 
 const char* const kSelectRecord = "SELECT * FROM ManualRecord WHERE ";
@@ -364,10 +366,16 @@ CStorageManager::Freed CStorageManager::freeRecordSpace(const QString& root, qin
             if (kept.contains(QDir::cleanPath(path)))
                 continue;
             // Only a file of its own on the disk frees room there (a row whose path leads
-            // elsewhere loses only its row, a link only itself).
+            // elsewhere loses only its row, a link only itself). The disk may be shared by the
+            // users of the machine: another user's recording (filed here by an older version's
+            // recovery) is never deleted, only its row.
             const QFileInfo file(path);
             const bool own = !CRecordPlanScheduler::RootOf(QDir::cleanPath(path), {disk}).isEmpty()
                 && file.isFile() && !file.isSymLink();
+            if (own && file.ownerId() != ::geteuid()) {
+                deleteRecordFile(path);
+                continue;
+            }
             const qint64 size = own ? file.size() : 0;
             if (removeRecordFile(path, {disk}) && size > 0) {
                 ++freed.files;

@@ -33,8 +33,10 @@ constexpr int kDownloadCut = 2;
 constexpr int kDownloadNoFile = 3;
 
 // Why this client's own disk-full alarm was raised (its d): recording stopped for want of room
-// (0), or a ticked record disk is not mounted (2).
+// (0), a ticked record disk is not mounted (2), or its "Records" folder is another desktop
+// user's, not shared with this one (3).
 constexpr int kDiskNotMounted = 2;
+constexpr int kDiskNotShared = 3;
 
 // A text the library hands over for the duration of a call, copied and bounded.
 QByteArray copyText(intptr_t pointer, int maxBytes)
@@ -421,6 +423,11 @@ void CGlobalLogic::dispatchAlarm(int alarmType, int device, int channel, int tim
         const QString shown = disk.isEmpty() ? tr("the record disks") : disk;
         if (why == kDiskNotMounted)
             COperatorNotice::raise(tr("Record disk %1 is not mounted: nothing is recorded onto it.").arg(shown));
+        else if (why == kDiskNotShared)
+            COperatorNotice::raise(
+                tr("Record disk %1 cannot be recorded onto: its Records folder belongs to another user and is not "
+                   "shared.")
+                    .arg(shown));
         else
             COperatorNotice::raise(tr("Recording stopped: no room above the reserve space on %1.").arg(shown));
         FieldText::copy(disk, record.Info);

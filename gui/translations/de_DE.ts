@@ -3348,6 +3348,10 @@
         <translation>Aufnahmedatenträger %1 ist nicht eingehängt: Es wird nichts darauf aufgenommen.</translation>
     </message>
     <message>
+        <source>Record disk %1 cannot be recorded onto: its Records folder belongs to another user and is not shared.</source>
+        <translation>Auf Aufnahmedatenträger %1 kann nicht aufgenommen werden: Sein Ordner Records gehört einem anderen Benutzer und ist nicht freigegeben.</translation>
+    </message>
+    <message>
         <source>Recording stopped: no room above the reserve space on %1.</source>
         <translation>Aufnahme angehalten: Kein Platz über dem Reservespeicher auf %1.</translation>
     </message>

@@ -16,4 +16,11 @@ inline int FileMode(const QString& path)
     return static_cast<int>(info.st_mode & 0777);
 }
 
+// Whether the folder keeps others from removing what is not theirs in it, as /tmp does.
+inline bool HasStickyBit(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && (info.st_mode & S_ISVTX) != 0;
+}
+
 #endif // ORVANE_FILEMODE_H

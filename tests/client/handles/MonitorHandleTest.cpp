@@ -13,6 +13,7 @@
 #include "base/util/CWriteLogThread.h"
 #include "media/CDecodeManager.h"
 #include "media/CMonitorMdl.h"
+#include "media/RecordDisk.h"
 #include "media/RecordFileTag.h"
 #include "storage/CAlarmManager.h"
 #include "storage/CAlarmSettingsCache.h"
@@ -737,13 +738,15 @@ TEST_F(MonitorHandleTest, AManualRecordingWithoutAFolderGoesWhereThePlansRecord)
     const struct {
         const char* what;
         std::list<std::string> disks;
-        const char* recordPath;
-        const char* folder;
+        QString recordPath;
+        QString folder;
     } cases[] = {
         {"no disk", {}, "", "/rec/manual"},
-        {"disks, none chosen yet", {"/media/a", "/media/b/"}, "", "/media/a/Records"},
-        {"the disk the watch chose", {"/media/a", "/media/b/"}, "/media/b/Records", "/media/b/Records"},
-        {"the chosen disk unticked since", {"/media/a"}, "/media/b/Records", "/media/a/Records"},
+        {"disks, none chosen yet", {"/media/a", "/media/b/"}, "", record_disk::RecordPathOf("/media/a")},
+        {"the disk the watch chose", {"/media/a", "/media/b/"}, record_disk::RecordPathOf("/media/b"),
+         record_disk::RecordPathOf("/media/b")},
+        {"the chosen disk unticked since", {"/media/a"}, record_disk::RecordPathOf("/media/b"),
+         record_disk::RecordPathOf("/media/a")},
     };
     std::size_t posted = 0;
     for (const auto& c : cases) {
@@ -751,12 +754,12 @@ TEST_F(MonitorHandleTest, AManualRecordingWithoutAFolderGoesWhereThePlansRecord)
         {
             QMutexLocker lock(&scheduler->Mutex());
             scheduler->m_disks = c.disks;
-            scheduler->m_recordPath = QString::fromLatin1(c.recordPath);
+            scheduler->m_recordPath = c.recordPath;
         }
         ASSERT_EQ(Pelk_Client_StartManualRecord(7, 0, nullptr), 1);
         const ModuleMessage got = NextOf(MODULE_MONITOR, posted++);
         EXPECT_EQ(got.code, REQ_START_MANUAL_RECORD);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(got.Area(64))), c.folder);
+        EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(got.Area(64))), c.folder);
     }
 }
 

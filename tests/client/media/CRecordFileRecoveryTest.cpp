@@ -8,6 +8,7 @@
 #include "storage/CStorageManager.h"
 
 #include "AviTestFrames.h"
+#include "IndexedRecordings.h"
 
 #include <gtest/gtest.h>
 
@@ -50,17 +51,6 @@ void WriteBytes(const QString& path, qint64 size, const QDateTime& modified = {}
     file.write(QByteArray(size, 'x'));
     if (modified.isValid())
         file.setFileTime(modified, QFileDevice::FileModificationTime);
-}
-
-QStringList IndexedPaths(CStorageManager& store, int wnd)
-{
-    QList<RecordFileItem> rows;
-    store.queryRecordFilesByWnd(wnd, 0, INT_MAX, rows);
-    QStringList paths;
-    for (const RecordFileItem& row : rows)
-        paths.append(QString::fromUtf8(row.FilePath));
-    paths.sort();
-    return paths;
 }
 
 TEST(CRecordFileRecovery, FinishesIndexesAndClearsWhatAnEarlierRunLeft)

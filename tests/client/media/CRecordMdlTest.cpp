@@ -27,6 +27,8 @@
 #include <set>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 // Saturday 16 March 2024.
@@ -180,7 +182,7 @@ TEST_F(RecordModule, TheFirstDiskWithAGigabyteAboveTheLeaveSpaceBecomesTheRecord
     Disks({{QStringLiteral("/c"), 600}, {QStringLiteral("/d"), 8000}});
     CRecordMdl module(Record(m_calls), {}, false);
     EXPECT_EQ(module.DiskPass(), CRecordMdl::kDiskPassMs);
-    EXPECT_EQ(RecordPath(), QStringLiteral("/d/Records"));
+    EXPECT_EQ(RecordPath(), record_disk::RecordPathOf(QStringLiteral("/d")));
     EXPECT_TRUE(Allowed());
     EXPECT_TRUE(module.PlanThreadRunning());
     EXPECT_EQ(m_calls.stopAll, 0);
@@ -206,10 +208,12 @@ TEST_F(RecordModule, EachRecordFolderIsRecoveredOnceBeforeItIsRecordedInto)
     indexOpen = true;
     module.DiskPass();
     module.DiskPass();
-    const std::vector<std::pair<QString, QString>> expected{{QStringLiteral("/c/Records"), QString()},
-                                                            {QStringLiteral("/d/Records"), QString()}};
+    // This user's folder of each disk, and the folder of the older layout the users shared.
+    const std::vector<std::pair<QString, QString>> expected{
+        {record_disk::RecordPathOf(QStringLiteral("/c")), QString()}, {QStringLiteral("/c/Records"), QString()},
+        {record_disk::RecordPathOf(QStringLiteral("/d")), QString()}, {QStringLiteral("/d/Records"), QString()}};
     EXPECT_EQ(looked, expected) << "once each, before the disk watch chose a record path";
-    EXPECT_EQ(RecordPath(), QStringLiteral("/c/Records"));
+    EXPECT_EQ(RecordPath(), record_disk::RecordPathOf(QStringLiteral("/c")));
     EXPECT_GE(before, created) << "files of this run are not an earlier run's";
     EXPECT_LE(before, QDateTime::currentMSecsSinceEpoch());
 
@@ -221,9 +225,11 @@ TEST_F(RecordModule, EachRecordFolderIsRecoveredOnceBeforeItIsRecordedInto)
     indexOpen = true;
     module.DiskPass();
     module.DiskPass();
-    ASSERT_EQ(looked.size(), 4u);
-    EXPECT_EQ(looked[2].first, QStringLiteral("/e/Records"));
-    EXPECT_EQ(looked[3].first, QStringLiteral("/e/Records"));
+    ASSERT_EQ(looked.size(), 8u);
+    for (std::size_t i : {4u, 6u})
+        EXPECT_EQ(looked[i].first, record_disk::RecordPathOf(QStringLiteral("/e"))) << i;
+    for (std::size_t i : {5u, 7u})
+        EXPECT_EQ(looked[i].first, QStringLiteral("/e/Records")) << i;
 }
 
 TEST_F(RecordModule, LowSpaceCleansOnlyWhatTheNextPassDoesNotFitAndFullStopsWithoutOverwriting)
@@ -383,7 +389,7 @@ TEST_F(RecordModule, AWindowAboutToRecordGetsRoomOnTheDiskThePlansRecordTo)
     {
         CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
         QMutexLocker lock(&scheduler->Mutex());
-        scheduler->m_recordPath = QStringLiteral("/e/Records");
+        scheduler->m_recordPath = record_disk::RecordPathOf(QStringLiteral("/e"));
     }
     Pelk_RecordPlan plan;
     plan.Wnd = 3;
@@ -405,7 +411,7 @@ TEST_F(RecordModule, AWindowAboutToRecordGetsRoomOnTheDiskThePlansRecordTo)
     EXPECT_EQ(m_calls.CleanRuns(), (std::vector<std::pair<QString, int64_t>>{
                                        {QStringLiteral("/e"), CRecordMdl::kMinPaceMb + 300}}))
         << "once, as much as a starting recording needs";
-    EXPECT_EQ(RecordPath(), QStringLiteral("/e/Records"));
+    EXPECT_EQ(RecordPath(), record_disk::RecordPathOf(QStringLiteral("/e")));
     EXPECT_TRUE(Allowed());
     EXPECT_TRUE(m_calls.Notices().empty());
 }
@@ -421,7 +427,7 @@ TEST_F(RecordModule, RecordingStopsOnlyWhenNoRecordingIsLeftToDeleteAndTheOperat
         CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
         QMutexLocker lock(&scheduler->Mutex());
         scheduler->m_recordingAllowed = true; // the disk was chosen on an earlier pass
-        scheduler->m_recordPath = QStringLiteral("/e/Records");
+        scheduler->m_recordPath = record_disk::RecordPathOf(QStringLiteral("/e"));
     }
     m_calls.recording = {QStringLiteral("/e/Records/2/20240316120000000.avi")};
     CRecordMdl module(Record(m_calls), {}, false);
@@ -666,7 +672,7 @@ TEST_F(RecordModule, OverwriteKeepsRecordingAtTheRecordingsPaceWhoeverFillsTheDi
             QMutexLocker lock(&scheduler->Mutex());
             scheduler->m_disks = {root.toStdString()};
             scheduler->m_cover = true;
-            scheduler->m_recordPath = root + QStringLiteral("/Records");
+            scheduler->m_recordPath = record_disk::RecordPathOf(root);
             scheduler->m_recordingAllowed = true; // the disk had room when the day began
         }
         record_disk::SetSpaceQuery([&](const QString& asked, uint64_t& freeBytes, uint64_t& totalBytes) {
@@ -796,12 +802,44 @@ TEST_F(RecordModule, AnEmptyMountFolderIsNeverRecordedOntoAndTheOperatorIsToldWh
     Disks({{folder.path(), 9000}}, true);
     CRecordMdl module(actions, {}, false);
     module.DiskPass();
-    EXPECT_EQ(RecordPath(), folder.path() + QStringLiteral("/Records"));
+    EXPECT_EQ(RecordPath(), record_disk::RecordPathOf(folder.path()));
     EXPECT_TRUE(saved.isEmpty());
     // The system volume itself is a disk of its own; it is kept among the disks seen mounted.
     Disks({{QStringLiteral("/"), 9000}}, true);
     module.DiskPass();
     EXPECT_EQ(saved, (QStringList{QStringLiteral("/"), gone.path()}));
+    EXPECT_EQ(m_calls.Notices().size(), 1u);
+}
+
+// A disk shared by the desktop users of the machine, whose "Records" another user made with an
+// older version (its own, open to reading only): this user cannot record there, so the disk is
+// passed over for the next one and the operator is told once which disk it is, until the other
+// user opens the folder to all as the new version does; then the plans record there again.
+TEST_F(RecordModule, ADiskWhoseRecordsFolderAnotherUserKeepsClosedIsPassedOverAndNamed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to leave a folder of another user on the record disk";
+    // The closed disk comes first in the list.
+    QTemporaryDir disks;
+    ASSERT_TRUE(disks.isValid());
+    const QDir closed(disks.filePath(QStringLiteral("a")));
+    const QDir open(disks.filePath(QStringLiteral("b")));
+    const QString shared = record_disk::SharedRecordPathOf(closed.path());
+    ASSERT_TRUE(QDir().mkpath(shared) && QDir().mkpath(open.path()));
+    ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 4242, 4242), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0755), 0);
+    Disks({{closed.path(), 9000}, {open.path(), 9000}});
+    CRecordMdl module(Record(m_calls), {}, false);
+    for (int pass = 0; pass < 3; ++pass)
+        module.DiskPass();
+    EXPECT_EQ(RecordPath(), record_disk::RecordPathOf(open.path()));
+    EXPECT_TRUE(Allowed());
+    EXPECT_EQ(m_calls.Notices(), (std::vector<std::pair<QString, int>>{{closed.path(), CRecordMdl::kNotShared}}));
+    EXPECT_FALSE(QFileInfo::exists(record_disk::RecordPathOf(closed.path())));
+
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    module.DiskPass();
+    EXPECT_EQ(RecordPath(), record_disk::RecordPathOf(closed.path()));
     EXPECT_EQ(m_calls.Notices().size(), 1u);
 }
 
@@ -824,13 +862,13 @@ TEST_F(RecordModule, ADiskThatIsUnmountedWhileRecordingStopsItThereAndIsNamed)
         calls.recording = {QStringLiteral("/d/Records/1/20240316120000000.avi")};
         CRecordMdl module(Record(calls), {}, false);
         module.DiskPass();
-        EXPECT_EQ(RecordPath(), QStringLiteral("/d/Records"));
+        EXPECT_EQ(RecordPath(), record_disk::RecordPathOf(QStringLiteral("/d")));
 
         // The first disk goes: the plans record on the second, and the operator hears of it once.
         mount(d, false);
         for (int pass = 0; pass < 3; ++pass)
             module.DiskPass();
-        EXPECT_EQ(RecordPath(), QStringLiteral("/e/Records"));
+        EXPECT_EQ(RecordPath(), record_disk::RecordPathOf(QStringLiteral("/e")));
         EXPECT_TRUE(Allowed());
         EXPECT_EQ(calls.Notices(), (std::vector<std::pair<QString, int>>{{d, CRecordMdl::kNotMounted}}));
 
@@ -847,7 +885,7 @@ TEST_F(RecordModule, ADiskThatIsUnmountedWhileRecordingStopsItThereAndIsNamed)
         mount(d, true);
         module.DiskPass();
         EXPECT_TRUE(Allowed());
-        EXPECT_EQ(RecordPath(), QStringLiteral("/d/Records"));
+        EXPECT_EQ(RecordPath(), record_disk::RecordPathOf(QStringLiteral("/d")));
         mount(d, false);
         module.DiskPass();
         module.stopRecordThread();
@@ -890,7 +928,7 @@ TEST_F(RecordModule, ADiskFullStopIsToldOnceAndADiskTheWindowAcceptsIsRecordedOn
     Disks({{root, 5000 + CRecordMdl::kMarginMb}});
     module.DiskPass();
     EXPECT_TRUE(Allowed());
-    EXPECT_EQ(RecordPath(), QStringLiteral("/e/Records"));
+    EXPECT_EQ(RecordPath(), record_disk::RecordPathOf(QStringLiteral("/e")));
 
     Disks({{root, 4000}});
     module.DiskPass();
@@ -992,7 +1030,7 @@ TEST_F(RecordModule, ThePlanCheckStartsTheWindowsWhosePlanAppliesAndStopsTheOthe
     Disks({{QStringLiteral("/d"), 8000}});
     module.DiskPass();
     module.PlanPass();
-    const QString path = QStringLiteral("/d/Records");
+    const QString path = record_disk::RecordPathOf(QStringLiteral("/d"));
     EXPECT_EQ(m_calls.started, (std::vector<std::pair<int, QString>>{{1, path}, {2, path}}));
     EXPECT_EQ(m_calls.stopped, (std::vector<int>{3, 4}));
 

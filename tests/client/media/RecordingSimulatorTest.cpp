@@ -360,7 +360,7 @@ TEST_F(Recording, APlanRecordsItsWindowInPackagesWithoutGapsUntilThePlanEnds)
     const int device = m_device;
     ASSERT_TRUE(m_log.WaitFor(Is(1, 13, device, 0, 3)));
     ASSERT_TRUE(waitUntil([] { return Pelk_Client_isRecording(3) == 1; }));
-    const QString folder = root + QStringLiteral("/Records/4");
+    const QString folder = record_disk::RecordPathOf(root) + QStringLiteral("/4");
     for (int cut = 1; cut <= 2; ++cut) {
         ASSERT_TRUE(Grows(folder, kSomeSeconds)) << "file " << cut;
         m_clockOffset += 3 * 60; // the package time 0 cuts every 3 minutes
@@ -374,8 +374,12 @@ TEST_F(Recording, APlanRecordsItsWindowInPackagesWithoutGapsUntilThePlanEnds)
 
     const QFileInfoList files = Files(folder);
     ASSERT_EQ(files.size(), 3);
-    // The record disk may be shared by the users of the machine: the window's folder and its
-    // recordings are this user's only.
+    // The record disk may be shared by the users of the machine: its Records folder is open to
+    // all of them as /tmp is, this user's folder in it, the window's folder and its recordings
+    // are this user's only.
+    EXPECT_EQ(FileMode(record_disk::SharedRecordPathOf(root)), 0777);
+    EXPECT_TRUE(HasStickyBit(record_disk::SharedRecordPathOf(root)));
+    EXPECT_EQ(FileMode(record_disk::RecordPathOf(root)), 0700);
     EXPECT_EQ(FileMode(folder), 0700);
     for (const QFileInfo& file : files)
         EXPECT_EQ(FileMode(file.filePath()), 0600) << file.fileName().toStdString();
@@ -444,7 +448,7 @@ TEST_F(Recording, AnotherVendorsPlanRecordingIsRawAndConvertsToAviFrameForFrame)
 
     const QString root = PlanRecording(2);
     ASSERT_NO_FATAL_FAILURE(Play(2, false));
-    const QString folder = root + QStringLiteral("/Records/3");
+    const QString folder = record_disk::RecordPathOf(root) + QStringLiteral("/3");
     ASSERT_TRUE(Grows(folder, kSomeSeconds));
     ASSERT_NO_FATAL_FAILURE(EndPlan());
     ASSERT_TRUE(waitUntil([this] { return IndexedFiles(0) == 1; }));
@@ -500,7 +504,7 @@ TEST_F(Recording, TheOtherVendorsLibrariesRecordAviFilesFromAKeyFrame)
         Pelk_Client_StartPreview(id, c.wnd, c.channel, 0, 0);
         ASSERT_TRUE(m_log.WaitFor(Is(3, 0, id, c.channel, c.wnd)));
         ASSERT_TRUE(m_log.WaitFor(Is(1, 13, id, c.channel, c.wnd)));
-        const QString folder = root + QStringLiteral("/Records/%1").arg(c.wnd + 1);
+        const QString folder = record_disk::RecordPathOf(root) + QStringLiteral("/%1").arg(c.wnd + 1);
         ASSERT_TRUE(Grows(folder, kSomeSeconds));
         m_plan.Enable = 0;
         ASSERT_EQ(Pelk_Client_SetRecordPlan(&m_plan), 1);
@@ -532,7 +536,7 @@ TEST_F(RecordingH265, AnH265PlanRecordingBecomesARawH265File)
 {
     const QString root = PlanRecording(1);
     ASSERT_NO_FATAL_FAILURE(Play(1));
-    const QString folder = root + QStringLiteral("/Records/2");
+    const QString folder = record_disk::RecordPathOf(root) + QStringLiteral("/2");
     ASSERT_TRUE(Grows(folder, kSomeSeconds));
     ASSERT_NO_FATAL_FAILURE(EndPlan());
     ASSERT_TRUE(waitUntil([this] { return IndexedFiles(0) == 1; }));
@@ -722,7 +726,7 @@ TEST_P(OnvifRecording, RecordingsKeepTheCamerasPaceAndSizeAndStartAtAKeyFrame)
     const QString manual = m_base.Path() + QStringLiteral("/manual");
     ASSERT_EQ(Pelk_Client_StartManualRecord(0, 0, manual.toUtf8().constData()), 1);
     // Some seconds of pictures: the server sends some 50 KB a second at any rate.
-    const QString plan = root + QStringLiteral("/Records/1");
+    const QString plan = record_disk::RecordPathOf(root) + QStringLiteral("/1");
     ASSERT_TRUE(Grows(manual + QStringLiteral("/1"), 200000));
     ASSERT_TRUE(Grows(plan, 200000));
     ASSERT_EQ(Pelk_Client_StopManualRecord(0), 1);

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <functional>
 
+#include <unistd.h>
+
 #include "base/util/TextUtils.h"
 #include "exports/ClientLifecycle.h"
 #include "storage/CRecordPlanScheduler.h"
@@ -235,6 +237,31 @@ TEST(StorageStore, CleanerRemovesOnlyIndexedFilesOnTheRecordDisks) {
   EXPECT_EQ(store.freeRecordSpace({}, qint64{1} << 40, {}).files, 0);
   EXPECT_EQ(store.freeRecordSpace(dir.path(), 0, {}).files, 0) << "nothing wanted, nothing deleted";
   EXPECT_TRUE(QFile::exists(outside));
+}
+
+// A disk shared by the desktop users: a row an older version's recovery filed for another user's
+// recording in the shared Records folder makes no room by deleting it; the row goes, this user's
+// own recordings (the older layout's and the new) are deleted.
+TEST(StorageStore, CleanerNeverDeletesAnotherUsersRecording) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to leave a file of a second user on the record disk";
+  QTemporaryDir dir;
+  CStorageManager store(dir.path());
+  const QString disk = dir.path() + "/disk";
+  const QString theirs = MakeFile(disk + "/Records/2/theirs.avi");
+  const QString mineOld = MakeFile(disk + "/Records/1/mine-old.avi");
+  const QString mine = MakeFile(QString("%1/Records/u%2/1/mine.avi").arg(disk).arg(::geteuid()));
+  ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 4242, 4242), 0);
+  ASSERT_TRUE(store.insertRecordFile(Item(theirs, kTen, kTen + 1)));
+  ASSERT_TRUE(store.insertRecordFile(Item(mineOld, kTen + 1, kTen + 2)));
+  ASSERT_TRUE(store.insertRecordFile(Item(mine, kTen + 2, kTen + 3)));
+
+  const CStorageManager::Freed freed = store.freeRecordSpace(disk, qint64{1} << 40, {});
+  EXPECT_EQ(freed.files, 2);
+  EXPECT_EQ(freed.bytes, 12);
+  EXPECT_TRUE(QFile::exists(theirs));
+  EXPECT_FALSE(QFile::exists(mineOld));
+  EXPECT_FALSE(QFile::exists(mine));
+  EXPECT_FALSE(store.hasRecordFile(theirs)) << "the row of a file that is not this user's goes";
 }
 
 TEST(StorageStore, CleanerPassesOverFilesItCannotRemove) {

@@ -335,8 +335,8 @@ TEST_F(GlobalLogicEvents, AlarmsFollowTheirPassOnAndSoundSwitches)
 // Recording stopped because no record disk has room: the library reports a disk-full alarm of
 // no device that names the disks. The operator gets it whatever the alarm switches say, as a row
 // of the alarm list and of the alarm log that name the disk, and a toast; a device's own
-// disk-full alarm stays dropped. A ticked record disk that is not mounted comes the same way,
-// with its own toast.
+// disk-full alarm stays dropped. A ticked record disk that is not mounted, or whose Records
+// folder another desktop user keeps to itself, comes the same way, with its own toast.
 TEST_F(GlobalLogicEvents, ADiskFullStopOfThisClientReachesTheOperatorAsAnAlarmAndAToastNamingTheDisk)
 {
     CModelManager* models = CModelManager::instance();
@@ -353,19 +353,24 @@ TEST_F(GlobalLogicEvents, ADiskFullStopOfThisClientReachesTheOperatorAsAnAlarmAn
     fire(8, PELK_ALARM_DISK_FULL, 0, -1, 1773480000, 1, ptr(disks.constData()), 0);
     const QByteArray disk("/media/rec1");
     fire(8, PELK_ALARM_DISK_FULL, 0, -1, 1773480060, 1, ptr(disk.constData()), 2);
+    fire(8, PELK_ALARM_DISK_FULL, 0, -1, 1773480120, 1, ptr(disk.constData()), 3);
 
-    ASSERT_TRUE(waitUntil([&] { return list->rowCount() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return list->rowCount() == 3; }));
     EXPECT_EQ(list->item(0, 2)->text(), QStringLiteral("Disk Full")) << "a state, not an event that happens";
     EXPECT_EQ(list->item(0, 4)->text(), QStringLiteral("/media/rec1, /media/rec2")) << "the disks, where a device's name goes";
     EXPECT_EQ(list->item(0, 5)->text(), QString()) << "no channel";
     EXPECT_EQ(list->item(1, 4)->text(), QStringLiteral("/media/rec1"));
-    ASSERT_TRUE(waitUntil([&] { return logRows("alarmLogInfo") - logged == 2; }));
-    EXPECT_EQ(logRows("alarmLogInfo", where), 1) << "the log row names the disk";
-    ASSERT_TRUE(waitUntil([&] { return notices.count() == 2; }));
+    EXPECT_EQ(list->item(2, 4)->text(), QStringLiteral("/media/rec1"));
+    ASSERT_TRUE(waitUntil([&] { return logRows("alarmLogInfo") - logged == 3; }));
+    EXPECT_EQ(logRows("alarmLogInfo", where), 2) << "the log rows name the disk";
+    ASSERT_TRUE(waitUntil([&] { return notices.count() == 3; }));
     EXPECT_EQ(notices[0][0].toString(),
               QStringLiteral("Recording stopped: no room above the reserve space on /media/rec1, /media/rec2."));
     EXPECT_EQ(notices[1][0].toString(),
               QStringLiteral("Record disk /media/rec1 is not mounted: nothing is recorded onto it."));
+    EXPECT_EQ(notices[2][0].toString(),
+              QStringLiteral("Record disk /media/rec1 cannot be recorded onto: its Records folder belongs to another "
+                             "user and is not shared."));
     models->onClearList();
     removeLogRows("alarmLogInfo", where);
 }

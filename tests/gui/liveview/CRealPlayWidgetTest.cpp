@@ -4,6 +4,7 @@
 // would.
 #include "../shell/OperatorEnvironment.h"
 #include "AnswerBox.h"
+#include "RecordFolders.h"
 #include "CFacadeSpy.h"
 #include "devicemanager/CDeviceEditDlg.h"
 #include "liveview/CAddViewProjectDlg.h"
@@ -899,7 +900,7 @@ TEST_F(LivePage, RecordButtonAsksForADiskFirstAndRecordsOnceOneIsSet)
     const QString disk = CRecordSettings::systemRecordFolder();
     applyRecordDisk(settings, disk);
     settings->hide();
-    const QString folder = disk + QStringLiteral("/Records/1");
+    const QString folder = OwnRecordFolder(disk) + QStringLiteral("/1");
     const QStringList before = recordings(folder);
     QTest::mouseClick(record, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return m_facade->isManualRecording(0) == 1; }, kRecordBudgetMs)) << toast().toStdString();
@@ -947,7 +948,7 @@ TEST_F(LivePage, ARecordingThatCannotBeWrittenIsReportedNamingItsFolder)
     const QString disk = CRecordSettings::systemRecordFolder();
     applyRecordDisk(settings, disk);
     settings->hide();
-    const QString records = disk + QStringLiteral("/Records");
+    const QString records = OwnRecordFolder(disk);
     const QString windowFolder = records + QStringLiteral("/1");
     ASSERT_TRUE(QDir(windowFolder).removeRecursively());
     ASSERT_TRUE(QDir().mkpath(records));

@@ -2,6 +2,7 @@
 // library record window 0 while it plays the simulated device, onto the volume ticked in the
 // window; Restore Default stops it.
 #include "RecordPlanTestSupport.h"
+#include "RecordFolders.h"
 #include "CFacadeSpy.h"
 
 #include "AviProbe.h"
@@ -28,7 +29,7 @@ constexpr int kRecordingBudgetMs = 60000;
 QStringList recordings(const QString& root)
 {
     QStringList files;
-    QDirIterator it(root + QStringLiteral("/Records"), QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(OwnRecordFolder(root), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
     return files;

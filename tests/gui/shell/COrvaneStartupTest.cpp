@@ -39,6 +39,7 @@
 #include "CTempBaseFolder.h"
 #include "OnWindow.h"
 #include "InstanceHolderProcess.h"
+#include "RecordFolders.h"
 #include "WaitUntil.h"
 
 #include <QApplication>
@@ -724,7 +725,7 @@ bool windowShows(CGlobalLogic* facade, int wnd, int device, int channel)
 QStringList planRecordings(const QString& disk)
 {
     QStringList files;
-    QDirIterator it(disk + QStringLiteral("/Records"), QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(OwnRecordFolder(disk), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
     return files;
@@ -879,7 +880,7 @@ protected:
                 QSet<QString> windows;
                 for (const QString& file : planRecordings(disk.path()))
                     if (!before.contains(file) && QFileInfo(file).size() > 20000)
-                        windows << QDir(disk.path() + QStringLiteral("/Records")).relativeFilePath(file).section(QLatin1Char('/'), 0, 0);
+                        windows << QDir(OwnRecordFolder(disk.path())).relativeFilePath(file).section(QLatin1Char('/'), 0, 0);
                 return windows.size() >= 2;
             }, kWatchdogMs / 3);
             unplannedEmpty = !windowShows(facade, kWindowWithoutPlan, device, 1);

@@ -36,6 +36,7 @@
 #include "CRtspServer.h"
 #include "CTempBaseFolder.h"
 #include "QuorilWire.h"
+#include "RecordFolders.h"
 #include "WaitUntil.h"
 
 #include <QApplication>
@@ -109,7 +110,7 @@ const char* const kRenamed = "Yard (north)";
 
 QString planFolder(const QString& disk, int wnd)
 {
-    return disk + QStringLiteral("/Records/%1").arg(wnd + 1);
+    return OwnRecordFolder(disk) + QStringLiteral("/%1").arg(wnd + 1);
 }
 // The operator's recording of the ONVIF camera: its AVI file in the window's folder, where the
 // plan writes the camera's raw stream.
