@@ -64,6 +64,8 @@ enum Pelk_VendorAbility : uint32_t {
     // A single-channel device of the vendor offers reboot, time, talk and Device Config in the
     // live view's device tree (the others offer only the streams there).
     PELK_CAN_CAMERA_MENU = 1u << 11,
+    // The recordings stored on the device can be searched (the Playback window's Device tab).
+    PELK_CAN_SEARCH_RECORDS = 1u << 12,
 };
 
 struct Pelk_VendorAbilities {
@@ -81,13 +83,14 @@ inline constexpr Pelk_VendorAbilities kPelkVendors[] = {
     {PELK_VENDOR_MAKER, "Zelt", Pelk_RecordFraming::Avi, Pelk_PtzSupport::Complete,
      PELK_CAN_BE_ADDED | PELK_CAN_SYNC_TIME | PELK_CAN_CONFIGURE | PELK_CAN_UPGRADE | PELK_CAN_READ_LOG
          | PELK_CAN_DOWNLOAD_BY_TIME | PELK_CAN_TALK | PELK_CAN_USE_CLOUD_ID | PELK_CAN_CHANGE_ADDRESS
-         | PELK_CAN_REPORT_EVENTS | PELK_CAN_CAMERA_MENU},
+         | PELK_CAN_REPORT_EVENTS | PELK_CAN_CAMERA_MENU | PELK_CAN_SEARCH_RECORDS},
     // HCNetSDK's framing is the maker's; its layer here has no clock, PTZ or record search.
     {PELK_VENDOR_HCNET, "HK", Pelk_RecordFraming::Avi, Pelk_PtzSupport::None,
      PELK_CAN_BE_ADDED | PELK_CAN_REPORT_EVENTS},
     // dhnetsdk fetches whole files only.
     {PELK_VENDOR_DHNET, "DH", Pelk_RecordFraming::Avi, Pelk_PtzSupport::Move,
-     PELK_CAN_BE_ADDED | PELK_CAN_SYNC_TIME | PELK_CAN_REPORT_EVENTS | PELK_CAN_CAMERA_MENU},
+     PELK_CAN_BE_ADDED | PELK_CAN_SYNC_TIME | PELK_CAN_REPORT_EVENTS | PELK_CAN_CAMERA_MENU | PELK_CAN_SEARCH_RECORDS},
+    // ONVIF's layer here carries live streams only: no record search.
     {PELK_VENDOR_ONVIF, "Onvif", Pelk_RecordFraming::Raw, Pelk_PtzSupport::Complete,
      PELK_CAN_BE_ADDED | PELK_CAN_SYNC_TIME | PELK_CAN_ALLOW_BASIC_RTSP | PELK_CAN_REPORT_EVENTS},
 };

@@ -13,6 +13,7 @@
 #include "ground/IPlaybackLogic.h"
 #include "ground/CSkin.h"
 #include "ground/FieldText.h"
+#include "ground/VendorProtocol.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QGridLayout>
@@ -183,8 +184,25 @@ void CPlaybackWidget::onQueryLocalRecord(long device, int channel, QDateTime beg
 void CPlaybackWidget::onQueryDeviceRecord(long device, int channel, QDateTime begin, QDateTime end, int type,
                                           int searchNumber)
 {
-    if (m_logic)
-        m_logic->queryDeviceRecord(static_cast<int>(device), channel, begin, end, type, searchNumber);
+    if (!m_logic)
+        return;
+    // A device whose layer here has no record search would answer nothing at all (or a bare
+    // refusal without a name): it is not asked, and the operator is told which device it is.
+    Pelk_DeviceInfo info;
+    if (m_logic->getDeviceInfo(static_cast<int>(device), &info) >= 1
+        && !Pelk_VendorCan(info.Vendor, PELK_CAN_SEARCH_RECORDS)) {
+        if (!m_unsearchable.contains(static_cast<int>(device))) {
+            m_unsearchable.append(static_cast<int>(device));
+            const QString kind = VendorProtocol::name(info.Vendor);
+            m_unsearchableNotice.append(QStringLiteral("%1 (%2)").arg(FieldText::read(info.Name),
+                                                                      kind.isEmpty() ? tr("unknown kind") : kind));
+            // One line naming every such device of the search: the toast shows one line.
+            FancyMessageBox::showMessage(tr("No recording search here on %1: this kind of device offers none")
+                                             .arg(m_unsearchableNotice.join(QStringLiteral(", "))));
+        }
+        return;
+    }
+    m_logic->queryDeviceRecord(static_cast<int>(device), channel, begin, end, type, searchNumber);
 }
 
 void CPlaybackWidget::onSearchRecord_CloseAllPlayBack()
@@ -192,6 +210,8 @@ void CPlaybackWidget::onSearchRecord_CloseAllPlayBack()
     for (int wnd = m_firstWindow; wnd < m_firstWindow + PlaybackCommon::kTimeRows; ++wnd)
         m_shownView->StopPlayback(wnd);
     showPlayState();
+    m_unsearchable.clear();
+    m_unsearchableNotice.clear();
     emit preSearchRecord();
 }
 

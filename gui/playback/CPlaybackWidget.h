@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QStringList>
 
 class CDisplayWidget;
 class IPlaybackLogic;
@@ -99,4 +100,8 @@ private:
     CPlaybackSearchLocal* m_localPane = nullptr;
     CPlaybackSearchDevice* m_devicePane = nullptr;
     QToolButton* m_recordToggle = nullptr;
+    // The devices of this search whose kind offers no record search, and the words ("name (kind)")
+    // the notice names them by.
+    QList<int> m_unsearchable;
+    QStringList m_unsearchableNotice;
 };

@@ -6553,6 +6553,14 @@
         <translation>Lokal</translation>
     </message>
     <message>
+        <source>unknown kind</source>
+        <translation>unbekannte Art</translation>
+    </message>
+    <message>
+        <source>No recording search here on %1: this kind of device offers none</source>
+        <translation>Keine Aufnahmesuche hier auf %1: Diese Geräteart bietet keine</translation>
+    </message>
+    <message>
         <source>Device</source>
         <translation>Gerät</translation>
     </message>

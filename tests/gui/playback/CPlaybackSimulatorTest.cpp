@@ -1,7 +1,8 @@
 // The Playback window against the simulated recorder through the real library: a day's search
 // fills the file list and one time-view row, a double-click plays the file in the current window
 // and moves on to the next, a download arrives byte for byte and is shown through the reveal
-// seam, a time download lands in the download folder, and the downloaded raw file converts to AVI.
+// seam, a time download lands in the download folder, the downloaded raw file converts to AVI,
+// and a search that includes devices without record search names them.
 #include "../ground/FacadeTestSupport.h"
 #include "CFacadeSpy.h"
 #include "PlaybackTestSupport.h"
@@ -24,6 +25,7 @@
 #include "playback/CPlaybackWidget.h"
 #include "playback/CTimePanel.h"
 #include "playback/CTimePanelItem.h"
+#include "widgets/CModelManager.h"
 #include "widgets/DesktopSeams.h"
 #include "ground/CGlobalData.h"
 #include "widgets/ItemRoles.h"
@@ -355,6 +357,70 @@ TEST_F(PlaybackSimulator, ADhRecordersFilesKeepTheirTypesAndOfferNoTimeDownload)
                                     QStringLiteral("Manual")}));
     m_window->onSearchRecord_CloseAllPlayBack();
     EXPECT_TRUE(removeDeviceAndWait(device));
+}
+
+// The operator's mixed list: the maker's recorder beside an HK recorder and an ONVIF camera,
+// one channel of each checked and Search pressed. The recorder's files fill the list, and the
+// two devices whose layer here has no record search are named instead of answering nothing.
+TEST_F(PlaybackSimulator, ASearchOnDevicesWithoutRecordSearchNamesThem)
+{
+    CModelManager* models = CModelManager::instance();
+    if (models->model(ModelNo::CheckTree)->rowCount() == 0)
+        m_facade->loadDevices();
+    CDeviceSimulator hkSim;
+    CDeviceSimulator onvifSim;
+    auto start = [](CDeviceSimulator& sim, const char* portOption, const char* address) {
+        CDeviceSimulator::Options options;
+        options.channels = 1;
+        options.portOptions << QString::fromLatin1(portOption);
+        options.extra = {QStringLiteral("--address"), QString::fromLatin1(address)};
+        return sim.Start(options);
+    };
+    ASSERT_TRUE(start(hkSim, "--hcnet-port", "127.0.0.53")) << hkSim.Output().toStdString();
+    ASSERT_TRUE(start(onvifSim, "--onvif-port", "127.0.0.54")) << onvifSim.Output().toStdString();
+    const int hk = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.53"), hkSim.OptionPort(QStringLiteral("--hcnet-port")),
+                                       QString(), QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Yard"), 2,
+                                       true);
+    const int onvif = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.54"),
+                                          onvifSim.OptionPort(QStringLiteral("--onvif-port")), QString(),
+                                          QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Porch"), 1, true);
+    ASSERT_GT(hk, 0);
+    ASSERT_GT(onvif, 0);
+    // Channel 0 of a device in the search panes' tree: a camera's is the device's own row.
+    const auto channelZero = [&](int id) -> QStandardItem* {
+        QStandardItem* item = models->findDeviceItem(ModelNo::CheckTree, id);
+        if (!item)
+            return nullptr;
+        return item->data(ItemRole::SingleChannel).toInt() == 1 ? item : item->child(0);
+    };
+    // The two cameras are logged in, so the tree knows them as cameras.
+    const auto connected = [&](int id) {
+        const QStandardItem* item = models->findDeviceItem(ModelNo::CheckTree, id);
+        return item && item->data(ItemRole::Connected).toInt() == 1;
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        return connected(hk) && connected(onvif) && channelZero(m_device) && channelZero(hk) && channelZero(onvif);
+    }, kSimulatorBudgetMs));
+    for (int id : {m_device, hk, onvif})
+        channelZero(id)->setCheckState(Qt::Checked);
+
+    CPlaybackSearchDevice* pane = m_window->devicePane();
+    pane->beginEdit()->setDateTime(QDateTime(kSimulatorDay, QTime(0, 0)));
+    pane->endEdit()->setDateTime(QDateTime(kSimulatorDay, QTime(23, 59, 59)));
+    clearToast();
+    QTest::mouseClick(pane->searchButton(), Qt::LeftButton);
+    const QString told = QStringLiteral("No recording search here on Yard (HK), Porch (Onvif): this kind of device offers none");
+    EXPECT_EQ(toastText().toStdString(), told.toStdString());
+    EXPECT_TRUE(waitUntil([&] { return list()->model()->rowCount() == 200; }, kSimulatorBudgetMs));
+    // Nothing the devices answered afterwards took the notice's place.
+    EXPECT_EQ(toastText().toStdString(), told.toStdString());
+    for (int row = 0; row < list()->model()->rowCount(); ++row)
+        EXPECT_EQ(list()->model()->item(row, 0)->data(ItemRole::RecordDevice).toInt(), m_device) << row;
+
+    for (int id : {m_device, hk, onvif})
+        channelZero(id)->setCheckState(Qt::Unchecked);
+    EXPECT_TRUE(removeDeviceAndWait(hk));
+    EXPECT_TRUE(removeDeviceAndWait(onvif));
 }
 
 TEST_F(PlaybackSimulator, AManualRecordingIsFoundPlayedAndShown)
