@@ -5,6 +5,7 @@
 
 #include "ground/CAppSettings.h"
 #include "ground/CAutoCapture.h"
+#include "ground/CGlobalData.h"
 #include "ground/CSqlLogManager.h"
 #include "ground/FacadeSupport.h"
 #include "ground/FieldText.h"
