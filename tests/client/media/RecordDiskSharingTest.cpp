@@ -21,7 +21,9 @@
 
 #include <climits>
 #include <cstdio>
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <map>
 
 #include <fcntl.h>
@@ -51,6 +53,12 @@ int AsUser(uid_t uid, const std::function<bool()>& work)
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Every step runs, a failed one hiding none after it, and all must hold.
+bool All(std::initializer_list<bool> held)
+{
+    return std::all_of(held.begin(), held.end(), [](bool step) { return step; });
 }
 
 bool Check(bool held, const char* what)
@@ -167,17 +175,17 @@ TEST(RecordDiskSharing, TwoDesktopUsersRecordOnOneDiskAndNeitherReadsNorFilesThe
     // Now the second records too, and cannot read the first user's recordings or list its folder.
     EXPECT_EQ(AsUser(kSecondUser,
                      [&] {
-                         return Check(record_disk::MayRecordOn(root), "the shared disk is refused")
-                             & Record(root, 1, QStringLiteral("20240517140000000.h264"))
-                             & Record(root, 3, QStringLiteral("20240517150000000.h264"))
-                             & Check(CannotRead(firstRecording), "the other user's recording is readable")
-                             & Check(CannotRead(firstFolder), "the other user's folder can be listed");
+                         return All({Check(record_disk::MayRecordOn(root), "the shared disk is refused"),
+                                     Record(root, 1, QStringLiteral("20240517140000000.h264")),
+                                     Record(root, 3, QStringLiteral("20240517150000000.h264")),
+                                     Check(CannotRead(firstRecording), "the other user's recording is readable"),
+                                     Check(CannotRead(firstFolder), "the other user's folder can be listed")});
                      }),
               0);
     EXPECT_EQ(AsUser(kFirstUser,
                      [&] {
-                         return Check(CannotRead(secondRecording), "the other user's recording is readable")
-                             & Check(CannotRead(secondFolder), "the other user's folder can be listed");
+                         return All({Check(CannotRead(secondRecording), "the other user's recording is readable"),
+                                     Check(CannotRead(secondFolder), "the other user's folder can be listed")});
                      }),
               0);
 
