@@ -12,7 +12,8 @@
 // the test asks it through files in a control folder. The record disk is the folder the record
 // settings window offers on a machine of one volume, ticked there as the operator ticks it; its
 // free space the test writes in a file: the disk space shim, preloaded into the program, answers
-// for it.
+// for it. On a disk ticked with "Overwrite" instead, the same program keeps what it recorded while
+// other data leaves the recordings room above the reserve.
 #include "ground/CAppPaths.h"
 #include "ground/CGlobalLogic.h"
 #include "ground/FieldText.h"
@@ -243,32 +244,34 @@ bool applied(CRecordSettings* settings)
     return success;
 }
 
-// In the record settings window, as the operator does it: the disk, overwriting, a file an hour
-// long (no cut in the day: every new file comes from what the day did).
-bool tickTheDisk(COrvaneMainWidget* window, const QString& disk)
+// In the record settings window, as the operator does it: the disk, what happens when it is full
+// ("Stop recording" or "Overwrite"), a file an hour long (no cut in the day: every new file comes
+// from what the day did).
+bool tickTheDisk(COrvaneMainWidget* window, const QString& disk, const char* whenFull = "m_rbStopRec")
 {
     CRecordSettings* settings = recordSettings(window);
     if (!settings)
         return false;
     EXPECT_TRUE(settings->driveRoots().contains(disk)) << disk.toStdString() << " offered";
     setTicked(settings->driveBox(disk), true);
-    // "Stop recording": the day's disk is filled by other data that deleting recordings makes no
-    // room against (its free space is what the test writes), and the day keeps every recording.
-    setTicked(settings->findChild<QRadioButton*>(QStringLiteral("m_rbStopRec")), true);
+    setTicked(settings->findChild<QRadioButton*>(QString::fromLatin1(whenFull)), true);
     QSpinBox* length = settings->findChild<QSpinBox*>(QStringLiteral("m_sbPackageTime"));
     length->selectAll();
     QTest::keyClicks(length, QStringLiteral("60"));
     return applied(settings);
 }
 
-// In the record settings window: the window records by plan, the whole day, every day.
-bool planTheWindow(COrvaneMainWidget* window, int wnd)
+// In the record settings window: the window records by plan, the whole day, every day (or, with
+// `on` unset, its plan is switched off).
+bool planTheWindow(COrvaneMainWidget* window, int wnd, bool on = true)
 {
     CRecordSettings* settings = recordSettings(window);
     if (!settings)
         return false;
     settings->windowList()->setCurrentIndex(wnd + 1);
-    setTicked(settings->findChild<QCheckBox*>(QStringLiteral("m_ckbEnable")), true);
+    setTicked(settings->findChild<QCheckBox*>(QStringLiteral("m_ckbEnable")), on);
+    if (!on)
+        return applied(settings);
     setTicked(settings->findChild<QCheckBox*>(QStringLiteral("m_ckbEveryDay")), true);
     settings->findChild<QTimeEdit*>(QStringLiteral("m_teStart"))->setTime(QTime(0, 0, 0));
     settings->findChild<QTimeEdit*>(QStringLiteral("m_teEnd"))->setTime(QTime(23, 59, 59));
@@ -287,6 +290,23 @@ QToolButton* recordButton(COrvaneMainWidget* window, int wnd)
     return tile ? tile->recordButton() : nullptr;
 }
 
+// The operator adds the camera and, once its device shows online, shows it in its window; false
+// when the device does not come online.
+bool showCamera(CGlobalLogic* facade, const Camera& camera, int port)
+{
+    const int device = facade->addDevice(0, 0, QString::fromLatin1(camera.address), port, QString(),
+                                         QStringLiteral("admin"), QStringLiteral("admin"),
+                                         QString::fromLatin1(camera.name), camera.vendor, true);
+    // As the operator waits for the device to show online: a stream asked for while the library
+    // still finishes the login is dropped without a word.
+    const bool online = device > 0 && waitUntil([&] {
+        const QStandardItem* item = CModelManager::instance()->findDeviceItem(ModelNo::DeviceTree, device);
+        return item && item->data(ItemRole::Connected).toInt() == 1;
+    }, kBudgetMs);
+    facade->startPreview(device, 0, camera.window, 0);
+    return online;
+}
+
 // The first run: the operator ticks the record disk, adds the cameras, gives the windows their
 // cameras, records the ONVIF camera by hand with its tile's Record button and gives every window
 // a plan; true once every window records some seconds and the preview file holds the windows.
@@ -296,23 +316,13 @@ bool setUpTheDay(CGlobalLogic* facade, COrvaneMainWidget* window, const QString&
     if (ports.size() != static_cast<qsizetype>(std::size(kCameras)))
         return false;
     EXPECT_EQ(CRecordSettings::systemRecordFolder(), disk);
+    // "Stop recording": the day's disk is filled by other data that deleting recordings makes no
+    // room against (its free space is what the test writes), and the day keeps every recording.
     if (!tickTheDisk(window, disk))
         return false;
     window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1);
-    for (size_t i = 0; i < std::size(kCameras); ++i) {
-        const Camera& camera = kCameras[i];
-        const int device = facade->addDevice(0, 0, QString::fromLatin1(camera.address), ports[i].toInt(), QString(),
-                                             QStringLiteral("admin"), QStringLiteral("admin"),
-                                             QString::fromLatin1(camera.name), camera.vendor, true);
-        // As the operator waits for the device to show online: a stream asked for while the
-        // library still finishes the login is dropped without a word.
-        const bool online = device > 0 && waitUntil([&] {
-            const QStandardItem* item = CModelManager::instance()->findDeviceItem(ModelNo::DeviceTree, device);
-            return item && item->data(ItemRole::Connected).toInt() == 1;
-        }, kBudgetMs);
-        EXPECT_TRUE(online) << camera.name;
-        facade->startPreview(device, 0, camera.window, 0);
-    }
+    for (size_t i = 0; i < std::size(kCameras); ++i)
+        EXPECT_TRUE(showCamera(facade, kCameras[i], ports[i].toInt())) << kCameras[i].name;
     // The Record button of a window its plan records offers to stop the plan: the operator's
     // recording starts first.
     for (const Camera& camera : kCameras) {
@@ -351,8 +361,32 @@ bool setUpTheDay(CGlobalLogic* facade, COrvaneMainWidget* window, const QString&
 }
 
 // What the test asks the running program, one command a file ("cmd-N"), answered in "done-N".
-QString answer(CGlobalLogic* facade, const QString& command, const QString& disk)
+QString answer(CGlobalLogic* facade, COrvaneMainWidget* window, const QString& command, const QString& disk)
 {
+    const auto recording = [&](int wnd) { return waitUntil([&] { return facade->isRecording(wnd) == 1; }, kBudgetMs); };
+    if (command == QLatin1String("overwrite")) {
+        // The operator ticks the disk with "Overwrite", adds the first camera, shows it in its
+        // window and gives the window a plan.
+        const Camera& camera = kCameras[0];
+        if (!tickTheDisk(window, disk, "m_rbRecover"))
+            return QStringLiteral("disk refused");
+        window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1);
+        if (!showCamera(facade, camera, qEnvironmentVariable(kPorts).toInt()))
+            return QStringLiteral("offline");
+        if (!waitUntil([&] { return windowShows(facade, camera.window, deviceAt(facade, camera.address)); }, kBudgetMs))
+            return QStringLiteral("not shown");
+        return planTheWindow(window, camera.window) && recording(camera.window) ? QStringLiteral("ok")
+                                                                                : QStringLiteral("no");
+    }
+    if (command.startsWith(QLatin1String("replan "))) {
+        // The window's plan is switched off and on again: its file ends and a new one begins.
+        const int wnd = command.mid(7).toInt();
+        const bool off = planTheWindow(window, wnd, false)
+            && waitUntil([&] { return facade->isRecording(wnd) == 0; }, kBudgetMs);
+        return off && planTheWindow(window, wnd) && recording(wnd) ? QStringLiteral("ok") : QStringLiteral("no");
+    }
+    if (command.startsWith(QLatin1String("records ")))
+        return recording(command.mid(8).toInt()) ? QStringLiteral("ok") : QStringLiteral("no");
     if (command == QLatin1String("recording"))
         return waitUntil([&] { return allWindows(facade, true); }, kBudgetMs) ? QStringLiteral("ok") : QStringLiteral("no");
     if (command == QLatin1String("stopped"))
@@ -471,7 +505,7 @@ TEST(UnattendedDayRun, DISABLED_RunsTheProgram)
                 break;
             QSaveFile out(control + QStringLiteral("/done-%1").arg(n));
             if (out.open(QIODevice::WriteOnly)) {
-                out.write(answer(facade, command, disk).toUtf8());
+                out.write(answer(facade, window, command, disk).toUtf8());
                 out.commit();
             }
         }
@@ -623,17 +657,56 @@ int64_t packedSeconds(uint32_t packed)
         + int64_t{(packed >> 6) & 0x3F} * 60 + (packed & 0x3F);
 }
 
-class UnattendedDay : public ::testing::Test
+// A fresh base folder whose administrator logs in without the dialog at every start, the record
+// disk the record settings window offers there, and the runs of the program on it.
+class ProgramOnItsDisk : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         REQUIRE_SIMULATOR();
-        REQUIRE_RTSP_SERVER();
         ASSERT_TRUE(m_base.IsValid());
         // The folder the record settings window offers on the system volume.
         m_disk = m_base.Path() + QStringLiteral("/recordings");
         ASSERT_TRUE(m_controlRoot.isValid());
+        char hex[256] = {};
+        ASSERT_EQ(encryptPasswordHex("tovek", hex, sizeof hex), 1);
+        QSettings settings(CAppPaths::configFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Login/username"), QStringLiteral("admin"));
+        settings.setValue(QStringLiteral("Login/password"), QString::fromLatin1(hex));
+        settings.setValue(QStringLiteral("Login/savepassword"), true);
+        settings.setValue(QStringLiteral("Login/autologin"), true);
+    }
+
+    std::unique_ptr<CProgramRun> start(const char* step)
+    {
+        return std::make_unique<CProgramRun>(QString::fromLatin1(step), m_controlRoot.filePath(QString::fromLatin1(step)),
+                                             m_disk, freeFile(), m_ports);
+    }
+    QString freeFile() const { return m_controlRoot.filePath(QStringLiteral("free-mb")); }
+    void setFreeMb(int mb) const
+    {
+        QSaveFile file(freeFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(mb));
+        ASSERT_TRUE(file.commit());
+    }
+
+    CTempBaseFolder m_base;
+    QString m_disk;
+    QTemporaryDir m_controlRoot;
+    QString m_ports;
+};
+
+class UnattendedDay : public ProgramOnItsDisk
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramOnItsDisk::SetUp());
+        if (IsSkipped())
+            return;
+        REQUIRE_RTSP_SERVER();
         CRtspServer::Options stream;
         stream.rate = kOnvifRate;
         ASSERT_TRUE(m_rtsp.Start(stream)) << m_rtsp.Output().toStdString();
@@ -656,28 +729,6 @@ protected:
         }
         m_ports = ports.join(QLatin1Char(','));
         setFreeMb(kRoomMb);
-        // The administrator logs in without the dialog at every start.
-        char hex[256] = {};
-        ASSERT_EQ(encryptPasswordHex("tovek", hex, sizeof hex), 1);
-        QSettings settings(CAppPaths::configFile(), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("Login/username"), QStringLiteral("admin"));
-        settings.setValue(QStringLiteral("Login/password"), QString::fromLatin1(hex));
-        settings.setValue(QStringLiteral("Login/savepassword"), true);
-        settings.setValue(QStringLiteral("Login/autologin"), true);
-    }
-
-    std::unique_ptr<CProgramRun> start(const char* step)
-    {
-        return std::make_unique<CProgramRun>(QString::fromLatin1(step), m_controlRoot.filePath(QString::fromLatin1(step)),
-                                             m_disk, freeFile(), m_ports);
-    }
-    QString freeFile() const { return m_controlRoot.filePath(QStringLiteral("free-mb")); }
-    void setFreeMb(int mb) const
-    {
-        QSaveFile file(freeFile());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::number(mb));
-        ASSERT_TRUE(file.commit());
     }
     // Every planned window records some seconds into a file that `before` did not hold.
     bool everyWindowRecordsAnew(const QMap<QString, qint64>& before) const
@@ -726,12 +777,8 @@ protected:
         EXPECT_EQ(program.ask(QStringLiteral("recording")), QStringLiteral("ok")) << "every window records";
     }
 
-    CTempBaseFolder m_base;
-    QString m_disk;
-    QTemporaryDir m_controlRoot;
     CRtspServer m_rtsp;
     CDeviceSimulator m_sims[std::size(kCameras)];
-    QString m_ports;
 };
 
 } // namespace
@@ -859,4 +906,59 @@ TEST_F(UnattendedDay, EveryWindowRecordsAgainAndNothingRecordedIsLost)
             << "its end";
     }
     EXPECT_GT(pacedByTheDevice, 0) << "some files of the devices long enough to see their pace";
+}
+
+namespace {
+
+// The reserve the record settings window keeps unless the operator asks more, in the disk's MiB.
+constexpr int kReserveMb = 5000;
+
+// The first camera of the day alone, on a disk the program overwrites.
+class OverwriteOnTheDisk : public ProgramOnItsDisk
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramOnItsDisk::SetUp());
+        if (IsSkipped())
+            return;
+        CDeviceSimulator::Options options;
+        options.channels = 1;
+        options.records = 0;
+        options.extra = {QStringLiteral("--address"), QString::fromLatin1(kCameras[0].address)};
+        ASSERT_TRUE(m_sim.Start(options)) << m_sim.Output().toStdString();
+        m_ports = QString::number(m_sim.Port());
+    }
+
+    CDeviceSimulator m_sim;
+};
+
+} // namespace
+
+// "Overwrite" deletes recordings only for room the running recordings need: once other data
+// brought the disk under a GiB above the reserve, with room above it left for far more than the
+// window writes, the window records on and the recording it made before stays.
+TEST_F(OverwriteOnTheDisk, KeepsEveryRecordingWhileTheRecordingsHaveRoomAboveTheReserve)
+{
+    // The margin above the reserve the record settings window asks of a disk it offers.
+    setFreeMb(kReserveMb + 1100);
+    std::unique_ptr<CProgramRun> program = start("overwrite");
+    ASSERT_EQ(program->ask(QStringLiteral("overwrite")), QStringLiteral("ok")) << program->ending();
+    const QString folder = planFolder(m_disk, kCameras[0].window);
+    ASSERT_TRUE(waitUntil([&] { return recordsOn(folder, {}, true); }, kBudgetMs));
+    // The history: the file ends when the operator switches the plan off and on again.
+    const QMap<QString, qint64> history = recordings(folder);
+    ASSERT_EQ(program->ask(QStringLiteral("replan 0")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([&] { return recordsOn(folder, history, false); }, kBudgetMs));
+
+    // Other data takes 200 MiB, and the disk watch passes while the window writes on.
+    setFreeMb(kReserveMb + 900);
+    for (int i = 0; i < 2; ++i) {
+        const QMap<QString, qint64> before = recordings(folder);
+        EXPECT_TRUE(waitUntil([&] { return recordsOn(folder, before, true); }, kBudgetMs));
+    }
+    for (auto it = history.cbegin(); it != history.cend(); ++it)
+        EXPECT_TRUE(QFileInfo::exists(it.key())) << it.key().toStdString() << " is still there";
+    EXPECT_EQ(program->ask(QStringLiteral("records 0")), QStringLiteral("ok"));
+    EXPECT_TRUE(program->quit());
 }
