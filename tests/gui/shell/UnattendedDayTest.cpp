@@ -13,7 +13,8 @@
 // settings window offers on a machine of one volume, ticked there as the operator ticks it; its
 // free space the test writes in a file: the disk space shim, preloaded into the program, answers
 // for it. On a disk ticked with "Overwrite" instead, the same program keeps what it recorded while
-// other data leaves the recordings room above the reserve.
+// other data leaves the recordings room above the reserve, and deletes only the oldest recordings
+// as the window needs the room once other data leaves little.
 #include "ground/CAppPaths.h"
 #include "ground/CGlobalLogic.h"
 #include "ground/FieldText.h"
@@ -364,10 +365,10 @@ bool setUpTheDay(CGlobalLogic* facade, COrvaneMainWidget* window, const QString&
 QString answer(CGlobalLogic* facade, COrvaneMainWidget* window, const QString& command, const QString& disk)
 {
     const auto recording = [&](int wnd) { return waitUntil([&] { return facade->isRecording(wnd) == 1; }, kBudgetMs); };
-    if (command == QLatin1String("overwrite")) {
-        // The operator ticks the disk with "Overwrite", adds the first camera, shows it in its
-        // window and gives the window a plan.
-        const Camera& camera = kCameras[0];
+    if (command.startsWith(QLatin1String("overwrite "))) {
+        // The operator ticks the disk with "Overwrite", adds the camera of that number, shows it in
+        // its window and gives the window a plan.
+        const Camera& camera = kCameras[command.mid(10).toInt()];
         if (!tickTheDisk(window, disk, "m_rbRecover"))
             return QStringLiteral("disk refused");
         window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1);
@@ -943,7 +944,7 @@ TEST_F(OverwriteOnTheDisk, KeepsEveryRecordingWhileTheRecordingsHaveRoomAboveThe
     // The margin above the reserve the record settings window asks of a disk it offers.
     setFreeMb(kReserveMb + 1100);
     std::unique_ptr<CProgramRun> program = start("overwrite");
-    ASSERT_EQ(program->ask(QStringLiteral("overwrite")), QStringLiteral("ok")) << program->ending();
+    ASSERT_EQ(program->ask(QStringLiteral("overwrite 0")), QStringLiteral("ok")) << program->ending();
     const QString folder = planFolder(m_disk, kCameras[0].window);
     ASSERT_TRUE(waitUntil([&] { return recordsOn(folder, {}, true); }, kBudgetMs));
     // The history: the file ends when the operator switches the plan off and on again.
@@ -960,5 +961,91 @@ TEST_F(OverwriteOnTheDisk, KeepsEveryRecordingWhileTheRecordingsHaveRoomAboveThe
     for (auto it = history.cbegin(); it != history.cend(); ++it)
         EXPECT_TRUE(QFileInfo::exists(it.key())) << it.key().toStdString() << " is still there";
     EXPECT_EQ(program->ask(QStringLiteral("records 0")), QStringLiteral("ok"));
+    EXPECT_TRUE(program->quit());
+}
+
+namespace {
+
+// The ONVIF camera, sending large pictures: its recordings grow by MiB a second.
+class OverwriteBesideOtherData : public ProgramOnItsDisk
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramOnItsDisk::SetUp());
+        if (IsSkipped())
+            return;
+        REQUIRE_RTSP_SERVER();
+        CRtspServer::Options stream;
+        stream.rate = kOnvifRate;
+        stream.video = QStringLiteral("mjpeg");
+        stream.pattern = QStringLiteral("snow");
+        ASSERT_TRUE(m_rtsp.Start(stream)) << m_rtsp.Output().toStdString();
+        CDeviceSimulator::Options options;
+        options.channels = 1;
+        options.records = 0;
+        options.portOptions << QStringLiteral("--onvif-port");
+        options.extra = {QStringLiteral("--address"), QString::fromLatin1(kCameras[2].address),
+                         QStringLiteral("--rtsp-url"), m_rtsp.Url()};
+        ASSERT_TRUE(m_sim.Start(options)) << m_sim.Output().toStdString();
+        m_ports = QString::number(m_sim.OptionPort(QStringLiteral("--onvif-port")));
+    }
+    // MiB the files of the disk hold.
+    qint64 recordedMb() const
+    {
+        qint64 bytes = 0;
+        const QMap<QString, qint64> files = recordings(m_disk);
+        for (qint64 size : files)
+            bytes += size;
+        return bytes >> 20;
+    }
+
+    CRtspServer m_rtsp;
+    CDeviceSimulator m_sim;
+};
+
+// The newest file of the folder reaches `mb` MiB.
+bool newestReaches(const QString& folder, qint64 mb)
+{
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+    return !files.isEmpty() && files.last().size() >= (mb << 20);
+}
+
+} // namespace
+
+// Other data leaves the recordings little room above the reserve: "Overwrite" keeps the window
+// recording by deleting the oldest recordings as the window needs the room, not all of them.
+// The disk is played as a real one: what the recordings write takes its room, what is deleted
+// gives it back.
+TEST_F(OverwriteBesideOtherData, DeletesTheOldestRecordingsAtTheWindowsPace)
+{
+    constexpr qint64 kFileMb = 3;
+    constexpr int kHistory = 5;
+    setFreeMb(kReserveMb + 1100);
+    std::unique_ptr<CProgramRun> program = start("overwrite");
+    const int wnd = kCameras[2].window;
+    ASSERT_EQ(program->ask(QStringLiteral("overwrite 2")), QStringLiteral("ok")) << program->ending();
+    const QString folder = planFolder(m_disk, wnd);
+    // The history: files of some MiB, each ended by the plan switched off and on.
+    QStringList history;
+    for (int i = 0; i < kHistory; ++i) {
+        ASSERT_TRUE(waitUntil([&] { return newestReaches(folder, kFileMb); }, kBudgetMs)) << "file " << i;
+        history = QDir(folder).entryList(QDir::Files, QDir::Name);
+        ASSERT_EQ(program->ask(QStringLiteral("replan %1").arg(wnd)), QStringLiteral("ok"));
+    }
+    ASSERT_GE(history.size(), kHistory);
+
+    // Other data leaves 16 MiB above the reserve, less what the recordings write from now on.
+    const qint64 start = recordedMb();
+    const auto playTheDisk = [&] { setFreeMb(static_cast<int>(kReserveMb + 16 - (recordedMb() - start))); };
+    const auto oldestGone = [&] { return !QFileInfo::exists(folder + QLatin1Char('/') + history.first()); };
+    ASSERT_TRUE(waitUntil([&] { playTheDisk(); return oldestGone(); }, kBudgetMs)) << "the oldest is deleted";
+    // Recording goes on at the cost of the oldest files, the newest stays.
+    const QString current = folder + QLatin1Char('/') + QDir(folder).entryList(QDir::Files, QDir::Name).last();
+    const qint64 size = QFileInfo(current).size();
+    EXPECT_TRUE(waitUntil([&] { playTheDisk(); return QFileInfo(current).size() >= size + (kFileMb << 20); }, kBudgetMs))
+        << "the window records on";
+    EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + history.last())) << "the newest stays";
+    EXPECT_EQ(program->ask(QStringLiteral("records %1").arg(wnd)), QStringLiteral("ok"));
     EXPECT_TRUE(program->quit());
 }
