@@ -693,6 +693,26 @@ protected:
         ASSERT_TRUE(file.commit());
     }
 
+    // Starts the simulator of the camera (an ONVIF camera's streams come from `rtspUrl`); the
+    // port the program reaches it at, 0 when it did not start.
+    static int startCamera(CDeviceSimulator& sim, const Camera& camera, const QString& rtspUrl)
+    {
+        CDeviceSimulator::Options options;
+        options.channels = 1;
+        options.records = 0;
+        options.extra = {QStringLiteral("--address"), QString::fromLatin1(camera.address)};
+        const QString option = camera.vendor == kOnvif   ? QStringLiteral("--onvif-port")
+                               : camera.vendor == kHcnet ? QStringLiteral("--hcnet-port")
+                                                         : QString();
+        if (!option.isEmpty())
+            options.portOptions << option;
+        if (camera.vendor == kOnvif)
+            options.extra << QStringLiteral("--rtsp-url") << rtspUrl;
+        if (!sim.Start(options))
+            return 0;
+        return option.isEmpty() ? sim.Port() : sim.OptionPort(option);
+    }
+
     CTempBaseFolder m_base;
     QString m_disk;
     QTemporaryDir m_controlRoot;
@@ -713,20 +733,9 @@ protected:
         ASSERT_TRUE(m_rtsp.Start(stream)) << m_rtsp.Output().toStdString();
         QStringList ports;
         for (size_t i = 0; i < std::size(kCameras); ++i) {
-            const Camera& camera = kCameras[i];
-            CDeviceSimulator::Options options;
-            options.channels = 1;
-            options.records = 0;
-            options.extra = {QStringLiteral("--address"), QString::fromLatin1(camera.address)};
-            const QString option = camera.vendor == kOnvif   ? QStringLiteral("--onvif-port")
-                                   : camera.vendor == kHcnet ? QStringLiteral("--hcnet-port")
-                                                             : QString();
-            if (!option.isEmpty())
-                options.portOptions << option;
-            if (camera.vendor == kOnvif)
-                options.extra << QStringLiteral("--rtsp-url") << m_rtsp.Url();
-            ASSERT_TRUE(m_sims[i].Start(options)) << m_sims[i].Output().toStdString();
-            ports << QString::number(option.isEmpty() ? m_sims[i].Port() : m_sims[i].OptionPort(option));
+            const int port = startCamera(m_sims[i], kCameras[i], m_rtsp.Url());
+            ASSERT_GT(port, 0) << m_sims[i].Output().toStdString();
+            ports << QString::number(port);
         }
         m_ports = ports.join(QLatin1Char(','));
         setFreeMb(kRoomMb);
@@ -923,12 +932,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ProgramOnItsDisk::SetUp());
         if (IsSkipped())
             return;
-        CDeviceSimulator::Options options;
-        options.channels = 1;
-        options.records = 0;
-        options.extra = {QStringLiteral("--address"), QString::fromLatin1(kCameras[0].address)};
-        ASSERT_TRUE(m_sim.Start(options)) << m_sim.Output().toStdString();
-        m_ports = QString::number(m_sim.Port());
+        const int port = startCamera(m_sim, kCameras[0], QString());
+        ASSERT_GT(port, 0) << m_sim.Output().toStdString();
+        m_ports = QString::number(port);
     }
 
     CDeviceSimulator m_sim;
@@ -981,14 +987,9 @@ protected:
         stream.video = QStringLiteral("mjpeg");
         stream.pattern = QStringLiteral("snow");
         ASSERT_TRUE(m_rtsp.Start(stream)) << m_rtsp.Output().toStdString();
-        CDeviceSimulator::Options options;
-        options.channels = 1;
-        options.records = 0;
-        options.portOptions << QStringLiteral("--onvif-port");
-        options.extra = {QStringLiteral("--address"), QString::fromLatin1(kCameras[2].address),
-                         QStringLiteral("--rtsp-url"), m_rtsp.Url()};
-        ASSERT_TRUE(m_sim.Start(options)) << m_sim.Output().toStdString();
-        m_ports = QString::number(m_sim.OptionPort(QStringLiteral("--onvif-port")));
+        const int port = startCamera(m_sim, kCameras[2], m_rtsp.Url());
+        ASSERT_GT(port, 0) << m_sim.Output().toStdString();
+        m_ports = QString::number(port);
     }
     // MiB the files of the disk hold.
     qint64 recordedMb() const
