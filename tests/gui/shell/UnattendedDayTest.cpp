@@ -12,7 +12,9 @@
 // the test asks it through files in a control folder. The record disk is the folder the record
 // settings window offers on a machine of one volume, ticked there as the operator ticks it; its
 // free space the test writes in a file: the disk space shim, preloaded into the program, answers
-// for it.
+// for it. On a disk ticked with "Overwrite" instead, the same program keeps what it recorded while
+// other data leaves the recordings room above the reserve, and deletes only the oldest recordings
+// as the window needs the room once other data leaves little.
 #include "ground/CAppPaths.h"
 #include "ground/CGlobalLogic.h"
 #include "ground/FieldText.h"
@@ -243,32 +245,34 @@ bool applied(CRecordSettings* settings)
     return success;
 }
 
-// In the record settings window, as the operator does it: the disk, overwriting, a file an hour
-// long (no cut in the day: every new file comes from what the day did).
-bool tickTheDisk(COrvaneMainWidget* window, const QString& disk)
+// In the record settings window, as the operator does it: the disk, what happens when it is full
+// ("Stop recording" or "Overwrite"), a file an hour long (no cut in the day: every new file comes
+// from what the day did).
+bool tickTheDisk(COrvaneMainWidget* window, const QString& disk, const char* whenFull = "m_rbStopRec")
 {
     CRecordSettings* settings = recordSettings(window);
     if (!settings)
         return false;
     EXPECT_TRUE(settings->driveRoots().contains(disk)) << disk.toStdString() << " offered";
     setTicked(settings->driveBox(disk), true);
-    // "Stop recording": the day's disk is filled by other data that deleting recordings makes no
-    // room against (its free space is what the test writes), and the day keeps every recording.
-    setTicked(settings->findChild<QRadioButton*>(QStringLiteral("m_rbStopRec")), true);
+    setTicked(settings->findChild<QRadioButton*>(QString::fromLatin1(whenFull)), true);
     QSpinBox* length = settings->findChild<QSpinBox*>(QStringLiteral("m_sbPackageTime"));
     length->selectAll();
     QTest::keyClicks(length, QStringLiteral("60"));
     return applied(settings);
 }
 
-// In the record settings window: the window records by plan, the whole day, every day.
-bool planTheWindow(COrvaneMainWidget* window, int wnd)
+// In the record settings window: the window records by plan, the whole day, every day (or, with
+// `on` unset, its plan is switched off).
+bool planTheWindow(COrvaneMainWidget* window, int wnd, bool on = true)
 {
     CRecordSettings* settings = recordSettings(window);
     if (!settings)
         return false;
     settings->windowList()->setCurrentIndex(wnd + 1);
-    setTicked(settings->findChild<QCheckBox*>(QStringLiteral("m_ckbEnable")), true);
+    setTicked(settings->findChild<QCheckBox*>(QStringLiteral("m_ckbEnable")), on);
+    if (!on)
+        return applied(settings);
     setTicked(settings->findChild<QCheckBox*>(QStringLiteral("m_ckbEveryDay")), true);
     settings->findChild<QTimeEdit*>(QStringLiteral("m_teStart"))->setTime(QTime(0, 0, 0));
     settings->findChild<QTimeEdit*>(QStringLiteral("m_teEnd"))->setTime(QTime(23, 59, 59));
@@ -287,6 +291,23 @@ QToolButton* recordButton(COrvaneMainWidget* window, int wnd)
     return tile ? tile->recordButton() : nullptr;
 }
 
+// The operator adds the camera and, once its device shows online, shows it in its window; false
+// when the device does not come online.
+bool showCamera(CGlobalLogic* facade, const Camera& camera, int port)
+{
+    const int device = facade->addDevice(0, 0, QString::fromLatin1(camera.address), port, QString(),
+                                         QStringLiteral("admin"), QStringLiteral("admin"),
+                                         QString::fromLatin1(camera.name), camera.vendor, true);
+    // As the operator waits for the device to show online: a stream asked for while the library
+    // still finishes the login is dropped without a word.
+    const bool online = device > 0 && waitUntil([&] {
+        const QStandardItem* item = CModelManager::instance()->findDeviceItem(ModelNo::DeviceTree, device);
+        return item && item->data(ItemRole::Connected).toInt() == 1;
+    }, kBudgetMs);
+    facade->startPreview(device, 0, camera.window, 0);
+    return online;
+}
+
 // The first run: the operator ticks the record disk, adds the cameras, gives the windows their
 // cameras, records the ONVIF camera by hand with its tile's Record button and gives every window
 // a plan; true once every window records some seconds and the preview file holds the windows.
@@ -296,23 +317,13 @@ bool setUpTheDay(CGlobalLogic* facade, COrvaneMainWidget* window, const QString&
     if (ports.size() != static_cast<qsizetype>(std::size(kCameras)))
         return false;
     EXPECT_EQ(CRecordSettings::systemRecordFolder(), disk);
+    // "Stop recording": the day's disk is filled by other data that deleting recordings makes no
+    // room against (its free space is what the test writes), and the day keeps every recording.
     if (!tickTheDisk(window, disk))
         return false;
     window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1);
-    for (size_t i = 0; i < std::size(kCameras); ++i) {
-        const Camera& camera = kCameras[i];
-        const int device = facade->addDevice(0, 0, QString::fromLatin1(camera.address), ports[i].toInt(), QString(),
-                                             QStringLiteral("admin"), QStringLiteral("admin"),
-                                             QString::fromLatin1(camera.name), camera.vendor, true);
-        // As the operator waits for the device to show online: a stream asked for while the
-        // library still finishes the login is dropped without a word.
-        const bool online = device > 0 && waitUntil([&] {
-            const QStandardItem* item = CModelManager::instance()->findDeviceItem(ModelNo::DeviceTree, device);
-            return item && item->data(ItemRole::Connected).toInt() == 1;
-        }, kBudgetMs);
-        EXPECT_TRUE(online) << camera.name;
-        facade->startPreview(device, 0, camera.window, 0);
-    }
+    for (size_t i = 0; i < std::size(kCameras); ++i)
+        EXPECT_TRUE(showCamera(facade, kCameras[i], ports[i].toInt())) << kCameras[i].name;
     // The Record button of a window its plan records offers to stop the plan: the operator's
     // recording starts first.
     for (const Camera& camera : kCameras) {
@@ -351,8 +362,32 @@ bool setUpTheDay(CGlobalLogic* facade, COrvaneMainWidget* window, const QString&
 }
 
 // What the test asks the running program, one command a file ("cmd-N"), answered in "done-N".
-QString answer(CGlobalLogic* facade, const QString& command, const QString& disk)
+QString answer(CGlobalLogic* facade, COrvaneMainWidget* window, const QString& command, const QString& disk)
 {
+    const auto recording = [&](int wnd) { return waitUntil([&] { return facade->isRecording(wnd) == 1; }, kBudgetMs); };
+    if (command.startsWith(QLatin1String("overwrite "))) {
+        // The operator ticks the disk with "Overwrite", adds the camera of that number, shows it in
+        // its window and gives the window a plan.
+        const Camera& camera = kCameras[command.mid(10).toInt()];
+        if (!tickTheDisk(window, disk, "m_rbRecover"))
+            return QStringLiteral("disk refused");
+        window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1);
+        if (!showCamera(facade, camera, qEnvironmentVariable(kPorts).toInt()))
+            return QStringLiteral("offline");
+        if (!waitUntil([&] { return windowShows(facade, camera.window, deviceAt(facade, camera.address)); }, kBudgetMs))
+            return QStringLiteral("not shown");
+        return planTheWindow(window, camera.window) && recording(camera.window) ? QStringLiteral("ok")
+                                                                                : QStringLiteral("no");
+    }
+    if (command.startsWith(QLatin1String("replan "))) {
+        // The window's plan is switched off and on again: its file ends and a new one begins.
+        const int wnd = command.mid(7).toInt();
+        const bool off = planTheWindow(window, wnd, false)
+            && waitUntil([&] { return facade->isRecording(wnd) == 0; }, kBudgetMs);
+        return off && planTheWindow(window, wnd) && recording(wnd) ? QStringLiteral("ok") : QStringLiteral("no");
+    }
+    if (command.startsWith(QLatin1String("records ")))
+        return recording(command.mid(8).toInt()) ? QStringLiteral("ok") : QStringLiteral("no");
     if (command == QLatin1String("recording"))
         return waitUntil([&] { return allWindows(facade, true); }, kBudgetMs) ? QStringLiteral("ok") : QStringLiteral("no");
     if (command == QLatin1String("stopped"))
@@ -471,7 +506,7 @@ TEST(UnattendedDayRun, DISABLED_RunsTheProgram)
                 break;
             QSaveFile out(control + QStringLiteral("/done-%1").arg(n));
             if (out.open(QIODevice::WriteOnly)) {
-                out.write(answer(facade, command, disk).toUtf8());
+                out.write(answer(facade, window, command, disk).toUtf8());
                 out.commit();
             }
         }
@@ -623,40 +658,18 @@ int64_t packedSeconds(uint32_t packed)
         + int64_t{(packed >> 6) & 0x3F} * 60 + (packed & 0x3F);
 }
 
-class UnattendedDay : public ::testing::Test
+// A fresh base folder whose administrator logs in without the dialog at every start, the record
+// disk the record settings window offers there, and the runs of the program on it.
+class ProgramOnItsDisk : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         REQUIRE_SIMULATOR();
-        REQUIRE_RTSP_SERVER();
         ASSERT_TRUE(m_base.IsValid());
         // The folder the record settings window offers on the system volume.
         m_disk = m_base.Path() + QStringLiteral("/recordings");
         ASSERT_TRUE(m_controlRoot.isValid());
-        CRtspServer::Options stream;
-        stream.rate = kOnvifRate;
-        ASSERT_TRUE(m_rtsp.Start(stream)) << m_rtsp.Output().toStdString();
-        QStringList ports;
-        for (size_t i = 0; i < std::size(kCameras); ++i) {
-            const Camera& camera = kCameras[i];
-            CDeviceSimulator::Options options;
-            options.channels = 1;
-            options.records = 0;
-            options.extra = {QStringLiteral("--address"), QString::fromLatin1(camera.address)};
-            const QString option = camera.vendor == kOnvif   ? QStringLiteral("--onvif-port")
-                                   : camera.vendor == kHcnet ? QStringLiteral("--hcnet-port")
-                                                             : QString();
-            if (!option.isEmpty())
-                options.portOptions << option;
-            if (camera.vendor == kOnvif)
-                options.extra << QStringLiteral("--rtsp-url") << m_rtsp.Url();
-            ASSERT_TRUE(m_sims[i].Start(options)) << m_sims[i].Output().toStdString();
-            ports << QString::number(option.isEmpty() ? m_sims[i].Port() : m_sims[i].OptionPort(option));
-        }
-        m_ports = ports.join(QLatin1Char(','));
-        setFreeMb(kRoomMb);
-        // The administrator logs in without the dialog at every start.
         char hex[256] = {};
         ASSERT_EQ(encryptPasswordHex("tovek", hex, sizeof hex), 1);
         QSettings settings(CAppPaths::configFile(), QSettings::IniFormat);
@@ -678,6 +691,54 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray::number(mb));
         ASSERT_TRUE(file.commit());
+    }
+
+    // Starts the simulator of the camera (an ONVIF camera's streams come from `rtspUrl`); the
+    // port the program reaches it at, 0 when it did not start.
+    static int startCamera(CDeviceSimulator& sim, const Camera& camera, const QString& rtspUrl)
+    {
+        CDeviceSimulator::Options options;
+        options.channels = 1;
+        options.records = 0;
+        options.extra = {QStringLiteral("--address"), QString::fromLatin1(camera.address)};
+        const QString option = camera.vendor == kOnvif   ? QStringLiteral("--onvif-port")
+                               : camera.vendor == kHcnet ? QStringLiteral("--hcnet-port")
+                                                         : QString();
+        if (!option.isEmpty())
+            options.portOptions << option;
+        if (camera.vendor == kOnvif)
+            options.extra << QStringLiteral("--rtsp-url") << rtspUrl;
+        if (!sim.Start(options))
+            return 0;
+        return option.isEmpty() ? sim.Port() : sim.OptionPort(option);
+    }
+
+    CTempBaseFolder m_base;
+    QString m_disk;
+    QTemporaryDir m_controlRoot;
+    QString m_ports;
+};
+
+class UnattendedDay : public ProgramOnItsDisk
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramOnItsDisk::SetUp());
+        if (IsSkipped())
+            return;
+        REQUIRE_RTSP_SERVER();
+        CRtspServer::Options stream;
+        stream.rate = kOnvifRate;
+        ASSERT_TRUE(m_rtsp.Start(stream)) << m_rtsp.Output().toStdString();
+        QStringList ports;
+        for (size_t i = 0; i < std::size(kCameras); ++i) {
+            const int port = startCamera(m_sims[i], kCameras[i], m_rtsp.Url());
+            ASSERT_GT(port, 0) << m_sims[i].Output().toStdString();
+            ports << QString::number(port);
+        }
+        m_ports = ports.join(QLatin1Char(','));
+        setFreeMb(kRoomMb);
     }
     // Every planned window records some seconds into a file that `before` did not hold.
     bool everyWindowRecordsAnew(const QMap<QString, qint64>& before) const
@@ -726,12 +787,8 @@ protected:
         EXPECT_EQ(program.ask(QStringLiteral("recording")), QStringLiteral("ok")) << "every window records";
     }
 
-    CTempBaseFolder m_base;
-    QString m_disk;
-    QTemporaryDir m_controlRoot;
     CRtspServer m_rtsp;
     CDeviceSimulator m_sims[std::size(kCameras)];
-    QString m_ports;
 };
 
 } // namespace
@@ -859,4 +916,137 @@ TEST_F(UnattendedDay, EveryWindowRecordsAgainAndNothingRecordedIsLost)
             << "its end";
     }
     EXPECT_GT(pacedByTheDevice, 0) << "some files of the devices long enough to see their pace";
+}
+
+namespace {
+
+// The reserve the record settings window keeps unless the operator asks more, in the disk's MiB.
+constexpr int kReserveMb = 5000;
+
+// The first camera of the day alone, on a disk the program overwrites.
+class OverwriteOnTheDisk : public ProgramOnItsDisk
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramOnItsDisk::SetUp());
+        if (IsSkipped())
+            return;
+        const int port = startCamera(m_sim, kCameras[0], QString());
+        ASSERT_GT(port, 0) << m_sim.Output().toStdString();
+        m_ports = QString::number(port);
+    }
+
+    CDeviceSimulator m_sim;
+};
+
+} // namespace
+
+// "Overwrite" deletes recordings only for room the running recordings need: once other data
+// brought the disk under a GiB above the reserve, with room above it left for far more than the
+// window writes, the window records on and the recording it made before stays.
+TEST_F(OverwriteOnTheDisk, KeepsEveryRecordingWhileTheRecordingsHaveRoomAboveTheReserve)
+{
+    // The margin above the reserve the record settings window asks of a disk it offers.
+    setFreeMb(kReserveMb + 1100);
+    std::unique_ptr<CProgramRun> program = start("overwrite");
+    ASSERT_EQ(program->ask(QStringLiteral("overwrite 0")), QStringLiteral("ok")) << program->ending();
+    const QString folder = planFolder(m_disk, kCameras[0].window);
+    ASSERT_TRUE(waitUntil([&] { return recordsOn(folder, {}, true); }, kBudgetMs));
+    // The history: the file ends when the operator switches the plan off and on again.
+    const QMap<QString, qint64> history = recordings(folder);
+    ASSERT_EQ(program->ask(QStringLiteral("replan 0")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([&] { return recordsOn(folder, history, false); }, kBudgetMs));
+
+    // Other data takes 200 MiB, and the disk watch passes while the window writes on.
+    setFreeMb(kReserveMb + 900);
+    for (int i = 0; i < 2; ++i) {
+        const QMap<QString, qint64> before = recordings(folder);
+        EXPECT_TRUE(waitUntil([&] { return recordsOn(folder, before, true); }, kBudgetMs));
+    }
+    for (auto it = history.cbegin(); it != history.cend(); ++it)
+        EXPECT_TRUE(QFileInfo::exists(it.key())) << it.key().toStdString() << " is still there";
+    EXPECT_EQ(program->ask(QStringLiteral("records 0")), QStringLiteral("ok"));
+    EXPECT_TRUE(program->quit());
+}
+
+namespace {
+
+// The ONVIF camera, sending large pictures: its recordings grow by MiB a second.
+class OverwriteBesideOtherData : public ProgramOnItsDisk
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramOnItsDisk::SetUp());
+        if (IsSkipped())
+            return;
+        REQUIRE_RTSP_SERVER();
+        CRtspServer::Options stream;
+        stream.rate = kOnvifRate;
+        stream.video = QStringLiteral("mjpeg");
+        stream.pattern = QStringLiteral("snow");
+        ASSERT_TRUE(m_rtsp.Start(stream)) << m_rtsp.Output().toStdString();
+        const int port = startCamera(m_sim, kCameras[2], m_rtsp.Url());
+        ASSERT_GT(port, 0) << m_sim.Output().toStdString();
+        m_ports = QString::number(port);
+    }
+    // MiB the files of the disk hold.
+    qint64 recordedMb() const
+    {
+        qint64 bytes = 0;
+        const QMap<QString, qint64> files = recordings(m_disk);
+        for (qint64 size : files)
+            bytes += size;
+        return bytes >> 20;
+    }
+
+    CRtspServer m_rtsp;
+    CDeviceSimulator m_sim;
+};
+
+// The newest file of the folder reaches `mb` MiB.
+bool newestReaches(const QString& folder, qint64 mb)
+{
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+    return !files.isEmpty() && files.last().size() >= (mb << 20);
+}
+
+} // namespace
+
+// Other data leaves the recordings little room above the reserve: "Overwrite" keeps the window
+// recording by deleting the oldest recordings as the window needs the room, not all of them.
+// The disk is played as a real one: what the recordings write takes its room, what is deleted
+// gives it back.
+TEST_F(OverwriteBesideOtherData, DeletesTheOldestRecordingsAtTheWindowsPace)
+{
+    constexpr qint64 kFileMb = 3;
+    constexpr int kHistory = 5;
+    setFreeMb(kReserveMb + 1100);
+    std::unique_ptr<CProgramRun> program = start("overwrite");
+    const int wnd = kCameras[2].window;
+    ASSERT_EQ(program->ask(QStringLiteral("overwrite 2")), QStringLiteral("ok")) << program->ending();
+    const QString folder = planFolder(m_disk, wnd);
+    // The history: files of some MiB, each ended by the plan switched off and on.
+    QStringList history;
+    for (int i = 0; i < kHistory; ++i) {
+        ASSERT_TRUE(waitUntil([&] { return newestReaches(folder, kFileMb); }, kBudgetMs)) << "file " << i;
+        history = QDir(folder).entryList(QDir::Files, QDir::Name);
+        ASSERT_EQ(program->ask(QStringLiteral("replan %1").arg(wnd)), QStringLiteral("ok"));
+    }
+    ASSERT_GE(history.size(), kHistory);
+
+    // Other data leaves 16 MiB above the reserve, less what the recordings write from now on.
+    const qint64 start = recordedMb();
+    const auto playTheDisk = [&] { setFreeMb(static_cast<int>(kReserveMb + 16 - (recordedMb() - start))); };
+    const auto oldestGone = [&] { return !QFileInfo::exists(folder + QLatin1Char('/') + history.first()); };
+    ASSERT_TRUE(waitUntil([&] { playTheDisk(); return oldestGone(); }, kBudgetMs)) << "the oldest is deleted";
+    // Recording goes on at the cost of the oldest files, the newest stays.
+    const QString current = folder + QLatin1Char('/') + QDir(folder).entryList(QDir::Files, QDir::Name).last();
+    const qint64 size = QFileInfo(current).size();
+    EXPECT_TRUE(waitUntil([&] { playTheDisk(); return QFileInfo(current).size() >= size + (kFileMb << 20); }, kBudgetMs))
+        << "the window records on";
+    EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + history.last())) << "the newest stays";
+    EXPECT_EQ(program->ask(QStringLiteral("records %1").arg(wnd)), QStringLiteral("ok"));
+    EXPECT_TRUE(program->quit());
 }
