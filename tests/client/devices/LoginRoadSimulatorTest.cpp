@@ -131,6 +131,21 @@ TEST_F(LoginRoad, DeviceLogsInRaisesAlarmsAndComesBackAfterALoss)
     ASSERT_TRUE(m_log.WaitFor(loggedIn, 2));
 }
 
+// AddressSanitizer keeps freed memory aside (its quarantine, 256 MB) and resident: there the
+// figure says little, and the GUI's flood test, built without it, holds the whole program flat.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVANE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef ORVANE_ADDRESS_SANITIZER
+constexpr long kFloodGrowthKb = (40 + 256) * 1024;
+#else
+constexpr long kFloodGrowthKb = 40 * 1024;
+#endif
+
 TEST_F(LoginRoad, ADeviceFloodingAlarmsLeavesMemoryFlatAndAlarmsAtANormalRateAllArrive)
 {
     const int device = Pelk_Client_AddDeviceByIP("127.0.0.1", m_sim.Port(), "admin", "admin", 0, "Sim", 0);
@@ -181,7 +196,7 @@ TEST_F(LoginRoad, ADeviceFloodingAlarmsLeavesMemoryFlatAndAlarmsAtANormalRateAll
             });
         });
         // Bounded queues hold a few hundred alarms: far below this however the flood goes.
-        ASSERT_LT(peak - before, 40 * 1024) << "resident memory grew by " << (peak - before) << " kB";
+        ASSERT_LT(peak - before, kFloodGrowthKb) << "resident memory grew by " << (peak - before) << " kB";
     }
     EXPECT_TRUE(arrived);
     m_log.alarmCostUs = 0;
