@@ -1,7 +1,7 @@
 // The short notices for the operator that the ground raises (a failed capture, a device's own
 // message, the result of a reboot), and the lasting ones an operator must not miss. The ground
 // only raises them; the roof shows the short ones as toasts, the lasting ones in a box.
-// They may be raised on any thread: a receiver on the GUI thread gets them queued.
+// They may be raised on any thread; the board emits them on its own (the GUI) thread only.
 #pragma once
 
 #include <QObject>

@@ -375,6 +375,25 @@ TEST_F(GlobalLogicEvents, ADiskFullStopOfThisClientReachesTheOperatorAsAnAlarmAn
     removeLogRows("alarmLogInfo", where);
 }
 
+// The library raises notices on its own thread (a clock the device would not take); a receiver
+// connected without a context, like the spies of the tests, must still run on the GUI thread.
+TEST_F(GlobalLogicEvents, NoticesRaisedOnTheLibrarysThreadReachReceiversOnTheGuiThread)
+{
+    std::vector<QThread*> threads;
+    const QMetaObject::Connection tap = QObject::connect(
+        COperatorNotice::instance(), &COperatorNotice::message, [&](const QString&) { threads.push_back(QThread::currentThread()); });
+    std::thread library([] {
+        COperatorNotice::raise(QStringLiteral("one"));
+        COperatorNotice::raiseLasting(QStringLiteral("two"));
+    });
+    library.join();
+    QSignalSpy lasting(COperatorNotice::instance(), &COperatorNotice::lastingMessage);
+    EXPECT_TRUE(waitUntil([&] { return threads.size() == 1 && lasting.count() == 1; }));
+    QObject::disconnect(tap);
+    for (QThread* thread : threads)
+        EXPECT_EQ(thread, QThread::currentThread());
+}
+
 TEST_F(GlobalLogicEvents, PlaybackEndsAreLoggedWithTheKindOfTheLastPlayback)
 {
     auto rows = [](int code, const char* info) {
