@@ -1,10 +1,19 @@
 #include "ground/COperatorNotice.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 COperatorNotice* COperatorNotice::instance()
 {
     static COperatorNotice notices;
+    // Whatever thread asks first, the board lives on the application's thread, whose event loop
+    // outlives any library thread that raises a notice.
+    static const bool onAppThread = [] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            notices.moveToThread(app->thread());
+        return true;
+    }();
+    (void)onAppThread;
     return &notices;
 }
 
