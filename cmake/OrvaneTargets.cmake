@@ -13,6 +13,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/OrvaneTestDiscovery.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/OrvaneTests.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/OrvaneJoinedTests.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/OrvaneParts.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/OrvaneFloors.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/OrvaneBenchFuzz.cmake)
 
 # Folders find FFmpeg's and zbar's libraries with pkg-config.

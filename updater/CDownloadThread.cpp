@@ -190,7 +190,50 @@ void CDownloadThread::run()
     emit downloadFinished();
 }
 
+// One transfer, from the request to its verdict: the bounds read once, and what went wrong.
+struct CDownloadThread::Transfer
+{
+    int stallTimeoutMs = kDefaultStallTimeoutMs;
+    int deadlineMs = kDefaultDeadlineMs;
+    qint64 maxBytes = kDefaultMaxBytes;
+    qint64 limit = kDefaultMaxBytes;
+    QString tooLarge;
+    CDownloadHeaders::Announcement announced;
+    bool headersChecked = false;
+    QString certificateProblem;
+    bool stalled = false;
+    bool overdue = false;
+    bool stopped = false;
+    QString writeProblem;
+};
+
 bool CDownloadThread::download(const QUrl& url, const QString& folder, int offset)
+{
+    QByteArray sha256;
+    bool sha256Required = false;
+    if (!acceptAddress(url, sha256, sha256Required))
+        return false;
+    QSslConfiguration tls;
+    if (!secureConfiguration(tls))
+        return false;
+    QFile part;
+    QString target;
+    if (!openPartFile(url, folder, part, target))
+        return false;
+    transfer(url, offset, tls, QFileInfo(target).absolutePath(), part);
+    QString digestProblem;
+    if (errorText().isEmpty() && sha256Required && !CInstallerDigest::matches(part.fileName(), sha256, &digestProblem))
+        fail(digestProblem);
+
+    if (!errorText().isEmpty()) {
+        part.remove();
+        return false;
+    }
+    part.close();
+    return keepInstaller(part, target);
+}
+
+bool CDownloadThread::acceptAddress(const QUrl& url, QByteArray& sha256, bool& sha256Required)
 {
     if (!url.isValid()) {
         fail(tr("The download address \"%1\" is not valid.").arg(url.toString()));
@@ -204,8 +247,6 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
                  .arg(url.toString()));
         return false;
     }
-    QByteArray sha256;
-    bool sha256Required = false;
     {
         QMutexLocker locker(&m_mutex);
         sha256 = m_sha256;
@@ -217,16 +258,18 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
                  .arg(url.toString()));
         return false;
     }
-    QSslConfiguration tls;
-    if (!secureConfiguration(tls))
-        return false;
+    return true;
+}
+
+bool CDownloadThread::openPartFile(const QUrl& url, const QString& folder, QFile& part, QString& target)
+{
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkdir(folder)) {
         fail(tr("The download folder \"%1\" cannot be created.").arg(folder));
         return false;
     }
     const QString name = safeFileName(url);
-    const QString target = QDir(dir.absolutePath()).filePath(name);
+    target = QDir(dir.absolutePath()).filePath(name);
     const QString partPath = target + QLatin1String(kPartSuffix);
     if (QFileInfo(target).absolutePath() != dir.absolutePath()) {
         fail(tr("The installer's file name is not usable."));
@@ -236,12 +279,17 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
     // A fresh file, created by us: an old partial file or a link lying in the way is
     // removed rather than written through.
     QFile::remove(partPath);
-    QFile part(partPath);
+    part.setFileName(partPath);
     if (!part.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         fail(tr("The file \"%1\" cannot be written: %2").arg(partPath, part.errorString()));
         return false;
     }
+    return true;
+}
 
+void CDownloadThread::transfer(const QUrl& url, int offset, const QSslConfiguration& tls, const QString& folder,
+                               QFile& part)
+{
     QNetworkRequest request(url);
     request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + '-');
     // Qt would otherwise unpack a compressed body behind our back and the size check
@@ -251,161 +299,167 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setSslConfiguration(tls);
 
-    QNetworkAccessManager manager;
-    QEventLoop loop;
-    QTimer stallTimer;
-    int stallTimeoutMs = kDefaultStallTimeoutMs;
-    int deadlineMs = kDefaultDeadlineMs;
-    qint64 maxBytes = kDefaultMaxBytes;
+    Transfer t;
     {
         QMutexLocker locker(&m_mutex);
-        stallTimeoutMs = m_stallTimeoutMs;
-        deadlineMs = m_deadlineMs;
-        maxBytes = m_maxBytes;
+        t.stallTimeoutMs = m_stallTimeoutMs;
+        t.deadlineMs = m_deadlineMs;
+        t.maxBytes = m_maxBytes;
     }
+    boundBySpace(t, folder);
+    QNetworkAccessManager manager;
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    receive(t, *reply, part);
+    judge(t, *reply, part);
+}
+
+void CDownloadThread::boundBySpace(Transfer& t, const QString& folder)
+{
     // What the disk can spare, the recordings' reserve kept: the answer's length is checked
     // against it first, and the bytes as they come, since a chunked answer names no length.
-    const QStorageInfo disk(dir.absolutePath());
+    const QStorageInfo disk(folder);
     const bool roomKnown = disk.isValid() && disk.bytesAvailable() >= 0;
-    const qint64 room = roomKnown ? qMax<qint64>(0, disk.bytesAvailable() - kFreeSpaceReserve) : maxBytes;
-    const qint64 limit = qMin(maxBytes, room);
-    const QString tooLarge = room < maxBytes
-                                 ? tr("The installer is larger than the free space of \"%1\" allows (%2 MB, "
-                                      "with %3 MB kept free for the recordings).")
-                                       .arg(dir.absolutePath())
-                                       .arg(room / (1024 * 1024))
-                                       .arg(kFreeSpaceReserve / (1024 * 1024))
-                                 : tr("The installer is larger than %1 MB, more than any installer of this product.")
-                                       .arg(maxBytes / (1024 * 1024));
-    stallTimer.setSingleShot(true);
-    stallTimer.setInterval(stallTimeoutMs);
-    // A peer that sends a byte now and then never stalls; this bounds the whole transfer.
-    QTimer deadlineTimer;
-    deadlineTimer.setSingleShot(true);
-    deadlineTimer.setInterval(deadlineMs);
+    const qint64 room = roomKnown ? qMax<qint64>(0, disk.bytesAvailable() - kFreeSpaceReserve) : t.maxBytes;
+    t.limit = qMin(t.maxBytes, room);
+    t.tooLarge = room < t.maxBytes
+                     ? tr("The installer is larger than the free space of \"%1\" allows (%2 MB, "
+                          "with %3 MB kept free for the recordings).")
+                           .arg(folder)
+                           .arg(room / (1024 * 1024))
+                           .arg(kFreeSpaceReserve / (1024 * 1024))
+                     : tr("The installer is larger than %1 MB, more than any installer of this product.")
+                           .arg(t.maxBytes / (1024 * 1024));
+}
 
-    std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    CDownloadHeaders::Announcement announced;
-    bool headersChecked = false;
-    QString certificateProblem;
-    bool stalled = false;
-    bool overdue = false;
-    QString writeProblem;
+void CDownloadThread::checkHeadersOnce(Transfer& t, QNetworkReply& reply)
+{
+    if (t.headersChecked)
+        return;
+    t.headersChecked = true;
+    t.announced = CDownloadHeaders::check(&reply);
+    if (t.announced.problem.isEmpty() && t.announced.length > t.limit)
+        t.announced.problem = t.tooLarge;
+    if (!t.announced.problem.isEmpty())
+        reply.abort();
+}
 
-    auto checkOnce = [&] {
-        if (headersChecked)
-            return;
-        headersChecked = true;
-        announced = CDownloadHeaders::check(reply.get());
-        if (announced.problem.isEmpty() && announced.length > limit)
-            announced.problem = tooLarge;
-        if (!announced.problem.isEmpty())
-            reply->abort();
-    };
-    connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+void CDownloadThread::follow(Transfer& t, QNetworkReply& reply, QFile& part, QEventLoop& loop, QTimer& stallTimer,
+                             QTimer& deadlineTimer)
+{
+    connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    connect(&reply, &QNetworkReply::metaDataChanged, &loop, [&] {
         stallTimer.start();
-        checkOnce();
+        checkHeadersOnce(t, reply);
     });
-    connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+    connect(&reply, &QNetworkReply::readyRead, &loop, [&] {
         stallTimer.start();
-        checkOnce();
-        if (!announced.problem.isEmpty() || !writeProblem.isEmpty())
+        checkHeadersOnce(t, reply);
+        if (!t.announced.problem.isEmpty() || !t.writeProblem.isEmpty())
             return;
-        const QByteArray chunk = reply->readAll();
-        if (part.size() + chunk.size() > limit) {
-            announced.problem = tooLarge;
-            reply->abort();
+        const QByteArray chunk = reply.readAll();
+        if (part.size() + chunk.size() > t.limit) {
+            t.announced.problem = t.tooLarge;
+            reply.abort();
             return;
         }
         if (part.write(chunk) != chunk.size()) {
-            writeProblem = part.errorString();
-            reply->abort();
+            t.writeProblem = part.errorString();
+            reply.abort();
         }
     });
-    connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+    connect(&reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
         stallTimer.start();
         emit updateDownloadProgress(received, total);
     });
-    connect(reply.get(), &QNetworkReply::sslErrors, &loop, [&](const QList<QSslError>& errors) {
-        if (!errors.isEmpty() && certificateProblem.isEmpty())
-            certificateProblem = errors.front().errorString();
+    connect(&reply, &QNetworkReply::sslErrors, &loop, [&](const QList<QSslError>& errors) {
+        if (!errors.isEmpty() && t.certificateProblem.isEmpty())
+            t.certificateProblem = errors.front().errorString();
     });
     connect(&stallTimer, &QTimer::timeout, &loop, [&] {
-        stalled = true;
-        reply->abort();
+        t.stalled = true;
+        reply.abort();
     });
     connect(&deadlineTimer, &QTimer::timeout, &loop, [&] {
-        overdue = true;
-        reply->abort();
+        t.overdue = true;
+        reply.abort();
     });
+}
 
-    bool stopped = false;
+void CDownloadThread::receive(Transfer& t, QNetworkReply& reply, QFile& part)
+{
+    QEventLoop loop;
+    QTimer stallTimer;
+    stallTimer.setSingleShot(true);
+    stallTimer.setInterval(t.stallTimeoutMs);
+    // A peer that sends a byte now and then never stalls; this bounds the whole transfer.
+    QTimer deadlineTimer;
+    deadlineTimer.setSingleShot(true);
+    deadlineTimer.setInterval(t.deadlineMs);
+    follow(t, reply, part, loop, stallTimer, deadlineTimer);
+
     {
         QMutexLocker locker(&m_mutex);
-        stopped = m_stopRequested;
-        if (!stopped)
+        t.stopped = m_stopRequested;
+        if (!t.stopped)
             m_loop = &loop;
     }
-    if (!stopped) {
+    if (!t.stopped) {
         stallTimer.start();
         deadlineTimer.start();
-        if (!reply->isFinished())
+        if (!reply.isFinished())
             loop.exec();
         QMutexLocker locker(&m_mutex);
         m_loop = nullptr;
-        stopped = m_stopRequested;
+        t.stopped = m_stopRequested;
     }
-    if (!reply->isFinished())
-        reply->abort();
+    if (!reply.isFinished())
+        reply.abort();
     stallTimer.stop();
     deadlineTimer.stop();
 
-    if (!headersChecked && reply->error() == QNetworkReply::NoError)
-        checkOnce();
-    if (announced.problem.isEmpty() && writeProblem.isEmpty() && !stopped && !stalled && !overdue
-        && reply->error() == QNetworkReply::NoError) {
+    if (!t.headersChecked && reply.error() == QNetworkReply::NoError)
+        checkHeadersOnce(t, reply);
+    if (t.announced.problem.isEmpty() && t.writeProblem.isEmpty() && !t.stopped && !t.stalled && !t.overdue
+        && reply.error() == QNetworkReply::NoError) {
         // Whatever is still buffered belongs to the body as well.
-        const QByteArray rest = reply->readAll();
-        if (part.size() + rest.size() > limit)
-            announced.problem = tooLarge;
+        const QByteArray rest = reply.readAll();
+        if (part.size() + rest.size() > t.limit)
+            t.announced.problem = t.tooLarge;
         else if (part.write(rest) != rest.size())
-            writeProblem = part.errorString();
+            t.writeProblem = part.errorString();
     }
+}
 
-    if (stopped)
+void CDownloadThread::judge(const Transfer& t, const QNetworkReply& reply, QFile& part)
+{
+    const QString partPath = part.fileName();
+    if (t.stopped)
         fail(tr("The download was cancelled."));
-    else if (overdue)
-        fail(tr("The download did not end within %1 seconds and was given up.").arg(deadlineMs / 1000.0));
-    else if (stalled)
-        fail(tr("The download stalled: no data arrived for %1 seconds.").arg(stallTimeoutMs / 1000.0));
-    else if (!announced.problem.isEmpty())
-        fail(announced.problem);
-    else if (!writeProblem.isEmpty())
-        fail(tr("The file \"%1\" cannot be written: %2").arg(partPath, writeProblem));
-    else if (!certificateProblem.isEmpty())
-        fail(tr("The server's certificate is not trusted: %1").arg(certificateProblem));
-    else if (reply->error() != QNetworkReply::NoError)
-        fail(tr("The download failed: %1").arg(reply->errorString()));
+    else if (t.overdue)
+        fail(tr("The download did not end within %1 seconds and was given up.").arg(t.deadlineMs / 1000.0));
+    else if (t.stalled)
+        fail(tr("The download stalled: no data arrived for %1 seconds.").arg(t.stallTimeoutMs / 1000.0));
+    else if (!t.announced.problem.isEmpty())
+        fail(t.announced.problem);
+    else if (!t.writeProblem.isEmpty())
+        fail(tr("The file \"%1\" cannot be written: %2").arg(partPath, t.writeProblem));
+    else if (!t.certificateProblem.isEmpty())
+        fail(tr("The server's certificate is not trusted: %1").arg(t.certificateProblem));
+    else if (reply.error() != QNetworkReply::NoError)
+        fail(tr("The download failed: %1").arg(reply.errorString()));
     else if (!part.flush() || ::fsync(part.handle()) != 0)
         // On disk before the rename, so a power cut never leaves a cut installer
         // under the complete name.
         fail(tr("The file \"%1\" cannot be written: %2").arg(partPath, part.errorString()));
-    else if (announced.length >= 0 && part.size() != announced.length)
-        fail(tr("The download is incomplete: %1 of %2 bytes arrived.").arg(part.size()).arg(announced.length));
+    else if (t.announced.length >= 0 && part.size() != t.announced.length)
+        fail(tr("The download is incomplete: %1 of %2 bytes arrived.").arg(part.size()).arg(t.announced.length));
     else if (part.size() == 0)
         fail(tr("The server sent an empty file."));
-    reply.reset();
-    QString digestProblem;
-    if (errorText().isEmpty() && sha256Required && !CInstallerDigest::matches(partPath, sha256, &digestProblem))
-        fail(digestProblem);
+}
 
-    if (!errorText().isEmpty()) {
-        part.remove();
-        return false;
-    }
-    part.close();
-
+bool CDownloadThread::keepInstaller(QFile& part, const QString& target)
+{
+    const QString partPath = part.fileName();
     QFile::remove(target);
     if (!part.rename(target)) {
         fail(tr("The file \"%1\" cannot be written: %2").arg(target, part.errorString()));

@@ -13,7 +13,10 @@
 #include <QUrl>
 
 class QEventLoop;
+class QFile;
+class QNetworkReply;
 class QSslConfiguration;
+class QTimer;
 
 class CDownloadThread : public QThread
 {
@@ -72,7 +75,28 @@ protected:
     void run() override;
 
 private:
+    struct Transfer;
+
     bool download(const QUrl& url, const QString& folder, int offset);
+    // A valid https:// address, and the SHA-256 the download must match when one is required.
+    bool acceptAddress(const QUrl& url, QByteArray& sha256, bool& sha256Required);
+    // The download folder made when missing, and a fresh "<name>.part" in it opened for writing;
+    // `target` is the installer's final path.
+    bool openPartFile(const QUrl& url, const QString& folder, QFile& part, QString& target);
+    // One GET from `offset` into `part`, bounded by size, stall and deadline; fails on any fault.
+    void transfer(const QUrl& url, int offset, const QSslConfiguration& tls, const QString& folder, QFile& part);
+    // The size bound: the largest installer taken, lowered by the free space of the folder's disk.
+    void boundBySpace(Transfer& t, const QString& folder);
+    void checkHeadersOnce(Transfer& t, QNetworkReply& reply);
+    // Writes what the reply brings into `part`, and notes stalls, overruns and certificate errors.
+    void follow(Transfer& t, QNetworkReply& reply, QFile& part, QEventLoop& loop, QTimer& stallTimer,
+                QTimer& deadlineTimer);
+    // Runs the transfer to its end (or its stop) and takes what is still buffered.
+    void receive(Transfer& t, QNetworkReply& reply, QFile& part);
+    // The transfer's verdict, the first fault found named to the operator.
+    void judge(const Transfer& t, const QNetworkReply& reply, QFile& part);
+    // The verified part file renamed to its name and made readable (runnable unless a package).
+    bool keepInstaller(QFile& part, const QString& target);
     bool secureConfiguration(QSslConfiguration& tls);
     void fail(const QString& text);
 

@@ -396,6 +396,20 @@ private:
     int refuseUnlessAdministrator();
 
     void dispatchEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d);
+    // One function per event type group (Pelk_EventType), each with the arguments as the
+    // library gave them; events a group does not know are dropped.
+    void dispatchDeviceEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d);
+    void dispatchWindowEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d);
+    void dispatchMediaEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d);
+    void dispatchConfigEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d);
+    void dispatchMessageEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d);
+    void dispatchAlarmEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d);
+    // A capture's end: its picture passed on, or the operator told it failed.
+    void passOnCapture(int a, int b, int c, intptr_t p1);
+    // The end of a file's or a span's download (c -2 when it ended before its end, d why).
+    void reportDownloadEnd(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d);
+    // A PTZ command's result: logged when carried out, told either way.
+    void reportPtzDone(int a, int b, int c, intptr_t p1, int d);
     // The library's report about a live window, written into the layout model of the page
     // that owns the window: the one way a report changes a live tile.
     void keepLiveWindowReport(int code, int a, int b, int c, int d, intptr_t p1);

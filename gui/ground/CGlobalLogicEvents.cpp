@@ -80,6 +80,20 @@ bool alarmPassedOn(int alarmType, int device)
     }
 }
 
+// The low 32 bits of a pointer-sized argument that carries an integer.
+int lowBits(intptr_t value)
+{
+    return static_cast<int>(static_cast<uint32_t>(value));
+}
+
+// Device and channel in one value, the channel from bit 24; shifted unsigned, so a negative
+// channel gives bits rather than undefined behaviour.
+long deviceChannelOf(int device, int channel)
+{
+    return static_cast<long>(static_cast<unsigned long>(static_cast<unsigned>(device))
+                             | (static_cast<unsigned long>(static_cast<unsigned>(channel)) << 24));
+}
+
 // Reports about one window that carry nothing but numbers: they may wait in a batch and be
 // read on the GUI thread. Whatever p1 or p2 point at lives only during the callback.
 bool isWindowReport(int code)
@@ -136,13 +150,35 @@ void CGlobalLogic::emitDeviceInfo(int device)
 
 void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d)
 {
-    const int low32 = static_cast<int>(static_cast<uint32_t>(p2));
-    // Device and channel in one value, the channel from bit 24; shifted unsigned, so a
-    // negative channel gives bits rather than undefined behaviour.
-    const long deviceChannel = static_cast<long>(static_cast<unsigned long>(static_cast<unsigned>(a))
-                                                 | (static_cast<unsigned long>(static_cast<unsigned>(b)) << 24));
     // The tile's record first: whoever the signals below reach reads it as reported.
     keepLiveWindowReport(Pelk_EventCode(type, kind), a, b, c, d, p1);
+    // Events this program does not know, of a group or of none, are dropped.
+    switch (Pelk_EventTypeOf(Pelk_EventCode(type, kind))) {
+    case PELK_EVENT_TYPE_DEVICE:
+        dispatchDeviceEvent(type, kind, a, b, c, p1, p2, d);
+        break;
+    case PELK_EVENT_TYPE_WINDOW:
+        dispatchWindowEvent(type, kind, a, b, c, p1, p2, d);
+        break;
+    case PELK_EVENT_TYPE_MEDIA:
+        dispatchMediaEvent(type, kind, a, b, c, p1, p2, d);
+        break;
+    case PELK_EVENT_TYPE_CONFIG:
+        dispatchConfigEvent(type, kind, a, b, c, p1, p2, d);
+        break;
+    case PELK_EVENT_TYPE_MESSAGE:
+        dispatchMessageEvent(type, kind, a, b, c, p1, p2, d);
+        break;
+    case PELK_EVENT_TYPE_ALARM:
+        dispatchAlarmEvent(type, kind, a, b, c, p1, p2, d);
+        break;
+    default:
+        break;
+    }
+}
+
+void CGlobalLogic::dispatchDeviceEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d)
+{
     switch (Pelk_EventCode(type, kind)) {
     case PELK_EVENT_DEVICE_EDITED:
         emitDeviceInfo(a);
@@ -213,6 +249,14 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
         if (d == PELK_RECORD_STOP_ASKED)
             emit recordingEnded(a, b);
         break;
+    default:
+        break;
+    }
+}
+
+void CGlobalLogic::dispatchWindowEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d)
+{
+    switch (Pelk_EventCode(type, kind)) {
     case PELK_EVENT_WINDOW_OPEN_RESULT:
         emit updateRealPlayStatus(a, b, d < 0 ? -1 : c);
         break;
@@ -222,6 +266,16 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
     case PELK_EVENT_WINDOW_DEVICE_LOST:
         emit closeVideoByDeviceDisConnect(a, b, c, d);
         break;
+    default:
+        break;
+    }
+}
+
+void CGlobalLogic::dispatchMediaEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d)
+{
+    const int low32 = lowBits(p2);
+    const long deviceChannel = deviceChannelOf(a, b);
+    switch (Pelk_EventCode(type, kind)) {
     case PELK_EVENT_VIDEO_OPENED:
         emit showVideoRsp(c, deviceChannel);
         emit showFishEyeEnable(c, a, b);
@@ -232,18 +286,9 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
             emit videoOpenFailed(c, a, b, d);
         emit showFishEyeEnable(c, a, b);
         break;
-    case PELK_EVENT_CAPTURE_DONE: {
-        if (!p1) {
-            COperatorNotice::raise(tr("Capture Failed!"));
-            break;
-        }
-        const QString path = QString::fromUtf8(copyText(p1, kPathBufferSize));
-        if (c < 0)
-            emit capturePictureByDeviceConfig(a, b, c, path);
-        else
-            emit capturePicture(a, b, c, path);
+    case PELK_EVENT_CAPTURE_DONE:
+        passOnCapture(a, b, c, p1);
         break;
-    }
     case PELK_EVENT_LOCAL_RECORD_STARTED:
         emit updateRecordStatus(a, b, c, p1 != 0);
         break;
@@ -273,39 +318,9 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
         onDownloadByTimePos(a, b, c, reinterpret_cast<const char*>(p2), reinterpret_cast<const char*>(p1), d);
         break;
     case PELK_EVENT_DOWNLOAD_FILE_FAILED:
-    case PELK_EVENT_DOWNLOAD_TIME_FAILED: {
-        const QByteArray name = copyText(p1, kPathBufferSize);
-        if (Pelk_EventCode(type, kind) == PELK_EVENT_DOWNLOAD_TIME_FAILED)
-            emit downloadByTimeState(a, b, QString::fromUtf8(name), c);
-        else
-            emit updateDownloadFileState(a, b, name, c);
-        // A download that could not start or broke off is told to the operator with what was
-        // kept; one the operator cancelled, or stopped after its end, needs no word.
-        if (c != -2)
-            break;
-        const QString where = tr("%1 channel %2").arg(deviceName(a)).arg(b + 1);
-        Pelk_DeviceInfo record;
-        const int vendor = getDeviceInfo(a, &record) >= 1 ? record.Vendor : 0;
-        const QString detail = QString::fromUtf8(copyText(p2, kPathBufferSize));
-        const QString partial = QFileInfo(detail).fileName();
-        if (d == kDownloadNoFile)
-            COperatorNotice::raise(
-                tr("%1: no file could be written in the download folder %2, nothing was downloaded.").arg(where, detail));
-        else if (d == kDownloadRefused && Pelk_EventCode(type, kind) == PELK_EVENT_DOWNLOAD_TIME_FAILED
-                 && !Pelk_VendorCan(vendor, PELK_CAN_DOWNLOAD_BY_TIME))
-            // Not the device's doing: this client's layer for its protocol fetches whole files only.
-            COperatorNotice::raise(tr("%1: this client cannot download a span of time from a device connected through "
-                                      "%2; download the whole file instead.")
-                                       .arg(where, VendorProtocol::name(vendor)));
-        else if (d == kDownloadRefused)
-            COperatorNotice::raise(tr("%1: the device refused the download, nothing was downloaded.").arg(where));
-        else if (d == kDownloadCut && partial.isEmpty())
-            COperatorNotice::raise(tr("%1: the download broke off before its end, nothing was kept.").arg(where));
-        else if (d == kDownloadCut)
-            COperatorNotice::raise(
-                tr("%1: the download broke off before its end, the part received is kept as %2.").arg(where, partial));
+    case PELK_EVENT_DOWNLOAD_TIME_FAILED:
+        reportDownloadEnd(type, kind, a, b, c, p1, p2, d);
         break;
-    }
     case PELK_EVENT_PLAYBACK_PAUSED:
         updatePlaybackLogState(0);
         break;
@@ -324,19 +339,9 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
         if (m_tourPage)
             emit tourChangeWindowMode(c);
         break;
-    case PELK_EVENT_PTZ_DONE: {
-        // Only what the device carried out is an operation; a refusal is told, naming the preset
-        // or cruise (d), so nobody takes a preset for set, called or deleted when it is not.
-        if (static_cast<int>(p1) != 0) {
-            COperatorNotice::raise(ptzFailureText(deviceName(a), b, c, d));
-            break;
-        }
-        writePtzLog(a, b);
-        const QString done = ptzDoneText(deviceName(a), b, c, d);
-        if (!done.isEmpty())
-            COperatorNotice::raise(done);
+    case PELK_EVENT_PTZ_DONE:
+        reportPtzDone(a, b, c, p1, d);
         break;
-    }
     case PELK_EVENT_SOUND_SWITCHED:
         // Refused: nothing was switched on, but the operator who pressed the button hears why.
         if (static_cast<int>(p1) == PELK_ERR_AUDIO_FORMAT) {
@@ -358,6 +363,76 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
             writeRemoveViewLog(view);
         }
         break;
+    default:
+        break;
+    }
+}
+
+void CGlobalLogic::passOnCapture(int a, int b, int c, intptr_t p1)
+{
+    if (!p1) {
+        COperatorNotice::raise(tr("Capture Failed!"));
+        return;
+    }
+    const QString path = QString::fromUtf8(copyText(p1, kPathBufferSize));
+    if (c < 0)
+        emit capturePictureByDeviceConfig(a, b, c, path);
+    else
+        emit capturePicture(a, b, c, path);
+}
+
+void CGlobalLogic::reportDownloadEnd(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d)
+{
+    const QByteArray name = copyText(p1, kPathBufferSize);
+    if (Pelk_EventCode(type, kind) == PELK_EVENT_DOWNLOAD_TIME_FAILED)
+        emit downloadByTimeState(a, b, QString::fromUtf8(name), c);
+    else
+        emit updateDownloadFileState(a, b, name, c);
+    // A download that could not start or broke off is told to the operator with what was
+    // kept; one the operator cancelled, or stopped after its end, needs no word.
+    if (c != -2)
+        return;
+    const QString where = tr("%1 channel %2").arg(deviceName(a)).arg(b + 1);
+    Pelk_DeviceInfo record;
+    const int vendor = getDeviceInfo(a, &record) >= 1 ? record.Vendor : 0;
+    const QString detail = QString::fromUtf8(copyText(p2, kPathBufferSize));
+    const QString partial = QFileInfo(detail).fileName();
+    if (d == kDownloadNoFile)
+        COperatorNotice::raise(
+            tr("%1: no file could be written in the download folder %2, nothing was downloaded.").arg(where, detail));
+    else if (d == kDownloadRefused && Pelk_EventCode(type, kind) == PELK_EVENT_DOWNLOAD_TIME_FAILED
+             && !Pelk_VendorCan(vendor, PELK_CAN_DOWNLOAD_BY_TIME))
+        // Not the device's doing: this client's layer for its protocol fetches whole files only.
+        COperatorNotice::raise(tr("%1: this client cannot download a span of time from a device connected through "
+                                  "%2; download the whole file instead.")
+                                   .arg(where, VendorProtocol::name(vendor)));
+    else if (d == kDownloadRefused)
+        COperatorNotice::raise(tr("%1: the device refused the download, nothing was downloaded.").arg(where));
+    else if (d == kDownloadCut && partial.isEmpty())
+        COperatorNotice::raise(tr("%1: the download broke off before its end, nothing was kept.").arg(where));
+    else if (d == kDownloadCut)
+        COperatorNotice::raise(
+            tr("%1: the download broke off before its end, the part received is kept as %2.").arg(where, partial));
+}
+
+void CGlobalLogic::reportPtzDone(int a, int b, int c, intptr_t p1, int d)
+{
+    // Only what the device carried out is an operation; a refusal is told, naming the preset
+    // or cruise (d), so nobody takes a preset for set, called or deleted when it is not.
+    if (static_cast<int>(p1) != 0) {
+        COperatorNotice::raise(ptzFailureText(deviceName(a), b, c, d));
+        return;
+    }
+    writePtzLog(a, b);
+    const QString done = ptzDoneText(deviceName(a), b, c, d);
+    if (!done.isEmpty())
+        COperatorNotice::raise(done);
+}
+
+void CGlobalLogic::dispatchConfigEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d)
+{
+    const int low32 = lowBits(p2);
+    switch (Pelk_EventCode(type, kind)) {
     case PELK_EVENT_CONFIG_READ:
         if (c == 20) {
             if (std::unique_ptr<QByteArray> list = takeOwned(a, b, c, reinterpret_cast<const void*>(p1))) {
@@ -392,10 +467,26 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
             emit updateDeviceUpgradeProgress(a, d, b, c, state, low32);
         break;
     }
+    default:
+        break;
+    }
+}
+
+void CGlobalLogic::dispatchMessageEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d)
+{
+    switch (Pelk_EventCode(type, kind)) {
     case PELK_EVENT_OPERATOR_MESSAGE:
         if (p1)
             COperatorNotice::raise(QString::fromUtf8(copyText(p1, kOperatorMessageMax)));
         break;
+    default:
+        break;
+    }
+}
+
+void CGlobalLogic::dispatchAlarmEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d)
+{
+    switch (Pelk_EventCode(type, kind)) {
     case PELK_EVENT_ALARM_VIDEO_LOSS:
     case PELK_EVENT_ALARM_INPUT:
     case PELK_EVENT_ALARM_MOTION:
@@ -406,7 +497,6 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
         dispatchAlarm(kind, a, b, c, p1, p2, d);
         break;
     default:
-        // Events this program does not know are dropped.
         break;
     }
 }

@@ -1,0 +1,3 @@
+#include "CAreaTwo.h"
+#include "ground/CGround.h"
+#include <vector>

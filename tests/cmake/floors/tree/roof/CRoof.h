@@ -1,0 +1,3 @@
+#pragma once
+#include "areaone/CAreaOne.h"
+#include "ground/CGround.h"
