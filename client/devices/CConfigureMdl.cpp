@@ -215,21 +215,6 @@ bool CConfigureMdl::DeviceFor(int deviceId, Pelk_DeviceInfo& device, ISocketInte
     return true;
 }
 
-void CConfigureMdl::PostToApp(ModuleMessage& msg)
-{
-    msg.direction = MSG_NOTIFY;
-    msg.source = MODULE_CONFIGURE;
-    msg.destination = MODULE_APP;
-    PostMsg(msg);
-}
-
-void CConfigureMdl::Reply(const ModuleMessage& request, int result)
-{
-    ModuleMessage reply;
-    MakeReply(request, reply, result);
-    PostMsg(reply);
-}
-
 // ---- configuration blocks
 
 CVarnelAdapter* CConfigureMdl::GetOrCreateAdapter(int deviceId)

@@ -108,8 +108,7 @@ private:
 
     // ---- helpers
     bool DeviceFor(int deviceId, Pelk_DeviceInfo& device, ISocketInterFace** connection);
-    void PostToApp(ModuleMessage& msg);
-    void Reply(const ModuleMessage& request, int result);
+    void PostToApp(ModuleMessage& msg) { PostNotification(msg, MODULE_CONFIGURE); }
 
     QMutex m_adapterMutex;
     std::map<QString, std::unique_ptr<CVarnelAdapter>> m_adapters;

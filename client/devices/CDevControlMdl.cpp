@@ -122,13 +122,6 @@ int CDevControlMdl::HandleReply(const ModuleMessage&, const ModuleMessage&)
     return 0;
 }
 
-void CDevControlMdl::Reply(const ModuleMessage& request, int result)
-{
-    ModuleMessage reply;
-    MakeReply(request, reply, result);
-    PostMsg(reply);
-}
-
 int CDevControlMdl::HandleStartTalk(const ModuleMessage& msg)
 {
     const int deviceId = msg.GetInt(Slot::Device);

@@ -44,7 +44,6 @@ private:
     int HandleDeviceAction(const ModuleMessage& msg, bool reboot);
     // The device whose talk runs now, other than `deviceId`; 0 when none.
     int OtherTalkingDevice(int deviceId);
-    void Reply(const ModuleMessage& request, int result);
 
     QMutex m_mapMutex;
     std::map<QString, std::unique_ptr<CDevCtrlSession>> m_sessions;

@@ -243,9 +243,7 @@ int CLoginDeviceMdl::HandleRequest(const ModuleMessage& msg)
             PostToApp(note);
         }
         if (result == 0 || result == 1) {
-            ModuleMessage reply;
-            MakeReply(msg, reply, result);
-            PostMsg(reply);
+            Reply(msg, result);
             PostDeviceState(deviceId, MODULE_APP, 0);
             return 0;
         }

@@ -398,21 +398,6 @@ bool CMonitorMdl::WithSession(const ModuleMessage& msg, const std::function<void
 
 // ---- posting
 
-void CMonitorMdl::PostToApp(ModuleMessage& msg)
-{
-    msg.direction = MSG_NOTIFY;
-    msg.source = MODULE_MONITOR;
-    msg.destination = MODULE_APP;
-    PostMsg(msg);
-}
-
-void CMonitorMdl::Reply(const ModuleMessage& request, int result)
-{
-    ModuleMessage reply;
-    MakeReply(request, reply, result);
-    PostMsg(reply);
-}
-
 void CMonitorMdl::PostOpenResult(const ModuleMessage& request, int result, bool retry)
 {
     ModuleMessage note;

@@ -165,9 +165,8 @@ private:
     void PostRecordFileClosed(const CRealSession& session, const RecordFileCopy& file, int state);
     // Cuts the session's recording when it is due; call with the session mutex held.
     void CutIfDue(CRealSession& session, bool dataRecord, int64_t now, int packageMinutes);
-    void PostToApp(ModuleMessage& msg);
+    void PostToApp(ModuleMessage& msg) { PostNotification(msg, MODULE_MONITOR); }
     void PostOpenResult(const ModuleMessage& request, int result, bool retry = false);
-    void Reply(const ModuleMessage& request, int result);
     // Removes every session of the device, closing those that hold a stream; then calls
     // `closed` with the channel and window of each closed one. The result of the last close,
     // -1 when none was closed.

@@ -204,9 +204,7 @@ void CPlayBackMdl::EraseJob(int deviceId, int channel, int kind)
 
 int CPlayBackMdl::ReplyZero(const ModuleMessage& request)
 {
-    ModuleMessage reply;
-    MakeReply(request, reply, 0);
-    PostMsg(reply);
+    Reply(request, 0);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "media/RecordFileTag.h"
 
 #include "media/CDecodeManager.h"
+#include "media/ChannelVolume.h"
 
 #include "devices/IDeviceRecords.h"
 #include "base/core/CHandedPart.h"
@@ -38,9 +39,6 @@ namespace {
 QReadWriteLock g_sessionsLock;
 std::map<uintptr_t, CRealSession*> g_sessions;
 std::atomic<uintptr_t> g_nextSessionToken{0};
-
-constexpr int kMaxVolume = 10;
-constexpr int kFullVolume = 65535;
 
 bool DeviceOf(int deviceId, Pelk_DeviceInfo& out)
 {
@@ -324,8 +322,7 @@ bool CRealSession::SetVolume(int volume)
     CDecodeChannel* channel = DecodeChannel();
     if (!channel)
         return false;
-    volume = std::clamp(volume, 0, kMaxVolume);
-    return channel->SetVolume(0, static_cast<uint16_t>(volume * kFullVolume / kMaxVolume));
+    return channel->SetVolume(0, VolumeToChannel(volume));
 }
 
 bool CRealSession::GetVolume(int& volume)
@@ -333,9 +330,7 @@ bool CRealSession::GetVolume(int& volume)
     CDecodeChannel* channel = DecodeChannel();
     if (!channel)
         return false;
-    volume = channel->GetVolume() * kMaxVolume / kFullVolume;
-    if (volume < kMaxVolume)
-        ++volume;
+    volume = VolumeFromChannel(channel->GetVolume());
     return true;
 }
 

@@ -1,6 +1,8 @@
 // CAiFaceInfoManager: detected faces written into aiface.db in the user's data folder, one
 // table per calendar day ("aifce_<year>_<month>_<day>"), through a queue that its own worker
 // thread, started with the store, drains.
+// Declared and not reached: no device reports detected faces, so nothing queues one; kept, with
+// its tests, for the face lists of the GUI that are kept for the same reason.
 #pragma once
 
 #include "api/PelkClient.h"

@@ -7,6 +7,9 @@
 // signal each other through RecordPlan/RecordPlanType of the global config.ini:
 //   0 idle (the GUI's worker may write), 1 slots changed (after slot 36 was saved),
 //   3 times changed, 4 the recording side has re-read; either side's poll returns it to 0.
+// Declared and not reached: no recording-side process exists in this installation and the
+// client records by its own plans (the record-plan scheduler); the store is kept, with its tests,
+// for the second process that shares recordplan.db.
 #pragma once
 
 #include "api/PelkClient.h"

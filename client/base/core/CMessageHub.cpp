@@ -221,12 +221,7 @@ int CMessageHub::WaitModuleMessage(ModuleMessage& out, const std::atomic<bool>& 
 
 void CMessageHub::WakeWaiters()
 {
-    int sleepers = 0;
-    {
-        QMutexLocker lock(&m_incomingMutex);
-        sleepers = m_incomingWake.TakeAllSleepers();
-    }
-    m_incomingWake.Signal(sleepers);
+    m_incomingWake.WakeAll(m_incomingMutex);
 }
 
 std::size_t CMessageHub::IncomingCount() const

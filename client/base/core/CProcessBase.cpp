@@ -105,12 +105,7 @@ int CProcessBase::EnqueueMessage(const ModuleMessage& msg)
 
 void CProcessBase::WakeLoop()
 {
-    int sleepers = 0;
-    {
-        QMutexLocker lock(&m_queueMutex);
-        sleepers = m_queueWake.TakeAllSleepers();
-    }
-    m_queueWake.Signal(sleepers);
+    m_queueWake.WakeAll(m_queueMutex);
 }
 
 int32_t CProcessBase::NextSequence()
@@ -167,6 +162,21 @@ int CProcessBase::TakeParkedMessage(int32_t key, ModuleMessage& out)
     out = it->second;
     m_parked.erase(it);
     return 0;
+}
+
+void CProcessBase::Reply(const ModuleMessage& request, int result)
+{
+    ModuleMessage reply;
+    MakeReply(request, reply, result);
+    PostMsg(reply);
+}
+
+void CProcessBase::PostNotification(ModuleMessage& msg, int source)
+{
+    msg.direction = MSG_NOTIFY;
+    msg.source = source;
+    msg.destination = MODULE_APP;
+    PostMsg(msg);
 }
 
 void CProcessBase::MakeReply(const ModuleMessage& request, ModuleMessage& out, int32_t result)

@@ -75,6 +75,10 @@ public:
 
 protected:
     void run() override;
+    // Posts the reply to `request`, with `result`, to the owner.
+    void Reply(const ModuleMessage& request, int result);
+    // Posts `msg` as a notification of module `source` to the application.
+    void PostNotification(ModuleMessage& msg, int source);
     // Hands a message to HandleRequest (with the automatic reply to the owner for a
     // non-zero result), to HandleReply with its pending request, or to
     // HandleNotification; other directions are dropped.

@@ -55,6 +55,16 @@ void CQueueWake::Signal(int count)
         m_signal.release(count);
 }
 
+void CQueueWake::WakeAll(QMutex& queueMutex)
+{
+    int sleepers = 0;
+    {
+        QMutexLocker lock(&queueMutex);
+        sleepers = TakeAllSleepers();
+    }
+    Signal(sleepers);
+}
+
 bool CQueueWake::Sleep(int ms)
 {
     if (ms < 0) {

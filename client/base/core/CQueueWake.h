@@ -33,6 +33,9 @@ public:
     int TakeAllSleepers();
     // Without the queue's lock: wakes `count` sleepers taken before.
     void Signal(int count = 1);
+    // Without the queue's lock: takes every sleeper under `queueMutex` and wakes them once the
+    // lock is free again (a stop, or new work every sleeper must look at).
+    void WakeAll(QMutex& queueMutex);
 
     // Without the queue's lock: sleeps until signalled, or at most `ms` (negative: without
     // limit). True when signalled.

@@ -1,5 +1,6 @@
 // DES (FIPS 46-3) and two-key triple DES, ECB on 8-byte blocks. Kept for compatibility with
-// peers that still speak it; nothing new should choose it.
+// peers that still speak it; nothing new should choose it. Declared and not reached: no part of
+// the program calls it today; kept, with its tests, for such a peer.
 #ifndef PELK_DES_H
 #define PELK_DES_H
 

@@ -44,7 +44,7 @@ CNetDomainServerSetConfig::CNetDomainServerSetConfig(QWidget* parent) : CConfigP
     netform::closeGrid(grid, 5);
 
     setConfigBuffer(cfg::IdDomainServer, &m_config, static_cast<int>(sizeof(cfg::DomainServer)));
-    connect(m_enable, &QCheckBox::stateChanged, this, &CNetDomainServerSetConfig::onStateChanged);
+    netform::switchWith(m_enable, {m_server, m_port, m_user, m_password});
 }
 
 void CNetDomainServerSetConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig)
@@ -54,7 +54,6 @@ void CNetDomainServerSetConfig::onUpdateConfig(int nType, long lDeviceID, int nC
     CBlockFields fields(block(), blockSize());
     m_guard.clear();
     netform::showChecked(m_guard, m_enable, fields.flag(CFG_OFFSET(DomainServer, enable)));
-    onStateChanged(m_enable->isChecked() ? Qt::Checked : Qt::Unchecked);
     netform::showText(m_guard, m_server, fields.text(CFG_OFFSET(DomainServer, serverName), kDomainTextWidth));
     netform::showNumber(m_guard, m_port, fields.int32(CFG_OFFSET(DomainServer, port)));
     netform::showText(m_guard, m_user, fields.text(CFG_OFFSET(DomainServer, userName), kDomainTextWidth));
@@ -75,10 +74,4 @@ void CNetDomainServerSetConfig::onSaveConfig()
     if (!writer.commit(block()))
         return;
     CConfigPageBase::onSaveConfig();
-}
-
-void CNetDomainServerSetConfig::onStateChanged(int state)
-{
-    for (QLineEdit* edit : {m_server, m_port, m_user, m_password})
-        edit->setEnabled(state == Qt::Checked);
 }

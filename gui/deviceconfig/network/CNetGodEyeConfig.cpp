@@ -47,7 +47,7 @@ CNetGodEyeConfig::CNetGodEyeConfig(QWidget* parent) : CConfigPageBase(parent)
     setConfigBuffer(cfg::IdGodEye, &m_config, static_cast<int>(sizeof(cfg::GodEye)));
     m_main->setMaxLength(64);
     m_extra->setMaxLength(64);
-    connect(m_enable, &QCheckBox::stateChanged, this, &CNetGodEyeConfig::onStateChanged);
+    netform::switchWith(m_enable, {m_main, m_mainPort, m_extra, m_extraPort});
 }
 
 void CNetGodEyeConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig)
@@ -78,10 +78,4 @@ void CNetGodEyeConfig::onSaveConfig()
     if (!writer.commit(block()))
         return;
     CConfigPageBase::onSaveConfig();
-}
-
-void CNetGodEyeConfig::onStateChanged(int state)
-{
-    for (QLineEdit* edit : {m_main, m_mainPort, m_extra, m_extraPort})
-        edit->setEnabled(state == Qt::Checked);
 }

@@ -18,7 +18,6 @@ public:
 public slots:
     void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
     void onSaveConfig() override;
-    void onStateChanged(int state);
 
 private:
     char* m_config = nullptr;

@@ -45,7 +45,7 @@ CNetKeyBoardConfig::CNetKeyBoardConfig(QWidget* parent) : CConfigPageBase(parent
     netform::closeGrid(grid, 4);
 
     setConfigBuffer(cfg::IdKeyboard, &m_config, static_cast<int>(sizeof(cfg::Keyboard)));
-    connect(m_enable, &QCheckBox::stateChanged, this, &CNetKeyBoardConfig::onStateChanged);
+    netform::switchWith(m_enable, {m_transfer, m_port, m_protocol, m_address});
 }
 
 void CNetKeyBoardConfig::fillList(QComboBox* combo, int countAt, int namesAt, int chosenAt, int chosenWidth)
@@ -92,11 +92,4 @@ void CNetKeyBoardConfig::onSaveConfig()
     if (!writer.commit(block()))
         return;
     CConfigPageBase::onSaveConfig();
-}
-
-void CNetKeyBoardConfig::onStateChanged(int state)
-{
-    for (QWidget* w : {static_cast<QWidget*>(m_transfer), static_cast<QWidget*>(m_port), static_cast<QWidget*>(m_protocol),
-                       static_cast<QWidget*>(m_address)})
-        w->setEnabled(state == Qt::Checked);
 }

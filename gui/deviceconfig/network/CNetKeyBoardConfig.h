@@ -22,7 +22,6 @@ public:
 public slots:
     void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
     void onSaveConfig() override;
-    void onStateChanged(int state);
 
 private:
     void fillList(QComboBox* combo, int countAt, int namesAt, int chosenAt, int chosenWidth);

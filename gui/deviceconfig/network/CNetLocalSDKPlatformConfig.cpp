@@ -90,7 +90,7 @@ CNetLocalSDKPlatformConfig::CNetLocalSDKPlatformConfig(QWidget* parent) : CConfi
     m_settings = {m_isp, m_port, m_id, m_ip, m_service, m_password, m_user, deviceName, domainId};
     for (QRadioButton* radio : radios)
         m_settings.append(radio);
-    connect(m_enable, &QCheckBox::stateChanged, this, &CNetLocalSDKPlatformConfig::onStateChanged);
+    netform::switchWith(m_enable, m_settings);
 }
 
 void CNetLocalSDKPlatformConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig)
@@ -107,7 +107,6 @@ void CNetLocalSDKPlatformConfig::onUpdateConfig(int nType, long lDeviceID, int n
     netform::showNumber(m_guard, m_port, fields.int32(CFG_OFFSET(LocalSdk, port)));
     netform::showText(m_guard, m_password, fields.text(CFG_OFFSET(LocalSdk, password), kPlatformTextWidth));
     netform::showText(m_guard, m_user, fields.text(CFG_OFFSET(LocalSdk, userName), kPlatformTextWidth));
-    onStateChanged(m_enable->isChecked() ? Qt::Checked : Qt::Unchecked);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
 }
 
@@ -127,10 +126,4 @@ void CNetLocalSDKPlatformConfig::onSaveConfig()
     if (!writer.commit(block()))
         return;
     CConfigPageBase::onSaveConfig();
-}
-
-void CNetLocalSDKPlatformConfig::onStateChanged(int state)
-{
-    for (QWidget* w : m_settings)
-        w->setEnabled(state == Qt::Checked);
 }

@@ -39,7 +39,7 @@ CNetPhoneConfig::CNetPhoneConfig(QWidget* parent) : CConfigPageBase(parent)
     netform::closeGrid(grid, 4);
 
     setConfigBuffer(cfg::IdPhone, &m_config, static_cast<int>(sizeof(cfg::Phone)));
-    connect(m_enable, &QCheckBox::stateChanged, this, &CNetPhoneConfig::onStateChanged);
+    netform::switchWith(m_enable, QList<QWidget*>(std::begin(m_numbers), std::end(m_numbers)) << m_sendTimes);
 }
 
 void CNetPhoneConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig)
@@ -52,7 +52,6 @@ void CNetPhoneConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, ch
     for (int i = 0; i < 3; ++i)
         netform::showText(m_guard, m_numbers[i], fields.text(kPhone + kPhoneWidth * i, kPhoneWidth));
     netform::showNumber(m_guard, m_sendTimes, fields.int32(CFG_OFFSET(Phone, sendTimes)));
-    onStateChanged(m_enable->isChecked() ? Qt::Checked : Qt::Unchecked);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
 }
 
@@ -70,11 +69,4 @@ void CNetPhoneConfig::onSaveConfig()
     if (!writer.commit(block()))
         return;
     CConfigPageBase::onSaveConfig();
-}
-
-void CNetPhoneConfig::onStateChanged(int state)
-{
-    for (QLineEdit* edit : m_numbers)
-        edit->setEnabled(state == Qt::Checked);
-    m_sendTimes->setEnabled(state == Qt::Checked);
 }

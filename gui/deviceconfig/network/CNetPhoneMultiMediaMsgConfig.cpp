@@ -52,7 +52,7 @@ CNetPhoneMultiMediaMsgConfig::CNetPhoneMultiMediaMsgConfig(QWidget* parent) : CC
     netform::closeGrid(grid, 7);
 
     setConfigBuffer(cfg::IdPhoneMms, &m_config, static_cast<int>(sizeof(cfg::PhoneMms)));
-    connect(m_enable, &QCheckBox::stateChanged, this, &CNetPhoneMultiMediaMsgConfig::onStateChanged);
+    netform::switchWith(m_enable, QList<QWidget*>(std::begin(m_edits), std::end(m_edits)));
 }
 
 void CNetPhoneMultiMediaMsgConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig)
@@ -68,7 +68,6 @@ void CNetPhoneMultiMediaMsgConfig::onUpdateConfig(int nType, long lDeviceID, int
         else
             netform::showNumber(m_guard, m_edits[i], fields.int32(kFields[i].at));
     }
-    onStateChanged(m_enable->isChecked() ? Qt::Checked : Qt::Unchecked);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
 }
 
@@ -88,10 +87,4 @@ void CNetPhoneMultiMediaMsgConfig::onSaveConfig()
     if (!writer.commit(block()))
         return;
     CConfigPageBase::onSaveConfig();
-}
-
-void CNetPhoneMultiMediaMsgConfig::onStateChanged(int state)
-{
-    for (QLineEdit* edit : m_edits)
-        edit->setEnabled(state == Qt::Checked);
 }

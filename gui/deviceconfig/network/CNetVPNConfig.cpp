@@ -57,7 +57,7 @@ CNetVPNConfig::CNetVPNConfig(QWidget* parent) : CConfigPageBase(parent)
     setConfigBuffer(cfg::IdVpn, &m_config, static_cast<int>(sizeof(cfg::Vpn)));
     for (QLineEdit* edit : {m_password, m_server, m_user})
         edit->setMaxLength(kVpnTextWidth);
-    connect(m_enable, &QCheckBox::stateChanged, this, &CNetVPNConfig::onStateChanged);
+    netform::switchWith(m_enable, {m_password, m_user, m_host});
 }
 
 void CNetVPNConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig)
@@ -81,7 +81,6 @@ void CNetVPNConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char
     netform::showText(m_guard, m_user, fields.text(kUser, kVpnTextWidth));
     netform::showIpv4(m_guard, m_address, block() + kVpnAddress);
     netform::showIpv4(m_guard, m_host, block() + kServerIp);
-    onStateChanged(m_enable->isChecked() ? Qt::Checked : Qt::Unchecked);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
 }
 
@@ -102,10 +101,4 @@ void CNetVPNConfig::onSaveConfig()
     if (!writer.commit(block()))
         return;
     CConfigPageBase::onSaveConfig();
-}
-
-void CNetVPNConfig::onStateChanged(int state)
-{
-    for (QWidget* w : {static_cast<QWidget*>(m_password), static_cast<QWidget*>(m_user), static_cast<QWidget*>(m_host)})
-        w->setEnabled(state == Qt::Checked);
 }

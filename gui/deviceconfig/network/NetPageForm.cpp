@@ -31,6 +31,16 @@ QLineEdit* lineEdit(QWidget* page, const char* name, int maxWidth)
     return edit;
 }
 
+void switchWith(QCheckBox* enable, const QList<QWidget*>& fields)
+{
+    const auto follow = [fields](bool on) {
+        for (QWidget* field : fields)
+            field->setEnabled(on);
+    };
+    follow(enable->isChecked());
+    QObject::connect(enable, &QCheckBox::toggled, enable, follow);
+}
+
 QComboBox* comboBox(QWidget* page, const char* name, int maxWidth)
 {
     auto* combo = new QComboBox(page);

@@ -3,6 +3,7 @@
 // showed, so that a save writes only what the operator changed (CNetFormWriter).
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -26,6 +27,9 @@ QComboBox* comboBox(QWidget* page, const char* name, int maxWidth = 150);
 void addRow(QGridLayout* grid, int row, QWidget* caption, QWidget* field, int column = 0);
 // Spacers that push the form to the top left.
 void closeGrid(QGridLayout* grid, int lastRow, int columns = 2);
+// The fields a service's Enable box switches: they can be edited only while it is ticked, from
+// now on and whenever a load or the operator changes the box.
+void switchWith(QCheckBox* enable, const QList<QWidget*>& fields);
 
 // A block's IPv4 field (first octet at the lowest offset) as dotted text.
 QString ipv4Text(const char* field);

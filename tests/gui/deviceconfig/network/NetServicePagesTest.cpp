@@ -333,6 +333,41 @@ TEST_F(NetServicePages, ControlsNoByteStandsBehindAreDisabled)
     EXPECT_FALSE(child<QLineEdit>(domain, "lineEdit_3")->isEnabled());
 }
 
+// A service's fields follow its Enable box whatever the box showed before a load: a page
+// loaded with the service off offers nothing to edit, and ticking the box opens the fields.
+TEST_F(NetServicePages, TheEnableBoxSwitchesItsFieldsOnEveryLoad)
+{
+    const struct {
+        int id;
+        int enableAt;
+        const char* box;
+        const char* field;
+    } cases[] = {
+        {24, CFG_OFFSET(Phone, enable), "checkBoxEnable", "lineEditSendTimes"},
+        {25, CFG_OFFSET(PhoneMms, enable), "checkBoxEnable", "lineEditPhoneNum2"},
+        {26, CFG_OFFSET(DomainServer, enable), "checkBoxEnable", "lineEditUserName"},
+        {27, CFG_OFFSET(GodEye, enable), "checkBoxEnable", "lineEditMainAddress"},
+        {28, CFG_OFFSET(Keyboard, enable), "checkBox", "comboBoxTransferPro"},
+        {29, CFG_OFFSET(LocalSdk, enable), "checkBoxEnable", "comboBoxNetISP"},
+        {31, CFG_OFFSET(Vpn, enable), "checkBoxEnable", "lineEditUserName"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        CConfigPageBase* page = pageOf(c.id);
+        ASSERT_NE(page, nullptr);
+        QWidget* field = child<QWidget>(page, c.field);
+        QCheckBox* box = child<QCheckBox>(page, c.box);
+        ASSERT_TRUE(field && box);
+        for (const bool on : {false, true, false}) {
+            deliver(page, c.id, [&](CBlockFields& fields) { fields.setFlag(c.enableAt, on); });
+            EXPECT_EQ(box->isChecked(), on);
+            EXPECT_EQ(field->isEnabled(), on);
+        }
+        box->click();
+        EXPECT_TRUE(field->isEnabled());
+    }
+}
+
 TEST_F(NetServicePages, AComboWithoutACurrentItemKeepsTheStoredValue)
 {
     const struct {
