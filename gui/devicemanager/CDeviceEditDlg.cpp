@@ -7,7 +7,6 @@
 #include "ground/CLogicTexts.h"
 #include "ground/IDeviceManagerLogic.h"
 #include "ground/VendorProtocol.h"
-#include "widgets/CWindowDragger.h"
 #include "ground/FieldText.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -19,9 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
 #include <QListView>
-#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -29,8 +26,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kTitleBand = 35;
 
 QLineEdit* makeEdit(const char* name, int maxLength, QWidget* parent)
 {
@@ -74,12 +69,10 @@ int groupListWidth(int longestBytes)
 
 } // namespace
 
-CDeviceEditDlg::CDeviceEditDlg(IDeviceManagerLogic* logic, QWidget* parent) : QDialog(parent), m_logic(logic)
+CDeviceEditDlg::CDeviceEditDlg(IDeviceManagerLogic* logic, QWidget* parent) : CFramelessDialog(parent), m_logic(logic)
 {
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setObjectName(QStringLiteral("DeviceEditDlg"));
     buildForm();
-    CWindowDragger::install(this);
 
     m_loginType->addItem(tr("IP/Domain"), ByAddress);
     m_loginType->addItem(cloudTitle(), ByCloudId);
@@ -339,7 +332,7 @@ void CDeviceEditDlg::initialise()
 void CDeviceEditDlg::showEvent(QShowEvent* event)
 {
     initialise();
-    QDialog::showEvent(event);
+    CFramelessDialog::showEvent(event);
 }
 
 void CDeviceEditDlg::onSelectedLoginType(int index)
@@ -514,28 +507,3 @@ void CDeviceEditDlg::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-void CDeviceEditDlg::paintEvent(QPaintEvent* event)
-{
-    QPainter painter(this);
-    QLinearGradient gradient(0, 0, 0, 65);
-    gradient.setColorAt(0, QColor(0xe9, 0xe9, 0xe9));
-    gradient.setColorAt(1, QColor(0x9e, 0x9e, 0x9e));
-    painter.fillRect(QRect(1, 1, width() - 2, kTitleBand - 1), gradient);
-    painter.setOpacity(0.6);
-    painter.fillRect(QRect(1, kTitleBand, width() - 2, 2), Qt::gray);
-    painter.setOpacity(1);
-    QFont font = painter.font();
-    font.setPointSize(11);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(QRect(0, 0, width(), kTitleBand), Qt::AlignCenter, windowTitle());
-    painter.end();
-    QDialog::paintEvent(event);
-}
-
-void CDeviceEditDlg::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    CWindowDragger::setRoundedMask(this, 15);
-}

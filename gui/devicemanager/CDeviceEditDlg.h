@@ -4,7 +4,7 @@
 // happens before the library hears of the device, and every refusal is shown with its reason.
 #pragma once
 
-#include <QDialog>
+#include "widgets/CFramelessDialog.h"
 
 class IDeviceManagerLogic;
 class QCheckBox;
@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class CDeviceEditDlg : public QDialog
+class CDeviceEditDlg : public CFramelessDialog
 {
     Q_OBJECT
 public:
@@ -61,8 +61,6 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildForm();

@@ -2,6 +2,7 @@
 
 #include "devicemanager/DeviceLimit.h"
 #include "devicemanager/CAddGroupDlg.h"
+#include "devicemanager/CColumnFit.h"
 #include "devicemanager/CDeviceEditDlg.h"
 #include "devicemanager/CItemCBGroupDelegate.h"
 #include "devicemanager/CItemDeviceNameDelegate.h"
@@ -46,53 +47,11 @@ namespace {
 
 constexpr int kRowHeight = 22;
 constexpr int kCheckColumnWidth = 23;
-// Room beside a cell's text for the grid line and the item margins.
-constexpr int kCellPadding = 16;
 constexpr int kAddedOperationColumn = 6;
 constexpr int kAddedStatusColumn = 5;
-// The added table's columns as laid out where there is room: check box, name, serial number,
-// address, group, state (widened to its texts) and the edit button.
+// The added table's columns before they are fitted to their texts: check box, name, serial
+// number, address, group, state and the edit button.
 constexpr int kAddedWidths[] = {kCheckColumnWidth, 95, 122, 124, 65, 75, 45};
-// The narrowest a text column gets when the table is narrow.
-constexpr int kNarrowestTextColumn = 40;
-
-// Lays the text columns (column, designed width) of `table` out in the room its viewport
-// leaves beside the `reserved` pixels of the other columns. A wide table widens its texts rather
-// than its last column; a narrow one narrows them, but a column gives up its title's width only
-// when the titles alone do not fit.
-void fitTextColumns(QTableView* table, const std::vector<std::pair<int, int>>& columns, int reserved)
-{
-    if (!table->model() || columns.empty())
-        return;
-    const QFontMetrics metrics = table->horizontalHeader()->fontMetrics();
-    std::vector<int> least;
-    std::vector<int> wanted;
-    int leastTotal = 0;
-    int wantedTotal = 0;
-    for (const auto& [column, designed] : columns) {
-        const QString title = table->model()->headerData(column, Qt::Horizontal).toString();
-        least.push_back(std::max(kNarrowestTextColumn, metrics.horizontalAdvance(title) + kCellPadding));
-        wanted.push_back(std::max(designed, least.back()));
-        leastTotal += least.back();
-        wantedTotal += wanted.back();
-    }
-    const int room = std::max(0, table->viewport()->width() - reserved);
-    int given = 0;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        int width = 0;
-        if (room >= wantedTotal)
-            width = wanted[i] * room / wantedTotal;
-        else if (room >= leastTotal && wantedTotal > leastTotal)
-            width = least[i] + (wanted[i] - least[i]) * (room - leastTotal) / (wantedTotal - leastTotal);
-        else
-            width = std::max(kNarrowestTextColumn, least[i] * room / leastTotal);
-        // The rounding goes to the last text column, so the columns after it keep their widths.
-        if (i + 1 == columns.size() && room >= leastTotal)
-            width = std::max(width, room - given);
-        table->setColumnWidth(columns[i].first, width);
-        given += width;
-    }
-}
 
 void setUpTable(QTableView* table)
 {
@@ -328,18 +287,13 @@ void CDeviceManagerWidget::setUpSearchedTable()
         m_searched->setColumnWidth(4, 80);
     m_searchedFrozen = makeFrozenView(m_searched);
     m_selectAllSearched = makeSelectAll(m_searched, QMargins(3, 5, 5, 5), QPoint(2, 2));
-    m_searched->viewport()->installEventFilter(this);
-}
-
-void CDeviceManagerWidget::fitSearchedColumns()
-{
-    // Every column but the tick box shares the room; the last (the group) ends at the table's edge.
-    std::vector<std::pair<int, int>> columns{{1, 95}, {2, 124}, {3, 124}};
-    const int groupColumn = CModelManager::instance()->lanGroupColumn();
+    // Every column but the tick box shares the room by its texts; the last (the group) ends at
+    // the table's edge.
+    std::vector<int> columns{1, 2, 3};
     if (groupColumn == 5)
-        columns.push_back({4, 80});
-    columns.push_back({groupColumn, 80});
-    fitTextColumns(m_searched, columns, m_searched->columnWidth(0));
+        columns.push_back(4);
+    columns.push_back(groupColumn);
+    m_searchedFit = new CColumnFit(m_searched, columns, 1, [this] { return m_searched->columnWidth(0); });
 }
 
 void CDeviceManagerWidget::setUpAddedTable()
@@ -352,40 +306,19 @@ void CDeviceManagerWidget::setUpAddedTable()
     m_added->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     for (int column = 0; column < 7; ++column)
         m_added->setColumnWidth(column, kAddedWidths[column]);
-    // The state column shows its usual texts whole, in whatever language they are.
-    m_added->ensurePolished();
-    const QFontMetrics metrics = m_added->fontMetrics();
-    int statusWidth = kAddedWidths[kAddedStatusColumn];
-    const QString title = m_addedModel->headerData(kAddedStatusColumn, Qt::Horizontal).toString();
-    for (const QString& state : {CModelManager::tr("Connected"), CModelManager::tr("Offline"), CModelManager::tr("Not Connected"), title})
-        statusWidth = std::max(statusWidth, metrics.horizontalAdvance(state) + kCellPadding);
-    m_added->setColumnWidth(kAddedStatusColumn, statusWidth);
-    m_added->viewport()->installEventFilter(this);
-}
-
-void CDeviceManagerWidget::fitAddedColumns()
-{
-    // The state keeps the width of its texts and the edit button column that of its title; the
-    // text columns share the rest. At the window's smallest width they give up room, so the
-    // state and the edit button need no scroll bar; maximised they take it, not the button.
-    const QString operation = m_addedModel->headerData(kAddedOperationColumn, Qt::Horizontal).toString();
-    const int operationWidth = std::max(kAddedWidths[kAddedOperationColumn],
-                                        m_added->horizontalHeader()->fontMetrics().horizontalAdvance(operation)
-                                            + kCellPadding);
-    const int reserved = m_added->columnWidth(0) + m_added->columnWidth(kAddedStatusColumn) + operationWidth;
-    std::vector<std::pair<int, int>> columns;
-    for (int column = 1; column < kAddedStatusColumn; ++column)
-        columns.push_back({column, kAddedWidths[column]});
-    fitTextColumns(m_added, columns, reserved);
-}
-
-bool CDeviceManagerWidget::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_added->viewport() && event->type() == QEvent::Resize)
-        fitAddedColumns();
-    if (watched == m_searched->viewport() && event->type() == QEvent::Resize)
-        fitSearchedColumns();
-    return CDropWidget::eventFilter(watched, event);
+    // The text columns and the state share the room by their texts; the edit button's column
+    // keeps the width of its title. At the window's smallest width the widest texts give up
+    // room, so the state and the edit button need no scroll bar; maximised the names take it.
+    std::vector<int> columns;
+    for (int column = 1; column <= kAddedStatusColumn; ++column)
+        columns.push_back(column);
+    m_addedFit = new CColumnFit(m_added, columns, 1, [this] {
+        const QString operation = m_addedModel->headerData(kAddedOperationColumn, Qt::Horizontal).toString();
+        const int operationWidth = std::max(kAddedWidths[kAddedOperationColumn],
+                                            m_added->horizontalHeader()->fontMetrics().horizontalAdvance(operation)
+                                                + CColumnFit::kCellPadding);
+        return m_added->columnWidth(0) + operationWidth;
+    });
 }
 
 QTableView* CDeviceManagerWidget::makeFrozenView(QTableView* table)

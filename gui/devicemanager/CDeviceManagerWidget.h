@@ -16,6 +16,7 @@
 #include <QSet>
 
 class IDeviceManagerLogic;
+class CColumnFit;
 class CDeviceEditDlg;
 class CDeviceListModel;
 class CItemCBGroupDelegate;
@@ -80,15 +81,10 @@ public slots:
     void onDeviceRemovalEnded(int deviceId, int result);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Narrows the text columns of the added devices (name, serial, address, group) when the
-    // table is too narrow for them, so the state and the edit button stay in view.
-    void fitAddedColumns();
-    void fitSearchedColumns();
     void buildForm();
     void setUpSearchedTable();
     void setUpAddedTable();
@@ -125,6 +121,9 @@ private:
     CItemDeviceNameDelegate* m_addedNameDelegate = nullptr;
     CItemCBGroupDelegate* m_groupDelegate = nullptr;
     CItemModifyIPDelegate* m_ipDelegate = nullptr;
+    // Each table's text columns, sized by what they hold.
+    CColumnFit* m_searchedFit = nullptr;
+    CColumnFit* m_addedFit = nullptr;
     bool m_cloudAccount = false;
     // The devices whose removal this window started and that have not ended.
     QSet<int> m_removing;

@@ -9,13 +9,12 @@
 #include <QVBoxLayout>
 
 CAddViewProjectDlg::CAddViewProjectDlg(QWidget* parent)
-    : QDialog(parent)
+    : CFramelessDialog(parent)
 {
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setFixedSize(350, 200);
+    setFixedSize(350, 200 + kTitleBand);
     setWindowTitle(tr("Add View"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(60, 30, 60, 30);
+    layout->setContentsMargins(60, 30 + kTitleBand, 60, 30);
     layout->setSpacing(20);
     auto* row = new QHBoxLayout;
     m_label = new QLabel(tr("Name:"), this);
@@ -29,13 +28,22 @@ CAddViewProjectDlg::CAddViewProjectDlg(QWidget* parent)
     auto* buttons = new QHBoxLayout;
     m_save = new QToolButton(this);
     m_save->setText(tr("Save"));
-    m_save->setFixedSize(80, 35);
+    // Both buttons grow to their texts in every language ("Abbrechen").
+    m_save->setMinimumSize(80, 35);
     m_save->setObjectName(QStringLiteral("CommonToolButton"));
+    // The frame has no close button: Cancel leaves, as Escape does. Tool buttons both, so Return
+    // in the name presses neither.
+    m_cancel = new QToolButton(this);
+    m_cancel->setText(tr("Cancel"));
+    m_cancel->setMinimumSize(80, 35);
+    m_cancel->setObjectName(QStringLiteral("CommonToolButton"));
     buttons->addStretch();
     buttons->addWidget(m_save);
+    buttons->addWidget(m_cancel);
     buttons->addStretch();
     layout->addLayout(buttons);
     connect(m_save, &QToolButton::clicked, this, &CAddViewProjectDlg::onSave);
+    connect(m_cancel, &QToolButton::clicked, this, &QDialog::reject);
 }
 
 void CAddViewProjectDlg::onSave()

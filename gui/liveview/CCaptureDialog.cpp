@@ -28,17 +28,18 @@ QLabel* addRow(QGridLayout* grid, QWidget* parent, int row, const QString& name)
 } // namespace
 
 CCaptureDialog::CCaptureDialog(ILiveViewLogic* logic, QWidget* parent)
-    : QDialog(parent)
+    : CFramelessDialog(parent)
     , m_logic(logic)
 {
     setObjectName(QStringLiteral("CaptureDlg"));
-    setFixedSize(731, 460);
+    // The form lies below the frame's title band.
+    constexpr int top = kTitleBand + 5;
+    setFixedSize(731, 460 + top);
     setWindowTitle(tr("Capture Information"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     m_pictureBox = new QGroupBox(this);
     m_pictureBox->setObjectName(QStringLiteral("groupBoxPic"));
-    m_pictureBox->setGeometry(10, 0, 491, 411);
+    m_pictureBox->setGeometry(10, top, 491, 411);
     auto* pictureHolder = new QWidget(m_pictureBox);
     pictureHolder->setGeometry(10, 20, 471, 381);
     auto* pictureLayout = new QVBoxLayout(pictureHolder);
@@ -49,7 +50,7 @@ CCaptureDialog::CCaptureDialog(ILiveViewLogic* logic, QWidget* parent)
     pictureLayout->addWidget(m_picture);
 
     auto* info = new QWidget(this);
-    info->setGeometry(510, 40, 206, 371);
+    info->setGeometry(510, top + 40, 206, 371);
     auto* grid = new QGridLayout(info);
     grid->setSpacing(6);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -72,7 +73,7 @@ CCaptureDialog::CCaptureDialog(ILiveViewLogic* logic, QWidget* parent)
     m_reason->hide();
 
     auto* bottom = new QWidget(this);
-    bottom->setGeometry(10, 420, 701, 32);
+    bottom->setGeometry(10, top + 420, 701, 32);
     auto* row = new QHBoxLayout(bottom);
     row->setSpacing(6);
     row->setContentsMargins(0, 0, 0, 0);
@@ -132,7 +133,7 @@ void CCaptureDialog::showEvent(QShowEvent* event)
         m_picture->setPixmap(QPixmap::fromImage(m_image.scaled(width, qMax(1, height))));
     }
     if (event)
-        QDialog::showEvent(event);
+        CFramelessDialog::showEvent(event);
 }
 
 void CCaptureDialog::onSavePicure() { accept(); }

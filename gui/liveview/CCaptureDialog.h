@@ -4,8 +4,8 @@
 #pragma once
 
 #include "ground/IPictureDialog.h"
+#include "widgets/CFramelessDialog.h"
 
-#include <QDialog>
 #include <QImage>
 
 class ILiveViewLogic;
@@ -15,7 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QTextEdit;
 
-class CCaptureDialog : public QDialog, public IPictureDialog
+class CCaptureDialog : public CFramelessDialog, public IPictureDialog
 {
     Q_OBJECT
 public:

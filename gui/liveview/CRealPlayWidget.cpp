@@ -296,7 +296,8 @@ void CRealPlayWidget::onTriggerFunction(int function)
         emit emitMaximizeWindow(true);
         break;
     case CVToolBtnPanel::FuncSaveView: {
-        CAddViewProjectDlg dialog(nullptr);
+        // The live page owns the dialog: it stands over the page's window, not loose on the desktop.
+        CAddViewProjectDlg dialog(this);
         connect(&dialog, &CAddViewProjectDlg::viewSaved, this, &CRealPlayWidget::onViewSaved);
         dialog.exec();
         break;

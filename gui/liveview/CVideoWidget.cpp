@@ -64,7 +64,9 @@ CVideoWidget::CVideoWidget(CVideoWnd* manager, int index, int /*option*/, int ar
     m_more->setMaximumSize(18, 18);
     m_more->setFocusPolicy(Qt::TabFocus);
     m_more->setToolTip(tr("More"));
-    m_more->setIcon(QIcon(getSkinPath() + QStringLiteral("/buttons/arrowdown.png")));
+    // Drawn light like the bar's other buttons: the skin's own arrow is dark in the light skin
+    // and could not be read on the button's dark face.
+    m_more->setIcon(QIcon(getSkinPath() + QStringLiteral("/buttons/tilemore.png")));
     m_moreMenu = new QMenu(m_more);
     // Popped up, not run in a loop of its own: the reports of the other tiles go on meanwhile.
     connect(m_more, &QToolButton::clicked, this, [this] {

@@ -124,6 +124,10 @@
         <source>Group name can&apos;t contains American single quotes!</source>
         <translation>Der Gruppenname darf keine einfachen Anführungszeichen enthalten!</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
 </context>
 <context>
     <name>CAiFaceRightInfoWidget</name>

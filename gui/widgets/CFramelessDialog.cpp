@@ -1,5 +1,6 @@
 #include "widgets/CFramelessDialog.h"
 
+#include "ground/CSkin.h"
 #include "widgets/CWindowDragger.h"
 
 #include <QBitmap>
@@ -27,20 +28,22 @@ void CFramelessDialog::centreOnScreen()
 
 void CFramelessDialog::paintEvent(QPaintEvent* event)
 {
+    // The title band in the skin's title colours, as the program's other title bars: fixed greys
+    // put a light band with black text over the dark skin's dialogs. Without a skin the greys stay.
+    const CSkin& skin = CSkin::global();
     QPainter painter(this);
-    const QRect band(QPoint(1, 1), QPoint(width() - 2, 35));
-    QLinearGradient gradient(0, 0, 0, 65);
-    gradient.setColorAt(0, QColor(0xe9, 0xe9, 0xe9));
-    gradient.setColorAt(1, m_bandEnd);
+    const QRect band(QPoint(1, 1), QPoint(width() - 2, kTitleBand));
+    QLinearGradient gradient(0, 0, 0, kTitleBand);
+    gradient.setColorAt(0, skin.namedColor(QStringLiteral("#TitleBackBegin"), QColor(0xe9, 0xe9, 0xe9)));
+    gradient.setColorAt(1, skin.namedColor(QStringLiteral("#TitleBackEnd"), QColor(0xb8, 0xb8, 0xb8)));
     painter.fillRect(band, gradient);
-    painter.setOpacity(0.6);
-    painter.fillRect(QRect(QPoint(1, 35), QPoint(width() - 2, 37)), Qt::gray);
-    painter.setOpacity(1);
+    painter.fillRect(QRect(QPoint(1, kTitleBand), QPoint(width() - 2, kTitleBand + 1)),
+                     skin.namedColor(QStringLiteral("#Border"), Qt::gray));
     QFont font = painter.font();
     font.setPointSize(11);
     font.setWeight(QFont::Bold);
     painter.setFont(font);
-    painter.setPen(Qt::black);
+    painter.setPen(skin.namedColor(QStringLiteral("#TitleTextColor"), Qt::black));
     painter.drawText(band, Qt::AlignCenter, windowTitle());
     painter.end();
     QDialog::paintEvent(event);

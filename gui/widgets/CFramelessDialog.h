@@ -1,15 +1,18 @@
 // The frameless dialogs of every area (weekly schedules, area selection, channel and account
-// dialogs): they draw their own title strip, have rounded corners, and move when the operator
-// drags any spot that holds no child widget.
+// dialogs, the device and view dialogs): they draw their own title strip in the skin's title
+// colours, have rounded corners, and move when the operator drags any spot that holds no child
+// widget. Their content starts below the strip (kTitleBand).
 #pragma once
 
-#include <QColor>
 #include <QDialog>
 
 class CFramelessDialog : public QDialog
 {
     Q_OBJECT
 public:
+    // The height of the title strip.
+    static constexpr int kTitleBand = 35;
+
     explicit CFramelessDialog(QWidget* parent = nullptr);
 
 protected:
@@ -17,9 +20,4 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // Centres the dialog on the screen it opens on.
     void centreOnScreen();
-    // The colour the title band's gradient runs toward at 65 px.
-    void setBandGradientEnd(const QColor& colour) { m_bandEnd = colour; }
-
-private:
-    QColor m_bandEnd{0x9e, 0x9e, 0x9e};
 };

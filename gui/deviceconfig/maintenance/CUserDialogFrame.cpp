@@ -2,10 +2,7 @@
 
 #include <QAbstractButton>
 
-CUserDialogFrame::CUserDialogFrame(QWidget* parent) : CFramelessDialog(parent)
-{
-    setBandGradientEnd(QColor(0x97, 0x97, 0x97));
-}
+CUserDialogFrame::CUserDialogFrame(QWidget* parent) : CFramelessDialog(parent) {}
 
 void CUserDialogFrame::finishFrame(QAbstractButton* okButton, QAbstractButton* cancelButton)
 {

@@ -25,7 +25,7 @@ const char* const kImages[] = {
     "buttons/DeviceManager.png", "buttons/PlayBack.png", "buttons/RecordSettings.png", "buttons/Log.png",
     "buttons/AlarmInfo.png", "buttons/DeviceConfig.png", "buttons/AlarmConfig.png", "buttons/TourConfig.png",
     "buttons/UserManager.png", "buttons/SystemConfig.png", "buttons/Map.png", "buttons/decoder.png",
-    "buttons/Backup.png", "buttons/BatchUpgrade.png", "buttons/arrowdown.png", "buttons/update.png",
+    "buttons/Backup.png", "buttons/BatchUpgrade.png", "buttons/arrowdown.png", "buttons/tilemore.png", "buttons/update.png",
     "buttons/skin.png", "buttons/sys_min.png", "buttons/sys_max.png", "buttons/sys_normal.png",
     "buttons/sys_cls.png", "buttons/checked.png", "buttons/checked_disabled.png", "buttons/removeUser.png", "buttons/user_operator.png",
     "buttons/user_admin.png", "logos/logo_top_main.png", "logos/logo_top_login.png",
@@ -58,6 +58,15 @@ TEST(ShippedAssets, EverySkinHasEveryImageAndAColourForEveryRole)
         QMovie tip(skin.path() + QStringLiteral("/image/alarmtip.gif"));
         EXPECT_TRUE(tip.isValid());
         EXPECT_GT(tip.frameCount(), 1);
+        // The round bell stands on the tip's own ground: every frame's corners are transparent
+        // (a dark square around it showed on the light skin's tip).
+        for (int frame = 0; frame < tip.frameCount(); ++frame) {
+            ASSERT_TRUE(tip.jumpToFrame(frame));
+            const QImage picture = tip.currentImage();
+            for (const QPoint corner : {QPoint(0, 0), QPoint(picture.width() - 1, 0), QPoint(0, picture.height() - 1),
+                                        QPoint(picture.width() - 1, picture.height() - 1)})
+                EXPECT_EQ(picture.pixelColor(corner).alpha(), 0) << "frame " << frame;
+        }
         for (int role : kRoles)
             EXPECT_NE(skin.color(role), QColor(0, 0, 128)) << "role " << role; // dark blue: no colour
     }

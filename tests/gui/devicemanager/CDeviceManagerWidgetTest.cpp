@@ -2,9 +2,11 @@
 // search the library is pointed at: searching, adding found devices, removing after the
 // question, renaming in place and changing a found device's address without login, all driven
 // with clicks and keys on the window.
+#include "devicemanager/CColumnFit.h"
 #include "devicemanager/CDeviceEditDlg.h"
 #include "devicemanager/CDeviceManagerWidget.h"
 #include "devicemanager/CModifyIPWidget.h"
+#include "ground/CAppPaths.h"
 #include "ground/CGlobalData.h"
 #include "ground/CAppSettings.h"
 #include "ground/CSkin.h"
@@ -28,6 +30,8 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTranslator>
+#include <QScopeGuard>
 
 namespace {
 
@@ -899,4 +903,93 @@ TEST_F(DeviceManagerWidget, AtTheSmallestWidthStateAndEditStayInViewAndARefusalS
     const QModelIndex state = m_added->index(addedRowOf(id), 5);
     EXPECT_FALSE(state.data(Qt::DisplayRole).toString().isEmpty());
     EXPECT_EQ(state.data(Qt::ToolTipRole).toString(), state.data(Qt::DisplayRole).toString());
+}
+
+// The added devices' columns in German, in a window of the main window's smallest width and
+// maximised. Where the room holds every text no value is cut; where it does not, a column is cut
+// only down to the width of the whole ones beside it (a short state keeps no room the cut names
+// and addresses need); the spare room of a wide window goes to the names; and the widths follow
+// the rows: a device with a long address widens its column, and its removal gives the room back.
+TEST_F(DeviceManagerWidget, TheAddedColumnsShareTheWidthByTheirTextsInGerman)
+{
+    QTranslator german;
+    if (!german.load(CAppPaths::programFile(QStringLiteral("translations/de_DE.qm"))))
+        GTEST_SKIP() << "built without translations";
+    QCoreApplication::installTranslator(&german);
+    const auto uninstall = qScopeGuard([&german] { QCoreApplication::removeTranslator(&german); });
+
+    QList<int> ids;
+    for (const auto& [name, address] : {std::pair{"Rekorder Lager Nord", "127.0.43.1"}, {"Rekorder Tor", "127.0.43.2"},
+                                        {"Kamera Hof", "127.0.43.3"}}) {
+        ids << m_facade->addDevice(0, 0, QLatin1String(address), CDeviceSimulator::FreePort(), QString(),
+                                   QStringLiteral("admin"), QString(), QLatin1String(name), 0, true);
+        ASSERT_GT(ids.back(), 0);
+    }
+    QTableView* table = m_window->addedTable();
+    QHeaderView* header = table->horizontalHeader();
+    const QFontMetrics metrics = table->fontMetrics();
+    // A text shows whole when its column holds it and the item's margins.
+    const auto widest = [&](int column) {
+        int width = 0;
+        for (int row = 0; row < m_added->rowCount(); ++row)
+            width = std::max(width, metrics.horizontalAdvance(m_added->index(row, column).data().toString()));
+        return width;
+    };
+    const auto whole = [&](int column) { return table->columnWidth(column) >= widest(column) + 8; };
+    const auto title = [&](int column) {
+        return header->fontMetrics().horizontalAdvance(m_added->headerData(column, Qt::Horizontal).toString());
+    };
+    // The room the texts would need, beside the tick box and the edit button.
+    const auto needed = [&] {
+        int sum = table->columnWidth(0) + table->columnWidth(6);
+        for (int column = 1; column <= 5; ++column)
+            sum += std::max(widest(column), title(column)) + CColumnFit::kCellPadding;
+        return sum;
+    };
+    std::string why;
+    const auto shared = [&] {
+        why.clear();
+        if (table->viewport()->width() >= needed()) {
+            for (int column = 1; column <= 5; ++column)
+                if (!whole(column))
+                    why += "column " + std::to_string(column) + " is cut though there is room; ";
+            return why.empty();
+        }
+        // A cut column is at least as wide as every other column beside it, but for a few pixels
+        // of rounding and for columns that keep their title.
+        for (int cut = 1; cut <= 5; ++cut) {
+            if (whole(cut))
+                continue;
+            for (int other = 1; other <= 5; ++other)
+                if (table->columnWidth(other) > table->columnWidth(cut) + 5
+                    && table->columnWidth(other) > title(other) + CColumnFit::kCellPadding)
+                    why += "column " + std::to_string(cut) + " is cut while column " + std::to_string(other)
+                           + " keeps " + std::to_string(table->columnWidth(other)) + " px; ";
+        }
+        return why.empty();
+    };
+
+    for (int width : {1080, 1920}) {
+        SCOPED_TRACE(width);
+        m_window->resize(width, 650);
+        EXPECT_TRUE(waitUntil(shared, kBudgetMs)) << why << "the table is " << table->viewport()->width() << " wide";
+    }
+
+    // Maximised every text has room; what is left goes to the names, not to the serial number.
+    ASSERT_GE(table->viewport()->width(), needed());
+    EXPECT_GT(table->columnWidth(1), widest(1) + CColumnFit::kCellPadding);
+    for (int column = 2; column <= 5; ++column)
+        EXPECT_LE(table->columnWidth(column), std::max(widest(column), title(column)) + CColumnFit::kCellPadding + 1)
+            << "column " << column;
+
+    const int addressWidth = table->columnWidth(3);
+    const int far = m_facade->addDevice(0, 0, QStringLiteral("kamera-einfahrt-west.lager-nord.example"),
+                                        CDeviceSimulator::FreePort(), QString(), QStringLiteral("admin"), QString(),
+                                        QStringLiteral("Einfahrt"), 0, true);
+    ASSERT_GT(far, 0);
+    EXPECT_TRUE(waitUntil([&] { return table->columnWidth(3) > addressWidth && whole(3); }, kBudgetMs))
+        << table->columnWidth(3) << " px for " << widest(3) << " px of text";
+    ASSERT_GE(m_facade->removeDevice(far), 0);
+    EXPECT_TRUE(waitUntil([&] { return addedRowOf(far) < 0 && table->columnWidth(3) == addressWidth; }, kBudgetMs))
+        << table->columnWidth(3) << " px, " << addressWidth << " px before";
 }

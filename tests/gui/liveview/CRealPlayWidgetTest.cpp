@@ -77,6 +77,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QTranslator>
+#include <QWindow>
 
 #include <climits>
 #include <cmath>
@@ -1903,7 +1904,9 @@ TEST_F(LivePage, SavedViewOfNineWindowsPlaysOnASixteenTilePage)
 
     CFacadeSpy added(m_facade, &CGlobalLogic::viewProjectAdded);
     auto saveAs = [&](const QString& name) {
-        onNextModal<CAddViewProjectDlg>([name](CAddViewProjectDlg* dialog) {
+        onNextModal<CAddViewProjectDlg>([name, page](CAddViewProjectDlg* dialog) {
+            // The dialog belongs to the page's window: the window manager keeps it over it.
+            EXPECT_EQ(dialog->windowHandle()->transientParent(), page->window()->windowHandle());
             dialog->nameEdit()->setText(name);
             QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
             dialog->close(); // a refused name keeps the dialog open

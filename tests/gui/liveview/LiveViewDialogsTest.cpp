@@ -83,6 +83,25 @@ TEST(SaveViewDialog, NamesAreRefusedWhenEmptyTooLongOrQuoted)
     }
 }
 
+// The dialog's own frame has no close button: Cancel leaves without a view, as Escape does.
+TEST(SaveViewDialog, CancelAndEscapeLeaveWithoutAView)
+{
+    const std::function<void(CAddViewProjectDlg&)> leaves[] = {
+        [](CAddViewProjectDlg& dialog) { QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton); },
+        [](CAddViewProjectDlg& dialog) { QTest::keyClick(dialog.nameEdit(), Qt::Key_Escape); },
+    };
+    for (const auto& leave : leaves) {
+        CAddViewProjectDlg dialog;
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QSignalSpy saved(&dialog, &CAddViewProjectDlg::viewSaved);
+        QTest::keyClicks(dialog.nameEdit(), QStringLiteral("Yard"));
+        leave(dialog);
+        EXPECT_EQ(saved.count(), 0);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+}
+
 TEST(CaptureDialog, FormDescribesThePicture)
 {
     QTemporaryDir dir;
