@@ -7294,6 +7294,10 @@
         <source>Recording is enabled but no day of the week is ticked: tick Every Day or the days to record!</source>
         <translation>Die Aufnahme ist eingeschaltet, aber kein Wochentag ist angekreuzt: Jeden Tag oder die Aufnahmetage ankreuzen!</translation>
     </message>
+    <message>
+        <source>%1 cannot hold recordings: %2 MB free, a record disk needs the reserve + 1 GiB (%3 MB).</source>
+        <translation>%1 reicht nicht für Aufnahmen: %2 MB frei, eine Aufnahmefestplatte braucht die Reserve + 1 GiB (%3 MB).</translation>
+    </message>
 </context>
 <context>
     <name>CRemoteChannelCfgPanel</name>
