@@ -2551,6 +2551,21 @@
         <source>Press the key &apos;ESC&apos; to exit the full screen</source>
         <translation>Mit der Taste ESC den Vollbildmodus verlassen</translation>
     </message>
+    <message>
+        <source>The camera records in window %1, hidden by the split. Stop it?</source>
+        <translation>Die Kamera nimmt in Fenster %1 auf, verdeckt von der Teilung. Beenden?</translation>
+    </message>
+    <message>
+        <source>Windows %1 record, hidden by the split. Stop them?</source>
+        <translation>Die Fenster %1 nehmen verdeckt von der Teilung auf. Beenden?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n windows record, hidden by the split. Stop them?</source>
+        <translation>
+            <numerusform>%n Fenster nimmt verdeckt von der Teilung auf. Beenden?</numerusform>
+            <numerusform>%n Fenster nehmen verdeckt von der Teilung auf. Beenden?</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>CDownloadByTimeDialog</name>
@@ -6677,10 +6692,6 @@
 </context>
 <context>
     <name>CRealPlayWidget</name>
-    <message>
-        <source>The camera records in window %1, hidden by the split. Stop it?</source>
-        <translation>Die Kamera nimmt in Fenster %1 auf, verdeckt von der Teilung. Beenden?</translation>
-    </message>
     <message>
         <source>The camera records in window %1. Stop it?</source>
         <translation>Die Kamera nimmt in Fenster %1 auf. Beenden?</translation>
