@@ -6023,6 +6023,29 @@
         <source>Monitor</source>
         <translation>Live</translation>
     </message>
+    <message>
+        <source>1 window is recording. Quit and stop recording?</source>
+        <translation>1 Fenster nimmt auf. Beenden und die Aufnahme stoppen?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n windows are recording. Quit and stop recording?</source>
+        <translation>
+            <numerusform>%n Fenster nimmt auf. Beenden und die Aufnahme stoppen?</numerusform>
+            <numerusform>%n Fenster nehmen auf. Beenden und die Aufnahmen stoppen?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Prompt</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
 </context>
 <context>
     <name>COtherToolFunctionConfig</name>
