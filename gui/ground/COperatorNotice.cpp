@@ -1,10 +1,20 @@
 #include "ground/COperatorNotice.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 COperatorNotice* COperatorNotice::instance()
 {
     static COperatorNotice notices;
+    // Made wherever it is first asked for (a library thread raising the first notice, in a test
+    // without the start-up), it belongs to the GUI thread: a board on a thread without an event
+    // loop, or one that ended, would drop every notice queued to it.
+    static const bool onGuiThread = [] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            notices.moveToThread(app->thread());
+        return true;
+    }();
+    (void)onGuiThread;
     return &notices;
 }
 
