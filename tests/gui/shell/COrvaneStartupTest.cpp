@@ -617,13 +617,15 @@ TEST_F(OrvaneStartup, TerminationSignalEndsTheRunAsAQuitDoes)
 namespace {
 
 // Presses the main window's close button; the text of the question it brought (empty: none),
-// answered with `answer`.
+// answered with the button `answer`, or with the Return key when it is empty.
 QString closeMainWindow(COrvaneMainWidget* window, const QString& answer)
 {
     QString asked;
     QTimer* watcher = onWindow<CMessageBox>([&](CMessageBox* box) {
         if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
             asked = text->text();
+        if (answer.isEmpty())
+            QTest::keyClick(box, Qt::Key_Return);
         for (QPushButton* button : box->panel()->findChildren<QPushButton*>())
             if (button->text() == answer)
                 QTest::mouseClick(button, Qt::LeftButton);
@@ -686,7 +688,7 @@ protected:
 };
 
 // The main window's close button ends every recording: while windows record the operator is
-// asked, with how many; No keeps the program running and recording. Once nothing records the
+// asked, with how many; No, also Return, keeps the program running and recording. Once nothing records the
 // close ends the run without a question.
 TEST_F(RecordingStartup, ClosingTheMainWindowWhileWindowsRecordAsksFirst)
 {
@@ -706,7 +708,8 @@ TEST_F(RecordingStartup, ClosingTheMainWindowWhileWindowsRecordAsksFirst)
         asked << closeMainWindow(window, QStringLiteral("No"));
         runsAndRecords << (window->isVisible() && facade->isManualRecording(0) == 1 && facade->isManualRecording(1) == 1);
         facade->stopRecord(1);
-        asked << closeMainWindow(window, QStringLiteral("No"));
+        // Return presses No: a key pressed in passing keeps the recordings.
+        asked << closeMainWindow(window, QString());
         runsAndRecords << (window->isVisible() && facade->isManualRecording(0) == 1);
         facade->stopRecord(0);
         // Nothing records now: the close ends the run at once (a box would be answered Yes).
