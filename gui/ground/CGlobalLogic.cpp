@@ -305,16 +305,26 @@ void CGlobalLogic::writeRecordLog(int device, int channel, int code, int why, bo
     writeOperationLog(code, device, channel, recordRemark(code, why, manual));
 }
 
+QList<int> CGlobalLogic::recordingWindows() const
+{
+    QList<int> windows;
+    for (int wnd = 0; wnd < CGlobalData::kPageCount * CGlobalData::kWindowsPerPage; ++wnd) {
+        if (Pelk_Client_isRecording(wnd) == 1 || Pelk_Client_isManualRecording(wnd) == 1)
+            windows << wnd;
+    }
+    return windows;
+}
+
 void CGlobalLogic::logRecordingsEndWithTheProgram()
 {
     if (m_recordLogEnded.exchange(true))
         return;
-    for (int wnd = 0; wnd < CGlobalData::kPageCount * CGlobalData::kWindowsPerPage; ++wnd) {
+    for (const int wnd : recordingWindows()) {
         const bool plan = Pelk_Client_isRecording(wnd) == 1;
         const bool manual = Pelk_Client_isManualRecording(wnd) == 1;
         int device = 0;
         int channel = 0;
-        if ((!plan && !manual) || Pelk_Client_GetWndChannelInfo(wnd, &device, &channel) < 1)
+        if (Pelk_Client_GetWndChannelInfo(wnd, &device, &channel) < 1)
             continue;
         if (plan)
             writeOperationLog(PELK_OP_STOP_RECORD, device, channel,

@@ -338,6 +338,8 @@ public:
     // The program ends: a "Stop Record" row for each window that records; the recordings' own
     // stops, which follow while the program shuts down, are not logged again.
     void logRecordingsEndWithTheProgram();
+    // The live windows that record now, by their plan or by the operator.
+    QList<int> recordingWindows() const;
 
     // Download progress of events (3, 10) and (3, 11), re-emitted with copies of both texts.
     void onDownloadFilesPos(int device, int channel, int session, const char* text1, const char* text2, int d);

@@ -11,8 +11,8 @@ class COperatorNotice : public QObject
 {
     Q_OBJECT
 public:
-    // The one notice board of the process, made on first use (the start-up makes it on the GUI
-    // thread before anything raises a notice).
+    // The one notice board of the process, made on first use and living on the GUI thread,
+    // whichever thread asked first.
     static COperatorNotice* instance();
     static void raise(const QString& text);
     // A notice the operator must be able to read until dismissing it (what a start-up found

@@ -24,6 +24,9 @@
 #include <QMenu>
 #include <QStandardItem>
 #include <QStandardItemModel>
+#include <QStringList>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcDisplay, "orvane.liveview.display")
 
@@ -145,6 +148,41 @@ int CDisplayWidget::windowOf(void* hWnd) const
 {
     const int index = m_videoWnd->indexOfWnd(hWnd);
     return index < 0 ? -1 : m_base + index;
+}
+
+QString CDisplayWidget::windowNumbers(QList<int> windows)
+{
+    std::sort(windows.begin(), windows.end());
+    windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
+    // Three or more windows in a row are one range; a group or two fit beside the rest.
+    QStringList groups;
+    for (qsizetype first = 0; first < windows.size();) {
+        qsizetype last = first;
+        while (last + 1 < windows.size() && windows[last + 1] == windows[last] + 1)
+            ++last;
+        if (last - first >= 2) {
+            groups << QStringLiteral("%1–%2").arg(windows[first] + 1).arg(windows[last] + 1);
+        } else {
+            for (qsizetype i = first; i <= last; ++i)
+                groups << QString::number(windows[i] + 1);
+        }
+        first = last + 1;
+    }
+    constexpr int kGroupsOnALine = 6;
+    return groups.size() > kGroupsOnALine ? QString() : groups.join(QStringLiteral(", "));
+}
+
+bool CDisplayWidget::askStopHiddenRecording(QWidget* parent, const QList<int>& windows)
+{
+    const QString numbers = windowNumbers(windows);
+    QString question;
+    if (windows.size() == 1)
+        question = tr("The camera records in window %1, hidden by the split. Stop it?").arg(windows.first() + 1);
+    else if (!numbers.isEmpty())
+        question = tr("Windows %1 record, hidden by the split. Stop them?").arg(numbers);
+    else
+        question = tr("%n windows record, hidden by the split. Stop them?", nullptr, int(windows.size()));
+    return CMessageBox::question(parent, tr("Prompt"), question, tr("Yes"), tr("No")) == 0;
 }
 
 QWidget* CDisplayWidget::parentForQuestions() const
@@ -422,10 +460,27 @@ void CDisplayWidget::onMenuTriggered(QAction* pAction)
     case MenuClose:
         emit stopVideo(pAction->property("window").toInt());
         break;
-    case MenuCloseAll:
-        for (CVideoWidget* tile : m_videoWnd->wndMap())
-            m_logic->stopPreviewByWnd(m_base + tile->index());
+    case MenuCloseAll: {
+        // What the split hides and records is not stopped unasked: the operator does not see
+        // it close, and its recording is what it was opened for.
+        const CLiveLayoutModel* layout = m_videoWnd->layoutModel();
+        QList<int> hiddenRecording;
+        for (CVideoWidget* tile : m_videoWnd->wndMap()) {
+            const int index = tile->index();
+            const CLiveLayoutModel::Tile entry = layout->tile(index);
+            const int window = m_base + index;
+            if (index >= getWindowMode() && (entry.asked || entry.state != CLiveLayoutModel::Idle)
+                && (m_logic->isRecording(window) || m_logic->recordsByPlan(window)))
+                hiddenRecording << window;
+        }
+        const bool stopHidden = hiddenRecording.isEmpty() || askStopHiddenRecording(parentForQuestions(), hiddenRecording);
+        for (CVideoWidget* tile : m_videoWnd->wndMap()) {
+            const int window = m_base + tile->index();
+            if (stopHidden || !hiddenRecording.contains(window))
+                m_logic->stopPreviewByWnd(window);
+        }
         break;
+    }
     case MenuDigitalZoom: {
         const bool on = pAction->isChecked();
         m_videoWnd->setWndMouseMode(active, on ? 2 : 0);

@@ -47,6 +47,14 @@ public:
     // The outline of the digital-zoom drag over a tile's surface, made on its first drag.
     CRubberBandOverlay* rubberBand(void* hWnd) const;
 
+    // The numbers of `windows` (0-based) as the operator reads them on one line: runs of three
+    // or more folded into ranges ("17–64"); empty when the list would still run off the line.
+    static QString windowNumbers(QList<int> windows);
+    // Asks the operator whether to stop `windows` (one or more), which record where the split
+    // hides them; true for Yes. The tree's double-click and the tile menu's "Close All Video"
+    // ask the same.
+    static bool askStopHiddenRecording(QWidget* parent, const QList<int>& windows);
+
 signals:
     void changeWindowMode(int count);
     // Declared and never emitted: full screen goes from the page to the display

@@ -23,11 +23,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QStringList>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -157,31 +154,14 @@ void CRealPlayWidget::onSplitChosen(int count)
         FancyMessageBox::showMessage(hiddenRecordingText(recording));
 }
 
-QString CRealPlayWidget::hiddenRecordingText(QList<int> windows)
+QString CRealPlayWidget::hiddenRecordingText(const QList<int>& windows)
 {
-    std::sort(windows.begin(), windows.end());
-    windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
+    const QString numbers = CDisplayWidget::windowNumbers(windows);
     if (windows.size() == 1)
         return tr("Window %1 records and plays on, hidden by the split: a larger split shows it.").arg(windows.first() + 1);
-    // Three or more windows in a row are one range; a group or two fit beside the rest.
-    QStringList groups;
-    for (qsizetype first = 0; first < windows.size();) {
-        qsizetype last = first;
-        while (last + 1 < windows.size() && windows[last + 1] == windows[last] + 1)
-            ++last;
-        if (last - first >= 2) {
-            groups << QStringLiteral("%1–%2").arg(windows[first] + 1).arg(windows[last] + 1);
-        } else {
-            for (qsizetype i = first; i <= last; ++i)
-                groups << QString::number(windows[i] + 1);
-        }
-        first = last + 1;
-    }
-    constexpr int kGroupsOnALine = 6;
-    if (groups.size() > kGroupsOnALine)
+    if (numbers.isEmpty())
         return tr("%1 windows record and play on, hidden by the split: a larger split shows them.").arg(windows.size());
-    return tr("Windows %1 record and play on, hidden by the split: a larger split shows them.")
-        .arg(groups.join(QStringLiteral(", ")));
+    return tr("Windows %1 record and play on, hidden by the split: a larger split shows them.").arg(numbers);
 }
 
 QList<int> CRealPlayWidget::stopHiddenWindows(int shown)
@@ -334,14 +314,14 @@ void CRealPlayWidget::onStopRealPlay(long lDeviceID, int nChannel)
     // split hides it) is not stopped unasked: its recording ends only when the operator says so,
     // and a window its plan records would otherwise stay empty after the next start.
     const int hidden = hiddenRecordingWindow(device, nChannel);
-    const int recording = hidden >= 0 ? hidden : recordingWindow(device, nChannel);
-    if (recording >= 0) {
-        const QString question =
-            hidden >= 0 ? tr("The camera records in window %1, hidden by the split. Stop it?").arg(hidden + 1)
-                        : tr("The camera records in window %1. Stop it?").arg(recording + 1);
-        if (CMessageBox::question(window(), tr("Prompt"), question, tr("Yes"), tr("No")) != 0)
-            return;
-    }
+    if (hidden >= 0 && !CDisplayWidget::askStopHiddenRecording(window(), {hidden}))
+        return;
+    const int recording = hidden >= 0 ? -1 : recordingWindow(device, nChannel);
+    if (recording >= 0
+        && CMessageBox::question(window(), tr("Prompt"), tr("The camera records in window %1. Stop it?").arg(recording + 1),
+                                 tr("Yes"), tr("No"))
+            != 0)
+        return;
     m_logic->stopPreview(device, nChannel);
 }
 

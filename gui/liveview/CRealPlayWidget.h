@@ -33,7 +33,7 @@ public:
     // What the operator reads when a smaller split hides `windows` (0-based) that record: their
     // numbers, runs folded into ranges ("Windows 17–64 …"), or how many when the list would run
     // off a line.
-    static QString hiddenRecordingText(QList<int> windows);
+    static QString hiddenRecordingText(const QList<int>& windows);
 
     // The window of the page's active tile, as the page's layout model holds it.
     int activeWindow() const;

@@ -97,6 +97,7 @@ CRecordSettings::CRecordSettings(IRecordPlanLogic* logic, QWidget* parent) : CDr
     connect(m_btnCopyALL, &QToolButton::clicked, this, &CRecordSettings::onCopyAll);
     connect(m_btnDefault, &QToolButton::clicked, this, &CRecordSettings::onDefault);
     connect(m_ckbEveryDay, &QCheckBox::stateChanged, this, &CRecordSettings::onCheckEveryDay);
+    connect(m_sbLeaveSpace, qOverload<int>(&QSpinBox::valueChanged), this, [this] { showDiskRoom(); });
 
     m_btnCopy->hide();
     m_btnCopyALL->hide();
@@ -149,26 +150,31 @@ void CRecordSettings::buildForm()
     m_gridLayout->setObjectName(QStringLiteral("gridLayout"));
     m_gridLayout->setContentsMargins(9, 15, 9, 9);
     storageLayout->addWidget(drives, 0, 0, 1, 4);
+    m_diskRoom = new QLabel(storage);
+    m_diskRoom->setObjectName(QStringLiteral("labelDiskRoom"));
+    m_diskRoom->setWordWrap(true);
+    m_diskRoom->hide();
+    storageLayout->addWidget(m_diskRoom, 1, 0, 1, 4);
 
-    storageLayout->addWidget(new QLabel(tr("Disk Reserve Space:"), storage), 1, 0);
+    storageLayout->addWidget(new QLabel(tr("Disk Reserve Space:"), storage), 2, 0);
     m_sbLeaveSpace = PlainSpinBox(storage);
     m_sbLeaveSpace->setObjectName(QStringLiteral("m_sbLeaveSpace"));
     m_sbLeaveSpace->setMaximumWidth(60);
-    storageLayout->addWidget(m_sbLeaveSpace, 1, 1);
+    storageLayout->addWidget(m_sbLeaveSpace, 2, 1);
     m_labelReseveSpace = new QLabel(storage);
     m_labelReseveSpace->setObjectName(QStringLiteral("labelReseveSpace"));
-    storageLayout->addWidget(m_labelReseveSpace, 1, 2);
+    storageLayout->addWidget(m_labelReseveSpace, 2, 2);
 
-    storageLayout->addWidget(new QLabel(tr("File Packet Time:"), storage), 2, 0);
+    storageLayout->addWidget(new QLabel(tr("File Packet Time:"), storage), 3, 0);
     m_sbPackageTime = PlainSpinBox(storage);
     m_sbPackageTime->setObjectName(QStringLiteral("m_sbPackageTime"));
     m_sbPackageTime->setSingleStep(5);
-    storageLayout->addWidget(m_sbPackageTime, 2, 1);
+    storageLayout->addWidget(m_sbPackageTime, 3, 1);
     m_labelPacketTime = new QLabel(storage);
     m_labelPacketTime->setObjectName(QStringLiteral("labelPacketTime"));
-    storageLayout->addWidget(m_labelPacketTime, 2, 2);
+    storageLayout->addWidget(m_labelPacketTime, 3, 2);
 
-    storageLayout->addWidget(new QLabel(tr("When the storage space is full"), storage), 3, 0);
+    storageLayout->addWidget(new QLabel(tr("When the storage space is full"), storage), 4, 0);
     m_rbStopRec = new QRadioButton(tr("Stop recording"), storage);
     m_rbStopRec->setObjectName(QStringLiteral("m_rbStopRec"));
     m_rbRecover = new QRadioButton(tr("Overwrite"), storage);
@@ -176,8 +182,8 @@ void CRecordSettings::buildForm()
     auto* fullGroup = new QButtonGroup(storage);
     fullGroup->addButton(m_rbStopRec);
     fullGroup->addButton(m_rbRecover);
-    storageLayout->addWidget(m_rbStopRec, 3, 1);
-    storageLayout->addWidget(m_rbRecover, 3, 2);
+    storageLayout->addWidget(m_rbStopRec, 4, 1);
+    storageLayout->addWidget(m_rbRecover, 4, 2);
     storageLayout->setColumnStretch(3, 1);
     outer->addWidget(storage);
 
@@ -279,6 +285,30 @@ void CRecordSettings::buildDriveBoxes()
         }
         addDriveBox(volume.root, volume.root);
     }
+    showDiskRoom();
+}
+
+void CRecordSettings::showDiskRoom()
+{
+    // The recorder writes on a disk only with a GiB above the reserve (checkedDisks holds Apply
+    // to the same): a disk short of that is named before the operator ticks it, with its room
+    // and the room it needs at the reserve shown now.
+    const qint64 needMib = m_sbLeaveSpace->value() + kRecordMarginMib;
+    QStringList lines;
+    for (const auto& [root, box] : m_driveBoxes) {
+        CStorageVolume volume;
+        QString why;
+        if (CStorageVolumes::holding(root, &volume) && (volume.freeBytes >> 20) < needMib) {
+            why = tr("%1 cannot hold recordings: %2 MB free, a record disk needs the reserve + 1 GiB (%3 MB).")
+                      .arg(root)
+                      .arg(volume.freeBytes >> 20)
+                      .arg(needMib);
+            lines << why;
+        }
+        box->setToolTip(why);
+    }
+    m_diskRoom->setText(lines.join(QLatin1Char('\n')));
+    m_diskRoom->setVisible(!lines.isEmpty());
 }
 
 QCheckBox* CRecordSettings::addDriveBox(const QString& root, const QString& text)
@@ -673,6 +703,7 @@ void CRecordSettings::loadStorageSettings()
     }
     for (auto& [root, box] : m_driveBoxes)
         box->setChecked(disks.contains(root));
+    showDiskRoom();
 }
 
 void CRecordSettings::onCopy()

@@ -102,6 +102,9 @@ private:
     void buildForm();
     void buildDriveBoxes();
     QCheckBox* addDriveBox(const QString& root, const QString& text);
+    // Names each offered disk without the room the recorder needs above the reserve shown, in
+    // the line under the list and in its box's tool tip.
+    void showDiskRoom();
     void rebuildWindowList();
     void loadStorageSettings();
     void showPlan(const Pelk_RecordPlan& plan);
@@ -126,6 +129,7 @@ private:
     QSpinBox* m_sbLeaveSpace = nullptr;
     QSpinBox* m_sbPackageTime = nullptr;
     QLabel* m_labelReseveSpace = nullptr;
+    QLabel* m_diskRoom = nullptr;
     QLabel* m_labelPacketTime = nullptr;
     QRadioButton* m_rbStopRec = nullptr;
     QRadioButton* m_rbRecover = nullptr;

@@ -6,6 +6,7 @@
 #include "ground/CAppVersionInfo.h"
 #include "widgets/CDropWidget.h"
 #include "shell/CFuncWidgetManager.h"
+#include "shell/COrvaneMainWidget.h"
 #include "ground/CGlobalData.h"
 #include "ground/CGlobalLogic.h"
 #include "ground/CSkin.h"
@@ -434,7 +435,9 @@ void CMainTabBar::onClose()
     // The window's own close does what ends the run (the main window's); here only the pages
     // of this window's tabs are released.
     const QList<int> ids = m_tabs.keys();
-    window()->close();
+    auto* mainWindow = qobject_cast<COrvaneMainWidget*>(window());
+    if (!(mainWindow ? mainWindow->closeByOperator() : window()->close()))
+        return; // the operator kept the program running
     for (int id : ids)
         CFuncWidgetManager::instance()->setPreviewPageClosed(id);
 }

@@ -8,6 +8,7 @@
 #include "shell/CHomeWidget.h"
 #include "shell/CMainTabBar.h"
 #include "ground/CSkin.h"
+#include "widgets/CMessageBox.h"
 #include "widgets/CWindowPlacement.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -336,8 +337,36 @@ void COrvaneMainWidget::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
+bool COrvaneMainWidget::closeByOperator()
+{
+    m_closeByOperator = true;
+    const bool closed = close();
+    m_closeByOperator = false;
+    return closed;
+}
+
+bool COrvaneMainWidget::mayEndRecordings()
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    const int recording = facade ? int(facade->recordingWindows().size()) : 0;
+    if (recording == 0)
+        return true;
+    const QString question = recording == 1
+        ? tr("1 window is recording. Quit and stop recording?")
+        : tr("%n windows are recording. Quit and stop recording?", nullptr, recording);
+    // No is the default: a Return pressed in passing keeps the recordings.
+    return CMessageBox::question(this, tr("Prompt"), question, tr("Yes"), tr("No"), QString(), 1) == 0;
+}
+
 void COrvaneMainWidget::closeEvent(QCloseEvent* event)
 {
+    // The operator's close of the main window (its button, or the window manager's) ends every
+    // recording: asked first. A Quit from the tray, a session's end or SIGTERM close every
+    // window without a question and never wait on one.
+    if (m_detached == 0 && (m_closeByOperator || event->spontaneous()) && !mayEndRecordings()) {
+        event->ignore();
+        return;
+    }
     // Only the main window's close ends the run: then the live-view pages are noted for the
     // preview file and every local recording stops. A detached window leaves both alone.
     if (m_detached == 0) {

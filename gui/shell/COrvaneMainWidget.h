@@ -48,6 +48,9 @@ public:
     QStackedLayout* pageStack() const { return m_stack; }
     bool hasFunction(int id) const { return m_tabInfo.contains(id); }
     bool isDetached() const { return m_detached != 0; }
+    // The operator's close (the tab bar's close button): the main window asks first while windows
+    // record, and stays when the operator says No; false then. A detached window just closes.
+    bool closeByOperator();
 
 public slots:
     void onSelectedFuction(int id);
@@ -64,6 +67,9 @@ protected:
 private:
     void enterFunctions();
     void showInStack(QWidget* page, int id);
+    // Whether the run may end the recordings of the windows recording now: true when none
+    // records, else the operator's answer.
+    bool mayEndRecordings();
 
     CMainTabBar* m_tabBar = nullptr;
     QStackedLayout* m_stack = nullptr;
@@ -75,4 +81,5 @@ private:
     int m_detached = 0;
     QVBoxLayout* m_layout = nullptr;
     QLabel* m_caption = nullptr;
+    bool m_closeByOperator = false;
 };

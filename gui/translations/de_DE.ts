@@ -2555,6 +2555,21 @@
         <source>Press the key &apos;ESC&apos; to exit the full screen</source>
         <translation>Mit der Taste ESC den Vollbildmodus verlassen</translation>
     </message>
+    <message>
+        <source>The camera records in window %1, hidden by the split. Stop it?</source>
+        <translation>Die Kamera nimmt in Fenster %1 auf, verdeckt von der Teilung. Beenden?</translation>
+    </message>
+    <message>
+        <source>Windows %1 record, hidden by the split. Stop them?</source>
+        <translation>Die Fenster %1 nehmen verdeckt von der Teilung auf. Beenden?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n windows record, hidden by the split. Stop them?</source>
+        <translation>
+            <numerusform>%n Fenster nimmt verdeckt von der Teilung auf. Beenden?</numerusform>
+            <numerusform>%n Fenster nehmen verdeckt von der Teilung auf. Beenden?</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>CDownloadByTimeDialog</name>
@@ -6012,6 +6027,29 @@
         <source>Monitor</source>
         <translation>Live</translation>
     </message>
+    <message>
+        <source>1 window is recording. Quit and stop recording?</source>
+        <translation>1 Fenster nimmt auf. Beenden und die Aufnahme stoppen?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n windows are recording. Quit and stop recording?</source>
+        <translation>
+            <numerusform>%n Fenster nimmt auf. Beenden und die Aufnahme stoppen?</numerusform>
+            <numerusform>%n Fenster nehmen auf. Beenden und die Aufnahmen stoppen?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Prompt</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
 </context>
 <context>
     <name>COtherToolFunctionConfig</name>
@@ -6682,10 +6720,6 @@
 <context>
     <name>CRealPlayWidget</name>
     <message>
-        <source>The camera records in window %1, hidden by the split. Stop it?</source>
-        <translation>Die Kamera nimmt in Fenster %1 auf, verdeckt von der Teilung. Beenden?</translation>
-    </message>
-    <message>
         <source>The camera records in window %1. Stop it?</source>
         <translation>Die Kamera nimmt in Fenster %1 auf. Beenden?</translation>
     </message>
@@ -7297,6 +7331,10 @@
     <message>
         <source>Recording is enabled but no day of the week is ticked: tick Every Day or the days to record!</source>
         <translation>Die Aufnahme ist eingeschaltet, aber kein Wochentag ist angekreuzt: Jeden Tag oder die Aufnahmetage ankreuzen!</translation>
+    </message>
+    <message>
+        <source>%1 cannot hold recordings: %2 MB free, a record disk needs the reserve + 1 GiB (%3 MB).</source>
+        <translation>%1 reicht nicht für Aufnahmen: %2 MB frei, eine Aufnahmefestplatte braucht die Reserve + 1 GiB (%3 MB).</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 #include "recordplan/CRecordPlanTimeSetWidget.h"
 #include "recordplan/CRecordPlanWidget.h"
 #include "recordplan/CRecordSettings.h"
+#include "recordplan/CStorageVolumes.h"
 #include "recordplan/CSystemConfigWidget.h"
 #include "ground/CGlobalLogic.h"
 
@@ -54,7 +55,17 @@ QWidget* showRecordSettings(bool all)
         plan.bMon = plan.bTue = plan.bWedn = plan.bThur = plan.bFri = 1;
         facade->setRecordPlan(&plan);
     }
+    // Beside the machine's own volumes a 2.5 GiB stick, too small for any reserve: the window
+    // names it under the list.
+    QList<CStorageVolume> volumes = CStorageVolumes::list();
+    CStorageVolume stick;
+    stick.root = QStringLiteral("/media/operator/STICK");
+    stick.totalBytes = qint64(4) << 30;
+    stick.freeBytes = qint64(5) << 29;
+    volumes.append(stick);
+    CStorageVolumes::setSource([volumes] { return volumes; });
     auto* window = new CRecordSettings(CGlobalLogic::instance());
+    QObject::connect(window, &QObject::destroyed, [] { CStorageVolumes::setSource({}); });
     window->show();
     window->windowList()->setCurrentIndex(all ? 0 : 1);
     return window;

@@ -252,8 +252,24 @@ QWidget* showStopPlannedRecordingQuestion()
 QWidget* showStopHiddenRecordingQuestion()
 {
     return yesNoQuestion(
-        "CRealPlayWidget",
-        QApplication::translate("CRealPlayWidget", "The camera records in window %1, hidden by the split. Stop it?").arg(11));
+        "CDisplayWidget",
+        QApplication::translate("CDisplayWidget", "The camera records in window %1, hidden by the split. Stop it?").arg(11));
+}
+
+// "Close All Video" on a page whose smaller split hides two windows that record.
+QWidget* showCloseAllHiddenRecordingQuestion()
+{
+    return yesNoQuestion(
+        "CDisplayWidget",
+        QApplication::translate("CDisplayWidget", "Windows %1 record, hidden by the split. Stop them?").arg("10, 13"));
+}
+
+// The main window's close button while three windows record.
+QWidget* showQuitWhileRecordingQuestion()
+{
+    return yesNoQuestion("COrvaneMainWidget",
+                         QApplication::translate("COrvaneMainWidget", "%n windows are recording. Quit and stop recording?",
+                                                 nullptr, 3));
 }
 
 // A camera whose window records in view, double-clicked in the tree.
@@ -1705,6 +1721,8 @@ const Shot kShots[] = {
     {"message-box", showQuestion, true},
     {"record-plan-stop-question", showStopPlannedRecordingQuestion, true},
     {"hidden-recording-stop-question", showStopHiddenRecordingQuestion, true},
+    {"close-all-hidden-recording-question", showCloseAllHiddenRecordingQuestion, true},
+    {"quit-while-recording-question", showQuitWhileRecordingQuestion, true},
     {"recording-camera-stop-question", showStopRecordingCameraQuestion, true},
     {"question-over-main-window", showQuestionOverMainWindow, false, Phase::LoggedIn, true,
      [] { delete g_openQuestion.data(); }},

@@ -10,8 +10,10 @@
 #include "ground/CLiveLayoutModel.h"
 #include "widgets/FancyMessageBox.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -138,6 +140,82 @@ TEST_F(DisplayOnFakeLogic, CloseAllInTheTileMenuStopsEveryWindowOfThePage)
     QList<int> stopped = m_logic.stopped;
     std::sort(stopped.begin(), stopped.end());
     EXPECT_EQ(stopped, windowRange(64, 73));
+}
+
+// "Close All Video" where a smaller split hides windows that record (by the operator or by
+// their plan) asks first, as the tree's double-click does, naming them: No closes the rest and
+// leaves them playing and recording, Yes closes them too. A hidden window that records nothing,
+// and one the operator sees recording, close unasked.
+TEST_F(DisplayOnFakeLogic, CloseAllAsksBeforeItStopsHiddenWindowsThatRecord)
+{
+    enum Answer { NoBox, Yes, No };
+    struct Case
+    {
+        const char* what;
+        QSet<int> manual;
+        QSet<int> plans;
+        Answer answer;
+        const char* question;
+        QList<int> kept; // playing on after the Close All
+    };
+    const Case cases[] = {
+        {"one by its plan, No", {}, {70}, No, "The camera records in window 71, hidden by the split. Stop it?", {70}},
+        {"one by its plan, Yes", {}, {70}, Yes, "The camera records in window 71, hidden by the split. Stop it?", {}},
+        {"two, No", {69}, {70}, No, "Windows 70, 71 record, hidden by the split. Stop them?", {69, 70}},
+        {"two, Yes", {69}, {70}, Yes, "Windows 70, 71 record, hidden by the split. Stop them?", {}},
+        {"shown one records", {65}, {}, NoBox, "", {}},
+    };
+    CLiveLayoutModel* layout = m_display->videoWnd()->layoutModel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_display->setWindowMode(9);
+        for (int index : {1, 5, 6, 7})
+            layout->opened(index, 3, index);
+        m_display->setWindowMode(4);
+        m_logic.manual = c.manual;
+        m_logic.plans = c.plans;
+        m_logic.stopped.clear();
+        QString asked;
+        bool boxSeen = false;
+        // Answers a box of this case only: the timer ends with the case.
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+            auto* box = qobject_cast<CMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            answer.stop();
+            boxSeen = true;
+            if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                asked = text->text();
+            const QString press = c.answer == No ? QStringLiteral("No") : QStringLiteral("Yes");
+            for (QPushButton* button : box->panel()->findChildren<QPushButton*>())
+                if (button->text() == press)
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+        answer.start(20);
+        QObject menuWatch;
+        QObject::connect(m_display.get(), &CDisplayWidget::menuAboutToShow, &menuWatch, [](QMenu* menu) {
+            QTimer::singleShot(0, menu, [menu] {
+                for (QAction* action : menu->actions())
+                    if (action->text() == QStringLiteral("Close All Video"))
+                        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            });
+        });
+        QWidget* area = tile(1)->findChild<QWidget*>(QStringLiteral("CSubWidget"));
+        ASSERT_NE(area, nullptr);
+        QTest::mouseClick(area, Qt::RightButton, {}, area->rect().center());
+        EXPECT_EQ(boxSeen, c.answer != NoBox);
+        EXPECT_EQ(asked, QString::fromUtf8(c.question));
+        QList<int> stopped = m_logic.stopped;
+        std::sort(stopped.begin(), stopped.end());
+        QList<int> expected;
+        for (int window : windowRange(64, 73))
+            if (!c.kept.contains(window))
+                expected << window;
+        EXPECT_EQ(stopped, expected);
+        for (int index = 0; index < CVideoWnd::kMaxTiles; ++index)
+            layout->closed(index);
+    }
 }
 
 // The record button of a playing tile: without a disk the operator is offered the record

@@ -447,6 +447,45 @@ TEST_F(RecordSettings, ADiskIsAcceptedOnlyWithTheRoomTheRecorderNeeds)
     }
 }
 
+// A 2.5 GiB stick cannot hold recordings at the smallest reserve: before the operator ticks it
+// the window names it under the list and in its box's tip, with its room and the room it needs,
+// and follows the reserve the operator types; a disk with room is never named.
+TEST_F(RecordSettings, ADiskWithoutRoomForTheReserveIsNamedWithItsRoomAndTheNeed)
+{
+    const QString stick = m_volumes.add(4 * kGiB, 2 * kGiB + kGiB / 2);
+    const QString large = m_volumes.add(100 * kGiB, 7 * kGiB);
+    storeSettings(5000, 30, true, {large});
+    const auto line = [&](const QString& root, qint64 freeMib, int needMib) {
+        return QStringLiteral("%1 cannot hold recordings: %2 MB free, a record disk needs the reserve + 1 GiB (%3 MB).")
+            .arg(root)
+            .arg(freeMib)
+            .arg(needMib);
+    };
+    open();
+    auto* room = child<QLabel>("labelDiskRoom");
+    ASSERT_NE(room, nullptr);
+    EXPECT_TRUE(room->isVisible());
+    EXPECT_EQ(room->text(), line(stick, 2560, 6024));
+    EXPECT_EQ(m_window->driveBox(stick)->toolTip(), line(stick, 2560, 6024));
+    EXPECT_TRUE(m_window->driveBox(large)->toolTip().isEmpty());
+    EXPECT_TRUE(m_window->driveBox(large)->isChecked());
+
+    // A reserve of 7000 MB leaves the 7 GiB disk short too; both are named, in the list's order.
+    QSpinBox* reserve = child<QSpinBox>("m_sbLeaveSpace");
+    reserve->selectAll();
+    QTest::keyClicks(reserve, QStringLiteral("7000"));
+    QStringList both{line(stick, 2560, 8024), line(large, 7168, 8024)};
+    if (large < stick)
+        std::swap(both[0], both[1]);
+    EXPECT_EQ(room->text(), both.join(QLatin1Char('\n')));
+    EXPECT_EQ(m_window->driveBox(large)->toolTip(), line(large, 7168, 8024));
+
+    reserve->selectAll();
+    QTest::keyClicks(reserve, QStringLiteral("5000"));
+    EXPECT_EQ(room->text(), line(stick, 2560, 6024));
+    EXPECT_TRUE(m_window->driveBox(large)->toolTip().isEmpty());
+}
+
 TEST_F(RecordSettings, AStoredReserveOfZeroShowsAsTheMinimumAndTimesOutsideTheDayAreClamped)
 {
     storeSettings(0, 500, false, {});

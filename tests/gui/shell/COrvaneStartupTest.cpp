@@ -614,6 +614,144 @@ TEST_F(OrvaneStartup, TerminationSignalEndsTheRunAsAQuitDoes)
     EXPECT_EQ(logoutRows(), 1);
 }
 
+namespace {
+
+// Presses the main window's close button; the text of the question it brought (empty: none),
+// answered with the button `answer`, or with the Return key when it is empty.
+QString closeMainWindow(COrvaneMainWidget* window, const QString& answer)
+{
+    QString asked;
+    QTimer* watcher = onWindow<CMessageBox>([&](CMessageBox* box) {
+        if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            asked = text->text();
+        if (answer.isEmpty())
+            QTest::keyClick(box, Qt::Key_Return);
+        for (QPushButton* button : box->panel()->findChildren<QPushButton*>())
+            if (button->text() == answer)
+                QTest::mouseClick(button, Qt::LeftButton);
+    });
+    QTest::mouseClick(window->tabBar()->findChild<QToolButton*>(QStringLiteral("BtnClose")), Qt::LeftButton);
+    delete watcher;
+    return asked;
+}
+
+} // namespace
+
+// A run in which the operator records: a simulated camera at an address of the test's own, a
+// folder for the recordings, and the administrator logged in automatically.
+class RecordingStartup : public OrvaneStartup
+{
+protected:
+    void begin(const char* address)
+    {
+        m_address = QString::fromLatin1(address);
+        CDeviceSimulator::Options options;
+        options.records = 0;
+        options.extra = {QStringLiteral("--address"), m_address};
+        ASSERT_TRUE(m_sim.Start(options)) << m_sim.Output().toStdString();
+        ASSERT_TRUE(m_disk.isValid());
+        logInAutomatically({});
+    }
+
+    // Adds the camera, gives recordings the folder and lets the operator record each of
+    // `windows` (window n plays channel n); true once all of them record.
+    bool recordWindows(const QList<int>& windows)
+    {
+        CGlobalLogic* facade = CGlobalLogic::instance();
+        const int device = facade->addDevice(0, 0, m_address, m_sim.Port(), QString(), QStringLiteral("admin"),
+                                             QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
+        Pelk_DeviceInfo record;
+        if (device <= 0
+            || !waitUntil([&] { return facade->getDeviceInfo(device, &record) >= 1 && record.loginHandle > 0; },
+                          kWatchdogMs / 4))
+            return false;
+        Pelk_RecordSettings settings;
+        settings.LeaveSpace = 1;
+        settings.Disks = {m_disk.path().toStdString()};
+        facade->setRecordSettings(&settings);
+        for (int window : windows)
+            facade->startPreview(device, window, window, 0);
+        return waitUntil([&] {
+            for (int window : windows) {
+                if (facade->isManualRecording(window) != 1)
+                    facade->startRecord(window); // once the window plays
+                if (facade->isManualRecording(window) != 1)
+                    return false;
+            }
+            return true;
+        }, kWatchdogMs / 4);
+    }
+
+    QString m_address;
+    CDeviceSimulator m_sim;
+    QTemporaryDir m_disk;
+};
+
+// The main window's close button ends every recording: while windows record the operator is
+// asked, with how many; No, also Return, keeps the program running and recording. Once nothing records the
+// close ends the run without a question.
+TEST_F(RecordingStartup, ClosingTheMainWindowWhileWindowsRecordAsksFirst)
+{
+    REQUIRE_SIMULATOR();
+    ASSERT_NO_FATAL_FAILURE(begin("127.0.0.74"));
+    bool recording = false;
+    QStringList asked;
+    QList<bool> runsAndRecords;
+    QString lastAsked = QStringLiteral("-");
+    onWindow<COrvaneMainWidget>([&](COrvaneMainWidget* window) {
+        CGlobalLogic* facade = CGlobalLogic::instance();
+        recording = recordWindows({0, 1});
+        if (!recording) {
+            quitThroughTrayMenu();
+            return;
+        }
+        asked << closeMainWindow(window, QStringLiteral("No"));
+        runsAndRecords << (window->isVisible() && facade->isManualRecording(0) == 1 && facade->isManualRecording(1) == 1);
+        facade->stopRecord(1);
+        // Return presses No: a key pressed in passing keeps the recordings.
+        asked << closeMainWindow(window, QString());
+        runsAndRecords << (window->isVisible() && facade->isManualRecording(0) == 1);
+        facade->stopRecord(0);
+        // Nothing records now: the close ends the run at once (a box would be answered Yes).
+        lastAsked = closeMainWindow(window, QStringLiteral("Yes"));
+    });
+    RUN_ONCE();
+
+    ASSERT_TRUE(recording);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("2 windows are recording. Quit and stop recording?"),
+                                  QStringLiteral("1 window is recording. Quit and stop recording?")}));
+    EXPECT_EQ(runsAndRecords, (QList<bool>{true, true}));
+    EXPECT_EQ(lastAsked, QString());
+    EXPECT_EQ(m_result, 0);
+    EXPECT_EQ(logoutRows(), 1);
+}
+
+// A session's end or Kestrup's SIGTERM while windows record ends the run as before: no question
+// waits for an operator who is gone.
+TEST_F(RecordingStartup, TerminationWhileWindowsRecordEndsTheRunUnasked)
+{
+    REQUIRE_SIMULATOR();
+    ASSERT_NO_FATAL_FAILURE(begin("127.0.0.75"));
+    bool recording = false;
+    QString asked;
+    onWindow<COrvaneMainWidget>([&](COrvaneMainWidget*) {
+        recording = recordWindows({0});
+        // A question would hold the run; the watcher notes it and answers it.
+        onWindow<CMessageBox>([&](CMessageBox* box) {
+            const auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            asked = text ? text->text() : QStringLiteral("a box");
+            box->done(0);
+        });
+        ::kill(::getpid(), SIGTERM);
+    });
+    RUN_ONCE();
+
+    EXPECT_TRUE(recording);
+    EXPECT_EQ(asked, QString());
+    EXPECT_EQ(m_result, 0);
+    EXPECT_EQ(logoutRows(), 1);
+}
+
 // "Recovery" ends the run; Mendrow starts only after the shut-down, once the guard is free, with
 // the chosen folder and the operator's data folder.
 TEST_F(OrvaneStartup, RecoveryStartsMendrowAfterTheRunWithTheGuardFree)
