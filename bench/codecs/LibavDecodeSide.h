@@ -160,10 +160,47 @@ private:
     int m_frames = 0;
 };
 
+// The machine's load as /proc/loadavg gives it (runnable tasks over the last minute), or -1
+// where it cannot be read: the shared machine's load changes a round's figures, so the tables
+// print it beside them.
+inline double MachineLoad()
+{
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (f == nullptr)
+        return -1;
+    double load = -1;
+    if (std::fscanf(f, "%lf", &load) != 1)
+        load = -1;
+    std::fclose(f);
+    return load;
+}
+
 // The seconds of each decoder in each round of an interleaved run (see TimeInterleaved).
 struct InterleavedTimes {
     // rounds[d] holds decoder d's seconds, one per round; a negative entry is a wrong decode.
     std::vector<std::vector<double>> rounds;
+    // The machine's load at the start of each round (MachineLoad).
+    std::vector<double> loads;
+
+    // The ratio `anchor` / `ours` of round `r` (above 1 means ours is faster), -1 when either
+    // was wrong in it.
+    double Ratio(size_t anchor, size_t ours, size_t r) const
+    {
+        const double a = rounds[anchor][r];
+        const double o = rounds[ours][r];
+        return a < 0 || o <= 0 ? -1 : a / o;
+    }
+
+    // The lowest and highest load of the rounds, as "low-high" for printing.
+    std::string LoadSpread() const
+    {
+        if (loads.empty())
+            return "-";
+        char text[48];
+        std::snprintf(text, sizeof(text), "%.1f-%.1f", *std::min_element(loads.begin(), loads.end()),
+                      *std::max_element(loads.begin(), loads.end()));
+        return text;
+    }
 
     bool Wrong(size_t d) const
     {
@@ -201,6 +238,7 @@ inline InterleavedTimes TimeInterleaved(int rounds, const std::vector<std::funct
     InterleavedTimes times;
     times.rounds.resize(decoders.size());
     for (int round = 0; round < rounds; ++round) {
+        times.loads.push_back(MachineLoad());
         for (size_t d = 0; d < decoders.size(); ++d)
             times.rounds[d].push_back(decoders[d]());
     }

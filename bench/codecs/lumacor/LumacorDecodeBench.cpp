@@ -246,9 +246,11 @@ void PrintPairedRatios()
     const char* roundsText = std::getenv("LUMACOR_BENCH_ROUNDS");
     const int roundsWanted = roundsText != nullptr ? std::atoi(roundsText) : 0;
     std::printf("\nframes per second (decode calls only, thread time, one thread, decoders taking turns, fastest\n"
-                "round); ratio = Lumacor / libavcodec mpeg4 with the xvid IDCT, min/median/max over the rounds:\n");
-    std::printf("%-25s %7s %9s %8s %14s %8s %14s %8s %14s\n", "stream", "kbit/s", "libav", "plain", "ratio", "SSE2",
-                "ratio", "AVX2", "ratio");
+                "round); ratio = Lumacor / libavcodec mpeg4 with the xvid IDCT, min/median/max over the rounds;\n"
+                "load = the machine's one-minute load (/proc/loadavg) over the rounds, and below each stream\n"
+                "every round's own ratios beside the load it began at:\n");
+    std::printf("%-25s %7s %9s %8s %14s %8s %14s %8s %14s %11s\n", "stream", "kbit/s", "libav", "plain", "ratio",
+                "SSE2", "ratio", "AVX2", "ratio", "load");
     for (size_t which = 0; which < Sequences().size(); ++which) {
         if (only != nullptr && std::strstr(Sequences()[which].name.c_str(), only) == nullptr) {
             continue;
@@ -286,7 +288,17 @@ void PrintPairedRatios()
                 std::printf(" %8s %14s", "-", "-");
             }
         }
-        std::printf("\n");
+        std::printf(" %11s\n", times.LoadSpread().c_str());
+        for (size_t r = 0; r < times.loads.size(); ++r) {
+            std::printf("  round %-2zu load %5.1f", r + 1, times.loads[r]);
+            for (size_t d = 1; d < decoders.size(); ++d) {
+                if (available[d]) {
+                    std::printf("  %s %5.2f", lumacor::PrimitiveSetName(lumacor::kAllPrimitiveSets[d - 1]),
+                                times.Ratio(0, d, r));
+                }
+            }
+            std::printf("\n");
+        }
     }
     MP4_Dec_Init(0);
 }
