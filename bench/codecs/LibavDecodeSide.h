@@ -182,11 +182,25 @@ struct InterleavedTimes {
     // The machine's load at the start of each round (MachineLoad).
     std::vector<double> loads;
 
-    // The ratio `anchor` / `ours` of round `r` (above 1 means ours is faster), -1 when either
-    // was wrong in it.
-    double Ratio(size_t anchor, size_t ours, size_t r) const
+    // No second anchor run: the anchor ran once per round.
+    static constexpr size_t kNoAfter = static_cast<size_t>(-1);
+
+    // The anchor's seconds in round `r`: its one run, or with `after` the mean of its runs
+    // before and after ours, which cancels a load that rose or fell steadily during the round.
+    double AnchorSeconds(size_t anchor, size_t after, size_t r) const
     {
         const double a = rounds[anchor][r];
+        if (after == kNoAfter)
+            return a;
+        const double b = rounds[after][r];
+        return a < 0 || b < 0 ? -1 : (a + b) / 2;
+    }
+
+    // The ratio of the anchor (see AnchorSeconds) to `ours` in round `r` (above 1 means ours is
+    // faster), -1 when either was wrong in it.
+    double Ratio(size_t anchor, size_t ours, size_t r, size_t after = kNoAfter) const
+    {
+        const double a = AnchorSeconds(anchor, after, r);
         const double o = rounds[ours][r];
         return a < 0 || o <= 0 ? -1 : a / o;
     }
@@ -215,14 +229,15 @@ struct InterleavedTimes {
 
     // The ratio `anchor` / `ours` of each round (above 1 means ours is faster), as
     // "min/median/max" for printing, or "wrong" when either decoder ever was. Both decoders ran
-    // back to back in each round, so a round's ratio saw one load on the shared machine.
-    std::string RatioSpread(size_t anchor, size_t ours) const
+    // back to back in each round, so a round's ratio saw one load on the shared machine; with
+    // `after`, the anchor's runs before and after ours are averaged (AnchorSeconds).
+    std::string RatioSpread(size_t anchor, size_t ours, size_t after = kNoAfter) const
     {
-        if (Wrong(anchor) || Wrong(ours))
+        if (Wrong(anchor) || Wrong(ours) || (after != kNoAfter && Wrong(after)))
             return "wrong";
         std::vector<double> ratios;
         for (size_t r = 0; r < rounds[anchor].size(); ++r)
-            ratios.push_back(rounds[anchor][r] / rounds[ours][r]);
+            ratios.push_back(Ratio(anchor, ours, r, after));
         std::sort(ratios.begin(), ratios.end());
         char text[48];
         std::snprintf(text, sizeof(text), "%.2f/%.2f/%.2f", ratios.front(), ratios[ratios.size() / 2], ratios.back());
