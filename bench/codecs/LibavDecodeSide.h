@@ -160,10 +160,61 @@ private:
     int m_frames = 0;
 };
 
+// The machine's load as /proc/loadavg gives it (runnable tasks over the last minute), or -1
+// where it cannot be read: the shared machine's load changes a round's figures, so the tables
+// print it beside them.
+inline double MachineLoad()
+{
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (f == nullptr)
+        return -1;
+    double load = -1;
+    if (std::fscanf(f, "%lf", &load) != 1)
+        load = -1;
+    std::fclose(f);
+    return load;
+}
+
 // The seconds of each decoder in each round of an interleaved run (see TimeInterleaved).
 struct InterleavedTimes {
     // rounds[d] holds decoder d's seconds, one per round; a negative entry is a wrong decode.
     std::vector<std::vector<double>> rounds;
+    // The machine's load at the start of each round (MachineLoad).
+    std::vector<double> loads;
+
+    // No second anchor run: the anchor ran once per round.
+    static constexpr size_t kNoAfter = static_cast<size_t>(-1);
+
+    // The anchor's seconds in round `r`: its one run, or with `after` the mean of its runs
+    // before and after ours, which cancels a load that rose or fell steadily during the round.
+    double AnchorSeconds(size_t anchor, size_t after, size_t r) const
+    {
+        const double a = rounds[anchor][r];
+        if (after == kNoAfter)
+            return a;
+        const double b = rounds[after][r];
+        return a < 0 || b < 0 ? -1 : (a + b) / 2;
+    }
+
+    // The ratio of the anchor (see AnchorSeconds) to `ours` in round `r` (above 1 means ours is
+    // faster), -1 when either was wrong in it.
+    double Ratio(size_t anchor, size_t ours, size_t r, size_t after = kNoAfter) const
+    {
+        const double a = AnchorSeconds(anchor, after, r);
+        const double o = rounds[ours][r];
+        return a < 0 || o <= 0 ? -1 : a / o;
+    }
+
+    // The lowest and highest load of the rounds, as "low-high" for printing.
+    std::string LoadSpread() const
+    {
+        if (loads.empty())
+            return "-";
+        char text[48];
+        std::snprintf(text, sizeof(text), "%.1f-%.1f", *std::min_element(loads.begin(), loads.end()),
+                      *std::max_element(loads.begin(), loads.end()));
+        return text;
+    }
 
     bool Wrong(size_t d) const
     {
@@ -178,14 +229,15 @@ struct InterleavedTimes {
 
     // The ratio `anchor` / `ours` of each round (above 1 means ours is faster), as
     // "min/median/max" for printing, or "wrong" when either decoder ever was. Both decoders ran
-    // back to back in each round, so a round's ratio saw one load on the shared machine.
-    std::string RatioSpread(size_t anchor, size_t ours) const
+    // back to back in each round, so a round's ratio saw one load on the shared machine; with
+    // `after`, the anchor's runs before and after ours are averaged (AnchorSeconds).
+    std::string RatioSpread(size_t anchor, size_t ours, size_t after = kNoAfter) const
     {
-        if (Wrong(anchor) || Wrong(ours))
+        if (Wrong(anchor) || Wrong(ours) || (after != kNoAfter && Wrong(after)))
             return "wrong";
         std::vector<double> ratios;
         for (size_t r = 0; r < rounds[anchor].size(); ++r)
-            ratios.push_back(rounds[anchor][r] / rounds[ours][r]);
+            ratios.push_back(Ratio(anchor, ours, r, after));
         std::sort(ratios.begin(), ratios.end());
         char text[48];
         std::snprintf(text, sizeof(text), "%.2f/%.2f/%.2f", ratios.front(), ratios[ratios.size() / 2], ratios.back());
@@ -201,6 +253,7 @@ inline InterleavedTimes TimeInterleaved(int rounds, const std::vector<std::funct
     InterleavedTimes times;
     times.rounds.resize(decoders.size());
     for (int round = 0; round < rounds; ++round) {
+        times.loads.push_back(MachineLoad());
         for (size_t d = 0; d < decoders.size(); ++d)
             times.rounds[d].push_back(decoders[d]());
     }

@@ -75,11 +75,13 @@ private:
     // Whether the pictures are too large to stay in the caches from one picture to the next,
     // so that the rows a macroblock reads and writes are asked for ahead.
     bool m_prefetch = false;
-    // Two 1280x720 pictures (about 3.2 MB with their borders) still come from the outer caches,
-    // where the prefetches cost more than they save (P pictures decode about a tenth faster
-    // without them); two 1920x1080 pictures (about 6.8 MB) do not, and decode about a tenth
-    // slower without them.
-    static constexpr int64_t kCachedPicturesBytes = 4 << 20;
+    // Only what fits a core's own second-level cache can be counted on: the outer cache is
+    // shared with everything else the machine runs, and on a busy desktop two 1280x720
+    // pictures (about 3.2 MB with their borders) no longer stay there from one picture to the
+    // next. Without the prefetches those pictures then decode a tenth to a fifth slower, while
+    // on a quiet machine the prefetches cost them next to nothing (two 1920x1080 pictures,
+    // about 6.8 MB, never stay).
+    static constexpr int64_t kCachedPicturesBytes = 1 << 20;
 
     StreamParameters m_stream;
     PictureDescriptor m_current = {};

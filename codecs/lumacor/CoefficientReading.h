@@ -231,8 +231,10 @@ inline bool ReadShortFrameVector(CBitReader& reader, MotionVector prediction, in
     const int32_t residualBits = fcode - 1;
     const int32_t scale = 1 << residualBits;
     int32_t used = 0;
-    int32_t components[2] = {prediction.x, prediction.y};
-    for (int32_t& c : components) {
+    // One component from the bits at `used`, or false for a code this cannot take. The two
+    // stay in registers: kept in an array on the stack, they were written one by one and
+    // then loaded as one 64-bit value for StoreVector, a load that waits for both stores.
+    const auto component = [&](int32_t& c) {
         const uint32_t bits = static_cast<uint32_t>((cache << used) >> 32);
         if (bits < (1u << 28)) { // a magnitude above 3, or no valid code
             return false;
@@ -255,9 +257,15 @@ inline bool ReadShortFrameVector(CBitReader& reader, MotionVector prediction, in
         } else if (c > 32 * scale - 1) {
             c -= 64 * scale;
         }
+        return true;
+    };
+    int32_t vx = prediction.x;
+    int32_t vy = prediction.y;
+    if (!component(vx) || !component(vy)) {
+        return false;
     }
     reader.SkipInside(used);
-    StoreVector(out, components[0], components[1]);
+    StoreVector(out, vx, vy);
     return true;
 }
 

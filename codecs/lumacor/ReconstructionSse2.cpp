@@ -467,6 +467,64 @@ void HalfpelHV16x16Sse2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_
     }
 }
 
+// Both chroma blocks of a macroblock at once, the first plane's row in the low half of a
+// register and the second's in the high half: an 8-sample row alone leaves half of each
+// operation idle, and the chroma predictions of every P macroblock took as long as its luma.
+inline __m128i LoadTwo8(const uint8_t* src0, const uint8_t* src1, ptrdiff_t at)
+{
+    return _mm_unpacklo_epi64(Load8(src0 + at), Load8(src1 + at));
+}
+
+inline void StoreTwo8(uint8_t* dst0, uint8_t* dst1, ptrdiff_t at, __m128i v)
+{
+    Store8(dst0 + at, v);
+    _mm_storeh_pd(reinterpret_cast<double*>(dst1 + at), _mm_castsi128_pd(v));
+}
+
+void HalfpelHTwo8x8Sse2(uint8_t* dst0, uint8_t* dst1, const uint8_t* src0, const uint8_t* src1, int32_t stride,
+                        int32_t rounding)
+{
+    for (int y = 0; y < 8; ++y) {
+        const ptrdiff_t at = static_cast<ptrdiff_t>(y) * stride;
+        StoreTwo8(dst0, dst1, at, Average(LoadTwo8(src0, src1, at), LoadTwo8(src0, src1, at + 1), rounding));
+    }
+}
+
+void HalfpelVTwo8x8Sse2(uint8_t* dst0, uint8_t* dst1, const uint8_t* src0, const uint8_t* src1, int32_t stride,
+                        int32_t rounding)
+{
+    __m128i above = LoadTwo8(src0, src1, 0);
+    for (int y = 0; y < 8; ++y) {
+        const ptrdiff_t at = static_cast<ptrdiff_t>(y) * stride;
+        const __m128i below = LoadTwo8(src0, src1, at + stride);
+        StoreTwo8(dst0, dst1, at, Average(above, below, rounding));
+        above = below;
+    }
+}
+
+void HalfpelHVTwo8x8Sse2(uint8_t* dst0, uint8_t* dst1, const uint8_t* src0, const uint8_t* src1, int32_t stride,
+                         int32_t rounding)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i r = _mm_set1_epi16(static_cast<int16_t>(2 - rounding));
+    __m128i a = LoadTwo8(src0, src1, 0);
+    __m128i b = LoadTwo8(src0, src1, 1);
+    __m128i aboveLo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+    __m128i aboveHi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+    for (int y = 0; y < 8; ++y) {
+        const ptrdiff_t at = static_cast<ptrdiff_t>(y) * stride;
+        a = LoadTwo8(src0, src1, at + stride);
+        b = LoadTwo8(src0, src1, at + stride + 1);
+        const __m128i belowLo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+        const __m128i belowHi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(aboveLo, belowLo), r), 2);
+        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(aboveHi, belowHi), r), 2);
+        StoreTwo8(dst0, dst1, at, _mm_packus_epi16(lo, hi));
+        aboveLo = belowLo;
+        aboveHi = belowHi;
+    }
+}
+
 void IdctPairSse2(int16_t* blocks)
 {
     IdctSse2(blocks);
@@ -508,9 +566,9 @@ bool FillSse2Primitives(ReconstructionTable& table)
     table.halfpelV8x8 = HalfpelV8x8Sse2;
     table.halfpelHV8x8 = HalfpelHV8x8Sse2;
     table.predictTwo8x8[0] = CopyTwo<CopyBlock8x8Sse2>;
-    table.predictTwo8x8[1] = HalfpelTwo<HalfpelH8x8Sse2>;
-    table.predictTwo8x8[2] = HalfpelTwo<HalfpelV8x8Sse2>;
-    table.predictTwo8x8[3] = HalfpelTwo<HalfpelHV8x8Sse2>;
+    table.predictTwo8x8[1] = HalfpelHTwo8x8Sse2;
+    table.predictTwo8x8[2] = HalfpelVTwo8x8Sse2;
+    table.predictTwo8x8[3] = HalfpelHVTwo8x8Sse2;
     table.copyBlock16x16 = CopyBlock16x16Sse2;
     table.halfpelH16x16 = HalfpelH16x16Sse2;
     table.halfpelV16x16 = HalfpelV16x16Sse2;

@@ -12,11 +12,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -236,7 +238,8 @@ void RegisterTimedLoops()
 
 // The ratios come from rounds in which every decoder takes its turn on the same stream, so a
 // burst of load on the shared machine affects all alike: the rates are each decoder's fastest
-// round, the ratios the min/median/max of the rounds' own ratios.
+// round, the ratios the min/median/max of the rounds' own ratios, each against the mean of the
+// anchor's runs just before and just after the vector sets.
 //
 // LUMACOR_BENCH_STREAMS, when set, limits the table to the streams whose names contain it
 // ("grain", "gop250", "1080"), and LUMACOR_BENCH_ROUNDS sets the rounds of each.
@@ -246,24 +249,42 @@ void PrintPairedRatios()
     const char* roundsText = std::getenv("LUMACOR_BENCH_ROUNDS");
     const int roundsWanted = roundsText != nullptr ? std::atoi(roundsText) : 0;
     std::printf("\nframes per second (decode calls only, thread time, one thread, decoders taking turns, fastest\n"
-                "round); ratio = Lumacor / libavcodec mpeg4 with the xvid IDCT, min/median/max over the rounds:\n");
-    std::printf("%-25s %7s %9s %8s %14s %8s %14s %8s %14s\n", "stream", "kbit/s", "libav", "plain", "ratio", "SSE2",
-                "ratio", "AVX2", "ratio");
+                "round); ratio = Lumacor / libavcodec mpeg4 with the xvid IDCT (the mean of its runs just\n"
+                "before and after the SSE2 and AVX2 ones), min/median/max over the rounds;\n"
+                "load = the machine's one-minute load (/proc/loadavg) over the rounds, and below each stream\n"
+                "every round's own ratios beside the load it began at:\n");
+    std::printf("%-25s %7s %9s %8s %14s %8s %14s %8s %14s %11s\n", "stream", "kbit/s", "libav", "plain", "ratio",
+                "SSE2", "ratio", "AVX2", "ratio", "load");
     for (size_t which = 0; which < Sequences().size(); ++which) {
         if (only != nullptr && std::strstr(Sequences()[which].name.c_str(), only) == nullptr) {
             continue;
         }
         const Sequence& s = Prepared(which);
         CLumacorBuffers buffers(s.width, s.height);
-        std::vector<std::function<double()>> decoders = {[&] { return DecodeWithLibav(s); }};
-        std::vector<bool> available = {true};
-        for (PrimitiveSet set : lumacor::kAllPrimitiveSets) {
-            available.push_back(UseSet(set) == set);
+        // Each round: the plain set, then libavcodec, the vector sets and libavcodec again. The
+        // vector sets, whose ratios the goals are about, lie between two runs of the anchor,
+        // whose mean is their anchor: a load that rises or falls during the round shifts both
+        // sides alike (the plain set, three times slower, is kept outside the bracket).
+        std::vector<std::function<double()>> decoders;
+        std::vector<size_t> setColumn(std::size(lumacor::kAllPrimitiveSets));
+        std::vector<bool> available(setColumn.size());
+        const auto addSet = [&](size_t index) {
+            const PrimitiveSet set = lumacor::kAllPrimitiveSets[index];
+            available[index] = UseSet(set) == set;
+            setColumn[index] = decoders.size();
             decoders.push_back([&, set] {
                 UseSet(set);
                 return DecodeWithLumacor(s, buffers);
             });
+        };
+        addSet(0);
+        const size_t libavBefore = decoders.size();
+        decoders.push_back([&] { return DecodeWithLibav(s); });
+        for (size_t index = 1; index < setColumn.size(); ++index) {
+            addSet(index);
         }
+        const size_t libavAfter = decoders.size();
+        decoders.push_back([&] { return DecodeWithLibav(s); });
         const int rounds = roundsWanted > 0 ? roundsWanted : (s.width > 1000 ? 8 : 30);
         const codecbench::InterleavedTimes times = codecbench::TimeInterleaved(rounds, decoders);
         size_t bytes = 0;
@@ -277,16 +298,30 @@ void PrintPairedRatios()
             std::snprintf(text, sizeof(text), "%.1f", frames / seconds);
             return seconds < 0 ? std::string("wrong") : std::string(text);
         };
+        const double libavFastest = times.Wrong(libavBefore) || times.Wrong(libavAfter)
+                                        ? -1
+                                        : std::min(times.Fastest(libavBefore), times.Fastest(libavAfter));
         std::printf("%-25s %7.0f %9s", s.name.c_str(), static_cast<double>(bytes) * 8 * 25 / frames / 1000,
-                    rate(times.Fastest(0)).c_str());
-        for (size_t d = 1; d < decoders.size(); ++d) {
-            if (available[d]) {
-                std::printf(" %8s %14s", rate(times.Fastest(d)).c_str(), times.RatioSpread(0, d).c_str());
+                    rate(libavFastest).c_str());
+        for (size_t index = 0; index < setColumn.size(); ++index) {
+            if (available[index]) {
+                std::printf(" %8s %14s", rate(times.Fastest(setColumn[index])).c_str(),
+                            times.RatioSpread(libavBefore, setColumn[index], libavAfter).c_str());
             } else {
                 std::printf(" %8s %14s", "-", "-");
             }
         }
-        std::printf("\n");
+        std::printf(" %11s\n", times.LoadSpread().c_str());
+        for (size_t r = 0; r < times.loads.size(); ++r) {
+            std::printf("  round %-2zu load %5.1f", r + 1, times.loads[r]);
+            for (size_t index = 0; index < setColumn.size(); ++index) {
+                if (available[index]) {
+                    std::printf("  %s %5.2f", lumacor::PrimitiveSetName(lumacor::kAllPrimitiveSets[index]),
+                                times.Ratio(libavBefore, setColumn[index], r, libavAfter));
+                }
+            }
+            std::printf("\n");
+        }
     }
     MP4_Dec_Init(0);
 }

@@ -512,6 +512,92 @@ TEST_P(Primitives, PixelVariantsAgreeForBothRoundings)
     }
 }
 
+// Motion compensation as the decoder calls it on real pictures: every prediction entry (each
+// block size, each half-sample case, the two-plane chroma ones) at every alignment of source
+// and destination within a 16-byte line, on the strides of the pictures the decoder lays out
+// (1280 and 1920 wide luma and chroma with their borders) and an odd one, with values near 0
+// and 255 where a sum or an average overflows. Each set must write what the plain set writes
+// and not one byte outside the block.
+TEST_P(Primitives, MotionCompensationAgreesAtEveryAlignmentAndStride)
+{
+    struct Entry {
+        const char* name;
+        int columns;
+        int rows;
+        BlockCopyFn ReconstructionTable::*copy;
+        HalfpelFn ReconstructionTable::*halfpel;
+        int twoPlaneKind; // predictTwo8x8[kind], or -1
+    };
+    const Entry entries[] = {
+        {"copy 8x8", 8, 8, &ReconstructionTable::copyBlock8x8, nullptr, -1},
+        {"copy 8x4", 8, 4, &ReconstructionTable::copyBlock8x4, nullptr, -1},
+        {"copy 16x16", 16, 16, &ReconstructionTable::copyBlock16x16, nullptr, -1},
+        {"H 8x8", 8, 8, nullptr, &ReconstructionTable::halfpelH8x8, -1},
+        {"V 8x8", 8, 8, nullptr, &ReconstructionTable::halfpelV8x8, -1},
+        {"HV 8x8", 8, 8, nullptr, &ReconstructionTable::halfpelHV8x8, -1},
+        {"H 8x4", 8, 4, nullptr, &ReconstructionTable::halfpelH8x4, -1},
+        {"V 8x4", 8, 4, nullptr, &ReconstructionTable::halfpelV8x4, -1},
+        {"HV 8x4", 8, 4, nullptr, &ReconstructionTable::halfpelHV8x4, -1},
+        {"H 16x16", 16, 16, nullptr, &ReconstructionTable::halfpelH16x16, -1},
+        {"V 16x16", 16, 16, nullptr, &ReconstructionTable::halfpelV16x16, -1},
+        {"HV 16x16", 16, 16, nullptr, &ReconstructionTable::halfpelHV16x16, -1},
+        {"two planes copy", 8, 8, nullptr, nullptr, 0},
+        {"two planes H", 8, 8, nullptr, nullptr, 1},
+        {"two planes V", 8, 8, nullptr, nullptr, 2},
+        {"two planes HV", 8, 8, nullptr, nullptr, 3},
+    };
+    if (GetParam() == PrimitiveSet::kPlain) {
+        GTEST_SKIP() << "the plain set is what the others are held to";
+    }
+    const int32_t strides[] = {1280 + 64, (1280 + 64) / 2, 1920 + 64, (1920 + 64) / 2, 41};
+    std::mt19937 random(86);
+    for (const int32_t stride : strides) {
+        // Room for 17 rows of a block starting up to 15 bytes into a line, and a second plane.
+        const size_t plane = static_cast<size_t>(stride) * 20 + 64;
+        // Extremes and random values mixed, so that sums of four 255s and averages of 0 and
+        // 255 turn up in every row.
+        std::vector<uint8_t> source(2 * plane);
+        for (uint8_t& b : source) {
+            const uint32_t v = random();
+            b = static_cast<uint8_t>((v & 3) == 0 ? 255 : ((v & 3) == 1 ? 0 : v >> 8));
+        }
+        std::vector<uint8_t> want(2 * plane);
+        std::vector<uint8_t> got(2 * plane);
+        for (const Entry& e : entries) {
+            for (int sourceAt = 0; sourceAt < 16; ++sourceAt) {
+                for (const int destinationAt : {0, 1, 8, 15}) {
+                    for (int rounding = 0; rounding < 2; ++rounding) {
+                        std::fill(want.begin(), want.end(), uint8_t{0xA5});
+                        std::fill(got.begin(), got.end(), uint8_t{0xA5});
+                        const uint8_t* src0 = source.data() + 16 + sourceAt;
+                        const uint8_t* src1 = source.data() + plane + 16 + sourceAt;
+                        uint8_t* w0 = want.data() + 16 + destinationAt;
+                        uint8_t* g0 = got.data() + 16 + destinationAt;
+                        if (e.copy != nullptr) {
+                            (m_plain.*e.copy)(w0, src0, stride);
+                            (m_set.*e.copy)(g0, src0, stride);
+                        } else if (e.halfpel != nullptr) {
+                            (m_plain.*e.halfpel)(w0, src0, stride, rounding);
+                            (m_set.*e.halfpel)(g0, src0, stride, rounding);
+                        } else {
+                            m_plain.predictTwo8x8[e.twoPlaneKind](w0, w0 + plane, src0, src1, stride, rounding);
+                            m_set.predictTwo8x8[e.twoPlaneKind](g0, g0 + plane, src0, src1, stride, rounding);
+                        }
+                        if (std::memcmp(want.data(), got.data(), want.size()) == 0) {
+                            continue;
+                        }
+                        const auto firstDifference = std::mismatch(want.begin(), want.end(), got.begin());
+                        FAIL()
+                            << e.name << ", stride " << stride << ", source at " << sourceAt << ", destination at "
+                            << destinationAt << ", rounding " << rounding << ": first difference at byte "
+                            << (firstDifference.first - want.begin());
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Bit 31 without bit 7 keeps a host on the plain set; otherwise the best set the processor
 // runs is installed, never one it lacks.
 TEST(PrimitiveSelection, InitFlagsChooseTheSet)
@@ -785,7 +871,10 @@ TEST(CoefficientReading, ShortFrameVectorsReadAsTheGeneralReaderDoes)
             MotionVector quick = {7, 7};
             const std::string what = "fcode " + std::to_string(fcode) + " trial " + std::to_string(trial);
             if (!ReadShortFrameVector(fast, prediction, fcode, &quick)) {
+                // Also when the first component was short and the second is not.
                 EXPECT_EQ(fast.BitPosition(), start) << what;
+                EXPECT_EQ(quick.x, 7) << what;
+                EXPECT_EQ(quick.y, 7) << what;
                 continue;
             }
             ++taken;

@@ -106,6 +106,9 @@ const Case kCases[] = {
     {"LowestQuantiser", Options(176, 144, 6, 12, 1), true, 0, 0},
     {"HighestQuantiser", Options(352, 288, 8, 12, 31), true, 0, 0},
     {"Hd720", Options(1280, 720, 4, 12, 5), true, 0, 0},
+    // A grainy camera's long GOP at the finest quantiser: nearly every block coded with many
+    // levels and escapes, at a size whose rows are asked for ahead of the macroblocks.
+    {"Hd720LongGopFinestQuantiserGrain", With(Options(1280, 720, 6, 250, 2), [](EncodeOptions& o) { o.grain = 5; }), true, 0, 0},
     {"AdaptiveQuantisation", With(Options(352, 288, 12, 6, 4), [](EncodeOptions& o) { o.adaptiveQuant = true; o.fourMv = true; }), true, 0, 0},
     {"FourVectorsOddSizeAcrossTheEdges", With(Options(208, 120, 10, 12, 18), [](EncodeOptions& o) { o.fourMv = true; o.packetBytes = 1193; o.pan = 3; o.seed = 29; }), true, 0, 0},
     {"Hd1080FourVectorsFastMotion", With(Options(1920, 1080, 3, 12, 6), [](EncodeOptions& o) { o.fourMv = true; o.pan = 8; }), true, 0, 0},
