@@ -1,5 +1,7 @@
 #include "devices/ConfigIdTable.h"
 
+#include "devices/ConfigIdBlocks.h"
+
 #include "devices/IDeviceRecords.h"
 #include "base/core/CHandedPart.h"
 #include "devices/DeviceSdkError.h"
@@ -184,6 +186,16 @@ ConfigResult WriteRaw(const ConfigCall& call, const unsigned char* block, int le
     return {connection->SetDevConfig(device.loginHandle, call.key, 93, call.channel, block, length, false), true};
 }
 
+// An id and its block size from the library's list; an id missing there does not compile.
+template <int Id>
+constexpr int BlockOf()
+{
+    constexpr int size = ConfigIdBlockSize(Id);
+    static_assert(size >= 0, "every configuration id has its block in ConfigIdBlocks.h");
+    return size;
+}
+
+#define BLOCK(id) id, BlockOf<id>()
 #define TYPED(T, fn) &ReadTyped<T, fn>
 #define CHANNEL(T, fn) &ReadChannel<T, fn>
 #define SAVE(T, fn) &WriteTyped<T, fn>
@@ -192,81 +204,82 @@ ConfigResult WriteRaw(const ConfigCall& call, const unsigned char* block, int le
 #define SAVE_SERVICE(n, size) &WriteService<n, size>
 
 const ConfigIdEntry kEntries[] = {
-    {0, 150, false, TYPED(SDK_SystemFunction, Varnel_GetSystemFunction), nullptr},
-    {1, 1072, false, &ReadVersion, nullptr},
-    {2, 2980, false, TYPED(NET_CONFIG_INFO, Varnel_GetNetCommonConfigInfo), SAVE(NET_CONFIG_INFO, Varnel_SaveNetCommonConfigInfo)},
-    {3, 264, false, SERVICE(VARNEL_NET_DAS, 264), SAVE_SERVICE(VARNEL_NET_DAS, 264)},
-    {4, 84, false, SERVICE(VARNEL_NET_CLOUD, 84), SAVE_SERVICE(VARNEL_NET_CLOUD, 84)},
-    {5, 716, false, SERVICE(VARNEL_NET_EMAIL, 716), SAVE_SERVICE(VARNEL_NET_EMAIL, 716)},
-    {6, 716, false, nullptr, SAVE_SERVICE(VARNEL_NET_EMAIL_TEST, 716)},
-    {7, 472, false, SERVICE(VARNEL_NET_FTP, 472), SAVE_SERVICE(VARNEL_NET_FTP, 472)},
-    {8, 2004, false, &ReadDdns, &WriteService<VARNEL_NET_DDNS, 1680, 324>},
-    {9, 212, false, SERVICE(VARNEL_NET_PPPOE, 212), SAVE_SERVICE(VARNEL_NET_PPPOE, 212)},
-    {10, 2980, false, TYPED(NET_CONFIG_INFO, Varnel_GetNetCommonConfigInfo), &WriteService<VARNEL_NET_RTSP, 412, 2568>},
-    {11, 516, false, SERVICE(VARNEL_NET_IPFILTER, 516), SAVE_SERVICE(VARNEL_NET_IPFILTER, 516)},
-    {12, 0, false, nullptr, nullptr},
-    {13, 0, false, nullptr, nullptr},
-    {14, 216, false, SERVICE(VARNEL_NET_NTP, 216), SAVE_SERVICE(VARNEL_NET_NTP, 216)},
-    {15, 1720, false, SERVICE(VARNEL_NET_ARSP, 1720), SAVE_SERVICE(VARNEL_NET_ARSP, 1720)},
-    {16, 332, false, SERVICE(VARNEL_NET_3G, 332), SAVE_SERVICE(VARNEL_NET_3G, 332)},
-    {17, 208, false, SERVICE(VARNEL_NET_MOBILE, 208), SAVE_SERVICE(VARNEL_NET_MOBILE, 208)},
-    {18, 16, false, SERVICE(VARNEL_NET_UPNP, 16), SAVE_SERVICE(VARNEL_NET_UPNP, 16)},
-    {19, 420, false, SERVICE(VARNEL_NET_WIFI, 420), SAVE_SERVICE(VARNEL_NET_WIFI, 420)},
-    {20, 4484, false, TYPED(SDK_NetWifiDeviceAll, Varnel_SearchWifiDevices), nullptr},
-    {21, 1380, false, SERVICE(VARNEL_NET_ALARMCENTER, 1380), SAVE_SERVICE(VARNEL_NET_ALARMCENTER, 1380)},
+    {BLOCK(0), false, TYPED(SDK_SystemFunction, Varnel_GetSystemFunction), nullptr},
+    {BLOCK(1), false, &ReadVersion, nullptr},
+    {BLOCK(2), false, TYPED(NET_CONFIG_INFO, Varnel_GetNetCommonConfigInfo), SAVE(NET_CONFIG_INFO, Varnel_SaveNetCommonConfigInfo)},
+    {BLOCK(3), false, SERVICE(VARNEL_NET_DAS, sizeof(CONFIG_DAS)), SAVE_SERVICE(VARNEL_NET_DAS, sizeof(CONFIG_DAS))},
+    {BLOCK(4), false, SERVICE(VARNEL_NET_CLOUD, sizeof(CONFIG_CLOUD)), SAVE_SERVICE(VARNEL_NET_CLOUD, sizeof(CONFIG_CLOUD))},
+    {BLOCK(5), false, SERVICE(VARNEL_NET_EMAIL, sizeof(CONFIG_EMAIL)), SAVE_SERVICE(VARNEL_NET_EMAIL, sizeof(CONFIG_EMAIL))},
+    {BLOCK(6), false, nullptr, SAVE_SERVICE(VARNEL_NET_EMAIL_TEST, sizeof(CONFIG_EMAIL))},
+    {BLOCK(7), false, SERVICE(VARNEL_NET_FTP, sizeof(CONFIG_FTP)), SAVE_SERVICE(VARNEL_NET_FTP, sizeof(CONFIG_FTP))},
+    {BLOCK(8), false, &ReadDdns, &WriteService<VARNEL_NET_DDNS, sizeof(CONFIG_DDNS), sizeof(CONFIG_DDNS_LIST)>},
+    {BLOCK(9), false, SERVICE(VARNEL_NET_PPPOE, sizeof(CONFIG_PPPOE)), SAVE_SERVICE(VARNEL_NET_PPPOE, sizeof(CONFIG_PPPOE))},
+    {BLOCK(10), false, TYPED(NET_CONFIG_INFO, Varnel_GetNetCommonConfigInfo), &WriteService<VARNEL_NET_RTSP, sizeof(CONFIG_RTSP), offsetof(NET_CONFIG_INFO, rtspOn)>},
+    {BLOCK(11), false, SERVICE(VARNEL_NET_IPFILTER, sizeof(CONFIG_IPFILTER)), SAVE_SERVICE(VARNEL_NET_IPFILTER, sizeof(CONFIG_IPFILTER))},
+    {BLOCK(12), false, nullptr, nullptr},
+    {BLOCK(13), false, nullptr, nullptr},
+    {BLOCK(14), false, SERVICE(VARNEL_NET_NTP, sizeof(CONFIG_NTP)), SAVE_SERVICE(VARNEL_NET_NTP, sizeof(CONFIG_NTP))},
+    {BLOCK(15), false, SERVICE(VARNEL_NET_ARSP, sizeof(CONFIG_ARSP)), SAVE_SERVICE(VARNEL_NET_ARSP, sizeof(CONFIG_ARSP))},
+    {BLOCK(16), false, SERVICE(VARNEL_NET_3G, sizeof(CONFIG_3G)), SAVE_SERVICE(VARNEL_NET_3G, sizeof(CONFIG_3G))},
+    {BLOCK(17), false, SERVICE(VARNEL_NET_MOBILE, sizeof(CONFIG_MOBILE)), SAVE_SERVICE(VARNEL_NET_MOBILE, sizeof(CONFIG_MOBILE))},
+    {BLOCK(18), false, SERVICE(VARNEL_NET_UPNP, sizeof(CONFIG_UPNP)), SAVE_SERVICE(VARNEL_NET_UPNP, sizeof(CONFIG_UPNP))},
+    {BLOCK(19), false, SERVICE(VARNEL_NET_WIFI, sizeof(CONFIG_WIFI)), SAVE_SERVICE(VARNEL_NET_WIFI, sizeof(CONFIG_WIFI))},
+    {BLOCK(20), false, TYPED(SDK_NetWifiDeviceAll, Varnel_SearchWifiDevices), nullptr},
+    {BLOCK(21), false, SERVICE(VARNEL_NET_ALARMCENTER, sizeof(CONFIG_ALARMCENTER)), SAVE_SERVICE(VARNEL_NET_ALARMCENTER, sizeof(CONFIG_ALARMCENTER))},
     // PMS is read whole but saved from its fifth byte: the device keeps the leading word.
-    {22, 232, false, SERVICE(VARNEL_NET_PMS, 232), &WriteService<VARNEL_NET_PMS, 228, 4>},
-    {23, 4, false, nullptr, SAVE_SERVICE(VARNEL_NET_PMS_CLEAR, 4)},
-    {24, 56, false, SERVICE(VARNEL_NET_PHONE, 56), SAVE_SERVICE(VARNEL_NET_PHONE, 56)},
-    {25, 140, false, SERVICE(VARNEL_NET_PHONE_MMS, 140), SAVE_SERVICE(VARNEL_NET_PHONE_MMS, 140)},
-    {26, 228, false, SERVICE(VARNEL_NET_DOMAINSERVER, 228), SAVE_SERVICE(VARNEL_NET_DOMAINSERVER, 228)},
-    {27, 140, false, SERVICE(VARNEL_NET_GODEYE, 140), SAVE_SERVICE(VARNEL_NET_GODEYE, 140)},
-    {28, 2104, false, SERVICE(VARNEL_NET_KEYBOARD, 2104), SAVE_SERVICE(VARNEL_NET_KEYBOARD, 2104)},
-    {29, 144, false, SERVICE(VARNEL_NET_LOCALSDK, 144), SAVE_SERVICE(VARNEL_NET_LOCALSDK, 144)},
-    {30, 9064, false, SERVICE(VARNEL_NET_SPVMN, 9064), SAVE_SERVICE(VARNEL_NET_SPVMN, 9064)},
-    {31, 212, false, SERVICE(VARNEL_NET_VPN, 212), SAVE_SERVICE(VARNEL_NET_VPN, 212)},
-    {32, 168, false, SERVICE(VARNEL_NET_IPV6, 168), SAVE_SERVICE(VARNEL_NET_IPV6, 168)},
-    {33, 392, false, SERVICE(VARNEL_NET_TUTK, 392), SAVE_SERVICE(VARNEL_NET_TUTK, 392)},
-    {34, 10408, false, TYPED(STORAGEDEVICEINFO_CONFIG, Varnel_GetDiskInfo), SAVE(STORAGEDEVICEINFO_CONFIG, Varnel_SetDiskCtlInfo)},
-    {35, 1372, true, CHANNEL(RECORDSETTING_CONFIG, Varnel_GetRecordConfigInfo), SAVE_CHANNEL(RECORDSETTING_CONFIG, Varnel_SaveRecordConfigInfo)},
-    {36, 1356, true, CHANNEL(SDK_SnapshotConfig, Varnel_GetSnapshotConfigInfo), SAVE_CHANNEL(SDK_SnapshotConfig, Varnel_SaveSnapshotConfigInfo)},
-    {37, 8812, false, TYPED(GENERAL_CONFIG_INFO, Varnel_GetGeneralConfigInfo), SAVE(GENERAL_CONFIG_INFO, Varnel_SaveGeneralConfigInfo)},
-    {38, 14, false, TYPED(RESUME_DEFAULT_INFO, Varnel_GetDefaultSetInfo), SAVE(RESUME_DEFAULT_INFO, Varnel_ResumeDefault)},
-    {39, kEncodeBlockSize, true, &ReadEncode, SAVE_CHANNEL(ENCODE_CONFIG_INFO, Varnel_SaveEncodeConfigInfo)},
-    {40, 1376640, false, &ReadOutputMode, SAVE(OUTPUT_MODE_CONFIG_INFO, Varnel_SaveDisplayConfigInfo)},
-    {41, kEncodeBlockSize, true, &ReadEncode, SAVE_CHANNEL(ENCODE_CONFIG_INFO, Varnel_SaveEncodeConfigInfo)},
-    {42, 17172, false, TYPED(PTZ_CONFIG_INFO, Varnel_GetPTZConfigInfo), SAVE(PTZ_CONFIG_INFO, Varnel_SavePTZConfigInfo)},
-    {43, 23288, true, CHANNEL(CAMERA_PARAM_INFO, Varnel_GetCameraParamInfo), SAVE_CHANNEL(CAMERA_PARAM_INFO, Varnel_SaveCameraParamInfo)},
-    {44, 12828, false, TYPED(ABNORMAL_ALARM_CONFIG_INFO, Varnel_GetAbnormalAlarmConfigInfo), SAVE(ABNORMAL_ALARM_CONFIG_INFO, Varnel_SaveAbnormalAlarmConfigInfo)},
-    {45, 2720, true, CHANNEL(MOTION_ALARM_CONFIG_INFO, Varnel_GetMotionAlarmConfigInfo), SAVE_CHANNEL(MOTION_ALARM_CONFIG_INFO, Varnel_SaveMotionAlarmConfigInfo)},
-    {46, 2580, true, CHANNEL(SHELTER_ALARM_CONFIG_INFO, Varnel_GetShelterAlarmConfigInfo), SAVE_CHANNEL(SHELTER_ALARM_CONFIG_INFO, Varnel_SaveShelterAlarmConfigInfo)},
-    {47, 2576, true, CHANNEL(VIDEO_LOSS_ALARM_CONFIG_INFO, Varnel_GetVideoLossAlarmConfigInfo), SAVE_CHANNEL(VIDEO_LOSS_ALARM_CONFIG_INFO, Varnel_SaveVideoLossAlarmConfigInfo)},
-    {48, 166432, true, &ReadAlarmInputs, &WriteAlarmInputs},
-    {49, 528, false, TYPED(ALARM_OUT_CONFIG_INFO, Varnel_GetAlarmOutConfigInfo), SAVE(ALARM_OUT_CONFIG_INFO, Varnel_SaveAlarmOutConfigInfo)},
-    {50, 0, true, nullptr, nullptr},
-    {51, 0, true, nullptr, nullptr},
-    {52, 721972, false, TYPED(USER_MANAGE_INFO, Varnel_GetUserManagerConfigInfo), nullptr},
-    {53, 6536, false, nullptr, &WriteAddUser},
-    {54, 6468, false, nullptr, &WriteAddGroup},
+    {BLOCK(22), false, SERVICE(VARNEL_NET_PMS, sizeof(CONFIG_PMS)), &WriteService<VARNEL_NET_PMS, sizeof(CONFIG_PMS) - 4, 4>},
+    {BLOCK(23), false, nullptr, SAVE_SERVICE(VARNEL_NET_PMS_CLEAR, sizeof(CONFIG_PMS_CLEAR))},
+    {BLOCK(24), false, SERVICE(VARNEL_NET_PHONE, sizeof(CONFIG_PHONE)), SAVE_SERVICE(VARNEL_NET_PHONE, sizeof(CONFIG_PHONE))},
+    {BLOCK(25), false, SERVICE(VARNEL_NET_PHONE_MMS, sizeof(CONFIG_PHONE_MMS)), SAVE_SERVICE(VARNEL_NET_PHONE_MMS, sizeof(CONFIG_PHONE_MMS))},
+    {BLOCK(26), false, SERVICE(VARNEL_NET_DOMAINSERVER, sizeof(CONFIG_DOMAINSERVER)), SAVE_SERVICE(VARNEL_NET_DOMAINSERVER, sizeof(CONFIG_DOMAINSERVER))},
+    {BLOCK(27), false, SERVICE(VARNEL_NET_GODEYE, sizeof(CONFIG_GODEYE)), SAVE_SERVICE(VARNEL_NET_GODEYE, sizeof(CONFIG_GODEYE))},
+    {BLOCK(28), false, SERVICE(VARNEL_NET_KEYBOARD, sizeof(CONFIG_KEYBOARD)), SAVE_SERVICE(VARNEL_NET_KEYBOARD, sizeof(CONFIG_KEYBOARD))},
+    {BLOCK(29), false, SERVICE(VARNEL_NET_LOCALSDK, sizeof(CONFIG_LOCALSDK)), SAVE_SERVICE(VARNEL_NET_LOCALSDK, sizeof(CONFIG_LOCALSDK))},
+    {BLOCK(30), false, SERVICE(VARNEL_NET_SPVMN, sizeof(CONFIG_SPVMN)), SAVE_SERVICE(VARNEL_NET_SPVMN, sizeof(CONFIG_SPVMN))},
+    {BLOCK(31), false, SERVICE(VARNEL_NET_VPN, sizeof(CONFIG_VPN)), SAVE_SERVICE(VARNEL_NET_VPN, sizeof(CONFIG_VPN))},
+    {BLOCK(32), false, SERVICE(VARNEL_NET_IPV6, sizeof(CONFIG_IPV6)), SAVE_SERVICE(VARNEL_NET_IPV6, sizeof(CONFIG_IPV6))},
+    {BLOCK(33), false, SERVICE(VARNEL_NET_TUTK, sizeof(CONFIG_TUTK)), SAVE_SERVICE(VARNEL_NET_TUTK, sizeof(CONFIG_TUTK))},
+    {BLOCK(34), false, TYPED(STORAGEDEVICEINFO_CONFIG, Varnel_GetDiskInfo), SAVE(STORAGEDEVICEINFO_CONFIG, Varnel_SetDiskCtlInfo)},
+    {BLOCK(35), true, CHANNEL(RECORDSETTING_CONFIG, Varnel_GetRecordConfigInfo), SAVE_CHANNEL(RECORDSETTING_CONFIG, Varnel_SaveRecordConfigInfo)},
+    {BLOCK(36), true, CHANNEL(SDK_SnapshotConfig, Varnel_GetSnapshotConfigInfo), SAVE_CHANNEL(SDK_SnapshotConfig, Varnel_SaveSnapshotConfigInfo)},
+    {BLOCK(37), false, TYPED(GENERAL_CONFIG_INFO, Varnel_GetGeneralConfigInfo), SAVE(GENERAL_CONFIG_INFO, Varnel_SaveGeneralConfigInfo)},
+    {BLOCK(38), false, TYPED(RESUME_DEFAULT_INFO, Varnel_GetDefaultSetInfo), SAVE(RESUME_DEFAULT_INFO, Varnel_ResumeDefault)},
+    {BLOCK(39), true, &ReadEncode, SAVE_CHANNEL(ENCODE_CONFIG_INFO, Varnel_SaveEncodeConfigInfo)},
+    {BLOCK(40), false, &ReadOutputMode, SAVE(OUTPUT_MODE_CONFIG_INFO, Varnel_SaveDisplayConfigInfo)},
+    {BLOCK(41), true, &ReadEncode, SAVE_CHANNEL(ENCODE_CONFIG_INFO, Varnel_SaveEncodeConfigInfo)},
+    {BLOCK(42), false, TYPED(PTZ_CONFIG_INFO, Varnel_GetPTZConfigInfo), SAVE(PTZ_CONFIG_INFO, Varnel_SavePTZConfigInfo)},
+    {BLOCK(43), true, CHANNEL(CAMERA_PARAM_INFO, Varnel_GetCameraParamInfo), SAVE_CHANNEL(CAMERA_PARAM_INFO, Varnel_SaveCameraParamInfo)},
+    {BLOCK(44), false, TYPED(ABNORMAL_ALARM_CONFIG_INFO, Varnel_GetAbnormalAlarmConfigInfo), SAVE(ABNORMAL_ALARM_CONFIG_INFO, Varnel_SaveAbnormalAlarmConfigInfo)},
+    {BLOCK(45), true, CHANNEL(MOTION_ALARM_CONFIG_INFO, Varnel_GetMotionAlarmConfigInfo), SAVE_CHANNEL(MOTION_ALARM_CONFIG_INFO, Varnel_SaveMotionAlarmConfigInfo)},
+    {BLOCK(46), true, CHANNEL(SHELTER_ALARM_CONFIG_INFO, Varnel_GetShelterAlarmConfigInfo), SAVE_CHANNEL(SHELTER_ALARM_CONFIG_INFO, Varnel_SaveShelterAlarmConfigInfo)},
+    {BLOCK(47), true, CHANNEL(VIDEO_LOSS_ALARM_CONFIG_INFO, Varnel_GetVideoLossAlarmConfigInfo), SAVE_CHANNEL(VIDEO_LOSS_ALARM_CONFIG_INFO, Varnel_SaveVideoLossAlarmConfigInfo)},
+    {BLOCK(48), true, &ReadAlarmInputs, &WriteAlarmInputs},
+    {BLOCK(49), false, TYPED(ALARM_OUT_CONFIG_INFO, Varnel_GetAlarmOutConfigInfo), SAVE(ALARM_OUT_CONFIG_INFO, Varnel_SaveAlarmOutConfigInfo)},
+    {BLOCK(50), true, nullptr, nullptr},
+    {BLOCK(51), true, nullptr, nullptr},
+    {BLOCK(52), false, TYPED(USER_MANAGE_INFO, Varnel_GetUserManagerConfigInfo), nullptr},
+    {BLOCK(53), false, nullptr, &WriteAddUser},
+    {BLOCK(54), false, nullptr, &WriteAddGroup},
     // The whole request: the user's record follows the name, so its flags end at byte 6566.
-    {55, 6568, false, nullptr, SAVE(_CONF_MODIFYUSER, Varnel_ModifyUserInfo)},
-    {56, 6500, false, nullptr, SAVE(_CONF_MODIFYGROUP, Varnel_ModifyGroupInfo)},
-    {57, 96, false, nullptr, SAVE(_CONF_MODIFY_PSW, Varnel_ModifyPassword)},
-    {58, 6536, false, nullptr, &WriteDeleteUser},
-    {59, 6468, false, nullptr, &WriteDeleteGroup},
-    {60, 721972, false, TYPED(USER_MANAGE_INFO, Varnel_GetUserManagerConfigInfo), nullptr},
-    {61, 1239336, false, &ReadDigitalChannels, SAVE(DIGIT_CHANNEL_CONFIG_INFO, Varnel_SaveDigChannelInfo)},
-    {62, 216, true, CHANNEL(DIGITAL_CHANNAEL_REMOTE_CHANNEL_INFO, Varnel_GetDigRemoteChannelInfo), nullptr},
-    {63, 210000, false, &ReadDeviceList, nullptr},
-    {64, 220, false, nullptr, SAVE(SDK_IPSetCfg, Varnel_ModifyDeviceCommNetInfo)},
-    {65, 3256, false, TYPED(UART_CONFIG_INFO, Varnel_GetUartConfigInfo), &WriteStaged<UART_CONFIG_INFO, Varnel_SaveUartConfigInfo>},
-    {66, 3084, false, &ReadMaintenance, &WriteMaintenance},
-    {67, 65604, false, TYPED(DEVICEIMPORTANDEXPORT_CONFIG, Varnel_GetExportConfigInfo), SAVE(DEVICEIMPORTANDEXPORT_CONFIG, Varnel_SaveImportConfigInfo)},
-    {68, 13696, false, TYPED(SDK_NetDecorderChnStatusAll, Varnel_GetDecorderChannelState), nullptr},
-    {69, 2188, false, TYPED(CHANNEL_MODE_CONFIG, Varnel_GetChannelModeConfigInfo), SAVE(CHANNEL_MODE_CONFIG, Varnel_SaveChannelModeConfigInfo)},
-    {kRawWriteConfigId, 0, true, nullptr, &WriteRaw},
+    {BLOCK(55), false, nullptr, SAVE(_CONF_MODIFYUSER, Varnel_ModifyUserInfo)},
+    {BLOCK(56), false, nullptr, SAVE(_CONF_MODIFYGROUP, Varnel_ModifyGroupInfo)},
+    {BLOCK(57), false, nullptr, SAVE(_CONF_MODIFY_PSW, Varnel_ModifyPassword)},
+    {BLOCK(58), false, nullptr, &WriteDeleteUser},
+    {BLOCK(59), false, nullptr, &WriteDeleteGroup},
+    {BLOCK(60), false, TYPED(USER_MANAGE_INFO, Varnel_GetUserManagerConfigInfo), nullptr},
+    {BLOCK(61), false, &ReadDigitalChannels, SAVE(DIGIT_CHANNEL_CONFIG_INFO, Varnel_SaveDigChannelInfo)},
+    {BLOCK(62), true, CHANNEL(DIGITAL_CHANNAEL_REMOTE_CHANNEL_INFO, Varnel_GetDigRemoteChannelInfo), nullptr},
+    {BLOCK(63), false, &ReadDeviceList, nullptr},
+    {BLOCK(64), false, nullptr, SAVE(SDK_IPSetCfg, Varnel_ModifyDeviceCommNetInfo)},
+    {BLOCK(65), false, TYPED(UART_CONFIG_INFO, Varnel_GetUartConfigInfo), &WriteStaged<UART_CONFIG_INFO, Varnel_SaveUartConfigInfo>},
+    {BLOCK(66), false, &ReadMaintenance, &WriteMaintenance},
+    {BLOCK(67), false, TYPED(DEVICEIMPORTANDEXPORT_CONFIG, Varnel_GetExportConfigInfo), SAVE(DEVICEIMPORTANDEXPORT_CONFIG, Varnel_SaveImportConfigInfo)},
+    {BLOCK(68), false, TYPED(SDK_NetDecorderChnStatusAll, Varnel_GetDecorderChannelState), nullptr},
+    {BLOCK(69), false, TYPED(CHANNEL_MODE_CONFIG, Varnel_GetChannelModeConfigInfo), SAVE(CHANNEL_MODE_CONFIG, Varnel_SaveChannelModeConfigInfo)},
+    {BLOCK(kRawWriteConfigId), true, nullptr, &WriteRaw},
 };
 
+#undef BLOCK
 #undef TYPED
 #undef CHANNEL
 #undef SAVE

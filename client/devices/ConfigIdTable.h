@@ -1,6 +1,7 @@
 #pragma once
-// The configuration ids the pages read and write: for each id its block size, whether the
-// request's channel matters, and the configuration library's calls that read and write it.
+// The configuration ids the pages read and write: for each id its block size (from
+// ConfigIdBlocks.h, the library's one list of them), whether the request's channel matters,
+// and the configuration library's calls that read and write it.
 // The configure module looks an id up here and does nothing id-specific itself, except the
 // encoding's bit rates (id 39), which follow its read.
 //

@@ -1,6 +1,9 @@
 #include "ConfigIdSizes.h"
 
+#include "ConfigLayouts.h"
 #include "ConfigPageTable.h"
+
+#include "deviceconfig/general/CRemoteChannelDlg.h"
 
 namespace cfg {
 
@@ -11,7 +14,10 @@ namespace {
 // 63, 64 and everything from 69 on are requests or answers of any size: they are in neither list
 // (or their row holds no size).
 constexpr IdSize kSizes[] = {
-    {0, 150}, {20, 4484}, {60, 721972}, {62, 216},
+    {IdSystemFunction, sizeof(SystemFunction)},
+    {IdWifiSearch, sizeof(WifiApList)},
+    {IdUsersAgain, sizeof(AccountDatabase)},
+    {IdRemoteChannel, CRemoteChannelDlg::kRemoteInfoBytes},
 };
 
 } // namespace

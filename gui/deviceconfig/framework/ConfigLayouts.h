@@ -2,6 +2,8 @@
 // fixed sizes, little-endian 32-bit integers and one-byte flags at fixed places. The structs
 // are never cast onto a block: they exist so that every size and offset is written down once and
 // checked by the compiler; pages read and write through CBlockFields with the offsets below.
+// The page table sizes its blocks by them, and the layouts' test compares every size with the
+// library's own list (ConfigIdBlocks.h), which the GUI cannot include.
 //
 // A block is always the page's own copy of what the device sent; every byte a page does not
 // edit goes back as it came, so "reserved" below means "carried", never "zero".

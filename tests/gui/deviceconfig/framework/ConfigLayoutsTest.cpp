@@ -3,6 +3,14 @@
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/ConfigIdSizes.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
+#include "deviceconfig/framework/ConfigPageTable.h"
+#include "deviceconfig/general/CChannelModeConfig.h"
+#include "deviceconfig/general/GeneralLayouts.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/IDeviceConfigLogic.h"
+#include "tvwall/DigitalChannelBlock.h"
+
+#include "devices/ConfigIdBlocks.h"
 
 #include "Varnel.h"
 #include "VarnelSchema.h"
@@ -17,6 +25,45 @@ int commandOf(int id)
 }
 
 } // namespace
+
+// Every id the library knows and every row of the page table, walked whole: a page added
+// with a size of its own is checked without a line here.
+TEST(ConfigLayouts, EveryIdsBlockIsTheLibrarysSize)
+{
+    for (const ConfigIdBlock& library : kConfigIdBlocks) {
+        // 0: the window lets replies of any size through.
+        const int pages = cfg::blockSize(library.id);
+        if (pages != 0) {
+            EXPECT_EQ(pages, library.size) << "configuration id " << library.id;
+        }
+    }
+    int count = 0;
+    const cfg::PageRow* rows = cfg::pageRows(count);
+    for (int i = 0; i < count; ++i) {
+        const cfg::PageRow& row = rows[i];
+        if (row.id < 0)
+            continue; // a container, without a block of its own
+        EXPECT_GE(ConfigIdBlockSize(row.id), 0) << "configuration id " << row.id << " is not the library's";
+        if (row.size != 0) {
+            EXPECT_EQ(row.size, ConfigIdBlockSize(row.id)) << "configuration id " << row.id << " of the page table";
+        }
+    }
+    // The sizes other rooms keep for the blocks they exchange themselves.
+    const struct {
+        const char* name;
+        int id;
+        int size;
+    } kept[] = {
+        {"the encode layout", cfg::IdEncode, gen::encode::kSize},
+        {"the channel mode page", cfg::IdChannelMode, CChannelModeConfig::kBlockSize},
+        {"the Wi-Fi search", cfg::IdWifiSearch, IDeviceConfigLogic::kWifiListSize},
+        {"the facade's digital channels", cfg::IdDigitalChannels, CGlobalLogic::kDigitalChannelBlockSize},
+        {"the TV wall's digital channels", cfg::IdDigitalChannels, DigitalChannelBlock::kSize},
+        {"the TUTK layout", cfg::IdTutk, static_cast<int>(sizeof(cfg::Tutk))},
+    };
+    for (const auto& c : kept)
+        EXPECT_EQ(c.size, ConfigIdBlockSize(c.id)) << c.name << ", configuration id " << c.id;
+}
 
 TEST(ConfigLayouts, BlockSizesAreTheLibrarysStructureSizes)
 {
