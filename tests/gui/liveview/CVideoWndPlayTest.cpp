@@ -90,9 +90,11 @@ TEST_F(VideoWndPlay, PlayingTileShowsTheSimulatorsPictureNotTheIdleOne)
         m_facade->createPlayWindow(wnd, reinterpret_cast<uintptr_t>(m_manager->wndHandleAt(wnd)), 0);
         ASSERT_EQ(m_facade->startPreview(m_device, wnd, wnd, 0), 1);
     }
+    // The player draws the first picture on its own; the library's answer that binds the tile to
+    // the channel reaches the GUI thread as an event, which may come a moment later.
     for (int wnd = 0; wnd < 4; ++wnd) {
         EXPECT_TRUE(waitUntil([&] { return sampledColours(surfaceShot(wnd)) > 4; }, kVideoWndBudgetMs)) << wnd;
-        EXPECT_TRUE(m_manager->isChannelShown(m_device, wnd)) << wnd;
+        EXPECT_TRUE(waitUntil([&] { return m_manager->isChannelShown(m_device, wnd); }, kVideoWndBudgetMs)) << wnd;
     }
     const QImage playing = surfaceShot(0);
     EXPECT_NE(playing.pixel(playing.width() / 2, playing.height() / 2), idle);
