@@ -1,7 +1,7 @@
 // The facade's texts and text helpers: what a result code, a refused open or upgrade, a refused
 // sound and a PTZ command that failed read as, and the IPv6 address texts.
 #include "ground/CLogicTexts.h"
-#include "ground/DeviceName.h"
+#include "ground/FieldText.h"
 #include "ground/PtzCommands.h"
 #include "ground/VendorProtocol.h"
 
@@ -99,11 +99,16 @@ QString CLogicTexts::decoderSourceText(const Pelk_DeviceInfo& decoder, const Pel
     QString protocol = VendorProtocol::name(camera.Vendor);
     if (protocol.isEmpty())
         protocol = tr("unknown");
+    // By name alone, so that the notice stays one short line; the address where there is none.
+    const auto named = [](const Pelk_DeviceInfo& device) {
+        const QString name = FieldText::read(device.Name);
+        return name.isEmpty() ? FieldText::read(device.Address) : name;
+    };
     if (sources.isEmpty())
-        return tr("The decoder %1 cannot show %2: its protocol is %3, and the decoder pulls streams from none of the devices in the list.")
-            .arg(DeviceName::shown(decoder), DeviceName::shown(camera), protocol);
-    return tr("The decoder %1 cannot show %2: its protocol is %3, and the decoder pulls streams only from %4 devices.")
-        .arg(DeviceName::shown(decoder), DeviceName::shown(camera), protocol, sources.join(QStringLiteral(", ")));
+        return tr("Decoder %1 cannot show %2 (%3 protocol): it pulls from no device of the list.")
+            .arg(named(decoder), named(camera), protocol);
+    return tr("Decoder %1 cannot show %2 (%3 protocol): it pulls only from %4 devices.")
+        .arg(named(decoder), named(camera), protocol, sources.join(QStringLiteral(", ")));
 }
 
 QString CLogicTexts::getUpgradeErrorText(int result)

@@ -674,12 +674,9 @@ TEST_F(DecoderWindowWithCameras, OnlyCamerasTheDecoderCanPullAreAssignedTheOther
         QString refusal;
     } cases[] = {
         {0, true, QString()},
-        {1, false, "The decoder Wall Decoder (127.0.0.51) cannot show HcCam (127.0.0.53): its protocol is HK, and "
-                   "the decoder pulls streams only from Zelt devices."},
-        {2, false, "The decoder Wall Decoder (127.0.0.51) cannot show DhCam (127.0.0.54): its protocol is DH, and "
-                   "the decoder pulls streams only from Zelt devices."},
-        {3, false, "The decoder Wall Decoder (127.0.0.51) cannot show OnvifCam (127.0.0.55): its protocol is Onvif, and "
-                   "the decoder pulls streams only from Zelt devices."},
+        {1, false, "Decoder Wall Decoder cannot show HcCam (HK protocol): it pulls only from Zelt devices."},
+        {2, false, "Decoder Wall Decoder cannot show DhCam (DH protocol): it pulls only from Zelt devices."},
+        {3, false, "Decoder Wall Decoder cannot show OnvifCam (Onvif protocol): it pulls only from Zelt devices."},
     };
     int accepted = 0;
     for (const Case& c : cases) {
