@@ -65,6 +65,7 @@ enum Pelk_Result : int {
     PELK_ERR_STREAM_H263 = -4303,         // ... but H.263 video
     PELK_ERR_NO_AUDIO_INPUT = -44,        // talk: the computer gives no microphone sound
     PELK_ERR_AUDIO_FORMAT = -45,          // the stream's audio is in a format that cannot be played
+    PELK_ERR_DECODER_SOURCE = -46,        // a decoder was given a camera of a vendor it cannot pull from
     PELK_ERR_TOO_MANY_DEVICES = -100,
     // A device's refusal of an account request (add, modify or delete a user or group, change
     // a password), passed on so that the operator reads the device's reason.
@@ -826,9 +827,12 @@ PELK_API int Pelk_Client_GetDeviceConfig(int device, int channel, int configId, 
 PELK_API int Pelk_Client_SetDeviceConfig(int device, int channel, int configId, void* buffer, int size); // (4, 1)
 PELK_API int Pelk_Client_GetChannelName(int device, void* buffer); // (4, 4)
 // The digital-channel block (configId 61 only, 1239336 bytes) read or written on the caller's
-// thread. -1 for a null block or another configId; else the device's result (1 done).
+// thread. -1 for a null block or another configId; else the device's result (1 done). A write
+// names the digital channel it is for (-1 every channel): when that channel would pull a
+// device of the list whose vendor the decoder's vendor cannot pull from (the rows'
+// decoderSources), it is refused with PELK_ERR_DECODER_SOURCE and nothing is sent.
 PELK_API int Pelk_Client_GetDeviceConfig_V2(int device, int ignored, int configId, void* info);
-PELK_API int Pelk_Client_SetDeviceConfig_V2(int device, int ignored, int configId, void* info, int ignored2);
+PELK_API int Pelk_Client_SetDeviceConfig_V2(int device, int channel, int configId, void* info, int ignored);
 // Bit rates that suit a stream (0 main, 1 extra) of an encoding block read with id 39, or of the
 // 32-byte video format given after a frame-rate change; the answer is event (4, 3) with 32
 // values in kbit/s ending at the first value <= 0, and the proposed bit rate. Both buffers must

@@ -76,6 +76,10 @@ struct Pelk_VendorAbilities {
     Pelk_RecordFraming recordFraming;
     Pelk_PtzSupport ptz;
     uint32_t abilities; // Pelk_VendorAbility bits
+    // A decoder (TV wall) of the vendor fetches a camera's stream itself, in its own protocol:
+    // bit n set for each vendor code n whose devices it can pull from. A camera of another
+    // vendor assigned to it would show nothing.
+    uint32_t decoderSources = 0;
 };
 
 // In the order the device dialog offers them.
@@ -83,7 +87,9 @@ inline constexpr Pelk_VendorAbilities kPelkVendors[] = {
     {PELK_VENDOR_MAKER, "Zelt", Pelk_RecordFraming::Avi, Pelk_PtzSupport::Complete,
      PELK_CAN_BE_ADDED | PELK_CAN_SYNC_TIME | PELK_CAN_CONFIGURE | PELK_CAN_UPGRADE | PELK_CAN_READ_LOG
          | PELK_CAN_DOWNLOAD_BY_TIME | PELK_CAN_TALK | PELK_CAN_USE_CLOUD_ID | PELK_CAN_CHANGE_ADDRESS
-         | PELK_CAN_REPORT_EVENTS | PELK_CAN_CAMERA_MENU | PELK_CAN_SEARCH_RECORDS},
+         | PELK_CAN_REPORT_EVENTS | PELK_CAN_CAMERA_MENU | PELK_CAN_SEARCH_RECORDS,
+     // Its decoders log in to their sources over the maker's protocol only.
+     1u << PELK_VENDOR_MAKER},
     // HCNetSDK's framing is the maker's; its layer here has no clock, PTZ or record search.
     {PELK_VENDOR_HCNET, "HK", Pelk_RecordFraming::Avi, Pelk_PtzSupport::None,
      PELK_CAN_BE_ADDED | PELK_CAN_REPORT_EVENTS},
@@ -112,6 +118,15 @@ constexpr bool Pelk_VendorCan(int code, Pelk_VendorAbility ability)
 {
     const Pelk_VendorAbilities* row = Pelk_VendorOf(code);
     return row && (row->abilities & ability) != 0;
+}
+
+// Whether a decoder of vendor `decoderVendor` can pull the stream of a device of vendor
+// `sourceVendor`; a code no row names can do neither.
+constexpr bool Pelk_DecoderPulls(int decoderVendor, int sourceVendor)
+{
+    const Pelk_VendorAbilities* row = Pelk_VendorOf(decoderVendor);
+    return row && Pelk_VendorOf(sourceVendor) && sourceVendor >= 0 && sourceVendor < 32
+           && (row->decoderSources & (1u << sourceVendor)) != 0;
 }
 
 // Bit n set for each vendor code n whose devices can be added.

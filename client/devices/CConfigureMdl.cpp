@@ -4,6 +4,7 @@
 #include "base/core/CHandedPart.h"
 #include "base/core/CComponentRegistry.h"
 #include "devices/ConfigIdTable.h"
+#include "devices/DecoderSources.h"
 #include "devices/CVarnelAdapter.h"
 #include "devices/DeviceRecords.h"
 #include "devices/DeviceSdkError.h"
@@ -111,12 +112,13 @@ void CConfigureMdl::Register()
     });
 }
 
-int CConfigureMdl::DigitalChannelAccess(int deviceId, void* block, bool write)
+int CConfigureMdl::DigitalChannelAccess(int deviceId, int channel, void* block, bool write)
 {
     QMutexLocker lock(&g_moduleMutex);
     if (!g_module)
         return static_cast<int>(PELK_ERR_NOT_SUPPORTED);
-    return write ? g_module->SetDigitalChannelConfig(deviceId, block) : g_module->GetDigitalChannelConfig(deviceId, block);
+    return write ? g_module->SetDigitalChannelConfig(deviceId, channel, block)
+                 : g_module->GetDigitalChannelConfig(deviceId, block);
 }
 
 std::size_t CConfigureMdl::AdapterCount()
@@ -415,10 +417,24 @@ int CConfigureMdl::GetDigitalChannelConfig(int deviceId, void* block)
     return result;
 }
 
-int CConfigureMdl::SetDigitalChannelConfig(int deviceId, const void* block)
+int CConfigureMdl::SetDigitalChannelConfig(int deviceId, int channel, const void* block)
 {
     if (!block)
         return -1;
+    // Every way a camera reaches a decoder's channel ends here: the TV wall's drops, and any
+    // caller of the export.
+    if (IDeviceRecords* records = CHandedPart<IDeviceRecords>::Get()) {
+        Pelk_DeviceInfo decoder;
+        if (records->GetDeviceInfo(deviceId, decoder)) {
+            const int refused = DecoderSources::RefusedSource(*static_cast<const DIGIT_CHANNEL_CONFIG_INFO*>(block),
+                                                              channel, decoder.Vendor, records->GetDevices());
+            if (refused > 0) {
+                qCInfo(lcConfigMdl) << "decoder" << deviceId << "channel" << channel
+                                    << "cannot pull the stream of device" << refused << ": its vendor is not the decoder's source";
+                return PELK_ERR_DECODER_SOURCE;
+            }
+        }
+    }
     const CVarnelAdapter* adapter = GetOrCreateAdapter(deviceId);
     const ConfigIdEntry* entry = FindConfigId(kDigitalChannelConfigId);
     return MapResult(entry->write(ConfigCall{adapter->DeviceId(), 0, 0}, static_cast<const unsigned char*>(block),

@@ -36,16 +36,19 @@ public:
     static void Register();
     // A digital-channel read or write on the running module, on the caller's thread (the
     // configure handle's synchronous exports run it); "not supported" while no module runs.
-    static int DigitalChannelAccess(int deviceId, void* block, bool write);
+    // `channel` is the digital channel a write is for (-1 every channel).
+    static int DigitalChannelAccess(int deviceId, int channel, void* block, bool write);
 
     int HandleRequest(const ModuleMessage& msg) override;
     int HandleNotification(const ModuleMessage& msg) override;
     int HandleReply(const ModuleMessage& reply, const ModuleMessage& request) override;
 
     // The digital-channel block (id 61) of the synchronous exports, on the caller's thread.
-    // -1 for a null block, else the mapped result of the configuration library.
+    // -1 for a null block, else the mapped result of the configuration library. A write whose
+    // channel (every channel for -1) would pull a camera the decoder's vendor cannot pull from
+    // is refused with PELK_ERR_DECODER_SOURCE before anything reaches the decoder.
     int GetDigitalChannelConfig(int deviceId, void* block);
-    int SetDigitalChannelConfig(int deviceId, const void* block);
+    int SetDigitalChannelConfig(int deviceId, int channel, const void* block);
 
     // Fills SubLogType, Status, DeviceName and Info of `record` from one entry of a device's
     // log. The three texts are read no further than their fields (24, 64 and 32 bytes); the

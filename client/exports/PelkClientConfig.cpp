@@ -76,9 +76,9 @@ PELK_API int Pelk_Client_GetDeviceConfig_V2(int device, int, int configId, void*
     return CConfigureHandle::GetInstance()->GetDigitalChannelConfig(device, configId, info);
 }
 
-PELK_API int Pelk_Client_SetDeviceConfig_V2(int device, int, int configId, void* info, int)
+PELK_API int Pelk_Client_SetDeviceConfig_V2(int device, int channel, int configId, void* info, int)
 {
-    return CConfigureHandle::GetInstance()->SetDigitalChannelConfig(device, configId, info);
+    return CConfigureHandle::GetInstance()->SetDigitalChannelConfig(device, channel, configId, info);
 }
 
 PELK_API int Pelk_Client_GetDeviceEncodeConfigBitRateValue(int device, int, void* encodeConfig, int channel, int stream,

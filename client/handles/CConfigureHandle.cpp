@@ -161,10 +161,10 @@ int CConfigureHandle::GetDigitalChannelConfig(int deviceId, int configId, void* 
         QMutexLocker lock(&slot.mutex);
         access = slot.access;
     }
-    return access ? access(deviceId, block, false) : PELK_ERR_NOT_SUPPORTED;
+    return access ? access(deviceId, -1, block, false) : PELK_ERR_NOT_SUPPORTED;
 }
 
-int CConfigureHandle::SetDigitalChannelConfig(int deviceId, int configId, const void* block)
+int CConfigureHandle::SetDigitalChannelConfig(int deviceId, int channel, int configId, const void* block)
 {
     if (!block || configId != kDigitalChannelConfigId)
         return PELK_ERR_INVALID_PARAM;
@@ -174,7 +174,7 @@ int CConfigureHandle::SetDigitalChannelConfig(int deviceId, int configId, const 
         QMutexLocker lock(&slot.mutex);
         access = slot.access;
     }
-    return access ? access(deviceId, const_cast<void*>(block), true) : PELK_ERR_NOT_SUPPORTED;
+    return access ? access(deviceId, channel, const_cast<void*>(block), true) : PELK_ERR_NOT_SUPPORTED;
 }
 
 CConfigureHandle* CConfigureHandle::GetInstance()

@@ -47,11 +47,12 @@ public:
     int GetChannelName(int deviceId, void* buffer);
     // The digital-channel block (configuration 61, 1239336 bytes) read or written on the
     // caller's thread. -1 for a null block or another configuration id; -25 when this build
-    // has no configure module; else the configuration library's result.
+    // has no configure module; PELK_ERR_DECODER_SOURCE for a write whose channel (-1 every
+    // channel) names a camera the decoder cannot pull; else the configuration library's result.
     int GetDigitalChannelConfig(int deviceId, int configId, void* block);
-    int SetDigitalChannelConfig(int deviceId, int configId, const void* block);
+    int SetDigitalChannelConfig(int deviceId, int channel, int configId, const void* block);
     // Runs a digital-channel read or write; the library installs the configure module's.
-    using DigitalChannelAccess = std::function<int(int deviceId, void* block, bool write)>;
+    using DigitalChannelAccess = std::function<int(int deviceId, int channel, void* block, bool write)>;
     static void SetDigitalChannelAccess(DigitalChannelAccess access);
     // kind: 0 or 2 normal upgrade, 1 the second upgrade kind (2 also marks a batch step).
     // A null path, or one longer than kMaxUpgradePath, is refused.

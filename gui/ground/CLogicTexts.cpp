@@ -1,12 +1,15 @@
 // The facade's texts and text helpers: what a result code, a refused open or upgrade, a refused
 // sound and a PTZ command that failed read as, and the IPv6 address texts.
 #include "ground/CLogicTexts.h"
+#include "ground/FieldText.h"
 #include "ground/PtzCommands.h"
+#include "ground/VendorProtocol.h"
 
 #include "PelkClient.h"
 
 #include <QByteArray>
 #include <QLatin1Char>
+#include <QStringList>
 
 #include <algorithm>
 #include <cctype>
@@ -77,6 +80,7 @@ QString CLogicTexts::getErrorText(int result)
     case PELK_ERR_STREAM_H263: return openFailureText(result);
     case PELK_ERR_NO_AUDIO_INPUT: return tr("No microphone found");
     case PELK_ERR_AUDIO_FORMAT: return tr("Audio format not supported");
+    case PELK_ERR_DECODER_SOURCE: return tr("The decoder cannot pull this camera's stream");
     // What the library makes of a device's own refusal: the device is busy or failed, or has
     // nothing left to serve the request with.
     case -10: return tr("The device could not carry out the request");
@@ -84,6 +88,27 @@ QString CLogicTexts::getErrorText(int result)
     case PELK_ERR_TOO_MANY_DEVICES: return tr("Success") + QLatin1Char(',') + tr("Take effect after reboot device");
     default: return tr("Unknown Error");
     }
+}
+
+QString CLogicTexts::decoderSourceText(const Pelk_DeviceInfo& decoder, const Pelk_DeviceInfo& camera)
+{
+    QStringList sources;
+    for (const Pelk_VendorAbilities& row : kPelkVendors)
+        if (Pelk_DecoderPulls(decoder.Vendor, row.code))
+            sources << VendorProtocol::name(row.code);
+    QString protocol = VendorProtocol::name(camera.Vendor);
+    if (protocol.isEmpty())
+        protocol = tr("unknown");
+    // By name alone, so that the notice stays one short line; the address where there is none.
+    const auto named = [](const Pelk_DeviceInfo& device) {
+        const QString name = FieldText::read(device.Name);
+        return name.isEmpty() ? FieldText::read(device.Address) : name;
+    };
+    if (sources.isEmpty())
+        return tr("Decoder %1 cannot show %2 (%3 protocol): it pulls from no device of the list.")
+            .arg(named(decoder), named(camera), protocol);
+    return tr("Decoder %1 cannot show %2 (%3 protocol): it pulls only from %4 devices.")
+        .arg(named(decoder), named(camera), protocol, sources.join(QStringLiteral(", ")));
 }
 
 QString CLogicTexts::getUpgradeErrorText(int result)

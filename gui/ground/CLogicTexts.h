@@ -4,6 +4,8 @@
 // callers).
 #pragma once
 
+#include "PelkClient.h"
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -54,6 +56,9 @@ public:
     // `videoOpenFailed`.
     static QString openFailureText(int result);
     static QString getUpgradeErrorText(int result);
+    // Why a camera was not given to a decoder (PELK_ERR_DECODER_SOURCE): the decoder, the
+    // camera and its protocol, and the protocols the decoder pulls streams from.
+    static QString decoderSourceText(const Pelk_DeviceInfo& decoder, const Pelk_DeviceInfo& camera);
     // What the operator reads when the sound of a device's channel was refused because its
     // audio format (a Pelk_AudioFormat) cannot be played: the format and what to set instead.
     static QString soundRefusalText(const QString& device, int channel, int format);

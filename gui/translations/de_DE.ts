@@ -3107,6 +3107,22 @@
         <translation>Falscher Benutzername oder falsches Passwort</translation>
     </message>
     <message>
+        <source>The decoder cannot pull this camera's stream</source>
+        <translation>Der Decoder kann den Stream dieser Kamera nicht abrufen</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>Decoder %1 cannot show %2 (%3 protocol): it pulls only from %4 devices.</source>
+        <translation>Decoder %1 kann %2 nicht zeigen (Protokoll %3): er ruft nur von %4-Geräten ab.</translation>
+    </message>
+    <message>
+        <source>Decoder %1 cannot show %2 (%3 protocol): it pulls from no device of the list.</source>
+        <translation>Decoder %1 kann %2 nicht zeigen (Protokoll %3): er ruft von keinem Gerät der Liste ab.</translation>
+    </message>
+    <message>
         <source>Device unreachable</source>
         <translation>Gerät nicht erreichbar</translation>
     </message>

@@ -8,6 +8,7 @@
 #include "liveview/QSubWidget.h"
 #include "widgets/CDialogTitle.h"
 #include "ground/ITvWallLogic.h"
+#include "ground/CLogicTexts.h"
 #include "ground/CSkin.h"
 #include "ground/FieldText.h"
 #include "tvwall/DecoderDragStream.h"
@@ -210,7 +211,20 @@ void CDecoderDisplayBox::onWorkerFinished()
     }
     for (int i = 0; i < outcome.assignments.size(); ++i) {
         const Assignment& done = outcome.assignments[i];
-        if (outcome.results.value(i) < 0) {
+        const int result = outcome.results.value(i);
+        if (result == PELK_ERR_DECODER_SOURCE) {
+            // The library refused the camera before the decoder was written: name both and why.
+            Pelk_DeviceInfo decoder;
+            Pelk_DeviceInfo camera;
+            if (m_logic && m_logic->getDeviceInfo(outcome.decoder, &decoder) == 1
+                && m_logic->getDeviceInfo(done.device, &camera) == 1) {
+                FancyMessageBox::showMessage(CLogicTexts::decoderSourceText(decoder, camera));
+            } else {
+                FancyMessageBox::showMessage(CLogicTexts::getErrorText(result));
+            }
+            continue;
+        }
+        if (result < 0) {
             FancyMessageBox::showMessage(tr("set channel failed"));
             continue;
         }
@@ -328,6 +342,7 @@ bool CDecoderDisplayBox::prepareAssignment(int index, int sourceDevice, int sour
     }
     out.window = index;
     out.channel = index - analog;
+    out.device = sourceDevice;
     out.source.userName = FieldText::read(source.UserName).toUtf8();
     out.source.password = FieldText::read(source.Password).toUtf8();
     out.source.address = FieldText::read(source.Address).toUtf8();

@@ -72,6 +72,7 @@ private:
     struct Assignment {
         int window = -1;
         int channel = -1;
+        int device = 0; // the source's device id
         DigitalChannelBlock::Source source;
     };
     struct Outcome {

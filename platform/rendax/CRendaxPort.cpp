@@ -90,6 +90,22 @@ constexpr size_t kQueueSeconds = 3;
 constexpr size_t kMaxQueue = 64 * 1024 * 1024;
 // Pictures the bit rate is measured over before it sizes the queue.
 constexpr uint32_t kRatePictures = 25;
+// A live stream with more pictures than this waiting is behind (a program or machine that
+// stood still, a burst after a stalled network) and skips to the newest key frame it holds.
+// A few pictures of slack absorb the usual jitter and a key frame that takes longer.
+constexpr size_t kLiveBacklogPictures = 8;
+
+// Whether a block begins with a picture's private header, and whether that is a key frame.
+// The maker's devices and the ONVIF streams hand over a frame a block.
+bool StartsWithPicture(const unsigned char* data, size_t size, bool* key = nullptr)
+{
+    if (size < kShortHeaderSize || data[0] != 0 || data[1] != 0 || data[2] != 1
+        || (data[3] != 0xFC && data[3] != 0xFD))
+        return false;
+    if (key)
+        *key = data[3] == 0xFC;
+    return true;
+}
 
 } // namespace
 
@@ -189,6 +205,7 @@ int CRendaxPort::Input(const unsigned char* data, size_t size)
             m_spareBlocks.pop_back();
         }
         block.bytes.assign(data, data + size);
+        block.picture = StartsWithPicture(data, size, &block.keyFrame);
         block.afterGap = m_gap;
         m_gap = false;
         m_queuedBytes += size;
@@ -206,8 +223,7 @@ void CRendaxPort::SizeQueue(const unsigned char* data, size_t size)
     // A block that begins with a picture's header counts the picture (the maker's devices and
     // the ONVIF streams hand over a frame a block); the key frames tell the rate.
     m_rateBytes += size;
-    if (size >= kShortHeaderSize && data[0] == 0 && data[1] == 0 && data[2] == 1
-        && (data[3] == 0xFC || data[3] == 0xFD)) {
+    if (StartsWithPicture(data, size)) {
         ++m_ratePictures;
         if (data[3] == 0xFC && data[5] > 0)
             m_rateFrames = data[5];
@@ -430,6 +446,7 @@ bool CRendaxPort::RunStep()
             std::lock_guard<std::mutex> relock(m_queueMutex);
             return HasWork();
         }
+        SkipLiveBacklog();
         block = std::move(m_queue.front());
         m_queue.pop_front();
         m_queuedBytes -= block.bytes.size();
@@ -471,6 +488,39 @@ bool CRendaxPort::RunStep()
     ++m_blocksDone;
     std::lock_guard<std::mutex> lock(m_queueMutex);
     return HasWork();
+}
+
+void CRendaxPort::SkipLiveBacklog()
+{
+    if (m_streamMode != RENDAX_STREAM_REALTIME || m_queue.size() <= kLiveBacklogPictures)
+        return;
+    size_t pictures = 0;
+    size_t newestKey = 0;
+    for (size_t i = 0; i < m_queue.size(); ++i) {
+        if (!m_queue[i].picture)
+            continue;
+        ++pictures;
+        if (m_queue[i].keyFrame)
+            newestKey = i;
+    }
+    // Without a later key frame the pictures queued are the only way to the present: they are
+    // decoded, and the next key frame that comes while still behind is jumped to.
+    if (pictures <= kLiveBacklogPictures || newestKey == 0)
+        return;
+    for (size_t i = 0; i < newestKey; ++i) {
+        Block& dropped = m_queue.front();
+        if (dropped.picture)
+            ++m_framesSkipped;
+        m_queuedBytes -= dropped.bytes.size();
+        if (m_spareBlocks.size() < kSpareBlocks) {
+            dropped.bytes.clear();
+            m_spareBlocks.push_back(std::move(dropped.bytes));
+        }
+        m_queue.pop_front();
+        ++m_blocksDone;
+    }
+    // What the splitter and the decoder hold belongs to the pictures skipped.
+    m_reset = true;
 }
 
 void CRendaxPort::OnViewReady(void* self)

@@ -75,6 +75,8 @@ private:
     struct Block {
         std::vector<unsigned char> bytes;
         bool afterGap = false;
+        bool picture = false;    // begins with a picture's header
+        bool keyFrame = false;   // ... of a key frame
     };
     // What the decode thread delivers to and how; copied under m_stateMutex.
     struct Delivery {
@@ -103,6 +105,10 @@ private:
     void ChooseThread(const unsigned char* data, size_t size);
     // Counts a block towards the stream's bit rate and sizes the queue by it; under m_queueMutex.
     void SizeQueue(const unsigned char* data, size_t size);
+    // A live stream behind by more than a few pictures drops what it queued before the newest
+    // key frame it holds, so the window shows now rather than what it missed; under
+    // m_queueMutex. A file-like stream keeps every picture.
+    void SkipLiveBacklog();
     void HandleFrame(const CFrameSplitter::Frame& frame);
     void HandleVideo(const CFrameSplitter::Frame& frame);
     void HandleAudio(const CFrameSplitter::Frame& frame);
@@ -166,7 +172,8 @@ private:
     bool m_soundOn = false;
     std::atomic<uint16_t> m_volume{0xFFFF};
     std::atomic<bool> m_render{true};
-    std::atomic<uint32_t> m_streamMode{RENDAX_STREAM_REALTIME};
+    // Every picture in order until the port is told its stream is live.
+    std::atomic<uint32_t> m_streamMode{RENDAX_STREAM_FILE};
     std::atomic<uint32_t> m_displayBuffers{1};
 
     // Held by a decode step while it draws or calls back; Stop takes it to wait

@@ -43,8 +43,9 @@ enum RendaxError {
     RENDAX_ERR_BAD_FILE = 10          // a file that is neither AVI nor a privately framed stream
 };
 
-// Stream modes (Rendax_SetStreamOpenMode): live data is decoded as soon as it arrives;
-// file-like data is decoded in order at the stream's pace.
+// Stream modes (Rendax_SetStreamOpenMode): live data is decoded as soon as it arrives, and a
+// port that has fallen behind by more than a few pictures skips to the newest key frame it
+// holds; file-like data, a port's mode until it is set, is decoded in order, every picture.
 enum RendaxStreamMode { RENDAX_STREAM_REALTIME = 0, RENDAX_STREAM_FILE = 1 };
 
 // Buffers emptied by Rendax_ResetBuffer.
@@ -94,7 +95,7 @@ typedef struct RendaxPortStats {
     uint32_t audioPlayed;      // audio frames handed to a sound device
     uint32_t picturesDrawn;    // pictures painted into the window
     uint32_t badFrames;        // garbage skipped, frames refused by the decoder
-    uint32_t framesSkipped;    // frames skipped while waiting for a key frame
+    uint32_t framesSkipped;    // frames skipped to reach a key frame (after a gap, or behind live)
     uint32_t paramSetsDropped; // H.264 parameter sets not decoded again: they repeated the last ones
 } RendaxPortStats;
 

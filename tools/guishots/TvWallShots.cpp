@@ -8,7 +8,12 @@
 #include "tvwall/CDecoderDisplayBox.h"
 #include "tvwall/CInputDialog.h"
 #include "tvwall/QTVWallScene.h"
+#include "liveview/CVideoFrame.h"
+#include "liveview/CVideoWidget.h"
+#include "liveview/CVideoWnd.h"
+#include "liveview/QSubWidget.h"
 #include "widgets/CModelManager.h"
+#include "widgets/FancyMessageBox.h"
 #include "widgets/CMyFilterTreeView.h"
 #include "widgets/ItemRoles.h"
 
@@ -17,12 +22,14 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QGraphicsView>
+#include <QHostAddress>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -83,6 +90,21 @@ void dropOnWall(CDecCofingPanel* window, int decoder, QPoint at)
     QApplication::sendEvent(viewport, &enter);
     QDropEvent drop(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
+}
+
+// The main window the start-up opened, with the decoder window as its tab, as the operator
+// opens it; null when there is none.
+COrvaneMainWidget* decoderTabOfMainWindow()
+{
+    COrvaneMainWidget* main = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<COrvaneMainWidget*>(widget); window && window->isVisible())
+            main = window;
+    if (!main)
+        return nullptr;
+    main->onSelectedFuction(CFuncWidgetManager::FuncDecoder);
+    CDecCofingPanel* window = decoderWindow();
+    return window && window->window() == main ? main : nullptr;
 }
 
 QWidget* shownWindow(CDecCofingPanel* window)
@@ -159,17 +181,11 @@ QWidget* showTvWallOutputBox()
 // stacking shows; offscreen, where nothing is stacked, the two windows are painted together.
 QWidget* showTvWallOutputBoxAfterClick()
 {
-    COrvaneMainWidget* main = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<COrvaneMainWidget*>(widget); window && window->isVisible())
-            main = window;
     const QList<int> ids = decoders();
-    if (!main || ids.isEmpty())
-        return nullptr;
     // The decoder window as the operator opens it: a tab of the main window.
-    main->onSelectedFuction(CFuncWidgetManager::FuncDecoder);
+    COrvaneMainWidget* main = ids.isEmpty() ? nullptr : decoderTabOfMainWindow();
     CDecCofingPanel* window = decoderWindow();
-    if (!window || window->window() != main)
+    if (!main || !window)
         return nullptr;
     CDecoderDisplayBox* box = openBox(window, ids[0]);
     if (!box)
@@ -205,6 +221,78 @@ QWidget* showTvWallOutputBoxAfterClick()
     together->setFixedSize(picture.deviceIndependentSize().toSize());
     together->show();
     return together;
+}
+
+// The HK camera of the refused drop, taken off the list again after its picture.
+static int g_refusedCamera = 0;
+
+// An HK camera dragged from the camera tree of the decoder window (a tab of the main window)
+// onto a digital window of the decoder's output box, which lies over the wall: the maker's
+// decoder cannot pull it, and the notice over the window says so.
+QWidget* showTvWallCameraRefused()
+{
+    const QList<int> ids = decoders();
+    COrvaneMainWidget* main = ids.isEmpty() ? nullptr : decoderTabOfMainWindow();
+    CDecCofingPanel* window = decoderWindow();
+    if (!main || !window)
+        return nullptr;
+    // The camera answers in the HK protocol on a port of its own.
+    quint16 hcPort = 0;
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress(QStringLiteral("127.0.0.63")), 0))
+            return nullptr;
+        hcPort = probe.serverPort();
+    }
+    // Owned by the application: the simulator ends with it.
+    auto* simulator = new QProcess(qApp);
+    quint16 port = 0;
+    if (!startDeviceSimulator(*simulator, port,
+                              {QStringLiteral("--device-type"), QStringLiteral("2"), QStringLiteral("--channels"),
+                               QStringLiteral("1"), QStringLiteral("--address"), QStringLiteral("127.0.0.63"),
+                               QStringLiteral("--hcnet-port"), QString::number(hcPort)}))
+        return nullptr;
+    const int camera = CGlobalLogic::instance()->addDevice(
+        0, 0, QStringLiteral("127.0.0.63"), hcPort, QString(), QStringLiteral("admin"), QStringLiteral("admin"),
+        QApplication::translate("guishots", "Gate camera"), PELK_VENDOR_HCNET, true);
+    g_refusedCamera = camera;
+    const bool inTree = camera > 0 && QTest::qWaitFor([camera] {
+        const QStandardItem* item = CModelManager::instance()->findDeviceItem(ModelNo::SourceTree, camera);
+        return item && item->data(ItemRole::TreeDeviceType).isValid();
+    }, kShotWaitMs);
+    CDecoderDisplayBox* box = inTree ? openBox(window, ids[0]) : nullptr;
+    if (!box || !box->isVisible())
+        return nullptr;
+    box->move(window->wallView()->mapToGlobal(QPoint(0, 0)));
+    // The operator drags from the camera tree: the main window is the one at work, and the
+    // notice stands over it.
+    main->activateWindow();
+    if (!QTest::qWaitForWindowActive(main, kShotWaitMs))
+        return nullptr;
+    QStandardItem* item = CModelManager::instance()->findDeviceItem(ModelNo::SourceTree, camera);
+    std::unique_ptr<QMimeData> mime(CModelManager::instance()->model(ModelNo::SourceTree)->mimeData({item->index()}));
+    CVideoWnd* windows = box->outputWindows();
+    // The first digital window: the decoder's first four are analog.
+    QWidget* surface = windows->wndWidget(windows->wndHandleAt(4))->renderArea()->videoFrame();
+    const QPoint at = surface->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &enter);
+    QDropEvent drop(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &drop);
+    box->waitForWorker();
+    FancyMessageBox* toast = FancyMessageBox::instance();
+    if (!toast || !QTest::qWaitFor([toast] { return toast->isVisible() && toast->opacity() > 0.99; }, kShotWaitMs))
+        return nullptr;
+    return main;
+}
+
+void putAwayTvWallCameraRefused()
+{
+    if (FancyMessageBox* toast = FancyMessageBox::instance())
+        toast->hide();
+    if (g_refusedCamera > 0 && CGlobalLogic::instance())
+        CGlobalLogic::instance()->removeDevice(g_refusedCamera);
+    g_refusedCamera = 0;
 }
 
 QWidget* showTvWallNameDialog()

@@ -1,6 +1,6 @@
 // The TV-wall pictures of guishots: the decoder window in each of its states with two simulated
 // decoders on the wall, a decoder's output box (alone, and over the main window after a click
-// there), the name dialog and the forms.
+// there, and with the notice of a camera the decoder cannot pull), the name dialog and the forms.
 #pragma once
 
 #include "tvwall/CDecoderFuncBar.h"
@@ -20,4 +20,7 @@ QWidget* showTvWallEditing();
 QWidget* showTvWallViewing();
 QWidget* showTvWallOutputBox();
 QWidget* showTvWallOutputBoxAfterClick();
+QWidget* showTvWallCameraRefused();
+// Hides the notice and takes the shot's camera off the list.
+void putAwayTvWallCameraRefused();
 QWidget* showTvWallNameDialog();

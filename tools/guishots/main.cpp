@@ -1841,6 +1841,7 @@ const Shot kShots[] = {
     {"tvwall-viewing", showTvWallViewing, false},
     {"tvwall-output-box", showTvWallOutputBox, false},
     {"tvwall-output-box-after-click", showTvWallOutputBoxAfterClick, false},
+    {"tvwall-camera-refused", showTvWallCameraRefused, false, Phase::LoggedIn, true, putAwayTvWallCameraRefused},
     {"tvwall-name-dialog", showTvWallNameDialog, true},
     {"tvwall-digital-channel-panel", [] { return shown(new CDigiChannelCfgPanel); }, true},
     {"tvwall-remote-channel-dialog", [] { return shown(new CRemoteChannelCfgPanel); }, true},

@@ -579,4 +579,133 @@ TEST_F(DecoderWindowWithDecoder, WallColoursFollowTheDecodersConnection)
     EXPECT_TRUE(waitUntil([&] { return item->color() == CDecoderItem::kConnectedColor; }, 60000)) << "back after the relogin";
 }
 
+
+// The decoder on the wall and a camera of every vendor in the list, each a simulated camera on
+// an address of its own answering in its vendor's protocol. The decoder pulls its sources in
+// the maker's protocol: only the maker's camera can be given to it; every other is refused,
+// with its protocol and the decoder named, before anything reaches the decoder.
+class DecoderWindowWithCameras : public DecoderWindowWithDecoder
+{
+protected:
+    struct Camera {
+        const char* name;
+        const char* address;
+        Pelk_VendorType vendor;
+        const char* portOption; // the simulator's port of that vendor; none for the maker's
+    };
+    static constexpr Camera kCameras[] = {
+        {"ZeltCam", "127.0.0.52", PELK_VENDOR_MAKER, nullptr},
+        {"HcCam", "127.0.0.53", PELK_VENDOR_HCNET, "--hcnet-port"},
+        {"DhCam", "127.0.0.54", PELK_VENDOR_DHNET, "--dhnet-port"},
+        {"OnvifCam", "127.0.0.55", PELK_VENDOR_ONVIF, "--onvif-port"},
+    };
+    static void SetUpTestSuite()
+    {
+        DecoderWindowWithDecoder::SetUpTestSuite();
+        if (!CDeviceSimulator::Built())
+            return;
+        for (const Camera& camera : kCameras) {
+            s_cameraSims.push_back(std::make_unique<CDeviceSimulator>());
+            CDeviceSimulator::Options options = simOptions(camera.address, 2, 1, 0);
+            if (camera.portOption)
+                options.portOptions = {QString::fromLatin1(camera.portOption)};
+            ASSERT_TRUE(s_cameraSims.back()->Start(options)) << s_cameraSims.back()->Output().toStdString();
+            s_cameraPorts.push_back(camera.portOption ? s_cameraSims.back()->OptionPort(QString::fromLatin1(camera.portOption))
+                                                      : s_cameraSims.back()->Port());
+            s_cameras.push_back(addDevice(QString::fromLatin1(camera.name), camera.address, s_cameraPorts.back(), true,
+                                          camera.vendor));
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        for (int id : s_cameras)
+            if (id > 0)
+                CGlobalLogic::instance()->removeDevice(id);
+        s_cameras.clear();
+        s_cameraPorts.clear();
+        s_cameraSims.clear();
+        DecoderWindowWithDecoder::TearDownTestSuite();
+    }
+    // What the camera tree drags for a device's row.
+    QMimeData* cameraDrag(int device) const
+    {
+        QAbstractItemModel* model = m_window->cameraTree()->model();
+        std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) -> QModelIndex {
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                const QModelIndex index = model->index(row, 0, parent);
+                if (index.data(ItemRole::Kind).toInt() == NodeKind::Device && index.data(ItemRole::Id).toInt() == device)
+                    return index;
+                if (const QModelIndex below = find(index); below.isValid())
+                    return below;
+            }
+            return {};
+        };
+        const QModelIndex index = find(QModelIndex());
+        return index.isValid() ? model->mimeData({index}) : nullptr;
+    }
+    int writes() const { return s_sim->Control(QStringLiteral("config writes 31061")).mid(3).toInt(); }
+    // The decoder's own list of the sources it pulls.
+    QString pulls() const { return s_sim->Control(QStringLiteral("decoder")); }
+
+    static inline std::vector<std::unique_ptr<CDeviceSimulator>> s_cameraSims;
+    static inline std::vector<int> s_cameraPorts;
+    static inline std::vector<int> s_cameras;
+};
+
+TEST_F(DecoderWindowWithCameras, OnlyCamerasTheDecoderCanPullAreAssignedTheOthersAreRefusedWithTheReason)
+{
+    ASSERT_EQ(s_cameras.size(), std::size(kCameras));
+    for (int id : s_cameras)
+        ASSERT_GT(id, 0);
+    ASSERT_EQ(s_sim->Control(QStringLiteral("config reset")), QStringLiteral("ok"));
+    // The operator puts the decoder on the wall and opens its output windows with a double click.
+    dropDecoder(QPoint(200, 150));
+    QTest::mouseDClick(m_window->wallView()->viewport(), Qt::LeftButton, Qt::NoModifier, onItem());
+    CDecoderDisplayBox* box = m_window->displayBox();
+    ASSERT_NE(box, nullptr);
+    box->waitForWorker();
+    ASSERT_TRUE(box->isVisible());
+    ASSERT_EQ(box->decoder(), s_decoder);
+    const int writesBefore = writes();
+
+    struct Case {
+        int camera; // in kCameras
+        bool accepted;
+        QString refusal;
+    } cases[] = {
+        {0, true, QString()},
+        {1, false, "Decoder Wall Decoder cannot show HcCam (HK protocol): it pulls only from Zelt devices."},
+        {2, false, "Decoder Wall Decoder cannot show DhCam (DH protocol): it pulls only from Zelt devices."},
+        {3, false, "Decoder Wall Decoder cannot show OnvifCam (Onvif protocol): it pulls only from Zelt devices."},
+    };
+    int accepted = 0;
+    for (const Case& c : cases) {
+        const Camera& camera = kCameras[c.camera];
+        SCOPED_TRACE(camera.name);
+        // Each onto a digital channel of its own (the decoder's first four windows are analog).
+        const int window = 4 + c.camera;
+        const QString labelBefore = box->windowLabel(window);
+        clearToast();
+        QMimeData* mime = cameraDrag(s_cameras[static_cast<size_t>(c.camera)]);
+        ASSERT_NE(mime, nullptr);
+        ASSERT_TRUE(dropOnOutputWindow(box, window, mime));
+        if (c.accepted) {
+            ++accepted;
+            EXPECT_TRUE(lastToast().isEmpty()) << lastToast().toStdString();
+            EXPECT_EQ(box->windowLabel(window).toStdString(), camera.name);
+        } else {
+            EXPECT_EQ(lastToast().toStdString(), c.refusal.toStdString());
+            EXPECT_EQ(box->windowLabel(window).toStdString(), labelBefore.toStdString()) << "nothing shown as assigned";
+        }
+        EXPECT_EQ(writes(), writesBefore + accepted) << "a refused camera is never written to the decoder";
+    }
+
+    // The decoder pulls the maker's camera and nothing else: no login at another vendor's port.
+    const QString makers = QStringLiteral("127.0.0.52:%1 0 login=1 frames=").arg(s_cameraPorts[0]);
+    EXPECT_TRUE(waitUntil([&] { return pulls().contains(makers); }, kBudgetMs)) << pulls().toStdString();
+    for (size_t i = 1; i < std::size(kCameras); ++i)
+        EXPECT_FALSE(pulls().contains(QStringLiteral("%1:").arg(QString::fromLatin1(kCameras[i].address))))
+            << pulls().toStdString();
+}
+
 } // namespace

@@ -115,21 +115,7 @@ protected:
         return mime;
     }
     // Drags onto output window `index` the way a drag from the tree arrives: enter, move, drop.
-    bool dropOnWindow(int index, QMimeData* mime)
-    {
-        std::unique_ptr<QMimeData> owned(mime);
-        CVideoWnd* windows = m_box->outputWindows();
-        QWidget* surface = windows->wndWidget(windows->wndHandleAt(index))->renderArea()->videoFrame();
-        const QPoint at = surface->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(surface, &enter);
-        if (!enter.isAccepted())
-            return false;
-        QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(surface, &drop);
-        m_box->waitForWorker();
-        return true;
-    }
+    bool dropOnWindow(int index, QMimeData* mime) { return dropOnOutputWindow(m_box.get(), index, mime); }
     int writes() const
     {
         return s_decoderSim->Control(QStringLiteral("config writes %1").arg(kDigitalChannelCommand)).mid(3).toInt();

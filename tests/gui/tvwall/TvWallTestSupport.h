@@ -9,11 +9,18 @@
 #include "CDeviceSimulator.h"
 #include "WaitUntil.h"
 
+#include "liveview/CVideoFrame.h"
+#include "liveview/CVideoWidget.h"
+#include "liveview/CVideoWnd.h"
+#include "liveview/QSubWidget.h"
+#include "tvwall/CDecoderDisplayBox.h"
 #include "widgets/CModelManager.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPointer>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -38,11 +45,12 @@ inline CDeviceSimulator::Options simOptions(const char* address, int deviceType,
 }
 
 // Adds a device through the facade and waits until it is connected and in the trees.
-inline int addDevice(const QString& name, const char* address, int port, bool waitConnected = true)
+inline int addDevice(const QString& name, const char* address, int port, bool waitConnected = true,
+                     int vendor = PELK_VENDOR_MAKER)
 {
     CGlobalLogic* facade = CGlobalLogic::instance();
     const int id = facade->addDevice(0, 0, QString::fromLatin1(address), port, QString(), QStringLiteral("admin"),
-                                     QStringLiteral("admin"), name, 0, true);
+                                     QStringLiteral("admin"), name, vendor, true);
     if (id <= 0 || !waitConnected)
         return id;
     const bool ready = waitUntil(
@@ -56,6 +64,24 @@ inline int addDevice(const QString& name, const char* address, int port, bool wa
         },
         kBudgetMs);
     return ready ? id : -1;
+}
+
+// Drags onto output window `index` of the box the way a drag from a tree arrives: enter, then
+// the drop, whose assignment is waited for. False when the window did not take the drag.
+inline bool dropOnOutputWindow(CDecoderDisplayBox* box, int index, QMimeData* mime)
+{
+    std::unique_ptr<QMimeData> owned(mime);
+    CVideoWnd* windows = box->outputWindows();
+    QWidget* surface = windows->wndWidget(windows->wndHandleAt(index))->renderArea()->videoFrame();
+    const QPoint at = surface->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &drop);
+    box->waitForWorker();
+    return true;
 }
 
 inline QString lastToast() { return FancyMessageBox::instance() ? FancyMessageBox::instance()->text() : QString(); }

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <filesystem>
 #include <functional>
@@ -261,6 +263,122 @@ TEST(RendaxPort, AfterADropWaitsForTheNextKeyFrame)
     ASSERT_TRUE(Feed(open.Port(), stream.frames[next % stream.frames.size()]));
     ASSERT_TRUE(Feed(open.Port(), stream.frames[(next + 1) % stream.frames.size()]));
     EXPECT_TRUE(WaitFor([&] { return Stats(open.Port()).videoFrames == queued + 2; }));
+}
+
+namespace {
+
+// Holds the decode thread in the port's first picture until let go, as a program or a machine
+// that stands still does, and notes the key-frame time of every picture decoded.
+struct FrozenDecoder {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool frozen = true;
+    std::vector<uint32_t> stamps;
+
+    static void OnDecode(int, const char*, int32_t, const RendaxFrameInfo* info, void* user)
+    {
+        auto* self = static_cast<FrozenDecoder*>(user);
+        std::unique_lock<std::mutex> lock(self->mutex);
+        self->stamps.push_back(info->stamp);
+        self->changed.notify_all();
+        self->changed.wait(lock, [self] { return !self->frozen; });
+    }
+    bool WaitForFirst()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(60), [this] { return !stamps.empty(); });
+    }
+    void Thaw()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        frozen = false;
+        changed.notify_all();
+    }
+    std::vector<uint32_t> Stamps()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return stamps;
+    }
+};
+
+// The first group of pictures of `stream` (a key frame and what follows up to the next),
+// its key frame dated `stamp`.
+std::vector<Bytes> GroupDated(const TestStream& stream, uint32_t stamp)
+{
+    std::vector<Bytes> group;
+    for (size_t i = 0; i < stream.frames.size() && (i == 0 || !stream.key[i]); ++i) {
+        const Bytes& frame = stream.frames[i];
+        if (!stream.key[i]) {
+            group.push_back(frame);
+            continue;
+        }
+        quoril::wire::FrameInfo info;
+        EXPECT_TRUE(quoril::wire::ParseFrameHeader(frame.data(), frame.size(), info));
+        Bytes dated;
+        quoril::wire::AppendKeyFrameHeader(dated, info.frameRate, info.width, info.height, stamp,
+                                           static_cast<uint32_t>(frame.size() - info.headerSize),
+                                           static_cast<quoril::wire::FrameCodec>(info.codec));
+        dated.insert(dated.end(), frame.begin() + static_cast<std::ptrdiff_t>(info.headerSize), frame.end());
+        group.push_back(std::move(dated));
+    }
+    return group;
+}
+
+} // namespace
+
+// A live window whose decoding stood still while its camera went on sending shows the present
+// within a few pictures once it goes on, not the seconds it missed one after the other; a
+// stream played from a recording keeps every picture, in order.
+TEST(RendaxPort, ALiveStreamBehindSkipsToTheNewestKeyFrameAFileKeepsEveryPicture)
+{
+    constexpr uint32_t kGroups = 8;
+    const TestStream& stream = EncodedStream(false, 176, 144, 50, 10);
+    struct Case {
+        const char* what;
+        uint32_t mode;
+        bool live;
+    } cases[] = {
+        {"live", RENDAX_STREAM_REALTIME, true},
+        {"recording", RENDAX_STREAM_FILE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenPort open(13);
+        FrozenDecoder decoder;
+        ASSERT_EQ(Rendax_SetStreamOpenMode(open.Port(), c.mode), 1);
+        ASSERT_EQ(Rendax_SetDecodeCallback(open.Port(), RENDAX_DECODE_VIDEO, &FrozenDecoder::OnDecode, &decoder), 1);
+        ASSERT_EQ(Rendax_Play(open.Port(), 0), 1);
+        uint32_t fed = 0;
+        for (uint32_t group = 1; group <= kGroups; ++group) {
+            for (const Bytes& frame : GroupDated(stream, group)) {
+                ASSERT_TRUE(Feed(open.Port(), frame));
+                ++fed;
+                // Everything after the first picture arrives while the decoder stands still.
+                if (fed == 1) {
+                    ASSERT_TRUE(decoder.WaitForFirst());
+                }
+            }
+        }
+        decoder.Thaw();
+        ASSERT_TRUE(WaitFor([&] { return Stats(open.Port()).blocksDone == fed; }));
+
+        const std::vector<uint32_t> stamps = decoder.Stamps();
+        ASSERT_FALSE(stamps.empty());
+        const size_t groupSize = GroupDated(stream, 0).size();
+        if (c.live) {
+            // After the one picture decoded before the freeze: the newest group at once.
+            ASSERT_GE(stamps.size(), 2u);
+            EXPECT_EQ(stamps[1], kGroups);
+            EXPECT_EQ(stamps.size(), 1 + groupSize);
+            EXPECT_EQ(Stats(open.Port()).framesSkipped, fed - 1 - groupSize);
+        } else {
+            ASSERT_EQ(stamps.size(), fed);
+            for (size_t i = 0; i < stamps.size(); ++i)
+                EXPECT_EQ(stamps[i], 1 + i / groupSize) << "picture " << i;
+            EXPECT_EQ(Stats(open.Port()).framesSkipped, 0u);
+        }
+        EXPECT_EQ(Stats(open.Port()).badFrames, 0u);
+    }
 }
 
 class RendaxCodecs : public ::testing::TestWithParam<bool> {};
