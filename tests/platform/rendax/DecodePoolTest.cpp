@@ -17,7 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -142,7 +144,7 @@ class NotingJob : public CDecodePool::Job {
 public:
     using Job::Job;
     std::mutex mutex;
-    std::vector<std::thread::id> threads;
+    std::vector<pid_t> threads;   // kernel thread ids: a new thread never takes an old one's at once
     std::vector<int> nices;
     size_t Steps()
     {
@@ -160,7 +162,7 @@ protected:
     bool RunStep() override
     {
         std::lock_guard<std::mutex> lock(mutex);
-        threads.push_back(std::this_thread::get_id());
+        threads.push_back(gettid());
         nices.push_back(ThreadNice());
         return false;
     }
@@ -181,7 +183,7 @@ TEST(DecodePool, LightStreamsSpreadEvenlyOverEverySharedThread)
     }
     for (const auto& job : jobs)
         pool.Schedule(job.get());
-    std::map<std::thread::id, int> perThread;
+    std::map<pid_t, int> perThread;
     for (const auto& job : jobs) {
         ASSERT_TRUE(job->WaitForSteps(1));
         ++perThread[job->threads.front()];
@@ -191,7 +193,7 @@ TEST(DecodePool, LightStreamsSpreadEvenlyOverEverySharedThread)
         EXPECT_EQ(streams, 2);
 
     // A stream closed leaves room that the next one takes, not a pile on the first thread.
-    const std::thread::id freed = jobs.front()->threads.front();
+    const pid_t freed = jobs.front()->threads.front();
     pool.Cancel(jobs.front().get());
     NotingJob next(kGroup + 32 + 2 * static_cast<unsigned>(lanes));
     pool.Attach(&next);
@@ -238,6 +240,79 @@ TEST(DecodePool, DecodeThreadsRunNicerOnlyWhileWindowsOpen)
     pool.Cancel(&job);
     EXPECT_GT(job.nices[1], normal);
     EXPECT_EQ(job.nices, (std::vector<int>{normal, job.nices[1], normal, normal}));
+}
+
+// Takes from the calling thread (and the threads it starts) the right to raise a thread's
+// priority again, as an operator's program runs without it; false when it cannot be taken.
+bool DropTheRightToRaisePriority()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    const unsigned word = CAP_SYS_NICE / 32;
+    const unsigned bit = 1u << (CAP_SYS_NICE % 32);
+    data[word].effective &= ~bit;
+    data[word].permitted &= ~bit;
+    data[word].inheritable &= ~bit;
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+// True when a thread started by the calling one, once nicer, may not come back.
+bool CannotComeBack()
+{
+    bool refused = false;
+    std::thread probe([&] {
+        const int nice = ThreadNice();
+        if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice + 1) == 0)
+            refused = setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice) != 0;
+    });
+    probe.join();
+    return refused;
+}
+
+TEST(DecodePool, ADecodeThreadThatMayNotComeBackToItsPriorityIsReplacedOnceIdle)
+{
+    CDecodePool& pool = CDecodePool::Instance();
+    // The threads left without jobs by the other tests have ended: the job's thread is
+    // started below, by a thread without the right.
+    pool.WaitForIdleThreads();
+    bool skipped = false;
+    std::vector<int> nices;
+    std::vector<pid_t> threads;
+    int normal = 0;
+    std::thread operatorLike([&] {
+        if (!DropTheRightToRaisePriority() || !CannotComeBack()) {
+            skipped = true;
+            return;
+        }
+        normal = ThreadNice();
+        NotingJob job(kGroup + 24);
+        pool.Attach(&job);
+        pool.BeginOpening(&job);
+        pool.Schedule(&job);
+        ASSERT_TRUE(job.WaitForSteps(1));
+        // The window plays: the thread may not raise itself again, so it ends once idle...
+        pool.EndOpening(&job);
+        pool.Schedule(&job);
+        ASSERT_TRUE(job.WaitForSteps(2));
+        // ...and the next step runs on a new one, at the priority of every other program.
+        pool.Schedule(&job);
+        ASSERT_TRUE(job.WaitForSteps(3));
+        pool.Cancel(&job);
+        nices = job.nices;
+        threads = job.threads;
+    });
+    // Its thread, without the right, is gone before the next test's jobs could run on it.
+    pool.WaitForIdleThreads();
+    operatorLike.join();
+    if (skipped)
+        GTEST_SKIP() << "this process cannot run a thread without the right to raise priority";
+    ASSERT_EQ(nices.size(), 3u);
+    EXPECT_GT(nices[0], normal);
+    EXPECT_EQ(nices[2], normal);
+    EXPECT_EQ(threads[0], threads[1]);
+    EXPECT_NE(threads[2], threads[0]);
 }
 
 } // namespace
