@@ -62,12 +62,13 @@ public:
         Job* m_nextReady = nullptr;   // behind this one on its thread's ready list
     };
 
-    // Streams of up to D1 size that may share a thread: several streams' frames arrive
+    // Streams of up to D1 size share the threads kept for them: several streams' frames arrive
     // together, and on one thread a burst wakes it once instead of once per window, while the
     // light streams decode one after another with the decoder's code and tables still in that
-    // processor's caches. Heavy streams keep a thread each. At most this many share a thread...
+    // processor's caches. Heavy streams keep a thread each. This many of them load a thread as
+    // much as...
     static constexpr unsigned kNeighbours = 4;
-    // ...or this many very light streams (a quarter of the pixels each): as many pixels.
+    // ...this many very light streams (a quarter of the pixels each).
     static constexpr unsigned kLightNeighbours = 16;
     // Longest a port counts as opening (BeginOpening): a stream that never brings a picture
     // must not keep every decode thread below the other programs.
@@ -92,7 +93,7 @@ public:
     // The threads light streams are spread over: one per processor, but for the GUI thread's.
     size_t SharedLanes() const { return m_sharedLanes; }
     // The job's window opens: until EndOpening (or kOpeningMs) the decode threads run nicer
-    // than the programs beside them. Again after an EndOpening counts again.
+    // than the programs beside them. A job counts once however often it begins.
     void BeginOpening(Job* job);
     // Its window shows its first picture, or it stopped; when no window opens any more, the
     // decode threads are back at the priority of every other program.
@@ -143,7 +144,7 @@ private:
         std::thread thread;                 // joined before the next one starts
         ReadyList ready;
         size_t jobs = 0;   // attached and not cancelled
-        unsigned shared = 0;   // the weights of the jobs that joined it; the placement mutex guards it
+        unsigned shared = 0;   // the weights of the jobs that joined it (placement mutex)
         bool started = false;
         bool sleeping = false;
         bool signalled = false;   // woken, not yet running
@@ -174,7 +175,8 @@ private:
 
     std::vector<std::unique_ptr<Lane>> m_lanes;
     size_t m_sharedLanes = 1;
-    std::mutex m_placeMutex;   // where shared jobs go; taken before any lane's mutex
+    // Where shared jobs go; never taken while a lane's mutex is held, nor held while one is taken.
+    std::mutex m_placeMutex;
     std::atomic<int> m_opening{0};              // jobs between BeginOpening and EndOpening
     std::atomic<int64_t> m_openingSinceNs{0};   // steady clock of the last BeginOpening
 };
