@@ -86,14 +86,18 @@ void CDecodePool::BeginOpening(Job* job)
 
 void CDecodePool::EndOpening(Job* job)
 {
-    if (job->m_opening.exchange(false))
-        --m_opening;
+    if (!job->m_opening.exchange(false))
+        return;
+    m_openedNs = SteadyNs();
+    --m_opening;
 }
 
 bool CDecodePool::WindowsOpening() const
 {
-    return m_opening.load() > 0
-        && SteadyNs() - m_openingSinceNs.load() < int64_t{kOpeningMs} * 1000 * 1000;
+    const int64_t now = SteadyNs();
+    if (now - m_openedNs.load() < int64_t{kSettleMs} * 1000 * 1000)
+        return true;
+    return m_opening.load() > 0 && now - m_openingSinceNs.load() < int64_t{kOpeningMs} * 1000 * 1000;
 }
 
 void CDecodePool::FitPriority()

@@ -73,6 +73,9 @@ public:
     // Longest a port counts as opening (BeginOpening): a stream that never brings a picture
     // must not keep every decode thread below the other programs.
     static constexpr int kOpeningMs = 3000;
+    // And for this long after a window opened: the GUI thread still shows the page (the tiles'
+    // states, their first paints through the window system) once its pictures come.
+    static constexpr int kSettleMs = 1000;
 
     // Created at first use and kept for the life of the process: ports closed while it ends
     // still find it.
@@ -179,6 +182,7 @@ private:
     std::mutex m_placeMutex;
     std::atomic<int> m_opening{0};              // jobs between BeginOpening and EndOpening
     std::atomic<int64_t> m_openingSinceNs{0};   // steady clock of the last BeginOpening
+    std::atomic<int64_t> m_openedNs{INT64_MIN / 2};   // and of the last EndOpening that counted
 };
 
 #endif

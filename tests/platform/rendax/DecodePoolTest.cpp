@@ -206,13 +206,21 @@ TEST(DecodePool, LightStreamsSpreadEvenlyOverEverySharedThread)
         pool.Cancel(job.get());
 }
 
+// Waits until no window opens any more (nor has just opened).
+bool WaitUntilNoWindowOpens(CDecodePool& pool)
+{
+    for (int i = 0; i < 10000 && pool.WindowsOpening(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return !pool.WindowsOpening();
+}
+
 TEST(DecodePool, DecodeThreadsRunNicerOnlyWhileWindowsOpen)
 {
     CDecodePool& pool = CDecodePool::Instance();
     const int normal = ThreadNice();
     NotingJob job(kGroup + 16);
     pool.Attach(&job);
-    ASSERT_FALSE(pool.WindowsOpening());
+    ASSERT_TRUE(WaitUntilNoWindowOpens(pool));
 
     // Steady play: the decode thread runs as every other program does.
     pool.Schedule(&job);
@@ -223,7 +231,7 @@ TEST(DecodePool, DecodeThreadsRunNicerOnlyWhileWindowsOpen)
     pool.Schedule(&job);
     ASSERT_TRUE(job.WaitForSteps(2));
     pool.EndOpening(&job);
-    EXPECT_FALSE(pool.WindowsOpening());
+    ASSERT_TRUE(WaitUntilNoWindowOpens(pool));
     pool.Schedule(&job);
     ASSERT_TRUE(job.WaitForSteps(3));
     // Ended twice counts once: another port opening keeps the threads nicer.
@@ -234,7 +242,7 @@ TEST(DecodePool, DecodeThreadsRunNicerOnlyWhileWindowsOpen)
     EXPECT_TRUE(pool.WindowsOpening());
     // A port closed while its window opens ends its opening with it.
     pool.Cancel(&other);
-    EXPECT_FALSE(pool.WindowsOpening());
+    ASSERT_TRUE(WaitUntilNoWindowOpens(pool));
     pool.Schedule(&job);
     ASSERT_TRUE(job.WaitForSteps(4));
     pool.Cancel(&job);
@@ -294,6 +302,7 @@ TEST(DecodePool, ADecodeThreadThatMayNotComeBackToItsPriorityIsReplacedOnceIdle)
         ASSERT_TRUE(job.WaitForSteps(1));
         // The window plays: the thread may not raise itself again, so it ends once idle...
         pool.EndOpening(&job);
+        ASSERT_TRUE(WaitUntilNoWindowOpens(pool));
         pool.Schedule(&job);
         ASSERT_TRUE(job.WaitForSteps(2));
         // ...and the next step runs on a new one, at the priority of every other program.

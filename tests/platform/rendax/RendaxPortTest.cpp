@@ -732,7 +732,7 @@ TEST(RendaxPort, AWindowWithoutApplicationDecodesWithoutDrawing)
     EXPECT_EQ(Stats(open.Port()).picturesDrawn, 0u);
 }
 
-TEST(RendaxPort, DecodesNicerThanTheOpenerOnlyUntilItsFirstPictureIsShown)
+TEST(RendaxPort, DecodesNicerThanTheOpenerOnlyWhileItsWindowOpens)
 {
     // A wall of ports starting together must leave the opening (GUI) thread its turns; once
     // the pictures play, the decoder runs as every other program does, or it drops pictures
@@ -770,13 +770,19 @@ TEST(RendaxPort, DecodesNicerThanTheOpenerOnlyUntilItsFirstPictureIsShown)
             decoder.nices.clear();
         }
         ASSERT_EQ(Rendax_Play(open.Port(), 0), 1);
-        for (int i = 0; i < 3; ++i)
-            ASSERT_TRUE(Feed(open.Port(), stream.frames[static_cast<size_t>(i)]));
-        ASSERT_TRUE(WaitFor([&] { return decoder.Nices().size() == 3; }));
-        const std::vector<int> nices = decoder.Nices();
-        EXPECT_GT(nices[0], opener);
-        EXPECT_EQ(nices[1], opener);
-        EXPECT_EQ(nices[2], opener);
+        ASSERT_TRUE(Feed(open.Port(), stream.frames[0]));
+        ASSERT_TRUE(WaitFor([&] { return decoder.Nices().size() == 1; }));
+        EXPECT_GT(decoder.Nices()[0], opener);
+        // The picture is shown: a moment later the pictures that follow decode at the
+        // opener's priority.
+        size_t fed = 1;
+        ASSERT_TRUE(WaitFor([&] {
+            const std::vector<int> nices = decoder.Nices();
+            // One picture at a time, the stream fed again from its key frame once through.
+            if (nices.size() == fed)
+                Feed(open.Port(), stream.frames[fed++ % stream.frames.size()]);
+            return nices.back() == opener;
+        }));
         ASSERT_EQ(Rendax_Stop(open.Port()), 1);
     }
 }
