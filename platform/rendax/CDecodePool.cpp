@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <thread>
 #include <utility>
 
@@ -13,10 +14,10 @@
 
 namespace {
 
-// How much nicer than the thread that starts it a decode thread runs. A wall of 64 ports
-// starting together (each allocating its decoder and scaling its first pictures) would otherwise
-// take the GUI thread's turn again and again while it shows the tiles, for hundreds of
-// milliseconds; a decoder that runs a little late only drops a picture.
+// How much nicer than the thread that starts it a decode thread runs while windows open. A wall
+// of 64 ports starting together (each allocating its decoder and scaling its first pictures)
+// would otherwise take the GUI thread's turn again and again while it shows the tiles, for
+// hundreds of milliseconds.
 constexpr int kDecodeNiceSteps = 10;
 
 // Enough threads for the streams a machine can decode at all; more would only wake more of
@@ -29,15 +30,22 @@ thread_local const CDecodePool::Job* t_runningJob = nullptr;
 // counted yet, at the end of the step that put it off).
 thread_local void (*t_deferred)() = nullptr;
 thread_local int t_deferredSteps = -1;
+// The decode thread's nice value as it started, whether it runs nicer now, and whether it
+// ends once idle because it could not come back (see FitPriority).
+thread_local int t_baseNice = 0;
+thread_local bool t_lowered = false;
+thread_local bool t_retire = false;
 
-// The calling thread only (Linux keeps a nice value per thread); a refusal leaves it as it was.
-void LowerDecodeThreadPriority(int steps)
+int64_t SteadyNs()
 {
-    const id_t self = static_cast<id_t>(gettid());
-    errno = 0;
-    const int now = getpriority(PRIO_PROCESS, self);
-    if (errno == 0)
-        setpriority(PRIO_PROCESS, self, std::min(now + steps, 19));
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The calling thread only (Linux keeps a nice value per thread); true when it was taken.
+bool SetThreadNice(int nice)
+{
+    return setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), std::clamp(nice, -20, 19)) == 0;
 }
 
 } // namespace
@@ -54,6 +62,62 @@ CDecodePool::CDecodePool(size_t threads)
 {
     for (size_t i = 0; i < threads; ++i)
         m_lanes.push_back(std::make_unique<Lane>());
+    // One processor is the GUI thread's, which paints what the others decode.
+    const size_t processors = std::thread::hardware_concurrency();
+    m_sharedLanes = std::clamp<size_t>(processors > 1 ? processors - 1 : 1, 1, m_lanes.size());
+}
+
+size_t CDecodePool::LightestSharedLane() const
+{
+    size_t lightest = 0;
+    for (size_t i = 1; i < m_sharedLanes; ++i) {
+        if (m_lanes[i]->shared < m_lanes[lightest]->shared)
+            lightest = i;
+    }
+    return lightest;
+}
+
+void CDecodePool::BeginOpening(Job* job)
+{
+    m_openingSinceNs = SteadyNs();
+    if (!job->m_opening.exchange(true))
+        ++m_opening;
+}
+
+void CDecodePool::EndOpening(Job* job)
+{
+    if (!job->m_opening.exchange(false))
+        return;
+    m_openedNs = SteadyNs();
+    --m_opening;
+}
+
+bool CDecodePool::WindowsOpening() const
+{
+    const int64_t now = SteadyNs();
+    if (now - m_openedNs.load() < int64_t{kSettleMs} * 1000 * 1000)
+        return true;
+    return m_opening.load() > 0 && now - m_openingSinceNs.load() < int64_t{kOpeningMs} * 1000 * 1000;
+}
+
+void CDecodePool::FitPriority()
+{
+    const bool lower = Instance().WindowsOpening();
+    if (lower == t_lowered) {
+        t_retire = false;
+        return;
+    }
+    if (lower) {
+        t_lowered = SetThreadNice(t_baseNice + kDecodeNiceSteps);
+        return;
+    }
+    // A process may not raise a thread of its own again without the right to (as an operator's
+    // program runs): the thread then ends once it is idle, and the next step of its ports starts
+    // one afresh, at the priority of the thread that starts it.
+    if (SetThreadNice(t_baseNice))
+        t_lowered = false;
+    else
+        t_retire = true;
 }
 
 std::unique_lock<std::mutex> CDecodePool::LockLaneOf(const Job* job, Lane*& lane)
@@ -79,10 +143,31 @@ void CDecodePool::Attach(Job* job)
 
 bool CDecodePool::JoinNeighbours(Job* job, unsigned neighbours)
 {
-    neighbours = std::max(neighbours, 1u);
-    Lane& to = *m_lanes[job->m_key / neighbours % m_lanes.size()];
+    const unsigned weight = kLightNeighbours / std::clamp(neighbours, 1u, kLightNeighbours);
+    size_t target = 0;
+    {
+        std::lock_guard<std::mutex> place(m_placeMutex);
+        if (job->m_sharedLane >= 0)
+            return true;
+        target = LightestSharedLane();
+        m_lanes[target]->shared += weight;
+        job->m_weight = weight;
+    }
+    if (MoveToLane(job, target))
+        return true;
+    std::lock_guard<std::mutex> place(m_placeMutex);
+    if (job->m_sharedLane < 0) {
+        m_lanes[target]->shared -= weight;
+        job->m_weight = 0;
+    }
+    return job->m_sharedLane >= 0;
+}
+
+bool CDecodePool::MoveToLane(Job* job, size_t target)
+{
+    Lane& to = *m_lanes[target];
     for (;;) {
-        if (job->m_neighbours != 1)
+        if (job->m_sharedLane >= 0)
             return true;
         Lane& from = LaneOf(job);
         std::unique_lock<std::mutex> fromLock(from.mutex, std::defer_lock);
@@ -106,7 +191,7 @@ bool CDecodePool::JoinNeighbours(Job* job, unsigned neighbours)
             });
             continue;
         }
-        job->m_neighbours = neighbours;
+        job->m_sharedLane = static_cast<int>(target);
         if (&from == &to)
             return true;
         const bool queued = job->m_state == Job::State::Queued;
@@ -205,6 +290,14 @@ void CDecodePool::Cancel(Job* job)
         if (lane.jobs == 0)
             WakeUp(lane);
     }
+    lock.unlock();
+    EndOpening(job);
+    std::lock_guard<std::mutex> place(m_placeMutex);
+    const int shared = job->m_sharedLane;
+    if (shared >= 0 && job->m_weight > 0) {
+        m_lanes[static_cast<size_t>(shared)]->shared -= job->m_weight;
+        job->m_weight = 0;
+    }
 }
 
 bool CDecodePool::RunningOnThisThread(const Job* job) { return t_runningJob == job; }
@@ -212,7 +305,7 @@ bool CDecodePool::RunningOnThisThread(const Job* job) { return t_runningJob == j
 bool CDecodePool::Defer(void (*call)())
 {
     // A heavy stream's steps are long: a call put off behind them would come late.
-    if (!t_runningJob || t_runningJob->m_neighbours == 1 || (t_deferred && t_deferred != call))
+    if (!t_runningJob || t_runningJob->m_sharedLane < 0 || (t_deferred && t_deferred != call))
         return false;
     t_deferred = call;
     return true;
@@ -285,7 +378,11 @@ void CDecodePool::Work(Lane& lane)
 {
     // Named, so that a profile or the process's thread list tells the decode threads apart.
     pthread_setname_np(pthread_self(), "RendaxDecode");
-    LowerDecodeThreadPriority(kDecodeNiceSteps);
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    t_baseNice = errno == 0 ? nice : 0;
+    t_lowered = false;
+    t_retire = false;
     RendaxMakeArenaRoom();
     std::unique_lock<std::mutex> lock(lane.mutex);
     for (;;) {
@@ -296,7 +393,7 @@ void CDecodePool::Work(Lane& lane)
                 lock.lock();
                 continue;
             }
-            if (lane.jobs == 0) {
+            if (lane.jobs == 0 || t_retire) {
                 lane.started = false;
                 lane.ended.notify_all();
                 return;
@@ -310,6 +407,7 @@ void CDecodePool::Work(Lane& lane)
         job->m_state = Job::State::Running;
         const bool freeing = std::exchange(job->m_freeing, false);
         lock.unlock();
+        FitPriority();
         t_runningJob = job;
         bool more = false;
         if (freeing)

@@ -7,12 +7,18 @@
 // allocator serves each thread from an arena of its own: a decoder that moved between threads
 // would spread its buffers over every arena, and the holes a closed wall leaves there would not
 // fit the next one.
+//
+// The threads run at the priority of every other program while pictures play: a wall kept
+// below them drops pictures as soon as anything else runs, though the processors have room for
+// both. Only while windows open (a port played and not yet showing its first picture) do they
+// run nicer, so that the GUI thread, building and showing the tiles, gets its turn first.
 #ifndef RENDAX_CDECODEPOOL_H
 #define RENDAX_CDECODEPOOL_H
 
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -40,10 +46,15 @@ public:
         friend class CDecodePool;
         enum class State { Idle, Queued, Running, RunAgain };
         const unsigned m_key;
-        // Runs on the thread that this many consecutive keys share (1: a thread of its own).
-        // Changed only under the mutexes of both threads, read before either is taken (and
-        // checked again after).
-        std::atomic<unsigned> m_neighbours{1};
+        // The thread shared with other light streams that the job runs on (-1: the thread of
+        // its key). Changed only under the mutexes of both threads, read before either is taken
+        // (and checked again after).
+        std::atomic<int> m_sharedLane{-1};
+        // What the job weighs on its shared thread (see JoinNeighbours); the placement mutex
+        // guards it.
+        unsigned m_weight = 0;
+        // Counted among the ports whose windows open (BeginOpening).
+        std::atomic<bool> m_opening{false};
         State m_state = State::Idle;   // the mutex of the job's thread guards these
         bool m_attached = false;
         bool m_cancelled = false;
@@ -51,17 +62,20 @@ public:
         Job* m_nextReady = nullptr;   // behind this one on its thread's ready list
     };
 
-    // Consecutive keys (the ports of neighbouring windows) that may share a thread. A small
-    // grid's streams arrive together, one frame of each per burst: on one thread the burst wakes
-    // it once instead of once per window, and light streams decode one after another with the
-    // decoder's code and tables still in that processor's caches, all in well before the repaint
-    // clock has gathered the burst. Heavy streams keep a thread each.
+    // Streams of up to D1 size share the threads kept for them: several streams' frames arrive
+    // together, and on one thread a burst wakes it once instead of once per window, while the
+    // light streams decode one after another with the decoder's code and tables still in that
+    // processor's caches. Heavy streams keep a thread each. This many of them load a thread as
+    // much as...
     static constexpr unsigned kNeighbours = 4;
-    // As many very light streams (a quarter of the pixels each) share a thread: it decodes as
-    // many pixels per burst as with four, and wakes once for them all. Each wake-up of a thread
-    // costs a hand-over and caches gone cold over the 40 ms it slept, a good part of what a
-    // small picture's decoding costs.
+    // ...this many very light streams (a quarter of the pixels each).
     static constexpr unsigned kLightNeighbours = 16;
+    // Longest a port counts as opening (BeginOpening): a stream that never brings a picture
+    // must not keep every decode thread below the other programs.
+    static constexpr int kOpeningMs = 3000;
+    // And for this long after a window opened: the GUI thread still shows the page (the tiles'
+    // states, their first paints through the window system) once its pictures come.
+    static constexpr int kSettleMs = 1000;
 
     // Created at first use and kept for the life of the process: ports closed while it ends
     // still find it.
@@ -70,13 +84,25 @@ public:
     // The job joins its thread, which starts when it has a job to run and ends once it has
     // none left: a closed wall leaves no threads nor their caches behind.
     void Attach(Job* job);
-    // Moves the job to the thread its neighbouring keys share, once it is known to be light;
-    // only before its first step with work, so that what its steps allocate comes from the
-    // arena of the thread it then keeps. False (the job stays where it is) once it is
+    // Moves the job to one of the threads that light streams share, once it is known to be
+    // light; only before its first step with work, so that what its steps allocate comes from
+    // the arena of the thread it then keeps. False (the job stays where it is) once it is
     // cancelled, or when called from its own step.
-    // `neighbours` is how many consecutive keys share that thread (kNeighbours or
-    // kLightNeighbours); a job that has joined its neighbours stays with them.
+    // `neighbours` is how many streams like it may share a thread (kNeighbours or
+    // kLightNeighbours): the job goes to the shared thread that carries the least, so a wall's
+    // streams are spread over as many threads as there are processors to spare (SharedLanes)
+    // instead of piling on one while the others sleep. A job that has joined stays there.
     bool JoinNeighbours(Job* job, unsigned neighbours = kNeighbours);
+    // The threads light streams are spread over: one per processor, but for the GUI thread's.
+    size_t SharedLanes() const { return m_sharedLanes; }
+    // The job's window opens: until EndOpening (or kOpeningMs) the decode threads run nicer
+    // than the programs beside them. A job counts once however often it begins.
+    void BeginOpening(Job* job);
+    // Its window shows its first picture, or it stopped; when no window opens any more, the
+    // decode threads are back at the priority of every other program.
+    void EndOpening(Job* job);
+    // True while some port's window opens, and the decode threads run nicer.
+    bool WindowsOpening() const;
     // Puts the job on its thread's ready list unless it is there or running (then it runs
     // again once its step is over). Nothing once the job is cancelled.
     void Schedule(Job* job);
@@ -121,6 +147,7 @@ private:
         std::thread thread;                 // joined before the next one starts
         ReadyList ready;
         size_t jobs = 0;   // attached and not cancelled
+        unsigned shared = 0;   // the weights of the jobs that joined it (placement mutex)
         bool started = false;
         bool sleeping = false;
         bool signalled = false;   // woken, not yet running
@@ -133,9 +160,15 @@ private:
     static void Run(Lane& lane);
     Lane& LaneOf(const Job* job)
     {
-        const unsigned slot = job->m_key / job->m_neighbours;
-        return *m_lanes[slot % m_lanes.size()];
+        const int shared = job->m_sharedLane;
+        return *m_lanes[shared >= 0 ? static_cast<size_t>(shared) : job->m_key % m_lanes.size()];
     }
+    // JoinNeighbours once the target is chosen: moves the job to the lane.
+    bool MoveToLane(Job* job, size_t target);
+    // Under the placement mutex: the shared thread that carries the least.
+    size_t LightestSharedLane() const;
+    // The calling decode thread's own priority, before its next step: nicer while windows open.
+    static void FitPriority();
     // The job's lane, its mutex held: the lane is read again once the mutex is held, in case
     // the job joined its neighbours meanwhile.
     std::unique_lock<std::mutex> LockLaneOf(const Job* job, Lane*& lane);
@@ -144,6 +177,12 @@ private:
     static void RunDeferred();
 
     std::vector<std::unique_ptr<Lane>> m_lanes;
+    size_t m_sharedLanes = 1;
+    // Where shared jobs go; never taken while a lane's mutex is held, nor held while one is taken.
+    std::mutex m_placeMutex;
+    std::atomic<int> m_opening{0};              // jobs between BeginOpening and EndOpening
+    std::atomic<int64_t> m_openingSinceNs{0};   // steady clock of the last BeginOpening
+    std::atomic<int64_t> m_openedNs{INT64_MIN / 2};   // and of the last EndOpening that counted
 };
 
 #endif

@@ -253,6 +253,8 @@ void CRendaxPort::Play(uint64_t window)
         m_playing = true;
         m_playingNow = true;
     }
+    // Until its first picture is shown, the window opens: the GUI thread shows it first.
+    CDecodePool::Instance().BeginOpening(this);
     CDecodePool::Instance().Schedule(this);
 }
 
@@ -268,6 +270,7 @@ void CRendaxPort::Stop()
         m_queuedBytes = 0;
         m_reset = true;
     }
+    CDecodePool::Instance().EndOpening(this);
     std::shared_ptr<CViewLink> old;
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
@@ -749,6 +752,7 @@ void CRendaxPort::ShowHeldPicture(bool evenIfWaiting)
 
 void CRendaxPort::ShowPicture(AVFrame* picture, const Delivery& how)
 {
+    CDecodePool::Instance().EndOpening(this);
     if (!m_render || !how.link)
         return;
     const QSize target = how.link->TargetSize();

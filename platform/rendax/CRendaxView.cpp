@@ -1,6 +1,7 @@
 #include "CRendaxView.h"
 
 #include "CDecodePool.h"
+#include "CGuiPosts.h"
 #include "Rendax.h"
 
 #include <QApplication>
@@ -100,12 +101,10 @@ std::shared_ptr<CViewLink> CViewLink::Attach(uint64_t window, ReadyFn ready, voi
     auto link = std::make_shared<CViewLink>();
     link->m_ready = ready;
     link->m_readyUser = readyUser;
-    if (OnGuiThread()) {
+    if (OnGuiThread())
         Bind(link, window);
-    } else {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [link, window]() { Bind(link, window); },
-                                  Qt::QueuedConnection);
-    }
+    else
+        CGuiPosts::Post([link, window]() { Bind(link, window); });
     return link;
 }
 
@@ -177,9 +176,7 @@ void CViewLink::PostToGui(const std::shared_ptr<CViewLink>& link, void (*action)
         action(*link);
         return;
     }
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app)
-        QMetaObject::invokeMethod(app, [link, action]() { action(*link); }, Qt::QueuedConnection);
+    CGuiPosts::Post([link, action]() { action(*link); });
 }
 
 void CViewLink::RepaintLater()
@@ -282,8 +279,7 @@ void CRepaintClock::PostStart()
         std::lock_guard<std::mutex> lock(marked.mutex);
         marked.putOff = std::chrono::steady_clock::now() - marked.firstMark;
     }
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { Start(); }, Qt::QueuedConnection);
+    CGuiPosts::Post(&CRepaintClock::Start);
 }
 
 void CRepaintClock::Start()

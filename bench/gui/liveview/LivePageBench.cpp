@@ -60,6 +60,15 @@
 // native windows' clipping) is then paid as it is on a desktop. The counter x11 says where it
 // drew. Run both and set each ratio of the one beside the other.
 //
+// With --load the benchmark runs beside a background load of its own: one busy process per
+// processor, at the nice value of the benchmark (ordinary programs of the desktop), started
+// before the first page and killed at the end (they also end with the benchmark). Counters:
+// load_busy, how many such processes ran; load_avg, the machine's load over the last minute at
+// the end of the round; painted, expected and painted_of_expected, the pictures painted in the
+// steady play beside those the streams sent meanwhile (tiles x 25 a second; goal at least
+// 0.95); gui_posted_wait_max_ms, the longest wait of a posted call over the opening, the
+// steady play and the closing (goal under 50).
+//
 // A second benchmark plays 64 tiles of main streams while the simulator drops every connection
 // again and again (its control port's "drop"); the live view reopens the tiles each time the
 // recorder is back. Counters: rss_per_tile_kb after the first reopening; rss_growth_kb_per_drop
@@ -86,6 +95,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -101,10 +111,12 @@
 #include <QFile>
 
 #include <malloc.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +136,71 @@ constexpr int kFrameRate = 25;
 constexpr size_t kAnchorSample = 3000;
 // How long the paced anchor plays its streams.
 constexpr double kPacedAnchorSeconds = 8;
+
+// One busy process per processor for --load, started by the benchmark from its own program
+// (--busy, see main) at its own nice value and killed when it ends.
+class BackgroundLoad
+{
+public:
+    ~BackgroundLoad()
+    {
+        for (const std::unique_ptr<QProcess>& busy : m_busy) {
+            busy->kill();
+            busy->waitForFinished(5000);
+        }
+    }
+    bool start()
+    {
+        const int processors = std::max(1, QThread::idealThreadCount());
+        for (int i = 0; i < processors; ++i) {
+            m_busy.push_back(std::make_unique<QProcess>());
+            m_busy.back()->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--busy")});
+            if (!m_busy.back()->waitForStarted(10000))
+                return false;
+        }
+        return true;
+    }
+    int running() const
+    {
+        return static_cast<int>(std::count_if(m_busy.begin(), m_busy.end(), [](const std::unique_ptr<QProcess>& busy) {
+            return busy->state() == QProcess::Running;
+        }));
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_busy;
+};
+
+BackgroundLoad* g_load = nullptr;
+
+// The busy process of the background load: spins until killed, or until the benchmark that
+// started it is gone.
+[[noreturn]] void runBusy()
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    volatile unsigned long spin = 0;
+    for (;;)
+        spin = spin + 1;
+}
+
+// The machine's load average over the last minute.
+double loadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// The counters of a round beside the background load: what was painted of what the streams
+// sent while measuring, and the machine's load.
+void countPaintedOfSent(benchmark::State& state, double painted, int tiles, double seconds)
+{
+    const double expected = static_cast<double>(tiles) * kFrameRate * seconds;
+    state.counters["painted"] = painted;
+    state.counters["expected"] = expected;
+    state.counters["painted_of_expected"] = expected > 0 ? painted / expected : 0;
+    state.counters["load_busy"] = g_load ? g_load->running() : 0;
+    state.counters["load_avg"] = loadAverage();
+}
 
 // What the benchmarks share: the simulator and the logged-in facade with the recorder.
 struct Rig
@@ -569,10 +646,13 @@ void BM_LivePage(benchmark::State& state)
         const Pictures measureBefore = picturesNow();
         const Sleeps sleepsBefore = sleepsNow();
         const double playCpuBefore = decodebench::processCpuSeconds();
+        QElapsedTimer measured;
+        measured.start();
         // A real event loop that sleeps while nothing happens, as the program's does.
         QEventLoop loop;
         QTimer::singleShot(kMeasureSeconds * 1000, &loop, &QEventLoop::quit);
         loop.exec();
+        const double measuredSeconds = measured.nsecsElapsed() / 1e9;
         const double cpuAfter = decodebench::processCpuSeconds();
         const Sleeps sleepsAfter = sleepsNow();
         const double pageCpu = cpuAfter - cpuBefore - posted.posterCpuSeconds();
@@ -657,6 +737,8 @@ void BM_LivePage(benchmark::State& state)
         state.counters["gui_posted_wait_play_ms"] = postedWaitPlayMs;
         state.counters["gui_posted_wait_close_ms"] = postedWaitCloseMs;
         state.counters["gui_posted_wait_empty_ms"] = postedWaitEmptyMs;
+        state.counters["gui_posted_wait_max_ms"] = std::max({postedWaitOpenMs, postedWaitPlayMs, postedWaitCloseMs});
+        countPaintedOfSent(state, after.painted - measureBefore.painted, tiles, measuredSeconds);
         state.counters["gui_posted_wait_play_vs_empty"] =
             postedWaitEmptyMs > 0 ? postedWaitPlayMs / postedWaitEmptyMs : 0;
         state.counters["gui_late_p99_ms"] = watch.p99Ms();
@@ -854,6 +936,20 @@ int runEmptyProgram(int argc, char** argv, int ms)
     return 0;
 }
 
+// Takes `flag` out of the arguments before the benchmark library reads them; true when given.
+bool takeFlag(int& argc, char** argv, const char* flag)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], flag) != 0)
+            continue;
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -872,7 +968,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--empty-program=", 16) == 0)
             return runEmptyProgram(argc, argv, std::atoi(argv[i] + 16));
+        if (std::strcmp(argv[i], "--busy") == 0)
+            runBusy();
     }
+    const bool withLoad = takeFlag(argc, argv, "--load");
     OwnX11Desktop desktop;
     if (!display.isEmpty() && !desktop.start(display)) {
         std::fprintf(stderr, "set-up failed: no X server on %s\n", qPrintable(display));
@@ -889,9 +988,18 @@ int main(int argc, char** argv)
         return 1;
     }
     g_rig = rig.get();
+    BackgroundLoad load;
+    if (withLoad) {
+        if (!load.start()) {
+            std::fprintf(stderr, "set-up failed: the background load did not start\n");
+            return 1;
+        }
+        g_load = &load;
+    }
     playOnceBeforehand();
     benchmark::RunSpecifiedBenchmarks();
     g_rig = nullptr;
+    g_load = nullptr;
     rig.reset();
     benchmark::Shutdown();
     return 0;

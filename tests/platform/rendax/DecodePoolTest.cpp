@@ -1,16 +1,26 @@
 // Calls a decode step puts off: made once, after the steps its thread had ready, and only
-// for ports that share their thread with their neighbours.
+// for ports that share their thread with their neighbours; light streams spread over the
+// shared threads; the threads' priority while windows open and after.
 #include "CDecodePool.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +84,13 @@ TEST(DecodePool, ACallPutOffByNeighboursIsMadeOnceAfterTheStepsThatWereReady)
     });
     StepJob second(kGroup + 1, [] { Log("second"); });
     StepJob third(kGroup + 2, [] { Log("third"); });
+    // Every shared thread but one carries a full load already: the three share the last.
+    std::vector<std::unique_ptr<StepJob>> full;
+    for (size_t i = 1; i < pool.SharedLanes(); ++i) {
+        full.push_back(std::make_unique<StepJob>(kGroup + 100 + static_cast<unsigned>(i), [] {}));
+        pool.Attach(full.back().get());
+        ASSERT_TRUE(pool.JoinNeighbours(full.back().get(), 1));
+    }
     for (StepJob* job : {&first, &second, &third}) {
         pool.Attach(job);
         ASSERT_TRUE(pool.JoinNeighbours(job));
@@ -96,6 +113,8 @@ TEST(DecodePool, ACallPutOffByNeighboursIsMadeOnceAfterTheStepsThatWereReady)
     EXPECT_EQ(LogNow().back(), "call");
     for (StepJob* job : {&first, &second, &third})
         pool.Cancel(job);
+    for (const auto& job : full)
+        pool.Cancel(job.get());
 }
 
 TEST(DecodePool, APortOnAThreadOfItsOwnOrNoStepAtAllMakesTheCallItself)
@@ -110,6 +129,199 @@ TEST(DecodePool, APortOnAThreadOfItsOwnOrNoStepAtAllMakesTheCallItself)
     pool.Cancel(&alone);
     EXPECT_FALSE(alone.deferred);
     EXPECT_EQ(LogNow(), std::vector<std::string>{"alone"});
+}
+
+// The nice value of the calling thread.
+int ThreadNice()
+{
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    return errno == 0 ? nice : -100;
+}
+
+// A job whose steps note the thread and the nice value they ran with.
+class NotingJob : public CDecodePool::Job {
+public:
+    using Job::Job;
+    std::mutex mutex;
+    std::vector<pid_t> threads;   // kernel thread ids: a new thread never takes an old one's at once
+    std::vector<int> nices;
+    size_t Steps()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return threads.size();
+    }
+    bool WaitForSteps(size_t steps)
+    {
+        for (int i = 0; i < 5000 && Steps() < steps; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return Steps() >= steps;
+    }
+
+protected:
+    bool RunStep() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        threads.push_back(gettid());
+        nices.push_back(ThreadNice());
+        return false;
+    }
+};
+
+TEST(DecodePool, LightStreamsSpreadEvenlyOverEverySharedThread)
+{
+    CDecodePool& pool = CDecodePool::Instance();
+    const size_t lanes = pool.SharedLanes();
+    ASSERT_GE(lanes, 1u);
+    // A wall of twice as many light streams as shared threads, on consecutive keys, with a
+    // stream of D1 size among them that weighs four of them.
+    std::vector<std::unique_ptr<NotingJob>> jobs;
+    for (unsigned i = 0; i < 2 * lanes; ++i) {
+        jobs.push_back(std::make_unique<NotingJob>(kGroup + 32 + i));
+        pool.Attach(jobs.back().get());
+        ASSERT_TRUE(pool.JoinNeighbours(jobs.back().get(), CDecodePool::kLightNeighbours));
+    }
+    for (const auto& job : jobs)
+        pool.Schedule(job.get());
+    std::map<pid_t, int> perThread;
+    for (const auto& job : jobs) {
+        ASSERT_TRUE(job->WaitForSteps(1));
+        ++perThread[job->threads.front()];
+    }
+    EXPECT_EQ(perThread.size(), lanes);
+    for (const auto& [thread, streams] : perThread)
+        EXPECT_EQ(streams, 2);
+
+    // A stream closed leaves room that the next one takes, not a pile on the first thread.
+    const pid_t freed = jobs.front()->threads.front();
+    pool.Cancel(jobs.front().get());
+    NotingJob next(kGroup + 32 + 2 * static_cast<unsigned>(lanes));
+    pool.Attach(&next);
+    ASSERT_TRUE(pool.JoinNeighbours(&next, CDecodePool::kLightNeighbours));
+    pool.Schedule(&next);
+    ASSERT_TRUE(next.WaitForSteps(1));
+    EXPECT_EQ(next.threads.front(), freed);
+    pool.Cancel(&next);
+    for (const auto& job : jobs)
+        pool.Cancel(job.get());
+}
+
+// Waits until no window opens any more (nor has just opened).
+bool WaitUntilNoWindowOpens(CDecodePool& pool)
+{
+    for (int i = 0; i < 10000 && pool.WindowsOpening(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return !pool.WindowsOpening();
+}
+
+TEST(DecodePool, DecodeThreadsRunNicerOnlyWhileWindowsOpen)
+{
+    CDecodePool& pool = CDecodePool::Instance();
+    const int normal = ThreadNice();
+    NotingJob job(kGroup + 16);
+    pool.Attach(&job);
+    ASSERT_TRUE(WaitUntilNoWindowOpens(pool));
+
+    // Steady play: the decode thread runs as every other program does.
+    pool.Schedule(&job);
+    ASSERT_TRUE(job.WaitForSteps(1));
+    // While its window opens, below them; once it plays (or stops), back at their priority.
+    pool.BeginOpening(&job);
+    EXPECT_TRUE(pool.WindowsOpening());
+    pool.Schedule(&job);
+    ASSERT_TRUE(job.WaitForSteps(2));
+    pool.EndOpening(&job);
+    ASSERT_TRUE(WaitUntilNoWindowOpens(pool));
+    pool.Schedule(&job);
+    ASSERT_TRUE(job.WaitForSteps(3));
+    // Ended twice counts once: another port opening keeps the threads nicer.
+    NotingJob other(kGroup + 17);
+    pool.Attach(&other);
+    pool.BeginOpening(&other);
+    pool.EndOpening(&job);
+    EXPECT_TRUE(pool.WindowsOpening());
+    // A port closed while its window opens ends its opening with it.
+    pool.Cancel(&other);
+    ASSERT_TRUE(WaitUntilNoWindowOpens(pool));
+    pool.Schedule(&job);
+    ASSERT_TRUE(job.WaitForSteps(4));
+    pool.Cancel(&job);
+    EXPECT_GT(job.nices[1], normal);
+    EXPECT_EQ(job.nices, (std::vector<int>{normal, job.nices[1], normal, normal}));
+}
+
+// Takes from the calling thread (and the threads it starts) the right to raise a thread's
+// priority again, as an operator's program runs without it; false when it cannot be taken.
+bool DropTheRightToRaisePriority()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    const unsigned word = CAP_SYS_NICE / 32;
+    const unsigned bit = 1u << (CAP_SYS_NICE % 32);
+    data[word].effective &= ~bit;
+    data[word].permitted &= ~bit;
+    data[word].inheritable &= ~bit;
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+// True when a thread started by the calling one, once nicer, may not come back.
+bool CannotComeBack()
+{
+    bool refused = false;
+    std::thread probe([&] {
+        const int nice = ThreadNice();
+        if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice + 1) == 0)
+            refused = setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice) != 0;
+    });
+    probe.join();
+    return refused;
+}
+
+TEST(DecodePool, ADecodeThreadThatMayNotComeBackToItsPriorityIsReplacedOnceIdle)
+{
+    CDecodePool& pool = CDecodePool::Instance();
+    // The threads left without jobs by the other tests have ended: the job's thread is
+    // started below, by a thread without the right.
+    pool.WaitForIdleThreads();
+    bool skipped = false;
+    std::vector<int> nices;
+    std::vector<pid_t> threads;
+    int normal = 0;
+    std::thread operatorLike([&] {
+        if (!DropTheRightToRaisePriority() || !CannotComeBack()) {
+            skipped = true;
+            return;
+        }
+        normal = ThreadNice();
+        NotingJob job(kGroup + 24);
+        pool.Attach(&job);
+        pool.BeginOpening(&job);
+        pool.Schedule(&job);
+        ASSERT_TRUE(job.WaitForSteps(1));
+        // The window plays: the thread may not raise itself again, so it ends once idle...
+        pool.EndOpening(&job);
+        ASSERT_TRUE(WaitUntilNoWindowOpens(pool));
+        pool.Schedule(&job);
+        ASSERT_TRUE(job.WaitForSteps(2));
+        // ...and the next step runs on a new one, at the priority of every other program.
+        pool.Schedule(&job);
+        ASSERT_TRUE(job.WaitForSteps(3));
+        pool.Cancel(&job);
+        nices = job.nices;
+        threads = job.threads;
+    });
+    // Its thread, without the right, is gone before the next test's jobs could run on it.
+    pool.WaitForIdleThreads();
+    operatorLike.join();
+    if (skipped)
+        GTEST_SKIP() << "this process cannot run a thread without the right to raise priority";
+    ASSERT_EQ(nices.size(), 3u);
+    EXPECT_GT(nices[0], normal);
+    EXPECT_EQ(nices[2], normal);
+    EXPECT_EQ(threads[0], threads[1]);
+    EXPECT_NE(threads[2], threads[0]);
 }
 
 } // namespace

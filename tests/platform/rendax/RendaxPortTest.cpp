@@ -17,6 +17,7 @@
 #include <cstdarg>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -695,20 +696,21 @@ Bytes WithHeaderSize(const Bytes& keyFrame, int width, int height)
     return framed;
 }
 
-TEST(RendaxPort, TheWindowsOfAGridOfSmallStreamsShareADecodeThread)
+TEST(RendaxPort, TheWindowsOfAGridOfSmallStreamsSpreadOverTheSharedDecodeThreads)
 {
-    // A grid's windows get one frame of each in a burst. Streams of up to CIF at 25 frames a
-    // second decode in sixteens on one thread, woken once a burst; streams of up to D1 in fours;
-    // streams of large pictures keep a thread each, as four of them would not keep up on one.
+    // A grid's windows get one frame of each in a burst. Streams of up to D1 share the threads
+    // kept for them, one per processor but the GUI thread's, spread evenly over them so that a
+    // wall keeps up while other programs run (a D1 stream weighs four CIF ones); streams of
+    // large pictures keep a thread each, consecutive ports on different ones.
     struct Case {
         int width;
         int height;
         int firstPort;
         int ports;
-        int sharing;   // consecutive ports on one thread; 1: a thread each
+        bool shared;   // on the shared threads; else a thread each
     };
-    const Case cases[] = {{176, 144, 320, 32, 16}, {352, 288, 352, 32, 16}, {400, 300, 248, 8, 4},
-                          {704, 576, 240, 8, 4},   {1920, 1080, 256, 8, 1}};
+    const Case cases[] = {{176, 144, 320, 32, true}, {352, 288, 352, 32, true}, {400, 300, 248, 8, true},
+                          {704, 576, 240, 8, true},  {1920, 1080, 256, 8, false}};
     struct ThreadOf {
         std::mutex mutex;
         std::thread::id decoder;
@@ -724,6 +726,7 @@ TEST(RendaxPort, TheWindowsOfAGridOfSmallStreamsShareADecodeThread)
             return decoder;
         }
     };
+    const size_t sharedThreads = std::clamp<size_t>(std::thread::hardware_concurrency() - 1, 1, 16);
     const TestStream& stream = EncodedStream(false, 176, 144);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
@@ -741,12 +744,20 @@ TEST(RendaxPort, TheWindowsOfAGridOfSmallStreamsShareADecodeThread)
         ASSERT_TRUE(WaitFor([&] {
             return std::all_of(threads.begin(), threads.end(), [](ThreadOf& t) { return t.Get() != std::thread::id(); });
         }));
-        for (int i = 1; i < c.ports; ++i) {
-            SCOPED_TRACE(c.firstPort + i);
-            const bool withTheOneBefore = i % c.sharing != 0;
-            EXPECT_EQ(threads[static_cast<size_t>(i)].Get() == threads[static_cast<size_t>(i - 1)].Get(),
-                      withTheOneBefore);
+        if (!c.shared) {
+            for (int i = 1; i < c.ports; ++i) {
+                SCOPED_TRACE(c.firstPort + i);
+                EXPECT_NE(threads[static_cast<size_t>(i)].Get(), threads[static_cast<size_t>(i - 1)].Get());
+            }
+            continue;
         }
+        std::map<std::thread::id, int> perThread;
+        for (ThreadOf& thread : threads)
+            ++perThread[thread.Get()];
+        EXPECT_EQ(perThread.size(), std::min(sharedThreads, static_cast<size_t>(c.ports)));
+        const auto [fewest, most] = std::minmax_element(perThread.begin(), perThread.end(),
+                                                        [](const auto& a, const auto& b) { return a.second < b.second; });
+        EXPECT_LE(most->second - fewest->second, 1);
     }
 }
 
@@ -839,30 +850,57 @@ TEST(RendaxPort, AWindowWithoutApplicationDecodesWithoutDrawing)
     EXPECT_EQ(Stats(open.Port()).picturesDrawn, 0u);
 }
 
-TEST(RendaxPort, DecodesOnAThreadNicerThanTheOneThatOpenedIt)
+TEST(RendaxPort, DecodesNicerThanTheOpenerOnlyWhileItsWindowOpens)
 {
-    // A wall of ports starting together must leave the opening (GUI) thread its turns.
+    // A wall of ports starting together must leave the opening (GUI) thread its turns; once
+    // the pictures play, the decoder runs as every other program does, or it drops pictures
+    // whenever anything else runs.
     errno = 0;
     const int opener = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
     ASSERT_EQ(errno, 0);
     if (opener >= 19)
         GTEST_SKIP() << "this thread already runs at the lowest priority";
     struct NiceOfDecoder {
-        std::atomic<int> nice{-100};
+        std::mutex mutex;
+        std::vector<int> nices;
         static void OnDecode(int, const char*, int32_t, const RendaxFrameInfo*, void* user)
         {
+            auto* self = static_cast<NiceOfDecoder*>(user);
             errno = 0;
             const int now = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-            if (errno == 0)
-                static_cast<NiceOfDecoder*>(user)->nice = now;
+            std::lock_guard<std::mutex> lock(self->mutex);
+            self->nices.push_back(errno == 0 ? now : -100);
+        }
+        std::vector<int> Nices()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return nices;
         }
     } decoder;
     const TestStream& stream = EncodedStream(false, 176, 144);
     OpenPort open(28);
     ASSERT_EQ(Rendax_SetDecodeCallback(open.Port(), RENDAX_DECODE_VIDEO, &NiceOfDecoder::OnDecode, &decoder), 1);
-    ASSERT_EQ(Rendax_Play(open.Port(), 0), 1);
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(Feed(open.Port(), stream.frames[static_cast<size_t>(i)]));
-    ASSERT_TRUE(WaitFor([&] { return decoder.nice != -100; }));
-    EXPECT_GT(decoder.nice.load(), opener);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // Played again after a stop, the window opens again.
+        {
+            std::lock_guard<std::mutex> lock(decoder.mutex);
+            decoder.nices.clear();
+        }
+        ASSERT_EQ(Rendax_Play(open.Port(), 0), 1);
+        ASSERT_TRUE(Feed(open.Port(), stream.frames[0]));
+        ASSERT_TRUE(WaitFor([&] { return decoder.Nices().size() == 1; }));
+        EXPECT_GT(decoder.Nices()[0], opener);
+        // The picture is shown: a moment later the pictures that follow decode at the
+        // opener's priority.
+        size_t fed = 1;
+        ASSERT_TRUE(WaitFor([&] {
+            const std::vector<int> nices = decoder.Nices();
+            // One picture at a time, the stream fed again from its key frame once through.
+            if (nices.size() == fed)
+                Feed(open.Port(), stream.frames[fed++ % stream.frames.size()]);
+            return nices.back() == opener;
+        }));
+        ASSERT_EQ(Rendax_Stop(open.Port()), 1);
+    }
 }
