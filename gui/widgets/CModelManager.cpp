@@ -70,22 +70,11 @@ void removeChildren(QStandardItem* item)
         item->removeRows(0, item->rowCount());
 }
 
-// The key a search row is added by and known as added: the one the library remembered the
-// record under. Devices added by address need none.
+// The key a search row is added by: the one the library remembered the record under, by the
+// vendor row's rule. Devices added by address need none, but carry it all the same.
 QString lanKey(int vendor, const QString& serial, const QString& mac)
 {
-    if (!Pelk_VendorOf(vendor))
-        return QString();
-    switch (static_cast<Pelk_VendorType>(vendor)) {
-    case PELK_VENDOR_MAKER:
-        return QStringLiteral("%1_%2").arg(serial, mac);
-    case PELK_VENDOR_ONVIF:
-        return QStringLiteral("%1_%2").arg(serial, serial);
-    case PELK_VENDOR_HCNET:
-    case PELK_VENDOR_DHNET:
-        return QString();
-    }
-    return QString();
+    return QString::fromStdString(Pelk_LanSearchKey(vendor, serial.toStdString(), mac.toStdString()));
 }
 
 } // namespace
