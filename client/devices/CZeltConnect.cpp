@@ -396,7 +396,8 @@ int CZeltConnect::OnMessage(int loginHandle, const char* message, int length, vo
     std::memcpy(&eventCode, message + 4, sizeof eventCode);
     QReadLocker lock(&self->m_callbackLock);
     if (self->m_messageCallback)
-        self->m_messageCallback(loginHandle, Pelk_AlarmCode(AlarmTypeFromEventCode(eventCode)), message, length, self->m_messageUser);
+        self->m_messageCallback(loginHandle, Pelk_AlarmCode(AlarmTypeFromEventCode(eventCode)), message, length,
+                                self->m_messageUser);
     return 1;
 }
 

@@ -780,7 +780,8 @@ bool CPlaybackHandle::StepSpeedLocked(int wndNo, bool faster, Deferred& out)
     if (!window || !channel)
         return false;
     const CPlayWindow::Binding b = window->GetBinding();
-    if ((b.PlayState != PlayKind::DevicePlayback && b.PlayState != PlayKind::FilePlayback) || b.Status == Activity::Paused)
+    if ((b.PlayState != PlayKind::DevicePlayback && b.PlayState != PlayKind::FilePlayback)
+        || b.Status == Activity::Paused)
         return false;
     if (faster ? b.Speed >= kMaxSpeed : b.Speed <= kMinSpeed)
         return false;
@@ -799,7 +800,8 @@ bool CPlaybackHandle::StepSpeedLocked(int wndNo, bool faster, Deferred& out)
         channel->FastPlay();
     else
         channel->SlowPlay();
-    out.push_back(EventCall(PELK_EVENT_PLAYBACK_SPEED, b.DeviceId, b.Channel, speed, 0, b.PlayState == PlayKind::DevicePlayback ? 1 : 0));
+    out.push_back(EventCall(PELK_EVENT_PLAYBACK_SPEED, b.DeviceId, b.Channel, speed, 0,
+                            b.PlayState == PlayKind::DevicePlayback ? 1 : 0));
     return true;
 }
 

@@ -1,7 +1,8 @@
 // What a program that uses the library sees: PelkClient's include folder holds the public
-// header, the vendor table it includes and the alarm kinds over it, nothing else, so the GUI and the tools cannot reach an internal header whose
-// symbols the shared library hides. This test is built like such a program: it links the
-// shared library alone and includes nothing of the library but the public header.
+// header, the vendor table it includes and the alarm kinds over it, nothing else, so the GUI and
+// the tools cannot reach an internal header whose symbols the shared library hides. This test is
+// built like such a program: it links the shared library alone and includes nothing of the
+// library but the public header.
 #include "PelkClient.h"
 
 #include <gtest/gtest.h>
