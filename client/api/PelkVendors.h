@@ -6,7 +6,8 @@
 // records and the exports carry (Pelk_DeviceInfo::Vendor and its kin): a code never changes.
 //
 // A new vendor is an enumerator, a row below and the connection of its own; every switch over
-// Pelk_VendorType has no default, so the compiler names each place that must learn about it.
+// Pelk_VendorType has no default, so the compiler names each place that must learn about it
+// (client/README.md lists them).
 //
 // Header only and free of Qt and of the library's own headers, so that programs may include it.
 #ifndef PELK_VENDORS_H
@@ -14,6 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 enum Pelk_VendorType : int32_t {
     PELK_VENDOR_MAKER = 0, // the maker's own protocol (Quoril)
@@ -26,6 +29,25 @@ enum Pelk_VendorType : int32_t {
 enum class Pelk_RecordFraming : uint8_t {
     Avi, // the stream comes in the maker's private framing: parsed into AVI from a key frame
     Raw, // written as it arrives (".h264")
+};
+
+// How the vendor's live stream and talk audio are framed when they reach the player. The decode
+// channel is opened with the source kind this names, never with the vendor.
+enum class Pelk_StreamFraming : uint8_t {
+    Maker,      // the maker's private framing: the player can show a region of it (fish-eye),
+                // and its talk audio plays on a talk port
+    Elementary, // the codec's own stream as an RTSP server sends it; its talk audio plays too
+    VendorSdk,  // framed for the player by the vendor's own SDK
+};
+
+// Which fields of a LAN search record make the device's key, "first_second". The key is the
+// text the library remembers the record under and the id string of a stored device (its cloud
+// ID, "_", its MAC), so a key of a stored device never changes.
+enum class Pelk_LanKey : uint8_t {
+    None,        // the connection has no LAN search
+    SerialMac,   // serial number and MAC
+    SerialTwice, // serial number twice (ONVIF records carry no MAC)
+    MacTwice,    // MAC twice (dhnetsdk's records carry the MAC as their serial number too)
 };
 
 // What of the PTZ commands of Pelk_Client_SendPTZCommand the vendor's SDK carries.
@@ -74,8 +96,14 @@ struct Pelk_VendorAbilities {
     // DefaultDeviceInfo/Vendor setting, whose default this row gives.
     const char* name;
     Pelk_RecordFraming recordFraming;
+    Pelk_StreamFraming streamFraming;
     Pelk_PtzSupport ptz;
     uint32_t abilities; // Pelk_VendorAbility bits
+    Pelk_LanKey lanKey;
+    // The turn in which the LAN search asks the vendor's connection, from 1; 0: it has no LAN
+    // search. The first asks with half the room and its records win over later ones of the
+    // same device.
+    uint8_t lanSearchTurn;
     // A decoder (TV wall) of the vendor fetches a camera's stream itself, in its own protocol:
     // bit n set for each vendor code n whose devices it can pull from. A camera of another
     // vendor assigned to it would show nothing.
@@ -84,21 +112,24 @@ struct Pelk_VendorAbilities {
 
 // In the order the device dialog offers them.
 inline constexpr Pelk_VendorAbilities kPelkVendors[] = {
-    {PELK_VENDOR_MAKER, "Zelt", Pelk_RecordFraming::Avi, Pelk_PtzSupport::Complete,
+    {PELK_VENDOR_MAKER, "Zelt", Pelk_RecordFraming::Avi, Pelk_StreamFraming::Maker, Pelk_PtzSupport::Complete,
      PELK_CAN_BE_ADDED | PELK_CAN_SYNC_TIME | PELK_CAN_CONFIGURE | PELK_CAN_UPGRADE | PELK_CAN_READ_LOG
          | PELK_CAN_DOWNLOAD_BY_TIME | PELK_CAN_TALK | PELK_CAN_USE_CLOUD_ID | PELK_CAN_CHANGE_ADDRESS
          | PELK_CAN_REPORT_EVENTS | PELK_CAN_CAMERA_MENU | PELK_CAN_SEARCH_RECORDS,
      // Its decoders log in to their sources over the maker's protocol only.
-     1u << PELK_VENDOR_MAKER},
-    // HCNetSDK's framing is the maker's; its layer here has no clock, PTZ or record search.
-    {PELK_VENDOR_HCNET, "HK", Pelk_RecordFraming::Avi, Pelk_PtzSupport::None,
-     PELK_CAN_BE_ADDED | PELK_CAN_REPORT_EVENTS},
+     Pelk_LanKey::SerialMac, 1, 1u << PELK_VENDOR_MAKER},
+    // HCNetSDK's framing is the maker's; its layer here has no clock, PTZ, record search or LAN
+    // search.
+    {PELK_VENDOR_HCNET, "HK", Pelk_RecordFraming::Avi, Pelk_StreamFraming::VendorSdk, Pelk_PtzSupport::None,
+     PELK_CAN_BE_ADDED | PELK_CAN_REPORT_EVENTS, Pelk_LanKey::None, 0},
     // dhnetsdk fetches whole files only.
-    {PELK_VENDOR_DHNET, "DH", Pelk_RecordFraming::Avi, Pelk_PtzSupport::Move,
-     PELK_CAN_BE_ADDED | PELK_CAN_SYNC_TIME | PELK_CAN_REPORT_EVENTS | PELK_CAN_CAMERA_MENU | PELK_CAN_SEARCH_RECORDS},
+    {PELK_VENDOR_DHNET, "DH", Pelk_RecordFraming::Avi, Pelk_StreamFraming::VendorSdk, Pelk_PtzSupport::Move,
+     PELK_CAN_BE_ADDED | PELK_CAN_SYNC_TIME | PELK_CAN_REPORT_EVENTS | PELK_CAN_CAMERA_MENU | PELK_CAN_SEARCH_RECORDS,
+     Pelk_LanKey::MacTwice, 3},
     // ONVIF's layer here carries live streams only: no record search.
-    {PELK_VENDOR_ONVIF, "Onvif", Pelk_RecordFraming::Raw, Pelk_PtzSupport::Complete,
-     PELK_CAN_BE_ADDED | PELK_CAN_SYNC_TIME | PELK_CAN_ALLOW_BASIC_RTSP | PELK_CAN_REPORT_EVENTS},
+    {PELK_VENDOR_ONVIF, "Onvif", Pelk_RecordFraming::Raw, Pelk_StreamFraming::Elementary, Pelk_PtzSupport::Complete,
+     PELK_CAN_BE_ADDED | PELK_CAN_SYNC_TIME | PELK_CAN_ALLOW_BASIC_RTSP | PELK_CAN_REPORT_EVENTS,
+     Pelk_LanKey::SerialTwice, 2},
 };
 
 inline constexpr std::size_t kPelkVendorCount = sizeof kPelkVendors / sizeof kPelkVendors[0];
@@ -137,6 +168,29 @@ constexpr int Pelk_AddableVendorMask()
         if (row.abilities & PELK_CAN_BE_ADDED)
             mask |= 1 << row.code;
     return mask;
+}
+
+// The key of a LAN search record of vendor `code` from its serial number and MAC texts; empty
+// for a vendor whose connection has no LAN search, or a code no row names. The library
+// remembers a found device by it and the GUI adds the device by it: one rule for both.
+inline std::string Pelk_LanSearchKey(int code, std::string_view serial, std::string_view mac)
+{
+    const Pelk_VendorAbilities* row = Pelk_VendorOf(code);
+    if (!row)
+        return {};
+    const auto joined = [](std::string_view first, std::string_view second) {
+        std::string key(first);
+        key += '_';
+        key += second;
+        return key;
+    };
+    switch (row->lanKey) {
+    case Pelk_LanKey::None: return {};
+    case Pelk_LanKey::SerialMac: return joined(serial, mac);
+    case Pelk_LanKey::SerialTwice: return joined(serial, serial);
+    case Pelk_LanKey::MacTwice: return joined(mac, mac);
+    }
+    return {};
 }
 
 #endif

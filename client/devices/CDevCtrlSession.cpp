@@ -16,6 +16,26 @@ namespace {
 // Login state of a device that is logged in.
 constexpr int kLoggedIn = 2;
 
+// The framing of a device's talk audio, from its vendor row (a talk starts only for a vendor
+// whose row says it can talk).
+Pelk_StreamFraming TalkFraming(int vendor)
+{
+    const Pelk_VendorAbilities* row = Pelk_VendorOf(vendor);
+    return row ? row->streamFraming : Pelk_StreamFraming::VendorSdk;
+}
+
+// The microphone is captured here for the maker's framing; the others capture it elsewhere
+// (the capture's `skip`).
+int CaptureSkip(int vendor)
+{
+    switch (TalkFraming(vendor)) {
+    case Pelk_StreamFraming::Maker: return 0;
+    case Pelk_StreamFraming::Elementary:
+    case Pelk_StreamFraming::VendorSdk: return 1;
+    }
+    return 1;
+}
+
 struct FrameKind {
     unsigned char type;
     unsigned char format;
@@ -75,12 +95,12 @@ int CDevCtrlSession::StartTalk()
     m_sentFrames = 0;
     ITalkAudio* pool = CHandedPart<ITalkAudio>::Get();
     if (!pool || !pool->StartAudioCapture(&CDevCtrlSession::TalkCaptureCallback, kCaptureBits, kCaptureRate,
-                                 kCaptureFrameBytes, this, m_device.Vendor)) {
+                                 kCaptureFrameBytes, this, CaptureSkip(m_device.Vendor))) {
         m_device = Pelk_DeviceInfo{};
         return PELK_ERR_NO_AUDIO_INPUT;
     }
-    if (!pool->OpenTalkPort(kTalkPort, m_device.Vendor)) {
-        pool->StopAudioCapture(m_device.Vendor);
+    if (!pool->OpenTalkPort(kTalkPort, TalkFraming(m_device.Vendor))) {
+        pool->StopAudioCapture(CaptureSkip(m_device.Vendor));
         m_device = Pelk_DeviceInfo{};
         return PELK_ERR_INVALID_PARAM;
     }
@@ -103,8 +123,8 @@ void CDevCtrlSession::EndLocalAudio(int vendor)
     if (!pool)
         return;
     // The capture first: once it has stopped no frame is sent any more.
-    pool->StopAudioCapture(vendor);
-    pool->CloseTalkPort(kTalkPort, vendor);
+    pool->StopAudioCapture(CaptureSkip(vendor));
+    pool->CloseTalkPort(kTalkPort, TalkFraming(vendor));
 }
 
 bool CDevCtrlSession::StopTalk()
@@ -215,7 +235,7 @@ void CDevCtrlSession::OnTalkAudio(int talkHandle, const char* data, int length)
     if (current <= 0 || talkHandle != current || !data || length <= 0)
         return;
     if (ITalkAudio* audio = CHandedPart<ITalkAudio>::Get())
-        audio->InputTalkData(kTalkPort, m_device.Vendor, reinterpret_cast<const uint8_t*>(data), length);
+        audio->InputTalkData(kTalkPort, TalkFraming(m_device.Vendor), reinterpret_cast<const uint8_t*>(data), length);
 }
 
 int CDevCtrlSession::RebootDevice()

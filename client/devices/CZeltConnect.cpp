@@ -148,26 +148,23 @@ CZeltConnect::~CZeltConnect()
 
 // ---- small pure helpers
 
-int CZeltConnect::AlarmTypeFromEventCode(int eventCode)
+Pelk_AlarmKind CZeltConnect::AlarmTypeFromEventCode(int eventCode)
 {
-    switch (eventCode) {
-    case 1:
-    case 2:
-    case 3:
-        return 1;
-    case 4:
-        return 2;
-    case 6:
-        return 4;
-    case 11:
-        return 6;
-    case 12:
-        return 5;
-    case 25:
-        return 3;
-    default:
-        return 0;
-    }
+    // The maker's event codes of each kind; kinds its devices never raise have none.
+    struct EventCodes {
+        int code;
+        Pelk_AlarmKind kind;
+    };
+    static constexpr EventCodes kEventCodes[] = {
+        {1, Pelk_AlarmKind::Input},        {2, Pelk_AlarmKind::Input},
+        {3, Pelk_AlarmKind::Input},        {4, Pelk_AlarmKind::Motion},
+        {6, Pelk_AlarmKind::CameraMasking}, {11, Pelk_AlarmKind::DiskError},
+        {12, Pelk_AlarmKind::DiskFull},    {25, Pelk_AlarmKind::VideoAnalysis},
+    };
+    for (const EventCodes& row : kEventCodes)
+        if (row.code == eventCode)
+            return row.kind;
+    return Pelk_AlarmKind::VideoLoss;
 }
 
 int CZeltConnect::RecordTypeFromFileName(const char* name, int length)
@@ -399,7 +396,8 @@ int CZeltConnect::OnMessage(int loginHandle, const char* message, int length, vo
     std::memcpy(&eventCode, message + 4, sizeof eventCode);
     QReadLocker lock(&self->m_callbackLock);
     if (self->m_messageCallback)
-        self->m_messageCallback(loginHandle, AlarmTypeFromEventCode(eventCode), message, length, self->m_messageUser);
+        self->m_messageCallback(loginHandle, Pelk_AlarmCode(AlarmTypeFromEventCode(eventCode)), message, length,
+                                self->m_messageUser);
     return 1;
 }
 

@@ -8,6 +8,7 @@
 // pass kLoginLogMaxBytes: devices that never answer are tried again all day.
 #pragma once
 
+#include "api/PelkAlarmKinds.h"
 #include "devices/ISocketInterFace.h"
 
 #include <QMutex>
@@ -38,9 +39,9 @@ public:
     CZeltConnect();
     ~CZeltConnect() override;
 
-    // Alarm type (0 video loss, 1 alarm input, 2 motion, 3 video analysis, 4 camera masking,
-    // 5 disk full, 6 disk error) of a device event code.
-    static int AlarmTypeFromEventCode(int eventCode);
+    // The alarm kind of a device event code. A code the table does not name is passed on as
+    // video loss, as the maker's devices have always been read.
+    static Pelk_AlarmKind AlarmTypeFromEventCode(int eventCode);
     // Record type from the tags in a device file name ("[R]" 3, "[M]" 2, "[H]" 4, "[A]" 1,
     // none 3; the first tag in that order wins). Reads at most `length` bytes.
     static int RecordTypeFromFileName(const char* name, int length);

@@ -124,7 +124,7 @@ PELK_API int Pelk_Client_IsWindowPlaying(int wndNo)
     if (!wnd)
         return 0;
     const CPlayWindow::Binding b = wnd->GetBinding();
-    return b.PlayState != 0 || b.Bound != 0 ? 1 : 0;
+    return b.PlayState != CPlayWindow::Binding::PlayKind::Idle || b.Bound != 0 ? 1 : 0;
 }
 
 PELK_API int Pelk_Client_DisplayRegion(int wndNo, const void* region, const void* secondRegion, int value1,
@@ -156,7 +156,7 @@ PELK_API int Pelk_Client_GetWndChannelInfo(int wndNo, int* deviceId, int* channe
     const CPlayWindow::Binding b = wnd->GetBinding();
     *deviceId = b.DeviceId;
     *channel = b.Channel;
-    return b.Status != 0 ? 1 : 0;
+    return b.Status != CPlayWindow::Binding::Activity::Closed ? 1 : 0;
 }
 
 PELK_API int Pelk_Client_StartTour(int firstWnd)
@@ -197,7 +197,7 @@ PELK_API int Pelk_Client_StartManualRecord(int wndNo, int, const char* path)
     }
     // Windows earlier in the walk stay started when a later one refuses.
     for (CPlayWindow* wnd : LiveWindows()) {
-        if (wnd->GetStatus() != 1)
+        if (wnd->GetStatus() != CPlayWindow::Binding::Activity::Playing)
             continue;
         if (wnd->GetManualRecord() != 0 || !Handle()->StartManualRecord(wnd->GetWndNo(), path))
             return PELK_ERR_INVALID_PARAM;
@@ -237,7 +237,7 @@ PELK_API int Pelk_Client_isManualRecording(int wndNo)
     if (!wnd)
         return 0;
     const CPlayWindow::Binding b = wnd->GetBinding();
-    return b.Status == 1 && b.ManualRecord != 0 ? 1 : 0;
+    return b.Status == CPlayWindow::Binding::Activity::Playing && b.ManualRecord != 0 ? 1 : 0;
 }
 
 PELK_API int Pelk_Client_StartAlarmRecord(int a, int b, int c, int d, int e)

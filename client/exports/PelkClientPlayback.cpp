@@ -165,10 +165,10 @@ PELK_API int Pelk_Client_GetPlayStatus(int wndNo, int* playState)
     if (!window)
         return PELK_ERR_WINDOW_NOT_PLAYING;
     const CPlayWindow::Binding b = window->GetBinding();
-    if (b.PlayState == 0)
+    if (b.PlayState == CPlayWindow::Binding::PlayKind::Idle)
         return PELK_ERR_WINDOW_NOT_PLAYING;
-    *playState = b.PlayState;
-    return b.Status;
+    *playState = static_cast<int>(b.PlayState);
+    return static_cast<int>(b.Status);
 }
 
 PELK_API int Pelk_Client_GetPlaySpeed(int wndNo)
@@ -177,7 +177,7 @@ PELK_API int Pelk_Client_GetPlaySpeed(int wndNo)
     if (!window)
         return PELK_ERR_WINDOW_NOT_PLAYING;
     const CPlayWindow::Binding b = window->GetBinding();
-    return b.PlayState == 3 ? b.Speed : PELK_ERR_WINDOW_NOT_PLAYING;
+    return b.PlayState == CPlayWindow::Binding::PlayKind::FilePlayback ? b.Speed : PELK_ERR_WINDOW_NOT_PLAYING;
 }
 
 PELK_API int Pelk_Client_PasuePlayback(int wndNo)

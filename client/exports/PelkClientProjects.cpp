@@ -190,7 +190,7 @@ PELK_API int Pelk_Client_CreateViewProject(const char* name, int firstWnd, int c
         if (window == nullptr)
             continue;
         const CPlayWindow::Binding shown = window->GetBinding();
-        if (shown.Status != 1)
+        if (shown.Status != CPlayWindow::Binding::Activity::Playing)
             continue;
         view.windows[j].isValid = 1;
         view.windows[j].DeviceID = shown.DeviceId;

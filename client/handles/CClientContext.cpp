@@ -582,7 +582,8 @@ int CClientContext::AddDevice(Pelk_DeviceInfo& device)
             CPlayWindow* window = hub->GetPlayWindow(wnd);
             // Checked and taken in one step, so two adds never take the same window.
             const bool taken = window && window->Update([&](CPlayWindow::Binding& b) {
-                if (b.PlayState != 0 || b.Bound != 0 || b.DeviceId != 0 || b.WaitReconnect != 0)
+                if (b.PlayState != CPlayWindow::Binding::PlayKind::Idle || b.Bound != 0 || b.DeviceId != 0
+                    || b.WaitReconnect != 0)
                     return false;
                 b.Bound = 1;
                 b.WaitReconnect = 1;

@@ -104,9 +104,45 @@ int RunSearch(ISocketInterFace* connection, std::vector<Pelk_LanDeviceInfo>& scr
     return ok ? std::clamp(n, 0, limit) : 0;
 }
 
+// How a found record of a later search turn yields to the first turn's record of the same
+// device: ONVIF's answer from an address the first turn found there loses its identity (and is
+// dropped by the merge), dhnetsdk's view of a MAC the first turn found is not taken.
+enum class Yield { Never, ByAddress, ByMac };
+
+Yield YieldsToFirstTurn(Pelk_VendorType vendor)
+{
+    switch (vendor) {
+    case PELK_VENDOR_MAKER: return Yield::Never;
+    case PELK_VENDOR_ONVIF: return Yield::ByAddress;
+    case PELK_VENDOR_DHNET: return Yield::ByMac;
+    case PELK_VENDOR_HCNET: return Yield::Never; // no LAN search
+    }
+    return Yield::Never;
+}
+
+Yield YieldsToFirstTurn(int vendor)
+{
+    return Pelk_VendorOf(vendor) ? YieldsToFirstTurn(static_cast<Pelk_VendorType>(vendor)) : Yield::Never;
+}
+
+// The vendors whose connections the LAN search asks, in their turns.
+std::vector<const Pelk_VendorAbilities*> SearchTurns()
+{
+    std::vector<const Pelk_VendorAbilities*> turns;
+    for (const Pelk_VendorAbilities& row : kPelkVendors)
+        if (row.lanSearchTurn > 0)
+            turns.push_back(&row);
+    std::sort(turns.begin(), turns.end(), [](const Pelk_VendorAbilities* a, const Pelk_VendorAbilities* b) {
+        return a->lanSearchTurn < b->lanSearchTurn;
+    });
+    return turns;
+}
+
 // Identity of the found devices: a 17-character MAC, else the serial number; records without
-// either are dropped. A maker's record is not replaced by dhnetsdk's view of the same MAC.
-std::map<QString, Pelk_LanDeviceInfo> MergeByIdentity(const std::vector<Pelk_LanDeviceInfo>& records, int count)
+// either are dropped. A first turn's record is not replaced by a later one that yields to it by
+// MAC.
+std::map<QString, Pelk_LanDeviceInfo> MergeByIdentity(const std::vector<Pelk_LanDeviceInfo>& records, int count,
+                                                      int firstVendor)
 {
     std::map<QString, Pelk_LanDeviceInfo> byIdentity;
     for (int i = 0; i < count; ++i) {
@@ -114,7 +150,8 @@ std::map<QString, Pelk_LanDeviceInfo> MergeByIdentity(const std::vector<Pelk_Lan
         const QString mac = FieldText(r.mac);
         if (mac.size() == kMacTextLength) {
             auto found = byIdentity.find(mac);
-            if (found != byIdentity.end() && found->second.vendor == PELK_VENDOR_MAKER && r.vendor == PELK_VENDOR_DHNET)
+            if (found != byIdentity.end() && found->second.vendor == firstVendor
+                && YieldsToFirstTurn(r.vendor) == Yield::ByMac)
                 continue;
             byIdentity[mac] = r;
             continue;
@@ -413,22 +450,8 @@ void CConfigureHandle::OnUpgradeStep(const ModuleMessage& msg)
 
 QString CConfigureHandle::LanDeviceKey(const Pelk_LanDeviceInfo& record)
 {
-    const QString serial = FieldText(record.serialNumber);
-    const QString mac = FieldText(record.mac);
-    if (!Pelk_VendorOf(record.vendor))
-        return {};
-    switch (static_cast<Pelk_VendorType>(record.vendor)) {
-    case PELK_VENDOR_MAKER:
-        return serial + QLatin1Char('_') + mac;
-    case PELK_VENDOR_ONVIF:
-        return serial + QLatin1Char('_') + serial;
-    case PELK_VENDOR_DHNET:
-        return mac + QLatin1Char('_') + mac;
-    case PELK_VENDOR_HCNET:
-        // Its connection has no LAN search.
-        return {};
-    }
-    return {};
+    return QString::fromStdString(
+        Pelk_LanSearchKey(record.vendor, FieldString(record.serialNumber), FieldString(record.mac)));
 }
 
 void CConfigureHandle::SearchDevice(CClientContext& context, Pelk_LanDeviceInfo* out, int* count, bool includeAdded,
@@ -443,45 +466,50 @@ void CConfigureHandle::SearchDevice(CClientContext& context, Pelk_LanDeviceInfo*
     std::vector<Pelk_LanDeviceInfo> scratch(static_cast<std::size_t>(capacity));
     int found = 0;
 
-    const int parts = mode == 0 ? 3 : 1;
-    const int makerWait = parts > 1 ? waitMs / 2 : waitMs;
+    // The first turn asks with half the room (all of it in mode 1) and half the time; in mode
+    // 0 the later turns share the rest.
+    const std::vector<const Pelk_VendorAbilities*> turns = SearchTurns();
+    if (turns.empty())
+        return;
+    const int later = mode == 0 ? static_cast<int>(turns.size()) - 1 : 0;
+    const int parts = 1 + later;
+    const int firstWait = parts > 1 ? waitMs / 2 : waitMs;
     const int otherWait = (waitMs / parts) / 2;
 
-    const int makerLimit = mode == 1 ? capacity : capacity / 2;
-    found = RunSearch(ISocketInterFace::GetSocketInterFace(0, PELK_VENDOR_MAKER), scratch, 0, makerLimit, makerWait, true,
-                      mode);
+    const int firstLimit = mode == 1 ? capacity : capacity / 2;
+    found = RunSearch(ISocketInterFace::GetSocketInterFace(0, turns.front()->code), scratch, 0, firstLimit, firstWait,
+                      true, mode);
     if (found > 0)
         qCDebug(lcConfigure) << "SearchDevice_V2 succeed, device count = " << found;
 
-    if (mode == 0) {
-        const int otherLimit = capacity / 6;
-        const int makerCount = found;
-        const int onvif = RunSearch(ISocketInterFace::GetSocketInterFace(0, PELK_VENDOR_ONVIF), scratch, found, otherLimit,
+    const int firstCount = found;
+    const int otherLimit = capacity / (2 * parts);
+    for (int turn = 1; turn <= later; ++turn) {
+        const Pelk_VendorAbilities& row = *turns[static_cast<std::size_t>(turn)];
+        const int added = RunSearch(ISocketInterFace::GetSocketInterFace(0, row.code), scratch, found, otherLimit,
                                     otherWait, false, mode);
-        if (onvif > 0)
-            qCDebug(lcConfigure) << "Onvif Device count = " << onvif;
-        // A device that answers both searches keeps the maker's record: the ONVIF one loses
-        // its identity and is dropped by the merge.
-        for (int i = found; i < found + onvif; ++i) {
-            Pelk_LanDeviceInfo& record = scratch[static_cast<std::size_t>(i)];
-            for (int k = 0; k < makerCount; ++k) {
-                if (std::memcmp(record.ipAddress, scratch[static_cast<std::size_t>(k)].ipAddress,
-                                sizeof record.ipAddress) != 0)
-                    continue;
-                qCDebug(lcConfigure) << "Exist device:" << FieldText(record.ipAddress) << "i = " << i - found;
-                std::memset(record.serialNumber, 0, sizeof record.serialNumber);
-                std::memset(record.mac, 0, sizeof record.mac);
-                break;
+        if (added > 0)
+            qCDebug(lcConfigure) << row.name << "device count = " << added;
+        if (YieldsToFirstTurn(row.code) == Yield::ByAddress) {
+            for (int i = found; i < found + added; ++i) {
+                Pelk_LanDeviceInfo& record = scratch[static_cast<std::size_t>(i)];
+                for (int k = 0; k < firstCount; ++k) {
+                    if (std::memcmp(record.ipAddress, scratch[static_cast<std::size_t>(k)].ipAddress,
+                                    sizeof record.ipAddress) != 0)
+                        continue;
+                    qCDebug(lcConfigure) << "Exist device:" << FieldText(record.ipAddress) << "i = " << i - found;
+                    std::memset(record.serialNumber, 0, sizeof record.serialNumber);
+                    std::memset(record.mac, 0, sizeof record.mac);
+                    break;
+                }
             }
         }
-        found += onvif;
-        found += RunSearch(ISocketInterFace::GetSocketInterFace(0, PELK_VENDOR_DHNET), scratch, found, otherLimit,
-                           otherWait, false, mode);
+        found += added;
     }
 
     // By address; devices sharing one address stay side by side, the later one first.
     std::multimap<QString, Pelk_LanDeviceInfo> byAddress;
-    for (const auto& [identity, record] : MergeByIdentity(scratch, found)) {
+    for (const auto& [identity, record] : MergeByIdentity(scratch, found, turns.front()->code)) {
         const QString address = FieldText(record.ipAddress);
         byAddress.insert(byAddress.lower_bound(address), {address, record});
     }

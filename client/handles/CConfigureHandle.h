@@ -96,8 +96,8 @@ public:
     int ChangeAddress(CClientContext& context, const char* key, const char* ip, int port, const char* mask,
                       const char* gateway, const char* user, const char* password);
 
-    // The key a search record is remembered under: serial and MAC for the maker's devices,
-    // the serial twice for ONVIF, the MAC twice for dhnetsdk's; empty otherwise.
+    // The key a search record is remembered under: its vendor row's rule (Pelk_LanSearchKey),
+    // which the GUI adds a found device by as well.
     static QString LanDeviceKey(const Pelk_LanDeviceInfo& record);
 
     // ---- from the application thread

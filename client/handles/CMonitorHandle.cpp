@@ -29,6 +29,9 @@
 
 namespace {
 
+using Activity = CPlayWindow::Binding::Activity;
+using PlayKind = CPlayWindow::Binding::PlayKind;
+
 CLazyInstance<CMonitorHandle> g_monitor;
 
 constexpr int kWindowWaitTries = 4;
@@ -55,7 +58,7 @@ CRecordMdl::Actions RecordActions()
     };
     actions.windowOpen = [](int wnd) {
         CPlayWindow* window = CMonitorHandle::LiveWindow(wnd);
-        return window && window->GetStatus() == 1;
+        return window && window->GetStatus() == Activity::Playing;
     };
     return actions;
 }
@@ -120,9 +123,9 @@ std::optional<WindowRequest> ForWindow(int wndNo, Need need, int32_t code, int32
     if (!r.wnd)
         return std::nullopt;
     r.shown = r.wnd->GetBinding();
-    const bool ready = need == Need::Any || (need == Need::Active && r.shown.Status != 0)
-                       || (need == Need::Open && r.shown.Status == 1)
-                       || (need == Need::Playing && r.shown.PlayState == 1);
+    const bool ready = need == Need::Any || (need == Need::Active && r.shown.Status != Activity::Closed)
+                       || (need == Need::Open && r.shown.Status == Activity::Playing)
+                       || (need == Need::Playing && r.shown.PlayState == PlayKind::Live);
     if (!ready)
         return std::nullopt;
     r.msg = NewMessage(code, direction, r.shown.DeviceId, r.shown.Channel);
@@ -181,7 +184,7 @@ QByteArray FieldBytes(const ModuleMessage& msg, std::size_t at, std::size_t size
 bool ShowsLive(const CPlayWindow& wnd, int deviceId, int channel)
 {
     const CPlayWindow::Binding b = wnd.GetBinding();
-    return b.PlayState == 1 && b.DeviceId == deviceId && b.Channel == channel;
+    return b.PlayState == PlayKind::Live && b.DeviceId == deviceId && b.Channel == channel;
 }
 
 bool IsEmpty(const char* text)
@@ -255,7 +258,7 @@ void CMonitorHandle::StartPreview(int deviceId, int channel, int wndNo, int stre
     }
     if (!wnd)
         return;
-    if (stopFirst && wnd->GetPlayState() == 1)
+    if (stopFirst && wnd->GetPlayState() == PlayKind::Live)
         StopPreviewByWnd(wndNo, false);
     // Each open has its own play id: the answer to a stop asked before it leaves it alone,
     // even when it shows the same channel.
@@ -264,8 +267,8 @@ void CMonitorHandle::StartPreview(int deviceId, int channel, int wndNo, int stre
         b.DeviceId = deviceId;
         b.Channel = channel;
         b.Stream = stream;
-        b.Status = 1;
-        b.PlayState = 1;
+        b.Status = Activity::Playing;
+        b.PlayState = PlayKind::Live;
         b.Bound = bound;
         b.PlayId = playId;
     });
@@ -301,7 +304,7 @@ void CMonitorHandle::StopAllPreview()
         if (!wnd)
             continue;
         const CPlayWindow::Binding b = wnd->GetBinding();
-        if (b.PlayState != 1)
+        if (b.PlayState != PlayKind::Live)
             continue;
         ModuleMessage msg = NewMessage(REQ_CLOSE_WINDOW_VIDEO, MSG_REQUEST, b.DeviceId, b.Channel);
         msg.SetInt(MonitorSlot::Window, n);
@@ -673,8 +676,7 @@ bool CMonitorHandle::GetVideoSize(int wndNo, int* width, int* height)
     CPlayWindow* wnd = LiveWindow(wndNo);
     if (!wnd)
         return false;
-    const int32_t status = wnd->GetStatus();
-    if (status == 0 || status == 3)
+    if (wnd->GetStatus() == Activity::Closed)
         return false;
     CDecodeManager* pool = CHandedPart<CDecodeManager>::Get();
     CDecodeChannel* channel = pool ? pool->GetChannel(wnd->GetWndNo()) : nullptr;
@@ -688,7 +690,7 @@ bool CMonitorHandle::GetColor(int wndNo, int* colour1, int* colour2, int* colour
     CPlayWindow* wnd = LiveWindow(wndNo);
     if (!wnd)
         return true;
-    if (wnd->GetStatus() == 0)
+    if (wnd->GetStatus() == Activity::Closed)
         return false;
     CDecodeManager* pool = CHandedPart<CDecodeManager>::Get();
     CDecodeChannel* channel = pool ? pool->GetChannel(wnd->GetWndNo()) : nullptr;
@@ -972,8 +974,8 @@ void CMonitorHandle::OnOpenVideoResult(const ModuleMessage& msg)
         } else if (result == 0) {
             binding.WaitReconnect = 0;
             binding.ManualRecord = manual ? 1 : 0;
-            binding.Status = 1;
-            binding.PlayState = 1;
+            binding.Status = Activity::Playing;
+            binding.PlayState = PlayKind::Live;
             binding.DeviceId = deviceId;
             binding.Channel = channel;
             if (spare)
@@ -1002,7 +1004,7 @@ void CMonitorHandle::OnWindowReconnecting(const ModuleMessage& msg)
     // The window stays asked for its channel while the module tries again: it is one of the
     // playing windows for the caller, its plan recording is asked for and resumes once it plays.
     const bool waits = wnd && wnd->Update([&](CPlayWindow::Binding& binding) {
-        if (binding.PlayState != 1 || binding.DeviceId != deviceId || binding.Channel != channel)
+        if (binding.PlayState != PlayKind::Live || binding.DeviceId != deviceId || binding.Channel != channel)
             return false;
         binding.WaitReconnect = 1;
         return true;

@@ -22,6 +22,9 @@
 
 namespace {
 
+using Activity = CPlayWindow::Binding::Activity;
+using PlayKind = CPlayWindow::Binding::PlayKind;
+
 CLazyInstance<CPlaybackHandle> g_playback;
 // The session store the handle shares with the playback module, given when both are registered.
 CPlaybackSessionStore* g_sessions = nullptr;
@@ -400,8 +403,8 @@ bool CPlaybackHandle::PlayDeviceFileLocked(const PlaybackFileJob& job, Deferred&
         b.FileValue2 = entry.FileSize;
         b.FileValue1 = entry.isLocal;
         b.Session = job.session;
-        b.PlayState = 2;
-        b.Status = 1;
+        b.PlayState = PlayKind::DevicePlayback;
+        b.Status = Activity::Playing;
         b.SpanBegin = entry.StartTime;
         b.SpanStart = entry.StartTime;
         b.SpanEnd = entry.EndTime;
@@ -441,9 +444,9 @@ bool CPlaybackHandle::PlayByTimeLocked(PlaybackTimeJob job, bool flag, Deferred&
         b.SpanBegin = job.beginTime;
         b.SpanEnd = job.endTime;
         b.Session = job.session;
-        b.PlayState = 2;
+        b.PlayState = PlayKind::DevicePlayback;
         b.ByTime = 1;
-        b.Status = 1;
+        b.Status = Activity::Playing;
     });
     m_sessions.SetTimeSession(job.session, job);
     ModuleMessage msg = PlaybackRequest(REQ_START_JOB);
@@ -499,14 +502,14 @@ void CPlaybackHandle::StopPlaybackLocked(int wndNo, Deferred& out, int32_t* stop
         return;
     const CPlayWindow::Binding b = window->GetBinding();
     IPlaybackChannel* channel = Channel(wndNo);
-    if (b.PlayState == 2) {
+    if (b.PlayState == PlayKind::DevicePlayback) {
         RemoveProgressEntry(wndNo);
         if (b.ByTime)
             StopTimePlaybackLocked(b.Session, 0, false, stopSequence);
         else
             NextFileOrStopLocked(b.Session, true, -1, 0, false, stopSequence);
         out.push_back(EventCall(PELK_EVENT_PLAYBACK_WINDOW, b.DeviceId, b.Channel, 1, wndNo, 1));
-    } else if (b.PlayState == 3) {
+    } else if (b.PlayState == PlayKind::FilePlayback) {
         if (channel) {
             channel->CloseSound();
             channel->StopPreview(1);
@@ -587,9 +590,9 @@ bool CPlaybackHandle::PlayFileLocked(const PlaybackFileJob& job, bool applyStart
         b.DeviceId = job.deviceId;
         b.Channel = job.channel;
         b.Sound = 1;
-        b.PlayState = 3;
+        b.PlayState = PlayKind::FilePlayback;
         b.Session = job.session;
-        b.Status = 1;
+        b.Status = Activity::Playing;
     });
     {
         std::lock_guard<std::mutex> lock(m_workerMutex);
@@ -634,8 +637,8 @@ void CPlaybackHandle::OnFileEndLocked(int wndNo, Deferred& out)
     CPlaybackSessionStore* store = &m_sessions;
     CPlayWindow* window = PlaybackWindow(wndNo);
     auto job = store->GetFileSession(wndNo);
-    const int playState = window ? window->GetPlayState() : 0;
-    if (window && (playState == 2 || playState == 3) && job) {
+    const PlayKind playState = window ? window->GetPlayState() : PlayKind::Idle;
+    if (window && (playState == PlayKind::DevicePlayback || playState == PlayKind::FilePlayback) && job) {
         if (job->progress) {
             const PlaybackProgressFn progress = job->progress;
             void* user = job->user;
@@ -671,19 +674,19 @@ bool CPlaybackHandle::Pause(int wndNo)
         if (!window)
             return true;
         const CPlayWindow::Binding b = window->GetBinding();
-        if (b.PlayState == 2) {
+        if (b.PlayState == PlayKind::DevicePlayback) {
             int pause = 1;
             int leavingStep = 0;
-            int status = b.Status;
-            if (b.Status == 2) {
+            Activity status = b.Status;
+            if (b.Status == Activity::Paused) {
                 pause = 0;
-                status = 1;
-            } else if (b.Status == 1) {
-                status = 2;
-            } else if (b.Status == 4) {
+                status = Activity::Playing;
+            } else if (b.Status == Activity::Playing) {
+                status = Activity::Paused;
+            } else if (b.Status == Activity::Stepping) {
                 pause = 0;
                 leavingStep = 1;
-                status = 1;
+                status = Activity::Playing;
             }
             window->Update([&](CPlayWindow::Binding& w) {
                 w.Speed = CPlayWindow::kNormalSpeed;
@@ -697,15 +700,15 @@ bool CPlaybackHandle::Pause(int wndNo)
             msg.SetInt(PlayControlSlot::Value, leavingStep);
             msg.SetInt(PlayControlSlot::Window, wndNo);
             Post(msg);
-        } else if (b.PlayState == 3) {
+        } else if (b.PlayState == PlayKind::FilePlayback) {
             bool paused = false;
             if (IPlaybackChannel* channel = Channel(wndNo)) {
-                int status = 1;
-                if (b.Status == 1) {
+                Activity status = Activity::Playing;
+                if (b.Status == Activity::Playing) {
                     channel->PausePlay(true);
-                    status = 2;
+                    status = Activity::Paused;
                     paused = true;
-                } else if (b.Status == 4) {
+                } else if (b.Status == Activity::Stepping) {
                     channel->StartPreview();
                 } else {
                     channel->PausePlay(false);
@@ -730,7 +733,7 @@ bool CPlaybackHandle::Seek(int wndNo, int position)
         return true;
     const int thousandths = std::clamp(position, 0, ProgressSlot::kFinished);
     const CPlayWindow::Binding b = window->GetBinding();
-    if (b.PlayState == 2) {
+    if (b.PlayState == PlayKind::DevicePlayback) {
         ModuleMessage msg = PlaybackRequest(REQ_SEEK);
         msg.SetInt(PlayControlSlot::Session, b.Session);
         msg.SetInt(PlayControlSlot::ByTime, b.ByTime ? 1 : 0);
@@ -739,7 +742,7 @@ bool CPlaybackHandle::Seek(int wndNo, int position)
         msg.SetInt(PlayControlSlot::Value, thousandths);
         msg.SetInt(PlayControlSlot::Window, wndNo);
         Post(msg);
-    } else if (b.PlayState == 3) {
+    } else if (b.PlayState == PlayKind::FilePlayback) {
         if (IPlaybackChannel* channel = Channel(wndNo))
             channel->SetPlayPos(thousandths / double(ProgressSlot::kFinished));
     }
@@ -777,13 +780,14 @@ bool CPlaybackHandle::StepSpeedLocked(int wndNo, bool faster, Deferred& out)
     if (!window || !channel)
         return false;
     const CPlayWindow::Binding b = window->GetBinding();
-    if ((b.PlayState != 2 && b.PlayState != 3) || b.Status == 2)
+    if ((b.PlayState != PlayKind::DevicePlayback && b.PlayState != PlayKind::FilePlayback)
+        || b.Status == Activity::Paused)
         return false;
     if (faster ? b.Speed >= kMaxSpeed : b.Speed <= kMinSpeed)
         return false;
     const int speed = faster ? b.Speed * 2 : b.Speed / 2;
     window->SetSpeed(speed);
-    if (b.PlayState == 2) {
+    if (b.PlayState == PlayKind::DevicePlayback) {
         ModuleMessage msg = PlaybackRequest(faster ? REQ_FASTER : REQ_SLOWER);
         msg.SetInt(PlayStepSlot::Speed, speed);
         msg.SetInt(PlayStepSlot::Zero, 0);
@@ -796,7 +800,8 @@ bool CPlaybackHandle::StepSpeedLocked(int wndNo, bool faster, Deferred& out)
         channel->FastPlay();
     else
         channel->SlowPlay();
-    out.push_back(EventCall(PELK_EVENT_PLAYBACK_SPEED, b.DeviceId, b.Channel, speed, 0, b.PlayState == 2 ? 1 : 0));
+    out.push_back(EventCall(PELK_EVENT_PLAYBACK_SPEED, b.DeviceId, b.Channel, speed, 0,
+                            b.PlayState == PlayKind::DevicePlayback ? 1 : 0));
     return true;
 }
 
@@ -817,17 +822,17 @@ bool CPlaybackHandle::StepFrame(int wndNo, bool next)
     if (!window)
         return true;
     const CPlayWindow::Binding b = window->GetBinding();
-    if (b.PlayState == 2) {
-        window->SetStatus(4);
+    if (b.PlayState == PlayKind::DevicePlayback) {
+        window->SetStatus(Activity::Stepping);
         ModuleMessage msg = PlaybackRequest(next ? REQ_NEXT_FRAME : REQ_PREVIOUS_FRAME);
         msg.SetInt(PlayStepSlot::Zero, 0);
         msg.SetInt(PlayStepSlot::Session, b.Session);
         msg.SetInt(PlayStepSlot::Window, wndNo);
         Post(msg);
-    } else if (b.PlayState == 3) {
+    } else if (b.PlayState == PlayKind::FilePlayback) {
         IPlaybackChannel* channel = Channel(wndNo);
         if (channel && (next ? channel->NextFrame() : channel->PrevFrame()))
-            window->SetStatus(4);
+            window->SetStatus(Activity::Stepping);
     }
     return true;
 }
@@ -848,9 +853,9 @@ bool CPlaybackHandle::SwitchSound(int wndNo, bool on)
     if (!window)
         return false;
     const CPlayWindow::Binding b = window->GetBinding();
-    if (b.Status != 1)
+    if (b.Status != Activity::Playing)
         return false;
-    if (b.PlayState == 3) {
+    if (b.PlayState == PlayKind::FilePlayback) {
         IPlaybackChannel* channel = Channel(wndNo);
         return channel && (on ? channel->OpenSound() : channel->CloseSound());
     }
@@ -858,7 +863,7 @@ bool CPlaybackHandle::SwitchSound(int wndNo, bool on)
     msg.SetInt(PlaybackMediaSlot::Device, b.DeviceId);
     msg.SetInt(PlaybackMediaSlot::Channel, b.Channel);
     if (on)
-        msg.SetInt(PlaybackMediaSlot::PlayState, b.PlayState);
+        msg.SetInt(PlaybackMediaSlot::PlayState, static_cast<int>(b.PlayState));
     Post(msg);
     return true;
 }
@@ -870,7 +875,7 @@ bool CPlaybackHandle::DisplayRegion(int wndNo, const int32_t* region, const int3
     if (!window)
         return false;
     const CPlayWindow::Binding b = window->GetBinding();
-    if (b.PlayState == 3) {
+    if (b.PlayState == PlayKind::FilePlayback) {
         IPlaybackChannel* channel = Channel(wndNo);
         if (!channel)
             return false;
@@ -900,9 +905,8 @@ bool CPlaybackHandle::GetVideoSize(int wndNo, int* width, int* height)
     CPlayWindow* window = PlaybackWindow(wndNo);
     if (!window)
         return false;
-    const int status = window->GetStatus();
     IPlaybackChannel* channel = Channel(wndNo);
-    if (status == 0 || status == 3 || !channel)
+    if (window->GetStatus() == Activity::Closed || !channel)
         return false;
     channel->GetPictureSize(width, height);
     return true;
@@ -911,7 +915,7 @@ bool CPlaybackHandle::GetVideoSize(int wndNo, int* width, int* height)
 int CPlaybackHandle::GetPlaybackStatus(int wndNo)
 {
     CPlayWindow* window = PlaybackWindow(wndNo);
-    return window ? window->GetStatus() : 0;
+    return window ? static_cast<int>(window->GetStatus()) : 0;
 }
 
 int64_t CPlaybackHandle::ParseFileNameTime(const QString& name)
@@ -970,20 +974,20 @@ void CPlaybackHandle::ReportProgress()
         if (!channel || !job || !window || !job->progress || job->files.isEmpty())
             continue;
         const CPlayWindow::Binding b = window->GetBinding();
-        if (b.Status == 0) {
+        if (b.Status == Activity::Closed) {
             // The window's playback ended without a stop (the device's last file ran out):
             // its end is told once, not every second until the window plays again.
             bool ended = false;
             {
                 std::lock_guard<std::mutex> lock(m_opMutex);
-                if (window->GetStatus() == 0) {
+                if (window->GetStatus() == Activity::Closed) {
                     RemoveProgressEntry(wndNo);
                     ended = true;
                 }
             }
             if (ended)
                 job->progress(wndNo, -1, 0, job->user);
-        } else if (b.PlayState == 3) {
+        } else if (b.PlayState == PlayKind::FilePlayback) {
             const int64_t t = channel->GetPlayedTime();
             job->progress(wndNo, ClampThousandths(channel->GetPlayPos() * ProgressSlot::kFinished), t, job->user);
             // A single motion recording stops at its indexed end, which may lie before the
@@ -997,7 +1001,7 @@ void CPlaybackHandle::ReportProgress()
                 }
                 Deliver(out);
             }
-        } else if (b.PlayState == 2) {
+        } else if (b.PlayState == PlayKind::DevicePlayback) {
             const int64_t t = channel->GetPlayedTime();
             const RecordFileItem& first = job->files.first();
             job->progress(wndNo, PositionIn(t, first.StartTime, first.EndTime), t, job->user);

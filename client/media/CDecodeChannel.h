@@ -6,7 +6,43 @@
 // The operations keep one fixed order (49 slots); the player-backed channel implements them.
 // Arguments named `reserved` are passed as 0 by every caller and have no effect.
 
+#include "api/PelkVendors.h"
+
 #include <cstdint>
+
+// What feeds a decode channel: how its data is framed, not whose device sent it.
+enum class DecodeSource : int32_t {
+    MakerStream,      // the maker's private framing: the player takes it and can show a region
+    ElementaryStream, // the codec's own stream as an RTSP server sends it: the player takes it
+    SdkStream,        // framed for the player by another vendor's SDK: the player takes it
+    DataRecord,       // written to a data record as it comes, not shown
+    File,             // played from a file the player reads itself
+    PassThrough,      // handed on without the player
+};
+
+// The source kind of a device's live or played-back stream, as its vendor row frames it.
+constexpr DecodeSource StreamSource(Pelk_StreamFraming framing)
+{
+    switch (framing) {
+    case Pelk_StreamFraming::Maker: return DecodeSource::MakerStream;
+    case Pelk_StreamFraming::Elementary: return DecodeSource::ElementaryStream;
+    case Pelk_StreamFraming::VendorSdk: return DecodeSource::SdkStream;
+    }
+    return DecodeSource::SdkStream;
+}
+
+// The source kind of a local recording of a device of `vendor` (the code its index keeps): an
+// AVI recording holds frames the recorder split out, which the player reads as the maker's; a
+// raw one the stream as it came. A code no row names was recorded as AVI.
+constexpr DecodeSource RecordedFileSource(int vendor)
+{
+    const Pelk_VendorAbilities* row = Pelk_VendorOf(vendor);
+    switch (row ? row->recordFraming : Pelk_RecordFraming::Avi) {
+    case Pelk_RecordFraming::Avi: return DecodeSource::MakerStream;
+    case Pelk_RecordFraming::Raw: return DecodeSource::ElementaryStream;
+    }
+    return DecodeSource::MakerStream;
+}
 
 class CDecodeChannel {
 public:
@@ -41,11 +77,10 @@ public:
                                uint8_t enable)
     {
     }
-    // 5-8: a stream or a recorded file on the port (source kind: the source device's vendor
-    // code, 7 a stream passed through without the player).
-    virtual bool open(int reserved, int sourceKind, int flag) = 0;
+    // 5-8: a stream or a recorded file on the port.
+    virtual bool open(int reserved, DecodeSource source, int flag) = 0;
     virtual bool close() = 0;
-    virtual bool OpenFile(int reserved, int sourceKind, const char* path) = 0;
+    virtual bool OpenFile(int reserved, DecodeSource source, const char* path) = 0;
     virtual bool CloseFile() = 0;
     // 9, 10: playing into the stored window.
     virtual bool StartPreview(int reserved) = 0;
@@ -109,6 +144,6 @@ public:
 protected:
     int m_port = 0;
     uint64_t m_wnd = 0;
-    int m_sourceKind = 0;
+    DecodeSource m_sourceKind = DecodeSource::MakerStream;
     bool m_opened = false;
 };

@@ -24,7 +24,15 @@ CDecodeManager::ChannelFactory Factory()
 constexpr uint32_t kTalkBufferPool = 1024000;
 constexpr uint32_t kTalkDisplayBuffers = 6;
 
-bool TalkKind(int kind) { return kind == CDecodeSoftChannel::kKindMaker || kind == CDecodeSoftChannel::kKindOnvif; }
+bool TalkKind(Pelk_StreamFraming framing)
+{
+    switch (framing) {
+    case Pelk_StreamFraming::Maker:
+    case Pelk_StreamFraming::Elementary: return true;
+    case Pelk_StreamFraming::VendorSdk: return false;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -121,7 +129,7 @@ int CDecodeManager::SwapChannels(int wndA, int wndB)
     return 1;
 }
 
-bool CDecodeManager::OpenTalkPort(int port, int kind)
+bool CDecodeManager::OpenTalkPort(int port, Pelk_StreamFraming kind)
 {
     if (!TalkKind(kind))
         return false;
@@ -137,7 +145,7 @@ bool CDecodeManager::OpenTalkPort(int port, int kind)
     return false;
 }
 
-bool CDecodeManager::CloseTalkPort(int port, int kind)
+bool CDecodeManager::CloseTalkPort(int port, Pelk_StreamFraming kind)
 {
     if (!TalkKind(kind))
         return false;
@@ -147,7 +155,7 @@ bool CDecodeManager::CloseTalkPort(int port, int kind)
     return soundOff && stopped && closed;
 }
 
-bool CDecodeManager::InputTalkData(int port, int kind, const uint8_t* data, int length)
+bool CDecodeManager::InputTalkData(int port, Pelk_StreamFraming kind, const uint8_t* data, int length)
 {
     if (!TalkKind(kind) || !data || length <= 0)
         return false;

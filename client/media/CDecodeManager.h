@@ -53,9 +53,9 @@ public:
 
     // Talk audio on a bare player port; only source kinds 0 and 1 (the maker's protocol and
     // ONVIF) are accepted, any other fails without touching the player.
-    bool OpenTalkPort(int port, int kind) override;
-    bool CloseTalkPort(int port, int kind) override;
-    bool InputTalkData(int port, int kind, const uint8_t* data, int length) override;
+    bool OpenTalkPort(int port, Pelk_StreamFraming framing) override;
+    bool CloseTalkPort(int port, Pelk_StreamFraming framing) override;
+    bool InputTalkData(int port, Pelk_StreamFraming framing, const uint8_t* data, int length) override;
     // Microphone capture through the player: (frame, size, user) per captured frame. Nothing is
     // started or stopped when `skip` is set (devices that capture elsewhere); that is no error.
     bool StartAudioCapture(CaptureCallback callback, int bits, int rate, int frameLength, void* user,

@@ -90,19 +90,19 @@ bool CDecodeSoftChannel::SetDecodeCallback(int mode, intptr_t value1, intptr_t v
 
 void CDecodeSoftChannel::DisplayRegion(int, int64_t leftTop, int64_t rightBottom, int, int, uint8_t enable)
 {
-    if (m_sourceKind != kKindMaker)
+    if (m_sourceKind != DecodeSource::MakerStream)
         return;
     const RendaxRect rect{static_cast<int32_t>(leftTop & 0xFFFFFFFF), static_cast<int32_t>(leftTop >> 32),
                           static_cast<int32_t>(rightBottom & 0xFFFFFFFF), static_cast<int32_t>(rightBottom >> 32)};
     Rendax_SetDisplayRegion(m_port, 0, enable ? &rect : nullptr, 0, enable);
 }
 
-bool CDecodeSoftChannel::open(int, int sourceKind, int flag)
+bool CDecodeSoftChannel::open(int, DecodeSource source, int flag)
 {
-    m_sourceKind = sourceKind;
+    m_sourceKind = source;
     if (m_opened)
         return true;
-    if (sourceKind == kKindPassThrough) {
+    if (source == DecodeSource::PassThrough) {
         m_opened = true;
         return true;
     }
@@ -127,7 +127,7 @@ bool CDecodeSoftChannel::close()
     return Rendax_CloseStream(m_port) == 1;
 }
 
-bool CDecodeSoftChannel::OpenFile(int, int sourceKind, const char* path)
+bool CDecodeSoftChannel::OpenFile(int, DecodeSource source, const char* path)
 {
     if (m_file)
         CloseFile();
@@ -136,7 +136,7 @@ bool CDecodeSoftChannel::OpenFile(int, int sourceKind, const char* path)
     m_file = true;
     m_opened = true;
     // The player reads the file: the kind only selects the port's own slots (sound, picture).
-    m_sourceKind = sourceKind == kKindOnvif ? kKindOnvif : kKindMaker;
+    m_sourceKind = source == DecodeSource::ElementaryStream ? source : DecodeSource::MakerStream;
     Rendax_SetFileEndCallback(m_port, &CDecodeSoftChannel::OnFileEnd, this);
     return true;
 }
@@ -231,7 +231,7 @@ bool CDecodeSoftChannel::StartPreview(int)
         Rendax_SetDisplayBuffer(m_port, kDisplayBuffers);
         return Rendax_Play(m_port, m_wnd) == 1 && Rendax_FilePlay(m_port) == 1;
     }
-    if (m_sourceKind == kKindPassThrough)
+    if (m_sourceKind == DecodeSource::PassThrough)
         return true;
     if (!PlayKind())
         return false;
@@ -251,12 +251,12 @@ bool CDecodeSoftChannel::StopPreview(int)
 
 bool CDecodeSoftChannel::InputData(int32_t, const uint8_t* data, int length, int, int, int, bool)
 {
-    if (m_sourceKind < 0 || !data || length <= 0)
+    if (!data || length <= 0)
         return false;
     // The player splits frames itself, so a block that holds one whole frame (the frame-data
     // path) goes in like any other block.
     const bool result = PlayerKind() ? Rendax_InputData(m_port, data, static_cast<uint32_t>(length)) == 1
-                                     : m_sourceKind == kKindPassThrough;
+                                     : m_sourceKind == DecodeSource::PassThrough;
 
     QMutexLocker lock(&m_recordMutex);
     if (!PlayerKind()) {
@@ -431,10 +431,10 @@ bool CDecodeSoftChannel::StartDataRecord(int, const char* path, int value)
 {
     if (!m_opened || !path || !*path)
         return false;
-    // Kinds 0 and 1: the player records the stream it is fed.
+    // A device's stream: the player records what it is fed.
     if (PlayerKind())
         return Rendax_StartDataRecord(m_port, path, value) == 1;
-    if (m_sourceKind != kKindDataRecord)
+    if (m_sourceKind != DecodeSource::DataRecord)
         return false;
     QMutexLocker lock(&m_recordMutex);
     if (m_dataRecordFile)
@@ -447,7 +447,7 @@ bool CDecodeSoftChannel::StopDataRecord(int)
 {
     if (PlayerKind())
         return Rendax_StopDataRecord(m_port) == 1;
-    if (m_sourceKind != kKindDataRecord)
+    if (m_sourceKind != DecodeSource::DataRecord)
         return false;
     QMutexLocker lock(&m_recordMutex);
     if (!m_dataRecordFile)

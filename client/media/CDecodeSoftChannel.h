@@ -15,8 +15,6 @@
 
 #include "media/CDecodeChannel.h"
 
-#include "api/PelkVendors.h"
-
 #include <QMutex>
 
 #include <atomic>
@@ -34,15 +32,6 @@ public:
     static constexpr int kHeldBlockSize = 1024 * 1024;
     static constexpr int kStreamBufferPool = 4096000;
     static constexpr int kReaderBufferSize = 1024000;
-    // Source kinds (the feeding device's vendor code; 7 passes through without the player).
-    // The HCNetSDK and dhnetsdk devices deliver framed streams the player reads like the others.
-    static constexpr int kKindMaker = PELK_VENDOR_MAKER;
-    static constexpr int kKindOnvif = PELK_VENDOR_ONVIF;
-    static constexpr int kKindHcNet = PELK_VENDOR_HCNET;
-    static constexpr int kKindDhNet = PELK_VENDOR_DHNET;
-    static constexpr int kKindDataRecord = 5;
-    static constexpr int kKindFile6 = 6;
-    static constexpr int kKindPassThrough = 7;
 
     explicit CDecodeSoftChannel(int port);
     ~CDecodeSoftChannel() override;
@@ -50,9 +39,9 @@ public:
     bool SetDecodeCallback(int mode, intptr_t value1, intptr_t value2) override;
     void DisplayRegion(int reserved, int64_t leftTop, int64_t rightBottom, int reserved2, int reserved3,
                        uint8_t enable) override;
-    bool open(int reserved, int sourceKind, int flag) override;
+    bool open(int reserved, DecodeSource source, int flag) override;
     bool close() override;
-    bool OpenFile(int reserved, int sourceKind, const char* path) override;
+    bool OpenFile(int reserved, DecodeSource source, const char* path) override;
     bool CloseFile() override;
     bool StartPreview(int reserved) override;
     bool StopPreview(int reserved) override;
@@ -99,13 +88,22 @@ public:
     std::string RecordPath();
 
 private:
+    // The player takes the data (every device's stream).
     bool PlayerKind() const
     {
-        return m_sourceKind == kKindMaker || m_sourceKind == kKindOnvif || m_sourceKind == kKindHcNet
-            || m_sourceKind == kKindDhNet;
+        switch (m_sourceKind) {
+        case DecodeSource::MakerStream:
+        case DecodeSource::ElementaryStream:
+        case DecodeSource::SdkStream: return true;
+        case DecodeSource::DataRecord:
+        case DecodeSource::File:
+        case DecodeSource::PassThrough: return false;
+        }
+        return false;
     }
-    bool StreamKind() const { return PlayerKind() || m_sourceKind == kKindDataRecord; }
-    bool PlayKind() const { return StreamKind() || m_sourceKind == kKindFile6; }
+    // The port is opened as a stream.
+    bool StreamKind() const { return PlayerKind() || m_sourceKind == DecodeSource::DataRecord; }
+    bool PlayKind() const { return StreamKind() || m_sourceKind == DecodeSource::File; }
     // Each needs the recording mutex held.
     bool StartRecordLocked(const std::string& path);
     bool StopRecordLocked();

@@ -527,7 +527,7 @@ int CPlayBackMdl::HandleFileEnded(const ModuleMessage& msg)
     const int wndNo = msg.GetInt(JobSlot::Session);
     CMessageHub* hub = CMessageHub::Existing();
     CPlayWindow* window = hub ? hub->GetPlaybackWindow(wndNo) : nullptr;
-    if (!window || window->GetPlayState() == 0)
+    if (!window || window->GetPlayState() == CPlayWindow::Binding::PlayKind::Idle)
         return 0;
     CPlaybackSessionStore* store = &m_sessions;
     const int sessionId = window->GetSession();

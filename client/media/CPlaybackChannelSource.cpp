@@ -51,7 +51,7 @@ public:
     }
     bool OpenFile(int fileKind, const char* path) override
     {
-        return With([&](CDecodeChannel& c) { return c.OpenFile(0, fileKind, path); });
+        return With([&](CDecodeChannel& c) { return c.OpenFile(0, RecordedFileSource(fileKind), path); });
     }
     void CloseFile() override { With([](CDecodeChannel& c) { return c.CloseFile(); }); }
     bool StartPreview() override { return With([](CDecodeChannel& c) { return c.StartPreview(0); }); }

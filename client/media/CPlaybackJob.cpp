@@ -218,8 +218,11 @@ bool CPlaybackJob::OpenWindowChannel(CDecodeChannel* channel, uint64_t wnd, int 
 {
     if (!channel)
         return false;
+    const Pelk_VendorAbilities* row = Pelk_VendorOf(vendor);
+    if (!row)
+        return false;
     channel->SetPlayWnd(wnd);
-    if (!channel->open(0, vendor, 0))
+    if (!channel->open(0, StreamSource(row->streamFraming), 0))
         return false;
     if (!channel->StartPreview(0)) {
         channel->close();

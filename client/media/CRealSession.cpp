@@ -163,7 +163,9 @@ bool CRealSession::OpenVideo(uint64_t wnd, int wndNo)
 
     channel->SetPlayWnd(wnd);
     channel->SetDecodeCallback(m_decodeFlag, 0, 0);
-    const bool opened = channel->open(0, device.Vendor, 1);
+    // A vendor no row names has no framing the player could be told: nothing is opened.
+    const Pelk_VendorAbilities* row = Pelk_VendorOf(device.Vendor);
+    const bool opened = row && channel->open(0, StreamSource(row->streamFraming), 1);
     qCDebug(lcSession) << "pChannel->open() result = " << opened;
     if (!opened)
         return false;

@@ -1,6 +1,7 @@
 #include "alarms/CAlarmLinkPanel.h"
 
 #include "alarms/CAlarmLinkDelegate.h"
+#include "ground/AlarmKinds.h"
 #include "ground/IAlarmLogic.h"
 #include "ground/CSkin.h"
 #include "ground/FieldText.h"
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -161,16 +163,18 @@ void CAlarmLinkPanel::setAlarmSource(int device, int kind, int channel, Pelk_Ala
 
 void CAlarmLinkPanel::changeAlarmTypeCmb(int nType)
 {
-    const bool refill = nType == 1 ? m_cmbAlarmType->count() != 1 : m_cmbAlarmType->count() != 3;
+    // A source of kind 1 is an alarm input; the others are video channels. The combo holds the
+    // kinds the source's arm record arms, each with its entry of the record.
+    const std::vector<Pelk_AlarmKind> kinds = AlarmKinds::armKinds(nType == 1);
+    bool refill = m_cmbAlarmType->count() != static_cast<int>(kinds.size());
+    for (int i = 0; !refill && i < m_cmbAlarmType->count(); ++i) {
+        const AlarmKinds::Row& row = AlarmKinds::row(kinds[std::size_t(i)]);
+        refill = m_cmbAlarmType->itemData(i).toInt() != row.armEntry || m_cmbAlarmType->itemText(i) != tr(row.armText);
+    }
     if (refill) {
         m_cmbAlarmType->clear();
-        if (nType == 1) {
-            m_cmbAlarmType->addItem(tr("IO Alarm"), 0);
-        } else {
-            m_cmbAlarmType->addItem(tr("Motion Detect"), 0);
-            m_cmbAlarmType->addItem(tr("Camera Masking"), 1);
-            m_cmbAlarmType->addItem(tr("Video Loss"), 2);
-        }
+        for (Pelk_AlarmKind kind : kinds)
+            m_cmbAlarmType->addItem(tr(AlarmKinds::row(kind).armText), AlarmKinds::row(kind).armEntry);
     }
     m_cmbAlarmType->setCurrentIndex(0);
 }

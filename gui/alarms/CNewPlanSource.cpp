@@ -1,6 +1,7 @@
 #include "alarms/CNewPlanSource.h"
 
 #include "liveview/CDeviceTreeWidget.h"
+#include "ground/AlarmKinds.h"
 #include "ground/IAlarmLogic.h"
 #include "ground/FieldText.h"
 
@@ -22,9 +23,11 @@ CNewPlanSource::CNewPlanSource(IAlarmLogic* logic, QWidget* parent) : QWidget(pa
     grid->addWidget(label, 0, 0);
     m_alarmType = new QComboBox(this);
     m_alarmType->setFixedSize(100, 25);
-    // The captions are the product's own, misspellings included; rows get the proper names.
-    m_alarmType->addItems({tr("Null"), tr("Camera Masking"), tr("Motion Detect"), tr("Video Loss"), tr("Disk Full"),
-                           tr("Disk Error"), tr("External")});
+    // "Null" first: a channel checked while it stands adds no row. The kinds follow in the order
+    // of their rows.
+    m_alarmType->addItem(tr("Null"), -1);
+    for (Pelk_AlarmKind kind : AlarmKinds::planKinds())
+        m_alarmType->addItem(tr(AlarmKinds::row(kind).planText), Pelk_AlarmCode(kind));
     grid->addWidget(m_alarmType, 0, 1);
     auto* spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -56,15 +59,8 @@ CNewPlanSource::CNewPlanSource(IAlarmLogic* logic, QWidget* parent) : QWidget(pa
 
 void CNewPlanSource::onchangedAlarmType(int index)
 {
-    switch (index) {
-    case 1: m_alarmTypeText = tr("Camera Masking"); break;
-    case 2: m_alarmTypeText = tr("Motion Detect"); break;
-    case 3: m_alarmTypeText = tr("Video Loss"); break;
-    case 4: m_alarmTypeText = tr("Disk Full"); break;
-    case 5: m_alarmTypeText = tr("Disk Error"); break;
-    case 6: m_alarmTypeText = tr("External"); break;
-    default: m_alarmTypeText.clear(); break;
-    }
+    const std::optional<Pelk_AlarmKind> kind = Pelk_AlarmKindOf(m_alarmType->itemData(index).toInt());
+    m_alarmTypeText = kind ? tr(AlarmKinds::row(*kind).planText) : QString();
 }
 
 void CNewPlanSource::onclearSourcetable()

@@ -1,10 +1,9 @@
 #include "ground/CAlarmSound.h"
 
+#include "ground/AlarmKinds.h"
 #include "ground/CGlobalData.h"
 #include "ground/CLanguages.h"
 #include "ground/IAlarmSoundPlayer.h"
-
-#include "PelkClient.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,13 +57,9 @@ IAlarmSoundPlayer* player()
 
 QString CAlarmSound::fileForAlarmType(int alarmType)
 {
-    switch (alarmType) {
-    case PELK_ALARM_VIDEO_LOSS: return QStringLiteral("lost.wav");
-    case PELK_ALARM_INPUT: return QStringLiteral("outAlarm.wav");
-    case PELK_ALARM_MOTION: return QStringLiteral("motion.wav");
-    case PELK_ALARM_CAMERA_MASKING: return QStringLiteral("cover.wav");
-    default: return QString();
-    }
+    const std::optional<Pelk_AlarmKind> kind = Pelk_AlarmKindOf(alarmType);
+    const char* file = kind ? AlarmKinds::row(*kind).soundFile : nullptr;
+    return file ? QString::fromLatin1(file) : QString();
 }
 
 QString CAlarmSound::folderForLanguage(const QString& programFolder, const QString& language)

@@ -3,6 +3,7 @@
 // facade's own signals.
 #include "ground/CGlobalLogic.h"
 
+#include "ground/AlarmKinds.h"
 #include "ground/CAlarmSound.h"
 #include "ground/CAppSettings.h"
 #include "ground/CGlobalData.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 using FacadeSupport::queueLog;
@@ -53,32 +55,9 @@ QByteArray copyBlock(intptr_t pointer, int size)
     return data ? QByteArray(data, size) : QByteArray();
 }
 
-// Sound switch of an alarm type; types without a sound have none.
-bool alarmSoundOn(int alarmType)
-{
-    switch (alarmType) {
-    case PELK_ALARM_VIDEO_LOSS: return CAppSettings::getAlarmSoundVL();
-    case PELK_ALARM_INPUT: return CAppSettings::getAlarmSoundIOAlarm();
-    case PELK_ALARM_MOTION: return CAppSettings::getAlarmSoundMD();
-    case PELK_ALARM_CAMERA_MASKING: return CAppSettings::getAlarmSoundBD();
-    default: return false;
-    }
-}
-
-// Pass-on switch of an alarm type; video analysis and the disk alarms of devices are never
-// passed on. This client's own disk running full (device 0) stopped its recordings: that one
-// always reaches the operator.
-bool alarmPassedOn(int alarmType, int device)
-{
-    switch (alarmType) {
-    case PELK_ALARM_DISK_FULL: return device == 0;
-    case PELK_ALARM_VIDEO_LOSS: return CAppSettings::getAlarmVideoLoss();
-    case PELK_ALARM_INPUT: return CAppSettings::getAlarmIOAlarm();
-    case PELK_ALARM_MOTION: return CAppSettings::getAlarmMotionDetect();
-    case PELK_ALARM_CAMERA_MASKING: return CAppSettings::getAlarmBlindDetect();
-    default: return false;
-    }
-}
+// dispatchEvent hands the event of each alarm kind to dispatchAlarm by its case label; a new
+// kind needs its label there.
+static_assert(std::size(kPelkAlarmKinds) == 7, "dispatchEvent names each alarm kind's event");
 
 // The low 32 bits of a pointer-sized argument that carries an integer.
 int lowBits(intptr_t value)
@@ -504,10 +483,11 @@ void CGlobalLogic::dispatchAlarmEvent(int type, int kind, int a, int b, int c, i
 void CGlobalLogic::dispatchAlarm(int alarmType, int device, int channel, int time, intptr_t state, intptr_t disks,
                                  int why)
 {
-    if (!alarmPassedOn(alarmType, device))
+    const std::optional<Pelk_AlarmKind> kind = Pelk_AlarmKindOf(alarmType);
+    if (!kind || !AlarmKinds::passedOn(*kind, device))
         return;
     Pelk_LogInfo record;
-    if (alarmType == PELK_ALARM_DISK_FULL) {
+    if (*kind == Pelk_AlarmKind::DiskFull) {
         // The alarm row and the log name the disk; the toast says what happened on it.
         const QString disk = QString::fromUtf8(copyText(disks, kPathBufferSize));
         const QString shown = disk.isEmpty() ? tr("the record disks") : disk;
@@ -643,9 +623,10 @@ void CGlobalLogic::onCloseVideoByDeviceDisConnect(long lDev, int nChannel, int n
 void CGlobalLogic::onAlarmInfo(Pelk_LogInfo info)
 {
     // Motion alarms are shown and sounded but not kept in the alarm log.
-    if (info.SubLogType != PELK_ALARM_MOTION)
+    const std::optional<Pelk_AlarmKind> kind = Pelk_AlarmKindOf(info.SubLogType);
+    if (kind != Pelk_AlarmKind::Motion)
         queueLog(info);
-    if (alarmSoundOn(info.SubLogType))
+    if (kind && AlarmKinds::soundOn(*kind))
         CAlarmSound::play(info.SubLogType);
 }
 

@@ -3,6 +3,7 @@
 #include "widgets/CDeviceListModel.h"
 #include "widgets/ItemRoles.h"
 
+#include "ground/AlarmKinds.h"
 #include "ground/AlarmState.h"
 #include "ground/CAppSettings.h"
 #include "ground/CGlobalData.h"
@@ -69,22 +70,11 @@ void removeChildren(QStandardItem* item)
         item->removeRows(0, item->rowCount());
 }
 
-// The key a search row is added by and known as added: the one the library remembered the
-// record under. Devices added by address need none.
+// The key a search row is added by: the one the library remembered the record under, by the
+// vendor row's rule. Devices added by address need none, but carry it all the same.
 QString lanKey(int vendor, const QString& serial, const QString& mac)
 {
-    if (!Pelk_VendorOf(vendor))
-        return QString();
-    switch (static_cast<Pelk_VendorType>(vendor)) {
-    case PELK_VENDOR_MAKER:
-        return QStringLiteral("%1_%2").arg(serial, mac);
-    case PELK_VENDOR_ONVIF:
-        return QStringLiteral("%1_%2").arg(serial, serial);
-    case PELK_VENDOR_HCNET:
-    case PELK_VENDOR_DHNET:
-        return QString();
-    }
-    return QString();
+    return QString::fromStdString(Pelk_LanSearchKey(vendor, serial.toStdString(), mac.toStdString()));
 }
 
 } // namespace
@@ -1094,28 +1084,24 @@ void CModelManager::onViewProjectAdded(int projectId, const QString& name)
 
 namespace {
 
-QString alarmTypeText(int type)
-{
-    switch (type) {
-    case 0: return CModelManager::tr("Video Loss");
-    case 1: return CModelManager::tr("External");
-    case 2: return CModelManager::tr("Motion Detect");
-    case 3: return CModelManager::tr("VideoAnalyse");
-    case 4: return CModelManager::tr("Video Blind");
-    case 5: return CModelManager::tr("Disk Full");
-    case 6: return CModelManager::tr("Disk Error");
-    default: return QString();
-    }
-}
-
 QString alarmStateText(int type, int status)
 {
     if (!AlarmState::starts(status))
         return CModelManager::tr("Stop");
+    const std::optional<Pelk_AlarmKind> kind = Pelk_AlarmKindOf(type);
+    if (!kind)
+        return CModelManager::tr("Happen ");
+    switch (*kind) {
     // A full or failing disk is a state, not an event: its type says it all ("Disk Full").
-    if (type == PELK_ALARM_DISK_FULL || type == PELK_ALARM_DISK_ERROR)
-        return QString();
-    return type == 1 ? CModelManager::tr("Happen") : CModelManager::tr("Happen ");
+    case Pelk_AlarmKind::DiskFull:
+    case Pelk_AlarmKind::DiskError: return QString();
+    case Pelk_AlarmKind::Input: return CModelManager::tr("Happen");
+    case Pelk_AlarmKind::VideoLoss:
+    case Pelk_AlarmKind::Motion:
+    case Pelk_AlarmKind::VideoAnalysis:
+    case Pelk_AlarmKind::CameraMasking: return CModelManager::tr("Happen ");
+    }
+    return CModelManager::tr("Happen ");
 }
 
 void paintStatus(QStandardItem* item, bool processed)
@@ -1145,10 +1131,10 @@ void CModelManager::onAlarmInfo(Pelk_LogInfo info)
     if (info.DeviceID > 0 && readDevice(info.DeviceID, record))
         device = FieldText::read(record.Name);
     // This client's own disk-full alarm names its disk where a device's would name the device.
-    else if (info.DeviceID == 0 && info.SubLogType == PELK_ALARM_DISK_FULL)
+    else if (info.DeviceID == 0 && Pelk_AlarmKindOf(info.SubLogType) == Pelk_AlarmKind::DiskFull)
         device = FieldText::read(info.Info);
     const QString state = alarmStateText(info.SubLogType, info.Status);
-    const QString kind = alarmTypeText(info.SubLogType);
+    const QString kind = AlarmKinds::listText(info.SubLogType);
     alarms->insertRow(n, {centred(QString::number(n + 1)), status,
                           centred(state.isEmpty() ? kind : QStringLiteral("%1 %2").arg(kind, state)),
                           centred(time), centred(device),

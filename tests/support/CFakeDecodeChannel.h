@@ -23,9 +23,9 @@ public:
     bool statusCallbackSet = false;
 
     bool SetDecodeCallback(int, intptr_t, intptr_t) override { return false; }
-    bool open(int, int, int) override { return false; }
+    bool open(int, DecodeSource, int) override { return false; }
     bool close() override { return true; }
-    bool OpenFile(int, int, const char*) override { return false; }
+    bool OpenFile(int, DecodeSource, const char*) override { return false; }
     bool CloseFile() override { return false; }
     bool StartPreview(int) override { return false; }
     bool StopPreview(int) override { return false; }

@@ -135,7 +135,7 @@ void BM_LiveChannels(benchmark::State& state)
     const double heapOpen = HeapBytes();
     const double residentOpen = 1024.0 * benchmem::residentKilobytes();
     for (auto& channel : channels) {
-        channel->open(0, CDecodeSoftChannel::kKindMaker, 1);
+        channel->open(0, DecodeSource::MakerStream, 1);
         channel->StartPreview(0);
     }
 

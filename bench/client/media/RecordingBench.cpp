@@ -105,7 +105,7 @@ void BM_RecordChannels(benchmark::State& state)
         std::vector<std::unique_ptr<CDecodeSoftChannel>> decode;
         for (int i = 0; i < channels; ++i) {
             decode.push_back(std::make_unique<CDecodeSoftChannel>(kFirstPort + i));
-            decode.back()->open(0, CDecodeSoftChannel::kKindMaker, 1);
+            decode.back()->open(0, DecodeSource::MakerStream, 1);
             decode.back()->close();
             const std::string path = dir.filePath(QStringLiteral("%1.avi").arg(i)).toStdString();
             if (!decode.back()->StartRecord(0, path.c_str())) {

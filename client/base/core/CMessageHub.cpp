@@ -15,6 +15,8 @@
 
 namespace {
 
+using PlayKind = CPlayWindow::Binding::PlayKind;
+
 CLazyInstance<CMessageHub> g_hub;
 
 } // namespace
@@ -413,7 +415,7 @@ CPlayWindow* CMessageHub::FindLiveWindow(int32_t deviceId, int32_t channel) cons
     QMutexLocker lock(&m_windowMutex);
     for (const auto& entry : m_liveWindows) {
         const CPlayWindow::Binding shown = entry.second->GetBinding();
-        if (shown.PlayState == 1 && shown.DeviceId == deviceId && shown.Channel == channel)
+        if (shown.PlayState == PlayKind::Live && shown.DeviceId == deviceId && shown.Channel == channel)
             return entry.second.get();
     }
     return nullptr;
@@ -427,7 +429,8 @@ CPlayWindow* CMessageHub::FindPlaybackWindow(int32_t deviceId, int32_t channel) 
         if (it == m_playbackWindows.end())
             continue;
         const CPlayWindow::Binding shown = it->second->GetBinding();
-        if (shown.PlayState != 0 && shown.PlayState != 1 && shown.DeviceId == deviceId && shown.Channel == channel)
+        if (shown.PlayState != PlayKind::Idle && shown.PlayState != PlayKind::Live && shown.DeviceId == deviceId
+            && shown.Channel == channel)
             return it->second.get();
     }
     return nullptr;

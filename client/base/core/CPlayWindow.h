@@ -16,10 +16,24 @@ public:
     static constexpr int32_t kNormalSpeed = 1024;
 
     struct Binding {
-        // 0 nothing open, 1 requested or playing, 2 paused, 4 frame stepping.
-        int32_t Status = 0;
-        // 0 idle, 1 live preview, 2 playback from a device, 3 local file playback.
-        int32_t PlayState = 0;
+        // What the window does with what it shows. The values are the status the exports
+        // report (Pelk_Client_GetPlayStatus), so they stay as they are.
+        enum class Activity : int32_t {
+            Closed = 0,
+            Playing = 1,  // requested or playing
+            Paused = 2,
+            Stepping = 4, // frame by frame
+        };
+        // What the window shows; reported as the play state by the same export.
+        enum class PlayKind : int32_t {
+            Idle = 0,
+            Live = 1,
+            DevicePlayback = 2,
+            FilePlayback = 3,
+        };
+
+        Activity Status = Activity::Closed;
+        PlayKind PlayState = PlayKind::Idle;
         // 1 when the window follows its device's connection (receives offline events).
         int32_t Bound = 0;
         int32_t Stream = 0;
@@ -80,8 +94,8 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);          \
         m_binding.Name = v;                                 \
     }
-    PELK_WINDOW_FIELD(int32_t, Status)
-    PELK_WINDOW_FIELD(int32_t, PlayState)
+    PELK_WINDOW_FIELD(Binding::Activity, Status)
+    PELK_WINDOW_FIELD(Binding::PlayKind, PlayState)
     PELK_WINDOW_FIELD(int32_t, Bound)
     PELK_WINDOW_FIELD(int32_t, Stream)
     PELK_WINDOW_FIELD(uint8_t, WaitReconnect)

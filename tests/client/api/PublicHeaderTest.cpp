@@ -1,7 +1,8 @@
 // What a program that uses the library sees: PelkClient's include folder holds the public
-// header and the vendor table it includes, nothing else, so the GUI and the tools cannot reach an internal header whose
-// symbols the shared library hides. This test is built like such a program: it links the
-// shared library alone and includes nothing of the library but the public header.
+// header, the vendor table it includes and the alarm kinds over it, nothing else, so the GUI and
+// the tools cannot reach an internal header whose symbols the shared library hides. This test is
+// built like such a program: it links the shared library alone and includes nothing of the
+// library but the public header.
 #include "PelkClient.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,8 @@ TEST(PublicHeader, IncludeFolderHoldsOnlyThePublicHeaders)
     while (it.hasNext())
         files << folder.relativeFilePath(it.next());
     files.sort();
-    EXPECT_EQ(files, (QStringList{QStringLiteral("PelkClient.h"), QStringLiteral("PelkVendors.h")}));
+    EXPECT_EQ(files, (QStringList{QStringLiteral("PelkAlarmKinds.h"), QStringLiteral("PelkClient.h"),
+                              QStringLiteral("PelkVendors.h")}));
 }
 
 TEST(PublicHeader, AreTheHeadersTheLibraryIsBuiltWith)
@@ -50,7 +52,8 @@ TEST(PublicHeader, AreTheHeadersTheLibraryIsBuiltWith)
     const QStringList folders = PublicIncludeFolders();
     ASSERT_FALSE(folders.isEmpty());
     const QString sourceFolder = QFileInfo(QStringLiteral(PELK_SOURCE_HEADER)).absolutePath();
-    for (const QString& name : {QStringLiteral("PelkClient.h"), QStringLiteral("PelkVendors.h")}) {
+    for (const QString& name :
+         {QStringLiteral("PelkClient.h"), QStringLiteral("PelkVendors.h"), QStringLiteral("PelkAlarmKinds.h")}) {
         QFile published(folders.front() + QLatin1Char('/') + name);
         QFile source(sourceFolder + QLatin1Char('/') + name);
         ASSERT_TRUE(published.open(QIODevice::ReadOnly)) << name.toStdString();

@@ -18,7 +18,7 @@ TEST(ZeltConnect, EventCodeToAlarmType)
         int type;
     } cases[] = {{1, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 0}, {6, 4}, {11, 6}, {12, 5}, {25, 3}, {0, 0}, {7, 0}, {99, 0}, {-1, 0}};
     for (const auto& c : cases)
-        EXPECT_EQ(CZeltConnect::AlarmTypeFromEventCode(c.code), c.type) << "event code " << c.code;
+        EXPECT_EQ(Pelk_AlarmCode(CZeltConnect::AlarmTypeFromEventCode(c.code)), c.type) << "event code " << c.code;
 }
 
 TEST(ZeltConnect, RecordTypeFromFileNameTags)

@@ -77,7 +77,7 @@ TEST_F(DeviceExports, AddResultCodes)
 TEST_F(DeviceExports, NewDeviceTakesTheFirstIdleWindow)
 {
     CMessageHub* hub = CMessageHub::GetInstance();
-    hub->GetPlayWindow(0)->SetPlayState(1);
+    hub->GetPlayWindow(0)->SetPlayState(CPlayWindow::Binding::PlayKind::Live);
     hub->GetPlayWindow(1)->SetBound(1);
     int id = Pelk_Client_AddDeviceByIP("10.0.0.1", 34567, nullptr, nullptr, 0, "cam", 0);
     ASSERT_GT(id, 0);

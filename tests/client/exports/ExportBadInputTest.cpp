@@ -147,8 +147,8 @@ TEST_F(ExportBadInput, LiveViewRefusalsPostNothing)
     Pelk_Client_CreatePlayWindow(7, 1, 0);
     CPlayWindow* wnd = CMessageHub::Existing()->GetPlayWindow(7);
     CPlayWindow::Binding playing;
-    playing.Status = 1;
-    playing.PlayState = 1;
+    playing.Status = CPlayWindow::Binding::Activity::Playing;
+    playing.PlayState = CPlayWindow::Binding::PlayKind::Live;
     wnd->SetBinding(playing);
     struct Case {
         const char* what;

@@ -29,7 +29,7 @@ protected:
         ASSERT_EQ(Login("admin", "tovek"), 1);
         CMessageHub* hub = CMessageHub::GetInstance();
         for (int wnd = 0; wnd < 8; ++wnd)
-            hub->GetPlayWindow(wnd)->SetStatus(0);
+            hub->GetPlayWindow(wnd)->SetStatus(CPlayWindow::Binding::Activity::Closed);
     }
 
     void TearDown() override
@@ -48,7 +48,7 @@ protected:
     static void Play(int wnd, int device, int channel, int stream)
     {
         CPlayWindow* window = CMessageHub::GetInstance()->GetPlayWindow(wnd);
-        window->SetStatus(1);
+        window->SetStatus(CPlayWindow::Binding::Activity::Playing);
         window->SetDeviceId(device);
         window->SetChannel(channel);
         window->SetStream(stream);

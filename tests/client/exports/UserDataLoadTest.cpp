@@ -63,7 +63,7 @@ protected:
         CMessageHub* hub = CMessageHub::GetInstance();
         for (int wnd = 0; wnd < 4; ++wnd) {
             CPlayWindow* window = hub->GetPlayWindow(wnd);
-            window->SetStatus(1);
+            window->SetStatus(CPlayWindow::Binding::Activity::Playing);
             window->SetDeviceId(1);
             window->SetChannel(wnd);
             window->SetStream(0);

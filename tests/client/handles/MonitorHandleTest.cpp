@@ -159,8 +159,8 @@ protected:
         Pelk_Client_CreatePlayWindow(wndNo, static_cast<uintptr_t>(kHandle), 0);
         CPlayWindow* wnd = m_hub->GetPlayWindow(wndNo);
         CPlayWindow::Binding b;
-        b.Status = 1;
-        b.PlayState = 1;
+        b.Status = CPlayWindow::Binding::Activity::Playing;
+        b.PlayState = CPlayWindow::Binding::PlayKind::Live;
         b.Bound = bound;
         b.Stream = stream;
         b.DeviceId = m_device;
@@ -445,7 +445,7 @@ TEST_F(MonitorHandleTest, PtzCommandsMapToTheirCodesAndPayloads)
 TEST_F(MonitorHandleTest, OpenResultsOpenOrResetTheWindow)
 {
     CPlayWindow* wnd = Show(7, 3);
-    wnd->SetStatus(0);
+    wnd->SetStatus(CPlayWindow::Binding::Activity::Closed);
     ModuleMessage opened = MakeMessage(NOTE_OPEN_VIDEO_RESULT, MSG_NOTIFY);
     opened.SetInt(16, 0);
     opened.SetInt(20, 1);
@@ -479,7 +479,7 @@ TEST_F(MonitorHandleTest, OpenResultsOpenOrResetTheWindow)
         EXPECT_EQ(events[i].c, wants[i].c);
         EXPECT_EQ(events[i].d, wants[i].d);
     }
-    EXPECT_EQ(wnd->GetPlayState(), 0) << "the failed open reset the window";
+    EXPECT_EQ(wnd->GetPlayState(), CPlayWindow::Binding::PlayKind::Idle) << "the failed open reset the window";
     EXPECT_EQ(wnd->GetDeviceId(), 0);
 }
 
@@ -518,7 +518,7 @@ TEST_F(MonitorHandleTest, AWaitingWindowStaysAskedAndTheModulesTriesReachOnlyIts
     // The caller's open could not be answered with a picture: its result, then the wait.
     note(NOTE_WINDOW_RECONNECTING, PELK_ERR_STREAM_UNREACHABLE, 7, 3, false);
     expect({{2, 0, m_device, 3, 1, PELK_ERR_STREAM_UNREACHABLE}, {2, 4, m_device, 3, 7, PELK_ERR_STREAM_UNREACHABLE}});
-    EXPECT_EQ(wnd->GetPlayState(), 1) << "still asked";
+    EXPECT_EQ(wnd->GetPlayState(), CPlayWindow::Binding::PlayKind::Live) << "still asked";
     EXPECT_EQ(wnd->GetWaitReconnect(), 1);
     // A later try failed too: only the wait is told.
     note(NOTE_WINDOW_RECONNECTING, PELK_ERR_TIMEOUT, 7, 3, true);
@@ -535,8 +535,8 @@ TEST_F(MonitorHandleTest, AWaitingWindowStaysAskedAndTheModulesTriesReachOnlyIts
     Show(8, 4);
     note(NOTE_OPEN_VIDEO_RESULT, 0, 8, 4, true);
     expect({{2, 0, m_device, 4, 1, 0}, {3, 0, m_device, 4, 8, 0}});
-    EXPECT_EQ(wnd->GetPlayState(), 0);
-    EXPECT_EQ(wnd->GetStatus(), 0);
+    EXPECT_EQ(wnd->GetPlayState(), CPlayWindow::Binding::PlayKind::Idle);
+    EXPECT_EQ(wnd->GetStatus(), CPlayWindow::Binding::Activity::Closed);
 }
 
 TEST_F(MonitorHandleTest, ADroppedDeviceClosesItsBoundWindowsThenIsReportedLost)
@@ -622,7 +622,7 @@ TEST_F(MonitorHandleTest, StopRepliesReportTheWindowsThatStopped)
         EXPECT_EQ(events[i].c, wants[i].c);
     }
     for (int wnd : {4, 6, 7})
-        EXPECT_EQ(m_hub->GetPlayWindow(wnd)->GetPlayState(), 0) << wnd;
+        EXPECT_EQ(m_hub->GetPlayWindow(wnd)->GetPlayState(), CPlayWindow::Binding::PlayKind::Idle) << wnd;
 }
 
 TEST_F(MonitorHandleTest, AChannelMovedToAnotherWindowLeavesTheOldOneAndPlaysOnInTheNew)
@@ -668,10 +668,10 @@ TEST_F(MonitorHandleTest, AChannelMovedToAnotherWindowLeavesTheOldOneAndPlaysOnI
         EXPECT_EQ(events[0].type * 10 + events[0].kind, 31) << "video closed";
         EXPECT_EQ(events[1].type * 10 + events[1].kind, 21) << "window stopped";
         const CPlayWindow::Binding old = m_hub->GetPlayWindow(1)->GetBinding();
-        EXPECT_EQ(old.PlayState, 0);
+        EXPECT_EQ(old.PlayState, CPlayWindow::Binding::PlayKind::Idle);
         EXPECT_EQ(old.DeviceId, 0);
         const CPlayWindow::Binding now = m_hub->GetPlayWindow(64)->GetBinding();
-        EXPECT_EQ(now.PlayState, 1);
+        EXPECT_EQ(now.PlayState, CPlayWindow::Binding::PlayKind::Live);
         EXPECT_EQ(now.DeviceId, m_device);
         EXPECT_EQ(now.Channel, 3);
     }
@@ -944,7 +944,7 @@ TEST_F(MonitorHandleTest, ColourAndSizeComeFromTheWindowsDecodeChannel)
     EXPECT_EQ(colour.contrast, 64) << "a value the player does not give reads as neutral";
     EXPECT_EQ(colour.saturation, 30);
     EXPECT_EQ(colour.hue, 64);
-    wnd->SetStatus(0);
+    wnd->SetStatus(CPlayWindow::Binding::Activity::Closed);
     Pelk_ColorInfo untouched{1, 2, 3, 4};
     Pelk_Client_GetColorInfo(7, &untouched);
     EXPECT_EQ(untouched.brightness, 1);

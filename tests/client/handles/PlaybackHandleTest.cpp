@@ -324,8 +324,8 @@ TEST_F(PlaybackHandleTest, PauseTogglesByStatusInBothPlayStates)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << c.playState << " status " << c.status);
         Window()->Update([&](CPlayWindow::Binding& b) {
-            b.PlayState = c.playState;
-            b.Status = c.status;
+            b.PlayState = static_cast<CPlayWindow::Binding::PlayKind>(c.playState);
+            b.Status = static_cast<CPlayWindow::Binding::Activity>(c.status);
             b.Session = kWnd;
             b.Speed = 4096;
         });
@@ -333,7 +333,7 @@ TEST_F(PlaybackHandleTest, PauseTogglesByStatusInBothPlayStates)
         const std::size_t before = Flush().size();
         const std::size_t eventsBefore = m_events.Events().size();
         EXPECT_TRUE(Handle()->Pause(kWnd));
-        EXPECT_EQ(Window()->GetStatus(), c.statusAfter);
+        EXPECT_EQ(static_cast<int>(Window()->GetStatus()), c.statusAfter);
         EXPECT_EQ(Window()->GetSpeed(), CPlayWindow::kNormalSpeed);
         const auto seen = SeenSince(before);
         if (c.playState == 2) {
@@ -374,8 +374,8 @@ TEST_F(PlaybackHandleTest, SpeedStepsStayWithinTheirLimitsAndNeverOnAPausedWindo
         SCOPED_TRACE(testing::Message() << "state " << c.playState << " status " << c.status << " speed " << c.speed
                                         << (c.faster ? " faster" : " slower"));
         Window()->Update([&](CPlayWindow::Binding& b) {
-            b.PlayState = c.playState;
-            b.Status = c.status;
+            b.PlayState = static_cast<CPlayWindow::Binding::PlayKind>(c.playState);
+            b.Status = static_cast<CPlayWindow::Binding::Activity>(c.status);
             b.Speed = c.speed;
         });
         channel.ClearCalls();
@@ -413,16 +413,16 @@ TEST_F(PlaybackHandleTest, FileEndOnThePlayersThreadGoesOnWithTheNextFileAtTheSa
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(channel.CountOf("FastPlay"), 6);
     EXPECT_EQ(Window()->GetSpeed(), 8192);
-    EXPECT_EQ(Window()->GetPlayState(), 3);
+    EXPECT_EQ(Window()->GetPlayState(), CPlayWindow::Binding::PlayKind::FilePlayback);
     EXPECT_EQ(CPlaybackSessionStore::GetInstance()->GetFileSession(kWnd)->fileIndex, 1);
 
     // The last file's end stops the window.
     std::thread last([&] { channel.RaiseFileEnd(); });
     last.join();
     ASSERT_TRUE(channel.WaitCall("CloseFile"));
-    for (int i = 0; i < 200 && Window()->GetPlayState() != 0; ++i)
+    for (int i = 0; i < 200 && Window()->GetPlayState() != CPlayWindow::Binding::PlayKind::Idle; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(Window()->GetPlayState(), 0);
+    EXPECT_EQ(Window()->GetPlayState(), CPlayWindow::Binding::PlayKind::Idle);
 }
 
 TEST_F(PlaybackHandleTest, ProgressIsReportedInThousandthsClampedAndMinusOneWhenStopped)
@@ -443,7 +443,7 @@ TEST_F(PlaybackHandleTest, ProgressIsReportedInThousandthsClampedAndMinusOneWhen
         SCOPED_TRACE(c.expected);
         channel.position = c.position;
         channel.playedTime = c.time;
-        Window()->SetStatus(c.status);
+        Window()->SetStatus(static_cast<CPlayWindow::Binding::Activity>(c.status));
         const std::size_t from = m_progress.Size();
         EXPECT_TRUE(m_progress.WaitFor(
             [&](const Progress& p) { return p.wndNo == kWnd && p.progress == c.expected && p.time == c.expectedTime; },
@@ -483,7 +483,7 @@ TEST_F(PlaybackHandleTest, TheEndOfADevicePlaybackIsReportedOnceNotEverySecond)
     end.SetInt(ProgressSlot::Session, kWnd);
     end.SetInt(ProgressSlot::Progress, ProgressSlot::kFinished);
     Handle()->OnNotify(end);
-    EXPECT_EQ(Window()->GetStatus(), 0);
+    EXPECT_EQ(Window()->GetStatus(), CPlayWindow::Binding::Activity::Closed);
     auto ended = [](const Progress& p) { return p.wndNo == kWnd && p.progress == -1; };
     ASSERT_TRUE(m_progress.WaitFor(ended));
     const std::size_t afterEnd = m_progress.Size();
@@ -762,15 +762,15 @@ TEST_F(PlaybackHandleTest, ProgressNotificationsBecomeEventsAndMoveJobsOn)
          },
          [&] { return note(3, 0, kWnd, 1000, "", ""); }, 0, 0, 0, "", "", 0, {{REQ_STOP_JOB, 0}, {REQ_START_JOB, 0}},
          [&] {
-             EXPECT_EQ(Window()->GetPlayState(), 2);
+             EXPECT_EQ(Window()->GetPlayState(), CPlayWindow::Binding::PlayKind::DevicePlayback);
              EXPECT_EQ(CPlaybackSessionStore::GetInstance()->GetFileSession(kWnd)->fileIndex, 1);
              EXPECT_EQ(Window()->GetSpanBegin(), 20);
          }},
         {"file list: last file", {}, [&] { return note(3, 0, kWnd, 1000, "", ""); }, 0, 0, 0, "", "", 0,
-         {{REQ_STOP_JOB, 0}}, [&] { EXPECT_EQ(Window()->GetPlayState(), 0); }},
+         {{REQ_STOP_JOB, 0}}, [&] { EXPECT_EQ(Window()->GetPlayState(), CPlayWindow::Binding::PlayKind::Idle); }},
         {"time playback done", [&] { Handle()->PlayByTime(timeJob, false); },
          [&] { return note(3, 1, Window()->GetSession(), 1000, "", ""); }, 0, 0, 0, "", "", 0, {{REQ_STOP_JOB, 1}},
-         [&] { EXPECT_EQ(Window()->GetPlayState(), 0); }},
+         [&] { EXPECT_EQ(Window()->GetPlayState(), CPlayWindow::Binding::PlayKind::Idle); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

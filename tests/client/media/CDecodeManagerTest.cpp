@@ -134,13 +134,13 @@ TEST_F(DecodeManager, TalkPortsTakeOnlyTheMakersAndOnvifAudio)
     // that neither an open (no error) nor data on a closed port (out of order) would leave.
     ASSERT_EQ(Rendax_OpenStream(kPort, nullptr, 0, 0), 0);
     ASSERT_EQ(Rendax_GetLastError(kPort), RENDAX_ERR_INVALID_ARGUMENT);
-    for (const int kind : {2, 3, 7, -1}) {
-        EXPECT_FALSE(m_pool->OpenTalkPort(kPort, kind)) << kind;
+    for (const Pelk_StreamFraming kind : {Pelk_StreamFraming::VendorSdk}) {
+        EXPECT_FALSE(m_pool->OpenTalkPort(kPort, kind)) << static_cast<int>(kind);
         EXPECT_FALSE(m_pool->InputTalkData(kPort, kind, audio.data(), static_cast<int>(audio.size())));
     }
     EXPECT_EQ(Rendax_GetLastError(kPort), RENDAX_ERR_INVALID_ARGUMENT) << "the player was not asked";
-    for (const int kind : {0, 1}) {
-        SCOPED_TRACE(kind);
+    for (const Pelk_StreamFraming kind : {Pelk_StreamFraming::Maker, Pelk_StreamFraming::Elementary}) {
+        SCOPED_TRACE(static_cast<int>(kind));
         ASSERT_TRUE(m_pool->OpenTalkPort(kPort, kind));
         EXPECT_FALSE(m_pool->OpenTalkPort(kPort, kind)) << "already open";
         for (int i = 0; i < 5; ++i)

@@ -96,7 +96,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        ASSERT_TRUE(m_channel.open(0, CDecodeSoftChannel::kKindMaker, 1));
+        ASSERT_TRUE(m_channel.open(0, DecodeSource::MakerStream, 1));
         ASSERT_TRUE(m_channel.StartPreview(0));
     }
     std::string Path(const char* name) const { return QDir(m_dir.path()).filePath(name).toStdString(); }
@@ -251,15 +251,15 @@ TEST_F(DecodeSoftChannel, ARawRecordingHoldsEveryBlockFedTheLastAndTheLargeOnesI
     const Bytes keyPayload = {0x00, 0x00, 0x01, 0x67, 0x42, 0x00, 0x00, 0x01, 0x68};
     keyFrame.insert(keyFrame.end(), keyPayload.begin(), keyPayload.end());
     blocks.insert(blocks.begin(), keyFrame);
-    for (const int kind : {CDecodeSoftChannel::kKindMaker, CDecodeSoftChannel::kKindPassThrough}) {
-        SCOPED_TRACE(kind);
+    for (const DecodeSource kind : {DecodeSource::MakerStream, DecodeSource::PassThrough}) {
+        SCOPED_TRACE(static_cast<int>(kind));
         CDecodeSoftChannel channel(31);
         ASSERT_TRUE(channel.open(0, kind, 1));
-        const std::string path = Path(kind == 0 ? "raw/a.h264" : "raw/b.h264");
+        const std::string path = Path(kind == DecodeSource::MakerStream ? "raw/a.h264" : "raw/b.h264");
         ASSERT_TRUE(channel.StartRecord(0, path.c_str()));
         Bytes expected;
         channel.InputData(0, pFrame.data(), static_cast<int>(pFrame.size()), 0, 0, 0, false);
-        if (kind == CDecodeSoftChannel::kKindPassThrough)
+        if (kind == DecodeSource::PassThrough)
             expected = pFrame;
         for (const Bytes& block : blocks) {
             // Random bytes go to the player too: refused or skipped, never a crash.
@@ -295,25 +295,25 @@ TEST_F(DecodeSoftChannel, ARecordingThatCannotBeOpenedIsRefused)
 
 TEST_F(DecodeSoftChannel, OpenAndCloseFollowTheSourceKind)
 {
-    EXPECT_TRUE(m_channel.open(0, CDecodeSoftChannel::kKindMaker, 1)) << "already open";
+    EXPECT_TRUE(m_channel.open(0, DecodeSource::MakerStream, 1)) << "already open";
     int width = 0, height = 0;
     EXPECT_FALSE(m_channel.GetPictureSize(0, nullptr, &height));
     EXPECT_TRUE(m_channel.close());
     EXPECT_TRUE(m_channel.close()) << "nothing open";
-    EXPECT_FALSE(m_channel.open(0, 4, 1)) << "no device sends kind 4";
+    EXPECT_FALSE(m_channel.open(0, DecodeSource::File, 1)) << "a file is opened as a file, not as a stream";
     EXPECT_FALSE(m_channel.GetPictureSize(0, &width, &height));
 }
 
-// Every vendor's device feeds the player the same framed stream: each kind opens, decodes and
-// tells the picture size the window reports.
+// Every vendor's device feeds the player the same framed stream: the source kind each vendor
+// row names opens, decodes and tells the picture size the window reports. A vendor added with a
+// row is tried here as well.
 TEST_F(DecodeSoftChannel, EveryVendorsStreamIsDecodedAndReportsItsPictureSize)
 {
     const TestStream& stream = EncodedStream(false, 352, 288);
-    for (const int kind : {CDecodeSoftChannel::kKindMaker, CDecodeSoftChannel::kKindOnvif,
-                           CDecodeSoftChannel::kKindHcNet, CDecodeSoftChannel::kKindDhNet}) {
-        SCOPED_TRACE(kind);
+    for (const Pelk_VendorAbilities& row : kPelkVendors) {
+        SCOPED_TRACE(row.name);
         CDecodeSoftChannel channel(33);
-        ASSERT_TRUE(channel.open(0, kind, 1));
+        ASSERT_TRUE(channel.open(0, StreamSource(row.streamFraming), 1));
         ASSERT_TRUE(channel.StartPreview(0));
         for (size_t i = 0; i < 3; ++i)
             ASSERT_TRUE(channel.InputData(0, stream.frames[i].data(), static_cast<int>(stream.frames[i].size()), 0,
@@ -362,7 +362,7 @@ TEST_F(DecodeSoftChannel, PlaysIntoAWidgetAndLeavesItCleanAfterStopAndClose)
         SCOPED_TRACE(close ? "close" : "stop");
         CDecodeSoftChannel channel(32);
         channel.SetPlayWnd(static_cast<uint64_t>(widget.winId()));
-        ASSERT_TRUE(channel.open(0, CDecodeSoftChannel::kKindMaker, 1));
+        ASSERT_TRUE(channel.open(0, DecodeSource::MakerStream, 1));
         ASSERT_TRUE(channel.StartPreview(0));
         for (size_t i = 0; i < 3; ++i)
             ASSERT_TRUE(channel.InputData(0, stream.frames[i].data(), static_cast<int>(stream.frames[i].size()), 0,

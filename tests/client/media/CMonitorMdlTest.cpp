@@ -52,7 +52,7 @@ public:
     int regionEnable = -1;
     bool sound = false;
 
-    bool open(int, int sourceKind, int) override
+    bool open(int, DecodeSource sourceKind, int) override
     {
         ++opens;
         m_sourceKind = sourceKind;

@@ -42,7 +42,7 @@ constexpr int kPlayHandle = 501;
 class CPlayingChannel : public CFakeDecodeChannel {
 public:
     using CFakeDecodeChannel::CFakeDecodeChannel;
-    bool open(int, int, int) override { return true; }
+    bool open(int, DecodeSource, int) override { return true; }
     bool StartPreview(int) override { return true; }
     bool StopPreview(int) override { return true; }
     bool PausePlay(int, uint8_t) override { return true; }

@@ -22,7 +22,7 @@ namespace {
 class CPlayingChannel : public CFakeDecodeChannel {
 public:
     using CFakeDecodeChannel::CFakeDecodeChannel;
-    bool open(int, int, int) override { return true; }
+    bool open(int, DecodeSource, int) override { return true; }
     bool StartPreview(int) override { return true; }
     bool StopPreview(int) override { return true; }
     bool InputData(int32_t, const uint8_t*, int, int, int, int, bool) override

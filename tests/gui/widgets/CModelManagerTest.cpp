@@ -716,9 +716,10 @@ TEST_F(ModelManager, SearchRowsFollowTheVendor)
         bool endpointEditable;
     };
     const QString defaultVendor = CAppSettings::getDefaultVendor();
+    // The key is the one the library remembers the record under (dhnetsdk's: its MAC twice).
     const Case cases[] = {
         {0, "SN0_MAC0", "SN0", nullptr, true},    {1, "SN1_SN1", "Not Available", "Onvif", false},
-        {2, "", "Not Available", "HK", false},    {3, "", "Not Available", "DH", false},
+        {2, "", "Not Available", "HK", false},    {3, "MAC3_MAC3", "Not Available", "DH", false},
         {5, "", "Not Available", "", false},
     };
     for (const Case& c : cases) {

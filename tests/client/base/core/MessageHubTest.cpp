@@ -140,15 +140,15 @@ TEST_F(MessageHub, FindLiveWindowWantsALivePreviewOfThatChannel)
     CPlayWindow* paused = m_hub->GetPlayWindow(2);
     paused->SetDeviceId(3);
     paused->SetChannel(1);
-    paused->SetPlayState(2);
+    paused->SetPlayState(CPlayWindow::Binding::PlayKind::DevicePlayback);
     CPlayWindow* live = m_hub->GetPlayWindow(7);
     live->SetDeviceId(3);
     live->SetChannel(1);
-    live->SetPlayState(1);
+    live->SetPlayState(CPlayWindow::Binding::PlayKind::Live);
     CPlayWindow* later = m_hub->GetPlayWindow(9);
     later->SetDeviceId(3);
     later->SetChannel(1);
-    later->SetPlayState(1);
+    later->SetPlayState(CPlayWindow::Binding::PlayKind::Live);
     EXPECT_EQ(m_hub->FindLiveWindow(3, 1), live);
     EXPECT_EQ(m_hub->FindLiveWindow(3, 2), nullptr);
 }
@@ -157,8 +157,8 @@ TEST(PlayWindow, ResetKeepsHandleAndNumberOnly)
 {
     CPlayWindow wnd(12);
     wnd.SetWnd(77);
-    wnd.SetStatus(2);
-    wnd.SetPlayState(3);
+    wnd.SetStatus(CPlayWindow::Binding::Activity::Paused);
+    wnd.SetPlayState(CPlayWindow::Binding::PlayKind::FilePlayback);
     wnd.SetDeviceId(4);
     wnd.SetSpeed(2048);
     wnd.SetSound(1);
@@ -173,8 +173,8 @@ TEST(PlayWindow, ResetKeepsHandleAndNumberOnly)
     wnd.Reset();
     EXPECT_EQ(wnd.GetWnd(), 77u);
     EXPECT_EQ(wnd.GetWndNo(), 12);
-    EXPECT_EQ(wnd.GetStatus(), 0);
-    EXPECT_EQ(wnd.GetPlayState(), 0);
+    EXPECT_EQ(wnd.GetStatus(), CPlayWindow::Binding::Activity::Closed);
+    EXPECT_EQ(wnd.GetPlayState(), CPlayWindow::Binding::PlayKind::Idle);
     EXPECT_EQ(wnd.GetDeviceId(), 0);
     EXPECT_EQ(wnd.GetSpeed(), CPlayWindow::kNormalSpeed);
     EXPECT_EQ(wnd.GetSound(), 0);
@@ -194,7 +194,7 @@ TEST(PlayWindow, ReadersSeeWholeBindingsWhileWritersRebind)
         for (int i = 0; i < kRounds; ++i) {
             if (i % 2 == 0) {
                 CPlayWindow::Binding b;
-                b.PlayState = 1;
+                b.PlayState = CPlayWindow::Binding::PlayKind::Live;
                 b.DeviceId = b.Channel = b.Stream = value;
                 wnd.SetBinding(b);
             } else {
