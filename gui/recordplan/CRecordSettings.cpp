@@ -307,6 +307,24 @@ void CRecordSettings::showDiskRoom()
         }
         box->setToolTip(why);
     }
+    // A disk of the machine missing from the list is named with the reason.
+    for (const CStorageVolume& volume : CStorageVolumes::refused()) {
+        if (volume.system)
+            continue;
+        switch (volume.refusal) {
+        case CStorageVolume::Refusal::NotReady:
+            lines << tr("%1 is not offered: it is not ready.").arg(volume.root);
+            break;
+        case CStorageVolume::Refusal::ReadOnly:
+            lines << tr("%1 is not offered: it is mounted read-only.").arg(volume.root);
+            break;
+        case CStorageVolume::Refusal::NotWritable:
+            lines << tr("%1 is not offered: this user may not write there.").arg(volume.root);
+            break;
+        case CStorageVolume::Refusal::None:
+            break;
+        }
+    }
     m_diskRoom->setText(lines.join(QLatin1Char('\n')));
     m_diskRoom->setVisible(!lines.isEmpty());
 }

@@ -44,18 +44,40 @@ QString WithoutTrailingSlash(QString root)
 
 } // namespace
 
-QList<CStorageVolume> CStorageVolumes::list()
+namespace {
+
+// Every disk found, offered or not, with its root cleaned and the system volume marked.
+QList<CStorageVolume> FoundVolumes(const QList<CStorageVolume>& volumes)
 {
-    QList<CStorageVolume> volumes = InjectedSource() ? InjectedSource()() : systemVolumes();
-    QList<CStorageVolume> offered;
-    for (CStorageVolume& volume : volumes) {
+    QList<CStorageVolume> found;
+    for (CStorageVolume volume : volumes) {
         volume.root = WithoutTrailingSlash(volume.root);
         if (volume.root.isEmpty() || volume.root.contains(QLatin1Char(',')))
             continue;
         volume.system = volume.root == QLatin1String("/");
-        offered.append(volume);
+        found.append(volume);
     }
+    return found;
+}
+
+} // namespace
+
+QList<CStorageVolume> CStorageVolumes::list()
+{
+    QList<CStorageVolume> offered;
+    for (const CStorageVolume& volume : FoundVolumes(InjectedSource() ? InjectedSource()() : systemVolumes()))
+        if (volume.refusal == CStorageVolume::Refusal::None)
+            offered.append(volume);
     return offered;
+}
+
+QList<CStorageVolume> CStorageVolumes::refused()
+{
+    QList<CStorageVolume> refused;
+    for (const CStorageVolume& volume : FoundVolumes(InjectedSource() ? InjectedSource()() : systemVolumes()))
+        if (volume.refusal != CStorageVolume::Refusal::None)
+            refused.append(volume);
+    return refused;
 }
 
 bool CStorageVolumes::find(const QString& root, CStorageVolume* out)
@@ -127,14 +149,17 @@ QList<CStorageVolume> CStorageVolumes::systemVolumes()
     if (!table.open(QIODevice::ReadOnly))
         return volumes;
     for (const QString& mountPoint : diskMountPoints(table.readAll())) {
-        const QFileInfo folder(mountPoint);
-        if (!folder.isDir() || ::access(QFile::encodeName(mountPoint).constData(), W_OK) != 0)
-            continue;
-        const QStorageInfo info(mountPoint);
-        if (!info.isValid() || !info.isReady() || info.isReadOnly())
+        if (!QFileInfo(mountPoint).isDir())
             continue;
         CStorageVolume volume;
         volume.root = WithoutTrailingSlash(mountPoint);
+        const QStorageInfo info(mountPoint);
+        if (!info.isValid() || !info.isReady())
+            volume.refusal = CStorageVolume::Refusal::NotReady;
+        else if (info.isReadOnly())
+            volume.refusal = CStorageVolume::Refusal::ReadOnly;
+        else if (::access(QFile::encodeName(mountPoint).constData(), W_OK) != 0)
+            volume.refusal = CStorageVolume::Refusal::NotWritable;
         volume.totalBytes = info.bytesTotal();
         // As the recorder measures it: blocks kept for root are no room for recordings.
         volume.freeBytes = info.bytesAvailable();

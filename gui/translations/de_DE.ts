@@ -7352,6 +7352,18 @@
         <source>%1 cannot hold recordings: %2 MB free, a record disk needs the reserve + 1 GiB (%3 MB).</source>
         <translation>%1 reicht nicht für Aufnahmen: %2 MB frei, eine Aufnahmefestplatte braucht die Reserve + 1 GiB (%3 MB).</translation>
     </message>
+    <message>
+        <source>%1 is not offered: it is not ready.</source>
+        <translation>%1 wird nicht angeboten: Das Laufwerk ist nicht bereit.</translation>
+    </message>
+    <message>
+        <source>%1 is not offered: it is mounted read-only.</source>
+        <translation>%1 wird nicht angeboten: Das Laufwerk ist schreibgeschützt eingehängt.</translation>
+    </message>
+    <message>
+        <source>%1 is not offered: this user may not write there.</source>
+        <translation>%1 wird nicht angeboten: Dieser Benutzer darf dort nicht schreiben.</translation>
+    </message>
 </context>
 <context>
     <name>CRemoteChannelCfgPanel</name>

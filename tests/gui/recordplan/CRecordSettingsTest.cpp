@@ -486,6 +486,29 @@ TEST_F(RecordSettings, ADiskWithoutRoomForTheReserveIsNamedWithItsRoomAndTheNeed
     EXPECT_TRUE(m_window->driveBox(large)->toolTip().isEmpty());
 }
 
+// A disk that is plugged in but cannot take recordings is not offered; the window names it with
+// the reason instead of leaving the operator to guess why it is missing.
+TEST_F(RecordSettings, ADiskTheMachineHasButDoesNotOfferIsNamedWithTheReason)
+{
+    const QString large = m_volumes.add(100 * kGiB, 50 * kGiB);
+    m_volumes.addRefused(QStringLiteral("/media/operator/CDROM"), CStorageVolume::Refusal::ReadOnly);
+    m_volumes.addRefused(QStringLiteral("/mnt/shared"), CStorageVolume::Refusal::NotWritable);
+    m_volumes.addRefused(QStringLiteral("/media/operator/CARD"), CStorageVolume::Refusal::NotReady);
+    m_volumes.addRefused(QStringLiteral("/"), CStorageVolume::Refusal::NotWritable);
+    storeSettings(5000, 30, true, {large});
+    open();
+    auto* room = child<QLabel>("labelDiskRoom");
+    ASSERT_NE(room, nullptr);
+    EXPECT_TRUE(room->isVisible());
+    EXPECT_EQ(room->text(), QStringList({QStringLiteral("/media/operator/CDROM is not offered: it is mounted read-only."),
+                                         QStringLiteral("/mnt/shared is not offered: this user may not write there."),
+                                         QStringLiteral("/media/operator/CARD is not offered: it is not ready.")})
+                                .join(QLatin1Char('\n')));
+    for (const char* root : {"/media/operator/CDROM", "/mnt/shared", "/media/operator/CARD"})
+        EXPECT_EQ(m_window->driveBox(QString::fromLatin1(root)), nullptr) << root;
+    EXPECT_TRUE(m_window->driveBox(large)->isChecked());
+}
+
 TEST_F(RecordSettings, AStoredReserveOfZeroShowsAsTheMinimumAndTimesOutsideTheDayAreClamped)
 {
     storeSettings(0, 500, false, {});

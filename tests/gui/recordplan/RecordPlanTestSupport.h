@@ -66,6 +66,14 @@ public:
         volume.freeBytes = freeBytes;
         m_volumes.append(volume);
     }
+    // A disk the machine has but does not offer, for the reason given.
+    void addRefused(const QString& root, CStorageVolume::Refusal refusal)
+    {
+        CStorageVolume volume;
+        volume.root = root;
+        volume.refusal = refusal;
+        m_volumes.append(volume);
+    }
 
 private:
     QList<CStorageVolume> m_volumes;
