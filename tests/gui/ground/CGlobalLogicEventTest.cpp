@@ -864,6 +864,8 @@ TEST_F(GlobalLogicEvents, WindowReportsFromALibraryThreadArriveInOrderInFewPoste
     });
     QObject::connect(m_facade, &CGlobalLogic::updateDeviceStatus, &page,
                      [&](long device, int) { seen.push_back("lost " + std::to_string(device)); });
+    // What earlier cases left posted to the facade is not this case's.
+    QCoreApplication::sendPostedEvents();
     MetaCallCounter pageCalls;
     MetaCallCounter facadeCalls;
     page.installEventFilter(&pageCalls);
