@@ -240,7 +240,7 @@ QWidget* showTvWallCameraRefused()
     quint16 hcPort = 0;
     {
         QTcpServer probe;
-        if (!probe.listen(QHostAddress(QStringLiteral("127.0.0.63")), 0))
+        if (!probe.listen(QHostAddress(QStringLiteral("127.0.0.64")), 0))
             return nullptr;
         hcPort = probe.serverPort();
     }
@@ -249,11 +249,11 @@ QWidget* showTvWallCameraRefused()
     quint16 port = 0;
     if (!startDeviceSimulator(*simulator, port,
                               {QStringLiteral("--device-type"), QStringLiteral("2"), QStringLiteral("--channels"),
-                               QStringLiteral("1"), QStringLiteral("--address"), QStringLiteral("127.0.0.63"),
+                               QStringLiteral("1"), QStringLiteral("--address"), QStringLiteral("127.0.0.64"),
                                QStringLiteral("--hcnet-port"), QString::number(hcPort)}))
         return nullptr;
     const int camera = CGlobalLogic::instance()->addDevice(
-        0, 0, QStringLiteral("127.0.0.63"), hcPort, QString(), QStringLiteral("admin"), QStringLiteral("admin"),
+        0, 0, QStringLiteral("127.0.0.64"), hcPort, QString(), QStringLiteral("admin"), QStringLiteral("admin"),
         QApplication::translate("guishots", "Gate camera"), PELK_VENDOR_HCNET, true);
     g_refusedCamera = camera;
     const bool inTree = camera > 0 && QTest::qWaitFor([camera] {
