@@ -134,6 +134,26 @@ private:
 
 QImage Opaque(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
 
+// `inPlace` painted what it shows straight into its window's image, and the window shows what
+// a tile of its size shows with `frame` scaled to colour beforehand by the decode thread. The
+// scaler's blocks past the picture's right edge, and the row it writes below an odd height,
+// leave the window as it was.
+void ExpectShownAsScaledBeforehand(TileWindow& inPlace, const AVFrame* frame)
+{
+    TileWindow beforehand(inPlace.tile->size());
+    ASSERT_TRUE(beforehand.Bound());
+    ASSERT_TRUE(beforehand.ShowPicture(ScaledBeforehand(frame, inPlace.tile->size())));
+    EXPECT_EQ(inPlace.link->PicturesDrawnInPlace(), inPlace.link->PicturesDrawn());
+    const QImage shown = inPlace.OnScreen();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(Opaque(shown) == Opaque(beforehand.OnScreen()));
+    const QRect tile = inPlace.tile->geometry();
+    for (int y = tile.top(); y <= tile.bottom(); y += 7)
+        ASSERT_EQ(shown.pixelColor(tile.right() + 1, y), kPageColour) << "row " << y;
+    for (int x = tile.left(); x <= tile.right() + 16; ++x)
+        ASSERT_EQ(shown.pixelColor(x, tile.bottom() + 1), kPageColour) << "column " << x;
+}
+
 } // namespace
 
 // Tiles as the layouts make them: maximised (odd and even widths and heights), a quarter of the
@@ -156,22 +176,9 @@ TEST(RendaxPaintScale, AFrameScaledInPlaceShowsThePixelsOfThePictureScaledBefore
         const Frame frame = DecodedFrame(0, one.decoded);
         ASSERT_TRUE(frame);
         TileWindow inPlace(one.tile);
-        TileWindow beforehand(one.tile);
         ASSERT_TRUE(inPlace.Bound());
-        ASSERT_TRUE(beforehand.Bound());
         ASSERT_TRUE(inPlace.ShowFrame(frame.get()));
-        ASSERT_TRUE(beforehand.ShowPicture(ScaledBeforehand(frame.get(), one.tile)));
-        EXPECT_EQ(inPlace.link->PicturesDrawnInPlace(), inPlace.link->PicturesDrawn());
-        const QImage shown = inPlace.OnScreen();
-        ASSERT_FALSE(shown.isNull());
-        EXPECT_TRUE(Opaque(shown) == Opaque(beforehand.OnScreen()));
-        // The scaler's blocks past the picture's right edge, and the row it writes below an odd
-        // height, leave the window as it was.
-        const QRect tile = inPlace.tile->geometry();
-        for (int y = tile.top(); y <= tile.bottom(); y += 7)
-            ASSERT_EQ(shown.pixelColor(tile.right() + 1, y), kPageColour) << "row " << y;
-        for (int x = tile.left(); x <= tile.right() + 16; ++x)
-            ASSERT_EQ(shown.pixelColor(x, tile.bottom() + 1), kPageColour) << "column " << x;
+        ExpectShownAsScaledBeforehand(inPlace, frame.get());
     }
 }
 
@@ -201,20 +208,9 @@ TEST(RendaxPaintScale, ShrunkPlanesAreConvertedIntoTheWindowWithThePixelsOfThePi
         ASSERT_TRUE(CFrameScaler::Cut(frame.get(), QRect(QPoint(0, 0), one.decoded), source));
         ASSERT_TRUE(shrinker.PreparePlanes(source, CFrameScaler::Written(one.decoded, fitted), planes.get()));
         TileWindow inPlace(one.tile);
-        TileWindow beforehand(one.tile);
         ASSERT_TRUE(inPlace.Bound());
-        ASSERT_TRUE(beforehand.Bound());
         ASSERT_TRUE(inPlace.ShowPlanes(planes.get(), fitted));
-        ASSERT_TRUE(beforehand.ShowPicture(ScaledBeforehand(frame.get(), one.tile)));
-        EXPECT_EQ(inPlace.link->PicturesDrawnInPlace(), inPlace.link->PicturesDrawn());
-        const QImage shown = inPlace.OnScreen();
-        ASSERT_FALSE(shown.isNull());
-        EXPECT_TRUE(Opaque(shown) == Opaque(beforehand.OnScreen()));
-        const QRect tile = inPlace.tile->geometry();
-        for (int y = tile.top(); y <= tile.bottom(); y += 7)
-            ASSERT_EQ(shown.pixelColor(tile.right() + 1, y), kPageColour) << "row " << y;
-        for (int x = tile.left(); x <= tile.right() + 16; ++x)
-            ASSERT_EQ(shown.pixelColor(x, tile.bottom() + 1), kPageColour) << "column " << x;
+        ExpectShownAsScaledBeforehand(inPlace, frame.get());
     }
 }
 
