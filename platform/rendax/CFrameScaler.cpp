@@ -111,73 +111,94 @@ bool CFrameScaler::Hold(CScalerCache::Entry*& held, bool& made, const CScalerCac
     return held != nullptr;
 }
 
-bool CFrameScaler::HalveWhileLarge(Source& planes, QSize size)
+bool CFrameScaler::HalveWhileLarge(Source& planes, QSize size, AVFrame* last)
 {
     // Whole 2 x 2 blocks in the chroma planes too, and still at least twice the size each way.
-    const auto halvable = [&] {
-        return planes.width % 4 == 0 && planes.height % 4 == 0 && 2 * size.width() <= planes.width
-            && 2 * size.height() <= planes.height;
+    const auto halvable = [&](int width, int height) {
+        return width % 4 == 0 && height % 4 == 0 && 2 * size.width() <= width && 2 * size.height() <= height;
     };
-    if (!halvable()) {
+    int halvings = 0;
+    for (int width = planes.width, height = planes.height; halvable(width, height); width /= 2, height /= 2)
+        ++halvings;
+    const bool endsInLast =
+        last && halvings > 0 && QSize(planes.width >> halvings, planes.height >> halvings) == size;
+    if (halvings - (endsInLast ? 1 : 0) == 0) {
         av_frame_free(&m_halved);
-        return true;
-    }
-    const int width = planes.width / 2, height = planes.height / 2;
-    if (!m_halved && !(m_halved = av_frame_alloc()))
-        return false;
-    if (m_halved->width != width || m_halved->height != height || m_halved->format != planes.format) {
-        av_frame_unref(m_halved);
-        m_halved->width = width;
-        m_halved->height = height;
-        m_halved->format = planes.format;
-        if (av_frame_get_buffer(m_halved, 0) < 0) {
-            av_frame_free(&m_halved);
+    } else {
+        const int width = planes.width / 2, height = planes.height / 2;
+        if (!m_halved && !(m_halved = av_frame_alloc()))
             return false;
+        if (m_halved->width != width || m_halved->height != height || m_halved->format != planes.format) {
+            av_frame_unref(m_halved);
+            m_halved->width = width;
+            m_halved->height = height;
+            m_halved->format = planes.format;
+            if (av_frame_get_buffer(m_halved, 0) < 0) {
+                av_frame_free(&m_halved);
+                return false;
+            }
         }
     }
     const RendaxHalvePlaneFn halve = RendaxHalvePlane();
-    // The first halving reads the decoded picture; the further ones work in place.
-    for (bool first = true; halvable(); first = false) {
+    // The first halving reads the decoded picture; the further ones work in place, but for the
+    // one that ends in `last`.
+    for (int done = 0; done < halvings; ++done) {
+        AVFrame* into = endsInLast && done == halvings - 1 ? last : m_halved;
         planes.width /= 2;
         planes.height /= 2;
         for (int plane = 0; plane < 3; ++plane) {
             const int shift = plane == 0 ? 0 : 1;
-            halve(first ? planes.planes[plane] : m_halved->data[plane],
-                  first ? planes.strides[plane] : m_halved->linesize[plane], m_halved->data[plane],
-                  m_halved->linesize[plane], planes.width >> shift, planes.height >> shift);
-            planes.planes[plane] = m_halved->data[plane];
-            planes.strides[plane] = m_halved->linesize[plane];
+            halve(planes.planes[plane], planes.strides[plane], into->data[plane], into->linesize[plane],
+                  planes.width >> shift, planes.height >> shift);
+            planes.planes[plane] = into->data[plane];
+            planes.strides[plane] = into->linesize[plane];
         }
+    }
+    return true;
+}
+
+namespace {
+
+// Gives `frame` planes of `size` in `format` unless it has them.
+bool HaveFrame(AVFrame*& frame, QSize size, int format)
+{
+    if (!frame && !(frame = av_frame_alloc()))
+        return false;
+    if (frame->buf[0] && frame->width == size.width() && frame->height == size.height() && frame->format == format)
+        return true;
+    // Made again only for a new size: the same pages are written picture after picture.
+    av_frame_unref(frame);
+    frame->width = size.width();
+    frame->height = size.height();
+    frame->format = format;
+    return av_frame_get_buffer(frame, 0) >= 0;
+}
+
+} // namespace
+
+bool CFrameScaler::ScalePlanesInto(const Source& planes, AVFrame* into)
+{
+    const CScalerCache::Shape shape{planes.width, planes.height, planes.format, into->width,
+                                    into->height, planes.format, SWS_BILINEAR};
+    if (!Hold(m_planeScaler, m_planeScalerMade, shape))
+        return false;
+    sws_scale(m_planeScaler->context, planes.planes, planes.strides, 0, planes.height, into->data, into->linesize);
+    if (m_planeScalerMade) {
+        // A planar scaler leaves the colour tables of its context zero (a third of it).
+        RendaxReturnZeroPagesOfBlock(m_planeScaler->context);
+        m_planeScalerMade = false;
     }
     return true;
 }
 
 bool CFrameScaler::ScalePlanes(Source& planes, QSize size)
 {
-    const CScalerCache::Shape shape{planes.width, planes.height, planes.format, size.width(),
-                                    size.height(), planes.format, SWS_BILINEAR};
-    if (!Hold(m_planeScaler, m_planeScalerMade, shape))
+    if (!HaveFrame(m_planes, size, planes.format)) {
+        av_frame_free(&m_planes);
         return false;
-    if (!m_planes && !(m_planes = av_frame_alloc()))
+    }
+    if (!ScalePlanesInto(planes, m_planes))
         return false;
-    if (m_planes->width != size.width() || m_planes->height != size.height() || m_planes->format != planes.format) {
-        // Made again only for a new size: the same pages are written picture after picture.
-        av_frame_unref(m_planes);
-        m_planes->width = size.width();
-        m_planes->height = size.height();
-        m_planes->format = planes.format;
-        if (av_frame_get_buffer(m_planes, 0) < 0) {
-            av_frame_free(&m_planes);
-            return false;
-        }
-    }
-    sws_scale(m_planeScaler->context, planes.planes, planes.strides, 0, planes.height, m_planes->data,
-              m_planes->linesize);
-    if (m_planeScalerMade) {
-        // A planar scaler leaves the colour tables of its context zero (a third of it).
-        RendaxReturnZeroPagesOfBlock(m_planeScaler->context);
-        m_planeScalerMade = false;
-    }
     const int format = planes.format;
     planes = Source();
     for (int plane = 0; plane < 3; ++plane) {
@@ -188,6 +209,24 @@ bool CFrameScaler::ScalePlanes(Source& planes, QSize size)
     planes.height = size.height();
     planes.format = format;
     return true;
+}
+
+bool CFrameScaler::PreparePlanes(const Source& source, QSize size, AVFrame* into)
+{
+    m_ownPlanes = false;
+    // The view converts to colour: nothing of that step is kept here.
+    CScalerCache::Instance().Release(m_colourScaler);
+    av_frame_free(&m_planes);
+    if (!HaveFrame(into, size, source.format))
+        return false;
+    Source planes = source;
+    const auto format = static_cast<AVPixelFormat>(source.format);
+    const bool planar420 = format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+    if (planar420 && !HalveWhileLarge(planes, size, into))
+        return false;
+    if (planes.planes[0] == into->data[0])
+        return true;   // the last halving wrote it
+    return ScalePlanesInto(planes, into);
 }
 
 bool CFrameScaler::Prepare(const Source& source, QSize size, const int color[4])

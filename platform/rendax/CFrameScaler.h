@@ -67,6 +67,12 @@ public:
     // nearly twice that (its vector paths write planes, and only the plain conversion has them
     // for colour). Any other picture goes in one step.
     bool Prepare(const Source& source, QSize size, const int color[4]);
+    // The same steps for a tile whose view converts the picture to colour as it paints it: the
+    // picture is shrunk into the planes of `into` (a frame nobody else holds) at `size`, in
+    // `source`'s format, halved first while large, the last halving or the scale writing
+    // straight into it. `into` is given planes of `size` unless it has them. Nothing of the
+    // colour step is kept. False, with `into` left as it may be, when it cannot be made.
+    bool PreparePlanes(const Source& source, QSize size, AVFrame* into);
     // Writes the prepared picture at `target`: size.height() rows of `stride` bytes,
     // RowReach(size.width()) pixels of each row written. `source` is the one Prepare was given, its planes unchanged.
     void Scale(const Source& source, uint8_t* target, int stride);
@@ -80,8 +86,11 @@ private:
     // each; every call is made on that thread (Free may come from any).
     static bool Hold(CScalerCache::Entry*& held, bool& made, const CScalerCache::Shape& shape);
     // Halves `planes` into m_halved while they are at least twice `size` each way; false when
-    // no room for the halves can be had.
-    bool HalveWhileLarge(Source& planes, QSize size);
+    // no room for the halves can be had. With `last`, the halving that gives `size` itself
+    // writes there instead.
+    bool HalveWhileLarge(Source& planes, QSize size, AVFrame* last = nullptr);
+    // Scales `planes` as they are into `into` at its size.
+    bool ScalePlanesInto(const Source& planes, AVFrame* into);
     // Scales `planes` as they are into m_planes of `size`, and points them there.
     bool ScalePlanes(Source& planes, QSize size);
 

@@ -118,6 +118,8 @@ CRendaxPort::CRendaxPort(int port, size_t capacity)
     m_frame = av_frame_alloc();
     m_lastPicture = av_frame_alloc();
     m_heldPicture = av_frame_alloc();
+    for (AVFrame*& planes : m_tilePlanes)
+        planes = av_frame_alloc();
     CDecodePool::Instance().Attach(this);
 }
 
@@ -129,6 +131,8 @@ CRendaxPort::~CRendaxPort()
     av_frame_free(&m_frame);
     av_frame_free(&m_lastPicture);
     av_frame_free(&m_heldPicture);
+    for (AVFrame*& planes : m_tilePlanes)
+        av_frame_free(&planes);
 }
 
 void CRendaxPort::FreeStepMemory()
@@ -146,6 +150,8 @@ void CRendaxPort::FreeStepMemory()
         av_frame_unref(m_lastPicture);
     }
     av_frame_unref(m_heldPicture);
+    for (AVFrame* planes : m_tilePlanes)
+        av_frame_unref(planes);
     m_pictures.Reset();
     sws_freeContext(m_yuvScaler);
     m_yuvScaler = nullptr;
@@ -762,16 +768,22 @@ void CRendaxPort::ShowPicture(AVFrame* picture, const Delivery& how)
     // A picture shown at least as large as it was decoded is scaled by the view as it paints,
     // straight into the image the window is painted in: one conversion and no copy, and no
     // tile-sized picture kept. The view holds a reference to the decoded frame meanwhile, so
-    // the decoder does not write into it. Shrunk pictures (walls of tiles) are scaled here,
-    // where the work stays off the GUI thread and the tile's picture is small.
+    // the decoder does not write into it. Shrunk pictures (walls of tiles) are shrunk here,
+    // where the work stays off the GUI thread, into planes the view converts to colour as it
+    // paints them; a 32-bit picture is scaled here only for the display callback, or where
+    // the planes cannot be had.
     const QSize fitted = CFrameScaler::Shown(part.size(), picture).scaled(target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     if (!how.display && fitted.width() >= part.width() && fitted.height() >= part.height()) {
         // What this thread kept to shrink pictures for the tile before it grew goes.
         m_scaler.Free();
+        for (AVFrame* planes : m_tilePlanes)
+            av_frame_unref(planes);
         if (how.link->KeepFrame(picture, part, how.color))
             how.link->AskRepaint();
         return;
     }
+    if (!how.display && ShowShrunkPlanes(picture, part, fitted, how))
+        return;
     // A scale that cannot be made leaves the tile the picture it had.
     ScaleSource source;
     if (!PrepareScale(picture, part, fitted, how, source))
@@ -833,6 +845,30 @@ bool CRendaxPort::PrepareScale(AVFrame* picture, const QRect& part, QSize fitted
     source.fitted = fitted;
     source.scaled = CFrameScaler::Written(part.size(), fitted);
     return m_scaler.Prepare(source.planes, source.scaled, how.color);
+}
+
+bool CRendaxPort::ShowShrunkPlanes(AVFrame* picture, const QRect& part, QSize fitted, const Delivery& how)
+{
+    // The shrinking stays on this thread, and what is left for the GUI thread is the
+    // conversion to colour, written straight into the window's image: no tile-sized colour
+    // picture is filled here only to be copied there again.
+    AVFrame* planes = nullptr;
+    for (AVFrame* spare : m_tilePlanes) {
+        if (spare && (!spare->buf[0] || av_frame_is_writable(spare))) {
+            planes = spare;
+            break;
+        }
+    }
+    CFrameScaler::Source source;
+    if (!planes || !CFrameScaler::Cut(picture, part, source))
+        return false;
+    const QSize written = CFrameScaler::Written(part.size(), fitted);
+    if (!m_scaler.PreparePlanes(source, written, planes))
+        return false;
+    planes->sample_aspect_ratio = AVRational{1, 1};
+    if (how.link->KeepFrame(planes, QRect(QPoint(0, 0), written), how.color, fitted))
+        how.link->AskRepaint();
+    return true;
 }
 
 QImage CRendaxPort::Scale(const ScaleSource& source, QImage& canvas)

@@ -138,6 +138,9 @@ private:
     // The prepared picture written into `canvas` in place when that is the only holder of a
     // picture of the right size, otherwise into a new one put in its place.
     QImage Scale(const ScaleSource& source, QImage& canvas);
+    // A picture shrunk for the tile as planes its view converts to colour straight into the
+    // window's image as it paints them; false, the tile left as it was, when it cannot be.
+    bool ShowShrunkPlanes(AVFrame* picture, const QRect& part, QSize fitted, const Delivery& how);
     template <typename Action> void Deliver(Action action);
     const std::vector<unsigned char>& PackYuv(AVFrame* picture);
     Delivery CurrentDelivery();
@@ -211,6 +214,10 @@ private:
     bool m_heldReplaced = false;         // the held picture took the place of another held one
     bool m_shownOverUnpainted = false;   // the last picture shown replaced an unpainted one
     CFrameScaler m_scaler;
+    // The planes of the tile's shrunk pictures, reused picture after picture: the view holds
+    // the one it shows and, while it paints, the one before, so a third is always free.
+    static constexpr size_t kTilePlanes = 3;
+    AVFrame* m_tilePlanes[kTilePlanes] = {};
     SwsContext* m_yuvScaler = nullptr;
     std::vector<unsigned char> m_yuv;
     std::vector<int16_t> m_pcm;

@@ -214,7 +214,7 @@ bool CViewLink::Keep(const QImage& picture)
     return !std::exchange(m_updateQueued, true);
 }
 
-bool CViewLink::KeepFrame(const AVFrame* frame, const QRect& part, const int color[4])
+bool CViewLink::KeepFrame(const AVFrame* frame, const QRect& part, const int color[4], QSize shown)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_active || !m_frame)
@@ -225,9 +225,17 @@ bool CViewLink::KeepFrame(const AVFrame* frame, const QRect& part, const int col
     // The tile's scaled picture is not needed any more: the view scales the frame itself.
     m_picture = QImage();
     m_framePart = part;
+    m_frameShown = shown;
     std::copy(color, color + 4, m_frameColor);
     m_painted = false;
     return !std::exchange(m_updateQueued, true);
+}
+
+QSize CViewLink::ShownLocked() const
+{
+    if (!m_frame || !m_frame->buf[0])
+        return m_picture.size();
+    return m_frameShown.isEmpty() ? CFrameScaler::Shown(m_framePart.size(), m_frame) : m_frameShown;
 }
 
 void CViewLink::AskRepaint() { CRepaintClock::Mark(shared_from_this()); }
@@ -449,9 +457,7 @@ void CRendaxView::RepaintPicture()
     QSize shown;
     {
         std::lock_guard<std::mutex> lock(m_link->m_mutex);
-        shown = m_link->m_frame && m_link->m_frame->buf[0]
-            ? CFrameScaler::Shown(m_link->m_framePart.size(), m_link->m_frame)
-            : m_link->m_picture.size();
+        shown = m_link->ShownLocked();
     }
     // The bars stay as they are only where this widget's own paint on screen left them for a
     // picture at this place; anything else (a resize, a paint put off, a render into a grab)
@@ -520,6 +526,7 @@ bool CRendaxView::Paint(const QPaintEvent& event)
     }
     QImage picture;
     QRect part;
+    QSize frameSize;   // the size the frame is shown at
     int color[4] = {};
     {
         std::lock_guard<std::mutex> lock(m_link->m_mutex);
@@ -530,6 +537,7 @@ bool CRendaxView::Paint(const QPaintEvent& event)
             const AVFrame* frame = m_link->m_frame;
             if (m_painting && frame && frame->buf[0] && av_frame_ref(m_painting, frame) >= 0) {
                 part = m_link->m_framePart;
+                frameSize = m_link->ShownLocked();
                 std::copy(m_link->m_frameColor, m_link->m_frameColor + 4, color);
             }
             m_link->m_painted = true;
@@ -558,7 +566,7 @@ bool CRendaxView::Paint(const QPaintEvent& event)
     const bool onScreen = PaintsOnScreen(painter);
     const QRect area = m_widget->rect();
     // A frame is shown at its aspect; a picture was scaled to it already.
-    const QSize shown = frameShown ? CFrameScaler::Shown(part.size(), m_painting) : picture.size();
+    const QSize shown = frameShown ? frameSize : picture.size();
     const QRect target = PictureRect(shown, area);
     if (frameShown) {
         const QSize written = CFrameScaler::Written(part.size(), target.size());

@@ -2,7 +2,8 @@
 // offers the newest picture under a short lock and marks the link for the one repaint clock
 // that all links share; the widget paints it on the GUI thread from an event filter, beneath
 // its own children. The picture is either one the decode thread scaled to the widget's size,
-// or the decoded frame itself, which the view scales as it paints. The widget is looked up by
+// or a frame the view scales as it paints, straight into the window's image: the decoded
+// frame itself, or its planes the decode thread shrank to the widget's size. The widget is looked up by
 // its native handle or the surface number it carries, on the GUI thread, and watched, so a widget deleted while playing is never
 // touched.
 #ifndef RENDAX_CRENDAXVIEW_H
@@ -56,8 +57,10 @@ public:
     bool Keep(const QImage& picture);
     // Keep for a decoded frame the view scales while it paints: `part` of it is shown, with
     // the colour settings `color`. The link keeps a reference to the frame, so the decoder
-    // does not write into it until a newer one takes its place.
-    bool KeepFrame(const AVFrame* frame, const QRect& part, const int color[4]);
+    // does not write into it until a newer one takes its place. `shown`, when given, is the
+    // size the picture is shown at, for planes shrunk for the tile already: they are written
+    // at `part`'s size, a column or a row more than `shown` where the scaler wants even sizes.
+    bool KeepFrame(const AVFrame* frame, const QRect& part, const int color[4], QSize shown = QSize());
     void AskRepaint();
     void DropPicture();
     // True while the picture last offered has not been painted yet.
@@ -85,6 +88,8 @@ private:
     void RepaintLater();
     // GUI thread, m_paintMutex held: tells the port, unless the link has ended.
     void TellReady();
+    // The size the frame or picture held is shown at; under m_mutex.
+    QSize ShownLocked() const;
 
     ReadyFn m_ready = nullptr;
     void* m_readyUser = nullptr;
@@ -93,6 +98,7 @@ private:
     QImage m_picture;
     AVFrame* m_frame;            // a decoded frame instead of m_picture, unless empty
     QRect m_framePart;
+    QSize m_frameShown;          // empty: the frame's part at its aspect
     int m_frameColor[4] = {};
     QSize m_target;
     bool m_active = true;

@@ -5,23 +5,25 @@
 //
 // Counters:
 //  - ratio: this process's CPU time from the page's opening to the end of the measurement over
-//    the CPU time libavcodec and swscale alone take to decode the frames the page decoded and
-//    scale each to the tile's size (one thread, as the player decodes; timed on a sample in the
-//    same run). The thread that posts the calls timed below is not counted, and the 20 s run
-//    without the watches of steady play, which follow it. That anchor decodes one stream's
-//    frames straight after each other, with every cache warm: work no live view can do, whose
-//    pictures come 25 a second per stream, so the ratio is a lower bound, not the goal.
+//    the floor: the CPU time libavcodec and swscale alone take to decode the frames the page
+//    decoded and scale each to the tile's size, back to back (one frame straight after the
+//    other, on one thread, as the player decodes), in the cheaper of one step and two (see
+//    below); timed on a sample in the same run. The thread that posts the calls timed below is
+//    not counted, and the 20 s run without the watches of steady play, which follow it. Every
+//    ratio is set against this floor; goal at most 1.3 at every layout, every picture painted.
 //  - ratio_play: the same for the 20 s of steady play alone, and show_cpu_ms: the processor
 //    time building and showing the page took; together they tell how much of the ratio is the
 //    page's opening, spread over the frames of the run, and how much each picture costs.
-//  - ratio_play_paced: the steady play's CPU time over what decoding and scaling the same
-//    pictures takes at the streams' own pace (25 a second each), on as many threads as the page
-//    decoded with (decode_threads), its streams shared among them; us_anchor_paced is that per
-//    picture. A thread woken for each burst finds its caches cold, and decodes a picture at up
-//    to three times the cost of one decoded straight after another: this ratio leaves that out
-//    and tells what the page adds to decoding and scaling itself. ratio_paced: the same for the
-//    whole run (the page's opening included, as in ratio). This anchor is the floor: the
-//    cheapest known way to decode and scale the same streams as they come. Goal at most 1.5.
+//  - ratio_play_paced and ratio_paced, beside them: the same CPU times over what decoding and
+//    scaling the same pictures takes at the streams' own pace (25 a second each), on as many
+//    threads as the page decoded with (decode_threads), its streams shared among them;
+//    us_anchor_paced is that per picture. What the paced anchor adds to the floor is mostly the
+//    sleeping processor's wake-up for each burst, a cost a player that batches its wake-ups
+//    need not pay, so it is a figure to read beside the floor, not the floor.
+//  - load: the machine's load (the 1-minute average of /proc/loadavg) as the round's steady
+//    play ended; the machine may be shared, and each round's figures are read beside it. The
+//    rounds of all layouts are interleaved (in a random order), so a busy spell of the machine
+//    does not fall on one layout's rounds alone.
 //  - painted_per_decoded: pictures painted over pictures decoded while measuring (goal 1.0).
 //  - wake_gui, wake_decode, wake_reader: how often the GUI thread, the decode threads and the
 //    stream readers went to sleep per picture decoded in the steady play (each sleep is a
@@ -52,6 +54,15 @@
 // The anchor decodes with libavcodec and scales with swscale in the cheaper of one step and two
 // (the planes shrunk first, the small picture converted to colour): us_anchor_one_step and
 // us_anchor_two_step are each per picture.
+//
+// A peer beside the page, BM_GstGridPeer: a GStreamer grid of the same layouts
+// (gst-launch-1.0, one branch per tile: filesrc ! h264parse ! avdec_h264 ! videoscale into a
+// compositor ! ximagesink) playing the simulator's own stream at 25 pictures a second, each
+// decoder on one thread as the player's are. Its ratio_play and ratio_play_paced are its CPU
+// time over the same floor and paced anchor, and vs_page its CPU per picture over the page's of
+// the last round of that layout. It draws on X11 only (--x11), and says so and skips when
+// gst-launch-1.0 or one of those elements is missing (Debian: gstreamer1.0-tools,
+// gstreamer1.0-libav, gstreamer1.0-x beside the plugins .ci/packages installs).
 //
 // By default the page is drawn offscreen, where a paint never leaves the process. With
 // --x11=:N the benchmark starts an X server of its own on display N (Xvfb, 1920 x 1080) with a
@@ -109,6 +120,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <malloc.h>
 #include <sys/prctl.h>
@@ -121,6 +133,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -548,6 +562,38 @@ std::unique_ptr<CRealPlayWidget> showPage()
     return QTest::qWaitForWindowExposed(page.get()) ? std::move(page) : nullptr;
 }
 
+// The machine's load: the 1-minute average of /proc/loadavg; -1 when it cannot be read.
+double machineLoad()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    bool ok = false;
+    const double load = file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble(&ok) : -1;
+    return ok ? load : -1;
+}
+
+// The floor of one picture of `stream` shown in a tile of `tile`: libavcodec and swscale alone,
+// back to back, in one step and in two; -1 where no decoder opens.
+struct Floor {
+    double oneStep = -1;
+    double twoStep = -1;
+    double perPicture() const { return oneStep < 0 || twoStep < 0 ? -1 : std::min(oneStep, twoStep); }
+};
+
+Floor floorOf(int stream, QSize tile)
+{
+    const CSimMedia::Loop& loop = g_rig->media.Stream(stream);
+    Floor floor;
+    for (const auto steps : {decodebench::ScaleSteps::One, decodebench::ScaleSteps::Two}) {
+        const double sample = decodebench::decodeAndScaleCpuSeconds(loop, kAnchorSample, tile.width(), tile.height(), steps);
+        (steps == decodebench::ScaleSteps::One ? floor.oneStep : floor.twoStep) = sample < 0 ? -1 : sample / kAnchorSample;
+    }
+    return floor;
+}
+
+// The page's processor seconds per picture in the steady play of its last round, by layout
+// (tiles, stream): what the peer is set beside.
+std::map<std::pair<int, int>, double> g_pagePerPicture;
+
 // The one tile of a main window maximised on a 1920 x 1080 screen: the picture is 1107 wide.
 const QSize kLargeTile(1107, 906);
 
@@ -658,6 +704,7 @@ void BM_LivePage(benchmark::State& state)
         const double pageCpu = cpuAfter - cpuBefore - posted.posterCpuSeconds();
         const double playCpu = cpuAfter - playCpuBefore;
         const double seconds = wall.nsecsElapsed() / 1e9;
+        const double playLoad = machineLoad();
         const Pictures after = picturesNow();
         const long rssPlaying = benchmem::residentKilobytes();
         const QSize tileSize = firstTileSize(*page);
@@ -687,19 +734,19 @@ void BM_LivePage(benchmark::State& state)
         const long rssAfter = benchmem::residentKilobytes();
 
         const double decoded = after.decoded - picturesBefore.decoded;
-        const double sampleOne = decodebench::decodeAndScaleCpuSeconds(
-            g_rig->media.Stream(stream), kAnchorSample, tileSize.width(), tileSize.height(), decodebench::ScaleSteps::One);
-        const double sampleTwo = decodebench::decodeAndScaleCpuSeconds(
-            g_rig->media.Stream(stream), kAnchorSample, tileSize.width(), tileSize.height(), decodebench::ScaleSteps::Two);
-        const double sample = sampleOne < 0 || sampleTwo < 0 ? -1 : std::min(sampleOne, sampleTwo);
-        state.counters["us_anchor_one_step"] = sampleOne > 0 ? sampleOne / kAnchorSample * 1e6 : 0;
-        state.counters["us_anchor_two_step"] = sampleTwo > 0 ? sampleTwo / kAnchorSample * 1e6 : 0;
+        const Floor floor = floorOf(stream, tileSize);
+        const double sample = floor.perPicture();
+        state.counters["us_anchor_one_step"] = floor.oneStep > 0 ? floor.oneStep * 1e6 : 0;
+        state.counters["us_anchor_two_step"] = floor.twoStep > 0 ? floor.twoStep * 1e6 : 0;
         state.counters["x11"] = QGuiApplication::platformName() == QLatin1String("xcb") ? 1 : 0;
-        const double anchor = sample > 0 ? sample * decoded / kAnchorSample : 0;
+        state.counters["load"] = playLoad;
+        const double anchor = sample > 0 ? sample * decoded : 0;
         const double measuredDecoded = after.decoded - measureBefore.decoded;
         state.counters["ratio"] = anchor > 0 ? pageCpu / anchor : 0;
-        const double playAnchor = sample > 0 ? sample * measuredDecoded / kAnchorSample : 0;
+        const double playAnchor = sample > 0 ? sample * measuredDecoded : 0;
         state.counters["ratio_play"] = playAnchor > 0 ? playCpu / playAnchor : 0;
+        if (measuredDecoded > 0)
+            g_pagePerPicture[{tiles, stream}] = playCpu / measuredDecoded;
         // The same streams decoded and scaled at their pace by as many threads as the page
         // decoded them with.
         const double pacedPerFrame = decodebench::decodeAndScalePacedCpuPerFrame(
@@ -724,7 +771,7 @@ void BM_LivePage(benchmark::State& state)
         state.counters["us_decode"] = perFrame(sleepsBefore.cpu.decode, sleepsAfter.cpu.decode) * 1e6;
         state.counters["us_reader"] = perFrame(sleepsBefore.cpu.reader, sleepsAfter.cpu.reader) * 1e6;
         state.counters["us_other"] = perFrame(sleepsBefore.cpu.other, sleepsAfter.cpu.other) * 1e6;
-        state.counters["us_anchor"] = sample > 0 ? sample / kAnchorSample * 1e6 : 0;
+        state.counters["us_anchor"] = sample > 0 ? sample * 1e6 : 0;
         state.counters["page_cpu_s_per_s"] = pageCpu / seconds;
         state.counters["painted_per_decoded"] =
             measuredDecoded > 0 ? (after.painted - measureBefore.painted) / measuredDecoded : 0;
@@ -874,6 +921,155 @@ double largest(const std::vector<double>& values) { return *std::max_element(val
 BENCHMARK(BM_LivePage)->Args({1, 0})->Args({4, 0})->Args({16, 0})->Args({64, 1})->Args({64, 0})->Iterations(1)
     ->Repetitions(5)->ComputeStatistics("min", smallest)->ComputeStatistics("max", largest)->UseManualTime()
     ->Unit(benchmark::kSecond);
+// How long the GStreamer peer plays before and while it is measured.
+constexpr int kPeerWarmSeconds = 3;
+constexpr int kPeerSeconds = 10;
+
+// Why the GStreamer grid peer cannot play here; empty when it can.
+QString gstMissing()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("gst-inspect-1.0")).isEmpty())
+        return QStringLiteral("no gst-launch-1.0 (Debian package gstreamer1.0-tools)");
+    const struct {
+        const char* element;
+        const char* package;
+    } needed[] = {{"h264parse", "gstreamer1.0-plugins-bad"}, {"avdec_h264", "gstreamer1.0-libav"},
+                  {"videoscale", "gstreamer1.0-plugins-base"}, {"compositor", "gstreamer1.0-plugins-base"},
+                  {"ximagesink", "gstreamer1.0-x"}};
+    for (const auto& one : needed) {
+        QProcess inspect;
+        inspect.start(QStringLiteral("gst-inspect-1.0"), {QStringLiteral("--exists"), QLatin1String(one.element)});
+        if (!inspect.waitForFinished(30000) || inspect.exitStatus() != QProcess::NormalExit || inspect.exitCode() != 0)
+            return QStringLiteral("no GStreamer element %1 (Debian package %2)").arg(QLatin1String(one.element), QLatin1String(one.package));
+    }
+    return QString();
+}
+
+// Processor seconds process `pid` has used, all its threads; -1 when it cannot be read.
+double processCpuSecondsOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // After the command name (in brackets, spaces allowed): the state, then utime and stime as
+    // the 12th and 13th fields.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The simulator's stream `stream` as an H.264 byte stream long enough for the peer's play.
+QString peerStreamFile(int stream)
+{
+    const QString path = g_rig->home.filePath(QStringLiteral("peer-stream-%1.h264").arg(stream));
+    if (QFile::exists(path))
+        return path;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    const CSimMedia::Loop& loop = g_rig->media.Stream(stream);
+    const size_t frames = static_cast<size_t>(kPeerWarmSeconds + kPeerSeconds + 10) * kFrameRate;
+    for (size_t i = 0; i < frames && !loop.frames.empty(); ++i) {
+        const auto& payload = loop.frames[i % loop.frames.size()].payload;
+        file.write(reinterpret_cast<const char*>(payload.data()), static_cast<qint64>(payload.size()));
+    }
+    return file.error() == QFileDevice::NoError ? path : QString();
+}
+
+// The peer: a GStreamer grid of the same layout playing the same stream into one window.
+void BM_GstGridPeer(benchmark::State& state)
+{
+    const int tiles = static_cast<int>(state.range(0));
+    const int stream = static_cast<int>(state.range(1));
+    if (!g_rig) {
+        state.SkipWithError("no rig");
+        return;
+    }
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        state.SkipWithError("the GStreamer grid peer draws on X11 only: run with --x11=:N");
+        return;
+    }
+    static const QString missing = gstMissing();
+    if (!missing.isEmpty()) {
+        state.SkipWithError(qPrintable(QStringLiteral("GStreamer grid peer skipped: ") + missing));
+        return;
+    }
+    const QString file = peerStreamFile(stream);
+    if (file.isEmpty()) {
+        state.SkipWithError("the peer's stream file could not be written");
+        return;
+    }
+    // The grid of the page: n x n cells of a 1600 x 900 window, a lone tile as large as the page's.
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(tiles))));
+    const QSize window = tiles == 1 ? kLargeTile : QSize(1600, 900);
+    const QSize cell(window.width() / side, window.height() / side);
+    QStringList pipeline{QStringLiteral("-q"), QStringLiteral("compositor"), QStringLiteral("name=grid")};
+    for (int i = 0; i < tiles; ++i) {
+        pipeline << QStringLiteral("sink_%1::xpos=%2").arg(i).arg(i % side * cell.width())
+                 << QStringLiteral("sink_%1::ypos=%2").arg(i).arg(i / side * cell.height());
+    }
+    pipeline << QStringLiteral("!")
+             << QStringLiteral("video/x-raw,width=%1,height=%2,framerate=%3/1")
+                    .arg(window.width()).arg(window.height()).arg(kFrameRate)
+             << QStringLiteral("!") << QStringLiteral("ximagesink");
+    for (int i = 0; i < tiles; ++i) {
+        pipeline << QStringLiteral("filesrc") << QStringLiteral("location=") + file << QStringLiteral("!")
+                 << QStringLiteral("video/x-h264,stream-format=byte-stream,framerate=%1/1").arg(kFrameRate)
+                 << QStringLiteral("!") << QStringLiteral("h264parse") << QStringLiteral("!")
+                 << QStringLiteral("avdec_h264") << QStringLiteral("max-threads=1") << QStringLiteral("!")
+                 << QStringLiteral("videoscale") << QStringLiteral("!")
+                 << QStringLiteral("video/x-raw,width=%1,height=%2").arg(cell.width()).arg(cell.height())
+                 << QStringLiteral("!") << QStringLiteral("grid.");
+    }
+    for (auto _ : state) {
+        QProcess peer;
+        peer.setProcessChannelMode(QProcess::MergedChannels);
+        peer.start(QStringLiteral("gst-launch-1.0"), pipeline);
+        if (!peer.waitForStarted(10000)) {
+            state.SkipWithError("gst-launch-1.0 did not start");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(kPeerWarmSeconds));
+        const double cpuBefore = processCpuSecondsOf(peer.processId());
+        QElapsedTimer wall;
+        wall.start();
+        std::this_thread::sleep_for(std::chrono::seconds(kPeerSeconds));
+        const double cpuAfter = processCpuSecondsOf(peer.processId());
+        const double seconds = wall.nsecsElapsed() / 1e9;
+        const double load = machineLoad();
+        const bool playedThrough = peer.state() == QProcess::Running && cpuBefore >= 0 && cpuAfter >= 0;
+        peer.kill();
+        peer.waitForFinished(10000);
+        if (!playedThrough) {
+            state.SkipWithError(qPrintable(QStringLiteral("gst-launch-1.0 ended early: ")
+                                           + QString::fromLocal8Bit(peer.readAll()).left(300)));
+            return;
+        }
+        // Paced by its sink's clock: every tile's pictures at the stream's rate.
+        const double pictures = static_cast<double>(tiles) * kFrameRate * seconds;
+        const double perPicture = (cpuAfter - cpuBefore) / pictures;
+        const double floor = floorOf(stream, cell).perPicture();
+        const double paced = decodebench::decodeAndScalePacedCpuPerFrame(
+            g_rig->media.Stream(stream), tiles, tiles, kFrameRate, kPacedAnchorSeconds, cell.width(), cell.height());
+        const auto page = g_pagePerPicture.find({tiles, stream});
+        state.counters["ratio_play"] = floor > 0 ? perPicture / floor : 0;
+        state.counters["ratio_play_paced"] = paced > 0 ? perPicture / paced : 0;
+        state.counters["us_per_picture"] = perPicture * 1e6;
+        state.counters["us_anchor"] = floor > 0 ? floor * 1e6 : 0;
+        state.counters["vs_page"] = page != g_pagePerPicture.end() && page->second > 0 ? perPicture / page->second : 0;
+        state.counters["load"] = load;
+        state.counters["tile_w"] = cell.width();
+        state.counters["tile_h"] = cell.height();
+        state.SetIterationTime(seconds);
+    }
+}
+
+BENCHMARK(BM_GstGridPeer)->Args({1, 0})->Args({4, 0})->Args({16, 0})->Args({64, 1})->Args({64, 0})->Iterations(1)
+    ->Repetitions(5)->ComputeStatistics("min", smallest)->ComputeStatistics("max", largest)->UseManualTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_LivePageDrops)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // An X server of the benchmark's own with a window manager, for --x11=:N; both end with it.
@@ -981,7 +1177,16 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApplication app(argc, argv);
     g_app = &app;
-    benchmark::Initialize(&argc, argv);
+    // The rounds of the layouts and the peer interleaved unless asked otherwise.
+    std::vector<char*> arguments(argv, argv + argc);
+    static char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(arguments.begin(), arguments.end(), [](const char* argument) {
+            return std::strncmp(argument, "--benchmark_enable_random_interleaving", 38) == 0;
+        }))
+        arguments.insert(arguments.begin() + 1, interleaved);
+    int benchmarkArgc = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&benchmarkArgc, arguments.data());
     auto rig = std::make_unique<Rig>();
     if (!rig->start()) {
         std::fprintf(stderr, "set-up failed: %s\n", qPrintable(rig->error));

@@ -7,8 +7,11 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QBackingStore>
 #include <QEvent>
+#include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QWidget>
 
@@ -925,4 +928,187 @@ TEST_F(RendaxDraw, InterlacedPicturesAreShownWithoutCombs)
         EXPECT_LT(CombedPixels(Snapshot(), square), 20);
         Rendax_Stop(kPort);
     }
+}
+
+namespace {
+
+// A wall of tiles in one window, as a live page lays them out: live tiles named by surface
+// numbers (no native windows of their own) on a plain background, in a grid that follows the
+// window's size.
+class WallWindow {
+public:
+    WallWindow(int side, QSize size)
+        : window((WidgetApplication(), new QWidget))
+    {
+        auto* grid = new QGridLayout(window.get());
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(2);
+        for (int i = 0; i < side * side; ++i) {
+            auto* tile = new QWidget;
+            tile->setAutoFillBackground(true);
+            QPalette palette = tile->palette();
+            palette.setColor(QPalette::Window, kBackground);
+            tile->setPalette(palette);
+            grid->addWidget(tile, i / side, i % side);
+            tiles.push_back(tile);
+            handles.push_back(SurfaceHandle(tile));
+        }
+        window->resize(size);
+        window->show();
+        ProcessEvents();
+    }
+    // What the window's image holds, as it is put on the screen: where the tiles' pictures are
+    // painted, not a render of them elsewhere.
+    QImage OnScreen() const
+    {
+        QPaintDevice* device = window->backingStore() ? window->backingStore()->paintDevice() : nullptr;
+        return device && device->devType() == QInternal::Image
+            ? static_cast<QImage*>(device)->convertToFormat(QImage::Format_RGB32)
+            : QImage();
+    }
+    QRect Place(int tile) const { return QRect(tiles[static_cast<size_t>(tile)]->mapTo(window.get(), QPoint(0, 0)), tiles[static_cast<size_t>(tile)]->size()); }
+
+    std::unique_ptr<QWidget> window;
+    std::vector<QWidget*> tiles;
+    std::vector<uint64_t> handles;
+};
+
+// The share of the 4 x 4 blocks of `place` in `screen` whose mean colour is not that of
+// `expected` (a picture of that place's size): the means leave the scalers' own rounding of
+// fine detail, while a picture moved, stale or of another tile differs in many of them.
+double Unlike(const QImage& screen, const QRect& place, const QImage& expected)
+{
+    if (expected.size() != place.size() || !screen.rect().contains(place))
+        return 1;
+    constexpr int kBlock = 4;
+    const auto mean = [](const QImage& image, QPoint at) {
+        int sum[3] = {};
+        for (int y = 0; y < kBlock; ++y)
+            for (int x = 0; x < kBlock; ++x) {
+                const QRgb pixel = image.pixel(at + QPoint(x, y));
+                sum[0] += qRed(pixel);
+                sum[1] += qGreen(pixel);
+                sum[2] += qBlue(pixel);
+            }
+        return QColor(sum[0] / (kBlock * kBlock), sum[1] / (kBlock * kBlock), sum[2] / (kBlock * kBlock));
+    };
+    int unlike = 0, blocks = 0;
+    for (int y = 0; y + kBlock <= place.height(); y += kBlock)
+        for (int x = 0; x + kBlock <= place.width(); x += kBlock, ++blocks)
+            unlike += Near(mean(screen, place.topLeft() + QPoint(x, y)), mean(expected, QPoint(x, y)), 20) ? 0 : 1;
+    return blocks > 0 ? static_cast<double>(unlike) / blocks : 1;
+}
+
+// A tile's look as it shows `picture`, letterboxed in black; its own background without one.
+QImage TileLook(QSize tile, const QImage& picture)
+{
+    QImage look(tile, QImage::Format_RGB32);
+    if (picture.isNull()) {
+        look.fill(kBackground);
+        return look;
+    }
+    look.fill(Qt::black);
+    // Placed as the tile places it: fitted with the picture's ratio, centred.
+    QRect place(QPoint(0, 0), picture.size().scaled(tile, Qt::KeepAspectRatio));
+    place.moveCenter(QRect(QPoint(0, 0), tile).center());
+    QPainter painter(&look);
+    painter.drawImage(place.topLeft(), picture.scaled(place.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return look;
+}
+
+} // namespace
+
+// A wall of tiles, each played by its own port with pictures of its own (a panning scene, each
+// port a different number of pictures into it), shows in the window's image each port's newest
+// picture at its own tile's place: after the window is resized, after a port moves to another
+// tile, and after one closes, whose tile then shows its own look again, not its last picture.
+TEST(RendaxWall, EachTileShowsItsOwnPortsNewestPictureAtItsPlace)
+{
+    constexpr int kSide = 3;
+    constexpr int kFirstPort = 40;
+    constexpr int kPorts = kSide * kSide - 1;   // the last tile stays free
+    const TestStream& stream = EncodedStream(false, 352, 288, 50, 25, Scene::Camera);
+    WallWindow wall(kSide, QSize(600, 450));
+    std::vector<int> tileOf(kPorts);   // the tile each port plays in
+    std::vector<size_t> fed(kPorts, 0);
+    const unsigned char header = 0;
+    for (int i = 0; i < kPorts; ++i) {
+        ASSERT_EQ(Rendax_OpenStream(kFirstPort + i, &header, 1, kDrawPool), 1);
+        ASSERT_EQ(Rendax_Play(kFirstPort + i, wall.handles[static_cast<size_t>(i)]), 1);
+        tileOf[static_cast<size_t>(i)] = i;
+    }
+    const auto feedTo = [&](int i, size_t count) {
+        const uint32_t done = Stats(kFirstPort + i).blocksDone;
+        const size_t from = fed[static_cast<size_t>(i)];
+        for (size_t& next = fed[static_cast<size_t>(i)]; next < count; ++next)
+            ASSERT_TRUE(Feed(kFirstPort + i, stream.frames[next]));
+        ASSERT_TRUE(WaitFor([&] { return Stats(kFirstPort + i).blocksDone == done + (count - from); }));
+    };
+    const auto snapshot = [&](int i) {
+        const std::string path = TempPath("wall-" + std::to_string(i) + ".bmp");
+        return Rendax_CapturePicture(kFirstPort + i, path.c_str(), 0) == 1 ? QImage(QString::fromStdString(path), "BMP")
+                                                                          : QImage();
+    };
+    // What each tile must show: its port's newest picture, or its own look where none plays.
+    const auto expectedLooks = [&] {
+        std::vector<QImage> looks(wall.tiles.size());
+        for (size_t tile = 0; tile < looks.size(); ++tile)
+            looks[tile] = TileLook(wall.tiles[tile]->size(), QImage());
+        for (int i = 0; i < kPorts; ++i) {
+            if (tileOf[static_cast<size_t>(i)] >= 0) {
+                const auto tile = static_cast<size_t>(tileOf[static_cast<size_t>(i)]);
+                looks[tile] = TileLook(wall.tiles[tile]->size(), snapshot(i));
+            }
+        }
+        return looks;
+    };
+    const auto wallShows = [&](const std::vector<QImage>& looks) {
+        const QImage screen = wall.OnScreen();
+        for (size_t tile = 0; tile < looks.size(); ++tile) {
+            if (Unlike(screen, wall.Place(static_cast<int>(tile)), looks[tile]) > 0.02)
+                return false;
+        }
+        return true;
+    };
+    const auto expectWallShows = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const std::vector<QImage> looks = expectedLooks();
+        // The pictures differ from tile to tile, so one shown in another's place is seen.
+        for (size_t tile = 1; tile < looks.size(); ++tile)
+            ASSERT_GT(Unlike(TileLook(looks[tile].size(), looks[tile - 1]), looks[tile].rect(), looks[tile]), 0.1);
+        const bool shown = WaitForGui([&] { return wallShows(looks); });
+        const QImage screen = wall.OnScreen();
+        for (size_t tile = 0; tile < looks.size(); ++tile) {
+            SCOPED_TRACE(testing::Message() << "tile " << tile);
+            EXPECT_LT(Unlike(screen, wall.Place(static_cast<int>(tile)), looks[tile]), 0.02);
+        }
+        EXPECT_TRUE(shown);
+    };
+
+    for (int i = 0; i < kPorts; ++i)
+        feedTo(i, static_cast<size_t>(4 * i + 2));
+    expectWallShows("playing");
+
+    // Taller tiles than the pictures: bars above and below, and planes of another size.
+    wall.window->resize(450, 620);
+    ProcessEvents();
+    for (int i = 0; i < kPorts; ++i)
+        feedTo(i, fed[static_cast<size_t>(i)] + 1);
+    expectWallShows("resized");
+
+    // The first port goes to the free tile; its old tile shows its own look.
+    ASSERT_EQ(Rendax_Stop(kFirstPort), 1);
+    ASSERT_EQ(Rendax_Play(kFirstPort, wall.handles.back()), 1);
+    tileOf[0] = kSide * kSide - 1;
+    // A port played again starts at a key frame.
+    fed[0] = static_cast<size_t>(std::find(stream.key.begin() + 1, stream.key.end(), true) - stream.key.begin());
+    feedTo(0, fed[0] + 3);
+    expectWallShows("moved");
+
+    ASSERT_EQ(Rendax_CloseStream(kFirstPort + 3), 1);
+    tileOf[3] = -1;
+    expectWallShows("one closed");
+
+    for (int i = 0; i < kPorts; ++i)
+        Rendax_CloseStream(kFirstPort + i);
 }

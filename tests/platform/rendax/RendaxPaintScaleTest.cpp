@@ -106,6 +106,11 @@ public:
         return Shown([&] { return link->KeepFrame(frame, QRect(0, 0, frame->width, frame->height), kNeutral); });
     }
     bool ShowPicture(const QImage& picture) { return Shown([&] { return link->Keep(picture); }); }
+    // Planes a decode thread shrank for the tile, shown at `fitted`.
+    bool ShowPlanes(const AVFrame* planes, QSize fitted)
+    {
+        return Shown([&] { return link->KeepFrame(planes, QRect(0, 0, planes->width, planes->height), kNeutral, fitted); });
+    }
     // What the window's image holds now, as it is put on the screen.
     QImage OnScreen() const
     {
@@ -129,6 +134,26 @@ private:
 
 QImage Opaque(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
 
+// `inPlace` painted what it shows straight into its window's image, and the window shows what
+// a tile of its size shows with `frame` scaled to colour beforehand by the decode thread. The
+// scaler's blocks past the picture's right edge, and the row it writes below an odd height,
+// leave the window as it was.
+void ExpectShownAsScaledBeforehand(TileWindow& inPlace, const AVFrame* frame)
+{
+    TileWindow beforehand(inPlace.tile->size());
+    ASSERT_TRUE(beforehand.Bound());
+    ASSERT_TRUE(beforehand.ShowPicture(ScaledBeforehand(frame, inPlace.tile->size())));
+    EXPECT_EQ(inPlace.link->PicturesDrawnInPlace(), inPlace.link->PicturesDrawn());
+    const QImage shown = inPlace.OnScreen();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(Opaque(shown) == Opaque(beforehand.OnScreen()));
+    const QRect tile = inPlace.tile->geometry();
+    for (int y = tile.top(); y <= tile.bottom(); y += 7)
+        ASSERT_EQ(shown.pixelColor(tile.right() + 1, y), kPageColour) << "row " << y;
+    for (int x = tile.left(); x <= tile.right() + 16; ++x)
+        ASSERT_EQ(shown.pixelColor(x, tile.bottom() + 1), kPageColour) << "column " << x;
+}
+
 } // namespace
 
 // Tiles as the layouts make them: maximised (odd and even widths and heights), a quarter of the
@@ -151,22 +176,41 @@ TEST(RendaxPaintScale, AFrameScaledInPlaceShowsThePixelsOfThePictureScaledBefore
         const Frame frame = DecodedFrame(0, one.decoded);
         ASSERT_TRUE(frame);
         TileWindow inPlace(one.tile);
-        TileWindow beforehand(one.tile);
         ASSERT_TRUE(inPlace.Bound());
-        ASSERT_TRUE(beforehand.Bound());
         ASSERT_TRUE(inPlace.ShowFrame(frame.get()));
-        ASSERT_TRUE(beforehand.ShowPicture(ScaledBeforehand(frame.get(), one.tile)));
-        EXPECT_EQ(inPlace.link->PicturesDrawnInPlace(), inPlace.link->PicturesDrawn());
-        const QImage shown = inPlace.OnScreen();
-        ASSERT_FALSE(shown.isNull());
-        EXPECT_TRUE(Opaque(shown) == Opaque(beforehand.OnScreen()));
-        // The scaler's blocks past the picture's right edge, and the row it writes below an odd
-        // height, leave the window as it was.
-        const QRect tile = inPlace.tile->geometry();
-        for (int y = tile.top(); y <= tile.bottom(); y += 7)
-            ASSERT_EQ(shown.pixelColor(tile.right() + 1, y), kPageColour) << "row " << y;
-        for (int x = tile.left(); x <= tile.right() + 16; ++x)
-            ASSERT_EQ(shown.pixelColor(x, tile.bottom() + 1), kPageColour) << "column " << x;
+        ExpectShownAsScaledBeforehand(inPlace, frame.get());
+    }
+}
+
+// A wall's tiles (a page of 16 and of 64, a quarter of the picture reached by halving alone,
+// halvings then a shrink, odd sizes, a tile with bars beside): the decode thread shrinks the
+// planes for the tile, and the view converts them to colour straight into the window's image,
+// with no tile-sized colour picture in between. The window shows what the decode thread's
+// picture scaled to colour showed, and nothing beside the tile is written.
+TEST(RendaxPaintScale, ShrunkPlanesAreConvertedIntoTheWindowWithThePixelsOfThePictureScaledBeforehand)
+{
+    const struct {
+        QSize decoded;
+        QSize tile;
+    } cases[] = {
+        {kDecoded, {390, 218}},   {kDecoded, {195, 108}}, {kDecoded, {176, 144}},   {{704, 576}, {176, 144}},
+        {{704, 576}, {300, 240}}, {kDecoded, {235, 192}}, {kDecoded, {99, 81}},      {kDecoded, {401, 120}},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(testing::Message() << one.decoded.width() << "x" << one.decoded.height() << " in "
+                                        << one.tile.width() << "x" << one.tile.height());
+        const Frame frame = DecodedFrame(0, one.decoded);
+        ASSERT_TRUE(frame);
+        const QSize fitted = one.decoded.scaled(one.tile, Qt::KeepAspectRatio);
+        CFrameScaler shrinker;
+        CFrameScaler::Source source;
+        const Frame planes(av_frame_alloc());
+        ASSERT_TRUE(CFrameScaler::Cut(frame.get(), QRect(QPoint(0, 0), one.decoded), source));
+        ASSERT_TRUE(shrinker.PreparePlanes(source, CFrameScaler::Written(one.decoded, fitted), planes.get()));
+        TileWindow inPlace(one.tile);
+        ASSERT_TRUE(inPlace.Bound());
+        ASSERT_TRUE(inPlace.ShowPlanes(planes.get(), fitted));
+        ExpectShownAsScaledBeforehand(inPlace, frame.get());
     }
 }
 
