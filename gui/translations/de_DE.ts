@@ -421,7 +421,7 @@
     <name>CAlarmLinkPanel</name>
     <message>
         <source>CAlarmLinkPanel</source>
-        <translation>CAlarmLinkPanel</translation>
+        <translation>Alarmverknüpfung</translation>
     </message>
     <message>
         <source>Link Config</source>
@@ -507,7 +507,7 @@
     <name>CAlarmPeriod</name>
     <message>
         <source>CAlarmPeriod</source>
-        <translation>CAlarmPeriod</translation>
+        <translation>Zeitraum</translation>
     </message>
     <message>
         <source>Week</source>
@@ -2086,7 +2086,7 @@
     </message>
     <message>
         <source>No</source>
-        <translation>Nein</translation>
+        <translation>Nr.</translation>
     </message>
     <message>
         <source>ConfigureName</source>
@@ -2126,7 +2126,7 @@
     </message>
     <message>
         <source>CDigiChannelCfgPanel</source>
-        <translation>CDigiChannelCfgPanel</translation>
+        <translation>Digitale Kanäle</translation>
     </message>
 </context>
 <context>
@@ -3426,7 +3426,7 @@
     <name>CInputDialog</name>
     <message>
         <source>CInputDialog</source>
-        <translation>CInputDialog</translation>
+        <translation>Eingabe</translation>
     </message>
     <message>
         <source>OK</source>
@@ -4538,11 +4538,11 @@
     </message>
     <message>
         <source>Happen</source>
-        <translation>Tritt auf</translation>
+        <translation>Beginn</translation>
     </message>
     <message>
         <source>Happen </source>
-        <translation>Tritt auf </translation>
+        <translation>Beginn </translation>
     </message>
     <message>
         <source>Processed</source>
@@ -4550,7 +4550,7 @@
     </message>
     <message>
         <source>External</source>
-        <translation>Extern</translation>
+        <translation>Externer Alarm</translation>
     </message>
     <message>
         <source>Disk Full</source>
@@ -4655,7 +4655,7 @@
     <name>CMyCloudWidget</name>
     <message>
         <source>CMyCloudWidget</source>
-        <translation>CMyCloudWidget</translation>
+        <translation>Cloud</translation>
     </message>
     <message>
         <source>Server Address</source>
@@ -4943,7 +4943,7 @@
     <name>CNetFTPConfig</name>
     <message>
         <source>CNetFTPConfig</source>
-        <translation>CNetFTPConfig</translation>
+        <translation>FTP</translation>
     </message>
     <message>
         <source>Enable</source>
@@ -5387,7 +5387,7 @@
     </message>
     <message>
         <source>Min</source>
-        <translation>Minimieren</translation>
+        <translation>Minuten</translation>
     </message>
 </context>
 <context>
@@ -5839,6 +5839,34 @@
 </context>
 <context>
     <name>CNetworkConfig</name>
+    <message>
+        <source>IP Filter</source>
+        <translation>IP-Filter</translation>
+    </message>
+    <message>
+        <source>Mobile</source>
+        <translation>Mobilfunk</translation>
+    </message>
+    <message>
+        <source>Alarm Center</source>
+        <translation>Alarmzentrale</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Telefon</translation>
+    </message>
+    <message>
+        <source>Domain Server</source>
+        <translation>Domänenserver</translation>
+    </message>
+    <message>
+        <source>Keyboard</source>
+        <translation>Tastatur</translation>
+    </message>
+    <message>
+        <source>SDK Platform</source>
+        <translation>SDK-Plattform</translation>
+    </message>
     <message>
         <source>TCP/IP</source>
         <translation>TCP/IP</translation>
@@ -6647,7 +6675,7 @@
     <name>CPointTourDialog</name>
     <message>
         <source>CPointTourDialog</source>
-        <translation>CPointTourDialog</translation>
+        <translation>Preset-Rundgang</translation>
     </message>
     <message>
         <source>Cruise:</source>
@@ -6946,7 +6974,7 @@
     </message>
     <message>
         <source>Min</source>
-        <translation>Minimieren</translation>
+        <translation>Minuten</translation>
     </message>
     <message>
         <source>Overwrite</source>
@@ -7186,7 +7214,7 @@
     </message>
     <message>
         <source>minute</source>
-        <translation>Minute</translation>
+        <translation>Minuten</translation>
     </message>
     <message>
         <source>Storage Setting</source>
@@ -7421,7 +7449,7 @@
     </message>
     <message>
         <source>CRemoteChannelCfgPanel</source>
-        <translation>CRemoteChannelCfgPanel</translation>
+        <translation>Entfernter Kanal</translation>
     </message>
 </context>
 <context>
@@ -7571,7 +7599,7 @@
     <name>CRemoteNetSetDlg</name>
     <message>
         <source>CRemoteNetSetDlg</source>
-        <translation>CRemoteNetSetDlg</translation>
+        <translation>Netzwerkeinstellungen</translation>
     </message>
     <message>
         <source>IPAddress</source>
@@ -8376,7 +8404,7 @@
     <name>CUserManagerAddGroup</name>
     <message>
         <source>CUserManagerAddGroup</source>
-        <translation>CUserManagerAddGroup</translation>
+        <translation>Gruppe hinzufügen</translation>
     </message>
     <message>
         <source>GroupName</source>
@@ -8427,7 +8455,7 @@
     <name>CUserManagerAddUser</name>
     <message>
         <source>CUserManagerAddUser</source>
-        <translation>CUserManagerAddUser</translation>
+        <translation>Benutzer hinzufügen</translation>
     </message>
     <message>
         <source>Sharable</source>
@@ -8886,7 +8914,7 @@
     </message>
     <message>
         <source>CUserManagerConfig</source>
-        <translation>CUserManagerConfig</translation>
+        <translation>Benutzerverwaltung</translation>
     </message>
     <message>
         <source>Modify User</source>
@@ -9005,7 +9033,7 @@
     <name>CUserManagerDeleteGroup</name>
     <message>
         <source>CUserManagerDeleteGroup</source>
-        <translation>CUserManagerDeleteGroup</translation>
+        <translation>Gruppe löschen</translation>
     </message>
     <message>
         <source>Memo</source>
@@ -9119,7 +9147,7 @@
     <name>CUserManagerModifyPassword</name>
     <message>
         <source>CUserManagerModifyPassword</source>
-        <translation>CUserManagerModifyPassword</translation>
+        <translation>Passwort ändern</translation>
     </message>
     <message>
         <source>UserName</source>
@@ -9182,7 +9210,7 @@
     <name>CUserManagerModifyUser</name>
     <message>
         <source>CUserManagerModifyUser</source>
-        <translation>CUserManagerModifyUser</translation>
+        <translation>Benutzer ändern</translation>
     </message>
     <message>
         <source>Sharable</source>
