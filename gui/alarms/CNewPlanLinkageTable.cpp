@@ -3,6 +3,7 @@
 #include "liveview/CDeviceTreeWidget.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -21,8 +22,9 @@ CNewPlanLinkageTable::CNewPlanLinkageTable(QWidget* parent) : QWidget(parent)
     m_table = new QTableView(this);
     m_table->setModel(m_model);
     const int widths[] = {150, 70, 50, 50, 70, 50};
+    // Each column at least as wide as its heading in the language shown ("Aufnahme").
     for (int column = 0; column < 6; ++column)
-        m_table->setColumnWidth(column, widths[column]);
+        m_table->setColumnWidth(column, qMax(widths[column], m_table->horizontalHeader()->sectionSizeHint(column)));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     layout->addWidget(m_table);

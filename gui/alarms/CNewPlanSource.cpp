@@ -22,7 +22,9 @@ CNewPlanSource::CNewPlanSource(IAlarmLogic* logic, QWidget* parent) : QWidget(pa
     label->setFixedSize(85, 25);
     grid->addWidget(label, 0, 0);
     m_alarmType = new QComboBox(this);
-    m_alarmType->setFixedSize(100, 25);
+    // At least 100 wide, as wide as its longest kind needs ("Bewegungserkennung").
+    m_alarmType->setMinimumWidth(100);
+    m_alarmType->setFixedHeight(25);
     // "Null" first: a channel checked while it stands adds no row. The kinds follow in the order
     // of their rows.
     m_alarmType->addItem(tr("Null"), -1);

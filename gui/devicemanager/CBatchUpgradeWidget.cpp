@@ -53,7 +53,9 @@ CBatchUpgradeWidget::CBatchUpgradeWidget(IDeviceManagerLogic* logic, QWidget* pa
 
     auto* fileLabel = new QLabel(tr("Upgrade File"), this);
     fileLabel->setObjectName(QStringLiteral("labelUpgradeFile"));
-    fileLabel->setFixedSize(120, 30);
+    // At least 120 wide; "Aktualisierungsdatei" needs more.
+    fileLabel->setMinimumWidth(120);
+    fileLabel->setFixedHeight(30);
     m_path = new QLineEdit(this);
     m_path->setObjectName(QStringLiteral("lineEditUpgradeFilePath"));
     m_path->setMinimumSize(400, 30);

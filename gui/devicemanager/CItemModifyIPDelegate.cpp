@@ -44,7 +44,10 @@ void CItemModifyIPDelegate::updateEditorGeometry(QWidget* editor, const QStyleOp
                                                  const QModelIndex&) const
 {
     const QRect cell = option.rect;
-    editor->setGeometry(cell.left() + (cell.width() - kEditorWidth) / 2, cell.top(), kEditorWidth, kEditorHeight);
+    // Wider than the English panel where the labels need it ("Subnetzmaske", "Benutzername"),
+    // so the addresses beside them stay whole.
+    const int width = qMax(kEditorWidth, editor->sizeHint().width());
+    editor->setGeometry(cell.left() + (cell.width() - width) / 2, cell.top(), width, kEditorHeight);
 }
 
 void CItemModifyIPDelegate::onCloseEditor(QWidget* editor)

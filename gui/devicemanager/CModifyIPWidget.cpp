@@ -63,6 +63,7 @@ CModifyIPWidget::CModifyIPWidget(IDeviceManagerLogic* logic, QWidget* parent) : 
     m_ok->setMinimumWidth(60);
     grid->addWidget(m_ok, 6, 1);
     connect(m_ok, &QToolButton::clicked, this, &CModifyIPWidget::onSave);
+    resize(qMax(width(), sizeHint().width()), height());
 }
 
 void CModifyIPWidget::setAddress(const QString& ip, int port, const QString& mask, const QString& gateway)

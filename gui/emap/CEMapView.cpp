@@ -43,7 +43,9 @@ CEMapView::CEMapView(bool editMode, QWidget* parent) : QGraphicsView(parent), m_
 
     m_editButton = new QToolButton(this);
     m_editButton->setObjectName(QStringLiteral("CommonToolButton"));
-    m_editButton->setFixedSize(150, 25);
+    // At least 150 wide, wider where a translation needs it ("Bearbeitungsmodus öffnen").
+    m_editButton->setMinimumWidth(150);
+    m_editButton->setFixedHeight(25);
     m_editButton->setCheckable(true);
     setEditButton(false);
     connect(m_editButton, &QToolButton::clicked, this, &CEMapView::onEdit);

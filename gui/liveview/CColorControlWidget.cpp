@@ -63,7 +63,9 @@ CColorControlWidget::CColorControlWidget(QWidget* parent) : QFrame(parent, Qt::W
     auto* reset = new QToolButton(form);
     reset->setObjectName(QStringLiteral("ColorToolButton"));
     reset->setText(tr("Reset"));
-    reset->setFixedSize(70, 21);
+    // As wide as its text needs: "Zurücksetzen" does not fit the English width.
+    reset->setMinimumWidth(70);
+    reset->setFixedHeight(21);
     auto* setDefault = new QToolButton(form);
     setDefault->setObjectName(QStringLiteral("ColorToolButton"));
     setDefault->setText(tr("SetDefault"));

@@ -89,9 +89,15 @@ CTourProjectConfig::CTourProjectConfig(ILiveViewLogic* logic, QWidget* parent)
     m_continue = commonButton(tr("Save And Continue"), this);
     m_continue->setMinimumSize(120, 35);
     m_save = commonButton(tr("Save"), this);
-    m_save->setFixedSize(75, 35);
     m_cancel = commonButton(tr("Cancel"), this);
-    m_cancel->setFixedSize(75, 35);
+    // At least the English width, wider where a translation needs it ("Abbrechen").
+    for (QToolButton* button : {m_save, m_cancel}) {
+        button->setMinimumWidth(75);
+        button->setFixedHeight(35);
+    }
+    // The grid and the tree give way when the window is narrow, the buttons' texts do not.
+    for (QToolButton* button : {m_continue, m_save, m_cancel})
+        button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     buttons->addWidget(expandingFrame(this));
     buttons->addWidget(m_continue);
     buttons->addWidget(m_save);
@@ -106,6 +112,13 @@ CTourProjectConfig::CTourProjectConfig(ILiveViewLogic* logic, QWidget* parent)
     connect(m_tree, &CDeviceTreeWidget::realPlay, this, &CTourProjectConfig::onBindChannel);
     connect(m_tree, &CDeviceTreeWidget::doubleClickedView, this, &CTourProjectConfig::onBindView);
     connect(m_grid, &CVideoWnd::wndBtnClicked, this, &CTourProjectConfig::onVideoOpration);
+    // 800 px wide, or as wide as the texts need where they are longer than in English
+    // (German), measured with the skin's padding, so once polished.
+    ensurePolished();
+    layout->invalidate();
+    const int width = qMax(800, layout->sizeHint().width());
+    setMinimumSize(width, 480);
+    setMaximumSize(width, 480);
 }
 
 QToolButton* CTourProjectConfig::modeButton(int mode) const { return m_panel->splitButton(mode); }

@@ -39,7 +39,10 @@ CAlarmPromptConfig::CAlarmPromptConfig(QWidget* parent) : QWidget(parent)
     m_linkVideoType = new QComboBox(this);
     m_linkVideoType->setObjectName(QStringLiteral("comboBoxLinkVideoType"));
     m_linkVideoType->addItems({tr("Main Stream"), tr("Sub Stream")});
-    m_linkVideoType->setFixedSize(100, 35);
+    // Buttons and lists are at least as wide as in English and as wide as a translation needs
+    // ("Hauptstream", "Durchsuchen", "Übernehmen").
+    m_linkVideoType->setMinimumWidth(100);
+    m_linkVideoType->setFixedHeight(35);
     grid->addWidget(m_linkVideoType, 0, 1);
     grid->addWidget(Filler(this), 0, 2, 1, 3);
 
@@ -77,12 +80,14 @@ CAlarmPromptConfig::CAlarmPromptConfig(QWidget* parent) : QWidget(parent)
         m_paths[row]->setObjectName(QStringLiteral("lineEditSound%1").arg(row));
         grid->addWidget(m_paths[row], row + 2, 1, 1, 2);
         auto* browseButton = new QPushButton(tr("Browse"), this);
-        browseButton->setFixedSize(80, 35);
+        browseButton->setMinimumWidth(80);
+        browseButton->setFixedHeight(35);
         grid->addWidget(browseButton, row + 2, 3);
         connect(browseButton, &QPushButton::clicked, this, browse[row]);
         auto* listenButton = new QToolButton(this);
         listenButton->setText(tr("Listen"));
-        listenButton->setFixedSize(80, 35);
+        listenButton->setMinimumWidth(80);
+        listenButton->setFixedHeight(35);
         grid->addWidget(listenButton, row + 2, 4);
         connect(listenButton, &QToolButton::clicked, this, listenSlots[row]);
     }
@@ -96,7 +101,8 @@ CAlarmPromptConfig::CAlarmPromptConfig(QWidget* parent) : QWidget(parent)
     auto* defaults = new QToolButton(this);
     defaults->setText(tr("Default"));
     for (QToolButton* button : {apply, defaults}) {
-        button->setFixedSize(80, 35);
+        button->setMinimumWidth(80);
+        button->setFixedHeight(35);
         button->setObjectName(QStringLiteral("CommonToolButton"));
         buttons->addWidget(button);
     }

@@ -67,8 +67,9 @@ CRecordPlanDiskSetWidget::CRecordPlanDiskSetWidget(QWidget* parent) : QWidget(pa
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     const int widths[ColumnCount] = {30, 70, 180, 180, 180, 180};
+    // Each column at least as wide as its heading in the language shown ("Festplatte Nr.").
     for (int column = 0; column < ColumnCount; ++column)
-        m_table->setColumnWidth(column, widths[column]);
+        m_table->setColumnWidth(column, qMax(widths[column], m_table->horizontalHeader()->sectionSizeHint(column)));
     m_table->horizontalHeader()->setStretchLastSection(true);
     outer->addWidget(m_table, 1, 0);
 

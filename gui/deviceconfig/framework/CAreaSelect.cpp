@@ -19,8 +19,9 @@ CAreaSelect::CAreaSelect(QWidget* parent) : CFramelessDialog(parent)
     auto* selectAll = new QToolButton(this);
     selectAll->setObjectName(QStringLiteral("toolButtonSelectAll"));
     selectAll->setText(tr("Select All"));
-    selectAll->setGeometry(30, 460, 70, 25);
-    selectAll->setFixedWidth(70);
+    // As wide as its text needs ("Alle auswählen"); the OK button leaves room up to 237.
+    selectAll->setFixedWidth(qMax(70, selectAll->sizeHint().width()));
+    selectAll->setGeometry(30, 460, selectAll->width(), 25);
     auto* ok = new QToolButton(this);
     ok->setObjectName(QStringLiteral("toolButtonOK"));
     ok->setText(tr("OK"));

@@ -65,7 +65,10 @@ CUserManagerConfig::CUserManagerConfig(QWidget* parent) : CConfigPageBase(parent
     for (const auto& b : buttons) {
         auto* button = new QToolButton(this);
         button->setText(tr(b.text));
-        button->setFixedSize(120, 30);
+        // One column as wide as its longest text ("Benutzer hinzufügen"), at least 120.
+        button->setMinimumWidth(120);
+        button->setFixedHeight(30);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         button->setProperty("formName", QString::fromLatin1(b.name));
         button->setObjectName(QStringLiteral("CommonToolButton"));
         connect(button, &QToolButton::clicked, this, b.slot);

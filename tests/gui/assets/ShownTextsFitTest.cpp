@@ -2,7 +2,17 @@
 // in German (whose texts are mostly longer): every shown label and button is at least as wide
 // as its text needs.
 
+#include "alarms/CNewPlanLinkageTable.h"
+#include "alarms/CNewPlanSource.h"
+#include "deviceconfig/framework/CAreaSelect.h"
+#include "deviceconfig/maintenance/CUserManagerConfig.h"
 #include "devicemanager/CAddGroupDlg.h"
+#include "devicemanager/CBatchUpgradeWidget.h"
+#include "emap/CEMapView.h"
+#include "liveview/CColorControlWidget.h"
+#include "liveview/CTourProjectConfig.h"
+#include "recordplan/CAlarmPromptConfig.h"
+#include "recordplan/CRecordPlanDiskSetWidget.h"
 #include "devicemanager/CDeviceManagerWidget.h"
 #include "deviceconfig/framework/CDeviceConfigWidget.h"
 #include "ground/CAppPaths.h"
@@ -19,6 +29,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QStackedLayout>
+#include <QTabWidget>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QFile>
@@ -214,6 +225,64 @@ TEST_P(ShownTextsFit, LiveTileProportionSelector)
     if (QLatin1String(GetParam()) == QLatin1String("en")) {
         EXPECT_LE(selector->width(), 80);
     }
+}
+
+// Windows whose German buttons or lists kept the English width ("Zurücksetzen", "Abbrechen",
+// "Aktualisierungsdatei", "Alle auswählen", "Durchsuchen", "Bewegungserkennung", "Bearbeitungsmodus
+// öffnen"), each at the size the program gives it.
+TEST_P(ShownTextsFit, FixedWidthButtonsAndListsOfSmallWindows)
+{
+    const struct {
+        const char* name;
+        std::function<QWidget*()> make;
+    } windows[] = {
+        {"colour panel", [] { return new CColorControlWidget; }},
+        {"tour editor", [] { return new CTourProjectConfig(CGlobalLogic::instance()); }},
+        {"batch upgrade", [] { return new CBatchUpgradeWidget(CGlobalLogic::instance()); }},
+        {"area selection", [] { return new CAreaSelect; }},
+        {"alarm prompt", [] {
+             // As large as the client configuration window shows it.
+             auto* page = new CAlarmPromptConfig;
+             page->resize(760, 560);
+             return static_cast<QWidget*>(page);
+         }},
+        {"alarm plan source", [] { return new CNewPlanSource(CGlobalLogic::instance()); }},
+        {"map in show mode", [] { return new CEMapView(false); }},
+        {"map in edit mode", [] { return new CEMapView(true); }},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        std::unique_ptr<QWidget> window(w.make());
+        EXPECT_EQ(cutTexts(window.get()).join(QStringLiteral(" | ")).toStdString(), "");
+    }
+}
+
+// The device's user list: its column of buttons is as wide as its longest caption.
+TEST_P(ShownTextsFit, DeviceUserManagerButtons)
+{
+    CUserManagerConfig page;
+    page.resize(1000, 700);
+    EXPECT_EQ(cutTexts(&page).join(QStringLiteral(" | ")).toStdString(), "");
+}
+
+// Column titles of the record plan's disk list and the alarm plan's linkage list.
+TEST_P(ShownTextsFit, RecordPlanDiskAndAlarmLinkageColumnTitles)
+{
+    CRecordPlanDiskSetWidget disks;
+    disks.resize(1200, 600);
+    disks.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&disks));
+    auto* diskTable = disks.findChild<QTableView*>(QStringLiteral("tableViewDisk"));
+    ASSERT_NE(diskTable, nullptr);
+    EXPECT_EQ(cutTitles(diskTable, 1).join(QStringLiteral(" | ")).toStdString(), "");
+
+    CNewPlanLinkageTable linkage;
+    linkage.resize(900, 500);
+    linkage.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&linkage));
+    auto* linkageTable = linkage.findChild<QTableView*>();
+    ASSERT_NE(linkageTable, nullptr);
+    EXPECT_EQ(cutTitles(linkageTable, 0).join(QStringLiteral(" | ")).toStdString(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShownTextsFit, ::testing::Values("en", "de_DE"));
