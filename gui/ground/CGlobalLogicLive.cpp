@@ -362,14 +362,14 @@ void CGlobalLogic::reopenDeviceVideo(int device)
                  << "need reconnect real play = " << (found ? 1 : 0);
         if (!found)
             continue;
+        // The tile waits for this channel, so it opens whatever the library's window still
+        // shows: the stop that freed it (the loss's, or an edit's) may be answered only after
+        // the login, and a window skipped as still playing then stayed empty for good. The
+        // open stops what plays first, and that late answer leaves a window opened after it.
         data->removeReconnectWnd(device, i);
-        if (Pelk_Client_IsWindowPlaying(wnd)) {
-            qCDebug(lcReconnect) << "window playing " << wnd;
-        } else {
-            m_previewsReopened.insert({device, i});
-            startPreview(device, i, wnd, stream);
-            qCDebug(lcReconnect) << "start real play window no = " << wnd;
-        }
+        m_previewsReopened.insert({device, i});
+        startPreview(device, i, wnd, stream);
+        qCDebug(lcReconnect) << "start real play window no = " << wnd;
     }
 }
 

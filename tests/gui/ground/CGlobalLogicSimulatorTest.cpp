@@ -211,19 +211,35 @@ TEST_F(GlobalLogicSimulator, AllChannelsFillOnlyTheWindowsLeftInTheRange)
     EXPECT_TRUE(CGlobalData::instance()->getPlayingWnds().isEmpty());
 }
 
+// The device drops its connections and takes them again: the library reports its windows lost
+// and the login back, and the windows are reopened where they were, each with its stream. Only
+// the library reports here: a loss told to the facade by hand while the library still answered
+// the window's open let that answer, and the stop's, arrive after it and clear the window.
 TEST_F(GlobalLogicSimulator, WindowsOfADeviceThatComesBackAreReopenedWhereTheyWere)
 {
     const int windows[] = {0, 5, 70};
-    for (int channel = 0; channel < 3; ++channel) {
+    QList<int> started;
+    QObject receiver;
+    QObject::connect(m_facade, &CGlobalLogic::realPlayStarted, &receiver,
+                     [&](long device, int channel, int) { if (device == m_device) started.append(channel); });
+    for (int channel = 0; channel < 3; ++channel)
         m_facade->startPreview(m_device, channel, windows[channel], channel % 2);
-        CGlobalLogic::onClientEvent(2, 3, m_device, channel, windows[channel], 0, 0, channel % 2, m_facade);
-    }
-    EXPECT_TRUE(CGlobalData::instance()->getPlayingWnds().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return started.size() == 3; }, kSimulatorBudgetMs)) << started.size();
+    ASSERT_EQ(playingWindows(), (QSet<int>{0, 5, 70}));
 
-    CGlobalLogic::onClientEvent(1, 3, m_device, 0, 100, 0, 0, 0, m_facade);
+    // Counted before the drop: the device may be back before its loss is heard here.
+    const int loginsBefore = m_connected.count(m_device);
+    started.clear();
+    ASSERT_EQ(m_sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([this] { return m_disconnected.contains(m_device); }, kSimulatorBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return m_connected.count(m_device) > loginsBefore; }, kSimulatorBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return started.size() == 3; }, kSimulatorBudgetMs)) << started.size();
     EXPECT_EQ(playingWindows(), (QSet<int>{0, 5, 70}));
-    for (const sPlayingWnd& wnd : CGlobalData::instance()->getPlayingWnds())
+    for (const sPlayingWnd& wnd : CGlobalData::instance()->getPlayingWnds()) {
         EXPECT_EQ(wnd.stream, wnd.channel % 2) << wnd.wnd;
+        EXPECT_EQ(wnd.wnd, windows[wnd.channel]) << wnd.channel;
+        EXPECT_EQ(Pelk_Client_IsWindowPlaying(wnd.wnd), 1) << wnd.wnd;
+    }
     int wnd = -1;
     int stream = -1;
     for (int channel = 0; channel < 3; ++channel)
