@@ -3,8 +3,8 @@
 
 include_guard(GLOBAL)
 
-# CI builds the benchmarks beside its tests, after the rest: the target `benchmarks` builds all
-# of them, and with ORVANE_BENCH_IN_ALL off only it does.
+# The target `benchmarks` builds all of them, and with ORVANE_BENCH_IN_ALL off only it does (CI
+# leaves them out of its build and checks only that their files compile).
 option(ORVANE_BENCH_IN_ALL "Build the benchmarks with everything else (off: only through the target benchmarks)" ON)
 if(ORVANE_BENCH AND NOT TARGET benchmarks)
   add_custom_target(benchmarks)
@@ -38,6 +38,12 @@ endfunction()
 # inputs the run starts from; what it finds goes to a corpus folder of the build, so the seeds
 # stay as they are. NO_RUN leaves the test to the caller, for targets whose run needs a corpus
 # prepared first.
+# How long each fuzz target runs as a test. Each run keeps one processor busy for all of it: CI
+# on a machine of two cores halves it, where the forty runs were most of the sanitizer pass.
+set(ORVANE_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs as a test")
+# The shorter runs of one target over a corpus its full run grew (two fifths of it).
+math(EXPR ORVANE_FUZZ_SHORT_SECONDS "(${ORVANE_FUZZ_SECONDS} * 2 + 4) / 5")
+
 function(orvane_add_fuzz_test name)
   if(NOT ORVANE_FUZZ)
     return()
@@ -58,6 +64,6 @@ function(orvane_add_fuzz_test name)
   orvane_leak_suppressions(${name})
   orvane_unity(${name})
   if(NOT ARG_NO_RUN)
-    add_test(NAME ${name} COMMAND ${name} -max_total_time=20 -rss_limit_mb=2048 ${ARG_ARGS})
+    add_test(NAME ${name} COMMAND ${name} -max_total_time=${ORVANE_FUZZ_SECONDS} -rss_limit_mb=2048 ${ARG_ARGS})
   endif()
 endfunction()

@@ -54,10 +54,12 @@ TEST(CompileAlone, NamesEveryFileThatCompilesOnlyInItsBatch)
         bool unity;
         bool precompile;
         int checked; // a unity batch's first file is compiled alone by the build itself
+        const char* whole = nullptr; // objects of a target no build compiles: every file checked
     } cases[] = {
         {"unity tree", true, true, 4},
         {"editing tree", false, true, 5},
         {"unity tree, every header parsed", true, false, 4},
+        {"unity tree of a target the run does not build", true, true, 5, "/fixture\\.dir/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,6 +76,8 @@ TEST(CompileAlone, NamesEveryFileThatCompilesOnlyInItsBatch)
                               QStringLiteral(COMPILE_ALONE_FIXTURE), QStringLiteral("--jobs"), QStringLiteral("2")};
         if (!c.precompile)
             arguments << QStringLiteral("--no-precompile");
+        if (c.whole)
+            arguments << QStringLiteral("--whole") << QString::fromUtf8(c.whole);
         const Finished check = runProgram(QStringLiteral(COMPILE_ALONE_PYTHON), arguments, 600000);
         EXPECT_EQ(check.exitCode, 1) << qPrintable(check.output);
         EXPECT_EQ(namedFailures(check.output).join(QLatin1Char(' ')),
