@@ -21,4 +21,16 @@ public:
     // True only for a readable file whose content has exactly this digest. Fills `error`
     // (translated) when not.
     static bool matches(const QString& path, const QByteArray& expected, QString* error = nullptr);
+    // A copy of the installer at `path` that cannot change any more, for running exactly the
+    // bytes that were checked: the file (a regular file, not a link, at most `maxBytes`, opened
+    // without waiting) is read once into an anonymous memory file, which is then sealed so that
+    // no process, of this user either, can write it; the digest is taken from the sealed bytes.
+    // The copy's descriptor (closed on exec; the caller hands it to the installer), or -1 with
+    // `error` filled (translated) when the file cannot be read or does not match.
+    static int sealedCopy(const QString& path, const QByteArray& expected, qint64 maxBytes, QString* error = nullptr);
+
+private:
+    // Why `actual` (empty: the file could not be read) is not the installer `expected` names;
+    // empty when it is.
+    static QString mismatch(const QString& path, const QByteArray& expected, const QByteArray& actual);
 };

@@ -20,7 +20,9 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 CUpdateFlow::CUpdateFlow(IUpdatePrompts& prompts, QObject* parent)
     : QObject(parent)
@@ -292,10 +294,23 @@ void CUpdateFlow::onPackageInstalled(bool ok, const QString& text)
 
 void CUpdateFlow::startInstaller()
 {
+    // Any process of this user can replace the downloaded file, after a check by its name as
+    // well as before: what runs is a sealed copy of it, and the digest is taken from that copy.
     const QString installer = m_downloadThread.downloadedFile();
-    if (!matchesDigest(installer))
+    QString problem;
+    const int copy = installer.isEmpty()
+                         ? -1
+                         : CInstallerDigest::sealedCopy(installer, m_sha256, CDownloadThread::kDefaultMaxBytes, &problem);
+    if (!problem.isEmpty()) {
+        setFailure(State::InstallerFailed, problem);
         return;
-    if (installer.isEmpty() || !m_launcher(installer)) {
+    }
+    // The installer inherits the copy's descriptor and is run, and reads itself, through it.
+    const bool started = copy >= 0 && ::fcntl(copy, F_SETFD, 0) == 0
+                         && m_launcher(QStringLiteral("/proc/self/fd/%1").arg(copy));
+    if (copy >= 0)
+        ::close(copy);
+    if (!started) {
         setFailure(State::InstallerFailed, tr("The installer \"%1\" cannot be started.").arg(installer));
         return;
     }

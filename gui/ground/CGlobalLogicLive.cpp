@@ -327,6 +327,9 @@ int CGlobalLogic::setDecoderSplit(int device, int windowCount, int value)
 
 int CGlobalLogic::setFishEyeMode(int wnd, int mode)
 {
+    // The mode is written to the camera's fish-eye settings, as the configuration pages do.
+    if (const int refused = refuseWithout(AppRights::DeviceConfig))
+        return refused;
     int device = 0;
     int channel = 0;
     if (Pelk_Client_GetWndChannelInfo(wnd, &device, &channel) < 0) {

@@ -68,7 +68,8 @@ QString CLogicTexts::getErrorText(int result)
     case PELK_ERR_DEVICE_NAME_EXISTS: return tr("Device Name Is Exist");
     case PELK_ERR_DEVICE_ADDRESS_EXISTS: return tr("Device IP Is Exist");
     case PELK_ERR_GROUP_EXISTS: return tr("Group Is Exist");
-    case PELK_ERR_NO_RIGHT: return tr("No power");
+    // The one text of every refusal, whichever window or menu asked.
+    case PELK_ERR_NO_RIGHT: return noPowerText();
     case PELK_ERR_NOT_SUPPORTED: return tr("Function is not supported");
     case PELK_ERR_USER_LOCKED: return tr("User is Locked");
     case PELK_ERR_IN_BLACK_LIST: return tr("In BlackList");

@@ -2462,10 +2462,6 @@
         <translation>Erfolgreich gespeichert!</translation>
     </message>
     <message>
-        <source>No power</source>
-        <translation>Keine Berechtigung</translation>
-    </message>
-    <message>
         <source>Timeout</source>
         <translation>Zeitüberschreitung</translation>
     </message>
@@ -3213,10 +3209,6 @@
     <message>
         <source>Group Is Exist</source>
         <translation>Gruppe existiert bereits</translation>
-    </message>
-    <message>
-        <source>No power</source>
-        <translation>Keine Berechtigung</translation>
     </message>
     <message>
         <source>Function is not supported</source>

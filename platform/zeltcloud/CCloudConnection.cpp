@@ -9,12 +9,17 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <openssl/err.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <QtGlobal>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -48,6 +53,89 @@ bool IsAddressLiteral(const std::string& host)
 {
     unsigned char buffer[sizeof(in6_addr)];
     return ::inet_pton(AF_INET, host.c_str(), buffer) == 1 || ::inet_pton(AF_INET6, host.c_str(), buffer) == 1;
+}
+
+// A system's whole bundle of authorities is a few hundred kilobytes.
+constexpr long long kMaxCaFileBytes = 8LL * 1024 * 1024;
+
+// Reads the CA file into `pem`. The file is named in a settings file others may edit, so only a
+// regular file of at most kMaxCaFileBytes is read, and the open never waits: a named pipe there
+// would hold the connection until a writer came, and a device (/dev/zero) reads without end.
+// Empty, and why, on a refusal.
+std::string ReadCaFile(const std::string& path, std::string& pem)
+{
+    pem.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::strerror(errno);
+    struct stat info {};
+    std::string refused;
+    if (::fstat(fd, &info) != 0)
+        refused = std::strerror(errno);
+    else if (!S_ISREG(info.st_mode))
+        refused = "not a regular file";
+    else if (info.st_size > kMaxCaFileBytes)
+        refused = "larger than 8 MB";
+    // At most one byte more than the bound, so a file that grows while read costs no more.
+    while (refused.empty()) {
+        char chunk[16384];
+        const long long want = std::min<long long>(kMaxCaFileBytes + 1 - static_cast<long long>(pem.size()), sizeof chunk);
+        if (want <= 0) {
+            refused = "larger than 8 MB";
+            break;
+        }
+        const ssize_t got = ::read(fd, chunk, static_cast<size_t>(want));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            refused = std::strerror(errno);
+        if (got <= 0)
+            break;
+        pem.append(chunk, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    if (!refused.empty())
+        pem.clear();
+    return refused;
+}
+
+// Adds the certificates (and revocation lists) of `pem` to the context's store, as loading the
+// file by its name would; the number of certificates added.
+int AddAuthorities(SSL_CTX* context, const std::string& pem)
+{
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    if (!bio)
+        return 0;
+    STACK_OF(X509_INFO)* infos = PEM_X509_INFO_read_bio(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    if (!infos)
+        return 0;
+    X509_STORE* store = SSL_CTX_get_cert_store(context);
+    int added = 0;
+    for (int i = 0; i < sk_X509_INFO_num(infos); ++i) {
+        const X509_INFO* info = sk_X509_INFO_value(infos, i);
+        if (info->x509 && X509_STORE_add_cert(store, info->x509) == 1)
+            ++added;
+        if (info->crl)
+            X509_STORE_add_crl(store, info->crl);
+    }
+    sk_X509_INFO_pop_free(infos, X509_INFO_free);
+    return added;
+}
+
+// Trusts the authorities of the CA file besides the system's; false, with the reason told, when
+// the file is refused or holds no certificate.
+bool TrustCaFile(SSL_CTX* context, const std::string& caFile)
+{
+    std::string pem;
+    std::string refused = ReadCaFile(caFile, pem);
+    if (refused.empty() && AddAuthorities(context, pem) == 0)
+        refused = "no certificate in it";
+    if (refused.empty())
+        return true;
+    qWarning("Cloud service: the trusted certificate file \"%s\" is refused (%s); no TLS connection is made",
+             caFile.c_str(), refused.c_str());
+    return false;
 }
 
 } // namespace
@@ -132,7 +220,7 @@ int CCloudConnection::Handshake(const std::string& host, const std::string& caFi
     // The system store is always trusted; a private deployment adds its own CA. A CA file
     // that cannot be read is a configuration fault and must not quietly narrow or widen trust.
     SSL_CTX_set_default_verify_paths(m_context);
-    if (!caFile.empty() && SSL_CTX_load_verify_locations(m_context, caFile.c_str(), nullptr) != 1)
+    if (!caFile.empty() && !TrustCaFile(m_context, caFile))
         return ZELTCLOUD_ERR_CONNECT;
 
     m_ssl = SSL_new(m_context);

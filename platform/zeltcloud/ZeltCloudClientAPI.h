@@ -76,7 +76,9 @@ ZELTCLOUD_API int ZeltCloudClient_Init(const char* server, int port, int timeout
 
 // A PEM file of CA certificates trusted in addition to the system store, for a private
 // deployment of the service; NULL or "" trusts the system store only. Kept across
-// Cleanup and Init; a file that cannot be read makes every TLS connection fail.
+// Cleanup and Init, and read at each TLS connection: only a regular file of at most 8 MB,
+// never waiting on a pipe. A file that is refused, cannot be read or holds no certificate
+// makes every TLS connection fail with ZELTCLOUD_ERR_CONNECT, with a warning naming it.
 ZELTCLOUD_API void ZeltCloudClient_SetCaFile(const char* path);
 
 // Forgets the service address.

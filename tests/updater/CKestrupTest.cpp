@@ -117,6 +117,8 @@ protected:
 
         m_dialog.flow().setInstallerLauncher([this](const QString& installer) {
             m_started << installer;
+            QFile file(installer);
+            m_startedBytes << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
             return true;
         });
         m_dialog.show();
@@ -151,6 +153,7 @@ protected:
     QString m_install;
     CKestrupArguments m_arguments;
     QStringList m_started;
+    QList<QByteArray> m_startedBytes;
     int m_status = 200;
     CLoopbackHttpServer m_server{[this](const CLoopbackHttpServer::Request&) {
         CLoopbackHttpServer::Reply reply;
@@ -219,7 +222,7 @@ TEST_F(DialogFixture, OkBacksUpStartsTheInstallerAndCloses)
 
     EXPECT_EQ(m_dialog.flow().state(), CUpdateFlow::State::Finished);
     ASSERT_EQ(m_started.size(), 1);
-    EXPECT_TRUE(m_started.front().endsWith(QStringLiteral("/OrvaneSetup.run")));
+    EXPECT_EQ(m_startedBytes.front(), QByteArray(100000, 'i'));
     EXPECT_EQ(label(), QStringLiteral("Backup old version"));
     EXPECT_EQ(QDir(m_install + QStringLiteral("/backups")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 }

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <optional>
 
@@ -108,6 +109,7 @@ protected:
             flow->setInstanceKeys(*keys);
         flow->setInstallerLauncher([this](const QString& installer) {
             m_started << installer;
+            m_startedBytes << bytesOf(installer);
             return m_launchResult;
         });
         flow->setApplicationLauncher([this](const QString& program) {
@@ -116,6 +118,13 @@ protected:
         });
         QObject::connect(flow.get(), &CUpdateFlow::closeRequested, flow.get(), [this] { ++m_closeRequests; });
         return flow;
+    }
+
+    // What the launcher was given to run, read as the installer reads itself when it starts.
+    static QByteArray bytesOf(const QString& installer)
+    {
+        QFile file(installer);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     // Runs the flow until it rests in a state that waits for the operator or ends.
@@ -141,6 +150,7 @@ protected:
     CKestrupArguments m_arguments;
     ScriptedPrompts m_prompts;
     QStringList m_started;
+    QList<QByteArray> m_startedBytes;
     QStringList m_restarted;
     bool m_launchResult = true;
     int m_closeRequests = 0;
@@ -174,14 +184,11 @@ TEST_F(UpdateFlowFixture, WaitsForTheRunningApplicationThenBacksUpAndStartsTheIn
     EXPECT_EQ(m_closeRequests, 1);
 
     ASSERT_EQ(m_started.size(), 1);
-    const QFileInfo installer(m_started.front());
-    EXPECT_EQ(installer.fileName(), QStringLiteral("OrvaneSetup.run"));
-    EXPECT_EQ(installer.absolutePath(), QDir(flow->downloadDir()).absolutePath());
-    EXPECT_TRUE(installer.absolutePath().startsWith(m_install + QStringLiteral("/updates/")));
-    EXPECT_TRUE(installer.isExecutable());
-    QFile file(installer.filePath());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), kInstaller);
+    EXPECT_EQ(m_startedBytes.front(), kInstaller);
+    const QFileInfo download(flow->installerPath());
+    EXPECT_EQ(download.fileName(), QStringLiteral("OrvaneSetup.run"));
+    EXPECT_EQ(download.absolutePath(), QDir(flow->downloadDir()).absolutePath());
+    EXPECT_TRUE(download.absolutePath().startsWith(m_install + QStringLiteral("/updates/")));
 
     ASSERT_EQ(backups().size(), 1);
     const QString backup = m_install + QStringLiteral("/backups/") + backups().front();
@@ -345,9 +352,13 @@ TEST_F(UpdateFlowFixture, BackupFailureAsksBeforeTheInstallerStarts)
 
 TEST_F(UpdateFlowFixture, DownloadedInstallerRunsAsItsOwnProcess)
 {
-    // The installer notes its one argument in a file beside the installation.
+    // The installer notes its one argument in a file beside the installation, and what it reads
+    // of itself through the name it was started by, as installers that unpack themselves do: it
+    // runs from its checked copy, not from the download.
     const QString marker = m_root.path() + QStringLiteral("/installer-ran");
-    m_installer = "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + marker.toUtf8() + "'\n";
+    const QString itself = m_root.path() + QStringLiteral("/installer-itself");
+    m_installer = "#!/bin/sh\ncat \"$0\" > '" + itself.toUtf8() + "'\nprintf '%s|%s' \"$#\" \"$1\" > '" + marker.toUtf8()
+                  + "'\n";
     m_arguments.url = withSha256(m_address, m_installer);
     m_arguments.appName.clear();
     CUpdateFlow flow(m_prompts); // with the real detached start
@@ -359,6 +370,7 @@ TEST_F(UpdateFlowFixture, DownloadedInstallerRunsAsItsOwnProcess)
     QFile ran(marker);
     ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
     EXPECT_EQ(ran.readAll(), QByteArray("1|"));
+    EXPECT_EQ(bytesOf(itself), m_installer);
 }
 
 TEST_F(UpdateFlowFixture, InstallerThatCannotStartIsReported)
@@ -484,7 +496,7 @@ TEST_F(UpdateFlowFixture, OnlyTheInstallerTheDigestNamesIsOfferedOrStarted)
     ASSERT_TRUE(runToRest(*flow));
     EXPECT_EQ(flow->state(), CUpdateFlow::State::Finished) << flow->errorText().toStdString();
     ASSERT_EQ(m_started.size(), 1);
-    EXPECT_EQ(CInstallerDigest::ofFile(m_started.front()), digest);
+    EXPECT_EQ(QCryptographicHash::hash(m_startedBytes.front(), QCryptographicHash::Sha256), digest);
 }
 
 TEST_F(UpdateFlowFixture, InstallerChangedAfterTheDownloadIsNotStarted)
@@ -502,6 +514,51 @@ TEST_F(UpdateFlowFixture, InstallerChangedAfterTheDownloadIsNotStarted)
     EXPECT_EQ(flow->state(), CUpdateFlow::State::InstallerFailed);
     EXPECT_TRUE(flow->errorText().contains(QStringLiteral("SHA-256"))) << flow->errorText().toStdString();
     EXPECT_TRUE(m_started.isEmpty());
+}
+
+// Any process of this user can change the downloaded file, also once it has been checked: what
+// runs is what was checked, whether the file is replaced or written over between the check and
+// the start.
+TEST_F(UpdateFlowFixture, InstallerChangedAfterTheCheckIsNotWhatRuns)
+{
+    const QByteArray swapped("#!/bin/sh\necho swapped\n");
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& download)> change;
+    };
+    const Case cases[] = {
+        {"another file renamed over it",
+         [&](const QString& download) {
+             const QString other = download + QStringLiteral(".other");
+             QFile file(other);
+             return file.open(QIODevice::WriteOnly) && file.write(swapped) == swapped.size() && file.flush()
+                    && std::rename(QFile::encodeName(other).constData(), QFile::encodeName(download).constData()) == 0;
+         }},
+        {"written over in place",
+         [&](const QString& download) {
+             QFile file(download);
+             return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(swapped) == swapped.size();
+         }},
+    };
+    m_arguments.appName.clear();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto flow = makeFlow(privateKeys("flow-swap-late"));
+        CUpdateFlow* const running = flow.get();
+        bool changed = false;
+        QByteArray ran;
+        flow->setInstallerLauncher([&, running](const QString& installer) {
+            changed = c.change(running->installerPath());
+            ran = bytesOf(installer);
+            return true;
+        });
+        ASSERT_TRUE(flow->start(m_arguments));
+        ASSERT_TRUE(runToRest(*flow));
+        EXPECT_EQ(flow->state(), CUpdateFlow::State::Finished) << flow->errorText().toStdString();
+        ASSERT_TRUE(changed);
+        EXPECT_EQ(bytesOf(flow->installerPath()).toStdString(), swapped.toStdString());
+        EXPECT_TRUE(ran == kInstaller) << "ran: " << ran.left(40).toStdString();
+    }
 }
 
 // An installation from the system's package, which this user cannot change: the downloaded

@@ -5,6 +5,7 @@
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/ConfigIdSizes.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
+#include "ground/CLogicTexts.h"
 #include "ground/IDeviceConfigLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
@@ -392,7 +393,7 @@ void CDiskConfig::onUpdateSaveOpertionStorageInfoResult(long lDeviceID, int, int
         if (IDeviceConfigLogic* library = logic())
             library->rebootDevice(static_cast<int>(lDeviceID));
     } else if (nResult == PELK_ERR_NO_RIGHT) {
-        FancyMessageBox::showMessage(tr("No power"));
+        FancyMessageBox::showMessage(CLogicTexts::noPowerText());
     } else if (nResult == PELK_ERR_TIMEOUT) {
         FancyMessageBox::showMessage(tr("Timeout"));
     } else {

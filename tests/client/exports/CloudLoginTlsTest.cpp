@@ -5,15 +5,19 @@
 #include "api/PelkClient.h"
 #include "base/util/TextUtils.h"
 
+#include "BoundedCall.h"
 #include "CLoopbackHttpServer.h"
 #include "CTestCertificates.h"
+#include "HostileFiles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QSettings>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -99,4 +103,50 @@ TEST_F(CloudLoginTls, UpdateCheckUsesTheConfiguredCa)
     EXPECT_EQ(Pelk_Client_CheckKestrup(&info, nullptr, nullptr, 0), 1);
     EXPECT_STREQ(info.version, "2.0.0");
     EXPECT_STREQ(info.downloadUrl, "https://127.0.0.1/o.bin");
+}
+
+TEST_F(CloudLoginTls, ACaFileThatIsNoRegularFileEndsTheCheckAndTheLoginWithAnError)
+{
+    // What an administrator's configuration may name, or what another user may put where it
+    // points: a pipe nobody writes, a device that reads without end, a file far too large to be
+    // a certificate file (sparse: no disk used). The update check and a cloud login each end
+    // with an error at once, and nothing reaches the service.
+    const QString pipe = m_base.Path() + "/pipe.crt";
+    ASSERT_TRUE(MakeFifo(pipe));
+    const QString zero = m_base.Path() + "/zero.crt";
+    ASSERT_TRUE(LinkTo(zero, QStringLiteral("/dev/zero")));
+    const QString huge = m_base.Path() + "/huge.crt";
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(20LL * 1024 * 1024 * 1024));
+    }
+    ASSERT_EQ(Login("admin", "tovek"), 1);
+    SetConfig("Cloud/UpdateServer", m_address);
+    const std::string address = m_address;
+    for (const QString& caFile : {pipe, zero, huge}) {
+        SCOPED_TRACE(caFile.toStdString());
+        SetConfig("Cloud/CaFile", caFile.toStdString());
+        const std::optional<int> checked = BoundedCall<int>([] {
+            Pelk_UpdateCheckInfo info;
+            CopyTextBounded("1.0.0", info.version);
+            return Pelk_Client_CheckKestrup(&info, nullptr, nullptr, 0);
+        });
+        ASSERT_TRUE(checked.has_value()) << "the update check waited on the CA file";
+        EXPECT_LT(*checked, 0);
+        const std::optional<int> login =
+            BoundedCall<int>([address] { return Pelk_Client_UserLogin("carol", "pw", 1, address.c_str()); });
+        ASSERT_TRUE(login.has_value()) << "the cloud login waited on the CA file";
+        EXPECT_EQ(*login, PELK_ERR_SERVER_CONNECT);
+        Pelk_UserInfo user;
+        Pelk_Client_GetLoginedUser(&user);
+        EXPECT_EQ(FieldString(user.Name), "admin");
+    }
+    EXPECT_EQ(m_server->RequestCount(), 0);
+
+    // A certificate file named again serves both.
+    SetConfig("Cloud/CaFile", "private-ca.crt");
+    Pelk_UpdateCheckInfo info;
+    CopyTextBounded("1.0.0", info.version);
+    EXPECT_EQ(Pelk_Client_CheckKestrup(&info, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(Login("carol", "pw", 1, m_address.c_str()), 1);
 }

@@ -59,6 +59,7 @@ std::vector<Action> actions()
         {"batch upgrade", AppRights::DeviceConfig,
          [](CGlobalLogic* f) { return f->startDeviceBatchUpgrade(QStringLiteral("/nonexistent.bin"), {}); }},
         {"decoder split", AppRights::DeviceConfig, [](CGlobalLogic* f) { return f->setDecoderSplit(kNoDevice, 4, 0); }},
+        {"tile's fish-eye mode", AppRights::DeviceConfig, [](CGlobalLogic* f) { return f->setFishEyeMode(kNoWindow, 1); }},
         {"device password kept", AppRights::DeviceConfig,
          [](CGlobalLogic* f) { return f->storeDevicePassword(kNoDevice, QStringLiteral("new")); }},
         {"group added", AppRights::DeviceManage, [](CGlobalLogic* f) { return f->addGroup(QStringLiteral("Gate")); }},

@@ -30,7 +30,7 @@ TEST(GlobalLogicText, ResultCodesGiveTheirTexts)
         {-12, "Device Name Is Exist"},
         {-13, "Device IP Is Exist"},
         {-14, "Group Is Exist"},
-        {-15, "No power"},
+        {-15, "No Power!"},
         {-25, "Function is not supported"},
         {-27, "User is Locked"},
         {-28, "In BlackList"},

@@ -96,7 +96,7 @@ TEST_F(RecordPlanOnFakeLogic, ARefusedPlanIsReportedWithTheSlicesReason)
     m_settings->findChild<QTimeEdit*>(QStringLiteral("m_teEnd"))->setTime(QTime(23, 0));
     clickText<QToolButton>(m_settings.get(), QStringLiteral("Apply"));
     ASSERT_EQ(m_logic.sentPlans.size(), 1u);
-    EXPECT_EQ(toastText(), QStringLiteral("Save failed: No power"));
+    EXPECT_EQ(toastText(), QStringLiteral("Save failed: No Power!"));
     // Nothing was taken: the slice still holds the stored plan.
     EXPECT_EQ(m_logic.plans[0].End, 22 * 3600);
 }

@@ -189,6 +189,14 @@ TEST_F(OperatorRights, EachChangeIsDoneOnlyWithTheRightItNeeds)
             SCOPED_TRACE(row.what);
             const bool held = (rights & (1 << row.right)) != 0;
             QSignalSpy told(COperatorNotice::instance(), &COperatorNotice::message);
+            // What the tree's own handler showed for the result, read as soon as it has run
+            // (connected after it): a refusal says the program's one text there too.
+            QStringList shownByTheTree;
+            const auto readToast = [&shownByTheTree](long) { shownByTheTree << toastText(); };
+            const QList<QMetaObject::Connection> handled{
+                QObject::connect(tree, &CDeviceTreeWidget::synDeviceTime, tree, readToast),
+                QObject::connect(tree, &CDeviceTreeWidget::rebootDevice, tree, readToast),
+                QObject::connect(tree, &CDeviceTreeWidget::removeGroup, tree, readToast)};
             clock.Control(QStringLiteral("history clear"));
             rebooted.Control(QStringLiteral("history clear"));
             std::function<bool()> done;
@@ -236,7 +244,11 @@ TEST_F(OperatorRights, EachChangeIsDoneOnlyWithTheRightItNeeds)
             } else {
                 EXPECT_TRUE(toldNoPower(told));
                 EXPECT_FALSE(done());
+                for (const QString& shown : shownByTheTree)
+                    EXPECT_EQ(shown.toStdString(), "No Power!");
             }
+            for (const QMetaObject::Connection& connection : handled)
+                QObject::disconnect(connection);
         }
     }
 }

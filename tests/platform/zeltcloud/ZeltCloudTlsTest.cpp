@@ -3,14 +3,17 @@
 // carries on as before.
 #include "ZeltCloudClientAPI.h"
 
+#include "BoundedCall.h"
 #include "CCloudConnection.h"
 #include "CLoopbackHttpServer.h"
 #include "CTestCertificates.h"
+#include "HostileFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QFile>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -23,7 +26,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -200,6 +205,55 @@ TEST_F(CloudTls, FailedVerificationIsAConnectionErrorAndSendsNothing)
         std::strcpy(change.serial, "SN0001");
         EXPECT_EQ(ZeltCloudClient_ChangeDevInfo(&change, "alice", "secret"), ZELTCLOUD_ERR_CONNECT);
         EXPECT_EQ(m_server->RequestCount(), 0);
+        m_server->Stop();
+    }
+}
+
+TEST_F(CloudTls, ACaFileThatIsNoRegularFileOrTooLargeIsRefusedWithoutWaiting)
+{
+    // What the settings file may name instead of a certificate file: a pipe nobody writes (its
+    // open waits for a writer), a device that reads without end, a file far too large to be
+    // one (sparse: no disk used). Each ends the connection at once, named in a warning.
+    const QString pipe = s_dir->filePath(QStringLiteral("pipe.crt"));
+    ASSERT_TRUE(MakeFifo(pipe));
+    const QString zero = s_dir->filePath(QStringLiteral("zero.crt"));
+    ASSERT_TRUE(LinkTo(zero, QStringLiteral("/dev/zero")));
+    const QString huge = s_dir->filePath(QStringLiteral("huge.crt"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(20LL * 1024 * 1024 * 1024));
+    }
+    struct Case
+    {
+        const char* name;
+        QString caFile;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a named pipe", pipe, "not a regular file"},
+        {"a link to a device", zero, "not a regular file"},
+        {"a 20 GB file", huge, "larger than 8 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartTlsServer(s_good);
+        ZeltCloudClient_SetCaFile(QFile::encodeName(c.caFile).constData());
+        CWarningCapture warnings;
+        const std::string address = HttpsAddress();
+        const std::optional<int> init =
+            BoundedCall<int>([address] { return ZeltCloudClient_Init(address.c_str(), 15010, 10000); });
+        ASSERT_TRUE(init.has_value()) << "the connection waited on the CA file";
+        EXPECT_EQ(*init, ZELTCLOUD_ERR_CONNECT);
+        const std::optional<int> update = BoundedCall<int>([address] {
+            ZeltCloud_UpdateRecord record{};
+            std::vector<char> params(ZELTCLOUD_UPDATE_PARAM_SIZE, 0);
+            return ZeltCloudClient_TestUpdateAt(address.c_str(), 15010, 10000, &record, params.data(), 1);
+        });
+        ASSERT_TRUE(update.has_value()) << "the update question waited on the CA file";
+        EXPECT_EQ(*update, ZELTCLOUD_ERR_CONNECT);
+        EXPECT_EQ(m_server->RequestCount(), 0);
+        const QString told = warnings.Warnings().join('\n');
+        EXPECT_TRUE(told.contains(c.caFile) && told.contains(QLatin1String(c.reason))) << told.toStdString();
         m_server->Stop();
     }
 }
