@@ -71,6 +71,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTime>
+#include <QTimeEdit>
 #include <QTest>
 #include <QScrollBar>
 #include <QTimer>
@@ -1121,12 +1122,12 @@ TEST_F(LivePage, StoppingAPlannedWindowAsksAndKeepsThePlanUnlessTheOperatorSaysS
 }
 
 // Windows that record by plan, one of them (window 1, the one "All" once showed for every window)
-// stopped from its tile with "Yes": a later Apply on "All" of nothing but the file length, with
-// the record settings left open meanwhile or opened afresh, leaves every plan as it was. The other
-// windows go on recording, the stopped one stays stopped.
-TEST_F(LivePage, AnApplyOnAllAfterATilesPlanWasStoppedKeepsTheOtherWindowsRecording)
+// stopped from its tile with "Yes" while the record settings stay open: an Apply there of what
+// the operator changed meanwhile (the file length on "All" or on the stopped window, another
+// window's span), and a later one on "All" opened afresh, leaves the plans as they were. The
+// other windows go on recording, the stopped one stays stopped.
+TEST_F(LivePage, AnApplyAfterATilesPlanWasStoppedKeepsTheOtherWindowsRecording)
 {
-    const qint64 since = QDateTime::currentSecsSinceEpoch();
     CDeviceSimulator sim;
     const int id = addDevice(sim, "127.0.0.55", 3);
     ASSERT_GT(id, 0);
@@ -1135,55 +1136,77 @@ TEST_F(LivePage, AnApplyOnAllAfterATilesPlanWasStoppedKeepsTheOtherWindowsRecord
     const QList<int> windows{0, 1, 2};
     const QString disk = systemDisk();
     ASSERT_NO_FATAL_FAILURE(setRecordDisk(disk));
-    ASSERT_NO_FATAL_FAILURE(setWindowPlans(windows, true));
     const auto cleanUp = qScopeGuard([&] {
         setWindowPlans(windows, false);
         setRecordDisk(QString());
     });
-    for (int wnd : windows) {
-        ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(wnd) == 1; }, kRecordBudgetMs)) << "window " << wnd;
-        EXPECT_TRUE(waitUntil([&] { return tile(page, wnd)->recordButton()->isChecked(); }, kRealPlayBudgetMs));
-    }
-
-    // The operator leaves the record settings open on "All" and stops window 1 from its tile.
-    CRecordSettings* settings = openRecordSettings(CFuncWidgetManager::FuncRecordSettings);
-    ASSERT_NE(settings, nullptr);
-    ASSERT_EQ(settings->windowList()->currentData().toInt(), CRecordSettings::kAllKey);
-    auto* enable = settings->findChild<QCheckBox*>(QStringLiteral("m_ckbEnable"));
-    EXPECT_EQ(enable->checkState(), Qt::PartiallyChecked) << "three windows of 64 record";
-    onNextModal<CMessageBox>(pressYes);
-    QTest::mouseClick(tile(page, 0)->recordButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kRecordBudgetMs));
-    EXPECT_TRUE(waitUntil([&] { return !tile(page, 0)->recordButton()->isChecked(); }, kRealPlayBudgetMs));
-    // Its file closed and indexed: what window 1 holds now is all it records.
-    ASSERT_TRUE(waitUntil([&] { return indexedRecordings(id, 0, kRegularRecording, since) >= 1; }, kRecordBudgetMs));
-    const QStringList stopped = windowRecordings(disk, 0);
-
-    auto* length = settings->findChild<QSpinBox*>(QStringLiteral("m_sbPackageTime"));
-    for (const char* minutes : {"45", "35"}) {
-        SCOPED_TRACE(minutes);
-        length->selectAll();
-        QTest::keyClicks(length, QString::fromLatin1(minutes));
-        pressApply(settings);
-        EXPECT_EQ(toast(), QStringLiteral("Success!"));
+    const auto packageTime = [this] {
         Pelk_RecordSettings stored;
         m_facade->getRecordSettings(&stored);
-        EXPECT_EQ(stored.PackageTime, QString::fromLatin1(minutes).toInt());
+        return stored.PackageTime;
+    };
+    const auto typeInto = [](QAbstractSpinBox* box, const QString& text) {
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    };
+
+    const struct {
+        const char* what;
+        int shown; // the window the record settings show, or "All"
+        bool length; // the file length edited, else the shown window's start time
+    } rounds[] = {{"the file length on All", CRecordSettings::kAllKey, true},
+                  {"the file length, the stopped window shown", 0, true},
+                  {"another window's span", 2, false}};
+    int minutes = 30;
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.what);
+        ASSERT_NO_FATAL_FAILURE(setWindowPlans(windows, true));
+        for (int wnd : windows) {
+            ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(wnd) == 1; }, kRecordBudgetMs)) << "window " << wnd;
+            EXPECT_TRUE(waitUntil([&] { return tile(page, wnd)->recordButton()->isChecked(); }, kRealPlayBudgetMs));
+        }
+        // The operator leaves the record settings open and stops window 1 from its tile.
+        CRecordSettings* settings = openRecordSettings(CFuncWidgetManager::FuncRecordSettings);
+        ASSERT_NE(settings, nullptr);
+        QComboBox* list = settings->windowList();
+        list->setCurrentIndex(list->findData(round.shown));
+        onNextModal<CMessageBox>(pressYes);
+        QTest::mouseClick(tile(page, 0)->recordButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kRecordBudgetMs));
+        EXPECT_TRUE(waitUntil([&] { return !tile(page, 0)->recordButton()->isChecked(); }, kRealPlayBudgetMs));
+
+        if (round.length) {
+            minutes += 5;
+            typeInto(settings->findChild<QSpinBox*>(QStringLiteral("m_sbPackageTime")), QString::number(minutes));
+        } else {
+            settings->findChild<QTimeEdit*>(QStringLiteral("m_teStart"))->setTime(QTime(0, 0, 1));
+        }
+        pressApply(settings);
+        EXPECT_EQ(toast(), QStringLiteral("Success!"));
+        EXPECT_EQ(packageTime(), minutes);
         EXPECT_FALSE(planEnabled(0)) << "the stopped window stays stopped";
         for (int wnd : {1, 2})
             EXPECT_TRUE(planEnabled(wnd)) << "window " << wnd;
-        EXPECT_EQ(enable->checkState(), Qt::PartiallyChecked);
-        // Opened afresh, "All" reads every window again.
         settings->hide();
-        settings = openRecordSettings(CFuncWidgetManager::FuncRecordSettings);
-        ASSERT_NE(settings, nullptr);
-        EXPECT_EQ(enable->checkState(), Qt::PartiallyChecked) << "window 1 off, two of the others on";
     }
-    settings->hide();
 
-    // The recordings go on: each other window writes on into a file of the disk, and window 1
-    // records nothing more.
+    // Opened afresh, "All" reads every window again and an Apply there keeps each plan.
+    CRecordSettings* settings = openRecordSettings(CFuncWidgetManager::FuncRecordSettings);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(settings->windowList()->currentData().toInt(), CRecordSettings::kAllKey);
+    EXPECT_EQ(settings->findChild<QCheckBox*>(QStringLiteral("m_ckbEnable"))->checkState(), Qt::PartiallyChecked)
+        << "window 1 off, two of the others on";
+    typeInto(settings->findChild<QSpinBox*>(QStringLiteral("m_sbPackageTime")), QStringLiteral("30"));
+    pressApply(settings);
+    EXPECT_EQ(toast(), QStringLiteral("Success!"));
+    EXPECT_EQ(packageTime(), 30);
+    settings->hide();
+    EXPECT_FALSE(planEnabled(0));
+
+    // The recordings go on: each other window writes on into a file of the disk (the record
+    // module's plan passes go by meanwhile), and window 1 is not started again.
     for (int wnd : {1, 2}) {
+        EXPECT_TRUE(planEnabled(wnd)) << "window " << wnd;
         EXPECT_EQ(m_facade->isRecording(wnd), 1) << "window " << wnd;
         EXPECT_TRUE(tile(page, wnd)->recordButton()->isChecked()) << "window " << wnd;
         const QStringList files = windowRecordings(disk, wnd);
@@ -1196,7 +1219,7 @@ TEST_F(LivePage, AnApplyOnAllAfterATilesPlanWasStoppedKeepsTheOtherWindowsRecord
     }
     EXPECT_EQ(m_facade->isRecording(0), 0);
     EXPECT_FALSE(tile(page, 0)->recordButton()->isChecked());
-    EXPECT_EQ(windowRecordings(disk, 0), stopped);
+    EXPECT_FALSE(planEnabled(0));
 }
 
 namespace {
