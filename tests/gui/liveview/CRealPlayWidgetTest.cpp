@@ -937,10 +937,7 @@ TEST_F(LivePage, RecordButtonAsksForADiskFirstAndRecordsOnceOneIsSet)
     ASSERT_NE(page, nullptr);
     QToolButton* record = tile(page, 0)->recordButton();
 
-    CRecordSettings* settings = openRecordSettings(CFuncWidgetManager::FuncRecordSettings);
-    ASSERT_NE(settings, nullptr);
-    applyRecordDisk(settings, QString()); // what an earlier test ticked goes
-    settings->hide();
+    ASSERT_NO_FATAL_FAILURE(setRecordDisk(QString())); // what an earlier test ticked goes
     QSignalSpy goTo(page, &CRealPlayWidget::emitGotoFunctionWidget);
     onNextModal<CMessageBox>(pressEscape);
     QTest::mouseClick(record, Qt::LeftButton);
@@ -953,7 +950,7 @@ TEST_F(LivePage, RecordButtonAsksForADiskFirstAndRecordsOnceOneIsSet)
     ASSERT_EQ(goTo.count(), 1);
     EXPECT_EQ(goTo[0][0].toInt(), 8) << "Yes opens the record settings";
 
-    settings = openRecordSettings(goTo[0][0].toInt());
+    CRecordSettings* settings = openRecordSettings(goTo[0][0].toInt());
     ASSERT_NE(settings, nullptr);
     const QString disk = CRecordSettings::systemRecordFolder();
     applyRecordDisk(settings, disk);
@@ -986,9 +983,7 @@ TEST_F(LivePage, RecordButtonAsksForADiskFirstAndRecordsOnceOneIsSet)
     EXPECT_TRUE(probe.opened) << files[0].toStdString();
     EXPECT_GT(probe.videoPackets, 0);
 
-    settings = openRecordSettings(CFuncWidgetManager::FuncRecordSettings);
-    applyRecordDisk(settings, QString());
-    settings->hide();
+    setRecordDisk(QString());
 }
 
 // A record folder the program cannot write in (here a file stands where the window's folder
@@ -1002,10 +997,8 @@ TEST_F(LivePage, ARecordingThatCannotBeWrittenIsReportedNamingItsFolder)
     ASSERT_NE(page, nullptr);
     QToolButton* record = tile(page, 0)->recordButton();
 
-    CRecordSettings* settings = openRecordSettings(CFuncWidgetManager::FuncRecordSettings);
-    const QString disk = CRecordSettings::systemRecordFolder();
-    applyRecordDisk(settings, disk);
-    settings->hide();
+    const QString disk = systemDisk();
+    ASSERT_NO_FATAL_FAILURE(setRecordDisk(disk));
     const QString records = OwnRecordFolder(disk);
     const QString windowFolder = records + QStringLiteral("/1");
     ASSERT_TRUE(QDir(windowFolder).removeRecursively());
@@ -1015,10 +1008,7 @@ TEST_F(LivePage, ARecordingThatCannotBeWrittenIsReportedNamingItsFolder)
     blocker.close();
     const auto cleanUp = qScopeGuard([&] {
         QFile::remove(windowFolder);
-        if (CRecordSettings* window = openRecordSettings(CFuncWidgetManager::FuncRecordSettings)) {
-            applyRecordDisk(window, QString());
-            window->hide();
-        }
+        setRecordDisk(QString());
     });
 
     QStringList notices;
