@@ -65,11 +65,13 @@
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QSlider>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTime>
+#include <QTimeEdit>
 #include <QTest>
 #include <QScrollBar>
 #include <QTimer>
@@ -848,6 +850,14 @@ CRecordSettings* openRecordSettings(int function)
     return QTest::qWaitForWindowExposed(window) ? window : nullptr;
 }
 
+void pressApply(CRecordSettings* window)
+{
+    for (QToolButton* button : window->findChildren<QToolButton*>()) {
+        if (button->text() == QStringLiteral("Apply"))
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+}
+
 // In the record settings window: the disk `root` ticked alone (an empty text: none), applied.
 void applyRecordDisk(CRecordSettings* window, const QString& root)
 {
@@ -857,11 +867,58 @@ void applyRecordDisk(CRecordSettings* window, const QString& root)
     }
     for (const QString& offered : window->driveRoots())
         setTicked(window->driveBox(offered), offered == root);
-    for (QToolButton* button : window->findChildren<QToolButton*>()) {
-        if (button->text() == QStringLiteral("Apply"))
-            QTest::mouseClick(button, Qt::LeftButton);
-    }
+    pressApply(window);
     EXPECT_EQ(toast(), QStringLiteral("Success!"));
+}
+
+// In the record settings window: window `wnd` chosen in its list and its plan switched on for
+// the whole of every day (or off), applied.
+void applyRecordPlan(CRecordSettings* window, int wnd, bool enabled)
+{
+    ASSERT_NE(window, nullptr);
+    QComboBox* windows = window->windowList();
+    const int row = windows->findData(wnd);
+    ASSERT_GE(row, 1) << "window " << wnd << " is in the list";
+    windows->setCurrentIndex(row);
+    setTicked(window->findChild<QCheckBox*>(QStringLiteral("m_ckbEnable")), enabled);
+    if (enabled)
+        setTicked(window->findChild<QCheckBox*>(QStringLiteral("m_ckbEveryDay")), true);
+    pressApply(window);
+    EXPECT_EQ(toast(), QStringLiteral("Success!")) << "window " << wnd;
+}
+
+// The disk a machine with a single volume offers for recordings: the system volume's record folder.
+QString systemDisk() { return CRecordSettings::systemRecordFolder(); }
+
+// As the operator does it: the record settings opened from the main window, the disk `root`
+// ticked alone there (an empty text: none) and applied, the window closed again.
+void setRecordDisk(const QString& root)
+{
+    CRecordSettings* window = openRecordSettings(CFuncWidgetManager::FuncRecordSettings);
+    ASSERT_NE(window, nullptr);
+    applyRecordDisk(window, root);
+    window->hide();
+}
+
+// As the operator does it: the plan of each of `windows` switched on for the whole of every day
+// (or off) in the record settings, the window closed again.
+void setWindowPlans(const QList<int>& windows, bool enabled)
+{
+    CRecordSettings* window = openRecordSettings(CFuncWidgetManager::FuncRecordSettings);
+    ASSERT_NE(window, nullptr);
+    for (int wnd : windows)
+        applyRecordPlan(window, wnd, enabled);
+    window->hide();
+}
+
+// The files recorded in window `wnd`'s folder on `disk`, oldest first, less those in `before`.
+QStringList windowRecordings(const QString& disk, int wnd, const QStringList& before = {})
+{
+    QStringList files = recordings(OwnRecordFolder(disk) + QStringLiteral("/%1").arg(wnd + 1));
+    for (const QString& old : before)
+        files.removeAll(old);
+    files.sort();
+    return files;
 }
 
 } // namespace
@@ -880,10 +937,7 @@ TEST_F(LivePage, RecordButtonAsksForADiskFirstAndRecordsOnceOneIsSet)
     ASSERT_NE(page, nullptr);
     QToolButton* record = tile(page, 0)->recordButton();
 
-    CRecordSettings* settings = openRecordSettings(CFuncWidgetManager::FuncRecordSettings);
-    ASSERT_NE(settings, nullptr);
-    applyRecordDisk(settings, QString()); // what an earlier test ticked goes
-    settings->hide();
+    ASSERT_NO_FATAL_FAILURE(setRecordDisk(QString())); // what an earlier test ticked goes
     QSignalSpy goTo(page, &CRealPlayWidget::emitGotoFunctionWidget);
     onNextModal<CMessageBox>(pressEscape);
     QTest::mouseClick(record, Qt::LeftButton);
@@ -896,7 +950,7 @@ TEST_F(LivePage, RecordButtonAsksForADiskFirstAndRecordsOnceOneIsSet)
     ASSERT_EQ(goTo.count(), 1);
     EXPECT_EQ(goTo[0][0].toInt(), 8) << "Yes opens the record settings";
 
-    settings = openRecordSettings(goTo[0][0].toInt());
+    CRecordSettings* settings = openRecordSettings(goTo[0][0].toInt());
     ASSERT_NE(settings, nullptr);
     const QString disk = CRecordSettings::systemRecordFolder();
     applyRecordDisk(settings, disk);
@@ -929,9 +983,7 @@ TEST_F(LivePage, RecordButtonAsksForADiskFirstAndRecordsOnceOneIsSet)
     EXPECT_TRUE(probe.opened) << files[0].toStdString();
     EXPECT_GT(probe.videoPackets, 0);
 
-    settings = openRecordSettings(CFuncWidgetManager::FuncRecordSettings);
-    applyRecordDisk(settings, QString());
-    settings->hide();
+    setRecordDisk(QString());
 }
 
 // A record folder the program cannot write in (here a file stands where the window's folder
@@ -945,10 +997,8 @@ TEST_F(LivePage, ARecordingThatCannotBeWrittenIsReportedNamingItsFolder)
     ASSERT_NE(page, nullptr);
     QToolButton* record = tile(page, 0)->recordButton();
 
-    CRecordSettings* settings = openRecordSettings(CFuncWidgetManager::FuncRecordSettings);
-    const QString disk = CRecordSettings::systemRecordFolder();
-    applyRecordDisk(settings, disk);
-    settings->hide();
+    const QString disk = systemDisk();
+    ASSERT_NO_FATAL_FAILURE(setRecordDisk(disk));
     const QString records = OwnRecordFolder(disk);
     const QString windowFolder = records + QStringLiteral("/1");
     ASSERT_TRUE(QDir(windowFolder).removeRecursively());
@@ -958,10 +1008,7 @@ TEST_F(LivePage, ARecordingThatCannotBeWrittenIsReportedNamingItsFolder)
     blocker.close();
     const auto cleanUp = qScopeGuard([&] {
         QFile::remove(windowFolder);
-        if (CRecordSettings* window = openRecordSettings(CFuncWidgetManager::FuncRecordSettings)) {
-            applyRecordDisk(window, QString());
-            window->hide();
-        }
+        setRecordDisk(QString());
     });
 
     QStringList notices;
@@ -986,9 +1033,10 @@ TEST_F(LivePage, ARecordingThatCannotBeWrittenIsReportedNamingItsFolder)
     ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kRecordBudgetMs));
 }
 
-// A window its plan records around the clock: the Record button asks before it stops it. No
-// leaves the plan and its recording as they were; Yes disables the plan (its days and span
-// stay) and the recording ends.
+// A window its plan records around the clock, set up from a fresh base folder in the record
+// settings: the Record button asks before it stops it. No leaves the plan and its recording as
+// they were; Yes disables the plan (its days and span stay) and the recording ends. The camera
+// is still the operator's to record: the button pressed again records a file of its own.
 TEST_F(LivePage, StoppingAPlannedWindowAsksAndKeepsThePlanUnlessTheOperatorSaysSo)
 {
     const qint64 since = QDateTime::currentSecsSinceEpoch();
@@ -999,17 +1047,14 @@ TEST_F(LivePage, StoppingAPlannedWindowAsksAndKeepsThePlanUnlessTheOperatorSaysS
     playChannels(page, id, 1);
     QToolButton* record = tile(page, 0)->recordButton();
 
-    QTemporaryDir disk;
-    Pelk_RecordSettings settings;
-    settings.Disks = {disk.path().toStdString()};
-    ASSERT_EQ(m_facade->setRecordSettings(&settings), 1);
-    Pelk_RecordPlan plan;
-    plan.Wnd = 0;
-    plan.Enable = 1;
-    plan.bDaysWeek = 1;
-    plan.Begin = 0;
-    plan.End = 0; // the whole day
-    ASSERT_EQ(Pelk_Client_SetRecordPlan(&plan), 1);
+    const QString disk = systemDisk();
+    const QStringList before = windowRecordings(disk, 0);
+    ASSERT_NO_FATAL_FAILURE(setRecordDisk(disk));
+    ASSERT_NO_FATAL_FAILURE(setWindowPlans({0}, true));
+    const auto cleanUp = qScopeGuard([] {
+        setWindowPlans({0}, false);
+        setRecordDisk(QString());
+    });
     ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 1; }, kRecordBudgetMs));
     EXPECT_TRUE(waitUntil([&] { return record->isChecked(); }, kRealPlayBudgetMs));
 
@@ -1027,9 +1072,11 @@ TEST_F(LivePage, StoppingAPlannedWindowAsksAndKeepsThePlanUnlessTheOperatorSaysS
     EXPECT_TRUE(planEnabled(0)) << "No keeps the plan";
     EXPECT_TRUE(record->isChecked());
     EXPECT_EQ(m_facade->isManualRecording(0), 0) << "nor does it start a recording of its own";
-    ASSERT_TRUE(waitUntil([&] { return !recordings(disk.path()).isEmpty(); }, kRecordBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return !windowRecordings(disk, 0, before).isEmpty(); }, kRecordBudgetMs));
     EXPECT_EQ(m_facade->isRecording(0), 1);
 
+    Pelk_RecordPlan planned;
+    ASSERT_EQ(Pelk_Client_GetRecordPlan(0, &planned), 1);
     asked.clear();
     answer(true);
     QTest::mouseClick(record, Qt::LeftButton);
@@ -1043,7 +1090,126 @@ TEST_F(LivePage, StoppingAPlannedWindowAsksAndKeepsThePlanUnlessTheOperatorSaysS
     Pelk_RecordPlan stored;
     ASSERT_EQ(Pelk_Client_GetRecordPlan(0, &stored), 1);
     EXPECT_EQ(stored.Enable, 0);
-    EXPECT_EQ((std::vector<int>{stored.Begin, stored.End, stored.bDaysWeek}), (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ((std::vector<int>{stored.Begin, stored.End, stored.bDaysWeek}),
+              (std::vector<int>{planned.Begin, planned.End, 1}));
+
+    // Record again: no question now, a recording of the operator's, on the same disk.
+    const QStringList byPlan = windowRecordings(disk, 0);
+    asked.clear();
+    QTest::mouseClick(record, Qt::LeftButton);
+    EXPECT_TRUE(asked.isEmpty()) << asked.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isManualRecording(0) == 1; }, kRecordBudgetMs)) << toast().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return record->isChecked(); }, kRealPlayBudgetMs));
+    EXPECT_FALSE(planEnabled(0)) << "the operator's recording enables no plan";
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList files = windowRecordings(disk, 0, byPlan).filter(QStringLiteral(".avi"));
+        return !files.isEmpty() && QFileInfo(files.first()).size() > 20000;
+    }, kRecordBudgetMs)) << windowRecordings(disk, 0, byPlan).join(QLatin1Char(' ')).toStdString();
+    QTest::mouseClick(record, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kRecordBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return !record->isChecked(); }, kRealPlayBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return indexedRecordings(id, 0, kManualRecording, since) == 1; }, kRecordBudgetMs));
+}
+
+// Windows that record by plan, one of them (window 1, the one "All" once showed for every window)
+// stopped from its tile with "Yes" while the record settings stay open: an Apply there of what
+// the operator changed meanwhile (the file length on "All" or on the stopped window, another
+// window's span), and a later one on "All" opened afresh, leaves the plans as they were. The
+// other windows go on recording, the stopped one stays stopped.
+TEST_F(LivePage, AnApplyAfterATilesPlanWasStoppedKeepsTheOtherWindowsRecording)
+{
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.55", 3);
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    playChannels(page, id, 3);
+    const QList<int> windows{0, 1, 2};
+    const QString disk = systemDisk();
+    ASSERT_NO_FATAL_FAILURE(setRecordDisk(disk));
+    const auto cleanUp = qScopeGuard([&] {
+        setWindowPlans(windows, false);
+        setRecordDisk(QString());
+    });
+    const auto packageTime = [this] {
+        Pelk_RecordSettings stored;
+        m_facade->getRecordSettings(&stored);
+        return stored.PackageTime;
+    };
+    const auto typeInto = [](QAbstractSpinBox* box, const QString& text) {
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    };
+
+    const struct {
+        const char* what;
+        int shown; // the window the record settings show, or "All"
+        bool length; // the file length edited, else the shown window's start time
+    } rounds[] = {{"the file length on All", CRecordSettings::kAllKey, true},
+                  {"the file length, the stopped window shown", 0, true},
+                  {"another window's span", 2, false}};
+    int minutes = 30;
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.what);
+        ASSERT_NO_FATAL_FAILURE(setWindowPlans(windows, true));
+        for (int wnd : windows) {
+            ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(wnd) == 1; }, kRecordBudgetMs)) << "window " << wnd;
+            EXPECT_TRUE(waitUntil([&] { return tile(page, wnd)->recordButton()->isChecked(); }, kRealPlayBudgetMs));
+        }
+        // The operator leaves the record settings open and stops window 1 from its tile.
+        CRecordSettings* settings = openRecordSettings(CFuncWidgetManager::FuncRecordSettings);
+        ASSERT_NE(settings, nullptr);
+        QComboBox* list = settings->windowList();
+        list->setCurrentIndex(list->findData(round.shown));
+        onNextModal<CMessageBox>(pressYes);
+        QTest::mouseClick(tile(page, 0)->recordButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kRecordBudgetMs));
+        EXPECT_TRUE(waitUntil([&] { return !tile(page, 0)->recordButton()->isChecked(); }, kRealPlayBudgetMs));
+
+        if (round.length) {
+            minutes += 5;
+            typeInto(settings->findChild<QSpinBox*>(QStringLiteral("m_sbPackageTime")), QString::number(minutes));
+        } else {
+            settings->findChild<QTimeEdit*>(QStringLiteral("m_teStart"))->setTime(QTime(0, 0, 1));
+        }
+        pressApply(settings);
+        EXPECT_EQ(toast(), QStringLiteral("Success!"));
+        EXPECT_EQ(packageTime(), minutes);
+        EXPECT_FALSE(planEnabled(0)) << "the stopped window stays stopped";
+        for (int wnd : {1, 2})
+            EXPECT_TRUE(planEnabled(wnd)) << "window " << wnd;
+        settings->hide();
+    }
+
+    // Opened afresh, "All" reads every window again and an Apply there keeps each plan.
+    CRecordSettings* settings = openRecordSettings(CFuncWidgetManager::FuncRecordSettings);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(settings->windowList()->currentData().toInt(), CRecordSettings::kAllKey);
+    EXPECT_EQ(settings->findChild<QCheckBox*>(QStringLiteral("m_ckbEnable"))->checkState(), Qt::PartiallyChecked)
+        << "window 1 off, two of the others on";
+    typeInto(settings->findChild<QSpinBox*>(QStringLiteral("m_sbPackageTime")), QStringLiteral("30"));
+    pressApply(settings);
+    EXPECT_EQ(toast(), QStringLiteral("Success!"));
+    EXPECT_EQ(packageTime(), 30);
+    settings->hide();
+    EXPECT_FALSE(planEnabled(0));
+
+    // The recordings go on: each other window writes on into a file of the disk (the record
+    // module's plan passes go by meanwhile), and window 1 is not started again.
+    for (int wnd : {1, 2}) {
+        EXPECT_TRUE(planEnabled(wnd)) << "window " << wnd;
+        EXPECT_EQ(m_facade->isRecording(wnd), 1) << "window " << wnd;
+        EXPECT_TRUE(tile(page, wnd)->recordButton()->isChecked()) << "window " << wnd;
+        const QStringList files = windowRecordings(disk, wnd);
+        ASSERT_FALSE(files.isEmpty()) << "window " << wnd;
+        const qint64 size = QFileInfo(files.last()).size();
+        EXPECT_TRUE(waitUntil([&] {
+            const QStringList now = windowRecordings(disk, wnd);
+            return now.size() > files.size() || QFileInfo(files.last()).size() > size;
+        }, kRecordBudgetMs)) << "window " << wnd << " writes on";
+    }
+    EXPECT_EQ(m_facade->isRecording(0), 0);
+    EXPECT_FALSE(tile(page, 0)->recordButton()->isChecked());
+    EXPECT_FALSE(planEnabled(0));
 }
 
 namespace {
@@ -1467,22 +1633,30 @@ constexpr qint64 kKeptRecordingBytes = 64 * 1024;
 class LivePageReconnect : public LivePage
 {
 protected:
-    // Records tile 0 of the page (its channel 0) onto a disk by a plan for every day, as a
-    // window that records while nobody watches does.
+    void SetUp() override
+    {
+        LivePage::SetUp();
+        m_before = windowRecordings(m_disk, 0);
+    }
+    void TearDown() override
+    {
+        setWindowPlans({0}, false);
+        setRecordDisk(QString());
+        LivePage::TearDown();
+    }
+    // What window 0 (the pages' first tile) recorded in this test, oldest first.
+    QStringList recorded() const { return windowRecordings(m_disk, 0, m_before); }
+    // Records tile 0 of the page (its channel 0) onto the disk by a plan for every day, both set
+    // in the record settings, as a window that records while nobody watches does.
     void record(CRealPlayWidget* page)
     {
-        Pelk_RecordSettings settings;
-        settings.Disks = {m_disk.path().toStdString()};
-        ASSERT_EQ(m_facade->setRecordSettings(&settings), 1);
-        Pelk_RecordPlan plan;
-        plan.Wnd = page->baseWindow();
-        plan.Enable = 1;
-        plan.bDaysWeek = 1;
-        ASSERT_EQ(m_facade->setRecordPlan(&plan), 1);
-        ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(plan.Wnd) == 1; }, kRecordBudgetMs));
+        ASSERT_EQ(page->baseWindow(), 0);
+        ASSERT_NO_FATAL_FAILURE(setRecordDisk(m_disk));
+        ASSERT_NO_FATAL_FAILURE(setWindowPlans({0}, true));
+        ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 1; }, kRecordBudgetMs));
         // Long enough to be kept: the library drops a file too small to hold a picture.
         ASSERT_TRUE(waitUntil([&] {
-            const QStringList files = recordings(m_disk.path());
+            const QStringList files = recorded();
             return !files.isEmpty() && QFileInfo(files[0]).size() > kKeptRecordingBytes;
         }, kRecordBudgetMs));
     }
@@ -1503,22 +1677,20 @@ protected:
         EXPECT_TRUE(tile(page, 0)->renderArea()->message().isEmpty());
         EXPECT_TRUE(showsPicture(page, 0));
         ASSERT_TRUE(waitUntil([&] {
-            const QStringList files = recordings(m_disk.path());
+            const QStringList files = recorded();
             return files.size() >= 2 && QFileInfo(files.last()).size() > kKeptRecordingBytes;
-        }, kRecordBudgetMs)) << recordings(m_disk.path()).join(QLatin1Char(' ')).toStdString();
+        }, kRecordBudgetMs)) << recorded().join(QLatin1Char(' ')).toStdString();
         ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 1; }, kRecordBudgetMs));
         // The plan ends, and with it the recording.
-        Pelk_RecordPlan plan;
-        plan.Wnd = page->baseWindow();
-        plan.Enable = 0;
-        plan.bDaysWeek = 1;
-        ASSERT_EQ(m_facade->setRecordPlan(&plan), 1);
+        ASSERT_NO_FATAL_FAILURE(setWindowPlans({0}, false));
         ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kRecordBudgetMs));
         EXPECT_TRUE(waitUntil([&] { return indexedRecordings(id, 0) >= 2; }, kRecordBudgetMs))
             << indexedRecordings(id, 0) << " indexed";
     }
 
-    QTemporaryDir m_disk;
+    // The operator's record disk, as the record settings offer it on a machine of one volume.
+    const QString m_disk = systemDisk();
+    QStringList m_before;
 };
 
 // The camera's RTSP service restarts behind its ONVIF service, which stays up: the device comes
@@ -1679,11 +1851,7 @@ TEST_F(LivePageReconnect, TheLogSaysWhenAndWhyADroppedDevicesWindowStoppedAndRec
         }
     }
 
-    Pelk_RecordPlan plan;
-    plan.Wnd = page->baseWindow();
-    plan.Enable = 0;
-    plan.bDaysWeek = 1;
-    ASSERT_EQ(m_facade->setRecordPlan(&plan), 1);
+    ASSERT_NO_FATAL_FAILURE(setWindowPlans({0}, false));
     EXPECT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kRecordBudgetMs));
 }
 
@@ -1696,15 +1864,13 @@ protected:
     // The operator's recordings of the disk: the pictures' files, without the tags beside them.
     QStringList manualFiles() const
     {
-        return recordings(m_disk.path() + QStringLiteral("/Records")).filter(QStringLiteral(".avi"));
+        return recorded().filter(QStringLiteral(".avi"));
     }
     // Records tile 0 with its Record button onto the record disk, some seconds of pictures.
     void recordByButton(CRealPlayWidget* page)
     {
-        // The operator's recordings go where the plans record: the disk of the record settings.
-        Pelk_RecordSettings settings;
-        settings.Disks = {m_disk.path().toStdString()};
-        ASSERT_EQ(m_facade->setRecordSettings(&settings), 1);
+        // The operator's recordings go where the plans record: the disk ticked in the record settings.
+        ASSERT_NO_FATAL_FAILURE(setRecordDisk(m_disk));
         // The operator picks the tile, then presses its Record button.
         QSubWidget* area = tile(page, 0)->renderArea();
         QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
