@@ -8,7 +8,7 @@
 # (label "case"), and nothing else; with SUITES_ONLY on, its suites are entries without the label
 # "suite" (CI runs them) and there is no whole entry.
 #
-# Inputs: PROGRAM (the test program), OUTPUT (the file to write), WORKING_DIRECTORY, EACH_CASE, SUITES_ONLY, LABELS (the
+# Inputs: PROGRAM (the test program), OUTPUT (the file to write), WORKING_DIRECTORY, EACH_CASE, SUITES_ONLY, WHOLE_COST, LABELS (the
 # labels of every entry besides its own, separated by "|") and PROPERTIES (further CTest
 # property names and values given to every entry, separated by "|").
 cmake_minimum_required(VERSION 3.25)
@@ -77,11 +77,15 @@ endif()
 foreach(suite IN LISTS suites)
   orvane_suite_entry("${suite}" "--gtest_filter=${suite}.*" suite "")
 endforeach()
-# The whole program, started first among the entries (its cost counts its suites): it takes
-# longest.
+# The whole program, started first among the entries (its cost counts its suites, or is the
+# program's WHOLE_COST): it takes longest.
 get_filename_component(program_name "${PROGRAM}" NAME)
 list(LENGTH suites count)
 if(count GREATER 0)
-  orvane_suite_entry("${program_name}" "--gtest_shuffle" whole "COST;${count}")
+  set(cost ${count})
+  if(WHOLE_COST)
+    set(cost ${WHOLE_COST})
+  endif()
+  orvane_suite_entry("${program_name}" "--gtest_shuffle" whole "COST;${cost}")
 endif()
 file(WRITE "${OUTPUT}" "${content}")

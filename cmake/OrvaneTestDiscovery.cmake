@@ -12,6 +12,9 @@ include_guard(GLOBAL)
 # has no whole entry either and CI runs its suites one by one: for a program whose suites still
 # leave something behind for the ones after them (the folder sets ORVANE_SUITES_ONLY; a fault to
 # mend, not a place to stay).
+# A program whose whole run takes minutes of waiting (recordings in real time) sets its target
+# property ORVANE_TEST_COST high: CTest starts the entries of highest cost first, and one started
+# late ends a parallel run alone.
 function(orvane_discover_tests program x11)
   cmake_parse_arguments(ARG "EACH_CASE;SUITES_ONLY" "" "" ${ARGN})
   if(x11)
@@ -26,6 +29,7 @@ function(orvane_discover_tests program x11)
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DOUTPUT=${suites}
             -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -DLABELS=${labels} -DPROPERTIES=${properties}
             -DEACH_CASE=${ARG_EACH_CASE} -DSUITES_ONLY=${ARG_SUITES_ONLY}
+            -DWHOLE_COST=$<TARGET_PROPERTY:${program},ORVANE_TEST_COST>
             -P ${CMAKE_SOURCE_DIR}/cmake/OrvaneSuites.cmake
     BYPRODUCTS ${suites} VERBATIM)
   # Until the program is built, one failing entry says so instead of its suites.
