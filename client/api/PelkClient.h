@@ -135,6 +135,7 @@ enum Pelk_RecordStop : int {
     PELK_RECORD_STOP_DEVICE_OFFLINE = 1, // the device's connection dropped; it goes on when back
     PELK_RECORD_STOP_DISK_FULL = 2,      // no room is left on the record disks
     PELK_RECORD_STOP_PROGRAM_ENDED = 3,  // the program ended while it recorded
+    PELK_RECORD_STOP_STREAM_LOST = 4,    // the camera's stream was lost while its device still answered
 };
 
 enum Pelk_EventType : int {

@@ -281,6 +281,7 @@ QString recordRemark(int code, int why, bool manual)
     case PELK_RECORD_STOP_DEVICE_OFFLINE: cause = CGlobalLogic::tr("device offline"); break;
     case PELK_RECORD_STOP_DISK_FULL: cause = CGlobalLogic::tr("disk full"); break;
     case PELK_RECORD_STOP_PROGRAM_ENDED: cause = CGlobalLogic::tr("program ended"); break;
+    case PELK_RECORD_STOP_STREAM_LOST: cause = CGlobalLogic::tr("stream lost"); break;
     }
     QString remark;
     if (!cause.isEmpty())

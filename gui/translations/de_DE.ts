@@ -3323,6 +3323,10 @@
         <translation>Programm beendet</translation>
     </message>
     <message>
+        <source>stream lost</source>
+        <translation>Stream verloren</translation>
+    </message>
+    <message>
         <source>Recording again after: %1</source>
         <translation>Nimmt wieder auf nach: %1</translation>
     </message>

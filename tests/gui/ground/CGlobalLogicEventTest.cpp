@@ -451,6 +451,14 @@ TEST_F(GlobalLogicEvents, RecordingRowsSayWhatStartedOrStoppedTheRecording)
          "Stopped: device offline"},
         {"operator's recording again after the device's loss", 13, 1, PELK_RECORD_STOP_DEVICE_OFFLINE,
          PELK_OP_START_RECORD, "Recording again after: device offline"},
+        {"plan cut by the loss of the camera's stream", 14, 0, PELK_RECORD_STOP_STREAM_LOST, PELK_OP_STOP_RECORD,
+         "Record plan, Stopped: stream lost"},
+        {"plan again after the stream's loss", 13, 0, PELK_RECORD_STOP_STREAM_LOST, PELK_OP_START_RECORD,
+         "Record plan, Recording again after: stream lost"},
+        {"operator's recording cut by the stream's loss", 14, 1, PELK_RECORD_STOP_STREAM_LOST, PELK_OP_STOP_RECORD,
+         "Stopped: stream lost"},
+        {"operator's recording again after the stream's loss", 13, 1, PELK_RECORD_STOP_STREAM_LOST,
+         PELK_OP_START_RECORD, "Recording again after: stream lost"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
