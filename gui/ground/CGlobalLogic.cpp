@@ -213,12 +213,12 @@ bool CGlobalLogic::removeUser(const QString& name)
 // Operation log
 // ---------------------------------------------------------------------------------------------
 
-void CGlobalLogic::writeOperationLog(int code, int device, int channel, const QString& info)
+void CGlobalLogic::writeOperationLog(int code, int device, int channel, const QString& info, const QDateTime& at)
 {
     Pelk_LogInfo record;
     record.LogType = PELK_LOG_OPERATION;
     record.SubLogType = code;
-    setDateTime(record, QDateTime::currentDateTime());
+    setDateTime(record, at.isValid() ? at : QDateTime::currentDateTime());
     record.DeviceID = device;
     record.ChannelID = channel;
     record.id = -1;
@@ -282,6 +282,7 @@ QString recordRemark(int code, int why, bool manual)
     case PELK_RECORD_STOP_DISK_FULL: cause = CGlobalLogic::tr("disk full"); break;
     case PELK_RECORD_STOP_PROGRAM_ENDED: cause = CGlobalLogic::tr("program ended"); break;
     case PELK_RECORD_STOP_STREAM_LOST: cause = CGlobalLogic::tr("stream lost"); break;
+    case PELK_RECORD_STOP_PROGRAM_KILLED: cause = CGlobalLogic::tr("program ended unexpectedly"); break;
     }
     QString remark;
     if (!cause.isEmpty())
@@ -295,7 +296,7 @@ QString recordRemark(int code, int why, bool manual)
 
 } // namespace
 
-void CGlobalLogic::writeRecordLog(int device, int channel, int code, int why, bool manual)
+void CGlobalLogic::writeRecordLog(int device, int channel, int code, int why, bool manual, qint64 at)
 {
     // After the program's end was logged, the stops that follow while it shuts down are no
     // news; a recording that starts afterwards means the program went on.
@@ -303,7 +304,17 @@ void CGlobalLogic::writeRecordLog(int device, int channel, int code, int why, bo
         m_recordLogEnded = false;
     else if (m_recordLogEnded.load())
         return;
-    writeOperationLog(code, device, channel, recordRemark(code, why, manual));
+    if (!manual) {
+        // The earlier run's end is told before its plans record again: their first start goes
+        // on after it. The operator's recordings do not come back by themselves.
+        std::lock_guard<std::mutex> lock(m_killedPlansMutex);
+        if (code == PELK_OP_STOP_RECORD && why == PELK_RECORD_STOP_PROGRAM_KILLED)
+            m_killedPlans.insert({device, channel});
+        else if (code == PELK_OP_START_RECORD && why == PELK_RECORD_STOP_ASKED && m_killedPlans.erase({device, channel}))
+            why = PELK_RECORD_STOP_PROGRAM_KILLED;
+    }
+    writeOperationLog(code, device, channel, recordRemark(code, why, manual),
+                      at > 0 ? QDateTime::fromSecsSinceEpoch(at) : QDateTime());
 }
 
 QList<int> CGlobalLogic::recordingWindows() const

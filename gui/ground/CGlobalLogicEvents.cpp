@@ -224,7 +224,7 @@ void CGlobalLogic::dispatchDeviceEvent(int type, int kind, int a, int b, int c, 
         writeRecordLog(a, b, PELK_OP_START_RECORD, d, p1 == 1);
         break;
     case PELK_EVENT_PLAN_RECORD_STOPPED:
-        writeRecordLog(a, b, PELK_OP_STOP_RECORD, d, p1 == 1);
+        writeRecordLog(a, b, PELK_OP_STOP_RECORD, d, p1 == 1, d == PELK_RECORD_STOP_PROGRAM_KILLED ? p2 : 0);
         if (d == PELK_RECORD_STOP_ASKED)
             emit recordingEnded(a, b);
         break;

@@ -3327,6 +3327,10 @@
         <translation>Stream verloren</translation>
     </message>
     <message>
+        <source>program ended unexpectedly</source>
+        <translation>Programm unerwartet beendet</translation>
+    </message>
+    <message>
         <source>Recording again after: %1</source>
         <translation>Nimmt wieder auf nach: %1</translation>
     </message>
