@@ -201,8 +201,10 @@ enum Pelk_Event : int {
     // a device; b channel; c stream type asked for; d 0 opened, < 0 failed.
     PELK_EVENT_WINDOW_OPEN_RESULT = Pelk_EventCode(2, 0),
     PELK_EVENT_WINDOW_STOPPED = Pelk_EventCode(2, 1), // a device; b channel; c window number
-    // a device; b channel; c window number; d the window's stream. Raised for every live-view
-    // window bound to a device whose connection dropped; the window waits for the device.
+    // a device; b channel; c window number; d the window's stream; p1 int, what was lost
+    // (PELK_RECORD_STOP_DEVICE_OFFLINE, or PELK_RECORD_STOP_STREAM_LOST when only the camera's
+    // stream went while the device answered). Raised for every live-view window bound to a
+    // device whose connection dropped; the window waits for the device.
     PELK_EVENT_WINDOW_DEVICE_LOST = Pelk_EventCode(2, 3),
     // a device; b channel; c window number; d why the last try failed (a Pelk_Result). The
     // live-view window's device is logged in but the window's stream could not be opened; the

@@ -269,21 +269,26 @@ void CGlobalLogic::writeRemoveViewLog(const Pelk_ViewProjectInfo& view)
     writeOperationLog(PELK_OP_REMOVE_VIEW, -1, -1, viewNameInfo(FieldText::read(view.Name)));
 }
 
+QString CGlobalLogic::stopCauseText(int why)
+{
+    switch (static_cast<Pelk_RecordStop>(why)) {
+    case PELK_RECORD_STOP_ASKED: return QString();
+    case PELK_RECORD_STOP_DEVICE_OFFLINE: return tr("device offline");
+    case PELK_RECORD_STOP_DISK_FULL: return tr("disk full");
+    case PELK_RECORD_STOP_PROGRAM_ENDED: return tr("program ended");
+    case PELK_RECORD_STOP_STREAM_LOST: return tr("stream lost");
+    case PELK_RECORD_STOP_PROGRAM_KILLED: return tr("program ended unexpectedly");
+    }
+    return QString();
+}
+
 namespace {
 
 // The remark of a recording's start or stop row. The operator's own start or stop has none, as
 // every other row of an operator's action; what the plan or an outage did says so.
 QString recordRemark(int code, int why, bool manual)
 {
-    QString cause;
-    switch (static_cast<Pelk_RecordStop>(why)) {
-    case PELK_RECORD_STOP_ASKED: break;
-    case PELK_RECORD_STOP_DEVICE_OFFLINE: cause = CGlobalLogic::tr("device offline"); break;
-    case PELK_RECORD_STOP_DISK_FULL: cause = CGlobalLogic::tr("disk full"); break;
-    case PELK_RECORD_STOP_PROGRAM_ENDED: cause = CGlobalLogic::tr("program ended"); break;
-    case PELK_RECORD_STOP_STREAM_LOST: cause = CGlobalLogic::tr("stream lost"); break;
-    case PELK_RECORD_STOP_PROGRAM_KILLED: cause = CGlobalLogic::tr("program ended unexpectedly"); break;
-    }
+    const QString cause = CGlobalLogic::stopCauseText(why);
     QString remark;
     if (!cause.isEmpty())
         remark = code == PELK_OP_START_RECORD ? CGlobalLogic::tr("Recording again after: %1").arg(cause)

@@ -99,6 +99,9 @@ public:
     }
     static int ptzNumber(int command, int value) { return CLogicTexts::ptzNumber(command, value); }
     static QString openFailureText(int result) { return CLogicTexts::openFailureText(result); }
+    // What stopped a window's recording or preview (a Pelk_RecordStop) as the log's rows say it;
+    // empty for a stop that was asked for.
+    static QString stopCauseText(int why);
     static QString getUpgradeErrorText(int result) { return CLogicTexts::getUpgradeErrorText(result); }
     static int ipv6ToHex(QString& out, const QString& address) { return CLogicTexts::ipv6ToHex(out, address); }
     static int getIpv6PrefixLength(const QString& hex1, const QString& hex2)
@@ -464,6 +467,10 @@ private:
     // device's return reopens: their preview rows say so, not reading like the operator's.
     std::set<std::pair<int, int>> m_previewsLost;
     std::set<std::pair<int, int>> m_previewsReopened;
+    // What the last loss of each (device, channel) preview lost (a Pelk_RecordStop). GUI thread.
+    std::map<std::pair<int, int>, int> m_previewLossCauses;
+    // The loss's cause of a (device, channel) preview as its rows say it.
+    QString previewLossText(int device, int channel) const;
     // Set once the program's end has been logged (any thread reads it).
     std::atomic<bool> m_recordLogEnded{false};
     // (device, channel) pairs whose plan recording the earlier run's unquitted end stopped: the

@@ -3343,8 +3343,8 @@
         <translation>Aufnahmeplan</translation>
     </message>
     <message>
-        <source>again after: device offline</source>
-        <translation>wieder nach: Gerät offline</translation>
+        <source>again after: %1</source>
+        <translation>wieder nach: %1</translation>
     </message>
     <message>
         <source>Reboot device success</source>

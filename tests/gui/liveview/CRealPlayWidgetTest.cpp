@@ -1636,8 +1636,14 @@ TEST_F(LivePageReconnect, ACameraWhoseStreamServiceRestartsPlaysAndRecordsAgainB
     ASSERT_TRUE(rtsp.Restart()) << rtsp.Output().toStdString();
     expectBackAndRecordingInASecondFile(page, id);
     // Read in the morning, the log says the camera's stream went, not the camera: its ONVIF
-    // service answered all along.
+    // service answered all along. Its preview's rows say the same.
     expectOutageRows(id, before, true, QStringLiteral("stream lost"));
+    const QList<LogRow> rows = storedLogRows(id, before);
+    const int previewStop = indexOfRow(rows, PELK_OP_STOP_PREVIEW, QStringLiteral("Stopped: stream lost"));
+    EXPECT_GE(previewStop, 0) << describe(rows);
+    EXPECT_GT(indexOfRow(rows, PELK_OP_START_PREVIEW, QStringLiteral("Stream Type:Main Stream, again after: stream lost")),
+              previewStop)
+        << describe(rows);
 }
 
 // A recorder of the maker's protocol drops its connections and takes them again.
