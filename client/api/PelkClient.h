@@ -135,6 +135,10 @@ enum Pelk_RecordStop : int {
     PELK_RECORD_STOP_DEVICE_OFFLINE = 1, // the device's connection dropped; it goes on when back
     PELK_RECORD_STOP_DISK_FULL = 2,      // no room is left on the record disks
     PELK_RECORD_STOP_PROGRAM_ENDED = 3,  // the program ended while it recorded
+    PELK_RECORD_STOP_STREAM_LOST = 4,    // the camera's stream was lost while its device still answered
+    // The program ended without a quit (killed, or frozen and killed) while it recorded; told by
+    // the next run once it found the recording's file.
+    PELK_RECORD_STOP_PROGRAM_KILLED = 5,
 };
 
 enum Pelk_EventType : int {
@@ -190,14 +194,17 @@ enum Pelk_Event : int {
     // the operator's own recording, 0 for the plan's.
     PELK_EVENT_PLAN_RECORD_STARTED = Pelk_EventCode(1, 13),
     // A window's recording stopped: a device; b channel; c -1; d why (Pelk_RecordStop); p1 int,
-    // 1 for the operator's own recording, 0 for the plan's.
+    // 1 for the operator's own recording, 0 for the plan's; p2 int, for
+    // PELK_RECORD_STOP_PROGRAM_KILLED the recording's end (seconds since 1970), else 0 (now).
     PELK_EVENT_PLAN_RECORD_STOPPED = Pelk_EventCode(1, 14),
 
     // a device; b channel; c stream type asked for; d 0 opened, < 0 failed.
     PELK_EVENT_WINDOW_OPEN_RESULT = Pelk_EventCode(2, 0),
     PELK_EVENT_WINDOW_STOPPED = Pelk_EventCode(2, 1), // a device; b channel; c window number
-    // a device; b channel; c window number; d the window's stream. Raised for every live-view
-    // window bound to a device whose connection dropped; the window waits for the device.
+    // a device; b channel; c window number; d the window's stream; p1 int, what was lost
+    // (PELK_RECORD_STOP_DEVICE_OFFLINE, or PELK_RECORD_STOP_STREAM_LOST when only the camera's
+    // stream went while the device answered). Raised for every live-view window bound to a
+    // device whose connection dropped; the window waits for the device.
     PELK_EVENT_WINDOW_DEVICE_LOST = Pelk_EventCode(2, 3),
     // a device; b channel; c window number; d why the last try failed (a Pelk_Result). The
     // live-view window's device is logged in but the window's stream could not be opened; the

@@ -32,7 +32,7 @@ public:
             user = m_eventUser;
         }
         if (onEvent)
-            onEvent(0, loginHandle, user);
+            onEvent(kConnectionLost, loginHandle, user);
     }
 
     // A device message (alarm) of the login when a callback is set. The HCNet and dhnet

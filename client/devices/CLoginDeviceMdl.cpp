@@ -545,6 +545,8 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
         if (device.loginHandle > 0 && !connection->DisconnectDevice(device.loginHandle))
             return -1;
         context->ModifyDevice(deviceId, [](Pelk_DeviceInfo& d) { d.loginHandle = 0; });
+        // Logged out on purpose: an earlier loss of its stream no longer names what it lost.
+        context->SetDeviceLossCause(deviceId, PELK_RECORD_STOP_DEVICE_OFFLINE);
         context->SetDeviceLoginState(deviceId, 0);
         PostDeviceState(deviceId, MODULE_APP, 0);
     }
@@ -564,7 +566,7 @@ int CLoginDeviceMdl::DeviceOfLogin(int vendor, int loginHandle)
     return 0;
 }
 
-void CLoginDeviceMdl::HandleDisconnect(int vendor, int loginHandle)
+void CLoginDeviceMdl::HandleDisconnect(int vendor, int loginHandle, bool streamOnly)
 {
     IDeviceRecords* records = CHandedPart<IDeviceRecords>::Get();
     if (!records)
@@ -579,6 +581,9 @@ void CLoginDeviceMdl::HandleDisconnect(int vendor, int loginHandle)
                 m_lostDuringLogin.insert({vendor, loginHandle});
             return;
         }
+        // Said before the loss is: the windows' recordings stop for it.
+        records->SetDeviceLossCause(deviceId,
+                                    streamOnly ? PELK_RECORD_STOP_STREAM_LOST : PELK_RECORD_STOP_DEVICE_OFFLINE);
         records->SetDeviceLoginState(deviceId, 3);
     }
     PostDeviceState(deviceId, MODULE_APP, loginHandle);
@@ -1121,12 +1126,14 @@ bool CLoginDeviceMdl::TryAutoModifyIP(int deviceId)
 
 // ---- alarms and disconnects from the connections
 
-void CLoginDeviceMdl::OnConnectionEvent(int /*kind*/, int loginHandle, void* user)
+void CLoginDeviceMdl::OnConnectionEvent(int kind, int loginHandle, void* user)
 {
     const int vendor = VendorOfToken(user);
     if (vendor < 0)
         return;
-    WithInstance([vendor, loginHandle](CLoginDeviceMdl& m) { m.HandleDisconnect(vendor, loginHandle); });
+    WithInstance([vendor, loginHandle, kind](CLoginDeviceMdl& m) {
+        m.HandleDisconnect(vendor, loginHandle, kind == kStreamLost);
+    });
 }
 
 void CLoginDeviceMdl::OnDeviceMessage(int loginHandle, int alarmType, const char* message, int length, void* user)

@@ -119,7 +119,8 @@ public:
     int LogoutDevice(int deviceId, int loginHandle);
     // A lost connection and a device's alarm, as the connection of `vendor` reports them: a
     // login handle means a device only together with the vendor whose SDK gave it out.
-    void HandleDisconnect(int vendor, int loginHandle);
+    // `streamOnly`: the login lost a stream while its device still answered.
+    void HandleDisconnect(int vendor, int loginHandle, bool streamOnly = false);
     void PushAlarm(int vendor, int loginHandle, int kind, const char* data, int length);
 
     // One relogin round (what the worker does every 100 ms); tests drive it directly.

@@ -382,12 +382,13 @@ void COnvifConnect::SetMessageCallback(int kind, DeviceMessageCallback /*onMessa
     m_eventUser = user;
 }
 
-void COnvifConnect::OnDisconnect(int loginHandle, void* user)
+void COnvifConnect::OnDisconnect(int loginHandle, int cause, void* user)
 {
     auto* self = static_cast<COnvifConnect*>(user);
     if (!self)
         return;
     QReadLocker lock(&self->m_callbackLock);
     if (self->m_eventCallback)
-        self->m_eventCallback(0, loginHandle, self->m_eventUser);
+        self->m_eventCallback(cause == ONVIF_LOST_STREAM ? kStreamLost : kConnectionLost, loginHandle,
+                              self->m_eventUser);
 }

@@ -62,7 +62,7 @@ private:
                             void* user);
     // Whether the device of the login allows Basic for its stream, as the session starting it said.
     bool BasicAllowed(int loginHandle);
-    static void OnDisconnect(int loginHandle, void* user);
+    static void OnDisconnect(int loginHandle, int cause, void* user);
     void ReadChannels(int loginHandle, Pelk_DeviceInfo& out);
 
     QMutex m_streamMutex; // serialises stream starts

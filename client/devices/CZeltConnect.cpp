@@ -381,7 +381,7 @@ void CZeltConnect::OnDisconnect(int loginHandle, const char* /*address*/, int /*
         return;
     QReadLocker lock(&self->m_callbackLock);
     if (self->m_eventCallback)
-        self->m_eventCallback(0, loginHandle, self->m_eventUser);
+        self->m_eventCallback(kConnectionLost, loginHandle, self->m_eventUser);
 }
 
 int CZeltConnect::OnMessage(int loginHandle, const char* message, int length, void* user)

@@ -81,4 +81,10 @@ using PositionCallback = void (*)(int handle, int total, int done, void* user);
 using TalkAudioCallback = void (*)(int talkHandle, const char* data, int length, int reserved, void* user);
 using RecordSearchCallback = void (*)(int loginHandle, const RecordFileEntry* entries, int count, void* user);
 using DeviceMessageCallback = void (*)(int loginHandle, int alarmType, const char* message, int length, void* user);
+// What a login lost (`kind` of a connection event): the device, or only its stream while the
+// device still answered.
+enum ConnectionEventKind : int {
+    kConnectionLost = 0,
+    kStreamLost = 1,
+};
 using ConnectionEventCallback = void (*)(int kind, int loginHandle, void* user);

@@ -33,6 +33,10 @@ public:
     virtual int GetDeviceLoginState(int id) const = 0;
     virtual void SetDeviceLoginState(int id, int state) = 0;
     virtual void RemoveDeviceLoginState(int id) = 0;
+    // What the device's last lost connection lost (a Pelk_RecordStop: the device offline, or
+    // only its stream); a device never lost reads as offline.
+    virtual int GetDeviceLossCause(int id) const = 0;
+    virtual void SetDeviceLossCause(int id, int why) = 0;
     // Channels are keyed "device:channel".
     virtual void SetChannelOpenState(const QString& key, int open, int stream) = 0;
     virtual void SetDeviceChannelsOpenState(int id, int open, int stream) = 0;

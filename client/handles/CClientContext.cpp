@@ -771,6 +771,20 @@ void CClientContext::RemoveDeviceLoginState(int id)
 {
     QMutexLocker lock(&m_loginStateMutex);
     m_loginStates.erase(id);
+    m_lossCauses.erase(id);
+}
+
+int CClientContext::GetDeviceLossCause(int id) const
+{
+    QMutexLocker lock(&m_loginStateMutex);
+    auto found = m_lossCauses.find(id);
+    return found == m_lossCauses.end() ? PELK_RECORD_STOP_DEVICE_OFFLINE : found->second;
+}
+
+void CClientContext::SetDeviceLossCause(int id, int why)
+{
+    QMutexLocker lock(&m_loginStateMutex);
+    m_lossCauses[id] = why;
 }
 
 void CClientContext::SetChannelOpenState(const QString& key, int open, int stream)

@@ -152,6 +152,8 @@ public:
     int GetDeviceLoginState(int id) const override;
     void SetDeviceLoginState(int id, int state) override;
     void RemoveDeviceLoginState(int id) override;
+    int GetDeviceLossCause(int id) const override;
+    void SetDeviceLossCause(int id, int why) override;
     void SetChannelOpenState(const QString& key, int open, int stream) override;
     bool GetChannelOpenState(const QString& key, int& open, int& stream) const;
     void SetDeviceChannelsOpenState(int id, int open, int stream) override;
@@ -223,6 +225,7 @@ private:
 
     mutable QMutex m_loginStateMutex;
     std::map<int, int> m_loginStates;
+    std::map<int, int> m_lossCauses; // under the login state mutex
     mutable QMutex m_channelStateMutex;
     std::map<QString, std::pair<int, int>> m_channelStates;
     mutable QMutex m_channelRecordingMutex;

@@ -918,7 +918,8 @@ void CMonitorHandle::OnDeviceStateChanged(const ModuleMessage& msg)
         || loginHandle == 0)
         return;
     // The windows keep device, channel and binding, so the caller can reopen them when the
-    // device is back.
+    // device is back. They say what was lost: the device, or only its camera's stream.
+    const intptr_t lost = context->GetDeviceLossCause(deviceId);
     for (int n = 0; n < CMessageHub::kLiveWindowCount; ++n) {
         CPlayWindow* wnd = LiveWindow(n);
         if (!wnd)
@@ -930,7 +931,7 @@ void CMonitorHandle::OnDeviceStateChanged(const ModuleMessage& msg)
         });
         if (b.Bound != 1 || b.DeviceId != deviceId)
             continue;
-        RaiseEvent(PELK_EVENT_WINDOW_DEVICE_LOST, deviceId, b.Channel, n, 0, b.Stream);
+        RaiseEvent(PELK_EVENT_WINDOW_DEVICE_LOST, deviceId, b.Channel, n, lost, b.Stream);
         RaiseEvent(PELK_EVENT_VIDEO_CLOSED, deviceId, b.Channel, n, 0, 0);
     }
     RaiseEvent(PELK_EVENT_DEVICE_LOST, deviceId, 0, 0, 0, 0);

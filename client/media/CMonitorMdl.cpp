@@ -126,6 +126,13 @@ void SetOpenState(int deviceId, int channel, int open, int stream)
         context->SetChannelOpenState(QStringLiteral("%1:%2").arg(deviceId).arg(channel), open, stream);
 }
 
+// What a lost device's windows stopped for: the device, or only the stream of its camera.
+int LossCause(int deviceId)
+{
+    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
+    return context ? context->GetDeviceLossCause(deviceId) : PELK_RECORD_STOP_DEVICE_OFFLINE;
+}
+
 bool LoggedIn(int deviceId)
 {
     IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
@@ -495,14 +502,15 @@ int CMonitorMdl::TakePlanStop(const QString& key)
 
 void CMonitorMdl::StopRecordings(CRealSession& session, bool dataRecord, bool lost)
 {
-    const int why = lost ? PELK_RECORD_STOP_DEVICE_OFFLINE : PELK_RECORD_STOP_ASKED;
+    const int why = lost ? LossCause(session.DeviceId()) : PELK_RECORD_STOP_ASKED;
     const QString key = Key(session.DeviceId(), session.Channel());
     if (dataRecord && session.DataRecord().on) {
         session.StopDataRecord();
         RaiseRecording(session, false, why, true);
         if (lost) {
             // The channel stays marked as recording: the file ends, the recording does not.
-            m_manualResumes[key] = ManualResume{session.DeviceId(), session.Channel(), session.DataRecord().folder};
+            m_manualResumes[key] =
+                ManualResume{session.DeviceId(), session.Channel(), session.DataRecord().folder, why};
             PostRecordFileClosed(session, CopyOf(session, true), 1);
         } else {
             PostRecordFileClosed(session, CopyOf(session, true), 0);
@@ -523,13 +531,14 @@ void CMonitorMdl::ResumeManualRecord(CRealSession& session)
     if (resume == m_manualResumes.end())
         return;
     const QString folder = resume->second.folder;
+    const int why = resume->second.why;
     m_manualResumes.erase(resume);
     if (session.DataRecord().on)
         return;
     const bool started = session.StartDataRecord(0, folder);
     SetChannelRecording(session.DeviceId(), session.Channel(), started);
     if (started) {
-        RaiseRecording(session, true, PELK_RECORD_STOP_DEVICE_OFFLINE, true);
+        RaiseRecording(session, true, why, true);
         StartPackageThread();
     } else
         qCWarning(lcMonitor) << "the manual recording of" << Key(session.DeviceId(), session.Channel())

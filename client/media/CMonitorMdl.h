@@ -21,6 +21,7 @@
 // whichever comes first), each going on at once in a new file; every closed file is reported
 // to the application (notification 10), which indexes it.
 
+#include "api/PelkClient.h"
 #include "base/core/CProcessBase.h"
 #include "base/core/IRecordingQuery.h"
 
@@ -185,6 +186,7 @@ private:
         int deviceId = 0;
         int channel = 0;
         QString folder;
+        int why = PELK_RECORD_STOP_DEVICE_OFFLINE; // what cut it (a Pelk_RecordStop)
     };
     std::map<QString, ManualResume> m_manualResumes;
     // Why each channel's plan recording last stopped when it was not asked to (a Pelk_RecordStop),

@@ -172,6 +172,10 @@ CRecordFileRecovery::Result CRecordFileRecovery::Run(const QString& folder, qint
             if (store.insertRecordFile(item)) {
                 ++result.indexed;
                 record_file_tag::Remove(path);
+                // Closed, it would have lost its tag once indexed: the run ended while it recorded.
+                if (tagged)
+                    result.cut.push_back({tag.device, tag.channel, windowNumber - 1,
+                                          tag.type != record_file_tag::kPlanRecordType, item.EndTime});
             }
         }
         RemoveOrphanTags(files, before);

@@ -8,15 +8,26 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class CStorageManager;
 
 class CRecordFileRecovery {
 public:
+    // A recording the previous run was still writing when it ended without a quit: its tag
+    // names its camera, and the index did not hold it.
+    struct Cut {
+        int device = 0;
+        int channel = 0;
+        int window = 0; // from 0
+        bool manual = false;
+        qint64 end = 0; // seconds since 1970, the end its frames tell
+    };
     struct Result {
         int repaired = 0;
         int indexed = 0;
         int removed = 0;
+        std::vector<Cut> cut; // in the order indexed
     };
 
     // The vendor of a device (Pelk_DeviceInfo::Vendor), -1 when the device is not known.

@@ -85,6 +85,11 @@ CRecordMdl::Actions CRecordMdl::DefaultActions()
             });
         qCInfo(lcRecord) << "record folder" << folder << "recovered:" << result.repaired << "repaired,"
                          << result.indexed << "indexed," << result.removed << "removed";
+        // Nobody heard these recordings stop: the run ended without a quit. Said now, before a
+        // plan records into the folder again, each with the end its file tells.
+        for (const CRecordFileRecovery::Cut& cut : result.cut)
+            CMessageHub::RaiseEvent(PELK_EVENT_PLAN_RECORD_STOPPED, cut.device, cut.channel, -1, cut.manual ? 1 : 0,
+                                    static_cast<intptr_t>(cut.end), PELK_RECORD_STOP_PROGRAM_KILLED);
         return true;
     };
     actions.recordingFiles = [] { return open_record_files::Paths(); };

@@ -213,12 +213,12 @@ bool CGlobalLogic::removeUser(const QString& name)
 // Operation log
 // ---------------------------------------------------------------------------------------------
 
-void CGlobalLogic::writeOperationLog(int code, int device, int channel, const QString& info)
+void CGlobalLogic::writeOperationLog(int code, int device, int channel, const QString& info, const QDateTime& at)
 {
     Pelk_LogInfo record;
     record.LogType = PELK_LOG_OPERATION;
     record.SubLogType = code;
-    setDateTime(record, QDateTime::currentDateTime());
+    setDateTime(record, at.isValid() ? at : QDateTime::currentDateTime());
     record.DeviceID = device;
     record.ChannelID = channel;
     record.id = -1;
@@ -269,19 +269,26 @@ void CGlobalLogic::writeRemoveViewLog(const Pelk_ViewProjectInfo& view)
     writeOperationLog(PELK_OP_REMOVE_VIEW, -1, -1, viewNameInfo(FieldText::read(view.Name)));
 }
 
+QString CGlobalLogic::stopCauseText(int why)
+{
+    switch (static_cast<Pelk_RecordStop>(why)) {
+    case PELK_RECORD_STOP_ASKED: return QString();
+    case PELK_RECORD_STOP_DEVICE_OFFLINE: return tr("device offline");
+    case PELK_RECORD_STOP_DISK_FULL: return tr("disk full");
+    case PELK_RECORD_STOP_PROGRAM_ENDED: return tr("program ended");
+    case PELK_RECORD_STOP_STREAM_LOST: return tr("stream lost");
+    case PELK_RECORD_STOP_PROGRAM_KILLED: return tr("program ended unexpectedly");
+    }
+    return QString();
+}
+
 namespace {
 
 // The remark of a recording's start or stop row. The operator's own start or stop has none, as
 // every other row of an operator's action; what the plan or an outage did says so.
 QString recordRemark(int code, int why, bool manual)
 {
-    QString cause;
-    switch (static_cast<Pelk_RecordStop>(why)) {
-    case PELK_RECORD_STOP_ASKED: break;
-    case PELK_RECORD_STOP_DEVICE_OFFLINE: cause = CGlobalLogic::tr("device offline"); break;
-    case PELK_RECORD_STOP_DISK_FULL: cause = CGlobalLogic::tr("disk full"); break;
-    case PELK_RECORD_STOP_PROGRAM_ENDED: cause = CGlobalLogic::tr("program ended"); break;
-    }
+    const QString cause = CGlobalLogic::stopCauseText(why);
     QString remark;
     if (!cause.isEmpty())
         remark = code == PELK_OP_START_RECORD ? CGlobalLogic::tr("Recording again after: %1").arg(cause)
@@ -294,7 +301,7 @@ QString recordRemark(int code, int why, bool manual)
 
 } // namespace
 
-void CGlobalLogic::writeRecordLog(int device, int channel, int code, int why, bool manual)
+void CGlobalLogic::writeRecordLog(int device, int channel, int code, int why, bool manual, qint64 at)
 {
     // After the program's end was logged, the stops that follow while it shuts down are no
     // news; a recording that starts afterwards means the program went on.
@@ -302,7 +309,17 @@ void CGlobalLogic::writeRecordLog(int device, int channel, int code, int why, bo
         m_recordLogEnded = false;
     else if (m_recordLogEnded.load())
         return;
-    writeOperationLog(code, device, channel, recordRemark(code, why, manual));
+    if (!manual) {
+        // The earlier run's end is told before its plans record again: their first start goes
+        // on after it. The operator's recordings do not come back by themselves.
+        std::lock_guard<std::mutex> lock(m_killedPlansMutex);
+        if (code == PELK_OP_STOP_RECORD && why == PELK_RECORD_STOP_PROGRAM_KILLED)
+            m_killedPlans.insert({device, channel});
+        else if (code == PELK_OP_START_RECORD && why == PELK_RECORD_STOP_ASKED && m_killedPlans.erase({device, channel}))
+            why = PELK_RECORD_STOP_PROGRAM_KILLED;
+    }
+    writeOperationLog(code, device, channel, recordRemark(code, why, manual),
+                      at > 0 ? QDateTime::fromSecsSinceEpoch(at) : QDateTime());
 }
 
 QList<int> CGlobalLogic::recordingWindows() const

@@ -99,6 +99,9 @@ public:
     }
     static int ptzNumber(int command, int value) { return CLogicTexts::ptzNumber(command, value); }
     static QString openFailureText(int result) { return CLogicTexts::openFailureText(result); }
+    // What stopped a window's recording or preview (a Pelk_RecordStop) as the log's rows say it;
+    // empty for a stop that was asked for.
+    static QString stopCauseText(int why);
     static QString getUpgradeErrorText(int result) { return CLogicTexts::getUpgradeErrorText(result); }
     static int ipv6ToHex(QString& out, const QString& address) { return CLogicTexts::ipv6ToHex(out, address); }
     static int getIpv6PrefixLength(const QString& hex1, const QString& hex2)
@@ -334,7 +337,9 @@ public:
     void writeRemoveViewLog(const Pelk_ViewProjectInfo& view);
     // A window's recording started or stopped (code 5 or 6): `why` a Pelk_RecordStop, `manual`
     // for the operator's own recording. Rows the operator did not cause say what did.
-    void writeRecordLog(int device, int channel, int code, int why = PELK_RECORD_STOP_ASKED, bool manual = false);
+    // `at` (seconds since 1970) dates the row when the stop is told late, 0 dates it now.
+    void writeRecordLog(int device, int channel, int code, int why = PELK_RECORD_STOP_ASKED, bool manual = false,
+                        qint64 at = 0);
     // The program ends: a "Stop Record" row for each window that records; the recordings' own
     // stops, which follow while the program shuts down, are not logged again.
     void logRecordingsEndWithTheProgram();
@@ -420,7 +425,8 @@ private:
     // After events (3, 14) and (3, 15).
     void updatePlaybackLogState(int d);
     // The text is kept whole up to the row's field (256 bytes, cut at a character boundary).
-    void writeOperationLog(int code, int device, int channel, const QString& info = QString());
+    void writeOperationLog(int code, int device, int channel, const QString& info = QString(),
+                           const QDateTime& at = QDateTime());
     // Reads the device record; emits `updateDeviceInfo` when that works.
     void emitDeviceInfo(int device);
     // After the library removed the device: its windows are released and the lists told.
@@ -461,8 +467,16 @@ private:
     // device's return reopens: their preview rows say so, not reading like the operator's.
     std::set<std::pair<int, int>> m_previewsLost;
     std::set<std::pair<int, int>> m_previewsReopened;
+    // What the last loss of each (device, channel) preview lost (a Pelk_RecordStop). GUI thread.
+    std::map<std::pair<int, int>, int> m_previewLossCauses;
+    // The loss's cause of a (device, channel) preview as its rows say it.
+    QString previewLossText(int device, int channel) const;
     // Set once the program's end has been logged (any thread reads it).
     std::atomic<bool> m_recordLogEnded{false};
+    // (device, channel) pairs whose plan recording the earlier run's unquitted end stopped: the
+    // plan's next start goes on after it. Library threads, under the mutex.
+    std::mutex m_killedPlansMutex;
+    std::set<std::pair<int, int>> m_killedPlans;
     // Changed by events of several library threads and read by the progress thread.
     std::mutex m_playbackLogMutex;
     // Buffers the library writes a search answer into or reads a clear order from; taken out

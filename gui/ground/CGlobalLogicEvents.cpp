@@ -224,7 +224,7 @@ void CGlobalLogic::dispatchDeviceEvent(int type, int kind, int a, int b, int c, 
         writeRecordLog(a, b, PELK_OP_START_RECORD, d, p1 == 1);
         break;
     case PELK_EVENT_PLAN_RECORD_STOPPED:
-        writeRecordLog(a, b, PELK_OP_STOP_RECORD, d, p1 == 1);
+        writeRecordLog(a, b, PELK_OP_STOP_RECORD, d, p1 == 1, d == PELK_RECORD_STOP_PROGRAM_KILLED ? p2 : 0);
         if (d == PELK_RECORD_STOP_ASKED)
             emit recordingEnded(a, b);
         break;
@@ -243,6 +243,8 @@ void CGlobalLogic::dispatchWindowEvent(int type, int kind, int a, int b, int c, 
         emit updateRealPlayStatus(a, b, 2);
         break;
     case PELK_EVENT_WINDOW_DEVICE_LOST:
+        m_previewLossCauses[{a, b}] = p1 == PELK_RECORD_STOP_STREAM_LOST ? PELK_RECORD_STOP_STREAM_LOST
+                                                                         : PELK_RECORD_STOP_DEVICE_OFFLINE;
         emit closeVideoByDeviceDisConnect(a, b, c, d);
         break;
     default:
@@ -582,7 +584,7 @@ void CGlobalLogic::onUpdateRealPlayStatus(long lDevice, int nChannel, int nStatu
         QString info = tr("Stream Type:") + stream;
         // Reopened by the device's return, not by the operator.
         if (m_previewsReopened.erase({device, nChannel}) != 0)
-            info += QStringLiteral(", ") + tr("again after: device offline");
+            info += QStringLiteral(", ") + tr("again after: %1").arg(previewLossText(device, nChannel));
         writeOperationLog(PELK_OP_START_PREVIEW, device, nChannel, info);
         m_previewsStarted.insert({device, nChannel});
     } else if (nStatus == 2) {
@@ -592,8 +594,14 @@ void CGlobalLogic::onUpdateRealPlayStatus(long lDevice, int nChannel, int nStatu
         const bool lost = m_previewsLost.erase({device, nChannel}) != 0;
         if (m_previewsStarted.erase({device, nChannel}) != 0)
             writeOperationLog(PELK_OP_STOP_PREVIEW, device, nChannel,
-                              lost ? tr("Stopped: %1").arg(tr("device offline")) : QString());
+                              lost ? tr("Stopped: %1").arg(previewLossText(device, nChannel)) : QString());
     }
+}
+
+QString CGlobalLogic::previewLossText(int device, int channel) const
+{
+    const auto cause = m_previewLossCauses.find({device, channel});
+    return stopCauseText(cause == m_previewLossCauses.end() ? PELK_RECORD_STOP_DEVICE_OFFLINE : cause->second);
 }
 
 void CGlobalLogic::onVideoOpenFailed(int, long lDevice, int nChannel, int nResult)

@@ -3315,6 +3315,14 @@
         <translation>Programm beendet</translation>
     </message>
     <message>
+        <source>stream lost</source>
+        <translation>Stream verloren</translation>
+    </message>
+    <message>
+        <source>program ended unexpectedly</source>
+        <translation>Programm unerwartet beendet</translation>
+    </message>
+    <message>
         <source>Recording again after: %1</source>
         <translation>Nimmt wieder auf nach: %1</translation>
     </message>
@@ -3327,8 +3335,8 @@
         <translation>Aufnahmeplan</translation>
     </message>
     <message>
-        <source>again after: device offline</source>
-        <translation>wieder nach: Gerät offline</translation>
+        <source>again after: %1</source>
+        <translation>wieder nach: %1</translation>
     </message>
     <message>
         <source>Reboot device success</source>

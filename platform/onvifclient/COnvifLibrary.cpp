@@ -317,8 +317,23 @@ void COnvifLibrary::KeepAliveLoop()
         if (!m_stalled.empty()) {
             std::vector<int> stalled;
             stalled.swap(m_stalled);
+            std::sort(stalled.begin(), stalled.end());
+            stalled.erase(std::unique(stalled.begin(), stalled.end()), stalled.end());
+            std::vector<std::pair<int, std::shared_ptr<COnvifDevice>>> devices;
+            for (int handle : stalled) {
+                const auto it = m_logins.find(handle);
+                if (it != m_logins.end() && !it->second->lost)
+                    devices.emplace_back(handle, it->second);
+            }
+            const int timeoutMs = m_timeoutMs;
             lock.unlock();
-            ReportLost(stalled);
+            // A device that still answers lost only its stream (its RTSP service stopped or
+            // stalled); one that does not is offline, whatever noticed it first.
+            for (auto& [handle, device] : devices) {
+                const int cause = device->SyncClock(timeoutMs) == ONVIF_OK ? ONVIF_LOST_STREAM : ONVIF_LOST_DEVICE;
+                ReportLost({handle}, cause);
+            }
+            devices.clear();
             lock.lock();
             continue;
         }
@@ -337,13 +352,13 @@ void COnvifLibrary::KeepAliveLoop()
             }
         }
         logins.clear();
-        ReportLost(lost);
+        ReportLost(lost, ONVIF_LOST_DEVICE);
         ReapRetired();
         lock.lock();
     }
 }
 
-void COnvifLibrary::ReportLost(const std::vector<int>& handles)
+void COnvifLibrary::ReportLost(const std::vector<int>& handles, int cause)
 {
     for (int handle : handles) {
         std::lock_guard<std::mutex> gate(m_eventGate);
@@ -360,7 +375,7 @@ void COnvifLibrary::ReportLost(const std::vector<int>& handles)
             user = m_disconnectUser;
         }
         if (callback)
-            callback(handle, user);
+            callback(handle, cause, user);
     }
 }
 

@@ -47,8 +47,9 @@ private:
     void KeepAliveLoop();
     void ReapRetired();
     void OnStreamStalled(int loginHandle);
-    // Marks the logins lost and calls the disconnect callback once for each still logged in.
-    void ReportLost(const std::vector<int>& handles);
+    // Marks the logins lost and calls the disconnect callback once for each still logged in,
+    // with `cause` (an OnvifLoss).
+    void ReportLost(const std::vector<int>& handles, int cause);
 
     std::mutex m_mutex;
     std::map<int, std::shared_ptr<COnvifDevice>> m_logins;

@@ -46,6 +46,12 @@ enum OnvifError {
     ONVIF_ERR_FORMAT_H263 = -33       // H.263 video
 };
 
+// What a login lost (the disconnect callback's `cause`).
+enum OnvifLoss {
+    ONVIF_LOST_DEVICE = 0, // the device no longer answers
+    ONVIF_LOST_STREAM = 1  // a live stream fell silent or closed while the device still answers
+};
+
 // What becomes of a live stream's audio (Onvif_GetStreamAudio).
 enum OnvifAudioState {
     ONVIF_AUDIO_NONE = 0,        // the session offers no audio
@@ -191,7 +197,7 @@ typedef struct OnvifLanRecord {
 
 typedef int (*OnvifStreamCallback)(int streamHandle, const OnvifStreamInfo* info, const unsigned char* data,
                                    int length, void* user);
-typedef void (*OnvifDisconnectCallback)(int loginHandle, void* user);
+typedef void (*OnvifDisconnectCallback)(int loginHandle, int cause, void* user); // cause: OnvifLoss
 
 ONVIF_API int Onvif_Init(void);
 ONVIF_API void Onvif_Cleanup(void);
@@ -202,7 +208,8 @@ ONVIF_API void Onvif_SetDisconnectCallback(OnvifDisconnectCallback callback, voi
 // one disconnect callback. Default 10000 ms.
 ONVIF_API void Onvif_SetKeepAlive(int intervalMs);
 // A live stream that brings no data for this long (default 10000 ms) counts as a lost
-// connection: its login gets the disconnect callback, as after missed keep-alives.
+// connection: its login gets the disconnect callback, as after missed keep-alives, with
+// ONVIF_LOST_STREAM when the device still answers a request then (ONVIF_LOST_DEVICE if not).
 ONVIF_API void Onvif_SetStreamStall(int ms);
 // Whether a stream may be read from an RTSP server that authenticates with Basic only; off
 // by default, and such a stream start fails with ONVIF_ERR_BASIC_REFUSED.

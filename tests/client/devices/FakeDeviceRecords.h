@@ -108,6 +108,17 @@ public:
         QMutexLocker lock(&m_mutex);
         states.erase(id);
     }
+    int GetDeviceLossCause(int id) const override
+    {
+        QMutexLocker lock(&m_mutex);
+        auto it = lossCauses.find(id);
+        return it == lossCauses.end() ? PELK_RECORD_STOP_DEVICE_OFFLINE : it->second;
+    }
+    void SetDeviceLossCause(int id, int why) override
+    {
+        QMutexLocker lock(&m_mutex);
+        lossCauses[id] = why;
+    }
     void SetChannelOpenState(const QString&, int, int) override {}
     void SetDeviceChannelsOpenState(int, int, int) override {}
     void SetChannelRecording(const QString&, bool) override {}
@@ -119,6 +130,7 @@ public:
 
     std::map<int, Pelk_DeviceInfo> devices;
     std::map<int, int> states;     // device id -> login state, present once set
+    std::map<int, int> lossCauses; // device id -> what its last loss lost (a Pelk_RecordStop)
     std::vector<int> saved;        // ids written back, in order
 
 private:

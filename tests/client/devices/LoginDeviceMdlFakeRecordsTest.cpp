@@ -129,6 +129,25 @@ TEST_F(LoginModuleWithFakeRecords, ADisconnectMarksLostOnlyTheDeviceOfThatVendor
     EXPECT_TRUE(m_owner.Drain().empty());
 }
 
+// What a loss lost is kept with the device, for the recordings it stops to say: only the
+// stream while the device still answered, or the device; each loss says it anew.
+TEST_F(LoginModuleWithFakeRecords, ALossKeepsWhetherOnlyTheStreamOrTheDeviceWasLost)
+{
+    m_records.Add(Camera(6, 2, 77));
+    const struct {
+        bool streamOnly;
+        int cause;
+    } losses[] = {{true, PELK_RECORD_STOP_STREAM_LOST}, {false, PELK_RECORD_STOP_DEVICE_OFFLINE},
+                  {true, PELK_RECORD_STOP_STREAM_LOST}};
+    for (const auto& loss : losses) {
+        m_records.SetDeviceLoginState(6, 2);
+        m_module->HandleDisconnect(2, 77, loss.streamOnly);
+        EXPECT_EQ(m_records.State(6), 3);
+        EXPECT_EQ(m_records.GetDeviceLossCause(6), loss.cause);
+        m_owner.Drain();
+    }
+}
+
 TEST_F(LoginModuleWithFakeRecords, WithoutRecordsHandedALoginIsRefusedAndADisconnectIgnored)
 {
     CHandedFake<IDeviceRecords> none{nullptr};

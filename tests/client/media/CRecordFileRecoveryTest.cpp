@@ -89,6 +89,7 @@ TEST(CRecordFileRecovery, FinishesIndexesAndClearsWhatAnEarlierRunLeft)
     EXPECT_EQ(result.repaired, 1);
     EXPECT_EQ(result.indexed, 2);
     EXPECT_EQ(result.removed, 1);
+    EXPECT_TRUE(result.cut.empty()) << "an untagged file names no camera whose recording was cut";
 
     EXPECT_EQ(IndexedPaths(store, 0), (QStringList{killed, raw}));
     EXPECT_EQ(IndexedPaths(store, 1), QStringList{indexed}) << "no second row for an indexed file";
@@ -234,6 +235,13 @@ TEST(CRecordFileRecovery, AKilledRecordingIsFiledUnderItsCameraAndEndsWithItsFra
     EXPECT_EQ(rows[0].EndTime, start.addSecs(15).toSecsSinceEpoch());
     EXPECT_FALSE(QFile::exists(record_file_tag::PathOf(killed))) << "the index holds it now";
     EXPECT_FALSE(QFile::exists(record_file_tag::PathOf(gone)));
+    // The run ended while it recorded: told as its camera's recording cut at its end.
+    ASSERT_EQ(result.cut.size(), 1u);
+    EXPECT_EQ(result.cut[0].device, 7);
+    EXPECT_EQ(result.cut[0].channel, 2);
+    EXPECT_EQ(result.cut[0].window, 2);
+    EXPECT_FALSE(result.cut[0].manual);
+    EXPECT_EQ(result.cut[0].end, start.addSecs(15).toSecsSinceEpoch());
 }
 
 // Recordings of the other vendors' devices are read by the player by their provider: the tag

@@ -451,6 +451,14 @@ TEST_F(GlobalLogicEvents, RecordingRowsSayWhatStartedOrStoppedTheRecording)
          "Stopped: device offline"},
         {"operator's recording again after the device's loss", 13, 1, PELK_RECORD_STOP_DEVICE_OFFLINE,
          PELK_OP_START_RECORD, "Recording again after: device offline"},
+        {"plan cut by the loss of the camera's stream", 14, 0, PELK_RECORD_STOP_STREAM_LOST, PELK_OP_STOP_RECORD,
+         "Record plan, Stopped: stream lost"},
+        {"plan again after the stream's loss", 13, 0, PELK_RECORD_STOP_STREAM_LOST, PELK_OP_START_RECORD,
+         "Record plan, Recording again after: stream lost"},
+        {"operator's recording cut by the stream's loss", 14, 1, PELK_RECORD_STOP_STREAM_LOST, PELK_OP_STOP_RECORD,
+         "Stopped: stream lost"},
+        {"operator's recording again after the stream's loss", 13, 1, PELK_RECORD_STOP_STREAM_LOST,
+         PELK_OP_START_RECORD, "Recording again after: stream lost"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -460,6 +468,41 @@ TEST_F(GlobalLogicEvents, RecordingRowsSayWhatStartedOrStoppedTheRecording)
         fire(1, c.kind, 8, 3, 2, c.manual, 0, c.why);
         EXPECT_EQ(logRows("operateLogInfo", where) - before, 1);
     }
+}
+
+// An earlier run that ended without a quit is told by the next start: a "Stop Record" row for
+// each recording it cut, dated at the recording's end, and the plan's first start afterwards
+// (only that one) goes on after it. The operator's recording, which does not come back by
+// itself, has its stop row alone.
+TEST_F(GlobalLogicEvents, ARecordingTheEarlierRunsKillCutIsStoppedAtItsEndAndItsPlanRecordsAgainAfterIt)
+{
+    const QString plan = QStringLiteral("DeviceID = 8 AND ChannelID = 5 AND SubLogType = %1 AND Info = '%2'");
+    const QString stopped =
+        plan.arg(PELK_OP_STOP_RECORD).arg(QStringLiteral("Record plan, Stopped: program ended unexpectedly"));
+    const QString again =
+        plan.arg(PELK_OP_START_RECORD).arg(QStringLiteral("Record plan, Recording again after: program ended unexpectedly"));
+    const QString manualStopped = QStringLiteral("DeviceID = 8 AND ChannelID = 6 AND SubLogType = %1 AND Info = '%2'")
+                                      .arg(PELK_OP_STOP_RECORD)
+                                      .arg(QStringLiteral("Stopped: program ended unexpectedly"));
+    const QString plainStart = plan.arg(PELK_OP_START_RECORD).arg(QStringLiteral("Record plan"));
+    const int before[] = {logRows("operateLogInfo", stopped), logRows("operateLogInfo", again),
+                          logRows("operateLogInfo", manualStopped), logRows("operateLogInfo", plainStart)};
+    const QDateTime end(QDate(2024, 5, 17), QTime(13, 45, 30));
+
+    fire(1, 14, 8, 5, -1, 0, static_cast<intptr_t>(end.toSecsSinceEpoch()), PELK_RECORD_STOP_PROGRAM_KILLED);
+    fire(1, 14, 8, 6, -1, 1, static_cast<intptr_t>(end.toSecsSinceEpoch()), PELK_RECORD_STOP_PROGRAM_KILLED);
+    fire(1, 13, 8, 6, 3, 0, 0, PELK_RECORD_STOP_ASKED); // another channel's plan: nothing to go on after
+    fire(1, 13, 8, 5, 2, 0, 0, PELK_RECORD_STOP_ASKED);
+    fire(1, 14, 8, 5, -1, 0, 0, PELK_RECORD_STOP_ASKED);
+    fire(1, 13, 8, 5, 2, 0, 0, PELK_RECORD_STOP_ASKED);
+
+    EXPECT_EQ(logRows("operateLogInfo", stopped) - before[0], 1);
+    EXPECT_EQ(logRows("operateLogInfo", again) - before[1], 1) << "the first start only";
+    EXPECT_EQ(logRows("operateLogInfo", manualStopped) - before[2], 1);
+    EXPECT_EQ(logRows("operateLogInfo", plainStart) - before[3], 1) << "the later start is a plain one";
+    EXPECT_EQ(logRows("operateLogInfo", stopped + QStringLiteral(" AND datetime(time) = '2024-05-17 13:45:30'")), 1)
+        << "dated at the recording's end";
+    removeLogRows("operateLogInfo", QStringLiteral("DeviceID = 8 AND ChannelID IN (5, 6)"));
 }
 
 // A stop reported for a channel whose preview never started is no "Stop Preview" of the log:

@@ -1627,6 +1627,98 @@ constexpr qint64 kKeptRecordingBytes = 64 * 1024;
 
 } // namespace
 
+namespace {
+
+struct LogRow {
+    int type = 0;
+    QString info;
+};
+
+// Runs `read` on the user's log database once everything queued is written, as the log window
+// reads it.
+void onStoredLog(const std::function<void(QSqlDatabase&)>& read)
+{
+    CSqlLogManager* logs = CSqlLogManager::instance();
+    if (!logs || !logs->waitUntilWritten(30000))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("live-page-log"));
+        db.setDatabaseName(logs->databaseFile());
+        if (db.open())
+            read(db);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("live-page-log"));
+}
+
+// The operation-log rows of a device stored after row `after`, oldest first.
+QList<LogRow> storedLogRows(int device, qint64 after)
+{
+    QList<LogRow> rows;
+    onStoredLog([&](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT SubLogType, Info FROM operateLogInfo WHERE DeviceID = ? AND id > ? ORDER BY id"));
+        query.addBindValue(device);
+        query.addBindValue(after);
+        if (query.exec())
+            while (query.next())
+                rows.append({query.value(0).toInt(), query.value(1).toString()});
+    });
+    return rows;
+}
+
+qint64 lastLogRow()
+{
+    qint64 last = 0;
+    onStoredLog([&](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        if (query.exec(QStringLiteral("SELECT MAX(id) FROM operateLogInfo")) && query.next())
+            last = query.value(0).toLongLong();
+    });
+    return last;
+}
+
+int indexOfRow(const QList<LogRow>& rows, int type, const QString& info, int from = 0)
+{
+    for (int i = from; i < rows.size(); ++i)
+        if (rows[i].type == type && rows[i].info == info)
+            return i;
+    return -1;
+}
+
+std::string describe(const QList<LogRow>& rows)
+{
+    std::string text;
+    for (const LogRow& row : rows)
+        text += std::to_string(row.type) + " '" + row.info.toStdString() + "'\n";
+    return text;
+}
+
+// The recording rows of one outage, in the order the log shows them: the window's recording
+// stopped for `cause` and recorded again after it, its plan's rows saying so ("Record plan, ")
+// and the operator's not; and no start without the stop before it.
+// The rows are those of the device stored after row `after`, read once the start is there.
+void expectOutageRows(int device, qint64 after, bool plan, const QString& cause)
+{
+    const QString prefix = plan ? QStringLiteral("Record plan, ") : QString();
+    const QString again = prefix + QStringLiteral("Recording again after: ") + cause;
+    waitUntil([&] { return indexOfRow(storedLogRows(device, after), PELK_OP_START_RECORD, again) >= 0; }, 30000);
+    const QList<LogRow> rows = storedLogRows(device, after);
+    const int stop = indexOfRow(rows, PELK_OP_STOP_RECORD, prefix + QStringLiteral("Stopped: ") + cause);
+    const int start = indexOfRow(rows, PELK_OP_START_RECORD, again);
+    EXPECT_GE(stop, 0) << describe(rows);
+    EXPECT_GT(start, stop) << describe(rows);
+    int recording = 1;
+    for (const LogRow& row : rows) {
+        if (row.type == PELK_OP_STOP_RECORD) {
+            EXPECT_EQ(recording--, 1) << describe(rows);
+        } else if (row.type == PELK_OP_START_RECORD) {
+            EXPECT_EQ(recording++, 0) << describe(rows);
+        }
+    }
+}
+
+} // namespace
+
 // Nobody clicks: a camera's tile records when the camera's stream goes away, and comes back by
 // itself. Meanwhile the tile keeps the camera's name and says it is reconnecting; afterwards it
 // plays again and its recording went on in a second file, indexed under the camera.
@@ -1708,12 +1800,22 @@ TEST_F(LivePageReconnect, ACameraWhoseStreamServiceRestartsPlaysAndRecordsAgainB
     const QString camera = QStringLiteral("Yard camera");
     ASSERT_EQ(tile(page, 0)->title(), camera);
     ASSERT_NO_FATAL_FAILURE(record(page));
+    const qint64 before = lastLogRow();
 
     rtsp.Stop();
     const QString unreachable = CGlobalLogic::openFailureText(PELK_ERR_STREAM_UNREACHABLE) + QStringLiteral(", reconnecting…");
     ASSERT_TRUE(saysReconnecting(page, camera, unreachable)) << tile(page, 0)->renderArea()->message().toStdString();
     ASSERT_TRUE(rtsp.Restart()) << rtsp.Output().toStdString();
     expectBackAndRecordingInASecondFile(page, id);
+    // Read in the morning, the log says the camera's stream went, not the camera: its ONVIF
+    // service answered all along. Its preview's rows say the same.
+    expectOutageRows(id, before, true, QStringLiteral("stream lost"));
+    const QList<LogRow> rows = storedLogRows(id, before);
+    const int previewStop = indexOfRow(rows, PELK_OP_STOP_PREVIEW, QStringLiteral("Stopped: stream lost"));
+    EXPECT_GE(previewStop, 0) << describe(rows);
+    EXPECT_GT(indexOfRow(rows, PELK_OP_START_PREVIEW, QStringLiteral("Stream Type:Main Stream, again after: stream lost")),
+              previewStop)
+        << describe(rows);
 }
 
 // A recorder of the maker's protocol drops its connections and takes them again.
@@ -1736,74 +1838,6 @@ TEST_F(LivePageReconnect, ADroppedDevicesTileSaysItIsOfflineAndPlaysAndRecordsAg
     ASSERT_TRUE(sim.Restart()) << sim.Output().toStdString();
     expectBackAndRecordingInASecondFile(page, id);
 }
-
-namespace {
-
-struct LogRow {
-    int type = 0;
-    QString info;
-};
-
-// Runs `read` on the user's log database once everything queued is written, as the log window
-// reads it.
-void onStoredLog(const std::function<void(QSqlDatabase&)>& read)
-{
-    CSqlLogManager* logs = CSqlLogManager::instance();
-    if (!logs || !logs->waitUntilWritten(30000))
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("live-page-log"));
-        db.setDatabaseName(logs->databaseFile());
-        if (db.open())
-            read(db);
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("live-page-log"));
-}
-
-// The operation-log rows of a device stored after row `after`, oldest first.
-QList<LogRow> storedLogRows(int device, qint64 after)
-{
-    QList<LogRow> rows;
-    onStoredLog([&](QSqlDatabase& db) {
-        QSqlQuery query(db);
-        query.prepare(QStringLiteral("SELECT SubLogType, Info FROM operateLogInfo WHERE DeviceID = ? AND id > ? ORDER BY id"));
-        query.addBindValue(device);
-        query.addBindValue(after);
-        if (query.exec())
-            while (query.next())
-                rows.append({query.value(0).toInt(), query.value(1).toString()});
-    });
-    return rows;
-}
-
-qint64 lastLogRow()
-{
-    qint64 last = 0;
-    onStoredLog([&](QSqlDatabase& db) {
-        QSqlQuery query(db);
-        if (query.exec(QStringLiteral("SELECT MAX(id) FROM operateLogInfo")) && query.next())
-            last = query.value(0).toLongLong();
-    });
-    return last;
-}
-
-int indexOfRow(const QList<LogRow>& rows, int type, const QString& info, int from = 0)
-{
-    for (int i = from; i < rows.size(); ++i)
-        if (rows[i].type == type && rows[i].info == info)
-            return i;
-    return -1;
-}
-
-std::string describe(const QList<LogRow>& rows)
-{
-    std::string text;
-    for (const LogRow& row : rows)
-        text += std::to_string(row.type) + " '" + row.info.toStdString() + "'\n";
-    return text;
-}
-
-} // namespace
 
 // Read in the morning, the log tells what the recorder's outage did to the window that recorded
 // by plan, none of it reading like the operator's doing: the recording stopped because the device
@@ -1828,28 +1862,15 @@ TEST_F(LivePageReconnect, TheLogSaysWhenAndWhyADroppedDevicesWindowStoppedAndRec
                           QStringLiteral("Record plan, Recording again after: device offline")) >= 0;
     }, kRecordBudgetMs)) << describe(storedLogRows(id, before));
 
+    expectOutageRows(id, before, true, QStringLiteral("device offline"));
     const QList<LogRow> rows = storedLogRows(id, before);
-    const int recordStop = indexOfRow(rows, PELK_OP_STOP_RECORD, QStringLiteral("Record plan, Stopped: device offline"));
     const int previewStop = indexOfRow(rows, PELK_OP_STOP_PREVIEW, QStringLiteral("Stopped: device offline"));
     const int previewStart = indexOfRow(rows, PELK_OP_START_PREVIEW,
                                         QStringLiteral("Stream Type:Main Stream, again after: device offline"));
-    const int recordStart =
-        indexOfRow(rows, PELK_OP_START_RECORD, QStringLiteral("Record plan, Recording again after: device offline"));
-    EXPECT_GE(recordStop, 0) << describe(rows);
     EXPECT_GE(previewStop, 0) << describe(rows);
     EXPECT_GT(previewStart, previewStop) << describe(rows);
-    EXPECT_GT(recordStart, recordStop) << describe(rows);
     for (const LogRow& row : rows)
         EXPECT_FALSE(row.info.isEmpty()) << "a row that reads like the operator's: " << row.type;
-    // One stop for each start: no start without the stop before it.
-    int recording = 1;
-    for (const LogRow& row : rows) {
-        if (row.type == PELK_OP_STOP_RECORD) {
-            EXPECT_EQ(recording--, 1) << describe(rows);
-        } else if (row.type == PELK_OP_START_RECORD) {
-            EXPECT_EQ(recording++, 0) << describe(rows);
-        }
-    }
 
     ASSERT_NO_FATAL_FAILURE(setWindowPlans({0}, false));
     EXPECT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kRecordBudgetMs));
@@ -1920,11 +1941,13 @@ TEST_F(LivePageManualReconnect, AManualRecordingGoesOnInANewFileAfterTheStreamSe
     CRealPlayWidget* page = makePage(0);
     playChannels(page, id, 1);
     ASSERT_NO_FATAL_FAILURE(recordByButton(page));
+    const qint64 before = lastLogRow();
 
     rtsp.Stop();
     ASSERT_TRUE(waitUntil([&] { return !playing(page, 0); }, 90000));
     ASSERT_TRUE(rtsp.Restart()) << rtsp.Output().toStdString();
     expectRecordingGoesOnInASecondFile(page, id, since);
+    expectOutageRows(id, before, false, QStringLiteral("stream lost"));
 }
 
 TEST_F(LivePageManualReconnect, AManualRecordingGoesOnInANewFileAfterTheDeviceCameBack)
@@ -1936,12 +1959,14 @@ TEST_F(LivePageManualReconnect, AManualRecordingGoesOnInANewFileAfterTheDeviceCa
     CRealPlayWidget* page = makePage(0);
     playChannels(page, id, 1);
     ASSERT_NO_FATAL_FAILURE(recordByButton(page));
+    const qint64 before = lastLogRow();
 
     ASSERT_EQ(sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
     sim.Stop();
     ASSERT_TRUE(waitUntil([&] { return !playing(page, 0); }, 90000));
     ASSERT_TRUE(sim.Restart()) << sim.Output().toStdString();
     expectRecordingGoesOnInASecondFile(page, id, since);
+    expectOutageRows(id, before, false, QStringLiteral("device offline"));
 }
 
 TEST_F(LivePage, TalkGoesToOneDeviceAtATime)

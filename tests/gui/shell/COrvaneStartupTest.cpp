@@ -22,6 +22,7 @@
 #include "shell/COrvaneMainWidget.h"
 #include "shell/COrvaneStartup.h"
 #include "ground/CSettingsFile.h"
+#include "ground/CSqlLogManager.h"
 #include "shell/CWizardDlg.h"
 #include "ground/PasswordHex.h"
 #include "ground/ILiveViewPage.h"
@@ -984,9 +985,14 @@ protected:
         bool overTheWizard = false;
         bool dismissed = false;
         int endedRows = -1;
+        int killedRows = -1;
+        int againRows = -1;
         int stopRows = -1;
         const auto storedRows = [this](const QString& where) {
             int rows = -1;
+            // What this run queued is in the file first.
+            if (CSqlLogManager* logs = CSqlLogManager::instance())
+                logs->waitUntilWritten(30000);
             {
                 QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plan-logs"));
                 db.setDatabaseName(m_base.FilePath(QStringLiteral("data/users/admin/logs.db")));
@@ -1040,6 +1046,14 @@ protected:
                 dismissed = waitUntil([&] { return !box || !box->isVisible(); }, kWatchdogMs / 3);
             }
             endedRows = storedRows(QStringLiteral("SubLogType = 6 AND Info = 'Record plan, Stopped: program ended'"));
+            // Written by this run: read once both windows' rows are there (or never come).
+            waitUntil([&] {
+                killedRows = storedRows(
+                    QStringLiteral("SubLogType = 6 AND Info = 'Record plan, Stopped: program ended unexpectedly'"));
+                againRows = storedRows(QStringLiteral(
+                    "SubLogType = 5 AND Info = 'Record plan, Recording again after: program ended unexpectedly'"));
+                return killedRows >= 2 && againRows >= 2;
+            }, qstrcmp(end, "kill") == 0 ? kWatchdogMs / 6 : 0);
             stopRows = storedRows(QStringLiteral("SubLogType = 6"));
             quitThroughTrayMenu();
         });
@@ -1054,9 +1068,13 @@ protected:
             "Window 2 has an enabled record plan but no camera: it records nothing until a camera is opened in it."));
         EXPECT_TRUE(overTheWizard) << "where the operator reads it first";
         EXPECT_TRUE(dismissed) << "OK dismisses it";
-        // The log the operator reads: the first run's end stopped windows 0 and 9 (a kill
-        // leaves no word).
-        EXPECT_EQ(endedRows, qstrcmp(end, "kill") == 0 ? 0 : 2) << stopRows << " stops in all";
+        // The log the operator reads: the first run's end stopped windows 0 and 9. A quit says
+        // so as it ends; a kill leaves no word, so the next start tells it from the files the
+        // kill cut, and the windows' plans record again after it.
+        const bool killed = qstrcmp(end, "kill") == 0;
+        EXPECT_EQ(endedRows, killed ? 0 : 2) << stopRows << " stops in all";
+        EXPECT_EQ(killedRows, killed ? 2 : 0) << stopRows << " stops in all";
+        EXPECT_EQ(againRows, killed ? 2 : 0);
     }
 };
 

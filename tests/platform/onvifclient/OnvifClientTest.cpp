@@ -154,14 +154,16 @@ TEST_F(OnvifClientTest, CleanUpEndsRunningStreams)
 struct Lost {
     CCallbackRecorder recorder{60000};
     std::vector<int> handles;
+    std::vector<int> causes;
     int logoutResult = 1;
-    static void OnDisconnect(int login, void* user)
+    static void OnDisconnect(int login, int cause, void* user)
     {
         auto* self = static_cast<Lost*>(user);
         // The login module may log the device out from inside the report.
         const int result = Onvif_Logout(login);
         self->recorder.Note([&] {
             self->handles.push_back(login);
+            self->causes.push_back(cause);
             self->logoutResult = result;
         });
     }
@@ -179,7 +181,27 @@ TEST_F(OnvifClientTest, ALostDeviceMayBeLoggedOutFromItsReport)
     QThread::msleep(1500);
     std::lock_guard<std::mutex> lock(lost.recorder.Mutex());
     EXPECT_EQ(lost.handles, std::vector<int>{m_login});
+    EXPECT_EQ(lost.causes, std::vector<int>{ONVIF_LOST_DEVICE});
     EXPECT_EQ(lost.logoutResult, ONVIF_OK);
+}
+
+// The stream falls silent with its device: noticed first by the stream, the loss is still the
+// device's, as the device no longer answers.
+TEST_F(OnvifClientTest, AStreamThatStopsWithItsDeviceIsReportedAsTheDevicesLoss)
+{
+    Lost lost;
+    Onvif_SetDisconnectCallback(&Lost::OnDisconnect, &lost);
+    Onvif_SetStreamStall(1000);
+    Stream stream;
+    ASSERT_GT(Start(stream, 0), 0);
+    ASSERT_TRUE(stream.recorder.WaitFor([&] { return stream.frames >= 10; }));
+    m_sim.Kill();
+    m_rtsp.Pause(true);
+    ASSERT_TRUE(lost.recorder.WaitFor([&] { return !lost.handles.empty(); }));
+    m_rtsp.Pause(false);
+    std::lock_guard<std::mutex> lock(lost.recorder.Mutex());
+    EXPECT_EQ(lost.handles, std::vector<int>{m_login});
+    EXPECT_EQ(lost.causes, std::vector<int>{ONVIF_LOST_DEVICE});
 }
 
 TEST_F(OnvifClientTest, AStreamWhoseServerStopsSendingIsReportedAsALostConnection)
@@ -199,6 +221,7 @@ TEST_F(OnvifClientTest, AStreamWhoseServerStopsSendingIsReportedAsALostConnectio
     QThread::msleep(500);
     std::lock_guard<std::mutex> lock(lost.recorder.Mutex());
     EXPECT_EQ(lost.handles, std::vector<int>{m_login}) << "one report for the login, not one per stream";
+    EXPECT_EQ(lost.causes, std::vector<int>{ONVIF_LOST_STREAM}) << "the device answered all along";
     EXPECT_EQ(lost.logoutResult, ONVIF_OK);
 }
 
