@@ -16,7 +16,7 @@ void CBlockFields::setWatch(Watch watch)
 void CBlockFields::note(int at, int width) const
 {
     if (g_blockFieldsWatch && m_block)
-        g_blockFieldsWatch(m_block, at, width);
+        g_blockFieldsWatch(m_block, m_size, at, width);
 }
 
 int32_t CBlockFields::int32(int at) const

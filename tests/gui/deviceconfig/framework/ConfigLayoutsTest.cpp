@@ -78,32 +78,41 @@ QByteArray deviceBlock(const ConfigIdBlock& block)
     return bytes;
 }
 
-// True when `width` bytes at `at` are a field of the layout: one the schema has at that place
-// with that width, a part of an address or a byte area (masks, tables), or bytes past the
+// True when `width` bytes at `at` are fields of the layout: one the schema has at that place
+// with that width, or a run of them end to end (a table read whole); a part of an address or a
+// byte area (masks, tables); the first byte of a text (whether it is empty); or bytes past the
 // structures the library models, which a block carries as they came.
 bool isSchemaField(const BlockLayout& layout, int at, int width)
 {
     if (at >= layout.modelled)
         return true;
-    for (const varnel::Field& field : layout.fields) {
-        const int offset = static_cast<int>(field.offset);
-        const int size = static_cast<int>(field.size);
-        if (offset == at && size == width)
-            return true;
-        const bool parts = field.type == varnel::FieldType::Bytes || field.type == varnel::FieldType::Ipv4;
-        if (parts && at >= offset && at + width <= offset + size)
-            return true;
+    int end = at;
+    for (bool found = true; found && end < at + width;) {
+        found = false;
+        for (const varnel::Field& field : layout.fields) {
+            const int offset = static_cast<int>(field.offset);
+            const int size = static_cast<int>(field.size);
+            if (offset == end && end + size <= at + width) {
+                end += size;
+                found = true;
+                break;
+            }
+            const bool parts = field.type == varnel::FieldType::Bytes || field.type == varnel::FieldType::Ipv4;
+            const bool emptiness = field.type == varnel::FieldType::Text && offset == at && width == 1;
+            if (end == at && ((parts && at >= offset && at + width <= offset + size) || emptiness))
+                return true;
+        }
     }
-    return false;
+    return end == at + width;
 }
 
-// The fields touched in the walked page's own block (other buffers a page keeps are not a block).
-const char* g_walkedBlock = nullptr;
+// The fields touched in blocks of the walked page's size: its own and the copies it edits.
+int g_walkedSize = 0;
 std::vector<std::pair<int, int>> g_touched;
 
-void noteTouched(const char* block, int at, int width)
+void noteTouched(const char*, int size, int at, int width)
 {
-    if (block == g_walkedBlock)
+    if (size == g_walkedSize)
         g_touched.emplace_back(at, width);
 }
 
@@ -167,25 +176,28 @@ TEST(ConfigLayouts, BlockSizesAreTheLibrarysStructureSizes)
 // view of its own, a stride, a width). A page added to the table is walked without a line here.
 TEST(ConfigLayouts, EveryFieldAPageTouchesIsWhereTheSchemaPutsIt)
 {
-    // Pages not held to it yet, each with why; every other page of the table is.
+    // Fields a page touches that the schema does not name, each with why (-1: any place).
     const struct {
         int id;
+        int at;
         const char* why;
-    } notYet[] = {
-        {11, "edits a copy of its block, which the walk does not see"},
-        {30, "keeps its block whole, through a typed pointer"},
-        {39, "its layout is its own (GeneralLayouts.h) and reads offer lists the schema does not name"},
-        {61, "its layout is its own (DigitalChannelBlock.h) and reads a byte of each source's reserved area"},
+    } unnamed[] = {
+        {cfg::IdEncode,
+         static_cast<int>(offsetof(ENCODE_CONFIG_INFO, profiles) + 64 * sizeof(ENCODE_PROFILE_INFO)),
+         "the device's own encode profile, which the library carries without a name"},
+        {cfg::IdDigitalChannels, -1,
+         "the schema names eight of a channel's 32 sources, and the page copies a channel's record whole"},
     };
-    const auto held = [&notYet](int id) {
-        return std::none_of(std::begin(notYet), std::end(notYet), [id](const auto& n) { return n.id == id; });
+    const auto named = [&unnamed](int id, int at) {
+        return std::none_of(std::begin(unnamed), std::end(unnamed),
+                            [id, at](const auto& u) { return u.id == id && (u.at == at || u.at < 0); });
     };
     int count = 0;
     const cfg::PageRow* rows = cfg::pageRows(count);
     int walked = 0;
     for (int i = 0; i < count; ++i) {
         const cfg::PageRow& row = rows[i];
-        if (row.id < 0 || !row.create || !held(row.id))
+        if (row.id < 0 || !row.create)
             continue;
         SCOPED_TRACE("configuration id " + std::to_string(row.id));
         const ConfigIdBlock* block = libraryBlock(row.id);
@@ -200,15 +212,16 @@ TEST(ConfigLayouts, EveryFieldAPageTouchesIsWhereTheSchemaPutsIt)
         reply.resize(page->blockSize(), '\0');
 
         g_touched.clear();
-        g_walkedBlock = page->block();
+        g_walkedSize = page->blockSize();
         CBlockFields::setWatch(&noteTouched);
         page->onUpdateConfig(row.id, 1, 0, reply.data());
         page->onSaveConfig();
         CBlockFields::setWatch(nullptr);
 
-        EXPECT_FALSE(g_touched.empty()) << "the page touched no field";
+        // The SPVMN page carries its block whole and edits nothing of it.
+        EXPECT_TRUE(!g_touched.empty() || row.id == cfg::IdSpvmn) << "the page touched no field";
         for (const auto& [at, width] : g_touched)
-            EXPECT_TRUE(isSchemaField(layout, at, width))
+            EXPECT_TRUE(isSchemaField(layout, at, width) || !named(row.id, at))
                 << "the page touches " << width << " bytes at " << at << ", where the schema has no such field";
         ++walked;
     }
