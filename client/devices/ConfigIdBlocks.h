@@ -13,15 +13,12 @@
 
 struct ConfigIdBlock {
     int id = 0;
-    int size = 0;          // 0: any size
-    int commands[2] = {};  // the structures' commands, in block order (0: none)
+    int size = 0;         // 0: any size
+    int commands[2] = {}; // the structures' commands, in block order (0: none)
 };
 
 // The command of network service `service`'s structure.
-constexpr int ServiceCommand(int service)
-{
-    return VARNEL_SERVICE_COMMAND_BASE + service;
-}
+constexpr int ServiceCommand(int service) { return VARNEL_SERVICE_COMMAND_BASE + service; }
 
 inline constexpr ConfigIdBlock kConfigIdBlocks[] = {
     {0, sizeof(SDK_SystemFunction), {VARNEL_CMD_SYSTEM_FUNCTION}},

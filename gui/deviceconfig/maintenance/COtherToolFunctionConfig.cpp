@@ -56,9 +56,9 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text)
 } // namespace
 
 COtherToolFunctionConfig::COtherToolFunctionConfig(QWidget* parent)
-    : CConfigPageBase(parent),
-      m_pOnlineVersion(static_cast<int>(sizeof(cfg::OnlineVersion)), '\0'),
-      m_pImportExportInfo(cfg::blockSize(cfg::IdImportExport), '\0')
+    : CConfigPageBase(parent)
+    , m_pOnlineVersion(static_cast<int>(sizeof(cfg::OnlineVersion)), '\0')
+    , m_pImportExportInfo(cfg::blockSize(cfg::IdImportExport), '\0')
 {
     setObjectName(QStringLiteral("COtherToolFunctionConfig"));
     setConfigBuffer<char>(cfg::IdMaintenance, nullptr, cfg::blockSize(cfg::IdMaintenance));
@@ -195,7 +195,8 @@ void COtherToolFunctionConfig::onUpdateConfig(int nType, long lDeviceID, int nCh
 
     // Judged anew at each load: the page serves every device of the window.
     const QString firmware = f.text(CFG_OFFSET(Maintenance, upgrade.firmwareName), 64);
-    const QDate build(f.int32(CFG_OFFSET(Maintenance, upgrade.buildYear)), f.int32(CFG_OFFSET(Maintenance, upgrade.buildMonth)),
+    const QDate build(f.int32(CFG_OFFSET(Maintenance, upgrade.buildYear)),
+                      f.int32(CFG_OFFSET(Maintenance, upgrade.buildMonth)),
                       f.int32(CFG_OFFSET(Maintenance, upgrade.buildDay)));
     const bool hidden = firmware.contains(QLatin1String(kHiddenBoard)) && build == kHiddenBuild;
     for (QWidget* w : std::initializer_list<QWidget*>{m_localLabel, m_fileNameLabel, m_filePath, m_browse, m_localUpgrade})
@@ -212,15 +213,16 @@ void COtherToolFunctionConfig::onUpdateConfig(int nType, long lDeviceID, int nCh
         } else if (f.int32(CFG_OFFSET(Maintenance, upgrade.onlineVersionCount)) <= 0) {
             m_onlineVersion->setText(tr("Online Version New"));
         } else {
-            const QByteArray buildText = QString::asprintf("%04d-%02d-%02d", f.int32(CFG_OFFSET(Maintenance, upgrade.buildYear)),
-                                                           f.int32(CFG_OFFSET(Maintenance, upgrade.buildMonth)),
-                                                           f.int32(CFG_OFFSET(Maintenance, upgrade.buildDay)))
-                                             .toLatin1();
+            const QByteArray buildText =
+                QString::asprintf("%04d-%02d-%02d", f.int32(CFG_OFFSET(Maintenance, upgrade.buildYear)),
+                                  f.int32(CFG_OFFSET(Maintenance, upgrade.buildMonth)),
+                                  f.int32(CFG_OFFSET(Maintenance, upgrade.buildDay)))
+                    .toLatin1();
             const QByteArray release =
                 f.text(online + CFG_OFFSET(OnlineVersion, date), sizeof(cfg::OnlineVersion::date)).toUtf8();
             if (std::strcmp(release.constData(), buildText.constData()) > 0) {
-                m_onlineVersion->setText(
-                    onlineVersionText(f.text(online + CFG_OFFSET(OnlineVersion, name), sizeof(cfg::OnlineVersion::name))));
+                m_onlineVersion->setText(onlineVersionText(
+                    f.text(online + CFG_OFFSET(OnlineVersion, name), sizeof(cfg::OnlineVersion::name))));
                 m_onlineUpgrade->setVisible(true);
             } else {
                 m_onlineVersion->setText(tr("Online Version New"));
@@ -239,7 +241,8 @@ void COtherToolFunctionConfig::onUpdateConfig(int nType, long lDeviceID, int nCh
     m_autoDelete->setCurrentIndex(days > 0 ? 1 : 0);
     m_daysAgo->setText(days > 0 ? QString::number(days) : QStringLiteral("1"));
 
-    const bool autoOffered = f.flag(CFG_OFFSET(Maintenance, maintain.autoUpgradeCondition1)) && f.flag(CFG_OFFSET(Maintenance, maintain.autoUpgradeCondition2));
+    const bool autoOffered = f.flag(CFG_OFFSET(Maintenance, maintain.autoUpgradeCondition1))
+        && f.flag(CFG_OFFSET(Maintenance, maintain.autoUpgradeCondition2));
     m_autoUpgradeLabel->setVisible(autoOffered);
     m_autoUpgrade->setVisible(autoOffered);
     if (autoOffered)

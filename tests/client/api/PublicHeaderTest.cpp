@@ -43,9 +43,10 @@ TEST(PublicHeader, IncludeFolderHoldsOnlyThePublicHeaders)
     while (it.hasNext())
         files << folder.relativeFilePath(it.next());
     files.sort();
-    EXPECT_EQ(files, (QStringList{QStringLiteral("PelkAlarmKinds.h"), QStringLiteral("PelkClient.h"),
-                              QStringLiteral("PelkConfigBlocks.h"), QStringLiteral("PelkVendors.h"),
-                              QStringLiteral("VarnelBlocks.h")}));
+    EXPECT_EQ(files,
+              (QStringList{QStringLiteral("PelkAlarmKinds.h"), QStringLiteral("PelkClient.h"),
+                           QStringLiteral("PelkConfigBlocks.h"), QStringLiteral("PelkVendors.h"),
+                           QStringLiteral("VarnelBlocks.h")}));
 }
 
 TEST(PublicHeader, AreTheHeadersTheLibraryIsBuiltWith)

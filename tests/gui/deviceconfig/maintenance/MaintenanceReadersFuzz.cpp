@@ -172,7 +172,8 @@ void fuzzMaintenance(const QByteArray& reply, int edit)
                                                          [&record](char* data, int length, int) { record = QByteArray(data, length); });
     page.onBtnOnlineUpgradeUpgrade();
     QObject::disconnect(spy);
-    if (record != reply.mid(CFG_OFFSET(Maintenance, upgrade.onlineVersion), static_cast<int>(sizeof(cfg::OnlineVersion))))
+    if (record
+        != reply.mid(CFG_OFFSET(Maintenance, upgrade.onlineVersion), static_cast<int>(sizeof(cfg::OnlineVersion))))
         std::abort();
 }
 
