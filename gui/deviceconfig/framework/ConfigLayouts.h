@@ -251,9 +251,9 @@ enum NetServiceId {
 };
 
 // Limits the blocks themselves set: the masks hold 128 entries, the PTZ table 64 channels.
-constexpr int kMaxLinkageChannels = 64;
-constexpr int kMaxAlarmOutputs = 128;
-constexpr int kMaskEntries = 128;
-constexpr int kMaxDdnsServices = 5;
+constexpr int kMaxLinkageChannels = static_cast<int>(std::extent_v<decltype(EventLinkage::ptz)>);
+constexpr int kMaxAlarmOutputs = static_cast<int>(sizeof(EventLinkage::alarmOutMask));
+constexpr int kMaskEntries = static_cast<int>(sizeof(EventLinkage::recordMask));
+constexpr int kMaxDdnsServices = static_cast<int>(std::extent_v<decltype(CONFIG_DDNS::entries)>);
 
 } // namespace cfg
