@@ -182,7 +182,7 @@ TEST(ConfigLayouts, EveryFieldAPageTouchesIsWhereTheSchemaPutsIt)
         int at;
         const char* why;
     } unnamed[] = {
-        {cfg::IdEncode, static_cast<int>(offsetof(ENCODE_CONFIG_INFO, profiles) + 64 * sizeof(ENCODE_PROFILE_INFO)),
+        {cfg::IdEncode, gen::encode::kProfiles + gen::encode::kProfileSize * gen::encode::kDeviceProfile,
          "the device's own encode profile, which the library carries without a name"},
         {cfg::IdDigitalChannels, -1,
          "the schema names eight of a channel's 32 sources, and the page copies a channel's record whole"},
