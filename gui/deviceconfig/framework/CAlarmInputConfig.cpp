@@ -23,7 +23,7 @@ constexpr int kIpcRecords = 64;
 
 int ipcRecordAt(int index)
 {
-    return CFG_OFFSET(AlarmIn, ipc) + index * static_cast<int>(sizeof(cfg::AlarmInRecord));
+    return CFG_OFFSET(AlarmIn, ipcAlarm) + index * static_cast<int>(sizeof(cfg::AlarmInRecord));
 }
 
 } // namespace
@@ -77,7 +77,7 @@ void CAlarmInputConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, 
     const int analog = fields.int32(CFG_OFFSET(AlarmIn, analogChannels));
     const int local = fields.int32(CFG_OFFSET(AlarmIn, localInputs));
     const int digital = fields.int32(CFG_OFFSET(AlarmIn, digitalChannels));
-    const bool selector = fields.flag(CFG_OFFSET(AlarmIn, typeSelector));
+    const bool selector = fields.flag(CFG_OFFSET(AlarmIn, typeSelectorShown));
     m_typeLabel->setVisible(selector);
     m_alarmType->setVisible(selector);
     const QSignalBlocker blocker(m_alarmType);
@@ -95,7 +95,7 @@ void CAlarmInputConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, 
     }
     m_alarmType->setCurrentIndex(m_alarmType->count() > 0 ? 0 : -1);
     if (m_hasLocalAlarm)
-        showRecord(CFG_OFFSET(AlarmIn, local), false);
+        showRecord(CFG_OFFSET(AlarmIn, localAlarm), false);
     else if (m_hasIpcAlarm)
         showRecord(ipcRecordAt(m_ipcIndex), true);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
@@ -104,7 +104,7 @@ void CAlarmInputConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, 
 void CAlarmInputConfig::onAlarmTypeSelected(int index)
 {
     if (index == 0 && m_hasLocalAlarm)
-        showRecord(CFG_OFFSET(AlarmIn, local), false);
+        showRecord(CFG_OFFSET(AlarmIn, localAlarm), false);
     else if (m_hasIpcAlarm)
         showRecord(ipcRecordAt(m_ipcIndex), true);
 }
@@ -127,11 +127,11 @@ void CAlarmInputConfig::showRecord(int at, bool ipc)
     m_guard.remember(m_sensorType->objectName(), m_sensorType->currentIndex());
     CLinkageBlock::Caps caps;
     caps.phoneReport = fields.flag(CFG_OFFSET(AlarmIn, phoneReport));
-    caps.ftp = fields.flag(CFG_OFFSET(AlarmIn, ftp));
-    caps.writeLog = fields.flag(CFG_OFFSET(AlarmIn, writeLog));
-    caps.ptz = fields.flag(CFG_OFFSET(AlarmIn, ptz));
-    caps.record = fields.flag(CFG_OFFSET(AlarmIn, record));
-    caps.snapshot = fields.flag(CFG_OFFSET(AlarmIn, snapshot));
+    caps.ftp = fields.flag(CFG_OFFSET(AlarmIn, ftpOffered));
+    caps.writeLog = fields.flag(CFG_OFFSET(AlarmIn, writeLogOffered));
+    caps.ptz = fields.flag(CFG_OFFSET(AlarmIn, ptzOffered));
+    caps.record = fields.flag(CFG_OFFSET(AlarmIn, recordOffered));
+    caps.snapshot = fields.flag(CFG_OFFSET(AlarmIn, snapshotOffered));
     const qint64 channels = qint64(fields.int32(CFG_OFFSET(AlarmIn, analogChannels))) + fields.int32(CFG_OFFSET(AlarmIn, digitalChannels));
     caps.channels = static_cast<int>(std::clamp<qint64>(channels, 0, cfg::kMaxLinkageChannels));
     caps.outputs = fields.int32(CFG_OFFSET(AlarmIn, alarmOutputs));

@@ -2,8 +2,23 @@
 
 #include <cstring>
 
+namespace {
+
+CBlockFields::Watch g_blockFieldsWatch = nullptr;
+
+} // namespace
+
+void CBlockFields::setWatch(Watch watch) { g_blockFieldsWatch = watch; }
+
+void CBlockFields::note(int at, int width) const
+{
+    if (g_blockFieldsWatch && m_block)
+        g_blockFieldsWatch(m_block, m_size, at, width);
+}
+
 int32_t CBlockFields::int32(int at) const
 {
+    note(at, 4);
     if (!contains(at, 4))
         return 0;
     uint8_t raw[4];
@@ -15,11 +30,13 @@ int32_t CBlockFields::int32(int at) const
 
 uint8_t CBlockFields::byte(int at) const
 {
+    note(at, 1);
     return contains(at, 1) ? static_cast<uint8_t>(m_block[at]) : 0;
 }
 
 QString CBlockFields::text(int at, int width) const
 {
+    note(at, width);
     if (!contains(at, width))
         return QString();
     const char* start = m_block + at;
@@ -30,11 +47,13 @@ QString CBlockFields::text(int at, int width) const
 
 QByteArray CBlockFields::bytes(int at, int width) const
 {
+    note(at, width);
     return contains(at, width) ? QByteArray(m_block + at, width) : QByteArray();
 }
 
 void CBlockFields::setInt32(int at, int32_t value)
 {
+    note(at, 4);
     if (!contains(at, 4))
         return;
     const auto u = static_cast<uint32_t>(value);
@@ -45,12 +64,14 @@ void CBlockFields::setInt32(int at, int32_t value)
 
 void CBlockFields::setByte(int at, uint8_t value)
 {
+    note(at, 1);
     if (contains(at, 1))
         m_block[at] = static_cast<char>(value);
 }
 
 void CBlockFields::setText(int at, int width, const QString& text, bool terminated)
 {
+    note(at, width);
     if (!contains(at, width) || width == 0)
         return;
     const QByteArray utf8 = text.toUtf8();
@@ -82,6 +103,7 @@ bool CBlockFields::setTextIfFits(int at, int width, const QString& text, bool te
 
 void CBlockFields::setBytes(int at, const QByteArray& value)
 {
+    note(at, static_cast<int>(value.size()));
     if (contains(at, static_cast<int>(value.size())))
         std::memcpy(m_block + at, value.constData(), static_cast<size_t>(value.size()));
 }

@@ -45,7 +45,16 @@ public:
     static bool textFits(const QString& text, int width, bool terminated = true);
     void setBytes(int at, const QByteArray& value);
 
+    // Called with every field a CBlockFields reads or writes (the block and its size, the
+    // field's offset and width) while set: the layouts' test holds each field a page touches
+    // against the configuration library's schema. Null (the program's case) costs a test per
+    // access.
+    using Watch = void (*)(const char* block, int size, int at, int width);
+    static void setWatch(Watch watch);
+
 private:
+    void note(int at, int width) const;
+
     char* m_block;
     int m_size;
 };

@@ -71,13 +71,13 @@ void CDetectionPage::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
     using H = cfg::DetectionHead;
     CLinkageBlock::Caps caps;
     caps.phoneReport = fields.flag(offsetof(H, phoneReport));
-    caps.record = fields.flag(offsetof(H, record));
-    caps.snapshot = fields.flag(offsetof(H, snapshot));
-    caps.ftp = fields.flag(offsetof(H, ftp));
-    caps.ptz = fields.flag(offsetof(H, ptz));
+    caps.record = fields.flag(offsetof(H, recordLinkage));
+    caps.snapshot = fields.flag(offsetof(H, snapshotLinkage));
+    caps.ftp = fields.flag(offsetof(H, ftpUpload));
+    caps.ptz = fields.flag(offsetof(H, ptzActivation));
     caps.writeLog = fields.flag(offsetof(H, writeLog));
     // Summed in 64 bits: two hostile counts must not wrap into a small one.
-    const qint64 channels = qint64(fields.int32(offsetof(H, channels1))) + fields.int32(offsetof(H, channels2));
+    const qint64 channels = qint64(fields.int32(offsetof(H, channelCount1))) + fields.int32(offsetof(H, channelCount2));
     caps.channels = static_cast<int>(std::clamp<qint64>(channels, 0, cfg::kMaxLinkageChannels));
     caps.outputs = fields.int32(offsetof(H, alarmOutputs));
     caps.showMessage = CDeviceConfigPanel::s_deviceType != cfg::DeviceIpCamera;

@@ -56,7 +56,9 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text)
 } // namespace
 
 COtherToolFunctionConfig::COtherToolFunctionConfig(QWidget* parent)
-    : CConfigPageBase(parent), m_pOnlineVersion(144, '\0'), m_pImportExportInfo(cfg::blockSize(cfg::IdImportExport), '\0')
+    : CConfigPageBase(parent)
+    , m_pOnlineVersion(static_cast<int>(sizeof(cfg::OnlineVersion)), '\0')
+    , m_pImportExportInfo(cfg::blockSize(cfg::IdImportExport), '\0')
 {
     setObjectName(QStringLiteral("COtherToolFunctionConfig"));
     setConfigBuffer<char>(cfg::IdMaintenance, nullptr, cfg::blockSize(cfg::IdMaintenance));
@@ -192,31 +194,35 @@ void COtherToolFunctionConfig::onUpdateConfig(int nType, long lDeviceID, int nCh
     m_filePath->clear();
 
     // Judged anew at each load: the page serves every device of the window.
-    const QString firmware = f.text(CFG_OFFSET(Maintenance, firmwareName), 64);
-    const QDate build(f.int32(CFG_OFFSET(Maintenance, buildYear)), f.int32(CFG_OFFSET(Maintenance, buildMonth)),
-                      f.int32(CFG_OFFSET(Maintenance, buildDay)));
+    const QString firmware = f.text(CFG_OFFSET(Maintenance, upgrade.firmwareName), 64);
+    const QDate build(f.int32(CFG_OFFSET(Maintenance, upgrade.buildYear)),
+                      f.int32(CFG_OFFSET(Maintenance, upgrade.buildMonth)),
+                      f.int32(CFG_OFFSET(Maintenance, upgrade.buildDay)));
     const bool hidden = firmware.contains(QLatin1String(kHiddenBoard)) && build == kHiddenBuild;
     for (QWidget* w : std::initializer_list<QWidget*>{m_localLabel, m_fileNameLabel, m_filePath, m_browse, m_localUpgrade})
         w->setVisible(!hidden);
 
-    const bool offered = f.flag(CFG_OFFSET(Maintenance, onlineOffered));
+    const bool offered = f.flag(CFG_OFFSET(Maintenance, upgrade.onlineOffered));
     m_onlineLabel->setVisible(offered);
     m_onlineVersion->setVisible(offered);
     m_onlineUpgrade->setVisible(false);
     if (offered) {
-        const int online = CFG_OFFSET(Maintenance, online);
-        if (f.int32(CFG_OFFSET(Maintenance, onlineCheck)) <= 0) {
+        const int online = CFG_OFFSET(Maintenance, upgrade.onlineVersion);
+        if (f.int32(CFG_OFFSET(Maintenance, upgrade.onlineCheckResult)) <= 0) {
             m_onlineVersion->setText(tr("Online Failed"));
-        } else if (f.int32(CFG_OFFSET(Maintenance, onlineVersions)) <= 0) {
+        } else if (f.int32(CFG_OFFSET(Maintenance, upgrade.onlineVersionCount)) <= 0) {
             m_onlineVersion->setText(tr("Online Version New"));
         } else {
-            const QByteArray buildText = QString::asprintf("%04d-%02d-%02d", f.int32(CFG_OFFSET(Maintenance, buildYear)),
-                                                           f.int32(CFG_OFFSET(Maintenance, buildMonth)),
-                                                           f.int32(CFG_OFFSET(Maintenance, buildDay)))
-                                             .toLatin1();
-            const QByteArray release = f.text(online + CFG_OFFSET(OnlineVersion, date), 16).toUtf8();
+            const QByteArray buildText =
+                QString::asprintf("%04d-%02d-%02d", f.int32(CFG_OFFSET(Maintenance, upgrade.buildYear)),
+                                  f.int32(CFG_OFFSET(Maintenance, upgrade.buildMonth)),
+                                  f.int32(CFG_OFFSET(Maintenance, upgrade.buildDay)))
+                    .toLatin1();
+            const QByteArray release =
+                f.text(online + CFG_OFFSET(OnlineVersion, date), sizeof(cfg::OnlineVersion::date)).toUtf8();
             if (std::strcmp(release.constData(), buildText.constData()) > 0) {
-                m_onlineVersion->setText(onlineVersionText(f.text(online, 128)));
+                m_onlineVersion->setText(onlineVersionText(
+                    f.text(online + CFG_OFFSET(OnlineVersion, name), sizeof(cfg::OnlineVersion::name))));
                 m_onlineUpgrade->setVisible(true);
             } else {
                 m_onlineVersion->setText(tr("Online Version New"));
@@ -227,19 +233,20 @@ void COtherToolFunctionConfig::onUpdateConfig(int nType, long lDeviceID, int nCh
     m_rebootDay->setCurrentIndex(-1);
     m_rebootHour->setCurrentIndex(-1);
     m_autoDelete->setCurrentIndex(-1);
-    const int day = f.int32(CFG_OFFSET(Maintenance, rebootDay));
-    const int hour = f.int32(CFG_OFFSET(Maintenance, rebootHour));
-    const int days = f.int32(CFG_OFFSET(Maintenance, deleteDays));
+    const int day = f.int32(CFG_OFFSET(Maintenance, maintain.rebootDay));
+    const int hour = f.int32(CFG_OFFSET(Maintenance, maintain.rebootHour));
+    const int days = f.int32(CFG_OFFSET(Maintenance, maintain.deleteFilesDays));
     m_rebootDay->setCurrentIndex(day >= 0 && day < m_rebootDay->count() ? day : -1);
     m_rebootHour->setCurrentIndex(hour >= 0 && hour < m_rebootHour->count() ? hour : -1);
     m_autoDelete->setCurrentIndex(days > 0 ? 1 : 0);
     m_daysAgo->setText(days > 0 ? QString::number(days) : QStringLiteral("1"));
 
-    const bool autoOffered = f.flag(CFG_OFFSET(Maintenance, upgradeCondition1)) && f.flag(CFG_OFFSET(Maintenance, upgradeCondition2));
+    const bool autoOffered = f.flag(CFG_OFFSET(Maintenance, maintain.autoUpgradeCondition1))
+        && f.flag(CFG_OFFSET(Maintenance, maintain.autoUpgradeCondition2));
     m_autoUpgradeLabel->setVisible(autoOffered);
     m_autoUpgrade->setVisible(autoOffered);
     if (autoOffered)
-        m_autoUpgrade->setChecked(f.flag(CFG_OFFSET(Maintenance, autoOnlineUpgrade)));
+        m_autoUpgrade->setChecked(f.flag(CFG_OFFSET(Maintenance, maintain.autoOnlineUpgrade)));
     m_upgradeGroup->setVisible(!hidden);
 
     m_guard.clear();
@@ -266,16 +273,16 @@ void COtherToolFunctionConfig::onSaveConfig()
     CBlockFields f(block(), blockSize());
     // A day or hour no list item shows goes back as the device sent it.
     if (m_rebootDay->currentIndex() >= 0 && m_guard.changed(m_rebootDay->objectName(), m_rebootDay->currentIndex()))
-        f.setInt32(CFG_OFFSET(Maintenance, rebootDay), m_rebootDay->currentIndex());
+        f.setInt32(CFG_OFFSET(Maintenance, maintain.rebootDay), m_rebootDay->currentIndex());
     if (m_rebootHour->currentIndex() >= 0 && m_guard.changed(m_rebootHour->objectName(), m_rebootHour->currentIndex()))
-        f.setInt32(CFG_OFFSET(Maintenance, rebootHour), m_rebootHour->currentIndex());
+        f.setInt32(CFG_OFFSET(Maintenance, maintain.rebootHour), m_rebootHour->currentIndex());
     // Both are asked: the one field holds both widgets, and the guard must learn each.
     const bool modeChanged = m_guard.changed(m_autoDelete->objectName(), m_autoDelete->currentIndex());
     const bool daysChanged = m_guard.changed(m_daysAgo->objectName(), m_daysAgo->text());
     if (modeChanged || daysChanged)
-        f.setInt32(CFG_OFFSET(Maintenance, deleteDays), m_autoDelete->currentIndex() == 1 ? daysAgo : 0);
+        f.setInt32(CFG_OFFSET(Maintenance, maintain.deleteFilesDays), m_autoDelete->currentIndex() == 1 ? daysAgo : 0);
     if (m_autoUpgrade->isVisible() && m_guard.changed(m_autoUpgrade->objectName(), m_autoUpgrade->isChecked()))
-        f.setFlag(CFG_OFFSET(Maintenance, autoOnlineUpgrade), m_autoUpgrade->isChecked());
+        f.setFlag(CFG_OFFSET(Maintenance, maintain.autoOnlineUpgrade), m_autoUpgrade->isChecked());
     CConfigPageBase::onSaveConfig();
 }
 
@@ -382,8 +389,9 @@ void COtherToolFunctionConfig::onOnlineUpgradeClicked()
 void COtherToolFunctionConfig::onBtnOnlineUpgradeUpgrade()
 {
     m_pOnlineVersion.fill('\0');
-    std::memcpy(m_pOnlineVersion.data(), block() + CFG_OFFSET(Maintenance, online), 144);
-    emit startUpgrade(m_pOnlineVersion.data(), 144, 1);
+    std::memcpy(m_pOnlineVersion.data(), block() + CFG_OFFSET(Maintenance, upgrade.onlineVersion),
+                sizeof(cfg::OnlineVersion));
+    emit startUpgrade(m_pOnlineVersion.data(), static_cast<int>(m_pOnlineVersion.size()), 1);
     emit returnToMainPanel();
 }
 

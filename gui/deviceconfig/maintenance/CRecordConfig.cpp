@@ -74,7 +74,7 @@ CRecordConfig::CRecordConfig(QWidget* parent) : CConfigPageBase(parent)
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(15);
     m_schedule = new CWeekSchedule(this, block(), blockSize(), grid, 0, CFG_OFFSET(Record, schedule),
-                                   CFG_OFFSET(Record, triggers), CFG_OFFSET(Record, mode));
+                                   CFG_OFFSET(Record, triggers), CFG_OFFSET(Record, recordMode));
     grid->setColumnStretch(8, 1);
     layout->addWidget(m_schedule->modeRow());
     layout->addLayout(grid);

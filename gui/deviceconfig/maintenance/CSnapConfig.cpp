@@ -41,7 +41,7 @@ CSnapConfig::CSnapConfig(QWidget* parent) : CConfigPageBase(parent)
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(15);
     m_schedule = new CWeekSchedule(this, block(), blockSize(), grid, 0, CFG_OFFSET(Snapshot, schedule),
-                                   CFG_OFFSET(Snapshot, triggers), CFG_OFFSET(Snapshot, mode));
+                                   CFG_OFFSET(Snapshot, triggers), CFG_OFFSET(Snapshot, snapshotMode));
     grid->setColumnStretch(8, 1);
     layout->addWidget(m_schedule->modeRow());
     layout->addLayout(grid);
@@ -65,7 +65,7 @@ void CSnapConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* 
         return;
     CBlockFields fields(block(), blockSize());
     m_schedule->load();
-    m_prePictures->setText(QString::number(fields.int32(CFG_OFFSET(Snapshot, prePictures))));
+    m_prePictures->setText(QString::number(fields.int32(CFG_OFFSET(Snapshot, preSnapshots))));
     m_guard.clear();
     // What the range rule made of the device's count: only an edit of it is sent.
     m_guard.remember(m_prePictures->objectName(), m_prePictures->text());
@@ -86,7 +86,7 @@ bool CSnapConfig::storeAndSend()
     if (!m_schedule->storeForSave())
         return false;
     if (m_guard.changed(m_prePictures->objectName(), m_prePictures->text()))
-        CBlockFields(block(), blockSize()).setInt32(CFG_OFFSET(Snapshot, prePictures), m_prePictures->text().toInt());
+        CBlockFields(block(), blockSize()).setInt32(CFG_OFFSET(Snapshot, preSnapshots), m_prePictures->text().toInt());
     CConfigPageBase::onSaveConfig();
     return true;
 }

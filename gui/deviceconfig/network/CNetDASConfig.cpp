@@ -38,7 +38,7 @@ CNetDASConfig::CNetDASConfig(QWidget* parent) : CConfigPageBase(parent)
     m_password->setEchoMode(QLineEdit::Password);
     m_port->setValidator(new QIntValidator(0, 65535, this));
     setConfigBuffer<char>(cfg::IdDas, nullptr, cfg::blockSize(cfg::IdDas));
-    m_texts.add(m_serial, CFG_OFFSET(Das, serialNo), sizeof(cfg::Das::serialNo), tr("SerialNO"));
+    m_texts.add(m_serial, CFG_OFFSET(Das, deviceId), sizeof(cfg::Das::deviceId), tr("SerialNO"));
     m_texts.add(m_userName, CFG_OFFSET(Das, userName), sizeof(cfg::Das::userName), tr("UserName"));
     m_texts.add(m_server, CFG_OFFSET(Das, serverAddress), sizeof(cfg::Das::serverAddress), tr("Server Address"));
     m_texts.add(m_password, CFG_OFFSET(Das, password), sizeof(cfg::Das::password), tr("Password"));

@@ -54,7 +54,7 @@ CNetDDNSConfig::CNetDDNSConfig(QWidget* parent) : CConfigPageBase(parent)
 
 int CNetDDNSConfig::entryAt(int index)
 {
-    return CFG_OFFSET(Ddns, entries) + index * static_cast<int>(sizeof(cfg::DdnsEntry));
+    return CFG_OFFSET(Ddns, services.entries) + index * static_cast<int>(sizeof(cfg::DdnsEntry));
 }
 
 void CNetDDNSConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig)
@@ -64,9 +64,9 @@ void CNetDDNSConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
     const CBlockFields fields(block(), blockSize());
     m_services->clear();
     // The block has room for five services whatever count it states.
-    const int count = qBound(0, fields.int32(CFG_OFFSET(Ddns, count)), cfg::kMaxDdnsServices);
+    const int count = qBound(0, fields.int32(CFG_OFFSET(Ddns, list.count)), cfg::kMaxDdnsServices);
     for (int i = 0; i < count; ++i) {
-        const QString name = fields.text(CFG_OFFSET(Ddns, names) + 64 * i, 64);
+        const QString name = fields.text(CFG_OFFSET(Ddns, list.names) + 64 * i, 64);
         m_services->addItem(QCoreApplication::translate("CNetDDNSConfig", name.toUtf8().constData()), i);
     }
     if (count > 0)

@@ -45,7 +45,7 @@ void CNetPPOEConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
     const bool on = fields.flag(CFG_OFFSET(Pppoe, enable));
     m_enable->setChecked(on);
     m_texts.load(fields);
-    m_ip->setText(netrules::formatAddress(netrules::blockAddress(fields, CFG_OFFSET(Pppoe, ip))));
+    m_ip->setText(netrules::formatAddress(netrules::blockAddress(fields, CFG_OFFSET(Pppoe, ipAddress))));
     for (QLineEdit* edit : {m_password, m_userName, m_ip})
         edit->setEnabled(on);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
@@ -67,7 +67,7 @@ void CNetPPOEConfig::onSaveConfig()
     CBlockFields fields(block(), blockSize());
     fields.setFlag(CFG_OFFSET(Pppoe, enable), m_enable->isChecked());
     m_texts.store(fields);
-    netrules::setBlockAddress(fields, CFG_OFFSET(Pppoe, ip), address);
+    netrules::setBlockAddress(fields, CFG_OFFSET(Pppoe, ipAddress), address);
     CConfigPageBase::onSaveConfig();
 }
 

@@ -14,8 +14,9 @@
 
 namespace {
 
-constexpr int kPhone = CFG_OFFSET(Phone, phone);
-constexpr int kPhoneWidth = 16;
+// The three numbers' fields.
+constexpr int kPhones[3] = {CFG_OFFSET(Phone, phone1), CFG_OFFSET(Phone, phone2), CFG_OFFSET(Phone, phone3)};
+constexpr int kPhoneWidth = static_cast<int>(sizeof(cfg::Phone::phone1));
 
 } // namespace
 
@@ -50,7 +51,7 @@ void CNetPhoneConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, ch
     m_guard.clear();
     netform::showChecked(m_guard, m_enable, fields.flag(CFG_OFFSET(Phone, enable)));
     for (int i = 0; i < 3; ++i)
-        netform::showText(m_guard, m_numbers[i], fields.text(kPhone + kPhoneWidth * i, kPhoneWidth));
+        netform::showText(m_guard, m_numbers[i], fields.text(kPhones[i], kPhoneWidth));
     netform::showNumber(m_guard, m_sendTimes, fields.int32(CFG_OFFSET(Phone, sendTimes)));
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
 }
@@ -63,7 +64,7 @@ void CNetPhoneConfig::onSaveConfig()
     writer.flag(CFG_OFFSET(Phone, enable), m_enable);
     // A number may fill its 16 bytes; its terminator never lands on the next field.
     for (int i = 0; i < 3; ++i)
-        writer.text(kPhone + kPhoneWidth * i, kPhoneWidth, m_numbers[i], netform::fieldName(m_numberLabels[i]),
+        writer.text(kPhones[i], kPhoneWidth, m_numbers[i], netform::fieldName(m_numberLabels[i]),
                     CNetFormWriter::MayFill);
     writer.number(CFG_OFFSET(Phone, sendTimes), m_sendTimes);
     if (!writer.commit(block()))

@@ -22,9 +22,12 @@ const struct {
     int at;
     int width;
 } kFields[7] = {
-    {"labelPhoneNum1", QT_TRANSLATE_NOOP("CNetPhoneMultiMediaMsgConfig", "PhoneNum1"), "lineEditPhoneNum1", 1, 16},
-    {"labelPhoneNum2", QT_TRANSLATE_NOOP("CNetPhoneMultiMediaMsgConfig", "PhoneNum2"), "lineEditPhoneNum2", 17, 16},
-    {"labelPhoneNum3", QT_TRANSLATE_NOOP("CNetPhoneMultiMediaMsgConfig", "PhoneNum3"), "lineEditPhoneNum3", 33, 16},
+    {"labelPhoneNum1", QT_TRANSLATE_NOOP("CNetPhoneMultiMediaMsgConfig", "PhoneNum1"), "lineEditPhoneNum1",
+     CFG_OFFSET(PhoneMms, phone1), static_cast<int>(sizeof(cfg::PhoneMms::phone1))},
+    {"labelPhoneNum2", QT_TRANSLATE_NOOP("CNetPhoneMultiMediaMsgConfig", "PhoneNum2"), "lineEditPhoneNum2",
+     CFG_OFFSET(PhoneMms, phone2), static_cast<int>(sizeof(cfg::PhoneMms::phone2))},
+    {"labelPhoneNum3", QT_TRANSLATE_NOOP("CNetPhoneMultiMediaMsgConfig", "PhoneNum3"), "lineEditPhoneNum3",
+     CFG_OFFSET(PhoneMms, phone3), static_cast<int>(sizeof(cfg::PhoneMms::phone3))},
     {"labelGateWayDomain", QT_TRANSLATE_NOOP("CNetPhoneMultiMediaMsgConfig", "GateWayDomain"), "lineEditGateWayDomain",
      CFG_OFFSET(PhoneMms, gatewayDomain), static_cast<int>(sizeof(cfg::PhoneMms::gatewayDomain))},
     {"labelGateWayPort", QT_TRANSLATE_NOOP("CNetPhoneMultiMediaMsgConfig", "GateWayPort"), "lineEditGateWayPort",

@@ -136,8 +136,8 @@ void CNetTCPIPConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, ch
     const struct {
         QLineEdit* edit;
         int at;
-    } addresses[] = {{m_ip, CFG_OFFSET(NetCommon, ip)},
-                     {m_submask, CFG_OFFSET(NetCommon, submask)},
+    } addresses[] = {{m_ip, CFG_OFFSET(NetCommon, ipAddress)},
+                     {m_submask, CFG_OFFSET(NetCommon, subnetMask)},
                      {m_gateway, CFG_OFFSET(NetCommon, gateway)},
                      {m_primaryDns, CFG_OFFSET(NetCommon, primaryDns)},
                      {m_secondaryDns, CFG_OFFSET(NetCommon, secondaryDns)}};
@@ -159,7 +159,7 @@ void CNetTCPIPConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, ch
     if (CDeviceConfigPanel::s_deviceType == cfg::DeviceIpCamera)
         m_policy->addItem(tr("TransMission"));
     // A policy the list does not offer selects nothing and goes back as the device sent it.
-    const int policy = fields.int32(CFG_OFFSET(NetCommon, transPolicy));
+    const int policy = fields.int32(CFG_OFFSET(NetCommon, transferPolicy));
     m_policy->setCurrentIndex(policy >= 0 && policy < m_policy->count() ? policy : -1);
     m_guard.clear();
     m_guard.remember(m_policy->objectName(), m_policy->currentIndex());
@@ -174,8 +174,8 @@ void CNetTCPIPConfig::onSaveConfig()
         QLineEdit* edit;
         int at;
         const char* error;
-    } addresses[] = {{m_ip, CFG_OFFSET(NetCommon, ip), QT_TR_NOOP("IP address error")},
-                     {m_submask, CFG_OFFSET(NetCommon, submask), QT_TR_NOOP("Submask address error")},
+    } addresses[] = {{m_ip, CFG_OFFSET(NetCommon, ipAddress), QT_TR_NOOP("IP address error")},
+                     {m_submask, CFG_OFFSET(NetCommon, subnetMask), QT_TR_NOOP("Submask address error")},
                      {m_gateway, CFG_OFFSET(NetCommon, gateway), QT_TR_NOOP("Gateway address error")},
                      {m_primaryDns, CFG_OFFSET(NetCommon, primaryDns), QT_TR_NOOP("DNS address error")},
                      {m_secondaryDns, CFG_OFFSET(NetCommon, secondaryDns), QT_TR_NOOP("DNS address error")}};
@@ -206,7 +206,7 @@ void CNetTCPIPConfig::onSaveConfig()
         return;
     fields.setFlag(CFG_OFFSET(NetCommon, highSpeedDownload), m_highSpeed->isChecked());
     if (m_policy->currentIndex() >= 0 && m_guard.changed(m_policy->objectName(), m_policy->currentIndex()))
-        fields.setInt32(CFG_OFFSET(NetCommon, transPolicy), m_policy->currentIndex());
+        fields.setInt32(CFG_OFFSET(NetCommon, transferPolicy), m_policy->currentIndex());
     CConfigPageBase::onSaveConfig();
 }
 

@@ -27,9 +27,9 @@ namespace {
 constexpr int kWifiEnable = CFG_OFFSET(Wifi, enable);
 constexpr int kSsid = CFG_OFFSET(Wifi, ssid);
 constexpr int kSsidWidth = static_cast<int>(sizeof(cfg::Wifi::ssid));
-constexpr int kApText = CFG_OFFSET(Wifi, apText);
+constexpr int kApText = CFG_OFFSET(Wifi, authMode);
 constexpr int kEncryp = CFG_OFFSET(Wifi, encrypType);
-constexpr int kAuth = CFG_OFFSET(Wifi, authMode);
+constexpr int kAuth = CFG_OFFSET(Wifi, networkType);
 constexpr int kWifiTextWidth = 32;
 constexpr int kKeyType = CFG_OFFSET(Wifi, keyType);
 constexpr int kKey = CFG_OFFSET(Wifi, key);
@@ -39,7 +39,7 @@ constexpr int kMask = CFG_OFFSET(Wifi, subnetMask);
 constexpr int kWifiGateway = CFG_OFFSET(Wifi, gateway);
 constexpr int kApListSize = static_cast<int>(sizeof(cfg::WifiApList));
 constexpr int kApSize = static_cast<int>(sizeof(cfg::WifiAp));
-constexpr int kAps = CFG_OFFSET(WifiApList, aps);
+constexpr int kAps = CFG_OFFSET(WifiApList, devices);
 
 const char* const kSignals[] = {
     QT_TRANSLATE_NOOP("CNetWifiConfig", "NoSignal"), QT_TRANSLATE_NOOP("CNetWifiConfig", "VeryLow"),
@@ -224,7 +224,7 @@ void CNetWifiConfig::onSaveConfig()
         copyField(staged, kAuth, m_chosenAp, CFG_OFFSET(WifiAp, authMode), kWifiTextWidth);
         copyField(staged, kEncryp, m_chosenAp, CFG_OFFSET(WifiAp, encrypType), kWifiTextWidth);
         copyField(staged, kSsid, m_chosenAp, CFG_OFFSET(WifiAp, ssid), kSsidWidth);
-        copyField(staged, kApText, m_chosenAp, CFG_OFFSET(WifiAp, apText), kWifiTextWidth);
+        copyField(staged, kApText, m_chosenAp, CFG_OFFSET(WifiAp, authText), kWifiTextWidth);
     }
     writer.commit(block());
     if (keyTypeWritten)

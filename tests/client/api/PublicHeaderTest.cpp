@@ -43,17 +43,27 @@ TEST(PublicHeader, IncludeFolderHoldsOnlyThePublicHeaders)
     while (it.hasNext())
         files << folder.relativeFilePath(it.next());
     files.sort();
-    EXPECT_EQ(files, (QStringList{QStringLiteral("PelkAlarmKinds.h"), QStringLiteral("PelkClient.h"),
-                              QStringLiteral("PelkVendors.h")}));
+    EXPECT_EQ(files,
+              (QStringList{QStringLiteral("PelkAlarmKinds.h"), QStringLiteral("PelkClient.h"),
+                           QStringLiteral("PelkConfigBlocks.h"), QStringLiteral("PelkVendors.h"),
+                           QStringLiteral("VarnelBlocks.h")}));
 }
 
 TEST(PublicHeader, AreTheHeadersTheLibraryIsBuiltWith)
 {
     const QStringList folders = PublicIncludeFolders();
     ASSERT_FALSE(folders.isEmpty());
-    const QString sourceFolder = QFileInfo(QStringLiteral(PELK_SOURCE_HEADER)).absolutePath();
-    for (const QString& name :
-         {QStringLiteral("PelkClient.h"), QStringLiteral("PelkVendors.h"), QStringLiteral("PelkAlarmKinds.h")}) {
+    const QString api = QFileInfo(QStringLiteral(PELK_SOURCE_HEADER)).absolutePath();
+    const QString varnel = QStringLiteral(PELK_SOURCE_ROOT "/platform/varnel");
+    const struct {
+        QString name;
+        QString folder;
+    } headers[] = {{QStringLiteral("PelkClient.h"), api},
+                   {QStringLiteral("PelkVendors.h"), api},
+                   {QStringLiteral("PelkAlarmKinds.h"), api},
+                   {QStringLiteral("PelkConfigBlocks.h"), api},
+                   {QStringLiteral("VarnelBlocks.h"), varnel}};
+    for (const auto& [name, sourceFolder] : headers) {
         QFile published(folders.front() + QLatin1Char('/') + name);
         QFile source(sourceFolder + QLatin1Char('/') + name);
         ASSERT_TRUE(published.open(QIODevice::ReadOnly)) << name.toStdString();

@@ -62,7 +62,7 @@ std::unique_ptr<CRecordConfig> recordPage(int mode)
     page->setSelection(1, 0);
     QByteArray reply(page->blockSize(), '\0');
     CBlockFields fields(reply);
-    fields.setInt32(CFG_OFFSET(Record, mode), mode);
+    fields.setInt32(CFG_OFFSET(Record, recordMode), mode);
     fields.setInt32(CFG_OFFSET(Record, recordMinutes), 60);
     for (int day = 0; day < 7; ++day) {
         const int section = CFG_OFFSET(Record, schedule) + day * 6 * static_cast<int>(sizeof(cfg::TimeSection));

@@ -1,6 +1,7 @@
 // The pages' block layouts against the configuration library's field tables: every named
 // field a page edits lies where the library puts it, and every block has the library's size.
 #include "deviceconfig/framework/CBlockFields.h"
+#include "deviceconfig/framework/CConfigPageBase.h"
 #include "deviceconfig/framework/ConfigIdSizes.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
 #include "deviceconfig/framework/ConfigPageTable.h"
@@ -17,11 +18,102 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 int commandOf(int id)
 {
     return 31000 + id;
+}
+
+const ConfigIdBlock* libraryBlock(int id)
+{
+    for (const ConfigIdBlock& block : kConfigIdBlocks)
+        if (block.id == id)
+            return &block;
+    return nullptr;
+}
+
+// Where the schema puts the fields of an id's block: each of the id's structures, side by side
+// in the library's order, with its fields at their places.
+struct BlockLayout {
+    std::vector<varnel::Field> fields;
+    int modelled = 0; // the bytes the structures cover; a block may carry more, unread
+};
+
+BlockLayout layoutOf(const ConfigIdBlock& block)
+{
+    BlockLayout layout;
+    for (const int command : block.commands) {
+        const varnel::Schema* schema = command ? varnel::SchemaForCommand(command) : nullptr;
+        if (!schema)
+            break;
+        for (varnel::Field field : schema->fields) {
+            field.offset += static_cast<uint32_t>(layout.modelled);
+            layout.fields.push_back(std::move(field));
+        }
+        layout.modelled += static_cast<int>(schema->size);
+    }
+    return layout;
+}
+
+// A block as the device sends it: each structure's fields at the schema's defaults.
+QByteArray deviceBlock(const ConfigIdBlock& block)
+{
+    QByteArray bytes(block.size, '\0');
+    int at = 0;
+    for (const int command : block.commands) {
+        const varnel::Schema* schema = command ? varnel::SchemaForCommand(command) : nullptr;
+        if (!schema)
+            break;
+        EXPECT_EQ(varnel::FromObject(*schema, varnel::DefaultObject(*schema), bytes.data() + at), 0);
+        at += static_cast<int>(schema->size);
+    }
+    return bytes;
+}
+
+// True when `width` bytes at `at` are fields of the layout: one the schema has at that place
+// with that width, or a run of them end to end (a table read whole); a part of an address or a
+// byte area (masks, tables); the first byte of a text (whether it is empty); or bytes past the
+// structures the library models, which a block carries as they came.
+bool isSchemaField(const BlockLayout& layout, int at, int width)
+{
+    if (at >= layout.modelled)
+        return true;
+    int end = at;
+    for (bool found = true; found && end < at + width;) {
+        found = false;
+        for (const varnel::Field& field : layout.fields) {
+            const int offset = static_cast<int>(field.offset);
+            const int size = static_cast<int>(field.size);
+            if (offset == end && end + size <= at + width) {
+                end += size;
+                found = true;
+                break;
+            }
+            const bool parts = field.type == varnel::FieldType::Bytes || field.type == varnel::FieldType::Ipv4;
+            const bool emptiness = field.type == varnel::FieldType::Text && offset == at && width == 1;
+            if (end == at && ((parts && at >= offset && at + width <= offset + size) || emptiness))
+                return true;
+        }
+    }
+    return end == at + width;
+}
+
+// The fields touched in blocks of the walked page's size: its own and the copies it edits.
+int g_walkedSize = 0;
+std::vector<std::pair<int, int>> g_touched;
+
+void noteTouched(const char*, int size, int at, int width)
+{
+    if (size == g_walkedSize)
+        g_touched.emplace_back(at, width);
 }
 
 } // namespace
@@ -77,203 +169,62 @@ TEST(ConfigLayouts, BlockSizesAreTheLibrarysStructureSizes)
         EXPECT_EQ(cfg::blockSize(id), 0) << id;
 }
 
-TEST(ConfigLayouts, NamedFieldsLieWhereTheLibraryPutsThem)
+// Every page of the page table, loaded with a block as the device sends it and saved again:
+// each field it reads or writes lies where the configuration library's schema has a field, with
+// the schema's width. The pages' offsets are the library's structures, so a field that moves
+// there moves in the page too; what this holds is every place a page still reckons itself (a
+// view of its own, a stride, a width). A page added to the table is walked without a line here.
+TEST(ConfigLayouts, EveryFieldAPageTouchesIsWhereTheSchemaPutsIt)
 {
-    using namespace cfg;
-    const int motionLinkage = CFG_OFFSET(Motion, linkage);
-    const int lossLinkage = CFG_OFFSET(VideoLoss, linkage);
-    const int local = CFG_OFFSET(AlarmIn, local);
-    const int ipc5 = CFG_OFFSET(AlarmIn, ipc) + 5 * static_cast<int>(sizeof(AlarmInRecord));
-    const int out2 = CFG_OFFSET(AlarmOut, outputs) + 2 * static_cast<int>(sizeof(AlarmOutEntry));
+    // Fields a page touches that the schema does not name, each with why (-1: any place).
     const struct {
         int id;
-        const char* field;
-        int offset;
-    } cases[] = {
-        {44, "phoneReport", CFG_OFFSET(Exception, phoneReport)},
-        {44, "offered.0", CFG_OFFSET(Exception, offered)},
-        {44, "netAbortRecord.1", CFG_OFFSET(Exception, netAbortRecord) + 1},
-        {44, "noDiskEnable", CFG_OFFSET(Exception, noDiskEnable)},
-        {44, "lowSpacePercent", CFG_OFFSET(Exception, lowSpacePercent)},
-        {44, "ipConflictEnable", CFG_OFFSET(Exception, ipConflictEnable)},
-        {44, "netAbort.recordMask", CFG_OFFSET(Exception, netAbort) + CFG_OFFSET(EventLinkage, recordMask)},
-        {44, "ipConflict.writeLog", CFG_OFFSET(Exception, ipConflict) + CFG_OFFSET(EventLinkage, writeLog)},
-        {44, "lowSpace.showMessage", CFG_OFFSET(Exception, lowSpace) + CFG_OFFSET(EventLinkage, showMessage)},
-        {45, "channelCount1", CFG_OFFSET(Motion, head.channels1)},
-        {45, "alarmOutputs", CFG_OFFSET(Motion, head.alarmOutputs)},
-        {45, "ptzActivation", CFG_OFFSET(Motion, head.ptz)},
-        {45, "regionRows", CFG_OFFSET(Motion, regionRows)},
-        {45, "sensitivity", CFG_OFFSET(Motion, sensitivity)},
-        {45, "region.31", CFG_OFFSET(Motion, region) + 31 * 4},
-        {45, "regionPresent", CFG_OFFSET(Motion, regionPresent)},
-        {45, "linkage.recordDelay", motionLinkage + CFG_OFFSET(EventLinkage, recordDelay)},
-        {45, "linkage.tourMask", motionLinkage + CFG_OFFSET(EventLinkage, tourMask)},
-        {45, "linkage.interval", motionLinkage + CFG_OFFSET(EventLinkage, interval)},
-        {45, "linkage.alarmOutDelay", motionLinkage + CFG_OFFSET(EventLinkage, alarmOutDelay)},
-        {45, "linkage.ptz", motionLinkage + CFG_OFFSET(EventLinkage, ptz)},
-        {45, "linkage.schedule", motionLinkage + CFG_OFFSET(EventLinkage, schedule)},
-        {45, "linkage.saved", motionLinkage + CFG_OFFSET(EventLinkage, saved)},
-        {45, "linkage.ftp", motionLinkage + CFG_OFFSET(EventLinkage, ftp)},
-        {46, "enable", CFG_OFFSET(Blind, enable)},
-        {46, "sensitivity", CFG_OFFSET(Blind, sensitivity)},
-        {46, "linkage.buzzer", CFG_OFFSET(Blind, linkage) + CFG_OFFSET(EventLinkage, buzzer)},
-        {47, "enable", CFG_OFFSET(VideoLoss, enable)},
-        {47, "linkage.recordMask", lossLinkage + CFG_OFFSET(EventLinkage, recordMask)},
-        {47, "linkage.alarmOutOn", lossLinkage + CFG_OFFSET(EventLinkage, alarmOutOn)},
-        {48, "typeSelectorShown", CFG_OFFSET(AlarmIn, typeSelector)},
-        {48, "ipcEnableEditable", CFG_OFFSET(AlarmIn, ipcEnableEditable)},
-        {48, "analogChannels", CFG_OFFSET(AlarmIn, analogChannels)},
-        {48, "alarmOutputs", CFG_OFFSET(AlarmIn, alarmOutputs)},
-        {48, "local.sensorType", local + CFG_OFFSET(AlarmInRecord, sensorType)},
-        {48, "local.linkage.mobileMessage", local + CFG_OFFSET(AlarmInRecord, linkage) + CFG_OFFSET(EventLinkage, mobileMessage)},
-        {48, "ipc.5.enable", ipc5},
-        {48, "ipc.5.linkage.interval", ipc5 + CFG_OFFSET(AlarmInRecord, linkage) + CFG_OFFSET(EventLinkage, interval)},
-        {49, "outputCount", CFG_OFFSET(AlarmOut, outputCount)},
-        {49, "modes.2", out2},
-        {49, "states.2", out2 + CFG_OFFSET(AlarmOutEntry, state)},
-        {65, "function", CFG_OFFSET(Uart, function)},
-        {65, "dataBits", CFG_OFFSET(Uart, dataBits)},
-        {65, "baudRate", CFG_OFFSET(Uart, baudRate)},
+        int at;
+        const char* why;
+    } unnamed[] = {
+        {cfg::IdEncode, gen::encode::kProfiles + gen::encode::kProfileSize * gen::encode::kDeviceProfile,
+         "the device's own encode profile, which the library carries without a name"},
+        {cfg::IdDigitalChannels, -1,
+         "the schema names eight of a channel's 32 sources, and the page copies a channel's record whole"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.field);
-        const varnel::Field* field = varnel::SchemaForCommand(commandOf(c.id))->Find(c.field);
-        ASSERT_NE(field, nullptr);
-        EXPECT_EQ(static_cast<int>(field->offset), c.offset);
-    }
-}
-
-// The storage, schedule, defaults, maintenance and export blocks: sizes and the fields the
-// pages and the simulator share. The maintenance block is two structures of the library, the
-// second from offset 96.
-TEST(ConfigLayouts, StorageScheduleAndMaintenanceBlocksMatchTheLibrary)
-{
-    using namespace cfg;
-    const struct {
-        int id;
-        int command;
-    } sizes[] = {{34, VARNEL_CMD_DISK}, {35, VARNEL_CMD_RECORD}, {36, VARNEL_CMD_SNAPSHOT},
-                 {38, VARNEL_CMD_RESUME_DEFAULT}, {67, VARNEL_CMD_EXPORT}, {67, VARNEL_CMD_IMPORT}};
-    for (const auto& c : sizes)
-        EXPECT_EQ(cfg::blockSize(c.id), static_cast<int>(varnel::SchemaForCommand(c.command)->size)) << c.id;
-    EXPECT_EQ(static_cast<int>(varnel::SchemaForCommand(VARNEL_CMD_AUTO_MAINTAIN)->size
-                               + varnel::SchemaForCommand(VARNEL_CMD_UPGRADE_INFO)->size),
-              cfg::blockSize(66));
-
-    const int disk3 = CFG_OFFSET(Storage, disks) + 3 * static_cast<int>(sizeof(Disk));
-    const int part2 = disk3 + CFG_OFFSET(Disk, partitions) + 2 * static_cast<int>(sizeof(DiskPartition));
-    const int section = CFG_OFFSET(Record, schedule) + (5 * 6 + 4) * static_cast<int>(sizeof(TimeSection));
-    const int upgrade = 96;
-    const struct {
-        int command;
-        const char* field;
-        int offset;
-    } cases[] = {
-        {VARNEL_CMD_DISK, "snapshotSupported", CFG_OFFSET(Storage, snapshotSupported)},
-        {VARNEL_CMD_DISK, "actionsAllowed", CFG_OFFSET(Storage, actionsAllowed)},
-        {VARNEL_CMD_DISK, "diskCount", CFG_OFFSET(Storage, diskCount)},
-        {VARNEL_CMD_DISK, "disks.3.partitionCount", disk3 + CFG_OFFSET(Disk, partitionCount)},
-        {VARNEL_CMD_DISK, "disks.3.partitions.2.type", part2},
-        {VARNEL_CMD_DISK, "disks.3.partitions.2.totalMb", part2 + CFG_OFFSET(DiskPartition, totalMb)},
-        {VARNEL_CMD_DISK, "disks.3.partitions.2.freeMb", part2 + CFG_OFFSET(DiskPartition, freeMb)},
-        {VARNEL_CMD_DISK, "disks.3.partitions.2.status", part2 + CFG_OFFSET(DiskPartition, status)},
-        {VARNEL_CMD_DISK, "disks.3.partitions.2.start.hour", part2 + CFG_OFFSET(DiskPartition, recordStart.hour)},
-        {VARNEL_CMD_DISK, "disks.3.partitions.2.end.second", part2 + CFG_OFFSET(DiskPartition, recordEnd.second)},
-        {VARNEL_CMD_DISK, "action", CFG_OFFSET(Storage, action)},
-        {VARNEL_CMD_DISK, "diskIndex", CFG_OFFSET(Storage, diskIndex)},
-        {VARNEL_CMD_DISK, "newType", CFG_OFFSET(Storage, newType)},
-        {VARNEL_CMD_DISK, "snapshotMb", CFG_OFFSET(Storage, snapshotMb)},
-        {VARNEL_CMD_RECORD, "alarmOffered", CFG_OFFSET(Record, alarmOffered)},
-        {VARNEL_CMD_RECORD, "usbOffered", CFG_OFFSET(Record, usbOffered)},
-        {VARNEL_CMD_RECORD, "preRecordSeconds", CFG_OFFSET(Record, preRecordSeconds)},
-        {VARNEL_CMD_RECORD, "redundancy", CFG_OFFSET(Record, redundancy)},
-        {VARNEL_CMD_RECORD, "recordMinutes", CFG_OFFSET(Record, recordMinutes)},
-        {VARNEL_CMD_RECORD, "recordMode", CFG_OFFSET(Record, mode)},
-        {VARNEL_CMD_RECORD, "schedule.5.4.endHour", section + CFG_OFFSET(TimeSection, endHour)},
-        {VARNEL_CMD_RECORD, "triggers.5.4", CFG_OFFSET(Record, triggers) + (5 * 6 + 4) * 4},
-        {VARNEL_CMD_RECORD, "usbOn", CFG_OFFSET(Record, usbOn)},
-        {VARNEL_CMD_RECORD, "sdOn", CFG_OFFSET(Record, sdOn)},
-        {VARNEL_CMD_SNAPSHOT, "preSnapshots", CFG_OFFSET(Snapshot, prePictures)},
-        {VARNEL_CMD_SNAPSHOT, "snapshotMode", CFG_OFFSET(Snapshot, mode)},
-        {VARNEL_CMD_SNAPSHOT, "schedule.0.0.enable", CFG_OFFSET(Snapshot, schedule)},
-        {VARNEL_CMD_SNAPSHOT, "triggers.6.5", CFG_OFFSET(Snapshot, triggers) + 41 * 4},
-        {VARNEL_CMD_RESUME_DEFAULT, "offered.2", CFG_OFFSET(ResumeDefault, offered) + 2},
-        {VARNEL_CMD_RESUME_DEFAULT, "restore.9", CFG_OFFSET(ResumeDefault, restore) + 9},
-        {VARNEL_CMD_RESUME_DEFAULT, "reserved", CFG_OFFSET(ResumeDefault, reserved)},
-        {VARNEL_CMD_AUTO_MAINTAIN, "rebootDay", CFG_OFFSET(Maintenance, rebootDay)},
-        {VARNEL_CMD_AUTO_MAINTAIN, "rebootHour", CFG_OFFSET(Maintenance, rebootHour)},
-        {VARNEL_CMD_AUTO_MAINTAIN, "deleteFilesDays", CFG_OFFSET(Maintenance, deleteDays)},
-        {VARNEL_CMD_AUTO_MAINTAIN, "autoUpgradeCondition2", CFG_OFFSET(Maintenance, upgradeCondition2)},
-        {VARNEL_CMD_AUTO_MAINTAIN, "autoOnlineUpgrade", CFG_OFFSET(Maintenance, autoOnlineUpgrade)},
-        {VARNEL_CMD_UPGRADE_INFO, "firmwareName", CFG_OFFSET(Maintenance, firmwareName) - upgrade},
-        {VARNEL_CMD_UPGRADE_INFO, "buildDay", CFG_OFFSET(Maintenance, buildDay) - upgrade},
-        {VARNEL_CMD_UPGRADE_INFO, "onlineCheckResult", CFG_OFFSET(Maintenance, onlineCheck) - upgrade},
-        {VARNEL_CMD_UPGRADE_INFO, "onlineOffered", CFG_OFFSET(Maintenance, onlineOffered) - upgrade},
-        {VARNEL_CMD_UPGRADE_INFO, "onlineVersionCount", CFG_OFFSET(Maintenance, onlineVersions) - upgrade},
-        {VARNEL_CMD_UPGRADE_INFO, "onlineVersion", CFG_OFFSET(Maintenance, online) - upgrade},
-        {VARNEL_CMD_EXPORT, "length", CFG_OFFSET(ImportExport, length)},
-        {VARNEL_CMD_EXPORT, "name", CFG_OFFSET(ImportExport, name)},
-        {VARNEL_CMD_IMPORT, "data", CFG_OFFSET(ImportExport, data)},
+    const auto named = [&unnamed](int id, int at) {
+        return std::none_of(std::begin(unnamed), std::end(unnamed),
+                            [id, at](const auto& u) { return u.id == id && (u.at == at || u.at < 0); });
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.field);
-        const varnel::Field* field = varnel::SchemaForCommand(c.command)->Find(c.field);
-        ASSERT_NE(field, nullptr);
-        EXPECT_EQ(static_cast<int>(field->offset), c.offset);
-    }
-}
-
-TEST(ConfigLayouts, NetworkServiceBlocksAreTheLibrarysStructures)
-{
-    using namespace cfg;
-    const auto service = [](int number) { return VARNEL_SERVICE_COMMAND_BASE + number; };
-    const struct {
-        int id;
-        int command;
-        const char* field; // null: the size alone
-        int offset;
-    } cases[] = {
-        {11, service(VARNEL_NET_IPFILTER), "whiteList.1", CFG_OFFSET(IpFilter, whiteList) + 4},
-        {14, service(VARNEL_NET_NTP), "timeZone", CFG_OFFSET(Ntp, timeZone)},
-        {14, service(VARNEL_NET_NTP), "updateMinutes", CFG_OFFSET(Ntp, updateMinutes)},
-        {15, service(VARNEL_NET_ARSP), "entries.1.password", 344 + CFG_OFFSET(ArspEntry, password)},
-        {15, service(VARNEL_NET_ARSP), "entries.4.updateInterval", 4 * 344 + CFG_OFFSET(ArspEntry, updateInterval)},
-        {16, service(VARNEL_NET_3G), "ipAddress", CFG_OFFSET(Wireless3G, ipAddress)},
-        {17, service(VARNEL_NET_MOBILE), "port", CFG_OFFSET(Mobile, port)},
-        {18, service(VARNEL_NET_UPNP), "mobilePort", CFG_OFFSET(Upnp, mobilePort)},
-        {19, service(VARNEL_NET_WIFI), "key", CFG_OFFSET(Wifi, key)},
-        {19, service(VARNEL_NET_WIFI), "authMode", CFG_OFFSET(Wifi, apText)},
-        {19, service(VARNEL_NET_WIFI), "networkType", CFG_OFFSET(Wifi, authMode)},
-        {19, service(VARNEL_NET_WIFI), "gateway", CFG_OFFSET(Wifi, gateway)},
-        {20, VARNEL_CMD_WIFI_SEARCH, "devices.1.encrypType", 4 + 140 + CFG_OFFSET(WifiAp, encrypType)},
-        {20, VARNEL_CMD_WIFI_SEARCH, "devices.31.authMode", 4 + 31 * 140 + CFG_OFFSET(WifiAp, authMode)},
-        {21, service(VARNEL_NET_ALARMCENTER), "entries.2.logReport", 2 * 276 + CFG_OFFSET(AlarmCenterEntry, logReport)},
-        {22, service(VARNEL_NET_PMS), "maxSubscribers", CFG_OFFSET(Pms, maxSubscribers)},
-        {24, service(VARNEL_NET_PHONE), "sendTimes", CFG_OFFSET(Phone, sendTimes)},
-        {25, service(VARNEL_NET_PHONE_MMS), "mmscDomain", CFG_OFFSET(PhoneMms, mmscDomain)},
-        {26, service(VARNEL_NET_DOMAINSERVER), "password", CFG_OFFSET(DomainServer, password)},
-        {27, service(VARNEL_NET_GODEYE), "extraPort", CFG_OFFSET(GodEye, extraPort)},
-        {28, service(VARNEL_NET_KEYBOARD), "keyboardProtocols.0", CFG_OFFSET(Keyboard, keyboardProtocols)},
-        {29, service(VARNEL_NET_LOCALSDK), "ipAddress", CFG_OFFSET(LocalSdk, ipAddress)},
-        {30, service(VARNEL_NET_SPVMN), nullptr, 0},
-        {31, service(VARNEL_NET_VPN), "userName", CFG_OFFSET(Vpn, userName)},
-        {31, service(VARNEL_NET_VPN), "serverName", CFG_OFFSET(Vpn, serverName)},
-        {31, service(VARNEL_NET_VPN), "address", CFG_OFFSET(Vpn, address)},
-        {32, service(VARNEL_NET_IPV6), "prefixLength", CFG_OFFSET(Ipv6, prefixLength)},
-        {33, service(VARNEL_NET_TUTK), "uid", CFG_OFFSET(Tutk, uid)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.id) + (c.field ? std::string(" ") + c.field : std::string()));
-        const varnel::Schema* schema = varnel::SchemaForCommand(c.command);
-        ASSERT_NE(schema, nullptr);
-        // Replies of id 33 pass at any size: its structure is the page's block.
-        EXPECT_EQ(c.id == 33 ? static_cast<int>(sizeof(Tutk)) : cfg::blockSize(c.id), static_cast<int>(schema->size));
-        if (!c.field)
+    int count = 0;
+    const cfg::PageRow* rows = cfg::pageRows(count);
+    int walked = 0;
+    for (int i = 0; i < count; ++i) {
+        const cfg::PageRow& row = rows[i];
+        if (row.id < 0 || !row.create)
             continue;
-        const varnel::Field* field = schema->Find(c.field);
-        ASSERT_NE(field, nullptr);
-        EXPECT_EQ(static_cast<int>(field->offset), c.offset);
+        SCOPED_TRACE("configuration id " + std::to_string(row.id));
+        const ConfigIdBlock* block = libraryBlock(row.id);
+        ASSERT_NE(block, nullptr) << "the library does not know the id";
+        ASSERT_NE(block->commands[0], 0) << "the library names no structure for the id's block";
+        const BlockLayout layout = layoutOf(*block);
+        std::unique_ptr<QWidget> widget(row.create(nullptr));
+        auto* page = qobject_cast<CConfigPageBase*>(widget.get());
+        ASSERT_NE(page, nullptr);
+        page->setSelection(1, 0);
+        QByteArray reply = deviceBlock(*block);
+        reply.resize(page->blockSize(), '\0');
+
+        g_touched.clear();
+        g_walkedSize = page->blockSize();
+        CBlockFields::setWatch(&noteTouched);
+        page->onUpdateConfig(row.id, 1, 0, reply.data());
+        page->onSaveConfig();
+        CBlockFields::setWatch(nullptr);
+
+        // The SPVMN page carries its block whole and edits nothing of it.
+        EXPECT_TRUE(!g_touched.empty() || row.id == cfg::IdSpvmn) << "the page touched no field";
+        for (const auto& [at, width] : g_touched)
+            EXPECT_TRUE(isSchemaField(layout, at, width) || !named(row.id, at))
+                << "the page touches " << width << " bytes at " << at << ", where the schema has no such field";
+        ++walked;
     }
+    EXPECT_GT(walked, 0);
 }
 
 TEST(BlockFields, AccessesOutsideTheBlockReadZeroAndWriteNothing)
@@ -351,66 +302,4 @@ TEST(BlockFields, ATextThatDoesNotFitIsRefusedWholeAndLeavesTheField)
     CBlockFields fields(small);
     EXPECT_FALSE(fields.setTextIfFits(2, 4, QStringLiteral("a")));
     EXPECT_EQ(small, QByteArray(4, 'x'));
-}
-
-TEST(ConfigLayouts, NetworkBlocksLieWhereTheLibraryPutsThem)
-{
-    using namespace cfg;
-    const int entry3 = CFG_OFFSET(Ddns, entries) + 3 * static_cast<int>(sizeof(DdnsEntry));
-    const struct {
-        int command;
-        const char* field;
-        int offset; // in the page's block
-        int base;   // where the library's structure starts in the block
-    } cases[] = {
-        {VARNEL_CMD_NET_COMMON, "onvifOffered", CFG_OFFSET(NetCommon, onvifOffered), 0},
-        {VARNEL_CMD_NET_COMMON, "ipAddress", CFG_OFFSET(NetCommon, ip), 0},
-        {VARNEL_CMD_NET_COMMON, "subnetMask", CFG_OFFSET(NetCommon, submask), 0},
-        {VARNEL_CMD_NET_COMMON, "httpPort", CFG_OFFSET(NetCommon, httpPort), 0},
-        {VARNEL_CMD_NET_COMMON, "tcpPort", CFG_OFFSET(NetCommon, tcpPort), 0},
-        {VARNEL_CMD_NET_COMMON, "transferPolicy", CFG_OFFSET(NetCommon, transPolicy), 0},
-        {VARNEL_CMD_NET_COMMON, "mac", CFG_OFFSET(NetCommon, mac), 0},
-        {VARNEL_CMD_NET_COMMON, "dhcpOn", CFG_OFFSET(NetCommon, dhcpOn), 0},
-        {VARNEL_CMD_NET_COMMON, "secondaryDns", CFG_OFFSET(NetCommon, secondaryDns), 0},
-        {VARNEL_CMD_NET_COMMON, "onvifPort", CFG_OFFSET(NetCommon, onvifPort), 0},
-        {VARNEL_CMD_NET_COMMON, "rtspOn", CFG_OFFSET(NetCommon, rtspOn), 0},
-        {VARNEL_CMD_NET_COMMON, "rtspPort", CFG_OFFSET(NetCommon, rtspPort), 0},
-        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_RTSP, "port", CFG_OFFSET(NetCommon, rtspPort), CFG_OFFSET(NetCommon, rtspOn)},
-        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_DAS, "serverAddress", CFG_OFFSET(Das, serverAddress), 0},
-        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_DAS, "serverPort", CFG_OFFSET(Das, serverPort), 0},
-        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_DAS, "deviceId", CFG_OFFSET(Das, serialNo), 0},
-        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_CLOUD, "mtu", CFG_OFFSET(Cloud, mtu), 0},
-        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_EMAIL, "smtpPort", CFG_OFFSET(Email, smtpPort), 0},
-        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_EMAIL, "password", CFG_OFFSET(Email, password), 0},
-        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_EMAIL, "ssl", CFG_OFFSET(Email, ssl), 0},
-        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_EMAIL, "recipient", CFG_OFFSET(Email, recipient), 0},
-        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_EMAIL_TEST, "subject", CFG_OFFSET(Email, subject), 0},
-        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_FTP, "anonymous", CFG_OFFSET(Ftp, anonymous), 0},
-        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_FTP, "remotePath", CFG_OFFSET(Ftp, remotePath), 0},
-        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_FTP, "maxFileLength", CFG_OFFSET(Ftp, maxFileLength), 0},
-        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_DDNS_LIST, "names.4", CFG_OFFSET(Ddns, names) + 4 * 64, 0},
-        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_DDNS, "entries.3.domain", entry3 + CFG_OFFSET(DdnsEntry, domain), CFG_OFFSET(Ddns, entries)},
-        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_DDNS, "entries.3.password", entry3 + CFG_OFFSET(DdnsEntry, password), CFG_OFFSET(Ddns, entries)},
-        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_PPPOE, "userName", CFG_OFFSET(Pppoe, userName), 0},
-        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_PPPOE, "ipAddress", CFG_OFFSET(Pppoe, ip), 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.field);
-        const varnel::Schema* schema = varnel::SchemaForCommand(c.command);
-        ASSERT_NE(schema, nullptr);
-        const varnel::Field* field = schema->Find(c.field);
-        ASSERT_NE(field, nullptr);
-        EXPECT_EQ(static_cast<int>(field->offset) + c.base, c.offset);
-    }
-    // The blocks: the library's structures, DDNS being its list and its entries side by side.
-    const auto size = [](int command) { return static_cast<int>(varnel::SchemaForCommand(command)->size); };
-    EXPECT_EQ(blockSize(IdNetCommon), size(VARNEL_CMD_NET_COMMON));
-    EXPECT_EQ(blockSize(IdRtsp), size(VARNEL_CMD_NET_COMMON));
-    EXPECT_EQ(blockSize(IdRtsp) - CFG_OFFSET(NetCommon, rtspOn), size(VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_RTSP));
-    EXPECT_EQ(blockSize(IdDas), size(VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_DAS));
-    EXPECT_EQ(blockSize(IdCloud), size(VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_CLOUD));
-    EXPECT_EQ(blockSize(IdEmail), size(VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_EMAIL));
-    EXPECT_EQ(blockSize(IdFtp), size(VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_FTP));
-    EXPECT_EQ(blockSize(IdDdns), size(VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_DDNS_LIST) + size(VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_DDNS));
-    EXPECT_EQ(blockSize(IdPppoe), size(VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_PPPOE));
 }

@@ -407,8 +407,10 @@ TEST_F(DeviceConfigWindow, HostileCountsNeverReachOutsideTheLists)
 
 TEST_F(DeviceConfigWindow, TheAlarmInputPageOffersTheRecordsOfTheSelection)
 {
-    const int local = CFG_OFFSET(AlarmIn, local);
-    const auto ipc = [](int k) { return CFG_OFFSET(AlarmIn, ipc) + k * static_cast<int>(sizeof(cfg::AlarmInRecord)); };
+    const int local = CFG_OFFSET(AlarmIn, localAlarm);
+    const auto ipc = [](int k) {
+        return CFG_OFFSET(AlarmIn, ipcAlarm) + k * static_cast<int>(sizeof(cfg::AlarmInRecord));
+    };
     const struct {
         const char* name;
         int localInputs;

@@ -162,7 +162,7 @@ void fuzzMaintenance(const QByteArray& reply, int edit)
         auto* hour = page.findChild<QComboBox*>(QStringLiteral("comboBoxAtTime"));
         day->setCurrentIndex(edit % day->count());
         hour->setCurrentIndex(edit % hour->count());
-        own = {{CFG_OFFSET(Maintenance, rebootDay), 4}, {CFG_OFFSET(Maintenance, rebootHour), 4}};
+        own = {{CFG_OFFSET(Maintenance, maintain.rebootDay), 4}, {CFG_OFFSET(Maintenance, maintain.rebootHour), 4}};
     }
     expectKept(reply, applied(page, [&page] { page.onSaveConfig(); }), own);
 
@@ -172,7 +172,8 @@ void fuzzMaintenance(const QByteArray& reply, int edit)
                                                          [&record](char* data, int length, int) { record = QByteArray(data, length); });
     page.onBtnOnlineUpgradeUpgrade();
     QObject::disconnect(spy);
-    if (record != reply.mid(CFG_OFFSET(Maintenance, online), static_cast<int>(sizeof(cfg::OnlineVersion))))
+    if (record
+        != reply.mid(CFG_OFFSET(Maintenance, upgrade.onlineVersion), static_cast<int>(sizeof(cfg::OnlineVersion))))
         std::abort();
 }
 

@@ -331,7 +331,7 @@ TEST(ScheduleCheck, AnEditedRowWithAnExtremeDeviceTimeIsOrderedWithoutOverflow)
         page.setSelection(1, 0);
         QByteArray reply(page.blockSize(), '\0');
         CBlockFields f(reply);
-        f.setInt32(CFG_OFFSET(Record, mode), 2);
+        f.setInt32(CFG_OFFSET(Record, recordMode), 2);
         f.setInt32(CFG_OFFSET(Record, recordMinutes), 60);
         f.setInt32(monday + CFG_OFFSET(TimeSection, startHour), 8);
         f.setInt32(monday + CFG_OFFSET(TimeSection, endHour), 9);
@@ -370,7 +370,7 @@ TEST(ScheduleMode, AModeReadFromTheDeviceShowsTheWeekAsChoosingItDoes)
         page.setSelection(1, 0);
         QByteArray reply(page.blockSize(), '\0');
         CBlockFields f(reply);
-        f.setInt32(CFG_OFFSET(Record, mode), c.mode);
+        f.setInt32(CFG_OFFSET(Record, recordMode), c.mode);
         f.setInt32(CFG_OFFSET(Record, recordMinutes), 60);
         page.onUpdateConfig(cfg::IdRecord, 1, 0, reply.data());
         CWeekSchedule* week = page.schedule();

@@ -206,8 +206,8 @@ TEST_F(NetServiceBehaviour, WifiSearchListsAccessPointsAndAClickedRowIsTakenOver
     };
     EXPECT_EQ(block.bytes(CFG_OFFSET(Wifi, ssid), 36), field("SimAP-1", 36));
     EXPECT_EQ(block.bytes(CFG_OFFSET(Wifi, encrypType), 32), field("AES", 32));
-    EXPECT_EQ(block.bytes(CFG_OFFSET(Wifi, authMode), 32), field("WPA2", 32));
-    EXPECT_EQ(block.bytes(CFG_OFFSET(Wifi, apText), 32), field("WPA2PSK", 32));
+    EXPECT_EQ(block.bytes(CFG_OFFSET(Wifi, networkType), 32), field("WPA2", 32));
+    EXPECT_EQ(block.bytes(CFG_OFFSET(Wifi, authMode), 32), field("WPA2PSK", 32));
     EXPECT_EQ(block.int32(CFG_OFFSET(Wifi, keyType)), 1);
     EXPECT_EQ(key(command, "ssid"), "SimAP-1");
 
