@@ -118,7 +118,7 @@ int CInstallerDigest::sealedCopy(const QString& path, const QByteArray& expected
     QByteArray actual;
     const int written = ::memfd_create("installer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     const int in = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    struct stat info {};
+    struct stat info = {};
     int copy = -1;
     if (written >= 0 && in >= 0 && ::fstat(in, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxBytes
         && readAll(in, maxBytes, [written](const char* data, ssize_t size) { return writeAll(written, data, size); })

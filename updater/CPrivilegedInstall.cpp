@@ -72,7 +72,7 @@ private:
 QByteArray copyAndDigest(const QString& source, const QString& target, qint64 limit, QString* problem)
 {
     const CFd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat status {};
+    struct stat status = {};
     if (in.fd < 0 || ::fstat(in.fd, &status) != 0) {
         *problem = QStringLiteral("the package %1 cannot be opened: %2").arg(source, QString::fromLocal8Bit(std::strerror(errno)));
         return {};
@@ -164,7 +164,7 @@ void endGroup(pid_t child)
 // True when our standard input is the caller's pipe, whose end means cancel.
 bool inputIsCancelChannel()
 {
-    struct stat status {};
+    struct stat status = {};
     return ::fstat(STDIN_FILENO, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
 }
 

@@ -83,7 +83,7 @@ int64_t AlarmTime(int year, int month, int day, int hour, int minute, int second
     if (year < 1970 || year > 2038 || !QDate::isValid(year, month, day) || hour < 0 || hour > 23 || minute < 0
         || minute > 59 || second < 0 || second > 59)
         return -1;
-    struct tm parts {};
+    struct tm parts = {};
     parts.tm_year = year - 1900;
     parts.tm_mon = month - 1;
     parts.tm_mday = day;

@@ -74,7 +74,7 @@ int COnvifConnect::TranslatePtzCommand(int command)
 
 int COnvifConnect::ZoneMinutes(time_t when)
 {
-    struct tm local {};
+    struct tm local = {};
     localtime_r(&when, &local);
     return static_cast<int>(-local.tm_gmtoff / 60);
 }
@@ -344,7 +344,7 @@ bool COnvifConnect::SearchDevice(Pelk_LanDeviceInfo* out, int capacity, int* cou
 int COnvifConnect::SyncDeviceTime(int loginHandle)
 {
     const time_t now = time(nullptr);
-    struct tm utc {};
+    struct tm utc = {};
     gmtime_r(&now, &utc);
     OnvifTimeBlock block {};
     block.year = utc.tm_year + 1900;

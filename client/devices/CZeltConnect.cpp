@@ -36,7 +36,7 @@ QString g_logPath;
 
 struct tm LocalTime(int64_t seconds)
 {
-    struct tm parts {};
+    struct tm parts = {};
     const time_t t = static_cast<time_t>(seconds);
     localtime_r(&t, &parts);
     return parts;

@@ -204,6 +204,7 @@ constexpr int BlockOf()
 #define SAVE_SERVICE(n, size) &WriteService<n, size>
 
 const ConfigIdEntry kEntries[] = {
+    // clang-format off
     {BLOCK(0), false, TYPED(SDK_SystemFunction, Varnel_GetSystemFunction), nullptr},
     {BLOCK(1), false, &ReadVersion, nullptr},
     {BLOCK(2), false, TYPED(NET_CONFIG_INFO, Varnel_GetNetCommonConfigInfo), SAVE(NET_CONFIG_INFO, Varnel_SaveNetCommonConfigInfo)},
@@ -277,6 +278,7 @@ const ConfigIdEntry kEntries[] = {
     {BLOCK(68), false, TYPED(SDK_NetDecorderChnStatusAll, Varnel_GetDecorderChannelState), nullptr},
     {BLOCK(69), false, TYPED(CHANNEL_MODE_CONFIG, Varnel_GetChannelModeConfigInfo), SAVE(CHANNEL_MODE_CONFIG, Varnel_SaveChannelModeConfigInfo)},
     {BLOCK(kRawWriteConfigId), true, nullptr, &WriteRaw},
+    // clang-format on
 };
 
 #undef BLOCK

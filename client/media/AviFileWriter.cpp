@@ -441,7 +441,7 @@ int AviFileRepairOpen(int fd, const char* path)
     const int written = std::snprintf(writer->sideIndexPath, sizeof writer->sideIndexPath, "%s.idx", path);
     if (written < 0 || static_cast<size_t>(written) >= sizeof writer->sideIndexPath)
         return -1;
-    struct stat info {};
+    struct stat info = {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kAviHeaderSize
         || info.st_size > kAviMaxFileSize)
         return info.st_size > kAviMaxFileSize ? 1 : -1;
@@ -549,7 +549,7 @@ int64_t AviFileFramesMs(const char* path)
     FILE* file = std::fopen(path, "rb");
     if (!file)
         return -1;
-    struct stat info {};
+    struct stat info = {};
     unsigned char head[36];
     // RIFF AVI, then the header list whose first chunk is the main header.
     const bool avi = ::fstat(::fileno(file), &info) == 0 && std::fread(head, 1, sizeof head, file) == sizeof head

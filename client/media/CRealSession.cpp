@@ -68,7 +68,7 @@ void MakeRecordFolder(const QString& folder)
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;
-    struct stat info {};
+    struct stat info = {};
     if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 07777) != 0700)
         ::fchmod(fd, 0700);
     ::close(fd);
@@ -83,7 +83,7 @@ void MakeRecordFile(const QString& path)
 // The empty file made for a recording that did not start.
 void DropUnstartedFile(const QString& path)
 {
-    struct stat info {};
+    struct stat info = {};
     if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0)
         ::unlink(QFile::encodeName(path).constData());
 }

@@ -71,14 +71,14 @@ void RemoveOrphanTags(const QDir& files, qint64 before)
 // in folders others cannot write, never at what a link leads to.
 bool OwnFolder(const QString& path)
 {
-    struct stat info {};
+    struct stat info = {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode)
            && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 bool OwnRegularFile(const QString& path)
 {
-    struct stat info {};
+    struct stat info = {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode)
            && info.st_uid == ::geteuid();
 }
@@ -92,7 +92,7 @@ int RepairOwnAvi(const QString& path)
     const int fd = ::open(native.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    struct stat info {};
+    struct stat info = {};
     int result = -1;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
         result = AviFileRepairOpen(fd, native.constData());

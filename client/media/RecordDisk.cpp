@@ -22,7 +22,7 @@ MountCheck g_mountCheck;
 
 bool SystemSpace(const QString& root, uint64_t& freeBytes, uint64_t& totalBytes)
 {
-    struct statvfs info {};
+    struct statvfs info = {};
     if (root.isEmpty() || ::statvfs(QFile::encodeName(root).constData(), &info) != 0)
         return false;
     freeBytes = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
@@ -38,8 +38,8 @@ bool SystemMounted(const QString& root)
     const QString parent = QFileInfo(folder).path();
     const QByteArray path = QFile::encodeName(folder);
     const QByteArray above = QFile::encodeName(parent);
-    struct stat own {};
-    struct stat up {};
+    struct stat own = {};
+    struct stat up = {};
     if (folder.isEmpty() || ::stat(path.constData(), &own) != 0 || !S_ISDIR(own.st_mode)
         || ::stat(above.constData(), &up) != 0)
         return false;
@@ -47,8 +47,8 @@ bool SystemMounted(const QString& root)
         return true;
     // The same device as the folder above: still a disk of its own when its file system answers
     // for it apart from the folder above.
-    struct statvfs ownSpace {};
-    struct statvfs upSpace {};
+    struct statvfs ownSpace = {};
+    struct statvfs upSpace = {};
     return ::statvfs(path.constData(), &ownSpace) == 0 && ::statvfs(above.constData(), &upSpace) == 0
         && ownSpace.f_fsid != upSpace.f_fsid;
 }
@@ -65,7 +65,7 @@ QString UserFolderName()
 // folder away or put something in its place.
 bool SharedFolderUsable(int fd, const QByteArray& path)
 {
-    struct stat info {};
+    struct stat info = {};
     if (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
     if (info.st_uid == ::geteuid())
@@ -84,7 +84,7 @@ bool OwnFolderIn(int sharedFd, bool make)
     const int fd = ::openat(sharedFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return !make && errno == ENOENT;
-    struct stat info {};
+    struct stat info = {};
     bool own = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
     if (own && make && (info.st_mode & 07777) != 0700)
         own = ::fchmod(fd, 0700) == 0;
@@ -172,7 +172,7 @@ bool MakeRecordPath(const QString& folder)
     const int fd = ::open(sharedPath.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat info {};
+    struct stat info = {};
     if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 07777) != 01777)
         ::fchmod(fd, 01777);
     const bool made = SharedFolderUsable(fd, sharedPath) && OwnFolderIn(fd, /*make=*/true);

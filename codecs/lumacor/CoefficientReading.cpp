@@ -61,10 +61,12 @@ const Code kInterCodes[102] = {
     {0x24, 11}, {0x25, 11}, {0x26, 11}, {0x27, 11}, {0x58, 12}, {0x59, 12}, {0x5a, 12}, {0x5b, 12}, {0x5c, 12},
     {0x5d, 12}, {0x5e, 12}, {0x5f, 12},
 };
+// clang-format off
 const uint8_t kInterMaxLevel[2][41] = {
     {12, 6, 4, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {3, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
 };
+// clang-format on
 
 struct TableEntry {
     uint8_t length; // the code and its sign bit: the skip of a code without escape

@@ -10,6 +10,7 @@ namespace AlarmKinds {
 
 namespace {
 
+// clang-format off
 constexpr Row kVideoLoss{
     &CAppSettings::getAlarmVideoLoss, false, &CAppSettings::getAlarmSoundVL, "lost.wav",
     QT_TRANSLATE_NOOP("CModelManager", "Video Loss"),
@@ -54,6 +55,7 @@ constexpr Row kDiskError{
     5, QT_TRANSLATE_NOOP("CNewPlanSource", "Disk Error"),
     -1, false, nullptr,
 };
+// clang-format on
 
 } // namespace
 

@@ -146,7 +146,7 @@ int OpenDumpTemporary(const CrashState& state)
     const char* path = state.dumpTemporary.c_str();
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = ::open(path, flags, 0600);
-    struct stat there {};
+    struct stat there = {};
     if (fd < 0 && errno == EEXIST && ::lstat(path, &there) == 0 && S_ISREG(there.st_mode)
         && there.st_uid == ::geteuid() && ::unlink(path) == 0)
         fd = ::open(path, flags, 0600);
@@ -157,7 +157,7 @@ int OpenDumpTemporary(const CrashState& state)
 // never what a link leads to; a pipe, a device or a folder at the dump's name stays.
 void PlaceDump(const CrashState& state)
 {
-    struct stat there {};
+    struct stat there = {};
     const bool replaceable = ::lstat(state.dumpFile.c_str(), &there) != 0
                              || S_ISREG(there.st_mode) || S_ISLNK(there.st_mode);
     if (!replaceable || ::rename(state.dumpTemporary.c_str(), state.dumpFile.c_str()) != 0) {

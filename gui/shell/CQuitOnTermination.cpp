@@ -33,7 +33,7 @@ CQuitOnTermination::CQuitOnTermination(QObject* parent)
     m_notifier = std::make_unique<QSocketNotifier>(m_pipe[0], QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &CQuitOnTermination::onSignalled);
     s_writeEnd = m_pipe[1];
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = onTermination;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

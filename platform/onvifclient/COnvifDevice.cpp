@@ -462,7 +462,7 @@ int COnvifDevice::Reboot()
 int COnvifDevice::SetTime(int64_t utcMs, int zoneMinutes)
 {
     const time_t seconds = static_cast<time_t>(utcMs / 1000);
-    struct tm t {};
+    struct tm t = {};
     gmtime_r(&seconds, &t);
     char dateTime[256];
     std::snprintf(dateTime, sizeof dateTime,

@@ -318,7 +318,7 @@ private:
 uint32_t PackedNow()
 {
     const time_t now = time(nullptr);
-    struct tm local {};
+    struct tm local = {};
     localtime_r(&now, &local);
     return quoril::wire::PackFrameTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                                        local.tm_min, local.tm_sec);

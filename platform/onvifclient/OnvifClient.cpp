@@ -221,7 +221,7 @@ int Onvif_DeviceCommand(int loginHandle, int command, const void* data, int size
             return ONVIF_ERR_PARAMETER;
         OnvifTimeBlock block;
         std::memcpy(&block, data, sizeof block);
-        struct tm t {};
+        struct tm t = {};
         t.tm_year = block.year - 1900;
         t.tm_mon = block.month - 1;
         t.tm_mday = block.day;

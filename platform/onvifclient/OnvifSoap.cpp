@@ -267,7 +267,7 @@ UsernameToken ReadUsernameToken(const Envelope& envelope)
 std::string FormatUtc(int64_t ms)
 {
     const time_t seconds = static_cast<time_t>(ms / 1000);
-    struct tm parts {};
+    struct tm parts = {};
     gmtime_r(&seconds, &parts);
     char text[96];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", parts.tm_year + 1900, parts.tm_mon + 1,

@@ -17,8 +17,8 @@ struct FileCloser {
 
 bool SameFile(const std::string& a, const std::string& b)
 {
-    struct stat first {};
-    struct stat second {};
+    struct stat first = {};
+    struct stat second = {};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev
         && first.st_ino == second.st_ino;
 }
@@ -40,7 +40,7 @@ int CRendaxConvert::Run(const std::string& source, const std::string& target, Re
     std::unique_ptr<FILE, FileCloser> in(std::fopen(source.c_str(), "rb"));
     if (!in)
         return RENDAX_ERR_INVALID_ARGUMENT;
-    struct stat info {};
+    struct stat info = {};
     const uint64_t total = ::fstat(fileno(in.get()), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
 
     std::unique_ptr<CRendaxRecorder> recorder = CRendaxRecorder::Create(target);

@@ -68,7 +68,7 @@ std::string ReadCaFile(const std::string& path, std::string& pem)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return std::strerror(errno);
-    struct stat info {};
+    struct stat info = {};
     std::string refused;
     if (::fstat(fd, &info) != 0)
         refused = std::strerror(errno);

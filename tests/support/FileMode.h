@@ -10,7 +10,7 @@
 
 inline int FileMode(const QString& path)
 {
-    struct stat info {};
+    struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return -1;
     return static_cast<int>(info.st_mode & 0777);
@@ -19,7 +19,7 @@ inline int FileMode(const QString& path)
 // Whether the folder keeps others from removing what is not theirs in it, as /tmp does.
 inline bool HasStickyBit(const QString& path)
 {
-    struct stat info {};
+    struct stat info = {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && (info.st_mode & S_ISVTX) != 0;
 }
 

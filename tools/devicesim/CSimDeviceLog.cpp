@@ -21,6 +21,7 @@ struct Sample {
     const char* data;
 };
 const Sample kSamples[] = {
+    // clang-format off
     {"ShutDown", 1, "Normal[0]"},          {"TimeChanged", 1, ""},
     {"ModifyTime", 1, ""},                 {"RecoverTime", 1, ""},
     {"NTP", 1, "pool.ntp.org"},            {"ClearLog", 1, "ClearAll"},
@@ -39,6 +40,7 @@ const Sample kSamples[] = {
     {"DeleteGroup", 6, "admin,night"},     {"ModifyGroup", 6, "admin,night"},
     {"FileAccessError", 7, "Read failed"}, {"FileSearch", 7, "2026-03-14 10:00:00, 1, A"},
     {"FileAccess", 7, "Download,Channel 1"}, {"Heartbeat", 8, "SimDevice,alive"},
+    // clang-format on
 };
 
 int GroupOf(const QByteArray& type)

@@ -1709,6 +1709,7 @@ struct Shot {
 // One line a window, in the order of the files (the login's first), e.g.
 //     {"about", [] { return shown(new CAboutDialog); }, true},
 const Shot kShots[] = {
+    // clang-format off
     {"login", [] { return openWindow<CLoginDlg>(); }, false, Phase::Login},
     {"login-refused-toast", showRefusedLogin, false, Phase::Login, true, restoreLogin},
     {"main-window-home", [] { return openWindow<COrvaneMainWidget>(); }, false},
@@ -1871,6 +1872,7 @@ const Shot kShots[] = {
     {"face-tip", showFaceTip, true},
     // Last: the device of another vendor it adds stays in the lists of every later picture.
     {"device-config-other-vendor", showOtherVendorPanel, false},
+    // clang-format on
 };
 
 bool waitUntilShown(QWidget* window)

@@ -17,7 +17,7 @@ namespace {
 // would let that user refuse or double our instance.
 bool isPrivateFolder(const QString& folder)
 {
-    struct stat info {};
+    struct stat info = {};
     return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &info) == 0
         && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }

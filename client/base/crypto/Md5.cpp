@@ -5,6 +5,7 @@
 namespace {
 
 // floor(abs(sin(i + 1)) * 2^32)
+// clang-format off
 constexpr uint32_t kSine[64] = {
     0xD76AA478, 0xE8C7B756, 0x242070DB, 0xC1BDCEEE,
     0xF57C0FAF, 0x4787C62A, 0xA8304613, 0xFD469501,
@@ -23,6 +24,7 @@ constexpr uint32_t kSine[64] = {
     0x6FA87E4F, 0xFE2CE6E0, 0xA3014314, 0x4E0811A1,
     0xF7537E82, 0xBD3AF235, 0x2AD7D2BB, 0xEB86D391,
 };
+// clang-format on
 
 constexpr int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
 

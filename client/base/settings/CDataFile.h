@@ -38,7 +38,7 @@ public:
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0)
             return errno == ENOENT || errno == ENOTDIR ? ReadMissing : ReadFailed;
-        struct stat info {};
+        struct stat info = {};
         eRead result = ReadOk;
         if (::fstat(fd, &info) != 0)
             result = ReadFailed;
@@ -93,7 +93,7 @@ public:
     // open waits for a writer that never comes) or a huge file, and can write nothing there.
     static QString SettingsFileName(const QString& path)
     {
-        struct stat info {};
+        struct stat info = {};
         if (::stat(QFile::encodeName(path).constData(), &info) != 0
             || (S_ISREG(info.st_mode) && info.st_size <= kMaxSettingsBytes))
             return path;
@@ -105,7 +105,7 @@ public:
     // never replaced.
     static bool IsReplaceable(const QString& path)
     {
-        struct stat info {};
+        struct stat info = {};
         if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
             return errno == ENOENT;
         return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
@@ -115,7 +115,7 @@ public:
     // follows links (SQLite) may open.
     static bool IsRegularOrMissing(const QString& path)
     {
-        struct stat info {};
+        struct stat info = {};
         if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
             return errno == ENOENT;
         return S_ISREG(info.st_mode);
@@ -170,7 +170,7 @@ public:
     {
         if (!FreeSettingsLock(path))
             return false;
-        struct stat info {};
+        struct stat info = {};
         const bool exists = ::lstat(QFile::encodeName(path).constData(), &info) == 0;
         if (exists && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
             return false;
@@ -192,7 +192,7 @@ public:
     static bool FreeSettingsLock(const QString& path)
     {
         const QByteArray lock = QFile::encodeName(path) + ".lock";
-        struct stat info {};
+        struct stat info = {};
         if (::lstat(lock.constData(), &info) != 0)
             return errno == ENOENT;
         if (S_ISREG(info.st_mode))
@@ -211,7 +211,7 @@ public:
     static bool CreateOwnerOnly(const QString& path)
     {
         const QByteArray native = QFile::encodeName(path);
-        struct stat info {};
+        struct stat info = {};
         if (::lstat(native.constData(), &info) == 0 && !S_ISREG(info.st_mode))
             return false;
         const int fd = ::open(native.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);

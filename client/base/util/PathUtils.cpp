@@ -92,7 +92,7 @@ int AppendDescriptor(const QByteArray& native, bool exists, const struct stat& o
         return -1;
     // Changing the mode marks the file changed on disk even when it stays the same, so only a
     // file that is not owner-only yet gets it.
-    struct stat opened {};
+    struct stat opened = {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         ::close(fd);
         return -1;
@@ -115,7 +115,7 @@ bool AppendToOwnerOnlyFile(const QString& path, const QByteArray& bytes, qint64 
     static QMutex mutex;
     QMutexLocker lock(&mutex);
     const QByteArray native = QFile::encodeName(path);
-    struct stat onDisk {};
+    struct stat onDisk = {};
     bool exists = ::stat(native.constData(), &onDisk) == 0;
     if (rotateAtBytes > 0 && exists && onDisk.st_size > 0 && onDisk.st_size + bytes.size() > rotateAtBytes) {
         const QByteArray older = native + ".1";

@@ -13,6 +13,7 @@ namespace encodecap {
 namespace {
 
 const Resolution kTable[kRows] = {
+    // clang-format off
     {"D1", 405504, 0x1B},          {"HD1", 202752, 0x1A},         {"BCIF", 202752, 0x1C},      {"CIF", 101376, 0x18},
     {"QCIF", 25344, 0x10},         {"VGA", 307200, 0x60},         {"QVGA", 76800, 0x40},       {"SVCD", 230400, 0x80},
     {"QQVGA", 20480, 0x100},       {"ND1", 46080, 0x200},         {"AHD-L/960H", 534528, 0x1B}, {"AHD-M/720P", 921600, 0x1B},
@@ -21,6 +22,7 @@ const Resolution kTable[kRows] = {
     {"4M", 3939840, 0x81B},        {"6M", 6291456, 0},            {"8M", 7990272, 0},          {"12M", 12000000, 0},
     {"4K", 8847360, 0},            {"720N", 460800, 0x18},        {"RES1", 0, 0},              {"RES2", 0, 0},
     {"RES3", 0, 0},                {"RES4", 0, 0},                {"RES5", 0, 0},              {"RES6", 0, 0},
+    // clang-format on
 };
 const Resolution kNone = {"", 0, 0};
 

@@ -6,6 +6,7 @@ namespace {
 
 // The order is the device family's, including Replay_16 after Replay_20.
 const char* const kKeys[] = {
+    // clang-format off
     QT_TRANSLATE_NOOP("CUserManagerConfig", "Account"), QT_TRANSLATE_NOOP("CUserManagerConfig", "AlarmConfig"),
     QT_TRANSLATE_NOOP("CUserManagerConfig", "AlarmIO"), QT_TRANSLATE_NOOP("CUserManagerConfig", "AutoMaintain"),
     QT_TRANSLATE_NOOP("CUserManagerConfig", "Backup"), QT_TRANSLATE_NOOP("CUserManagerConfig", "ChannelTitle"),
@@ -56,6 +57,7 @@ const char* const kKeys[] = {
     QT_TRANSLATE_NOOP("CUserManagerConfig", "ColorConfig"), QT_TRANSLATE_NOOP("CUserManagerConfig", "TVadjustConfig"),
     QT_TRANSLATE_NOOP("CUserManagerConfig", "AlarmOutConfig"), QT_TRANSLATE_NOOP("CUserManagerConfig", "Monitor"),
     QT_TRANSLATE_NOOP("CUserManagerConfig", "Replay"), QT_TRANSLATE_NOOP("CUserManagerConfig", "ImExport"),
+    // clang-format on
 };
 static_assert(sizeof kKeys / sizeof kKeys[0] == 100, "the program knows 100 right keys");
 

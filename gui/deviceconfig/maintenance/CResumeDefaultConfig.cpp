@@ -36,6 +36,7 @@ CResumeDefaultConfig::CResumeDefaultConfig(QWidget* parent) : CConfigPageBase(pa
         int row, column;
         void (CResumeDefaultConfig::*slot)(int);
     } boxes[CategoryCount] = {
+        // clang-format off
         {General, "checkBoxGeneralConfig", QT_TR_NOOP("General Config"), 1, 0, &CResumeDefaultConfig::onStateChangedGeneralConfig},
         {Encode, "checkBoxEncodeConfig", QT_TR_NOOP("Encode Config"), 1, 1, &CResumeDefaultConfig::onStateChangedEncodeConfig},
         {Record, "checkBoxRecordConfig", QT_TR_NOOP("Record Config"), 2, 0, &CResumeDefaultConfig::onStateChangedRecordConfig},
@@ -46,6 +47,7 @@ CResumeDefaultConfig::CResumeDefaultConfig(QWidget* parent) : CConfigPageBase(pa
         {UserManager, "checkBoxUserManager", QT_TR_NOOP("User Manager"), 4, 1, &CResumeDefaultConfig::onStateChangedUserManager},
         {Common, "checkBoxCommConfig", QT_TR_NOOP("Common Config"), 5, 0, &CResumeDefaultConfig::onStateChangedCommConfig},
         {CameraPara, "checkBoxCameraPara", QT_TR_NOOP("Camera Parameter"), 5, 1, &CResumeDefaultConfig::onStateChangedCameraPara},
+        // clang-format on
     };
     for (const auto& b : boxes) {
         auto* box = new QCheckBox(tr(b.text), this);

@@ -15,6 +15,7 @@ struct EventCase {
 };
 
 constexpr EventCase kEvents[] = {
+    // clang-format off
     {PELK_EVENT_DEVICE_EDITED, 1, 1},           {PELK_EVENT_DEVICE_LOGIN, 1, 3},
     {PELK_EVENT_DEVICE_LOST, 1, 4},             {PELK_EVENT_TALK_STARTED, 1, 5},
     {PELK_EVENT_TALK_STOPPED, 1, 6},            {PELK_EVENT_REBOOT_DONE, 1, 7},
@@ -41,6 +42,7 @@ constexpr EventCase kEvents[] = {
     {PELK_EVENT_ALARM_INPUT, 8, 1},             {PELK_EVENT_ALARM_MOTION, 8, 2},
     {PELK_EVENT_ALARM_VIDEO_ANALYSIS, 8, 3},    {PELK_EVENT_ALARM_CAMERA_MASKING, 8, 4},
     {PELK_EVENT_ALARM_DISK_FULL, 8, 5},         {PELK_EVENT_ALARM_DISK_ERROR, 8, 6},
+    // clang-format on
 };
 
 TEST(PublicEvents, NamesCarryTheTypeAndKindOfTheEventTable)

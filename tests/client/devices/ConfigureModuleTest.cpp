@@ -131,11 +131,13 @@ TEST_F(ConfigureModule, PtzCommandsReachTheDevice)
         int code, command, value1, preset, number, value2;
     };
     const Case cases[] = {
+        // clang-format off
         {REQ_PTZ_DIRECTION, 0, 4, 0, 0, 0}, {REQ_PTZ_DIRECTION, 3, 4, 0, 0, 0}, {REQ_PTZ_DIRECTION, 7, 2, 0, 0, 1},
         {REQ_PTZ_LENS, 8, 3, 0, 0, 0},      {REQ_PTZ_LENS, 11, 3, 0, 0, 0},     {REQ_PTZ_LENS, 13, 3, 0, 0, 1},
         {REQ_PTZ_SET_PRESET, 17, 0, 0, 6, 0}, {REQ_PTZ_REMOVE_PRESET, 18, 0, 0, 6, 0}, {REQ_PTZ_GOTO_PRESET, 19, 0, 0, 5, 0},
         {REQ_PTZ_ADD_CRUISE_POINT, 26, 2, 5, 30, 0}, {REQ_PTZ_REMOVE_CRUISE_POINT, 27, 2, 5, 0, 0},
         {REQ_PTZ_CRUISE, 28, 2, 0, 0, 0},   {REQ_PTZ_CRUISE, 29, 2, 0, 0, 0},   {REQ_PTZ_CLEAR_CRUISE, 30, 2, 0, 0, 0},
+        // clang-format on
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Post(Ptz(c.code, c.command, c.value1, c.preset, c.number, c.value2)), 1);

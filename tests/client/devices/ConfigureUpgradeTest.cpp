@@ -77,8 +77,10 @@ TEST(UpgradePercent, IsComputedInSixtyFourBitsWithinZeroToHundred)
         int64_t sent, total;
         int percent;
     } cases[] = {
+        // clang-format off
         {50, 200, 25}, {30LL << 20, 40LL << 20, 75}, {INT_MAX, INT_MAX, 100}, {INT_MAX - 1, INT_MAX, 99},
         {300, 200, 100}, {-5, 200, 0}, {5, 0, 0},
+        // clang-format on
     };
     for (const auto& c : cases)
         EXPECT_EQ(CConfigureMdl::UpgradePercent(c.sent, c.total), c.percent) << c.sent << "/" << c.total;

@@ -25,6 +25,7 @@ struct Case {
 TEST(DeviceSdkError, QuorilTable)
 {
     const Case cases[] = {
+        // clang-format off
         {0, 0, 1},       {5, 0, 1},        {-10000, 0, -25}, {-10001, 0, -11}, {-10002, 0, -1},
         {-10005, 0, -4}, {-10007, 0, -2},  {-11000, 0, -25}, {-11001, 0, -25}, {-11200, 0, -10},
         {-11202, 0, -10}, {-11201, 0, -21}, {-11300, 0, -15}, {-11301, 0, -7},  {-11314, 0, -7},
@@ -38,6 +39,7 @@ TEST(DeviceSdkError, QuorilTable)
         {QUORIL_ERR_ACCOUNT_NO_SUCH_USER, 0, -1008}, {QUORIL_ERR_ACCOUNT_WRONG_PASSWORD, 0, -1009},
         {QUORIL_ERR_ACCOUNT_NO_SUCH_GROUP, 0, -1010}, {QUORIL_ERR_ACCOUNT_RESERVED_USER, 0, -1011},
         {QUORIL_ERR_ACCOUNT_GROUP_HAS_USERS, 0, -1013},
+        // clang-format on
     };
     for (const Case& c : cases)
         EXPECT_EQ(MapDeviceSdkError(c.code, c.kind), c.expected) << "code " << c.code;

@@ -41,6 +41,7 @@ TEST_F(ExportNullArguments, NullPointersGiveTheDocumentedCode)
     Pelk_AlarmSettings alarm;
     Pelk_RecordInfo record;
     const Call calls[] = {
+        // clang-format off
         {"GetFirstUser", [] { return Pelk_Client_GetFirstUser(nullptr); }, 0},
         {"GetNextUser", [] { return Pelk_Client_GetNextUser(nullptr); }, 0},
         {"AddUser name", [] { return Pelk_Client_AddUser(nullptr, "pw", 1); }, -1},
@@ -166,6 +167,7 @@ TEST_F(ExportNullArguments, NullPointersGiveTheDocumentedCode)
              frame.data = payload;
              return AddPrivateHead1(&frame, nullptr, PELK_FRAME_KEY, 4);
          }, -2},
+        // clang-format on
     };
     for (const Call& c : calls)
         EXPECT_EQ(c.call(), c.expected) << c.what;

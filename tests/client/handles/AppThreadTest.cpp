@@ -161,6 +161,7 @@ TEST_F(AppThreadTest, NotificationsBecomeEventsWithTheirArguments)
     };
     // p1/p2 given as integers; where p1 carries a record, the test checks its bytes below.
     const Case cases[] = {
+        // clang-format off
         {"alarm ready", 5, 0, {{48, 3}, {16, 2}, {20, 4}, {52, 1700000000}, {56, 1}}, {8, 4, 3, 2, 1700000000, 1, 0, 0, nullptr, {}}},
         {"alarm ended", 5, 0, {{48, 3}, {16, 2}, {20, 0}, {52, 1700000001}, {56, 0}}, {8, 0, 3, 2, 1700000001, 0, 0, 0, nullptr, {}}},
         {"ptz done", 25, 0, {{48, 9}, {16, 1}, {20, 21}, {24, -1}, {28, 7}}, {3, 18, 9, 1, 21, -1, 0, 7, nullptr, {}}},
@@ -171,6 +172,7 @@ TEST_F(AppThreadTest, NotificationsBecomeEventsWithTheirArguments)
         // The end of a search carries the answer's first value at byte 52 (byte 16 is the
         // channel of the request's layout and must not leak into the event).
         {"search ended", 402, -1, {{48, 6}, {52, 4}, {16, 9}}, {1, 12, 6, 4, -1, 0, 0, 0, nullptr, {}}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -100,6 +100,7 @@ TEST_F(ConfigureHandleTest, EachRequestCarriesItsFieldsAndNothingElse)
         std::vector<Field> fields;
     };
     const Case cases[] = {
+        // clang-format off
         {"get config", [&](CConfigureHandle* h) { return h->GetDeviceConfig(7, 2, 39, buffer, 64, -3); }, 263,
          {{48, 7, false}, {16, 2, false}, {20, 39, false}, {32, Address(buffer), true}, {24, 64, false}, {28, -3, false}}},
         {"wifi list", [&](CConfigureHandle* h) { return h->SearchWifiDevices(7, 1, buffer); }, 263,
@@ -127,6 +128,7 @@ TEST_F(ConfigureHandleTest, EachRequestCarriesItsFieldsAndNothingElse)
         {"screen division", [&](CConfigureHandle* h) { return h->GetDecodeScreenDivision(16); }, 279, {{48, 16, false}}},
         {"request 280", [&](CConfigureHandle* h) { return h->Request280(5, 6, 7); }, 280,
          {{48, 5, false}, {16, 6, false}, {20, 7, false}}},
+        // clang-format on
     };
     std::size_t posted = 0;
     for (const Case& c : cases) {

@@ -224,6 +224,7 @@ TEST_F(PlaybackHandleTest, EveryRequestCarriesItsBytesWhereTheModuleReadsThem)
         std::vector<std::pair<std::size_t, std::string>> texts;
     };
     const Case cases[] = {
+        // clang-format off
         {"device file", [&] { Handle()->PlayDeviceFile(FileJob({File("dev_a", 1000, 2000)})); }, REQ_START_JOB,
          MSG_REQUEST, [] { return Bytes{{16, kWnd}, {20, 0}}; }, {}},
         {"pause", [&] { Handle()->Pause(kWnd); }, REQ_PAUSE, MSG_REQUEST,
@@ -288,6 +289,7 @@ TEST_F(PlaybackHandleTest, EveryRequestCarriesItsBytesWhereTheModuleReadsThem)
          },
          REQ_RECORD_SEARCH, MSG_REQUEST,
          [] { return Bytes{{48, kHandleDevice}, {16, kHandleChannel}, {24, 2}, {56, 1000}, {60, 5000}, {28, 9}}; }, {}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -741,6 +743,7 @@ TEST_F(PlaybackHandleTest, ProgressNotificationsBecomeEventsAndMoveJobsOn)
     const std::string longPath(256, 'b');
     PlaybackTimeJob timeJob = span;
     const Row rows[] = {
+        // clang-format off
         {"file download under way", {}, [&] { return note(3, 2, fileDownload, 500, "remote.h264", "/tmp/x/r"); },
          PELK_EVENT_DOWNLOAD_FILE_PROGRESS, fileDownload, 500, "remote.h264", "/tmp/x/r", 0, {}, {}},
         // The stop of a finished download is reported (-2) from the module's thread: posted before
@@ -771,6 +774,7 @@ TEST_F(PlaybackHandleTest, ProgressNotificationsBecomeEventsAndMoveJobsOn)
         {"time playback done", [&] { Handle()->PlayByTime(timeJob, false); },
          [&] { return note(3, 1, Window()->GetSession(), 1000, "", ""); }, 0, 0, 0, "", "", 0, {{REQ_STOP_JOB, 1}},
          [&] { EXPECT_EQ(Window()->GetPlayState(), CPlayWindow::Binding::PlayKind::Idle); }},
+        // clang-format on
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -39,7 +39,7 @@ std::vector<unsigned char> Contents(const std::string& path)
 
 bool Exists(const std::string& path)
 {
-    struct stat info {};
+    struct stat info = {};
     return ::stat(path.c_str(), &info) == 0;
 }
 

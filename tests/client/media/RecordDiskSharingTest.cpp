@@ -75,7 +75,7 @@ struct Mode {
 
 Mode ModeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info = {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return {static_cast<uid_t>(-1), 0};
     return {info.st_uid, static_cast<mode_t>(info.st_mode & 07777)};

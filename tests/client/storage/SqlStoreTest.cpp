@@ -34,6 +34,7 @@ TEST(SqlStore, SchemasMatchTheStoredFileFormats)
         Columns columns;
     };
     const Case cases[] = {
+        // clang-format off
         {dir.path() + "/devices.db", "Devices",
          {{"ID", "INTEGER"}, {"GroupID", "INTEGER"}, {"Name", "VARCHAR(64)"}, {"Address", "VARCHAR(32)"}, {"Port", "INTEGER"},
           {"CloudID", "VARCHAR(64)"}, {"MAC", "VARCHAR(32)"}, {"UserName", "VARCHAR(64)"}, {"Password", "VARCHAR(64)"},
@@ -45,6 +46,7 @@ TEST(SqlStore, SchemasMatchTheStoredFileFormats)
           {"Sound", "INTEGER"}, {"SoundFile", "VARCHAR(256)"}, {"MaxWnd", "INTEGER"}}},
         {dir.path() + "/data/users/users.db", "Users",
          {{"ID", "INTEGER"}, {"Name", "VARCHAR(64)"}, {"Password", "VARCHAR(64)"}, {"Type", "INTEGER"}, {"Right", "INTEGER"}}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table.toStdString());
@@ -58,11 +60,11 @@ TEST(SqlStore, FilesAreOwnerOnly)
     CDeviceInfoManager devices(dir.path(), 0);
     CUserInfoManager users(dir.path());
     for (const QString& path : {dir.path() + "/devices.db", dir.path() + "/data/users/users.db"}) {
-        struct stat info{};
+        struct stat info = {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
         EXPECT_EQ(info.st_mode & 0777, 0600u) << path.toStdString();
     }
-    struct stat folder{};
+    struct stat folder = {};
     ASSERT_EQ(::stat(QFile::encodeName(dir.path() + "/data/users").constData(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
 }

@@ -45,7 +45,7 @@ TEST(XmlAlarmLink, RoundTripKeepsDevicesLinkagesPoliciesAndAlarmSets) {
   CXmlAlarmLinkManager written;
   FillSample(written);
   ASSERT_EQ(written.saveFile(path.c_str()), 0);
-  struct stat info {};
+  struct stat info = {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);  // the data folder's files are the owner's only
 

@@ -414,6 +414,7 @@ TEST_P(LumacorRefusal, LayerIsRefusedAndNoVolIsKept)
 }
 
 const RefusalCase kRefusals[] = {
+    // clang-format off
     {"VisualObjectNotVideo", [](CTestStreamWriter::VolOptions& o) { o.visualObjectType = 2; }},
     {"BinaryShape", [](CTestStreamWriter::VolOptions& o) { o.shape = 1; }},
     {"BinaryOnlyShape", [](CTestStreamWriter::VolOptions& o) { o.shape = 2; }},
@@ -427,6 +428,7 @@ const RefusalCase kRefusals[] = {
     {"Scalability", [](CTestStreamWriter::VolOptions& o) { o.scalability = 1; }},
     {"ZeroWidth", [](CTestStreamWriter::VolOptions& o) { o.width = 0; }},
     {"ZeroHeight", [](CTestStreamWriter::VolOptions& o) { o.height = 0; }},
+    // clang-format on
 };
 
 INSTANTIATE_TEST_SUITE_P(Vol, LumacorRefusal, ::testing::ValuesIn(kRefusals),

@@ -99,6 +99,7 @@ TEST_P(LumacorVersusLibavcodec, DecodesEveryPictureLikeTheReference)
 // and lets that drift through the predicted pictures of a GOP. The threshold is a
 // PSNR of at least 50 dB against the reference and no sample off by more than 2.
 const Case kCases[] = {
+    // clang-format off
     {"IntraOnly", Options(176, 144, 4, 1, 4), true, 0, 0},
     {"GopOfTwelve", Options(352, 288, 16, 12, 4), true, 0, 0},
     {"FourVectors", With(Options(352, 288, 10, 12, 3), [](EncodeOptions& o) { o.fourMv = true; }), true, 0, 0},
@@ -126,6 +127,7 @@ const Case kCases[] = {
     {"MpegQuantisationInterlacedAlternateScan", With(Options(352, 288, 8, 12, 4), [](EncodeOptions& o) { o.mpegQuant = true; o.interlaced = true; o.alternateScan = true; }), false, 50, 2},
     {"MpegQuantisationHd1080", With(Options(1920, 1080, 4, 250, 2), [](EncodeOptions& o) { o.mpegQuant = true; }), false, 50, 2},
     {"Interlaced", With(Options(352, 288, 8, 12, 4), [](EncodeOptions& o) { o.interlaced = true; }), true, 0, 0},
+    // clang-format on
 };
 
 INSTANTIATE_TEST_SUITE_P(Streams, LumacorVersusLibavcodec, ::testing::ValuesIn(kCases),

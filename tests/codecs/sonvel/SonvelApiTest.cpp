@@ -198,6 +198,7 @@ TEST(SonvelApi, StreamLimitsAreCheckedBeforeUse) {
         w.Put(0, 1);
     };
     const Case cases[] = {
+        // clang-format off
         {"max_sfb beyond the bands", 1, [&](CBitWriter& w) { sceHeader(w, 60); w.Put(0, 3); }},
         {"section past max_sfb", 1,
          [&](CBitWriter& w) {
@@ -251,6 +252,7 @@ TEST(SonvelApi, StreamLimitsAreCheckedBeforeUse) {
              w.Put(0, 11);
              w.Put(3, 2);
          }},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -21,6 +21,7 @@
 namespace {
 
 const char* const kImages[] = {
+    // clang-format off
     "icons/orvane.png", "icons/edit.png", "icons/wnd_backgroud.png", "buttons/Home.png", "buttons/Monitor.png",
     "buttons/DeviceManager.png", "buttons/PlayBack.png", "buttons/RecordSettings.png", "buttons/Log.png",
     "buttons/AlarmInfo.png", "buttons/DeviceConfig.png", "buttons/AlarmConfig.png", "buttons/TourConfig.png",
@@ -29,6 +30,7 @@ const char* const kImages[] = {
     "buttons/skin.png", "buttons/sys_min.png", "buttons/sys_max.png", "buttons/sys_normal.png",
     "buttons/sys_cls.png", "buttons/checked.png", "buttons/checked_disabled.png", "buttons/removeUser.png", "buttons/user_operator.png",
     "buttons/user_admin.png", "logos/logo_top_main.png", "logos/logo_top_login.png",
+    // clang-format on
 };
 
 const int kRoles[] = {SkinStaticText, SkinButtonText, SkinBorder, SkinDarkBorder, SkinTitleTextColor,

@@ -92,11 +92,13 @@ TEST_F(DeviceEditDlg, ManualAddByEachLoginTypeStoresThatType)
     const QStringList all{QStringLiteral("IPorDomain"), QStringLiteral("Port"), QStringLiteral("CloudID"),
                           QStringLiteral("lineEditUUID"), QStringLiteral("lineEditIPV6Address")};
     QList<Case> cases{
+        // clang-format off
         {0, QStringLiteral("ByAddress"), QStringLiteral("127.0.2.1"), 34567, {all[0], all[1]}, 0,
          QStringLiteral("127.0.2.1"), QString()},
         {2, QStringLiteral("ByCloud"), QStringLiteral("0123456789ab"), 0, {all[2]}, 2, QString(),
          QStringLiteral("0123456789ab")},
         {4, QStringLiteral("ByUuid"), QStringLiteral("uuid-0001"), 0, {all[3]}, 4, QString(), QStringLiteral("uuid-0001")},
+        // clang-format on
     };
     if (ipv6)
         cases.append({5, QStringLiteral("ByIpv6"), QStringLiteral("::1"), sim.Port(), {all[1], all[4]}, 5,

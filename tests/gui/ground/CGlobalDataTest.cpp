@@ -249,6 +249,7 @@ TEST_F(GlobalData, RestoreSkipsWhatCannotBeRight)
         return "<?xml version=\"1.0\"?><preview><page " + attrs + ">" + monitors + "</page></preview>";
     };
     const std::vector<Case> cases = {
+        // clang-format off
         {"no file", "", {}, {}},
         {"empty file", " ", {}, {}},
         {"not well-formed", "<preview><page PageNo=\"0\" WndCount=\"4\">", {}, {}},
@@ -275,6 +276,7 @@ TEST_F(GlobalData, RestoreSkipsWhatCannotBeRight)
                                  "<Monitor WndNo=\"1\" DeviceID=\"5\" Channel=\"2\" Stream=\"1\" Record=\"7\"/>"
                                  "<Monitor WndNo=\"1\" DeviceID=\"6\"/>"),
          {{0, 4}}, {{1, 5, 2, 1, true}}},
+        // clang-format on
     };
 
     for (const Case& c : cases) {

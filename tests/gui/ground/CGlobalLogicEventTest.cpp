@@ -117,6 +117,7 @@ TEST_F(GlobalLogicEvents, EachEventEmitsItsSignalsWithTheirArguments)
         std::string checked; // the signal whose arguments are compared
         QList<QVariant> args; // an invalid QVariant is not compared
     } cases[] = {
+        // clang-format off
         {"record edited, device unreadable", 1, 1, kNoDevice, 0, 1, 0, 0, 0, {}, "", {}},
         {"login refused", 1, 3, kNoDevice, 0, -7, 0, 0, 0,
          {"updateDeviceStatus", "deviceDisconected", "updateDeviceDisconnectStatus"}, "updateDeviceStatus", {kNoDevice, -7}},
@@ -191,6 +192,7 @@ TEST_F(GlobalLogicEvents, EachEventEmitsItsSignalsWithTheirArguments)
         {"kind beyond any", 1, 999, 1, 1, 1, 1, 1, 1, {}, "", {}},
         {"type beyond any", 200, 1, 1, 1, 1, 1, 1, 1, {}, "", {}},
         {"alarm type beyond any", 8, 99, 1, 1, 1, 1, 1, 1, {}, "", {}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

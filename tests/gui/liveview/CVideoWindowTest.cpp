@@ -78,6 +78,7 @@ TEST(VideoWindow, FixedSplitsPlaceTilesInTheirCells)
         for (int column = 0; column < 6; ++column)
             twenty.push_back({row, column, 1, 1});
     const Case cases[] = {
+        // clang-format off
         {5, {{1, 0, 1, 4}, {0, 0, 1, 1}, {0, 1, 1, 1}, {0, 2, 1, 1}, {0, 3, 1, 1}}},
         {6, {{0, 0, 2, 2}, {0, 2, 1, 1}, {1, 2, 1, 1}, {2, 0, 1, 1}, {2, 1, 1, 1}, {2, 2, 1, 1}}},
         // Seven falls back to two columns: four rows with the last cell empty.
@@ -87,6 +88,7 @@ TEST(VideoWindow, FixedSplitsPlaceTilesInTheirCells)
         {13, {{1, 1, 2, 2}, {0, 0, 1, 1}, {0, 1, 1, 1}, {0, 2, 1, 1}, {0, 3, 1, 1}, {1, 0, 1, 1}, {1, 3, 1, 1},
               {2, 0, 1, 1}, {2, 3, 1, 1}, {3, 0, 1, 1}, {3, 1, 1, 1}, {3, 2, 1, 1}, {3, 3, 1, 1}}},
         {20, twenty},
+        // clang-format on
     };
     Grid grid;
     for (const Case& c : cases) {

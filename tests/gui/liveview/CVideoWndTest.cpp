@@ -248,6 +248,7 @@ TEST_F(VideoWnd, LostAndReconnectingTilesKeepTheirCameraAndSayWhyUntilTheyPlay)
         bool playing;
     };
     const Step steps[] = {
+        // clang-format off
         {"asked", [&] { model->ask(1, 7, 2, 0); }, QString(), false},
         {"opened", [&] { model->opened(1, 7, 2); }, QString(), true},
         {"device lost", [&] { online = false; model->lost(1, 7, 2, 0); }, offline, false},
@@ -261,6 +262,7 @@ TEST_F(VideoWnd, LostAndReconnectingTilesKeepTheirCameraAndSayWhyUntilTheyPlay)
         {"lost, then stopped", [&] { model->lost(1, 7, 2, 0); model->release(1); }, QString(), false},
         {"refused", [&] { model->ask(1, 7, 2, 0); model->refused(1, 7, 2, PELK_ERR_STREAM_FORMAT); },
          CGlobalLogic::openFailureText(PELK_ERR_STREAM_FORMAT), false},
+        // clang-format on
     };
     for (const Step& step : steps) {
         step.report();

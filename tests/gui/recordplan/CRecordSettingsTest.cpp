@@ -328,6 +328,7 @@ TEST_F(RecordSettings, ApplyChecksTheWholeFormFirstAndSendsOnlyTheShownChoice)
         const char* toast;   // expected toast ("" none)
     };
     const Case cases[] = {
+        // clang-format off
         {"one window", 5, QTime(1, 0), QTime(2, 0), {}, 5000, false, true, "Success!"},
         {"all windows", -1, QTime(3, 0), QTime(4, 0), {}, 5000, true, true, "Success!"},
         {"equal times", 5, QTime(1, 0), QTime(1, 0), {}, 5000, false, false, ""},
@@ -337,6 +338,7 @@ TEST_F(RecordSettings, ApplyChecksTheWholeFormFirstAndSendsOnlyTheShownChoice)
         {"eleven GiB for 10240 MB", 5, QTime(1, 0), QTime(2, 0), {eleven}, 10240, false, true, "Success!"},
         {"ten GiB for 10240 MB", 5, QTime(1, 0), QTime(2, 0), {ten}, 10240, false, false,
          "disk %1 was not enough free space, the free space must be more than 5GB"},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

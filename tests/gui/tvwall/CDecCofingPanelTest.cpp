@@ -137,6 +137,7 @@ TEST_F(DecoderWindow, ButtonsFollowTheStatesAndEveryWriteLandsInTheFile)
         QByteArray fileLacks;
     };
     const Step steps[] = {
+        // clang-format off
         {"New with the proposed name", [&] { newScheme(); }, "save", {"New Scheme 1"}, "<none>", {}},
         {"save", [&] { QTest::mouseClick(m_window->saveButton(), Qt::LeftButton); }, "New Modify Delete", {"New Scheme 1"},
          "name=\"New Scheme 1\" used=\"1\"", {}},
@@ -157,6 +158,7 @@ TEST_F(DecoderWindow, ButtonsFollowTheStatesAndEveryWriteLandsInTheFile)
          {"New Scheme 1"}, "name=\"New Scheme 1\" used=\"1\"", "Hall"},
         {"deleting the last leaves New", [&] { QTest::mouseClick(m_window->deleteButton(), Qt::LeftButton); }, "New", {}, "GLOBAL",
          "PROGRAM "},
+        // clang-format on
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

@@ -54,6 +54,7 @@ const QByteArray kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 TEST_F(PreProgramStore, FilesLoadAsFarAsTheyAreWhole)
 {
     const FileCase cases[] = {
+        // clang-format off
         {"empty store", kHead + "<PPRPROGRAM><GLOBAL index=\"1\"/></PPRPROGRAM>", 0, {}, 1},
         {"two schemes", kHead + "<PPRPROGRAM><PROGRAM id=\"1\" name=\"A\" used=\"0\"/>"
                                 "<PROGRAM id=\"2\" name=\"B\" used=\"1\"><WND devID=\"5\" name=\"D\" left=\"0\" top=\"0\" right=\"99\" bottom=\"79\"/></PROGRAM>"
@@ -83,6 +84,7 @@ TEST_F(PreProgramStore, FilesLoadAsFarAsTheyAreWhole)
         {"no root", kHead + "<OTHER/>", -201, {}, 1},
         {"malformed", kHead + "<PPRPROGRAM><PROGRAM id=\"1\"", -102, {}, 1},
         {"empty file", "", -102, {}, 1},
+        // clang-format on
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,9 +202,11 @@ TEST_F(PreProgramStore, PartlyReadFileIsBackedUpOnceBeforeTheFirstSave)
         const char* what;
         QByteArray xml;
     } cases[] = {
+        // clang-format off
         {"malformed", kHead + "<PPRPROGRAM><PROGRAM id=\"1\" name=\"A\" used=\"0\"/><PROGRAM id="},
         {"attribute missing", kHead + "<PPRPROGRAM><PROGRAM id=\"1\" name=\"A\" used=\"0\"/><PROGRAM id=\"2\" name=\"B\"/></PPRPROGRAM>"},
         {"stopped at an empty name", kHead + "<PPRPROGRAM><PROGRAM id=\"1\" name=\"\" used=\"0\"/><PROGRAM id=\"2\" name=\"B\" used=\"0\"/></PPRPROGRAM>"},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

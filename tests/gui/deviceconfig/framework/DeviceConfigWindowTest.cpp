@@ -319,6 +319,7 @@ TEST_F(DeviceConfigWindow, TheMainPanelOffersWhatTheSelectionAndTheCapabilitiesA
         QList<int> shownWithBlock;
         QList<int> hiddenWithBlock;
     } cases[] = {
+        // clang-format off
         {"the device node of an NVR", -1, {}, {17, 29, 30, 31, 32, 33, 22, 26, 25}, {18, 19, 20, 23, 24, 27, 28},
          {17, 29, 30, 31, 32, 33, 22, 26, 25}, {18, 19, 20, 23, 24, 27, 28}},
         {"channel 0 of the NVR", 0, {}, {18, 19, 23, 27, 28, 33, 24}, {17, 20, 29, 30, 31, 32, 22, 25, 26},
@@ -327,6 +328,7 @@ TEST_F(DeviceConfigWindow, TheMainPanelOffersWhatTheSelectionAndTheCapabilitiesA
         {"channel 4 with as many alarm inputs as analog channels", 4, {}, {}, {24}, {24}, {}},
         {"no detection offered", 0,
          {"encodeFunction.7 0", "encodeFunction.8 0", "encodeFunction.9 0", "alarmFunction.1 0"}, {23}, {}, {}, {23}},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -82,6 +82,7 @@ void chooseOther(QComboBox* combo)
 const std::vector<PageCase>& cases()
 {
     static const std::vector<PageCase> all{
+        // clang-format off
         {"exceptions: lower limit", 31044, -1, 22, {"offered.3 1", "lowSpaceEnable 1"},
          [](QWidget* page) {
              auto* events = child<QComboBox>(page, "comboBoxExceptionHandlingEvent");
@@ -148,6 +149,7 @@ const std::vector<PageCase>& cases()
              baud->setCurrentIndex(baud->findText(QStringLiteral("9600")));
          },
          {"baudRate"}},
+        // clang-format on
     };
     return all;
 }
@@ -205,6 +207,7 @@ TEST_F(PagesRoundTrip, AValueSetBackAfterAnApplyIsSentAgain)
         return [name](QWidget* page, bool edited) { child<QComboBox>(page, name)->setCurrentIndex(edited ? 1 : 0); };
     };
     const std::vector<BackCase> backCases{
+        // clang-format off
         {{"alarm input: buzzer", 31048, 0, 24,
           {"localInputs 4", "digitalChannels 0", "analogChannels 4", "local.enable 1", "local.linkage.buzzer 0"}, {}, {}},
          QStringLiteral("local.linkage.buzzer"), comboIndex("comboBoxBuzzer")},
@@ -222,6 +225,7 @@ TEST_F(PagesRoundTrip, AValueSetBackAfterAnApplyIsSentAgain)
              auto* baud = child<QComboBox>(page, "comboBoxBaudRate");
              baud->setCurrentIndex(baud->findText(edited ? QStringLiteral("9600") : QStringLiteral("4800")));
          }},
+        // clang-format on
     };
     for (const BackCase& c : backCases) {
         SCOPED_TRACE(c.page.name);

@@ -173,6 +173,7 @@ TEST_F(DigitalChannel, TheChannelListAndRowsFollowTheBlock)
         QStringList types;    // column 2
         int checked;          // the row ticked, -1 none
     } cases[] = {
+        // clang-format off
         {"no channels: only All", [](char* b) { putInt(b, 4, 0); }, {"All"}, {}, {}, -1},
         {"one channel: no All", [](char* b) { putInt(b, 4, 1); }, {"1"}, {}, {}, -1},
         {"offset 4", [](char* b) { putInt(b, 4, 2); putInt(b, 8, 4); }, {"5", "6", "All"}, {}, {}, -1},
@@ -204,6 +205,7 @@ TEST_F(DigitalChannel, TheChannelListAndRowsFollowTheBlock)
              putInt(b, 296 + 12, 40);
          },
          {"1", "2", "All"}, {"1"}, {"IPC"}, -1},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -415,6 +417,7 @@ TEST_F(DigitalChannel, AHostileRemoteChannelInfoIsReadWithinItsFields)
         QStringList searches;
         bool netConfig;
     } cases[] = {
+        // clang-format off
         {"an unterminated version ends at its field",
          [&](char* b) {
              std::memset(b, 'V', 64);
@@ -432,6 +435,7 @@ TEST_F(DigitalChannel, AHostileRemoteChannelInfoIsReadWithinItsFields)
          {"VORRAK", "ONVIF", "MAC", "NAT"}, true, {"VORRAK", "ONVIF", "MAC", "All"}, true},
         {"flags of 2", [&](char* b) { flags(b, 2); },
          {"VORRAK", "ONVIF", "MAC", "NAT"}, true, {"VORRAK", "ONVIF", "MAC", "All"}, true},
+        // clang-format on
     };
     const auto items = [](QComboBox* box) {
         QStringList texts;

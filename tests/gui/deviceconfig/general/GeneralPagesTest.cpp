@@ -336,6 +336,7 @@ void pick(QComboBox* combo, const QString& text)
 const std::vector<EditCase>& edits()
 {
     static const std::vector<EditCase> all{
+        // clang-format off
         {"main stream VBR", 39, 2, -1, {},
          [](QWidget* page) { pick(pageChild<QComboBox>(page, "comboBoxStreamCtrlMain"), QStringLiteral("VBR")); },
          QStringLiteral("channels.0.main.bitRateControl"), 1,
@@ -368,6 +369,7 @@ const std::vector<EditCase>& edits()
         {"baud 9600", 42, 1, 0, {QStringLiteral("channels.0.baudRate 4800")},
          [](QWidget* page) { pick(pageChild<QComboBox>(page, "comboBoxBaudRate"), QStringLiteral("9600")); },
          QStringLiteral("channels.0.baudRate"), 9600, {}},
+        // clang-format on
     };
     return all;
 }
@@ -587,6 +589,7 @@ TEST_F(GeneralPages, TypedValuesAreKeptInRangeOrRefused)
         QString shown;    // the edit's text after typing, where it matters
         const char* editName;
     } const cases[] = {
+        // clang-format off
         {"PTZ address 300 shows 255", 42, 1, 0, {}, nullptr, QStringLiteral("channels.0.address"), 255,
          QStringLiteral("255"), "lineEditAddress"},
         {"PTZ address -5 shows 1", 42, 1, 0, {}, nullptr, QStringLiteral("channels.0.address"), 1, QStringLiteral("1"),
@@ -601,6 +604,7 @@ TEST_F(GeneralPages, TypedValuesAreKeptInRangeOrRefused)
          QStringLiteral("exposureTimeLower"), QJsonValue::Undefined, QString(), nullptr},
         {"exposure 80.001 ms refused", 43, 2, 0, {QStringLiteral("exposureMode 0")}, nullptr,
          QStringLiteral("exposureTimeUpper"), QJsonValue::Undefined, QString(), nullptr},
+        // clang-format on
     };
     const QStringList typed[] = {{"300"}, {"-5"}, {"abc"}, {"61"}, {"0.1", "80"}, {"0.099", "1"}, {"1", "80.001"}};
     int k = 0;
@@ -891,6 +895,7 @@ TEST_F(GeneralPages, SnapshotListsFollowStandardMaskAndDeviceType)
         int intervals;
         QString interval;
     } const cases[] = {
+        // clang-format off
         {"NTSC, rows 0 to 4 offered, CIF in use", 1,
          {"videoStandard 1", "snapshotResolutions 31", "channels.0.main.resolution 3", "channels.0.main.frameRate -3"},
          {"CIF(352x240)", "QCIF(176x120)"}, "CIF(352x240)", 6, "3"},
@@ -899,6 +904,7 @@ TEST_F(GeneralPages, SnapshotListsFollowStandardMaskAndDeviceType)
          {"HD1(704x288)", "BCIF(352x576)"}, QString(), 6, "0.5"},
         {"an IPC's intervals", 2, {"channels.0.main.frameRate -600"}, {"CIF(352x288)", "QCIF(176x144)"}, "CIF(352x288)",
          128, "600"},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

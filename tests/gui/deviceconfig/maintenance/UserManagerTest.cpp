@@ -630,10 +630,12 @@ TEST_F(DeviceAccounts, TextsThatDoNotFitOrFailTheNameCheckSendNothing)
         QString name;
         QString toast;
     } refused[] = {
+        // clang-format off
         {QStringLiteral("a.b"), nameRule},  {QStringLiteral("a[b"), nameRule}, {QStringLiteral("a]b"), nameRule},
         {QStringLiteral("a%b"), nameRule},  {QStringLiteral("a\"b"), nameRule}, {QStringLiteral("a\\b"), nameRule},
         {QStringLiteral("&ab"), nameRule},  {QStringLiteral("   "), nameRule},  {QString(), nameRule},
         {three.repeated(10) + QStringLiteral("ab"), tooLong}, {three.repeated(11), tooLong},
+        // clang-format on
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.name.toStdString());

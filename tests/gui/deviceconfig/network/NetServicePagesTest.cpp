@@ -83,6 +83,7 @@ struct RoundTripCase {
 const std::vector<RoundTripCase>& roundTripCases()
 {
     static const std::vector<RoundTripCase> all{
+        // clang-format off
         {11, {"enable 1", "whiteList.63 0"},
          [](QWidget* page) {
              child<QComboBox>(page, "comboBoxRestrictType")->setCurrentIndex(1);
@@ -113,6 +114,7 @@ const std::vector<RoundTripCase>& roundTripCases()
         {32, {"address 2001:db8::10", "gateway 2001:db8::1", "prefixLength 64"},
          [](QWidget* page) { NetworkFixture::retypeText(child<QLineEdit>(page, "lineEditDefaultGateWay"), "2001:db8::2"); }, "gateway"},
         {33, {}, nullptr, QString()},
+        // clang-format on
     };
     return all;
 }
@@ -165,10 +167,12 @@ TEST_F(NetServicePages, SlotListsSkipFreeSlotsAndSaveEverySlotEdited)
         const char* combo;
         QStringList items;     // for the names free, "none", free, "NanRui", "X"
     } cases[] = {
+        // clang-format off
         {21, "entries.%1.protocol", "entries.%1.serverPort", "NONE", "lineEditFtpHostPort", "comboBoxProtoType",
          {"none", "NanRui", "X"}},
         {15, "entries.%1.typeName", "entries.%1.hostPort", "None", "lineEditHostPort", "comboBoxDDNSType",
          {"none", "IPServer", "X"}},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);

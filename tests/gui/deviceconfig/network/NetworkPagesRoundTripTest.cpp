@@ -61,6 +61,7 @@ void appendText(QWidget* page, const char* name)
 const std::vector<TabCase>& cases()
 {
     static const std::vector<TabCase> all{
+        // clang-format off
         {"TCP/IP: HTTP port", 2, [](CNetworkConfig* n) { return static_cast<QWidget*>(n->tcpipPage()); }, {}, 0, {},
          [](QWidget* page) {
              QLineEdit* http = edit(page, "lineEditHttpPort");
@@ -94,6 +95,7 @@ const std::vector<TabCase>& cases()
              appendText(page, "lineEditDomain");
          },
          "entries.1.domain"},
+        // clang-format on
     };
     return all;
 }
