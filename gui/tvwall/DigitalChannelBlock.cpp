@@ -99,9 +99,10 @@ bool assign(QByteArray& block, int channel, const Source& source)
     writeInt(entry, kSourceKind, source.deviceType == 2 ? 0 : 1);
     writeInt(entry, kStream, 1);
 
+    // The channel's time synchronisation is the operator's choice on the decoder's channel page;
+    // naming a source does not turn it on (the decoder would set the camera's clock).
     writeInt(block, record + kEntryInUse, 1);
     block[record + kEnable] = 1;
-    block[record + kAssigned] = 1;
     char* entries = block.data() + record + kEntriesAt;
     std::memset(entries, 0, static_cast<size_t>(kEntries) * kEntrySize);
     std::memcpy(entries, entry.constData(), kEntrySize);

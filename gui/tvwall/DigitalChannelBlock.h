@@ -22,7 +22,7 @@ constexpr int kEntrySize = 604;
 constexpr int kEnable = 0;
 constexpr int kLinkMode = 4;      // 0 single source, else a tour over several
 constexpr int kEntryInUse = 12;   // 1-based entry of single mode; 0 none
-constexpr int kAssigned = 16;     // set to 1 when a source is assigned
+constexpr int kSyncTime = 16;     // the decoder sets the source's clock
 constexpr int kEntriesAt = 20;
 
 // Offsets within a remote entry.
@@ -59,8 +59,8 @@ struct Source {
     int deviceType = 0;
 };
 
-// Makes `source` the only remote entry of the channel, in single use; the link mode and
-// every byte outside the record's enable, entry-in-use, assigned flag and entries stay.
+// Makes `source` the only remote entry of the channel, in single use; the link mode, the time
+// synchronisation and every byte outside the record's enable, entry in use and entries stay.
 // False (nothing changed) for a channel out of range or a block of another size.
 bool assign(QByteArray& block, int channel, const Source& source);
 

@@ -180,6 +180,9 @@ TEST_F(DisplayBox, CameraDroppedOnAWindowChangesOnlyItsChannelAndTheDecoderPulls
         ASSERT_EQ(s_decoderSim->Control(QStringLiteral("config random %1 -1 %2").arg(kDigitalChannelCommand).arg(seed)),
                   QStringLiteral("ok"));
         put(QStringLiteral("channels.1.connectMode"), QStringLiteral("0"));
+        // The operator turned the channel's time synchronisation off; a drop names a source and
+        // leaves that alone (the decoder would otherwise set the camera's clock).
+        put(QStringLiteral("channels.1.syncTime"), QStringLiteral("0"));
         ASSERT_TRUE(showAndWait(s_decoder));
         ASSERT_TRUE(lastToast().isEmpty()) << lastToast().toStdString();
         const QJsonObject before = object(*s_decoderSim);
@@ -192,12 +195,12 @@ TEST_F(DisplayBox, CameraDroppedOnAWindowChangesOnlyItsChannelAndTheDecoderPulls
         QStringList others;
         for (const QString& key : changedKeys(before, after))
             if (!key.startsWith(QLatin1String("channels.1.enable")) && !key.startsWith(QLatin1String("channels.1.singleConfigNo"))
-                && !key.startsWith(QLatin1String("channels.1.syncTime")) && !key.startsWith(QLatin1String("channels.1.remoteConfigs.")))
+                && !key.startsWith(QLatin1String("channels.1.remoteConfigs.")))
                 others << key;
         EXPECT_TRUE(others.isEmpty()) << others.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(after.value(QStringLiteral("channels.1.enable")).toInt(), 1);
         EXPECT_EQ(after.value(QStringLiteral("channels.1.singleConfigNo")).toInt(), 1);
-        EXPECT_EQ(after.value(QStringLiteral("channels.1.syncTime")).toInt(), 1);
+        EXPECT_EQ(after.value(QStringLiteral("channels.1.syncTime")).toInt(), 0);
         EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.address")).toString(), QStringLiteral("127.0.0.32"));
         EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.port")).toInt(), s_cameraSim->Port());
         EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.userName")).toString(), QStringLiteral("admin"));
@@ -356,7 +359,7 @@ TEST(DigitalChannelBlock, AssignTouchesOnlyTheChannelsFieldsAndBoundsTheTexts)
     const int record = recordAt(9);
     for (int i = 0; i < kSize; ++i) {
         const bool inFields = i == record + kEnable || (i >= record + kEntryInUse && i < record + kEntryInUse + 4)
-                              || i == record + kAssigned || (i >= record + kEntriesAt && i < record + kEntriesAt + kEntries * kEntrySize);
+                              || (i >= record + kEntriesAt && i < record + kEntriesAt + kEntries * kEntrySize);
         if (!inFields && block[i] != original[i]) {
             ADD_FAILURE() << "byte " << i << " changed";
             break;
