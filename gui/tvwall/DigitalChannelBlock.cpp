@@ -63,8 +63,8 @@ QString label(const QByteArray& block, int channel,
     const int record = recordAt(channel);
     if (block.at(record + kEnable) == 0)
         return tr("UnEnable");
-    const int inUse = readInt(block, record + kEntryInUse);
-    if (readInt(block, record + kLinkMode) != 0)
+    const int inUse = readInt(block, record + kSingleConfigNo);
+    if (readInt(block, record + kConnectMode) != 0)
         return inUse != 0 ? tr("Tour Configured") : tr("UnEnable");
     // The entry in use names one of the 32 entries, or none.
     if (inUse < 1 || inUse > kEntries)
@@ -92,16 +92,18 @@ bool assign(QByteArray& block, int channel, const Source& source)
     writeText(entry, kUserName, kUserNameSize, source.userName);
     writeText(entry, kPassword, kPasswordSize, source.password);
     writeText(entry, kAddress, kAddressSize, source.address);
-    writeInt(entry, kReservedWord, 0);
+    writeInt(entry, kProtocol, 0);
     writeInt(entry, kPort, source.port);
     writeInt(entry, kRemoteChannel, source.channel);
-    writeText(entry, kProtocol, kProtocolSize, "Auto");
-    writeInt(entry, kSourceKind, source.deviceType == 2 ? 0 : 1);
-    writeInt(entry, kStream, 1);
+    // The name the decoder lists the entry by: the wall's entries have always been "Auto".
+    writeText(entry, kConfigName, kConfigNameSize, "Auto");
+    writeInt(entry, kDeviceType, source.deviceType == 2 ? 0 : 1);
+    writeInt(entry, kStreamType, 1);
 
-    writeInt(block, record + kEntryInUse, 1);
+    // The channel's time synchronisation is the operator's choice on the decoder's channel page;
+    // naming a source does not turn it on (the decoder would set the camera's clock).
+    writeInt(block, record + kSingleConfigNo, 1);
     block[record + kEnable] = 1;
-    block[record + kAssigned] = 1;
     char* entries = block.data() + record + kEntriesAt;
     std::memset(entries, 0, static_cast<size_t>(kEntries) * kEntrySize);
     std::memcpy(entries, entry.constData(), kEntrySize);

@@ -1,45 +1,59 @@
 // The decoder's digital-channel configuration (configuration id 61) as the output box reads
-// and writes it: a block of 1,239,336 bytes exchanged whole with the library, one record of
-// 19,356 bytes per digital channel, each with 32 remote entries of 604 bytes. Only the fields
-// named here are touched; every other byte travels back to the decoder as it came.
+// and writes it: the configuration library's DIGIT_CHANNEL_CONFIG_INFO, exchanged whole with the
+// library, one DIGIT_CHANNEL_INFO per digital channel, each with 32 DIGIT_REMOTE_CONFIG_INFO
+// sources. Every place below is an offsetof of those structures, so the box reads the fields
+// where the decoder does. Only the fields named here are touched; every other byte travels
+// back to the decoder as it came.
 #pragma once
+
+#include "PelkConfigBlocks.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 
 namespace DigitalChannelBlock {
 
-constexpr int kSize = 1239336;
-constexpr int kChannels = 64;
-constexpr int kRecordsAt = 296;
-constexpr int kRecordSize = 19356;
-constexpr int kEntries = 32;
-constexpr int kEntrySize = 604;
+using Block = ::DIGIT_CHANNEL_CONFIG_INFO;
+using Record = ::DIGIT_CHANNEL_INFO;
+using Entry = ::DIGIT_REMOTE_CONFIG_INFO;
 
-// Offsets within a channel record.
-constexpr int kEnable = 0;
-constexpr int kLinkMode = 4;      // 0 single source, else a tour over several
-constexpr int kEntryInUse = 12;   // 1-based entry of single mode; 0 none
-constexpr int kAssigned = 16;     // set to 1 when a source is assigned
-constexpr int kEntriesAt = 20;
+#define DCB_AT(type, field) static_cast<int>(offsetof(type, field))
+#define DCB_SIZE(what) static_cast<int>(sizeof(what))
 
-// Offsets within a remote entry.
-constexpr int kEntryEnable = 0;
-constexpr int kUserName = 1;
-constexpr int kUserNameSize = 64;
-constexpr int kPassword = 65;
-constexpr int kPasswordSize = 64;
-constexpr int kAddress = 129;
-constexpr int kAddressSize = 131;
-constexpr int kReservedWord = 260;
-constexpr int kPort = 264;
-constexpr int kRemoteChannel = 268;
-constexpr int kProtocol = 276;
-constexpr int kProtocolSize = 64;
-constexpr int kSourceKind = 340; // 0 a camera, 1 another source
-constexpr int kStream = 344;
+constexpr int kSize = DCB_SIZE(Block);
+constexpr int kChannels = DCB_SIZE(Block::channels) / DCB_SIZE(Record);
+constexpr int kRecordsAt = DCB_AT(Block, channels);
+constexpr int kRecordSize = DCB_SIZE(Record);
+constexpr int kEntries = DCB_SIZE(Record::remoteConfigs) / DCB_SIZE(Entry);
+constexpr int kEntrySize = DCB_SIZE(Entry);
+
+// Within a channel record.
+constexpr int kEnable = DCB_AT(Record, enable);
+constexpr int kConnectMode = DCB_AT(Record, connectMode);       // 0 single source, else a tour over several
+constexpr int kSingleConfigNo = DCB_AT(Record, singleConfigNo); // 1-based entry of single mode; 0 none
+constexpr int kEntriesAt = DCB_AT(Record, remoteConfigs);
+
+// Within a remote entry.
+constexpr int kEntryEnable = DCB_AT(Entry, enable);
+constexpr int kUserName = DCB_AT(Entry, userName);
+constexpr int kUserNameSize = DCB_SIZE(Entry::userName);
+constexpr int kPassword = DCB_AT(Entry, password);
+constexpr int kPasswordSize = DCB_SIZE(Entry::password);
+constexpr int kAddress = DCB_AT(Entry, address);
+constexpr int kAddressSize = DCB_SIZE(Entry::address);
+constexpr int kProtocol = DCB_AT(Entry, protocol); // 0 the maker's own
+constexpr int kPort = DCB_AT(Entry, port);
+constexpr int kRemoteChannel = DCB_AT(Entry, remoteChannel);
+constexpr int kConfigName = DCB_AT(Entry, configName);
+constexpr int kConfigNameSize = DCB_SIZE(Entry::configName);
+constexpr int kDeviceType = DCB_AT(Entry, deviceType); // 0 "IPC", 1 "DVR"
+constexpr int kStreamType = DCB_AT(Entry, streamType); // 0 main stream, 1 extra stream
+
+#undef DCB_AT
+#undef DCB_SIZE
 
 // Where channel c's record starts.
 constexpr int recordAt(int channel) { return kRecordsAt + channel * kRecordSize; }
@@ -59,8 +73,8 @@ struct Source {
     int deviceType = 0;
 };
 
-// Makes `source` the only remote entry of the channel, in single use; the link mode and
-// every byte outside the record's enable, entry-in-use, assigned flag and entries stay.
+// Makes `source` the only remote entry of the channel, in single use; the link mode, the time
+// synchronisation and every byte outside the record's enable, entry in use and entries stay.
 // False (nothing changed) for a channel out of range or a block of another size.
 bool assign(QByteArray& block, int channel, const Source& source);
 

@@ -907,6 +907,8 @@ std::vector<std::unique_ptr<Schema>> BuildUsers()
     }
     {
         using T = DIGIT_CHANNEL_CONFIG_INFO;
+        // Every source of a channel, so that a device keeps the 32 a page can add.
+        constexpr int kSources = static_cast<int>(sizeof(DIGIT_CHANNEL_INFO::remoteConfigs) / sizeof(DIGIT_REMOTE_CONFIG_INFO));
         Builder b("DIGIT_CHANNEL_CONFIG_INFO", VARNEL_CMD_DIGITAL_CHANNEL, sizeof(T));
         b.Bool("syncLocked", OFF(T, syncLocked)).Bool("timeModeValid", OFF(T, timeModeValid)).Bool("timeModeSupported", OFF(T, timeModeSupported))
             .Bool("decodeSupported", OFF(T, decodeSupported)).I32("channelCount", OFF(T, channelCount), 0, 64, 0)
@@ -922,7 +924,7 @@ std::vector<std::unique_ptr<Schema>> BuildUsers()
                 .I32(p + "tourInterval", at + OFF(DIGIT_CHANNEL_INFO, tourInterval), 0, 600, 10)
                 .I32(p + "singleConfigNo", at + OFF(DIGIT_CHANNEL_INFO, singleConfigNo), 0, 32, 0)
                 .Bool(p + "syncTime", at + OFF(DIGIT_CHANNEL_INFO, syncTime));
-            for (int e = 0; e < 8; ++e) {
+            for (int e = 0; e < kSources; ++e) {
                 const std::size_t eat = at + OFF(DIGIT_CHANNEL_INFO, remoteConfigs) + sizeof(DIGIT_REMOTE_CONFIG_INFO) * static_cast<std::size_t>(e);
                 const std::string ep = p + At("remoteConfigs", e) + ".";
                 b.Bool(ep + "enable", eat + OFF(DIGIT_REMOTE_CONFIG_INFO, enable))

@@ -20,18 +20,29 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
-constexpr int kSyncLocked = 0, kTimeModeValid = 1, kTimeModeSupported = 2, kDecodeSupported = 3;
-constexpr int kChannelCount = 4, kChannelOffset = 8, kDecodeLevels = 12, kDecodeValue = 40, kTimeMode = 1239080;
-constexpr int kChannelRecordBytes = 19356;
+// Places in the block, its channel records and their entries: offsetof of the configuration
+// library's structures, where the device reads them.
+using Block = ::DIGIT_CHANNEL_CONFIG_INFO;
+using Record = ::DIGIT_CHANNEL_INFO;
+#define DCC_AT(type, field) static_cast<int>(offsetof(type, field))
+constexpr int kSyncLocked = DCC_AT(Block, syncLocked), kTimeModeValid = DCC_AT(Block, timeModeValid),
+              kTimeModeSupported = DCC_AT(Block, timeModeSupported), kDecodeSupported = DCC_AT(Block, decodeSupported);
+constexpr int kChannelCount = DCC_AT(Block, channelCount), kChannelOffset = DCC_AT(Block, channelOffset),
+              kDecodeLevels = DCC_AT(Block, decodeLevels), kDecodeValue = DCC_AT(Block, decodeValue), kTimeMode = DCC_AT(Block, timeMode);
+constexpr int kChannelRecordBytes = static_cast<int>(sizeof(Record));
 // In a channel record.
-constexpr int kEnable = 0, kConnectMode = 4, kTourInterval = 8, kSingleConfigNo = 12, kSyncTime = 16;
+constexpr int kEnable = DCC_AT(Record, enable), kConnectMode = DCC_AT(Record, connectMode),
+              kTourInterval = DCC_AT(Record, tourInterval), kSingleConfigNo = DCC_AT(Record, singleConfigNo),
+              kSyncTime = DCC_AT(Record, syncTime);
+#undef DCC_AT
 // In an entry.
-constexpr int kEntryBytes = 604;
+using RemoteChannelEntry::kEntryBytes;
 using RemoteChannelEntry::kAddress, RemoteChannelEntry::kAddressBytes, RemoteChannelEntry::kConfigName,
-    RemoteChannelEntry::kDeviceType;
+    RemoteChannelEntry::kConfigNameBytes, RemoteChannelEntry::kDeviceType;
 
 constexpr int kEntryRole = Qt::UserRole + 1;  // the entry a row stands for
 constexpr int kLoadedRole = Qt::UserRole + 2; // the row's check as the channel was shown
@@ -204,7 +215,7 @@ void CDigitalChannelConfig::setRowTexts(int row, int channel, int entry)
     const int type = block.int32(at + kDeviceType);
     // A kind this page has no name for shows its number.
     const QString typeText = type >= 0 && type < 6 ? tr(kDeviceTypes[type]) : QString::number(type);
-    m_model->item(row, 1)->setText(block.text(at + kConfigName, 64));
+    m_model->item(row, 1)->setText(block.text(at + kConfigName, kConfigNameBytes));
     m_model->item(row, 2)->setText(typeText);
     m_model->item(row, 3)->setText(block.text(at + kAddress, kAddressBytes));
     m_model->item(row, 4)->setText(QString::number(static_cast<int64_t>(block.int32(at + 268)) + 1));

@@ -11,7 +11,10 @@
 #include "deviceconfig/framework/CConfigPageBase.h"
 #include "deviceconfig/framework/CFieldGuard.h"
 
+#include "PelkConfigBlocks.h"
+
 #include <array>
+#include <cstddef>
 
 class CRemoteChannelDlg;
 class QCheckBox;
@@ -28,9 +31,9 @@ class CDigitalChannelConfig : public CConfigPageBase
 {
     Q_OBJECT
 public:
-    static constexpr int kBlockSize = 1239336;
-    static constexpr int kChannels = 64;
-    static constexpr int kEntries = 32;
+    static constexpr int kBlockSize = static_cast<int>(sizeof(DIGIT_CHANNEL_CONFIG_INFO));
+    static constexpr int kChannels = static_cast<int>(sizeof(DIGIT_CHANNEL_CONFIG_INFO::channels) / sizeof(DIGIT_CHANNEL_INFO));
+    static constexpr int kEntries = static_cast<int>(sizeof(DIGIT_CHANNEL_INFO::remoteConfigs) / sizeof(DIGIT_REMOTE_CONFIG_INFO));
 
     explicit CDigitalChannelConfig(QWidget* parent = nullptr);
 
@@ -63,8 +66,14 @@ public slots:
 private:
     int channelCount() const;
     int recordShown() const;
-    int recordAt(int channel) const { return 296 + 19356 * channel; }
-    int entryAt(int channel, int entry) const { return recordAt(channel) + 20 + 604 * entry; }
+    int recordAt(int channel) const
+    {
+        return static_cast<int>(offsetof(DIGIT_CHANNEL_CONFIG_INFO, channels) + sizeof(DIGIT_CHANNEL_INFO) * static_cast<std::size_t>(channel));
+    }
+    int entryAt(int channel, int entry) const
+    {
+        return recordAt(channel) + static_cast<int>(offsetof(DIGIT_CHANNEL_INFO, remoteConfigs) + sizeof(DIGIT_REMOTE_CONFIG_INFO) * static_cast<std::size_t>(entry));
+    }
     bool entryInUse(int channel, int entry) const;
     QList<QStandardItem*> rowItems(int entry) const;
     void setRowTexts(int row, int channel, int entry);

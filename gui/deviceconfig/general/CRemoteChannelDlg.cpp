@@ -31,9 +31,10 @@ namespace {
 using RemoteChannelEntry::kUserName, RemoteChannelEntry::kPassword, RemoteChannelEntry::kAddress,
     RemoteChannelEntry::kAddressBytes, RemoteChannelEntry::kProtocol, RemoteChannelEntry::kPort,
     RemoteChannelEntry::kRemoteChannel, RemoteChannelEntry::kConfigName, RemoteChannelEntry::kDeviceType,
-    RemoteChannelEntry::kStreamType;
-constexpr int kTextBytes = 64;
+    RemoteChannelEntry::kStreamType, RemoteChannelEntry::kConfigNameBytes, RemoteChannelEntry::kUserNameBytes,
+    RemoteChannelEntry::kPasswordBytes;
 // The recorder's answer to id 62.
+constexpr int kTextBytes = 64;
 constexpr int kVersionText = 0, kProtocolEnabled = 64, kMacSupported = 65, kNatSupported = 66, kProtocolSearch = 67,
               kIpChangeSupported = 68, kStreamHidden = 69, kHostIp = 136, kHostMask = 140, kHostGateway = 144;
 // A device found by protocol.
@@ -283,9 +284,9 @@ void CRemoteChannelDlg::onUpdateDeviceCofnig(long, int, int, char* pData, int nR
     const QString address = entry.text(kAddress, kAddressBytes);
     if (address.isEmpty())
         return;
-    m_cfgName->setText(entry.text(kConfigName, kTextBytes));
-    m_userName->setText(entry.text(kUserName, kTextBytes));
-    m_password->setText(entry.text(kPassword, kTextBytes));
+    m_cfgName->setText(entry.text(kConfigName, kConfigNameBytes));
+    m_userName->setText(entry.text(kUserName, kUserNameBytes));
+    m_password->setText(entry.text(kPassword, kPasswordBytes));
     m_port->setText(QString::number(entry.int32(kPort)));
     m_remoteChannel->setText(QString::number(static_cast<int64_t>(entry.int32(kRemoteChannel)) + 1));
     m_address->setText(address);
@@ -580,15 +581,15 @@ void CRemoteChannelDlg::onbtnOK()
         return;
     }
     CBlockFields entry(m_entry);
-    entry.setText(kConfigName, kTextBytes, m_cfgName->text());
+    entry.setText(kConfigName, kConfigNameBytes, m_cfgName->text());
     entry.setInt32(kRemoteChannel, remoteChannel - 1);
     entry.setInt32(kStreamType, std::max(0, m_stream->currentIndex()));
     entry.setInt32(kProtocol, m_protocol->currentData().toInt());
     entry.setText(kAddress, kAddressBytes, m_address->text());
     if (portOk)
         entry.setInt32(kPort, port);
-    entry.setText(kUserName, kTextBytes, m_userName->text());
-    entry.setText(kPassword, kTextBytes, m_password->text());
+    entry.setText(kUserName, kUserNameBytes, m_userName->text());
+    entry.setText(kPassword, kPasswordBytes, m_password->text());
     // A kind the list does not offer (a newer device's) stays as it was.
     entry.setInt32(kDeviceType, m_devType->currentIndex() >= 0 ? m_devType->currentIndex() : m_keptDeviceType);
     m_localIndex.clear();

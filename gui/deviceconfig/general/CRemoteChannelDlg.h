@@ -9,6 +9,7 @@
 // at a time: Search stays disabled until its answer (or its failure) arrives.
 #pragma once
 
+#include "RemoteChannelEntry.h"
 #include "widgets/CFramelessDialog.h"
 
 #include <QByteArray>
@@ -29,7 +30,7 @@ class CRemoteChannelDlg : public CFramelessDialog
 {
     Q_OBJECT
 public:
-    static constexpr int kEntryBytes = 604;
+    static constexpr int kEntryBytes = RemoteChannelEntry::kEntryBytes;
     static constexpr int kRemoteInfoBytes = 216;
     static constexpr int kDevListBytes = 102404;
     static constexpr int kLocalBytes = 210000;

@@ -180,6 +180,9 @@ TEST_F(DisplayBox, CameraDroppedOnAWindowChangesOnlyItsChannelAndTheDecoderPulls
         ASSERT_EQ(s_decoderSim->Control(QStringLiteral("config random %1 -1 %2").arg(kDigitalChannelCommand).arg(seed)),
                   QStringLiteral("ok"));
         put(QStringLiteral("channels.1.connectMode"), QStringLiteral("0"));
+        // The operator turned the channel's time synchronisation off; a drop names a source and
+        // leaves that alone (the decoder would otherwise set the camera's clock).
+        put(QStringLiteral("channels.1.syncTime"), QStringLiteral("0"));
         ASSERT_TRUE(showAndWait(s_decoder));
         ASSERT_TRUE(lastToast().isEmpty()) << lastToast().toStdString();
         const QJsonObject before = object(*s_decoderSim);
@@ -192,16 +195,22 @@ TEST_F(DisplayBox, CameraDroppedOnAWindowChangesOnlyItsChannelAndTheDecoderPulls
         QStringList others;
         for (const QString& key : changedKeys(before, after))
             if (!key.startsWith(QLatin1String("channels.1.enable")) && !key.startsWith(QLatin1String("channels.1.singleConfigNo"))
-                && !key.startsWith(QLatin1String("channels.1.syncTime")) && !key.startsWith(QLatin1String("channels.1.remoteConfigs.")))
+                && !key.startsWith(QLatin1String("channels.1.remoteConfigs.")))
                 others << key;
         EXPECT_TRUE(others.isEmpty()) << others.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(after.value(QStringLiteral("channels.1.enable")).toInt(), 1);
         EXPECT_EQ(after.value(QStringLiteral("channels.1.singleConfigNo")).toInt(), 1);
-        EXPECT_EQ(after.value(QStringLiteral("channels.1.syncTime")).toInt(), 1);
+        EXPECT_EQ(after.value(QStringLiteral("channels.1.syncTime")).toInt(), 0);
         EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.address")).toString(), QStringLiteral("127.0.0.32"));
         EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.port")).toInt(), s_cameraSim->Port());
         EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.userName")).toString(), QStringLiteral("admin"));
         EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.remoteChannel")).toInt(), 0);
+        // What the decoder reads of the rest: the maker's own protocol, a camera ("IPC"), its
+        // extra stream, and the entry's name "Auto" as the wall has always named its entries.
+        EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.protocol")).toInt(), 0);
+        EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.deviceType")).toInt(), 0);
+        EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.streamType")).toInt(), 1);
+        EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.configName")).toString(), QStringLiteral("Auto"));
         EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.1.address")).toString(), QString());
 
         // The simulated decoder logged into the camera and counts its frames.
@@ -328,8 +337,8 @@ TEST(DigitalChannelBlock, LabelsOfAPreparedBlock)
         SCOPED_TRACE(c.what);
         block.fill('\0');
         block[record(7) + kEnable] = c.enable ? 1 : 0;
-        writeInt(block, record(7) + kLinkMode, c.mode);
-        writeInt(block, record(7) + kEntryInUse, c.inUse);
+        writeInt(block, record(7) + kConnectMode, c.mode);
+        writeInt(block, record(7) + kSingleConfigNo, c.inUse);
         const int entry = c.inUse >= 1 && c.inUse <= kEntries ? c.inUse - 1 : 0;
         const int at = record(7) + kEntriesAt + entry * kEntrySize;
         std::memcpy(block.data() + at + kAddress, c.address.constData(), static_cast<size_t>(std::min<qsizetype>(c.address.size(), kAddressSize)));
@@ -355,8 +364,8 @@ TEST(DigitalChannelBlock, AssignTouchesOnlyTheChannelsFieldsAndBoundsTheTexts)
     ASSERT_TRUE(assign(block, 9, source));
     const int record = recordAt(9);
     for (int i = 0; i < kSize; ++i) {
-        const bool inFields = i == record + kEnable || (i >= record + kEntryInUse && i < record + kEntryInUse + 4)
-                              || i == record + kAssigned || (i >= record + kEntriesAt && i < record + kEntriesAt + kEntries * kEntrySize);
+        const bool inFields = i == record + kEnable || (i >= record + kSingleConfigNo && i < record + kSingleConfigNo + 4)
+                              || (i >= record + kEntriesAt && i < record + kEntriesAt + kEntries * kEntrySize);
         if (!inFields && block[i] != original[i]) {
             ADD_FAILURE() << "byte " << i << " changed";
             break;
@@ -366,13 +375,14 @@ TEST(DigitalChannelBlock, AssignTouchesOnlyTheChannelsFieldsAndBoundsTheTexts)
     EXPECT_EQ(readText(block, entry + kUserName, kUserNameSize), QByteArray(63, 'u'));
     EXPECT_EQ(readText(block, entry + kPassword, kPasswordSize), QByteArray(62, 'p'));
     EXPECT_EQ(readText(block, entry + kAddress, kAddressSize), QByteArray(130, 'a'));
-    EXPECT_EQ(readText(block, entry + kProtocol, kProtocolSize), QByteArray("Auto"));
+    EXPECT_EQ(readInt(block, entry + kProtocol), 0);
+    EXPECT_EQ(readText(block, entry + kConfigName, kConfigNameSize), QByteArray("Auto"));
     EXPECT_EQ(readInt(block, entry + kPort), 34567);
     EXPECT_EQ(readInt(block, entry + kRemoteChannel), 3);
-    EXPECT_EQ(readInt(block, entry + kSourceKind), 1);
-    EXPECT_EQ(readInt(block, entry + kStream), 1);
-    EXPECT_EQ(readInt(block, record + kEntryInUse), 1);
-    EXPECT_EQ(readInt(block, record + kLinkMode), readInt(original, record + kLinkMode));
+    EXPECT_EQ(readInt(block, entry + kDeviceType), 1);
+    EXPECT_EQ(readInt(block, entry + kStreamType), 1);
+    EXPECT_EQ(readInt(block, record + kSingleConfigNo), 1);
+    EXPECT_EQ(readInt(block, record + kConnectMode), readInt(original, record + kConnectMode));
     EXPECT_EQ(block.mid(entry + kEntrySize, kEntrySize), QByteArray(kEntrySize, '\0'));
     EXPECT_FALSE(assign(block, 64, source));
     QByteArray shortBlock(100, '\0');

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -184,8 +185,8 @@ TEST(ConfigLayouts, EveryFieldAPageTouchesIsWhereTheSchemaPutsIt)
     } unnamed[] = {
         {cfg::IdEncode, gen::encode::kProfiles + gen::encode::kProfileSize * gen::encode::kDeviceProfile,
          "the device's own encode profile, which the library carries without a name"},
-        {cfg::IdDigitalChannels, -1,
-         "the schema names eight of a channel's 32 sources, and the page copies a channel's record whole"},
+        {cfg::IdDigitalChannels, static_cast<int>(offsetof(DIGIT_CHANNEL_CONFIG_INFO, channels)),
+         "the first channel's record, copied whole over the others when \"All\" is saved, its unnamed bytes with it"},
     };
     const auto named = [&unnamed](int id, int at) {
         return std::none_of(std::begin(unnamed), std::end(unnamed),

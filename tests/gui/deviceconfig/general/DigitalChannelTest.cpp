@@ -381,6 +381,42 @@ TEST_F(DigitalChannel, AnEntryAddedFromASearchReachesTheDevice)
     EXPECT_EQ(stored.value(entryKey(0, 2, "address")).toString(), QStringLiteral("10.0.0.3"));
 }
 
+// A channel holds 32 sources on the device, not only the first few: one added after eight is
+// stored, and the page opened again reads it back; so is the last of the 32.
+TEST_F(DigitalChannel, SourcesPastTheEighthAreStoredAndReadBack)
+{
+    put(kDigital, QStringLiteral("channels.0.enable"), QStringLiteral("1"));
+    for (int e = 0; e < 8; ++e)
+        putEntry(0, e, QStringLiteral("10.0.0.%1").arg(e + 1));
+    put(kDigital, entryKey(0, 31, "address"), QStringLiteral("\"10.0.1.32\""));
+    put(kDigital, entryKey(0, 31, "port"), QStringLiteral("37777"));
+    CDigitalChannelConfig* page = showDigital();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->model()->rowCount(), 9);
+    EXPECT_EQ(cell(page->model(), 8, 3), QStringLiteral("10.0.1.32"));
+    inDialog(page, [&](CRemoteChannelDlg* dialog) {
+        typeInto(dialog, "lineEditCfgName", QStringLiteral("Yard"));
+        typeInto(dialog, "lineEditIPAddress", QStringLiteral("10.0.0.9"));
+        QTest::mouseClick(child<QToolButton>(dialog, "toolButtonOk"), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QToolButton>(page, "toolButtonAdd"), Qt::LeftButton);
+    ASSERT_EQ(page->model()->rowCount(), 10);
+    apply(kDigital);
+    const QJsonObject stored = object(kDigital, -1);
+    EXPECT_EQ(stored.value(entryKey(0, 8, "address")).toString(), QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(stored.value(entryKey(0, 8, "configName")).toString(), QStringLiteral("Yard"));
+    EXPECT_EQ(stored.value(entryKey(0, 31, "address")).toString(), QStringLiteral("10.0.1.32"));
+    EXPECT_EQ(stored.value(entryKey(0, 31, "port")).toInt(), 37777);
+
+    page = showDigital();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->model()->rowCount(), 10);
+    QStringList names;
+    for (int r = 0; r < 10; ++r)
+        names << cell(page->model(), r, 1);
+    EXPECT_TRUE(names.contains(QStringLiteral("Yard"))) << names.join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(DigitalChannel, EachSearchCodeReachesTheDeviceAndFindsItsKind)
 {
     putRemote(QStringLiteral("macSupported"), QStringLiteral("1"));
