@@ -67,14 +67,21 @@ CDecodePool::CDecodePool(size_t threads)
     m_sharedLanes = std::clamp<size_t>(processors > 1 ? processors - 1 : 1, 1, m_lanes.size());
 }
 
-size_t CDecodePool::LightestSharedLane() const
+size_t CDecodePool::SharedLaneFor(unsigned weight) const
 {
+    // The busiest thread that still has room for the stream within its share, so that a small
+    // wall wakes one or two threads per burst of its packets instead of one per stream; once
+    // none has, the one that carries the least.
+    size_t busiest = m_sharedLanes;
     size_t lightest = 0;
-    for (size_t i = 1; i < m_sharedLanes; ++i) {
-        if (m_lanes[i]->shared < m_lanes[lightest]->shared)
+    for (size_t i = 0; i < m_sharedLanes; ++i) {
+        const unsigned carried = m_lanes[i]->shared;
+        if (carried < m_lanes[lightest]->shared)
             lightest = i;
+        if (carried + weight <= kLaneShare && (busiest == m_sharedLanes || carried > m_lanes[busiest]->shared))
+            busiest = i;
     }
-    return lightest;
+    return busiest < m_sharedLanes ? busiest : lightest;
 }
 
 void CDecodePool::BeginOpening(Job* job)
@@ -149,7 +156,7 @@ bool CDecodePool::JoinNeighbours(Job* job, unsigned neighbours)
         std::lock_guard<std::mutex> place(m_placeMutex);
         if (job->m_sharedLane >= 0)
             return true;
-        target = LightestSharedLane();
+        target = SharedLaneFor(weight);
         m_lanes[target]->shared += weight;
         job->m_weight = weight;
     }

@@ -70,6 +70,10 @@ public:
     static constexpr unsigned kNeighbours = 4;
     // ...this many very light streams (a quarter of the pixels each).
     static constexpr unsigned kLightNeighbours = 16;
+    // The weight of streams a shared thread takes before the next one is woken for a wall: half
+    // of what it could carry, so that it keeps time beside the other programs of a busy machine.
+    // A wall too large for every thread at that share is spread evenly over all of them.
+    static constexpr unsigned kLaneShare = kLightNeighbours / 2;
     // Longest a port counts as opening (BeginOpening): a stream that never brings a picture
     // must not keep every decode thread below the other programs.
     static constexpr int kOpeningMs = 3000;
@@ -89,9 +93,11 @@ public:
     // the arena of the thread it then keeps. False (the job stays where it is) once it is
     // cancelled, or when called from its own step.
     // `neighbours` is how many streams like it may share a thread (kNeighbours or
-    // kLightNeighbours): the job goes to the shared thread that carries the least, so a wall's
-    // streams are spread over as many threads as there are processors to spare (SharedLanes)
-    // instead of piling on one while the others sleep. A job that has joined stays there.
+    // kLightNeighbours): the job goes to the busiest shared thread that has room for it within
+    // kLaneShare, so a small wall wakes one or two threads per burst of its packets instead of
+    // one per stream; a wall too large for that is spread over as many threads as there are
+    // processors to spare (SharedLanes), each taking the next stream while it carries the
+    // least, instead of piling on one while the others sleep. A job that has joined stays there.
     bool JoinNeighbours(Job* job, unsigned neighbours = kNeighbours);
     // The threads light streams are spread over: one per processor, but for the GUI thread's.
     size_t SharedLanes() const { return m_sharedLanes; }
@@ -165,8 +171,8 @@ private:
     }
     // JoinNeighbours once the target is chosen: moves the job to the lane.
     bool MoveToLane(Job* job, size_t target);
-    // Under the placement mutex: the shared thread that carries the least.
-    size_t LightestSharedLane() const;
+    // Under the placement mutex: the shared thread a stream of `weight` goes to (JoinNeighbours).
+    size_t SharedLaneFor(unsigned weight) const;
     // The calling decode thread's own priority, before its next step: nicer while windows open.
     static void FitPriority();
     // The job's lane, its mutex held: the lane is read again once the mutex is held, in case

@@ -168,34 +168,73 @@ protected:
     }
 };
 
-TEST(DecodePool, LightStreamsSpreadEvenlyOverEverySharedThread)
+// The threads the steps of `jobs` ran on, with how many of the jobs each ran.
+std::map<pid_t, int> StreamsPerThread(const std::vector<std::unique_ptr<NotingJob>>& jobs)
+{
+    std::map<pid_t, int> perThread;
+    for (const auto& job : jobs) {
+        if (!job->WaitForSteps(1))
+            return {};
+        ++perThread[job->threads.front()];
+    }
+    return perThread;
+}
+
+TEST(DecodePool, ASmallWallSharesOneThreadAndALargeOneSpreadsEvenlyOverEverySharedThread)
 {
     CDecodePool& pool = CDecodePool::Instance();
     const size_t lanes = pool.SharedLanes();
     ASSERT_GE(lanes, 1u);
-    // A wall of twice as many light streams as shared threads, on consecutive keys, with a
-    // stream of D1 size among them that weighs four of them.
+    const int share = static_cast<int>(CDecodePool::kLaneShare);
+    // Walls on consecutive keys, as a page's windows open: light streams (CIF), and streams of
+    // D1 size, which weigh four of them. A small wall wakes one thread per burst of its
+    // packets; one larger than every thread's share is spread over all of them.
+    struct Case {
+        unsigned neighbours;
+        int streams;
+        std::map<int, int> threadsByStreams;   // how many threads ran that many streams
+    };
+    const int d1Share = share / static_cast<int>(CDecodePool::kLightNeighbours / CDecodePool::kNeighbours);
+    const int large = static_cast<int>(lanes) * (share + 1);
+    const Case cases[] = {
+        {CDecodePool::kLightNeighbours, share, {{share, 1}}},
+        {CDecodePool::kLightNeighbours, share + 1, {{share, 1}, {1, 1}}},
+        {CDecodePool::kNeighbours, d1Share, {{d1Share, 1}}},
+        {CDecodePool::kLightNeighbours, large, {{share + 1, static_cast<int>(lanes)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.streams << " streams of " << c.neighbours << " a thread");
+        if (lanes == 1 && c.threadsByStreams.size() > 1)
+            continue;
+        std::vector<std::unique_ptr<NotingJob>> jobs;
+        for (int i = 0; i < c.streams; ++i) {
+            jobs.push_back(std::make_unique<NotingJob>(kGroup + 32 + static_cast<unsigned>(i)));
+            pool.Attach(jobs.back().get());
+            ASSERT_TRUE(pool.JoinNeighbours(jobs.back().get(), c.neighbours));
+        }
+        for (const auto& job : jobs)
+            pool.Schedule(job.get());
+        std::map<int, int> threadsByStreams;
+        for (const auto& [thread, streams] : StreamsPerThread(jobs))
+            ++threadsByStreams[streams];
+        EXPECT_EQ(threadsByStreams, c.threadsByStreams);
+        for (const auto& job : jobs)
+            pool.Cancel(job.get());
+    }
+
+    // A stream closed in a large wall leaves room that the next one takes, not a pile on the
+    // busiest thread.
     std::vector<std::unique_ptr<NotingJob>> jobs;
-    for (unsigned i = 0; i < 2 * lanes; ++i) {
-        jobs.push_back(std::make_unique<NotingJob>(kGroup + 32 + i));
+    for (int i = 0; i < large; ++i) {
+        jobs.push_back(std::make_unique<NotingJob>(kGroup + 32 + static_cast<unsigned>(i)));
         pool.Attach(jobs.back().get());
         ASSERT_TRUE(pool.JoinNeighbours(jobs.back().get(), CDecodePool::kLightNeighbours));
+        pool.Schedule(jobs.back().get());
     }
-    for (const auto& job : jobs)
-        pool.Schedule(job.get());
-    std::map<pid_t, int> perThread;
-    for (const auto& job : jobs) {
-        ASSERT_TRUE(job->WaitForSteps(1));
-        ++perThread[job->threads.front()];
-    }
-    EXPECT_EQ(perThread.size(), lanes);
-    for (const auto& [thread, streams] : perThread)
-        EXPECT_EQ(streams, 2);
-
-    // A stream closed leaves room that the next one takes, not a pile on the first thread.
+    ASSERT_FALSE(StreamsPerThread(jobs).empty());
     const pid_t freed = jobs.front()->threads.front();
     pool.Cancel(jobs.front().get());
-    NotingJob next(kGroup + 32 + 2 * static_cast<unsigned>(lanes));
+    NotingJob next(kGroup + 32 + static_cast<unsigned>(large));
     pool.Attach(&next);
     ASSERT_TRUE(pool.JoinNeighbours(&next, CDecodePool::kLightNeighbours));
     pool.Schedule(&next);

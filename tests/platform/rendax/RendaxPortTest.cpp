@@ -696,21 +696,23 @@ Bytes WithHeaderSize(const Bytes& keyFrame, int width, int height)
     return framed;
 }
 
-TEST(RendaxPort, TheWindowsOfAGridOfSmallStreamsSpreadOverTheSharedDecodeThreads)
+TEST(RendaxPort, TheWindowsOfAGridOfSmallStreamsShareAFewDecodeThreadsOrSpreadOverAllOfThem)
 {
     // A grid's windows get one frame of each in a burst. Streams of up to D1 share the threads
-    // kept for them, one per processor but the GUI thread's, spread evenly over them so that a
-    // wall keeps up while other programs run (a D1 stream weighs four CIF ones); streams of
-    // large pictures keep a thread each, consecutive ports on different ones.
+    // kept for them, one per processor but the GUI thread's: a small grid fills a few of them
+    // (eight CIF streams or two D1 ones each), so that a burst wakes those few; a wall too
+    // large for that is spread evenly over all of them, so that it keeps up while other
+    // programs run. Streams of large pictures keep a thread each, consecutive ports on
+    // different ones.
     struct Case {
         int width;
         int height;
         int firstPort;
         int ports;
-        bool shared;   // on the shared threads; else a thread each
+        int perThread;   // streams a shared thread takes before the next; 0: a thread each
     };
-    const Case cases[] = {{176, 144, 320, 32, true}, {352, 288, 352, 32, true}, {400, 300, 248, 8, true},
-                          {704, 576, 240, 8, true},  {1920, 1080, 256, 8, false}};
+    const Case cases[] = {{176, 144, 320, 64, 8}, {352, 288, 352, 16, 8}, {352, 288, 384, 4, 8},
+                          {400, 300, 248, 8, 2},  {704, 576, 240, 8, 2},  {1920, 1080, 256, 8, 0}};
     struct ThreadOf {
         std::mutex mutex;
         std::thread::id decoder;
@@ -744,7 +746,7 @@ TEST(RendaxPort, TheWindowsOfAGridOfSmallStreamsSpreadOverTheSharedDecodeThreads
         ASSERT_TRUE(WaitFor([&] {
             return std::all_of(threads.begin(), threads.end(), [](ThreadOf& t) { return t.Get() != std::thread::id(); });
         }));
-        if (!c.shared) {
+        if (c.perThread == 0) {
             for (int i = 1; i < c.ports; ++i) {
                 SCOPED_TRACE(c.firstPort + i);
                 EXPECT_NE(threads[static_cast<size_t>(i)].Get(), threads[static_cast<size_t>(i - 1)].Get());
@@ -754,10 +756,15 @@ TEST(RendaxPort, TheWindowsOfAGridOfSmallStreamsSpreadOverTheSharedDecodeThreads
         std::map<std::thread::id, int> perThread;
         for (ThreadOf& thread : threads)
             ++perThread[thread.Get()];
-        EXPECT_EQ(perThread.size(), std::min(sharedThreads, static_cast<size_t>(c.ports)));
         const auto [fewest, most] = std::minmax_element(perThread.begin(), perThread.end(),
                                                         [](const auto& a, const auto& b) { return a.second < b.second; });
-        EXPECT_LE(most->second - fewest->second, 1);
+        if (static_cast<size_t>(c.ports) <= sharedThreads * static_cast<size_t>(c.perThread)) {
+            EXPECT_EQ(perThread.size(), static_cast<size_t>((c.ports + c.perThread - 1) / c.perThread));
+            EXPECT_LE(most->second, c.perThread);
+        } else {
+            EXPECT_EQ(perThread.size(), sharedThreads);
+            EXPECT_LE(most->second - fewest->second, 1);
+        }
     }
 }
 
