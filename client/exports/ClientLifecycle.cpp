@@ -15,6 +15,7 @@
 #include "api/PelkClient.h"
 #include "base/core/CHandedPart.h"
 #include "devices/CConfigureMdl.h"
+#include "devices/CDevControlMdl.h"
 #include "devices/CLoginDeviceMdl.h"
 #include "devices/ITalkAudio.h"
 #include "media/CDecodeManager.h"
@@ -39,6 +40,11 @@ namespace {
 // The modules are handed their parts, and the handles and the decode pool plug in, when the
 // library is loaded: before any start reads the registry.
 const bool g_partsHanded = (HandPartsDown(), RegisterParts(), true);
+
+CPartSource<CDecodeManager> DecodePool()
+{
+    return CPartSource<CDecodeManager>([]() -> CDecodeManager* { return CDecodeManager::GetInstance(); });
+}
 
 IAppReceiver* ConfigureReceiver()
 {
@@ -101,12 +107,54 @@ void KeepLargeBlocksApart()
 
 } // namespace
 
+CPartSource<IDeviceRecords> ContextDeviceRecords()
+{
+    return CPartSource<IDeviceRecords>([]() -> IDeviceRecords* { return CClientContext::Existing(); });
+}
+
+CPartSource<IEventSink> HubEvents()
+{
+    return CPartSource<IEventSink>([]() -> IEventSink* { return CMessageHub::Existing(); });
+}
+
+CLoginDeviceMdl::Parts LoginParts()
+{
+    return {ContextDeviceRecords(), HubEvents()};
+}
+
+CConfigureMdl::Parts ConfigureParts()
+{
+    return {ContextDeviceRecords(), CPartSource<CPtzPresetStore>([]() -> CPtzPresetStore* {
+                CClientContext* context = CClientContext::Existing();
+                return context ? &context->PtzPresets() : nullptr;
+            })};
+}
+
+CDevCtrlSession::Parts DevCtrlParts()
+{
+    // A device talk plays and captures through the pool's bare ports.
+    return {ContextDeviceRecords(),
+            CPartSource<ITalkAudio>([]() -> ITalkAudio* { return CDecodeManager::GetInstance(); }), HubEvents()};
+}
+
+CMonitorMdl::Parts MonitorParts()
+{
+    return {{ContextDeviceRecords(), DecodePool(), HubEvents()},
+            CPartSource<IRecordSettings>([]() -> IRecordSettings* { return CClientContext::Existing(); }),
+            CPartSource<CRecordPlanScheduler>(
+                []() -> CRecordPlanScheduler* { return CRecordPlanScheduler::GetInstance(); })};
+}
+
+CPlaybackJob::Parts PlaybackParts()
+{
+    return {ContextDeviceRecords(), DecodePool(), HubEvents()};
+}
+
 void HandPartsDown()
 {
+    CHandedPart<IRecordSettings>::Hand([]() -> IRecordSettings* { return CClientContext::Existing(); });
     CHandedPart<CMessageHub>::Hand([]() -> CMessageHub* { return CMessageHub::GetInstance(); });
     CHandedPart<CDecodeManager>::Hand([]() -> CDecodeManager* { return CDecodeManager::GetInstance(); });
-    // A device talk plays and captures through the pool's bare ports.
-    CHandedPart<ITalkAudio>::Hand([]() -> ITalkAudio* { return CDecodeManager::GetInstance(); });
     // The application thread hands alarms and device-control reports to these; the alarm
     // handle is made with the first alarm.
     CHandedPart<CAlarmHandle>::Hand([]() -> CAlarmHandle* { return CAlarmHandle::GetInstance(); });
@@ -130,9 +178,18 @@ void RegisterParts()
         return true;
     }();
     (void)poolAdded;
+    RegisterModules();
     RegisterConfigureHandle();
     RegisterMonitorHandle();
     RegisterPlaybackHandle();
+}
+
+void RegisterModules()
+{
+    CLoginDeviceMdl::Register(LoginParts());
+    CDevControlMdl::Register(DevCtrlParts());
+    CConfigureMdl::Register(ConfigureParts());
+    CMonitorMdl::Register(MonitorParts());
 }
 
 void RegisterConfigureHandle()
@@ -159,7 +216,7 @@ void RegisterMonitorHandle()
     static const bool serviceAdded = [] {
         CComponentRegistry::AddService(
             {CComponentRegistry::Stage::Handle, [] { CMonitorHandle::GetInstance(); }, &CMonitorHandle::Release});
-        CMonitorHandle::RegisterRecordModule();
+        CMonitorHandle::RegisterRecordModule(ContextDeviceRecords(), HubEvents());
         return true;
     }();
     (void)serviceAdded;
@@ -169,7 +226,7 @@ void RegisterPlaybackHandle()
 {
     static const bool serviceAdded = [] {
         CComponentRegistry::AddService({CComponentRegistry::Stage::Handle, nullptr, &CPlaybackHandle::Release});
-        CPlaybackHandle::RegisterPlaybackModule(*CPlaybackSessionStore::GetInstance());
+        CPlaybackHandle::RegisterPlaybackModule(*CPlaybackSessionStore::GetInstance(), PlaybackParts());
         return true;
     }();
     (void)serviceAdded;

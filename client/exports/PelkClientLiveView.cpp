@@ -286,7 +286,7 @@ PELK_API int Pelk_Client_SendPTZCommand(int wndNo, int command, int value1, int 
     int deviceId = 0;
     int channel = 0;
     if (Pelk_Client_GetWndChannelInfo(wndNo, &deviceId, &channel) == 1
-        && !ISocketInterFace::DeviceSupports(deviceId, ISocketInterFace::PtzFeature(command)))
+        && !ISocketInterFace::DeviceSupports(CClientContext::Existing(), deviceId, ISocketInterFace::PtzFeature(command)))
         return PELK_ERR_NOT_SUPPORTED;
     Handle()->SendPtzCommand(wndNo, command, value1, value2);
     return PELK_OK;

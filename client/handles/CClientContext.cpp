@@ -81,18 +81,11 @@ IAppReceiver* TheContextReceiver()
 }
 
 // The library's start makes the context (exports used before it make it on first use); it
-// goes with the library's end. The modules below are handed the parts of it they use, each
-// asked for the context of the moment (none before the start or after the end), and the login
-// module is told where its entry points go.
+// goes with the library's end. The lifecycle hands the modules below the parts of it they use;
+// the login module is told here where its entry points go.
 const bool g_contextRegistered = [] {
     CComponentRegistry::AddService({CComponentRegistry::Stage::Backend, nullptr, [] { CClientContext::Release(); }});
     CComponentRegistry::SetReceiver(AppReceiverKind::Context, &TheContextReceiver);
-    CHandedPart<IDeviceRecords>::Hand([]() -> IDeviceRecords* { return CClientContext::Existing(); });
-    CHandedPart<IRecordSettings>::Hand([]() -> IRecordSettings* { return CClientContext::Existing(); });
-    CHandedPart<CPtzPresetStore>::Hand([]() -> CPtzPresetStore* {
-        CClientContext* context = CClientContext::Existing();
-        return context ? &context->PtzPresets() : nullptr;
-    });
     CLoginDeviceMdl::SetServicesSink(&CClientContext::SetDeviceServices);
     return true;
 }();

@@ -5,6 +5,7 @@
 #include "base/core/CLazyInstance.h"
 #include "base/core/CLogicMdl.h"
 #include "base/core/CMessageHub.h"
+#include "handles/HubEvents.h"
 #include "base/core/CPlayWindow.h"
 #include "base/util/CWriteLogThread.h"
 #include "base/util/TextUtils.h"
@@ -41,9 +42,9 @@ constexpr qint64 kSmallestKeptFile = 2048;
 constexpr int kLastWindow = CMessageHub::kLiveWindowCount + CMessageHub::kPlaybackWindowCount - 1;
 
 // What the record module's workers ask of live view, on top of its own defaults.
-CRecordMdl::Actions RecordActions()
+CRecordMdl::Actions RecordActions(CPartSource<IDeviceRecords> records, CPartSource<IEventSink> events)
 {
-    CRecordMdl::Actions actions = CRecordMdl::DefaultActions();
+    CRecordMdl::Actions actions = CRecordMdl::DefaultActions(std::move(records), std::move(events));
     actions.startPlan = [](int wnd, const QString& folder) {
         if (CMonitorHandle* handle = CMonitorHandle::Existing())
             handle->StartPlanRecord(wnd, folder.toUtf8().constData());
@@ -230,9 +231,9 @@ void CMonitorHandle::Release()
     delete g_monitor.Take();
 }
 
-void CMonitorHandle::RegisterRecordModule()
+void CMonitorHandle::RegisterRecordModule(CPartSource<IDeviceRecords> records, CPartSource<IEventSink> events)
 {
-    CRecordMdl::Register(RecordActions());
+    CRecordMdl::Register(RecordActions(std::move(records), std::move(events)));
 }
 
 CMonitorHandle::CMonitorHandle()
@@ -897,7 +898,7 @@ int CMonitorHandle::OnNotify(const ModuleMessage& msg)
         // is not mounted: an alarm of this client's own disk (no device, no channel),
         // raised as device alarms are, with the disk named and the notice.
         const QByteArray disks = FieldBytes(msg, DiskFullSlot::Disks, DiskFullSlot::DisksSize);
-        CMessageHub::RaiseEvent(PELK_EVENT_TYPE_ALARM, PELK_ALARM_DISK_FULL, 0, -1,
+        RaiseHubEvent(PELK_EVENT_TYPE_ALARM, PELK_ALARM_DISK_FULL, 0, -1,
                                 static_cast<int>(QDateTime::currentSecsSinceEpoch()), 1,
                                 reinterpret_cast<intptr_t>(disks.constData()), msg.GetInt(DiskFullSlot::Notice));
         break;

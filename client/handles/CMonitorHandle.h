@@ -7,7 +7,10 @@
 // updates and events. It owns the tour runner.
 
 #include "handles/CMonitorProcess.h"
+#include "base/core/CPartSource.h"
+#include "base/core/IEventSink.h"
 #include "base/core/IAppReceiver.h"
+#include "devices/IDeviceRecords.h"
 #include "base/core/ModuleMessage.h"
 
 #include <QMutex>
@@ -32,7 +35,7 @@ public:
     // Registers the record module this handle owns, with what its workers ask of live view.
     // Its workers post through this handle: registered after the handle's service, they have
     // stopped before the handle goes.
-    static void RegisterRecordModule();
+    static void RegisterRecordModule(CPartSource<IDeviceRecords> records, CPartSource<IEventSink> events);
     // Live-view window wndNo (0-255) of the running library, or null.
     static CPlayWindow* LiveWindow(int wndNo);
 

@@ -43,11 +43,11 @@ void Call(const Function& function, Args&&... args)
 
 } // namespace
 
-CRecordMdl::Actions CRecordMdl::DefaultActions()
+CRecordMdl::Actions CRecordMdl::DefaultActions(CPartSource<IDeviceRecords> records, CPartSource<IEventSink> events)
 {
     Actions actions;
-    actions.diskFull = [](const QString& disks, int notice) {
-        CMessageHub* hub = CMessageHub::Existing();
+    actions.diskFull = [events](const QString& disks, int notice) {
+        IEventSink* hub = events.Get();
         if (!hub)
             return;
         ModuleMessage note;
@@ -73,23 +73,26 @@ CRecordMdl::Actions CRecordMdl::DefaultActions()
                                      .arg(freed.bytes >> 20));
         return (freed.bytes + (qint64{1} << 20) - 1) >> 20;
     };
-    actions.recover = [](const QString& folder, qint64 before) {
+    actions.recover = [records, events](const QString& folder, qint64 before) {
         auto store = CHandedStore<CStorageManager>::Get();
         if (!store)
             return false;
         const CRecordFileRecovery::Result result =
-            CRecordFileRecovery::Run(folder, before, *store, [](int device) {
+            CRecordFileRecovery::Run(folder, before, *store, [&records](int device) {
                 Pelk_DeviceInfo info;
-                IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
+                IDeviceRecords* context = records.Get();
                 return context && context->GetDeviceInfo(device, info) ? info.Vendor : -1;
             });
         qCInfo(lcRecord) << "record folder" << folder << "recovered:" << result.repaired << "repaired,"
                          << result.indexed << "indexed," << result.removed << "removed";
         // Nobody heard these recordings stop: the run ended without a quit. Said now, before a
         // plan records into the folder again, each with the end its file tells.
-        for (const CRecordFileRecovery::Cut& cut : result.cut)
-            CMessageHub::RaiseEvent(PELK_EVENT_PLAN_RECORD_STOPPED, cut.device, cut.channel, -1, cut.manual ? 1 : 0,
-                                    static_cast<intptr_t>(cut.end), PELK_RECORD_STOP_PROGRAM_KILLED);
+        IEventSink* hub = events.Get();
+        for (const CRecordFileRecovery::Cut& cut : result.cut) {
+            if (hub)
+                hub->RaiseEvent(PELK_EVENT_PLAN_RECORD_STOPPED, cut.device, cut.channel, -1, cut.manual ? 1 : 0,
+                                static_cast<intptr_t>(cut.end), PELK_RECORD_STOP_PROGRAM_KILLED);
+        }
         return true;
     };
     actions.recordingFiles = [] { return open_record_files::Paths(); };

@@ -20,6 +20,10 @@
 // workers woken and joined) before the module threads do, so nothing of it runs after
 // Pelk_Client_UnInit. It only ever posts requests; it never touches a session itself.
 
+#include "base/core/CPartSource.h"
+#include "base/core/IEventSink.h"
+#include "devices/IDeviceRecords.h"
+
 #include <QDateTime>
 #include <QSet>
 #include <QMutex>
@@ -87,10 +91,12 @@ public:
     };
     using LocalNow = std::function<QDateTime()>;
 
-    static Actions DefaultActions();
+    // `records`: where a recovered recording's device is looked up; `events`: where the
+    // operator is told.
+    static Actions DefaultActions(CPartSource<IDeviceRecords> records, CPartSource<IEventSink> events);
 
     // Starts the disk watch when `start` is set.
-    explicit CRecordMdl(Actions actions = DefaultActions(), LocalNow now = {}, bool start = true);
+    explicit CRecordMdl(Actions actions, LocalNow now = {}, bool start = true);
     // Stops the workers.
     ~CRecordMdl();
     CRecordMdl(const CRecordMdl&) = delete;
