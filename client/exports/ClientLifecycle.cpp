@@ -46,6 +46,17 @@ CPartSource<CDecodeManager> DecodePool()
     return CPartSource<CDecodeManager>([]() -> CDecodeManager* { return CDecodeManager::GetInstance(); });
 }
 
+CPartSource<IRecordSettings> RecordSettings()
+{
+    return CPartSource<IRecordSettings>([]() -> IRecordSettings* { return CClientContext::Existing(); });
+}
+
+CPartSource<CRecordPlanScheduler> RecordPlans()
+{
+    return CPartSource<CRecordPlanScheduler>(
+        []() -> CRecordPlanScheduler* { return CRecordPlanScheduler::GetInstance(); });
+}
+
 IAppReceiver* ConfigureReceiver()
 {
     return CConfigureHandle::GetInstance();
@@ -53,7 +64,7 @@ IAppReceiver* ConfigureReceiver()
 
 IAppReceiver* MonitorReceiver()
 {
-    return CMonitorHandle::GetInstance();
+    return CMonitorHandle::GetInstance(MonitorHandleParts());
 }
 
 IAppReceiver* PlaybackReceiver()
@@ -139,10 +150,17 @@ CDevCtrlSession::Parts DevCtrlParts()
 
 CMonitorMdl::Parts MonitorParts()
 {
-    return {{ContextDeviceRecords(), DecodePool(), HubEvents()},
-            CPartSource<IRecordSettings>([]() -> IRecordSettings* { return CClientContext::Existing(); }),
-            CPartSource<CRecordPlanScheduler>(
-                []() -> CRecordPlanScheduler* { return CRecordPlanScheduler::GetInstance(); })};
+    return {{ContextDeviceRecords(), DecodePool(), HubEvents()}, RecordSettings(), RecordPlans()};
+}
+
+CRecordMdl::Parts RecordParts()
+{
+    return {ContextDeviceRecords(), HubEvents(), RecordSettings(), RecordPlans()};
+}
+
+CMonitorHandle::Parts MonitorHandleParts()
+{
+    return {CPartSource<CClientContext>([] { return CClientContext::Existing(); }), DecodePool(), RecordPlans()};
 }
 
 CPlaybackJob::Parts PlaybackParts()
@@ -152,13 +170,8 @@ CPlaybackJob::Parts PlaybackParts()
 
 void HandPartsDown()
 {
-    CHandedPart<IRecordSettings>::Hand([]() -> IRecordSettings* { return CClientContext::Existing(); });
     CHandedPart<CMessageHub>::Hand([]() -> CMessageHub* { return CMessageHub::GetInstance(); });
-    CHandedPart<CDecodeManager>::Hand([]() -> CDecodeManager* { return CDecodeManager::GetInstance(); });
-    // The application thread hands alarms and device-control reports to these; the alarm
-    // handle is made with the first alarm.
-    CHandedPart<CAlarmHandle>::Hand([]() -> CAlarmHandle* { return CAlarmHandle::GetInstance(); });
-    CHandedPart<CDevCtrlHandle>::Hand([]() -> CDevCtrlHandle* { return CDevCtrlHandle::GetInstance(); });
+    // The record index asks the plans which disks they record to.
     CHandedPart<CRecordPlanScheduler>::Hand(
         []() -> CRecordPlanScheduler* { return CRecordPlanScheduler::GetInstance(); });
     CHandedStore<CStorageManager>::Hand([] { return CStorageManager::getInstance(); });
@@ -212,11 +225,13 @@ void RegisterMonitorHandle()
     CComponentRegistry::SetReceiver(AppReceiverKind::Monitor, &MonitorReceiver);
     // A removal ends the device's previews and talk in live view; once the previews are stopped
     // the login module logs the device out on its own thread and reports the result.
-    CLoginDeviceMdl::SetCloseDevice([](int id) { return CMonitorHandle::GetInstance()->CloseDevice(id); });
+    CLoginDeviceMdl::SetCloseDevice(
+        [](int id) { return CMonitorHandle::GetInstance(MonitorHandleParts())->CloseDevice(id); });
     static const bool serviceAdded = [] {
         CComponentRegistry::AddService(
-            {CComponentRegistry::Stage::Handle, [] { CMonitorHandle::GetInstance(); }, &CMonitorHandle::Release});
-        CMonitorHandle::RegisterRecordModule(ContextDeviceRecords(), HubEvents());
+            {CComponentRegistry::Stage::Handle, [] { CMonitorHandle::GetInstance(MonitorHandleParts()); },
+             &CMonitorHandle::Release});
+        CMonitorHandle::RegisterRecordModule(RecordParts());
         return true;
     }();
     (void)serviceAdded;
@@ -240,8 +255,12 @@ PELK_API int Pelk_Client_Init(int /*reserved*/, Pelk_EventCallback callback, voi
     CMessageHub* hub = CMessageHub::GetInstance();
     hub->SetCallback(callback, user);
     hub->SetProcessRole(processRole);
-    // A second call only replaces callback and user.
-    CAppThread::CreateInstance();
+    // A second call only replaces callback and user. The application thread hands alarms and
+    // device-control reports to the handles; the alarm handle is made with the first alarm.
+    CAppThread::CreateInstance({CPartSource<CMessageHub>([]() -> CMessageHub* { return CMessageHub::Existing(); }),
+                                CPartSource<CAlarmHandle>([]() -> CAlarmHandle* { return CAlarmHandle::GetInstance(); }),
+                                CPartSource<CDevCtrlHandle>(
+                                    []() -> CDevCtrlHandle* { return CDevCtrlHandle::GetInstance(); })});
     // The error log exists from start-up on, so support staff find a file for every run.
     CWriteLogThread::GetInstance();
     // The shared state and the global user store (users.db) open with the library, before

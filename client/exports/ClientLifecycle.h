@@ -7,6 +7,8 @@
 #include "devices/CLoginDeviceMdl.h"
 #include "media/CMonitorMdl.h"
 #include "media/CPlaybackJob.h"
+#include "media/CRecordMdl.h"
+#include "handles/CMonitorHandle.h"
 
 // The parts each module is built with, as the library hands them in: each asks for the state of
 // the moment (none before the start or after the end). A test that builds a module with the
@@ -18,9 +20,11 @@ CConfigureMdl::Parts ConfigureParts();
 CDevCtrlSession::Parts DevCtrlParts();
 CMonitorMdl::Parts MonitorParts();
 CPlaybackJob::Parts PlaybackParts();
+CRecordMdl::Parts RecordParts();
+CMonitorHandle::Parts MonitorHandleParts();
 
-// Hands the message hub, the decode pool, the alarm and device-control handles, the
-// record-plan scheduler and the stores to the code that uses them (CHandedPart, CHandedStore).
+// Hands what is not yet given to a constructor (the message hub, the record-plan scheduler and
+// the stores) to the code that uses it (CHandedPart, CHandedStore).
 // Done when the library is loaded; a test program that uses the modules without the exports
 // calls it itself.
 void HandPartsDown();

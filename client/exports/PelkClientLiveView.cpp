@@ -2,6 +2,7 @@
 // display region, manual recording, PTZ, render status, fish-eye mode and the tour. Each checks
 // its arguments and hands over to the live-view request handle; none waits for a device.
 #include "api/PelkClient.h"
+#include "exports/ClientLifecycle.h"
 
 #include "handles/CAppThread.h"
 #include "handles/CClientContext.h"
@@ -18,7 +19,7 @@ namespace {
 
 CMonitorHandle* Handle()
 {
-    return CMonitorHandle::GetInstance();
+    return CMonitorHandle::GetInstance(MonitorHandleParts());
 }
 
 bool IsPlaybackWindow(int wndNo)

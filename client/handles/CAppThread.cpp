@@ -2,7 +2,6 @@
 
 #include "handles/CAlarmHandle.h"
 #include "base/core/CComponentRegistry.h"
-#include "base/core/CHandedPart.h"
 #include "handles/CDevCtrlHandle.h"
 #include "base/core/CLogicMdl.h"
 #include "base/core/CMessageHub.h"
@@ -40,11 +39,11 @@ void ReplyToReceiver(AppReceiverKind kind, const ModuleMessage& request, const M
 
 } // namespace
 
-CAppThread::CAppThread()
+CAppThread::CAppThread(Parts parts) : m_parts(std::move(parts))
 {
     CComponentRegistry::StartServices(CComponentRegistry::Stage::Backend);
     // Without the hub there is no router, and every post is refused as with no library.
-    if (CMessageHub* hub = CHandedPart<CMessageHub>::Get())
+    if (CMessageHub* hub = Hub())
         hub->GetLogicMdl()->SetAppCallback(&CAppThread::OnLogicMessage, this);
     CComponentRegistry::StartServices(CComponentRegistry::Stage::Handle);
     m_stop.store(false, std::memory_order_release);
@@ -56,7 +55,7 @@ CAppThread::~CAppThread()
     Stop();
     CComponentRegistry::ReleaseServices(CComponentRegistry::Stage::Handle);
     CAlarmHandle::Release();
-    if (CMessageHub* hub = CMessageHub::Existing()) {
+    if (CMessageHub* hub = Hub()) {
         if (CLogicMdl* router = hub->ExistingLogicMdl())
             router->SetAppCallback(nullptr, nullptr);
     }
@@ -73,12 +72,12 @@ CAppThread* CAppThread::Instance()
     return g_appThread;
 }
 
-bool CAppThread::CreateInstance()
+bool CAppThread::CreateInstance(Parts parts)
 {
     QWriteLocker lock(&g_appLock);
     if (g_appThread)
         return false;
-    g_appThread = new CAppThread();
+    g_appThread = new CAppThread(std::move(parts));
     return true;
 }
 
@@ -95,7 +94,7 @@ bool CAppThread::DestroyInstance()
     thread->Drain();
     thread->Stop();
     // Whatever still came in after the drain's bound is dispatched here.
-    if (CMessageHub* hub = CMessageHub::Existing()) {
+    if (CMessageHub* hub = thread->Hub()) {
         ModuleMessage msg;
         msg.Clear();
         while (hub->TakeModuleMessage(msg) == 0)
@@ -107,7 +106,7 @@ bool CAppThread::DestroyInstance()
 
 void CAppThread::Drain()
 {
-    CMessageHub* hub = CMessageHub::Existing();
+    CMessageHub* hub = Hub();
     CLogicMdl* router = hub ? hub->ExistingLogicMdl() : nullptr;
     if (!router)
         return;
@@ -136,7 +135,7 @@ int CAppThread::PostRequest(ModuleMessage& msg)
     QReadLocker lock(&g_appLock);
     if (!g_appThread)
         return PELK_ERR_INVALID_PARAM;
-    CMessageHub* hub = CMessageHub::Existing();
+    CMessageHub* hub = g_appThread->Hub();
     CLogicMdl* router = hub ? hub->ExistingLogicMdl() : nullptr;
     if (!router)
         return PELK_ERR_INVALID_PARAM;
@@ -153,7 +152,7 @@ int CAppThread::OnLogicMessage(const ModuleMessage& msg, void* thread)
 {
     if (!thread)
         return 0;
-    if (CMessageHub* hub = CMessageHub::Existing())
+    if (CMessageHub* hub = static_cast<CAppThread*>(thread)->Hub())
         hub->PushModuleMessage(msg);
     return 0;
 }
@@ -161,7 +160,7 @@ int CAppThread::OnLogicMessage(const ModuleMessage& msg, void* thread)
 void CAppThread::Stop()
 {
     m_stop.store(true, std::memory_order_release);
-    if (CMessageHub* hub = CMessageHub::Existing())
+    if (CMessageHub* hub = Hub())
         hub->WakeWaiters();
     if (isRunning() && QThread::currentThread() != this)
         wait();
@@ -171,7 +170,7 @@ void CAppThread::run()
 {
     CSpinPace pace;
     while (!m_stop.load(std::memory_order_acquire)) {
-        CMessageHub* hub = CMessageHub::Existing();
+        CMessageHub* hub = Hub();
         if (!hub) {
             QThread::msleep(kIdleWaitMs);
             continue;
@@ -198,7 +197,7 @@ int CAppThread::DispatchMessage(const ModuleMessage& msg)
 
 void CAppThread::DispatchReply(const ModuleMessage& reply)
 {
-    CMessageHub* hub = CMessageHub::Existing();
+    CMessageHub* hub = Hub();
     ModuleMessage request;
     if (!hub || hub->TakePendingRequest(reply.sequence, request) != 0)
         return;
@@ -255,14 +254,14 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
         NotifyReceiver(AppReceiverKind::Monitor, msg);
         break;
     case NOTE_ALARM:
-        if (CAlarmHandle* alarms = CHandedPart<CAlarmHandle>::Get())
+        if (CAlarmHandle* alarms = m_parts.alarms.Get())
             alarms->PushMessage(msg);
-        else if (CMessageHub* hub = CMessageHub::Existing(); hub && msg.GetInt(AlarmSlot::Counted) != 0)
+        else if (CMessageHub* hub = Hub(); hub && msg.GetInt(AlarmSlot::Counted) != 0)
             hub->NoteAlarmDelivered();
         break;
     case NOTE_ALARM_READY:
         // Alarm ready: (8, kind, device, channel, time, state); the kind is the event's kind.
-        if (CMessageHub* hub = CMessageHub::Existing()) {
+        if (CMessageHub* hub = Hub()) {
             hub->CallUserCallback(PELK_EVENT_TYPE_ALARM, msg.GetInt(AlarmReadySlot::Kind), device,
                                   msg.GetInt(AlarmReadySlot::Channel), msg.GetInt(AlarmReadySlot::Time),
                                   msg.GetInt(AlarmReadySlot::State), 0, 0);
@@ -288,7 +287,7 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
     case NOTE_REBOOT_DONE:
     case NOTE_TIME_SYNC_DONE:
     case NOTE_DEVCTRL_SPARE:
-        if (CDevCtrlHandle* devCtrl = CHandedPart<CDevCtrlHandle>::Get())
+        if (CDevCtrlHandle* devCtrl = m_parts.devCtrl.Get())
             devCtrl->OnNotify(msg);
         break;
     case NOTE_PTZ_DONE:

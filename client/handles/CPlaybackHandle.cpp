@@ -117,7 +117,7 @@ void CPlaybackHandle::Release()
 void CPlaybackHandle::RegisterPlaybackModule(CPlaybackSessionStore& sessions, CPlaybackJob::Parts parts)
 {
     // The windows' decode channels of the media room.
-    SetChannelSource(&PlaybackWindowChannel);
+    SetChannelSource([pool = parts.pool](int wndNo) { return PlaybackWindowChannel(pool, wndNo); });
     g_sessions = &sessions;
     CPlayBackMdl::Register(sessions, std::move(parts));
 }

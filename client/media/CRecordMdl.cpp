@@ -43,8 +43,10 @@ void Call(const Function& function, Args&&... args)
 
 } // namespace
 
-CRecordMdl::Actions CRecordMdl::DefaultActions(CPartSource<IDeviceRecords> records, CPartSource<IEventSink> events)
+CRecordMdl::Actions CRecordMdl::DefaultActions(const Parts& parts)
 {
+    const CPartSource<IDeviceRecords> records = parts.records;
+    const CPartSource<IEventSink> events = parts.events;
     Actions actions;
     actions.diskFull = [events](const QString& disks, int notice) {
         IEventSink* hub = events.Get();
@@ -110,8 +112,9 @@ CRecordMdl::Actions CRecordMdl::DefaultActions(CPartSource<IDeviceRecords> recor
     return actions;
 }
 
-CRecordMdl::CRecordMdl(Actions actions, LocalNow now, bool start)
-    : m_actions(std::move(actions))
+CRecordMdl::CRecordMdl(Parts parts, Actions actions, LocalNow now, bool start)
+    : m_parts(std::move(parts))
+    , m_actions(std::move(actions))
     , m_now(now ? std::move(now) : LocalNow([] { return QDateTime::currentDateTime(); }))
     , m_diskThread(std::make_unique<CMyThread>())
     , m_planThread(std::make_unique<CMyThread>())
@@ -130,13 +133,13 @@ CRecordMdl::~CRecordMdl()
     stopRecordThread();
 }
 
-void CRecordMdl::Register(const Actions& actions)
+void CRecordMdl::Register(const Parts& parts, const Actions& actions)
 {
-    static const bool added = [&actions] {
+    static const bool added = [&parts, &actions] {
         CComponentRegistry::AddService({CComponentRegistry::Stage::Handle,
-                                        [actions] {
+                                        [parts, actions] {
                                             if (!g_instance.load())
-                                                g_instance.store(new CRecordMdl(actions));
+                                                g_instance.store(new CRecordMdl(parts, actions));
                                         },
                                         [] { delete g_instance.exchange(nullptr); }});
         return true;
@@ -213,9 +216,8 @@ void CRecordMdl::CleanerRun(void* self)
     module->m_cleanFreedMb.store(freed);
 }
 
-QString CRecordMdl::RecordFolder()
+QString CRecordMdl::RecordFolder(CRecordPlanScheduler* scheduler)
 {
-    CRecordPlanScheduler* scheduler = CHandedPart<CRecordPlanScheduler>::Get();
     if (!scheduler)
         return QString();
     const QStringList roots = scheduler->RecordRoots();
@@ -230,14 +232,14 @@ QString CRecordMdl::RecordFolder()
 
 int CRecordMdl::DiskPass()
 {
-    CRecordPlanScheduler* scheduler = CHandedPart<CRecordPlanScheduler>::Get();
+    CRecordPlanScheduler* scheduler = m_parts.plans.Get();
     const QStringList roots = scheduler ? scheduler->RecordRoots() : QStringList();
     // Before a plan recording may start in them: the record folders of the disks and the
     // folder of manual recordings.
     QStringList folders;
     for (const QString& root : roots)
         folders << record_disk::RecordPathOf(root) << record_disk::SharedRecordPathOf(root);
-    if (IRecordSettings* settings = CHandedPart<IRecordSettings>::Get())
+    if (IRecordSettings* settings = m_parts.settings.Get())
         folders.append(settings->GetRecordPath());
     for (const QString& folder : folders) {
         if (!folder.isEmpty() && !m_recovered.contains(folder) && m_actions.recover &&
@@ -501,7 +503,7 @@ void CRecordMdl::CleanPass(const QStringList& roots, const std::vector<int64_t>&
 
 void CRecordMdl::PlanPass()
 {
-    CRecordPlanScheduler* scheduler = CHandedPart<CRecordPlanScheduler>::Get();
+    CRecordPlanScheduler* scheduler = m_parts.plans.Get();
     if (!scheduler)
         return;
     std::vector<std::shared_ptr<CRecordPlanItem>> plans;

@@ -179,8 +179,7 @@ TEST_F(Lifecycle, EveryStartHasAnErrorLogFileWithItsFirstLine)
 // The library plugs its handles and modules in and hands its parts down when it is loaded, not
 // when a handle's own file happens to be linked: before any start, every receiver the
 // application thread hands messages to and every module the router builds (each with its parts)
-// are registered, and the rooms below find the hub, the pool and the alarm and device-control
-// handles.
+// are registered, and the rooms below find the hub.
 TEST(LoadedLibrary, PlugsInEveryHandleAndHandsDownItsPartsBeforeTheFirstStart)
 {
     const CComponentRegistry::Registration loaded = CComponentRegistry::Current();
@@ -189,9 +188,6 @@ TEST(LoadedLibrary, PlugsInEveryHandleAndHandsDownItsPartsBeforeTheFirstStart)
     for (const int32_t module : CComponentRegistry::ModuleOrder())
         EXPECT_TRUE(loaded.modules[static_cast<std::size_t>(module)]) << "module " << module;
     EXPECT_NE(CHandedPart<CMessageHub>::Current(), nullptr);
-    EXPECT_NE(CHandedPart<CDecodeManager>::Current(), nullptr);
-    EXPECT_NE(CHandedPart<CAlarmHandle>::Current(), nullptr);
-    EXPECT_NE(CHandedPart<CDevCtrlHandle>::Current(), nullptr);
 }
 
 TEST(ClientCapabilities, FixedWithOrWithoutTheLibraryRunning)
