@@ -51,12 +51,6 @@ CPartSource<IRecordSettings> RecordSettings()
     return CPartSource<IRecordSettings>([]() -> IRecordSettings* { return CClientContext::Existing(); });
 }
 
-CPartSource<CRecordPlanScheduler> RecordPlans()
-{
-    return CPartSource<CRecordPlanScheduler>(
-        []() -> CRecordPlanScheduler* { return CRecordPlanScheduler::GetInstance(); });
-}
-
 IAppReceiver* ConfigureReceiver()
 {
     return CConfigureHandle::GetInstance();
@@ -118,6 +112,12 @@ void KeepLargeBlocksApart()
 
 } // namespace
 
+CPartSource<CRecordPlanScheduler> RecordPlans()
+{
+    return CPartSource<CRecordPlanScheduler>(
+        []() -> CRecordPlanScheduler* { return CRecordPlanScheduler::GetInstance(); });
+}
+
 CPartSource<IDeviceRecords> ContextDeviceRecords()
 {
     return CPartSource<IDeviceRecords>([]() -> IDeviceRecords* { return CClientContext::Existing(); });
@@ -158,9 +158,12 @@ CRecordMdl::Parts RecordParts()
     return {ContextDeviceRecords(), HubEvents(), RecordSettings(), RecordPlans()};
 }
 
-CMonitorHandle::Parts MonitorHandleParts()
+const CMonitorHandle::Parts& MonitorHandleParts()
 {
-    return {CPartSource<CClientContext>([] { return CClientContext::Existing(); }), DecodePool(), RecordPlans()};
+    // Asked on every export and report that reaches the handle: made once.
+    static const CMonitorHandle::Parts parts{CPartSource<CClientContext>([] { return CClientContext::Existing(); }),
+                                             DecodePool(), RecordPlans()};
+    return parts;
 }
 
 CPlaybackJob::Parts PlaybackParts()
@@ -171,9 +174,6 @@ CPlaybackJob::Parts PlaybackParts()
 void HandPartsDown()
 {
     CHandedPart<CMessageHub>::Hand([]() -> CMessageHub* { return CMessageHub::GetInstance(); });
-    // The record index asks the plans which disks they record to.
-    CHandedPart<CRecordPlanScheduler>::Hand(
-        []() -> CRecordPlanScheduler* { return CRecordPlanScheduler::GetInstance(); });
     CHandedStore<CStorageManager>::Hand([] { return CStorageManager::getInstance(); });
     CHandedStore<CAlarmManager>::Hand([] { return CAlarmManager::getInstance(); });
     CHandedStore<CAlarmSettingsCache>::Hand([] { return CAlarmSettingsCache::getInstance(); });

@@ -14,6 +14,7 @@
 // the moment (none before the start or after the end). A test that builds a module with the
 // library's own parts takes them here.
 CPartSource<IDeviceRecords> ContextDeviceRecords();
+CPartSource<CRecordPlanScheduler> RecordPlans();
 CPartSource<IEventSink> HubEvents();
 CLoginDeviceMdl::Parts LoginParts();
 CConfigureMdl::Parts ConfigureParts();
@@ -21,10 +22,9 @@ CDevCtrlSession::Parts DevCtrlParts();
 CMonitorMdl::Parts MonitorParts();
 CPlaybackJob::Parts PlaybackParts();
 CRecordMdl::Parts RecordParts();
-CMonitorHandle::Parts MonitorHandleParts();
+const CMonitorHandle::Parts& MonitorHandleParts();
 
-// Hands what is not yet given to a constructor (the message hub, the record-plan scheduler and
-// the stores) to the code that uses it (CHandedPart, CHandedStore).
+// Hands what is not yet given to a constructor (the message hub and the stores) to the code that uses it (CHandedPart, CHandedStore).
 // Done when the library is loaded; a test program that uses the modules without the exports
 // calls it itself.
 void HandPartsDown();

@@ -318,7 +318,7 @@ TEST_F(RecordModule, OverwriteOnADiskWithLessThanAGigabyteAboveTheReserveKeepsTh
     QTemporaryDir data;
     QTemporaryDir disk;
     ASSERT_TRUE(data.isValid() && disk.isValid());
-    CStorageManager store(data.path());
+    CStorageManager store(data.path(), RecordPlans());
     const QString root = disk.path();
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/Records/1")));
     constexpr int kFiles = 17;
@@ -663,7 +663,7 @@ TEST_F(RecordModule, OverwriteKeepsRecordingAtTheRecordingsPaceWhoeverFillsTheDi
         QTemporaryDir data;
         QTemporaryDir disk;
         ASSERT_TRUE(data.isValid() && disk.isValid());
-        CStorageManager store(data.path());
+        CStorageManager store(data.path(), RecordPlans());
         const QString root = disk.path();
         SimulatedRecordDisk day(root, store, kWindows, kKibPerPass, kPassesPerFile);
         ASSERT_TRUE(day.History(shape.historyFiles, shape.historyMb));

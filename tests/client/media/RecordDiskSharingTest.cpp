@@ -109,7 +109,7 @@ bool CannotRead(const QString& path)
 // filed, by window.
 bool RecoversOnly(const QString& disk, const QString& data, const std::map<int, QStringList>& expected)
 {
-    CStorageManager store(data);
+    CStorageManager store(data, RecordPlans());
     const qint64 before = QDateTime::currentMSecsSinceEpoch() + 100000;
     CRecordFileRecovery::Run(record_disk::RecordPathOf(disk), before, store);
     CRecordFileRecovery::Run(record_disk::SharedRecordPathOf(disk), before, store);
