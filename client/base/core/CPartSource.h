@@ -18,12 +18,6 @@ public:
     CPartSource() = default;
     explicit CPartSource(std::function<Part*()> get) : m_get(std::move(get)) {}
 
-    // A part that outlives every user of the source (a test's fake); null: never there.
-    static CPartSource Of(Part* part)
-    {
-        return CPartSource([part] { return part; });
-    }
-
     // The part, or null while it does not exist.
     Part* Get() const { return m_get ? m_get() : nullptr; }
 
