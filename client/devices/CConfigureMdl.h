@@ -124,10 +124,10 @@ private:
 
     const Parts m_parts;
     QMutex m_adapterMutex;
-    std::map<QString, std::unique_ptr<CVarnelAdapter>> m_adapters;
     // Each device's binding, kept while the module runs: a configuration call may outlive its
-    // adapter (under m_adapterMutex).
+    // adapter (under m_adapterMutex). Declared first, so it goes after the adapters.
     std::map<int, std::unique_ptr<CVarnelAdapter::Binding>> m_bindings;
+    std::map<QString, std::unique_ptr<CVarnelAdapter>> m_adapters;
 
     // Device log: the running query and its pages, module thread only.
     int m_logDevice = 0;
