@@ -1,7 +1,6 @@
 #include "devices/CConfigureMdl.h"
 
 #include "devices/IDeviceRecords.h"
-#include "base/core/CHandedPart.h"
 #include "base/core/CComponentRegistry.h"
 #include "devices/ConfigIdTable.h"
 #include "devices/DecoderSources.h"
@@ -22,11 +21,6 @@
 Q_LOGGING_CATEGORY(lcConfigMdl, "pelk.configure.module", QtInfoMsg)
 
 namespace {
-
-[[maybe_unused]] const bool g_configureMdlRegistered = [] {
-    CConfigureMdl::Register();
-    return true;
-}();
 
 // The bit-rate record of notifications 18 and 21: 32 words.
 constexpr int kBitRateWords = 32;
@@ -81,7 +75,8 @@ QMutex g_moduleMutex;
 
 } // namespace
 
-CConfigureMdl::CConfigureMdl(CProcessBase* owner) : CProcessBase(owner, false), m_logQuery(kLogQuerySize, 0)
+CConfigureMdl::CConfigureMdl(CProcessBase* owner, Parts parts)
+    : CProcessBase(owner, false), m_parts(std::move(parts)), m_logQuery(kLogQuerySize, 0)
 {
     QMutexLocker lock(&g_moduleMutex);
     g_module = this;
@@ -105,10 +100,10 @@ CConfigureMdl::~CConfigureMdl()
     m_adapters.clear();
 }
 
-void CConfigureMdl::Register()
+void CConfigureMdl::Register(Parts parts)
 {
-    CComponentRegistry::SetModuleFactory(MODULE_CONFIGURE, [](CProcessBase* owner) -> std::unique_ptr<CProcessBase> {
-        return std::make_unique<CConfigureMdl>(owner);
+    CComponentRegistry::SetModuleFactory(MODULE_CONFIGURE, [parts](CProcessBase* owner) -> std::unique_ptr<CProcessBase> {
+        return std::make_unique<CConfigureMdl>(owner, parts);
     });
 }
 
@@ -209,7 +204,7 @@ int CConfigureMdl::HandleReply(const ModuleMessage& reply, const ModuleMessage& 
 
 bool CConfigureMdl::DeviceFor(int deviceId, Pelk_DeviceInfo& device, ISocketInterFace** connection)
 {
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
+    IDeviceRecords* context = m_parts.records.Get();
     if (!context || !context->GetDeviceInfo(deviceId, device))
         return false;
     if (connection)
@@ -224,8 +219,12 @@ CVarnelAdapter* CConfigureMdl::GetOrCreateAdapter(int deviceId)
     const QString key = AdapterKey(deviceId);
     QMutexLocker lock(&m_adapterMutex);
     auto found = m_adapters.find(key);
-    if (found == m_adapters.end())
-        found = m_adapters.emplace(key, std::make_unique<CVarnelAdapter>(key, deviceId)).first;
+    if (found == m_adapters.end()) {
+        std::unique_ptr<CVarnelAdapter::Binding>& binding = m_bindings[deviceId];
+        if (!binding)
+            binding = std::make_unique<CVarnelAdapter::Binding>(CVarnelAdapter::Binding{deviceId, m_parts.records});
+        found = m_adapters.emplace(key, std::make_unique<CVarnelAdapter>(key, *binding)).first;
+    }
     return found->second.get();
 }
 
@@ -263,7 +262,8 @@ int CConfigureMdl::ReadConfig(const ModuleMessage& msg)
             result = -1;
         } else {
             area.assign(static_cast<std::size_t>(entry->size), 0);
-            result = MapResult(entry->read(ConfigCall{adapter->DeviceId(), ChannelOf(*entry, channel), extra}, area.data()));
+            const ConfigCall call{adapter->DeviceId(), ChannelOf(*entry, channel), extra, m_parts.records.Get()};
+            result = MapResult(entry->read(call, area.data()));
             // Only a block that arrived reaches the page, and never more than it asked for.
             if (result > 0)
                 std::memcpy(buffer, area.data(), static_cast<std::size_t>(std::min(size, entry->size)));
@@ -305,7 +305,9 @@ int CConfigureMdl::WriteConfig(const ModuleMessage& msg)
         if (size <= 0 || size < entry->size || (entry->channel && (channel < -1 || channel > kMaxChannel)))
             result = -1;
         else
-            result = MapResult(entry->write(ConfigCall{adapter->DeviceId(), ChannelOf(*entry, channel), 0}, buffer,
+            result = MapResult(entry->write(ConfigCall{adapter->DeviceId(), ChannelOf(*entry, channel), 0,
+                                                       m_parts.records.Get()},
+                                            buffer,
                                             entry->size > 0 ? entry->size : size));
     }
 
@@ -411,7 +413,7 @@ int CConfigureMdl::GetDigitalChannelConfig(int deviceId, void* block)
     const CVarnelAdapter* adapter = GetOrCreateAdapter(deviceId);
     const ConfigIdEntry* entry = FindConfigId(kDigitalChannelConfigId);
     std::vector<unsigned char> area(static_cast<std::size_t>(entry->size), 0);
-    const int result = MapResult(entry->read(ConfigCall{adapter->DeviceId(), 0, 0}, area.data()));
+    const int result = MapResult(entry->read(ConfigCall{adapter->DeviceId(), 0, 0, m_parts.records.Get()}, area.data()));
     if (result > 0)
         std::memcpy(block, area.data(), area.size());
     return result;
@@ -423,7 +425,7 @@ int CConfigureMdl::SetDigitalChannelConfig(int deviceId, int channel, const void
         return -1;
     // Every way a camera reaches a decoder's channel ends here: the TV wall's drops, and any
     // caller of the export.
-    if (IDeviceRecords* records = CHandedPart<IDeviceRecords>::Get()) {
+    if (IDeviceRecords* records = m_parts.records.Get()) {
         Pelk_DeviceInfo decoder;
         if (records->GetDeviceInfo(deviceId, decoder)) {
             const int refused = DecoderSources::RefusedSource(*static_cast<const DIGIT_CHANNEL_CONFIG_INFO*>(block),
@@ -437,7 +439,7 @@ int CConfigureMdl::SetDigitalChannelConfig(int deviceId, int channel, const void
     }
     const CVarnelAdapter* adapter = GetOrCreateAdapter(deviceId);
     const ConfigIdEntry* entry = FindConfigId(kDigitalChannelConfigId);
-    return MapResult(entry->write(ConfigCall{adapter->DeviceId(), 0, 0}, static_cast<const unsigned char*>(block),
+    return MapResult(entry->write(ConfigCall{adapter->DeviceId(), 0, 0, m_parts.records.Get()}, static_cast<const unsigned char*>(block),
                                   entry->size));
 }
 
@@ -494,7 +496,7 @@ int CConfigureMdl::RawBlock(const ModuleMessage& msg, bool resumed)
         return -1;
 
     if (msg.code == REQ_QUERY_AFTER_LOGIN) {
-        IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
+        IDeviceRecords* context = m_parts.records.Get();
         if (context && context->GetDeviceLoginState(deviceId) == 0) {
             // A request that comes back from a login is answered, not parked again.
             if (resumed)
@@ -520,7 +522,7 @@ int CConfigureMdl::RawBlock(const ModuleMessage& msg, bool resumed)
         if (connection->GetDevConfig(device.loginHandle, deviceId, kInfoBlockCommand, -1, block.data(), kInfoBlockSize,
                                      &returned, false) <= 0)
             return -1;
-        if (IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get())
+        if (IDeviceRecords* context = m_parts.records.Get())
             context->SetDeviceConfigBlock(deviceId, block);
         Reply(msg, 0);
         return 0;
@@ -564,7 +566,7 @@ int CConfigureMdl::LanSearch()
     int count = 0;
     const bool ok = maker && maker->SearchDevice(found.data(), kMaxLanRecords, &count, kLanSearchWaitMs);
     if (ok) {
-        if (IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get()) {
+        if (IDeviceRecords* context = m_parts.records.Get()) {
             for (int i = 0; i < std::clamp(count, 0, kMaxLanRecords); ++i)
                 context->RememberLanSearchRecord(found[static_cast<std::size_t>(i)]);
         }

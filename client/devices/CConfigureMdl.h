@@ -8,7 +8,11 @@
 // exports (on the caller's).
 
 #include "base/core/CProcessBase.h"
+#include "base/core/CPartSource.h"
 #include "api/PelkClient.h"
+#include "devices/CPtzPresetStore.h"
+#include "devices/CVarnelAdapter.h"
+#include "devices/IDeviceRecords.h"
 
 #include <QMutex>
 #include <QString>
@@ -18,7 +22,6 @@
 #include <memory>
 #include <vector>
 
-class CVarnelAdapter;
 class ISocketInterFace;
 
 class CConfigureMdl : public CProcessBase {
@@ -29,11 +32,17 @@ public:
     static constexpr int kLogPageSize = 4 + kLogPageEntries * kLogEntrySize;
     static constexpr int kLogQuerySize = 72;
 
-    explicit CConfigureMdl(CProcessBase* owner);
+    // What the module uses: the device records it configures and the PTZ preset tables.
+    struct Parts {
+        CPartSource<IDeviceRecords> records;
+        CPartSource<CPtzPresetStore> presets;
+    };
+
+    CConfigureMdl(CProcessBase* owner, Parts parts);
     ~CConfigureMdl() override;
 
-    // Puts the module into the router.
-    static void Register();
+    // Puts the module, built with `parts`, into the router (the library's lifecycle does).
+    static void Register(Parts parts);
     // A digital-channel read or write on the running module, on the caller's thread (the
     // configure handle's synchronous exports run it); "not supported" while no module runs.
     // `channel` is the digital channel a write is for (-1 every channel).
@@ -113,7 +122,11 @@ private:
     bool DeviceFor(int deviceId, Pelk_DeviceInfo& device, ISocketInterFace** connection);
     void PostToApp(ModuleMessage& msg) { PostNotification(msg, MODULE_CONFIGURE); }
 
+    const Parts m_parts;
     QMutex m_adapterMutex;
+    // Each device's binding, kept while the module runs: a configuration call may outlive its
+    // adapter (under m_adapterMutex). Declared first, so it goes after the adapters.
+    std::map<int, std::unique_ptr<CVarnelAdapter::Binding>> m_bindings;
     std::map<QString, std::unique_ptr<CVarnelAdapter>> m_adapters;
 
     // Device log: the running query and its pages, module thread only.

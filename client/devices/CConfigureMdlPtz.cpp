@@ -5,7 +5,6 @@
 #include "devices/CConfigureMdl.h"
 
 #include "devices/IDeviceRecords.h"
-#include "base/core/CHandedPart.h"
 #include "devices/CPtzPresetStore.h"
 #include "devices/DeviceRecords.h"
 #include "devices/ISocketInterFace.h"
@@ -92,7 +91,7 @@ int CConfigureMdl::SendPtz(const ModuleMessage& msg)
 
     Pelk_DeviceInfo device;
     ISocketInterFace* connection = nullptr;
-    CPtzPresetStore* presets = CHandedPart<CPtzPresetStore>::Get();
+    CPtzPresetStore* presets = m_parts.presets.Get();
     if (!presets || !DeviceFor(deviceId, device, &connection) || device.loginHandle <= 0 || !connection)
         return -1;
 
@@ -170,7 +169,7 @@ int CConfigureMdl::Cruise(const ModuleMessage& msg, bool resumed)
     const int deviceId = msg.GetInt(Slot::Device);
     Pelk_DeviceInfo device;
     ISocketInterFace* connection = nullptr;
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
+    IDeviceRecords* context = m_parts.records.Get();
     if (!context || !DeviceFor(deviceId, device, &connection))
         return -1;
     const int cruise = msg.GetInt(PtzSlot::Value1);

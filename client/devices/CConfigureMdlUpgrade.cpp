@@ -4,7 +4,6 @@
 #include "devices/CConfigureMdl.h"
 
 #include "devices/IDeviceRecords.h"
-#include "base/core/CHandedPart.h"
 
 #include "Quoril.h"
 
@@ -55,7 +54,7 @@ int CConfigureMdl::StartUpgrade(const ModuleMessage& msg)
         return 0;
     }
     Pelk_DeviceInfo device;
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
+    IDeviceRecords* context = m_parts.records.Get();
     if (!context || !DeviceFor(deviceId, device, nullptr)) {
         PostUpgrade(deviceId, -1, kUnknownDeviceUpgradeKind, 0, UPGRADE_FAILED, 0);
         return 0;
@@ -182,7 +181,7 @@ void CConfigureMdl::FinishUpgrade(int deviceId, int handle, int percent, int sta
     const int login = m_upgradeLogin.exchange(0);
     if (login > 0)
         Quoril_Logout(login);
-    if (IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get())
+    if (IDeviceRecords* context = m_parts.records.Get())
         context->ModifyDevice(deviceId, [login](Pelk_DeviceInfo& d) {
             if (d.upgradeHandle == login)
                 d.upgradeHandle = 0;

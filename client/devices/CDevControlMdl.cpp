@@ -12,7 +12,10 @@ constexpr int kTalkRefused = -3;
 
 } // namespace
 
-CDevControlMdl::CDevControlMdl(CProcessBase* owner) : CProcessBase(owner, false) {}
+CDevControlMdl::CDevControlMdl(CProcessBase* owner, CDevCtrlSession::Parts parts)
+    : CProcessBase(owner, false), m_parts(std::move(parts))
+{
+}
 
 CDevControlMdl::~CDevControlMdl()
 {
@@ -22,10 +25,16 @@ CDevControlMdl::~CDevControlMdl()
     ClearSessions();
 }
 
-void CDevControlMdl::Register()
+void CDevControlMdl::RaiseEvent(Pelk_Event event, int deviceId, int b, int c) const
 {
-    CComponentRegistry::SetModuleFactory(MODULE_DEVCTRL, [](CProcessBase* owner) -> std::unique_ptr<CProcessBase> {
-        return std::make_unique<CDevControlMdl>(owner);
+    if (IEventSink* events = m_parts.events.Get())
+        events->RaiseEvent(event, deviceId, b, c);
+}
+
+void CDevControlMdl::Register(CDevCtrlSession::Parts parts)
+{
+    CComponentRegistry::SetModuleFactory(MODULE_DEVCTRL, [parts](CProcessBase* owner) -> std::unique_ptr<CProcessBase> {
+        return std::make_unique<CDevControlMdl>(owner, parts);
     });
 }
 
@@ -54,7 +63,7 @@ CDevCtrlSession* CDevControlMdl::GetOrCreateSession(int deviceId)
     if (CDevCtrlSession* session = FindSessionByDevice(deviceId))
         return session;
     const QString key = CDeviceKeyRecord::KeyOf(deviceId);
-    auto session = std::make_unique<CDevCtrlSession>(key, deviceId);
+    auto session = std::make_unique<CDevCtrlSession>(key, deviceId, m_parts);
     CDevCtrlSession* made = session.get();
     AddSession(key, std::move(session));
     return made;
@@ -134,7 +143,7 @@ int CDevControlMdl::HandleStartTalk(const ModuleMessage& msg)
     const int started = session->StartTalk();
     if (started != PELK_OK)
         return RefuseTalk(deviceId, started);
-    CMessageHub::RaiseEvent(PELK_EVENT_TALK_STARTED, deviceId);
+    RaiseEvent(PELK_EVENT_TALK_STARTED, deviceId);
     Reply(msg, 0);
     return 0;
 }
@@ -143,7 +152,7 @@ int CDevControlMdl::RefuseTalk(int deviceId, int reason)
 {
     // The start request was answered "yes" at once; without this the caller would take the
     // talk as running while nothing is sent.
-    CMessageHub::RaiseEvent(PELK_EVENT_TALK_FAILED, deviceId, 0, reason);
+    RaiseEvent(PELK_EVENT_TALK_FAILED, deviceId, 0, reason);
     return kTalkRefused;
 }
 
@@ -152,7 +161,7 @@ int CDevControlMdl::HandleStopTalk(const ModuleMessage& msg)
     const int deviceId = msg.GetInt(Slot::Device);
     CDevCtrlSession* session = FindSessionByDevice(deviceId);
     if (session && session->StopTalk()) {
-        CMessageHub::RaiseEvent(PELK_EVENT_TALK_STOPPED, deviceId);
+        RaiseEvent(PELK_EVENT_TALK_STOPPED, deviceId);
         return 1;
     }
     if (msg.direction == MSG_REQUEST)
@@ -169,7 +178,7 @@ int CDevControlMdl::HandleDeviceClosed(const ModuleMessage& msg)
     if (!session->StopTalk())
         return 0;
     // The operator sees the talk end with its device, as after a stop request.
-    CMessageHub::RaiseEvent(PELK_EVENT_TALK_STOPPED, deviceId);
+    RaiseEvent(PELK_EVENT_TALK_STOPPED, deviceId);
     return 1;
 }
 

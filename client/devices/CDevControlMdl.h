@@ -5,6 +5,7 @@
 // one microphone.
 
 #include "base/core/CProcessBase.h"
+#include "devices/CDevCtrlSession.h"
 
 #include <QMutex>
 #include <QString>
@@ -12,16 +13,15 @@
 #include <map>
 #include <memory>
 
-class CDevCtrlSession;
-
 class CDevControlMdl : public CProcessBase {
 public:
-    explicit CDevControlMdl(CProcessBase* owner);
+    // `parts`: what each device's session uses.
+    CDevControlMdl(CProcessBase* owner, CDevCtrlSession::Parts parts);
     ~CDevControlMdl() override;
 
-    // Puts the module into the router. Done when the library is loaded; a test that clears
-    // the registry calls it again.
-    static void Register();
+    // Puts the module, built with `parts`, into the router. The library's lifecycle calls it;
+    // a test that clears the registry calls it again.
+    static void Register(CDevCtrlSession::Parts parts);
 
     int HandleRequest(const ModuleMessage& msg) override;
     int HandleNotification(const ModuleMessage& msg) override;
@@ -42,9 +42,11 @@ private:
     int HandleDeviceClosed(const ModuleMessage& msg);
     // Reboot (notification 22) or clock synchronisation (23).
     int HandleDeviceAction(const ModuleMessage& msg, bool reboot);
+    void RaiseEvent(Pelk_Event event, int deviceId, int b = 0, int c = 0) const;
     // The device whose talk runs now, other than `deviceId`; 0 when none.
     int OtherTalkingDevice(int deviceId);
 
+    const CDevCtrlSession::Parts m_parts;
     QMutex m_mapMutex;
     std::map<QString, std::unique_ptr<CDevCtrlSession>> m_sessions;
 };

@@ -3,7 +3,6 @@
 #include "devices/ISocketInterFace.h"
 
 #include "devices/IDeviceRecords.h"
-#include "base/core/CHandedPart.h"
 #include "base/core/CMessageHub.h"
 #include "base/core/G711Codec.h"
 #include "devices/ITalkAudio.h"
@@ -59,15 +58,18 @@ bool KindOf(int kind, FrameKind& out)
     }
 }
 
-bool DeviceRecord(int deviceId, Pelk_DeviceInfo& out)
-{
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
-    return context && context->GetDeviceInfo(deviceId, out);
-}
-
 } // namespace
 
-CDevCtrlSession::CDevCtrlSession(const QString& key, int32_t deviceId) : CDeviceKeyRecord(key, deviceId) {}
+CDevCtrlSession::CDevCtrlSession(const QString& key, int32_t deviceId, Parts parts)
+    : CDeviceKeyRecord(key, deviceId), m_parts(std::move(parts))
+{
+}
+
+bool CDevCtrlSession::DeviceRecord(Pelk_DeviceInfo& out) const
+{
+    IDeviceRecords* context = m_parts.records.Get();
+    return context && context->GetDeviceInfo(DeviceId(), out);
+}
 
 CDevCtrlSession::~CDevCtrlSession()
 {
@@ -82,7 +84,7 @@ int CDevCtrlSession::StartTalk()
     if (!KindOf(m_encodingKind, kind))
         return PELK_ERR_INVALID_PARAM;
     Pelk_DeviceInfo device;
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
+    IDeviceRecords* context = m_parts.records.Get();
     if (!context || !context->GetDeviceInfo(DeviceId(), device))
         return PELK_ERR_NO_SUCH_ENTRY;
     ISocketInterFace* connection = ISocketInterFace::GetSocketInterFace(device.DeviceType, device.Vendor);
@@ -93,7 +95,7 @@ int CDevCtrlSession::StartTalk()
         return PELK_ERR_NOT_SUPPORTED;
     m_device = device;
     m_sentFrames = 0;
-    ITalkAudio* pool = CHandedPart<ITalkAudio>::Get();
+    ITalkAudio* pool = m_parts.audio.Get();
     if (!pool || !pool->StartAudioCapture(&CDevCtrlSession::TalkCaptureCallback, kCaptureBits, kCaptureRate,
                                  kCaptureFrameBytes, this, CaptureSkip(m_device.Vendor))) {
         m_device = Pelk_DeviceInfo{};
@@ -119,7 +121,7 @@ int CDevCtrlSession::StartTalk()
 
 void CDevCtrlSession::EndLocalAudio(int vendor)
 {
-    ITalkAudio* pool = CHandedPart<ITalkAudio>::Get();
+    ITalkAudio* pool = m_parts.audio.Get();
     if (!pool)
         return;
     // The capture first: once it has stopped no frame is sent any more.
@@ -226,7 +228,8 @@ void CDevCtrlSession::SendTalkAudio(const char* data, int length)
     // would otherwise leave the operator believing they are heard.
     const int sent = ++m_sentFrames;
     if (sent % kFramesPerAudioReport == 1)
-        CMessageHub::RaiseEvent(PELK_EVENT_TALK_AUDIO, DeviceId(), 0, sent);
+        if (IEventSink* events = m_parts.events.Get())
+            events->RaiseEvent(PELK_EVENT_TALK_AUDIO, DeviceId(), 0, sent);
 }
 
 void CDevCtrlSession::OnTalkAudio(int talkHandle, const char* data, int length)
@@ -234,14 +237,14 @@ void CDevCtrlSession::OnTalkAudio(int talkHandle, const char* data, int length)
     const int current = m_talkHandle.load();
     if (current <= 0 || talkHandle != current || !data || length <= 0)
         return;
-    if (ITalkAudio* audio = CHandedPart<ITalkAudio>::Get())
+    if (ITalkAudio* audio = m_parts.audio.Get())
         audio->InputTalkData(kTalkPort, TalkFraming(m_device.Vendor), reinterpret_cast<const uint8_t*>(data), length);
 }
 
 int CDevCtrlSession::RebootDevice()
 {
     Pelk_DeviceInfo device;
-    if (!DeviceRecord(DeviceId(), device) || device.loginHandle <= 0)
+    if (!DeviceRecord(device) || device.loginHandle <= 0)
         return 0;
     ISocketInterFace* connection = ISocketInterFace::GetSocketInterFace(device.DeviceType, device.Vendor);
     return connection && connection->RebootDevice(device.loginHandle) > 0 ? 1 : 0;
@@ -250,7 +253,7 @@ int CDevCtrlSession::RebootDevice()
 int CDevCtrlSession::SyncDeviceTime()
 {
     Pelk_DeviceInfo device;
-    if (!DeviceRecord(DeviceId(), device) || device.loginHandle <= 0)
+    if (!DeviceRecord(device) || device.loginHandle <= 0)
         return 0;
     ISocketInterFace* connection = ISocketInterFace::GetSocketInterFace(device.DeviceType, device.Vendor);
     return connection && connection->SyncDeviceTime(device.loginHandle) > 0 ? 1 : 0;

@@ -8,6 +8,10 @@
 // wrote before the capture began and what a stop changes only after both have ended.
 
 #include "devices/CDeviceKeyRecord.h"
+#include "devices/IDeviceRecords.h"
+#include "devices/ITalkAudio.h"
+#include "base/core/CPartSource.h"
+#include "base/core/IEventSink.h"
 
 #include "api/PelkClient.h"
 
@@ -33,7 +37,15 @@ public:
     // Encoding kinds of a talk.
     enum EncodingKind { kPcm8 = 0, kPcm8Alt = 1, kG711A = 2, kG711U = 4 };
 
-    CDevCtrlSession(const QString& key, int32_t deviceId);
+    // What a session uses: the device records it talks to and reboots, the audio ports a talk
+    // plays and captures through, and where the talk's events go.
+    struct Parts {
+        CPartSource<IDeviceRecords> records;
+        CPartSource<ITalkAudio> audio;
+        CPartSource<IEventSink> events;
+    };
+
+    CDevCtrlSession(const QString& key, int32_t deviceId, Parts parts);
     ~CDevCtrlSession() override;
 
     void SetEncodingKind(int kind) { m_encodingKind = kind; }
@@ -72,6 +84,9 @@ public:
 
 private:
     void EndLocalAudio(int vendor);
+    bool DeviceRecord(Pelk_DeviceInfo& out) const;
+
+    const Parts m_parts;
 
     // Set on the module's thread, read on the capture thread.
     std::atomic<int> m_encodingKind{kG711A};

@@ -4,7 +4,6 @@
 #include "devices/ISocketInterFace.h"
 
 #include "devices/IDeviceRecords.h"
-#include "base/core/CHandedPart.h"
 #include "base/core/CHeldEvents.h"
 #include "base/core/CMessageHub.h"
 #include "base/core/CComponentRegistry.h"
@@ -97,8 +96,8 @@ int64_t AlarmTime(int year, int month, int day, int hour, int minute, int second
 
 } // namespace
 
-CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* owner, bool startWorkers)
-    : CProcessBase(owner, false)
+CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* owner, Parts parts, bool startWorkers)
+    : CProcessBase(owner, false), m_records(std::move(parts.records)), m_events(std::move(parts.events))
 {
     for (CMyThread& worker : m_reloginThreads)
         worker.SetThreadFunc(&CLoginDeviceMdl::ReloginThreadProc, this);
@@ -178,11 +177,15 @@ CLoginDeviceMdl::~CLoginDeviceMdl()
         WaitUntilEnded();
 }
 
-void CLoginDeviceMdl::Register()
+void CLoginDeviceMdl::Register(Parts parts)
 {
-    CComponentRegistry::SetModuleFactory(MODULE_LOGIN, [](CProcessBase* owner) -> std::unique_ptr<CProcessBase> {
-        return std::make_unique<CLoginDeviceMdl>(owner);
+    CComponentRegistry::SetModuleFactory(MODULE_LOGIN, [parts](CProcessBase* owner) -> std::unique_ptr<CProcessBase> {
+        return std::make_unique<CLoginDeviceMdl>(owner, parts);
     });
+}
+
+void CLoginDeviceMdl::RegisterServices()
+{
     CComponentRegistry::Service maker;
     maker.stage = CComponentRegistry::Stage::Backend;
     maker.start = [] { ISocketInterFace::GetSocketInterFace(0, PELK_VENDOR_MAKER); };
@@ -250,7 +253,7 @@ int CLoginDeviceMdl::HandleRequest(const ModuleMessage& msg)
         return result;
     }
     case REQ_REMOVE_DEVICE: {
-        IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
+        IDeviceRecords* context = m_records.Get();
         const int deviceId = msg.GetInt(Slot::Device);
         if (!context)
             return -1;
@@ -273,7 +276,7 @@ int CLoginDeviceMdl::HandleRequest(const ModuleMessage& msg)
 
 int CLoginDeviceMdl::HandleNotification(const ModuleMessage& msg)
 {
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
+    IDeviceRecords* context = m_records.Get();
     switch (msg.code) {
     case NOTE_LOGOUT_DEVICE: {
         const int deviceId = msg.GetInt(Slot::Device);
@@ -357,7 +360,7 @@ void CLoginDeviceMdl::PostAlarmMessage(int deviceId, int kind, int channel, int6
     msg.SetInt(AlarmSlot::State, state);
     msg.SetInt(AlarmSlot::Device, deviceId);
     msg.SetInt(AlarmSlot::Time, static_cast<int32_t>(time));
-    CMessageHub* hub = CMessageHub::Existing();
+    IEventSink* hub = m_events.Get();
     if (hub) {
         msg.SetInt(AlarmSlot::Counted, 1);
         hub->NoteAlarmSent();
@@ -432,7 +435,7 @@ struct CLoginDeviceMdl::LossWatch {
 int CLoginDeviceMdl::LoginClaimed(int deviceId, bool& changed)
 {
     changed = false;
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
+    IDeviceRecords* context = m_records.Get();
     if (!context)
         return -1;
     Pelk_DeviceInfo device;
@@ -520,7 +523,7 @@ int CLoginDeviceMdl::LoginClaimed(int deviceId, bool& changed)
 
 int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
 {
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
+    IDeviceRecords* context = m_records.Get();
     if (!context)
         return -1;
     Pelk_DeviceInfo device;
@@ -554,9 +557,9 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
     return 1;
 }
 
-int CLoginDeviceMdl::DeviceOfLogin(int vendor, int loginHandle)
+int CLoginDeviceMdl::DeviceOfLogin(int vendor, int loginHandle) const
 {
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
+    IDeviceRecords* context = m_records.Get();
     if (!context || loginHandle <= 0)
         return 0;
     for (const Pelk_DeviceInfo& device : context->GetDevices()) {
@@ -568,7 +571,7 @@ int CLoginDeviceMdl::DeviceOfLogin(int vendor, int loginHandle)
 
 void CLoginDeviceMdl::HandleDisconnect(int vendor, int loginHandle, bool streamOnly)
 {
-    IDeviceRecords* records = CHandedPart<IDeviceRecords>::Get();
+    IDeviceRecords* records = m_records.Get();
     if (!records)
         return;
     int deviceId = 0;
@@ -786,7 +789,7 @@ bool CLoginDeviceMdl::ReloginOnce()
     const LoginClaim claim {*this, deviceId};
     if (deviceId == 0)
         return true;
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
+    IDeviceRecords* context = m_records.Get();
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(deviceId, device)) {
         ForgetFailures(deviceId);
@@ -969,7 +972,7 @@ void CLoginDeviceMdl::CheckLinkThreadProc(void* self)
 
 void CLoginDeviceMdl::CheckAllDevLinkStatus()
 {
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
+    IDeviceRecords* context = m_records.Get();
     if (!context)
         return;
     // One socket for the whole pass.
@@ -1039,7 +1042,7 @@ bool CLoginDeviceMdl::LocalInterfaceFor(LocalInterface& out)
 
 bool CLoginDeviceMdl::TryAutoModifyIP(int deviceId)
 {
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
+    IDeviceRecords* context = m_records.Get();
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(deviceId, device))
         return true;
@@ -1280,7 +1283,7 @@ bool CLoginDeviceMdl::DispatchOneAlarm()
     std::memcpy(v, record.data, sizeof v);
     // The fields come from the device as sent: a channel the device does not have or a date
     // that is none would reach the application as a real alarm.
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
+    IDeviceRecords* context = m_records.Get();
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(record.deviceId, device))
         return true;
@@ -1301,7 +1304,7 @@ void CLoginDeviceMdl::AlarmThreadProc(void* self)
     while (!module->m_alarmStop.load()) {
         // The next alarm goes only when the way to the callback has room; meanwhile the
         // devices' alarms wait here, bounded and merged.
-        CMessageHub* hub = CMessageHub::Existing();
+        IEventSink* hub = module->m_events.Get();
         if (hub && !hub->WaitAlarmRoom(100))
             continue;
         if (module->DispatchOneAlarm())

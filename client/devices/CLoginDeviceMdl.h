@@ -24,8 +24,11 @@
 #pragma once
 
 #include "devices/DeviceLoginServices.h"
+#include "devices/IDeviceRecords.h"
 
 #include "base/core/CMyThread.h"
+#include "base/core/CPartSource.h"
+#include "base/core/IEventSink.h"
 #include "base/core/CProcessBase.h"
 
 #include <QHostAddress>
@@ -81,14 +84,24 @@ public:
     };
     static_assert(sizeof(AlarmRecord) == 336, "alarm record layout");
 
+    // What the module uses: the device records and run-time tables it logs devices in from, and
+    // the way its alarms take to the caller (their pace).
+    struct Parts {
+        CPartSource<IDeviceRecords> records;
+        CPartSource<IEventSink> events;
+    };
+
     // Without `startWorkers` the relogin and alarm workers stay idle; tests then drive
     // ReloginOnce and DispatchOneAlarm themselves.
-    explicit CLoginDeviceMdl(CProcessBase* owner, bool startWorkers = true);
+    CLoginDeviceMdl(CProcessBase* owner, Parts parts, bool startWorkers = true);
     ~CLoginDeviceMdl() override;
 
-    // Puts the login module into the router and the maker's connection into the library's
-    // start-up. Called once by the library itself; tests that build their own router call it.
-    static void Register();
+    // Puts the login module, built with `parts`, into the router. The library's lifecycle calls
+    // it; tests that build their own router call it.
+    static void Register(Parts parts);
+    // Puts the maker's connection into the library's start-up and shut-down (once, when the
+    // library is loaded).
+    static void RegisterServices();
     // The running module, or null.
     static CLoginDeviceMdl* Instance();
     // Ends a device's previews and talk before its logout and asks for the logout; true when
@@ -164,6 +177,9 @@ public:
     static bool LocalInterfaceFor(LocalInterface& out);
 
 private:
+    const CPartSource<IDeviceRecords> m_records;
+    const CPartSource<IEventSink> m_events;
+
     static void ReloginThreadProc(void* self);
     static void AlarmThreadProc(void* self);
     static void CheckLinkThreadProc(void* self);
@@ -175,7 +191,7 @@ private:
     struct LoginClaim;
 
     // The device the connection of `vendor` logged in under `loginHandle`, or 0.
-    static int DeviceOfLogin(int vendor, int loginHandle);
+    int DeviceOfLogin(int vendor, int loginHandle) const;
     void RemoveFromLists(int deviceId);
     // Takes the next device that is due and not being logged in, and claims its login.
     bool TakeNext(int& deviceId);

@@ -1,7 +1,6 @@
 #include "devices/CVarnelAdapter.h"
 
 #include "devices/IDeviceRecords.h"
-#include "base/core/CHandedPart.h"
 #include "devices/ISocketInterFace.h"
 
 #include "Quoril.h"
@@ -11,29 +10,25 @@
 
 namespace {
 
-void* UserValue(int32_t deviceId)
+void* UserValue(const CVarnelAdapter::Binding& binding)
 {
-    return reinterpret_cast<void*>(static_cast<intptr_t>(deviceId));
-}
-
-int32_t DeviceOf(void* user)
-{
-    return static_cast<int32_t>(reinterpret_cast<intptr_t>(user));
+    return const_cast<CVarnelAdapter::Binding*>(&binding);
 }
 
 // The device record, when the device is known; its connection when it has one.
 bool Lookup(void* user, Pelk_DeviceInfo& device)
 {
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
-    return user && context && context->GetDeviceInfo(DeviceOf(user), device);
+    const auto* binding = static_cast<const CVarnelAdapter::Binding*>(user);
+    IDeviceRecords* context = binding ? binding->records.Get() : nullptr;
+    return context && context->GetDeviceInfo(binding->deviceId, device);
 }
 
 } // namespace
 
-CVarnelAdapter::CVarnelAdapter(const QString& key, int32_t deviceId) : CDeviceKeyRecord(key, deviceId)
+CVarnelAdapter::CVarnelAdapter(const QString& key, const Binding& binding) : CDeviceKeyRecord(key, binding.deviceId)
 {
-    Varnel_init(&CVarnelAdapter::VarnelGetConfigCallback, &CVarnelAdapter::VarnelSetConfigCallback, UserValue(deviceId),
-                deviceId);
+    Varnel_init(&CVarnelAdapter::VarnelGetConfigCallback, &CVarnelAdapter::VarnelSetConfigCallback, UserValue(binding),
+                binding.deviceId);
 }
 
 CVarnelAdapter::~CVarnelAdapter()

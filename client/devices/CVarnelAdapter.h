@@ -1,15 +1,24 @@
 #pragma once
 // Ties one device to the configuration library: registers the device id as the library's key
 // with the two callbacks through which the library moves raw configuration data, and ends the
-// registration when it is destroyed. The callbacks find the device again by the id they are
-// given as user value, never by a pointer to the adapter, so a call still running on another
-// thread can outlive the adapter safely.
+// registration when it is destroyed. The callbacks find the device again through the binding
+// they are given as user value (its id and where its record is), never through a pointer to the
+// adapter: the configure module keeps the binding as long as it runs, so a call still running on
+// another thread can outlive the adapter safely.
 
 #include "devices/CDeviceKeyRecord.h"
+#include "devices/IDeviceRecords.h"
+#include "base/core/CPartSource.h"
 
 class CVarnelAdapter : public CDeviceKeyRecord {
 public:
-    CVarnelAdapter(const QString& key, int32_t deviceId);
+    struct Binding {
+        int32_t deviceId = 0;
+        CPartSource<IDeviceRecords> records;
+    };
+
+    // `binding` outlives every call the configuration library makes with it.
+    CVarnelAdapter(const QString& key, const Binding& binding);
     ~CVarnelAdapter() override;
 
     // The library's get callback: the device's configuration data of `command` on `channel`

@@ -3,7 +3,6 @@
 #include "devices/ConfigIdBlocks.h"
 
 #include "devices/IDeviceRecords.h"
-#include "base/core/CHandedPart.h"
 #include "devices/DeviceSdkError.h"
 #include "devices/ISocketInterFace.h"
 
@@ -176,7 +175,7 @@ ConfigResult WriteMaintenance(const ConfigCall& call, const unsigned char* block
 // Command 93 goes to the device as it is, through its own connection.
 ConfigResult WriteRaw(const ConfigCall& call, const unsigned char* block, int length)
 {
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
+    IDeviceRecords* context = call.records;
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(call.key, device) || device.loginHandle <= 0)
         return {-1, true};

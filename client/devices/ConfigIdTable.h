@@ -12,12 +12,15 @@
 #include <cstddef>
 #include <cstdint>
 
+class IDeviceRecords;
+
 // The arguments every call sees: the device key of the configuration library, the request's
-// channel and extra value.
+// channel and extra value, and the device records (null while there are none).
 struct ConfigCall {
     int key = 0;
     int channel = 0;
     int extra = 0;
+    IDeviceRecords* records = nullptr;
 };
 
 // A call returns the configuration library's raw result (> 0 success, else a device SDK

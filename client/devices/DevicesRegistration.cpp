@@ -1,13 +1,12 @@
-// The library plugs its device side in when it is loaded: the login and device-control
-// modules into the router and the maker's connection into start-up and shut-down.
-#include "devices/CDevControlMdl.h"
+// The library plugs the maker's connection into start-up and shut-down when it is loaded. The
+// login and device-control modules are put into the router by the lifecycle, which builds them
+// with their parts.
 #include "devices/CLoginDeviceMdl.h"
 
 namespace {
 
 [[maybe_unused]] const bool g_devicesRegistered = [] {
-    CLoginDeviceMdl::Register();
-    CDevControlMdl::Register();
+    CLoginDeviceMdl::RegisterServices();
     return true;
 }();
 

@@ -2,9 +2,9 @@
 // The device records and their run-time state as the device and media modules use them: the
 // stored record of a device (copies made under the store's lock) and the tables the modules
 // share while the library runs (login states, open channels, configuration blocks, what a LAN
-// search saw). The client context implements it and hands it down (CHandedPart) when the
-// library is loaded; the modules never name the context. Null while the library's state does
-// not exist.
+// search saw). The client context implements it; the lifecycle hands its source to each
+// module's constructor (CPartSource), so the modules never name the context. Null while the
+// library's state does not exist.
 
 #include "api/PelkClient.h"
 

@@ -6,7 +6,6 @@
 #include "devices/CZeltConnect.h"
 
 #include "devices/IDeviceRecords.h"
-#include "base/core/CHandedPart.h"
 
 #include <array>
 #include <utility>
@@ -105,11 +104,10 @@ void ISocketInterFace::InstallSocketInterFace(int vendor, std::unique_ptr<ISocke
 
 ISocketInterFace::~ISocketInterFace() = default;
 
-bool ISocketInterFace::DeviceSupports(int deviceId, Feature feature)
+bool ISocketInterFace::DeviceSupports(const IDeviceRecords* records, int deviceId, Feature feature)
 {
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     Pelk_DeviceInfo device;
-    if (!context || !context->GetDeviceInfo(deviceId, device))
+    if (!records || !records->GetDeviceInfo(deviceId, device))
         return true;
     const Pelk_VendorAbilities* row = Pelk_VendorOf(device.Vendor);
     if (!row)

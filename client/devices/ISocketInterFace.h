@@ -18,6 +18,8 @@
 
 struct RecordFileItem;
 
+class IDeviceRecords;
+
 class ISocketInterFace {
 public:
     struct StreamCallbackEntry {
@@ -53,7 +55,7 @@ public:
     }
     // False only when the device is known and its vendor's row (PelkVendors.h) lacks the
     // feature; an unknown device or vendor is left to the request, which reports it the usual way.
-    static bool DeviceSupports(int deviceId, Feature feature);
+    static bool DeviceSupports(const IDeviceRecords* records, int deviceId, Feature feature);
 
     virtual ~ISocketInterFace();
 

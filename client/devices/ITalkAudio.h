@@ -1,7 +1,7 @@
 #pragma once
 // What a device talk needs of this computer's audio: a bare player port that plays the device's
-// voice and the microphone capture. The media room's decode pool implements it; the library
-// hands it down (CHandedPart) when it is loaded.
+// voice and the microphone capture. The media room's decode pool implements it; the lifecycle
+// hands it to the device-control module's constructor.
 
 #include "api/PelkVendors.h"
 

@@ -15,6 +15,7 @@
 #include "api/PelkClient.h"
 #include "base/core/CHandedPart.h"
 #include "devices/CConfigureMdl.h"
+#include "devices/CDevControlMdl.h"
 #include "devices/CLoginDeviceMdl.h"
 #include "devices/ITalkAudio.h"
 #include "media/CDecodeManager.h"
@@ -40,6 +41,16 @@ namespace {
 // library is loaded: before any start reads the registry.
 const bool g_partsHanded = (HandPartsDown(), RegisterParts(), true);
 
+CPartSource<CDecodeManager> DecodePool()
+{
+    return CPartSource<CDecodeManager>([]() -> CDecodeManager* { return CDecodeManager::GetInstance(); });
+}
+
+CPartSource<IRecordSettings> RecordSettings()
+{
+    return CPartSource<IRecordSettings>([]() -> IRecordSettings* { return CClientContext::Existing(); });
+}
+
 IAppReceiver* ConfigureReceiver()
 {
     return CConfigureHandle::GetInstance();
@@ -47,7 +58,7 @@ IAppReceiver* ConfigureReceiver()
 
 IAppReceiver* MonitorReceiver()
 {
-    return CMonitorHandle::GetInstance();
+    return CMonitorHandle::GetInstance(MonitorHandleParts());
 }
 
 IAppReceiver* PlaybackReceiver()
@@ -101,18 +112,68 @@ void KeepLargeBlocksApart()
 
 } // namespace
 
+CPartSource<CRecordPlanScheduler> RecordPlans()
+{
+    return CPartSource<CRecordPlanScheduler>(
+        []() -> CRecordPlanScheduler* { return CRecordPlanScheduler::GetInstance(); });
+}
+
+CPartSource<IDeviceRecords> ContextDeviceRecords()
+{
+    return CPartSource<IDeviceRecords>([]() -> IDeviceRecords* { return CClientContext::Existing(); });
+}
+
+CPartSource<IEventSink> HubEvents()
+{
+    return CPartSource<IEventSink>([]() -> IEventSink* { return CMessageHub::Existing(); });
+}
+
+CLoginDeviceMdl::Parts LoginParts()
+{
+    return {ContextDeviceRecords(), HubEvents()};
+}
+
+CConfigureMdl::Parts ConfigureParts()
+{
+    return {ContextDeviceRecords(), CPartSource<CPtzPresetStore>([]() -> CPtzPresetStore* {
+                CClientContext* context = CClientContext::Existing();
+                return context ? &context->PtzPresets() : nullptr;
+            })};
+}
+
+CDevCtrlSession::Parts DevCtrlParts()
+{
+    // A device talk plays and captures through the pool's bare ports.
+    return {ContextDeviceRecords(),
+            CPartSource<ITalkAudio>([]() -> ITalkAudio* { return CDecodeManager::GetInstance(); }), HubEvents()};
+}
+
+CMonitorMdl::Parts MonitorParts()
+{
+    return {{ContextDeviceRecords(), DecodePool(), HubEvents()}, RecordSettings(), RecordPlans()};
+}
+
+CRecordMdl::Parts RecordParts()
+{
+    return {ContextDeviceRecords(), HubEvents(), RecordSettings(), RecordPlans()};
+}
+
+const CMonitorHandle::Parts& MonitorHandleParts()
+{
+    // Asked on every export and report that reaches the handle: made once.
+    static const CMonitorHandle::Parts parts{CPartSource<CClientContext>([] { return CClientContext::Existing(); }),
+                                             DecodePool(), RecordPlans()};
+    return parts;
+}
+
+CPlaybackJob::Parts PlaybackParts()
+{
+    return {ContextDeviceRecords(), DecodePool(), HubEvents()};
+}
+
 void HandPartsDown()
 {
     CHandedPart<CMessageHub>::Hand([]() -> CMessageHub* { return CMessageHub::GetInstance(); });
-    CHandedPart<CDecodeManager>::Hand([]() -> CDecodeManager* { return CDecodeManager::GetInstance(); });
-    // A device talk plays and captures through the pool's bare ports.
-    CHandedPart<ITalkAudio>::Hand([]() -> ITalkAudio* { return CDecodeManager::GetInstance(); });
-    // The application thread hands alarms and device-control reports to these; the alarm
-    // handle is made with the first alarm.
-    CHandedPart<CAlarmHandle>::Hand([]() -> CAlarmHandle* { return CAlarmHandle::GetInstance(); });
-    CHandedPart<CDevCtrlHandle>::Hand([]() -> CDevCtrlHandle* { return CDevCtrlHandle::GetInstance(); });
-    CHandedPart<CRecordPlanScheduler>::Hand(
-        []() -> CRecordPlanScheduler* { return CRecordPlanScheduler::GetInstance(); });
     CHandedStore<CStorageManager>::Hand([] { return CStorageManager::getInstance(); });
     CHandedStore<CAlarmManager>::Hand([] { return CAlarmManager::getInstance(); });
     CHandedStore<CAlarmSettingsCache>::Hand([] { return CAlarmSettingsCache::getInstance(); });
@@ -130,9 +191,18 @@ void RegisterParts()
         return true;
     }();
     (void)poolAdded;
+    RegisterModules();
     RegisterConfigureHandle();
     RegisterMonitorHandle();
     RegisterPlaybackHandle();
+}
+
+void RegisterModules()
+{
+    CLoginDeviceMdl::Register(LoginParts());
+    CDevControlMdl::Register(DevCtrlParts());
+    CConfigureMdl::Register(ConfigureParts());
+    CMonitorMdl::Register(MonitorParts());
 }
 
 void RegisterConfigureHandle()
@@ -155,11 +225,13 @@ void RegisterMonitorHandle()
     CComponentRegistry::SetReceiver(AppReceiverKind::Monitor, &MonitorReceiver);
     // A removal ends the device's previews and talk in live view; once the previews are stopped
     // the login module logs the device out on its own thread and reports the result.
-    CLoginDeviceMdl::SetCloseDevice([](int id) { return CMonitorHandle::GetInstance()->CloseDevice(id); });
+    CLoginDeviceMdl::SetCloseDevice(
+        [](int id) { return CMonitorHandle::GetInstance(MonitorHandleParts())->CloseDevice(id); });
     static const bool serviceAdded = [] {
         CComponentRegistry::AddService(
-            {CComponentRegistry::Stage::Handle, [] { CMonitorHandle::GetInstance(); }, &CMonitorHandle::Release});
-        CMonitorHandle::RegisterRecordModule();
+            {CComponentRegistry::Stage::Handle, [] { CMonitorHandle::GetInstance(MonitorHandleParts()); },
+             &CMonitorHandle::Release});
+        CMonitorHandle::RegisterRecordModule(RecordParts());
         return true;
     }();
     (void)serviceAdded;
@@ -169,7 +241,7 @@ void RegisterPlaybackHandle()
 {
     static const bool serviceAdded = [] {
         CComponentRegistry::AddService({CComponentRegistry::Stage::Handle, nullptr, &CPlaybackHandle::Release});
-        CPlaybackHandle::RegisterPlaybackModule(*CPlaybackSessionStore::GetInstance());
+        CPlaybackHandle::RegisterPlaybackModule(*CPlaybackSessionStore::GetInstance(), PlaybackParts());
         return true;
     }();
     (void)serviceAdded;
@@ -183,8 +255,12 @@ PELK_API int Pelk_Client_Init(int /*reserved*/, Pelk_EventCallback callback, voi
     CMessageHub* hub = CMessageHub::GetInstance();
     hub->SetCallback(callback, user);
     hub->SetProcessRole(processRole);
-    // A second call only replaces callback and user.
-    CAppThread::CreateInstance();
+    // A second call only replaces callback and user. The application thread hands alarms and
+    // device-control reports to the handles; the alarm handle is made with the first alarm.
+    CAppThread::CreateInstance({CPartSource<CMessageHub>([]() -> CMessageHub* { return CMessageHub::Existing(); }),
+                                CPartSource<CAlarmHandle>([]() -> CAlarmHandle* { return CAlarmHandle::GetInstance(); }),
+                                CPartSource<CDevCtrlHandle>(
+                                    []() -> CDevCtrlHandle* { return CDevCtrlHandle::GetInstance(); })});
     // The error log exists from start-up on, so support staff find a file for every run.
     CWriteLogThread::GetInstance();
     // The shared state and the global user store (users.db) open with the library, before

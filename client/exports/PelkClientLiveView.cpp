@@ -2,6 +2,7 @@
 // display region, manual recording, PTZ, render status, fish-eye mode and the tour. Each checks
 // its arguments and hands over to the live-view request handle; none waits for a device.
 #include "api/PelkClient.h"
+#include "exports/ClientLifecycle.h"
 
 #include "handles/CAppThread.h"
 #include "handles/CClientContext.h"
@@ -18,7 +19,7 @@ namespace {
 
 CMonitorHandle* Handle()
 {
-    return CMonitorHandle::GetInstance();
+    return CMonitorHandle::GetInstance(MonitorHandleParts());
 }
 
 bool IsPlaybackWindow(int wndNo)
@@ -286,7 +287,7 @@ PELK_API int Pelk_Client_SendPTZCommand(int wndNo, int command, int value1, int 
     int deviceId = 0;
     int channel = 0;
     if (Pelk_Client_GetWndChannelInfo(wndNo, &deviceId, &channel) == 1
-        && !ISocketInterFace::DeviceSupports(deviceId, ISocketInterFace::PtzFeature(command)))
+        && !ISocketInterFace::DeviceSupports(CClientContext::Existing(), deviceId, ISocketInterFace::PtzFeature(command)))
         return PELK_ERR_NOT_SUPPORTED;
     Handle()->SendPtzCommand(wndNo, command, value1, value2);
     return PELK_OK;

@@ -1,6 +1,7 @@
 // Exports of tours, view projects, media folders, record settings, record plans and alarm
 // settings, and the load steps that bring these stores in after a login.
 #include "api/PelkClient.h"
+#include "exports/ClientLifecycle.h"
 
 #include "base/util/CBaseFolder.h"
 #include "handles/CClientContext.h"
@@ -85,7 +86,7 @@ struct StoreRegistration
         plans.open = [](const QString& dataDir, int) {
             // The window plans are the user's: the next user starts from its own file only.
             CRecordPlanScheduler::GetInstance()->ClearPlans();
-            CStorageManager::openInstance(dataDir);
+            CStorageManager::openInstance(dataDir, RecordPlans());
         };
         plans.load = [] {
             if (auto store = CStorageManager::getInstance())

@@ -2,10 +2,10 @@
 
 #include "handles/CAlarmHandle.h"
 #include "base/core/CComponentRegistry.h"
-#include "base/core/CHandedPart.h"
 #include "handles/CDevCtrlHandle.h"
 #include "base/core/CLogicMdl.h"
 #include "base/core/CMessageHub.h"
+#include "handles/HubEvents.h"
 #include "handles/CMonitorHandle.h"
 #include "base/core/CPlayWindow.h"
 #include "base/core/CSpinPace.h"
@@ -39,11 +39,11 @@ void ReplyToReceiver(AppReceiverKind kind, const ModuleMessage& request, const M
 
 } // namespace
 
-CAppThread::CAppThread()
+CAppThread::CAppThread(Parts parts) : m_parts(std::move(parts))
 {
     CComponentRegistry::StartServices(CComponentRegistry::Stage::Backend);
     // Without the hub there is no router, and every post is refused as with no library.
-    if (CMessageHub* hub = CHandedPart<CMessageHub>::Get())
+    if (CMessageHub* hub = Hub())
         hub->GetLogicMdl()->SetAppCallback(&CAppThread::OnLogicMessage, this);
     CComponentRegistry::StartServices(CComponentRegistry::Stage::Handle);
     m_stop.store(false, std::memory_order_release);
@@ -55,7 +55,7 @@ CAppThread::~CAppThread()
     Stop();
     CComponentRegistry::ReleaseServices(CComponentRegistry::Stage::Handle);
     CAlarmHandle::Release();
-    if (CMessageHub* hub = CMessageHub::Existing()) {
+    if (CMessageHub* hub = Hub()) {
         if (CLogicMdl* router = hub->ExistingLogicMdl())
             router->SetAppCallback(nullptr, nullptr);
     }
@@ -72,12 +72,12 @@ CAppThread* CAppThread::Instance()
     return g_appThread;
 }
 
-bool CAppThread::CreateInstance()
+bool CAppThread::CreateInstance(Parts parts)
 {
     QWriteLocker lock(&g_appLock);
     if (g_appThread)
         return false;
-    g_appThread = new CAppThread();
+    g_appThread = new CAppThread(std::move(parts));
     return true;
 }
 
@@ -94,7 +94,7 @@ bool CAppThread::DestroyInstance()
     thread->Drain();
     thread->Stop();
     // Whatever still came in after the drain's bound is dispatched here.
-    if (CMessageHub* hub = CMessageHub::Existing()) {
+    if (CMessageHub* hub = thread->Hub()) {
         ModuleMessage msg;
         msg.Clear();
         while (hub->TakeModuleMessage(msg) == 0)
@@ -106,7 +106,7 @@ bool CAppThread::DestroyInstance()
 
 void CAppThread::Drain()
 {
-    CMessageHub* hub = CMessageHub::Existing();
+    CMessageHub* hub = Hub();
     CLogicMdl* router = hub ? hub->ExistingLogicMdl() : nullptr;
     if (!router)
         return;
@@ -135,7 +135,7 @@ int CAppThread::PostRequest(ModuleMessage& msg)
     QReadLocker lock(&g_appLock);
     if (!g_appThread)
         return PELK_ERR_INVALID_PARAM;
-    CMessageHub* hub = CMessageHub::Existing();
+    CMessageHub* hub = g_appThread->Hub();
     CLogicMdl* router = hub ? hub->ExistingLogicMdl() : nullptr;
     if (!router)
         return PELK_ERR_INVALID_PARAM;
@@ -152,7 +152,7 @@ int CAppThread::OnLogicMessage(const ModuleMessage& msg, void* thread)
 {
     if (!thread)
         return 0;
-    if (CMessageHub* hub = CMessageHub::Existing())
+    if (CMessageHub* hub = static_cast<CAppThread*>(thread)->Hub())
         hub->PushModuleMessage(msg);
     return 0;
 }
@@ -160,7 +160,7 @@ int CAppThread::OnLogicMessage(const ModuleMessage& msg, void* thread)
 void CAppThread::Stop()
 {
     m_stop.store(true, std::memory_order_release);
-    if (CMessageHub* hub = CMessageHub::Existing())
+    if (CMessageHub* hub = Hub())
         hub->WakeWaiters();
     if (isRunning() && QThread::currentThread() != this)
         wait();
@@ -170,7 +170,7 @@ void CAppThread::run()
 {
     CSpinPace pace;
     while (!m_stop.load(std::memory_order_acquire)) {
-        CMessageHub* hub = CMessageHub::Existing();
+        CMessageHub* hub = Hub();
         if (!hub) {
             QThread::msleep(kIdleWaitMs);
             continue;
@@ -197,7 +197,7 @@ int CAppThread::DispatchMessage(const ModuleMessage& msg)
 
 void CAppThread::DispatchReply(const ModuleMessage& reply)
 {
-    CMessageHub* hub = CMessageHub::Existing();
+    CMessageHub* hub = Hub();
     ModuleMessage request;
     if (!hub || hub->TakePendingRequest(reply.sequence, request) != 0)
         return;
@@ -254,14 +254,14 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
         NotifyReceiver(AppReceiverKind::Monitor, msg);
         break;
     case NOTE_ALARM:
-        if (CAlarmHandle* alarms = CHandedPart<CAlarmHandle>::Get())
+        if (CAlarmHandle* alarms = m_parts.alarms.Get())
             alarms->PushMessage(msg);
-        else if (CMessageHub* hub = CMessageHub::Existing(); hub && msg.GetInt(AlarmSlot::Counted) != 0)
+        else if (CMessageHub* hub = Hub(); hub && msg.GetInt(AlarmSlot::Counted) != 0)
             hub->NoteAlarmDelivered();
         break;
     case NOTE_ALARM_READY:
         // Alarm ready: (8, kind, device, channel, time, state); the kind is the event's kind.
-        if (CMessageHub* hub = CMessageHub::Existing()) {
+        if (CMessageHub* hub = Hub()) {
             hub->CallUserCallback(PELK_EVENT_TYPE_ALARM, msg.GetInt(AlarmReadySlot::Kind), device,
                                   msg.GetInt(AlarmReadySlot::Channel), msg.GetInt(AlarmReadySlot::Time),
                                   msg.GetInt(AlarmReadySlot::State), 0, 0);
@@ -287,7 +287,7 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
     case NOTE_REBOOT_DONE:
     case NOTE_TIME_SYNC_DONE:
     case NOTE_DEVCTRL_SPARE:
-        if (CDevCtrlHandle* devCtrl = CHandedPart<CDevCtrlHandle>::Get())
+        if (CDevCtrlHandle* devCtrl = m_parts.devCtrl.Get())
             devCtrl->OnNotify(msg);
         break;
     case NOTE_PTZ_DONE:
@@ -307,7 +307,7 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
                 wnd->SetSound(0);
         }
         const int format = msg.code == NOTE_SOUND_SWITCHED ? msg.GetInt(MediaResultSlot::Format) : 0;
-        CMessageHub::RaiseEvent(event, device, msg.GetInt(MediaResultSlot::Channel), msg.GetInt(MediaResultSlot::Value),
+        RaiseHubEvent(event, device, msg.GetInt(MediaResultSlot::Channel), msg.GetInt(MediaResultSlot::Value),
                    msg.GetInt(MediaResultSlot::Result), format, number);
         break;
     }
@@ -317,7 +317,7 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
             qCDebug(lcApp) << "upgrade progress notification for device id -1";
         const int32_t kind = msg.GetInt(UpgradeSlot::Kind);
         const int32_t state = msg.GetInt(UpgradeSlot::State);
-        CMessageHub::RaiseEvent(PELK_EVENT_UPGRADE_PROGRESS, device, kind, msg.GetInt(UpgradeSlot::Percent), state,
+        RaiseHubEvent(PELK_EVENT_UPGRADE_PROGRESS, device, kind, msg.GetInt(UpgradeSlot::Percent), state,
                    msg.GetInt(UpgradeSlot::Bytes), msg.GetInt(UpgradeSlot::Handle));
         // A finished or failed step of a batch upgrade moves the batch to its next device; a
         // device the module does not know ends its step with its own kind.
@@ -327,21 +327,21 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
     }
     case REQ_DEVICE_LOG:
         // One device-log record; c = records in its page.
-        CMessageHub::RaiseEvent(PELK_EVENT_DEVICE_LOG_RECORD, device, 0, msg.GetInt(DeviceLogSlot::Count),
+        RaiseHubEvent(PELK_EVENT_DEVICE_LOG_RECORD, device, 0, msg.GetInt(DeviceLogSlot::Count),
                    msg.AreaAddress(DeviceLogSlot::Record), 0, 0);
         break;
     case NOTE_DEVICE_LOG_PAGE:
         // b: an earlier page exists; c: a further page exists (paging back and forth).
-        CMessageHub::RaiseEvent(PELK_EVENT_DEVICE_LOG_PAGE, device, msg.GetInt(DeviceLogSlot::HasPrevious),
+        RaiseHubEvent(PELK_EVENT_DEVICE_LOG_PAGE, device, msg.GetInt(DeviceLogSlot::HasPrevious),
                    msg.GetInt(DeviceLogSlot::HasNext), msg.AreaAddress(DeviceLogSlot::Record), 0, 0);
         break;
     case REQ_RECORD_SEARCH:
         // Record search: a found record, or the end of the search with the first value of the
         // answer (where the playback module puts it) and a negative result.
         if (msg.result >= 0)
-            CMessageHub::RaiseEvent(PELK_EVENT_RECORD_FOUND, device, 0, 0, msg.AreaAddress(RecordSearchSlot::Record), 0, 0);
+            RaiseHubEvent(PELK_EVENT_RECORD_FOUND, device, 0, 0, msg.AreaAddress(RecordSearchSlot::Record), 0, 0);
         else
-            CMessageHub::RaiseEvent(PELK_EVENT_RECORD_FOUND, device, msg.GetInt(RecordSearchSlot::FirstValue), msg.result, 0, 0, 0);
+            RaiseHubEvent(PELK_EVENT_RECORD_FOUND, device, msg.GetInt(RecordSearchSlot::FirstValue), msg.result, 0, 0, 0);
         break;
     default:
         break;

@@ -3,11 +3,16 @@
 // every reply and notification coming back from the modules and hands replies to the
 // handle that asked and notifications to handles or to the caller's event callback.
 
+#include "base/core/CPartSource.h"
 #include "base/core/ModuleMessage.h"
 
 #include <QThread>
 
 #include <atomic>
+
+class CAlarmHandle;
+class CDevCtrlHandle;
+class CMessageHub;
 
 class CAppThread : public QThread {
 public:
@@ -15,9 +20,17 @@ public:
     // How long the shut-down waits for the modules to finish what was asked before it.
     static constexpr int kDrainMs = 10000;
 
+    // What the thread hands messages to: the hub with its router and tables, and the handles
+    // that take alarms and device-control reports.
+    struct Parts {
+        CPartSource<CMessageHub> hub;
+        CPartSource<CAlarmHandle> alarms;
+        CPartSource<CDevCtrlHandle> devCtrl;
+    };
+
     // Starts the registered back-end services, builds and starts the router, starts the
     // handle services, then itself.
-    CAppThread();
+    explicit CAppThread(Parts parts);
     // Releases, in order: the handles' services, the alarm handle, the hub (which stops
     // and deletes the router and the modules), the back-end services, then the error log.
     ~CAppThread() override;
@@ -27,8 +40,9 @@ public:
 
     // The library's application thread (set by Pelk_Client_Init), or null.
     static CAppThread* Instance();
-    // Creates the application thread when none exists; false when one already did.
-    static bool CreateInstance();
+    // Creates the application thread, built with `parts`, when none exists; false when one
+    // already did.
+    static bool CreateInstance(Parts parts);
     // Lets the modules finish the requests posted so far and dispatches what they report
     // (the file notices of the recordings they close among them), then stops (without time
     // limit) and deletes the application thread; false when none ran.
@@ -56,6 +70,9 @@ private:
     void DispatchReply(const ModuleMessage& reply);
     void DispatchNotification(const ModuleMessage& msg);
 
+    CMessageHub* Hub() const { return m_parts.hub.Get(); }
+
+    const Parts m_parts;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_dispatching{false};
 };

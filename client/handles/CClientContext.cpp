@@ -81,26 +81,14 @@ IAppReceiver* TheContextReceiver()
 }
 
 // The library's start makes the context (exports used before it make it on first use); it
-// goes with the library's end. The modules below are handed the parts of it they use, each
-// asked for the context of the moment (none before the start or after the end), and the login
-// module is told where its entry points go.
+// goes with the library's end. The lifecycle hands the modules below the parts of it they use;
+// the login module is told here where its entry points go.
 const bool g_contextRegistered = [] {
     CComponentRegistry::AddService({CComponentRegistry::Stage::Backend, nullptr, [] { CClientContext::Release(); }});
     CComponentRegistry::SetReceiver(AppReceiverKind::Context, &TheContextReceiver);
-    CHandedPart<IDeviceRecords>::Hand([]() -> IDeviceRecords* { return CClientContext::Existing(); });
-    CHandedPart<IRecordSettings>::Hand([]() -> IRecordSettings* { return CClientContext::Existing(); });
-    CHandedPart<CPtzPresetStore>::Hand([]() -> CPtzPresetStore* {
-        CClientContext* context = CClientContext::Existing();
-        return context ? &context->PtzPresets() : nullptr;
-    });
     CLoginDeviceMdl::SetServicesSink(&CClientContext::SetDeviceServices);
     return true;
 }();
-
-int DevicePartOfKey(const QString& key)
-{
-    return key.section(':', 0, 0).toInt();
-}
 
 std::shared_ptr<CDeviceInfoManager> Devices()
 {
@@ -245,14 +233,8 @@ bool CClientContext::SwitchUser(const Pelk_UserInfo& user, const std::vector<Pel
     MakeOwnerOnlyFolder(base + QStringLiteral("/data"));
     MakeOwnerOnlyFolder(QFileInfo(dataDir).absolutePath());
     MakeOwnerOnlyFolder(dataDir);
-    {
-        QMutexLocker lock(&m_loginStateMutex);
-        m_loginStates.clear();
-    }
-    {
-        QMutexLocker lock(&m_channelStateMutex);
-        m_channelStates.clear();
-    }
+    m_runState.ClearLoginStates();
+    m_runState.ClearChannelOpenStates();
     OpenUserStores(dataDir, user.accountKind);
     loadLock.unlock();
     for (Pelk_DeviceInfo device : cloudDevices)
@@ -646,17 +628,7 @@ void CClientContext::RemoveDeviceNow(int id)
             release(hub->GetSpareWindow(spare));
     }
     RemoveDeviceLoginState(id);
-    {
-        QMutexLocker lock(&m_configBlockMutex);
-        m_configBlocks.erase(id);
-    }
-    QMutexLocker lock(&m_channelStateMutex);
-    for (auto it = m_channelStates.begin(); it != m_channelStates.end();) {
-        if (DevicePartOfKey(it->first) == id)
-            it = m_channelStates.erase(it);
-        else
-            ++it;
-    }
+    m_runState.ForgetDevice(id);
 }
 
 void CClientContext::ReportRemoveResult(int deviceId, int result)
@@ -752,94 +724,66 @@ bool CClientContext::SetAutoModifyIP(bool enable)
     return set && set(enable);
 }
 
-// ---- run-time tables
+// ---- run-time tables (CDeviceRunState)
 
 int CClientContext::GetDeviceLoginState(int id) const
 {
-    QMutexLocker lock(&m_loginStateMutex);
-    auto found = m_loginStates.find(id);
-    return found == m_loginStates.end() ? 0 : found->second;
+    return m_runState.GetDeviceLoginState(id);
 }
 
 void CClientContext::SetDeviceLoginState(int id, int state)
 {
-    QMutexLocker lock(&m_loginStateMutex);
-    m_loginStates[id] = state;
+    m_runState.SetDeviceLoginState(id, state);
 }
 
 void CClientContext::RemoveDeviceLoginState(int id)
 {
-    QMutexLocker lock(&m_loginStateMutex);
-    m_loginStates.erase(id);
-    m_lossCauses.erase(id);
+    m_runState.RemoveDeviceLoginState(id);
 }
 
 int CClientContext::GetDeviceLossCause(int id) const
 {
-    QMutexLocker lock(&m_loginStateMutex);
-    auto found = m_lossCauses.find(id);
-    return found == m_lossCauses.end() ? PELK_RECORD_STOP_DEVICE_OFFLINE : found->second;
+    return m_runState.GetDeviceLossCause(id);
 }
 
 void CClientContext::SetDeviceLossCause(int id, int why)
 {
-    QMutexLocker lock(&m_loginStateMutex);
-    m_lossCauses[id] = why;
+    m_runState.SetDeviceLossCause(id, why);
 }
 
 void CClientContext::SetChannelOpenState(const QString& key, int open, int stream)
 {
-    QMutexLocker lock(&m_channelStateMutex);
-    m_channelStates[key] = {open, stream};
+    m_runState.SetChannelOpenState(key, open, stream);
 }
 
 bool CClientContext::GetChannelOpenState(const QString& key, int& open, int& stream) const
 {
-    QMutexLocker lock(&m_channelStateMutex);
-    auto found = m_channelStates.find(key);
-    if (found == m_channelStates.end())
-        return false;
-    open = found->second.first;
-    stream = found->second.second;
-    return true;
+    return m_runState.GetChannelOpenState(key, open, stream);
 }
 
 void CClientContext::SetDeviceChannelsOpenState(int id, int open, int stream)
 {
-    QMutexLocker lock(&m_channelStateMutex);
-    for (auto& [key, state] : m_channelStates) {
-        if (DevicePartOfKey(key) == id)
-            state = {open, stream};
-    }
+    m_runState.SetDeviceChannelsOpenState(id, open, stream);
 }
 
 void CClientContext::SetChannelRecording(const QString& key, bool recording)
 {
-    QMutexLocker lock(&m_channelRecordingMutex);
-    m_channelRecording[key] = recording;
+    m_runState.SetChannelRecording(key, recording);
 }
 
 bool CClientContext::GetChannelRecording(const QString& key) const
 {
-    QMutexLocker lock(&m_channelRecordingMutex);
-    auto found = m_channelRecording.find(key);
-    return found != m_channelRecording.end() && found->second;
+    return m_runState.GetChannelRecording(key);
 }
 
 void CClientContext::SetDeviceConfigBlock(int id, const std::vector<uint8_t>& block)
 {
-    QMutexLocker lock(&m_configBlockMutex);
-    m_configBlocks[id] = block;
+    m_runState.SetDeviceConfigBlock(id, block);
 }
 
 bool CClientContext::GetDeviceConfigBlock(int id, std::vector<uint8_t>& out) const
 {
-    QMutexLocker lock(&m_configBlockMutex);
-    auto found = m_configBlocks.find(id);
-    if (found == m_configBlocks.end())
-        return false;
-    out = found->second;
-    return true;
+    return m_runState.GetDeviceConfigBlock(id, out);
 }
 
 namespace {
@@ -929,17 +873,14 @@ int CClientContext::GetRecordOptions(RecordOptions& out) const
 
 void CClientContext::SetScreenDivision(int id, int division)
 {
-    QMutexLocker lock(&m_screenDivisionMutex);
-    m_screenDivision[id] = division;
+    m_runState.SetScreenDivision(id, division);
 }
 
 int CClientContext::GetScreenDivision(int id) const
 {
     if (GetDeviceLoginState(id) != 2)
         return 0;
-    QMutexLocker lock(&m_screenDivisionMutex);
-    auto found = m_screenDivision.find(id);
-    return found == m_screenDivision.end() ? 0 : found->second;
+    return m_runState.ScreenDivision(id);
 }
 
 // ---- folders

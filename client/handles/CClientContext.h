@@ -1,5 +1,6 @@
 // CClientContext: the client library's shared state. It knows who is logged in and where that
-// user's files live, holds the run-time state of devices and channels that modules share, keeps
+// user's files live, holds the run-time state of devices and channels that modules share (its
+// CDeviceRunState, the device records' run-time tables the modules are handed), keeps
 // the media folders, runs the load pass that fills the stores on a login, and is the
 // facade through which the exports reach the device, group, user and alarm stores. The device
 // add, edit and remove rules live here too.
@@ -15,6 +16,7 @@
 //   data folder and account kind, and a `load` run by the load pass.
 #pragma once
 
+#include "handles/CDeviceRunState.h"
 #include "handles/CLoggedInUser.h"
 #include "base/core/CHeldEvents.h"
 #include "api/PelkClient.h"
@@ -223,15 +225,7 @@ private:
     int WaitForRemoval(int id, int timeoutMs);
     void Ping(int id, const QString& address);
 
-    mutable QMutex m_loginStateMutex;
-    std::map<int, int> m_loginStates;
-    std::map<int, int> m_lossCauses; // under the login state mutex
-    mutable QMutex m_channelStateMutex;
-    std::map<QString, std::pair<int, int>> m_channelStates;
-    mutable QMutex m_channelRecordingMutex;
-    std::map<QString, bool> m_channelRecording;
-    mutable QMutex m_configBlockMutex;
-    std::map<int, std::vector<uint8_t>> m_configBlocks;
+    CDeviceRunState m_runState;
     mutable QMutex m_lanMutex;
     std::map<QString, Pelk_LanDeviceInfo> m_lanResults;
     CPtzPresetStore m_ptzPresets;
@@ -244,8 +238,6 @@ private:
     CLoggedInUser m_loggedIn;
 
     const RecordOptions m_recordOptions;
-    mutable QMutex m_screenDivisionMutex;
-    std::map<int, int> m_screenDivision;
 
     mutable QMutex m_pathMutex;
     QString m_capturePath;

@@ -4,6 +4,7 @@
 #include "handles/CClientContext.h"
 #include "base/core/CLazyInstance.h"
 #include "base/core/CMessageHub.h"
+#include "handles/HubEvents.h"
 #include "base/util/TextUtils.h"
 #include "devices/DeviceRecords.h"
 #include "devices/ISocketInterFace.h"
@@ -421,7 +422,7 @@ int CConfigureHandle::UpgradeNext()
         m_batchRunning = false;
     }
     static const char empty[] = "";
-    CMessageHub::RaiseEvent(PELK_EVENT_TYPE_CONFIG, Pelk_EventKindOf(PELK_EVENT_UPGRADE_PROGRESS), -1, kBatchUpgradeKind, 0,
+    RaiseHubEvent(PELK_EVENT_TYPE_CONFIG, Pelk_EventKindOf(PELK_EVENT_UPGRADE_PROGRESS), -1, kBatchUpgradeKind, 0,
                reinterpret_cast<intptr_t>(empty), reinterpret_cast<intptr_t>(empty), -1);
     return 1;
 }
@@ -601,29 +602,29 @@ int CConfigureHandle::OnNotify(const ModuleMessage& msg)
     constexpr int type = PELK_EVENT_TYPE_CONFIG;
     switch (msg.code) {
     case NOTE_CONFIG_READ:
-        CMessageHub::RaiseEvent(type, kind(PELK_EVENT_CONFIG_READ), device, channel, msg.GetInt(ConfigSlot::ConfigId),
+        RaiseHubEvent(type, kind(PELK_EVENT_CONFIG_READ), device, channel, msg.GetInt(ConfigSlot::ConfigId),
                    PointerAt(msg, ConfigSlot::Buffer), msg.GetInt(ConfigSlot::Size), msg.GetInt(ConfigSlot::ReadResult));
         break;
     case NOTE_CONFIG_WRITTEN:
-        CMessageHub::RaiseEvent(type, kind(PELK_EVENT_CONFIG_WRITTEN), device, channel, msg.GetInt(ConfigSlot::ConfigId),
+        RaiseHubEvent(type, kind(PELK_EVENT_CONFIG_WRITTEN), device, channel, msg.GetInt(ConfigSlot::ConfigId),
                    msg.GetInt(ConfigSlot::WriteResult), 0, 0);
         break;
     case NOTE_STREAM_VALUES:
         // The block travels in the notification itself: p1 points into this message, which
         // lives until the callback has returned.
-        CMessageHub::RaiseEvent(type, kind(PELK_EVENT_STREAM_VALUES), device, channel, msg.GetInt(ConfigSlot::ConfigId),
+        RaiseHubEvent(type, kind(PELK_EVENT_STREAM_VALUES), device, channel, msg.GetInt(ConfigSlot::ConfigId),
                    msg.AreaAddress(ConfigSlot::Block), 0, msg.GetInt(ConfigSlot::StreamIndex));
         break;
     case NOTE_CHANNEL_NAMES:
-        CMessageHub::RaiseEvent(type, kind(PELK_EVENT_CHANNEL_NAMES), device, 0, msg.GetInt(ConfigSlot::NamesResult),
+        RaiseHubEvent(type, kind(PELK_EVENT_CHANNEL_NAMES), device, 0, msg.GetInt(ConfigSlot::NamesResult),
                    PointerAt(msg, ConfigSlot::Buffer), 0, 0);
         break;
     case NOTE_CONFIG_SPARE:
         // No module sends it, so its event (4, 5) has no public name.
-        CMessageHub::RaiseEvent(type, 5, device, msg.GetInt(Slot::Window), channel, 0, 0, msg.GetInt(Slot::Stream));
+        RaiseHubEvent(type, 5, device, msg.GetInt(Slot::Window), channel, 0, 0, msg.GetInt(Slot::Stream));
         break;
     case NOTE_STREAM_VALUES_ASKED:
-        CMessageHub::RaiseEvent(type, kind(PELK_EVENT_STREAM_VALUES_ASKED), device, channel, msg.GetInt(ConfigSlot::AskedStream),
+        RaiseHubEvent(type, kind(PELK_EVENT_STREAM_VALUES_ASKED), device, channel, msg.GetInt(ConfigSlot::AskedStream),
                    msg.AreaAddress(ConfigSlot::Block), 0, msg.GetInt(ConfigSlot::AskedResult));
         break;
     case NOTE_UPGRADE_PROGRESS:

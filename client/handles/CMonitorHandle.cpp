@@ -5,10 +5,10 @@
 #include "base/core/CLazyInstance.h"
 #include "base/core/CLogicMdl.h"
 #include "base/core/CMessageHub.h"
+#include "handles/HubEvents.h"
 #include "base/core/CPlayWindow.h"
 #include "base/util/CWriteLogThread.h"
 #include "base/util/TextUtils.h"
-#include "base/core/CHandedPart.h"
 #include "media/CDecodeManager.h"
 #include "media/CMonitorMdl.h"
 #include "media/CRecordMdl.h"
@@ -41,9 +41,9 @@ constexpr qint64 kSmallestKeptFile = 2048;
 constexpr int kLastWindow = CMessageHub::kLiveWindowCount + CMessageHub::kPlaybackWindowCount - 1;
 
 // What the record module's workers ask of live view, on top of its own defaults.
-CRecordMdl::Actions RecordActions()
+CRecordMdl::Actions RecordActions(const CRecordMdl::Parts& parts)
 {
-    CRecordMdl::Actions actions = CRecordMdl::DefaultActions();
+    CRecordMdl::Actions actions = CRecordMdl::DefaultActions(parts);
     actions.startPlan = [](int wnd, const QString& folder) {
         if (CMonitorHandle* handle = CMonitorHandle::Existing())
             handle->StartPlanRecord(wnd, folder.toUtf8().constData());
@@ -207,9 +207,9 @@ bool OpenedAfter(int32_t playId, int32_t stopped)
 
 // ---- life cycle
 
-CMonitorHandle* CMonitorHandle::GetInstance()
+CMonitorHandle* CMonitorHandle::GetInstance(const Parts& parts)
 {
-    return g_monitor.Get([] { return new CMonitorHandle(); });
+    return g_monitor.Get([&parts] { return new CMonitorHandle(parts); });
 }
 
 CPlayWindow* CMonitorHandle::LiveWindow(int wndNo)
@@ -230,13 +230,14 @@ void CMonitorHandle::Release()
     delete g_monitor.Take();
 }
 
-void CMonitorHandle::RegisterRecordModule()
+void CMonitorHandle::RegisterRecordModule(const CRecordMdl::Parts& parts)
 {
-    CRecordMdl::Register(RecordActions());
+    CRecordMdl::Register(parts, RecordActions(parts));
 }
 
-CMonitorHandle::CMonitorHandle()
-    : m_tourThread(std::make_unique<CMonitorProcess>(*this))
+CMonitorHandle::CMonitorHandle(Parts parts)
+    : m_parts(std::move(parts))
+    , m_tourThread(std::make_unique<CMonitorProcess>(*this))
 {
 }
 
@@ -365,7 +366,7 @@ void CMonitorHandle::CloseDevicePreview(int deviceId, bool logoutAfter)
 bool CMonitorHandle::CloseDevice(int deviceId)
 {
     bool logoutAsked = false;
-    CClientContext* context = CClientContext::Existing();
+    CClientContext* context = Context();
     Pelk_DeviceInfo device;
     if (context && context->GetDeviceInfo(deviceId, device) && device.loginHandle > 0) {
         CloseDevicePreview(deviceId, true);
@@ -445,8 +446,8 @@ bool CMonitorHandle::StartManualRecord(int wndNo, const char* path)
         // The operator's recordings go to the disk the record settings ticked, beside the
         // plans' (indexed, recovered and cleaned with them); the record folder a caller of the
         // library set serves only where no disk is ticked.
-        folder = CRecordMdl::RecordFolder().toUtf8();
-        CClientContext* context = CClientContext::Existing();
+        folder = CRecordMdl::RecordFolder(m_parts.plans.Get()).toUtf8();
+        CClientContext* context = Context();
         if (folder.isEmpty() && context)
             folder = context->GetRecordPath().toUtf8();
     } else {
@@ -470,7 +471,7 @@ bool CMonitorHandle::StopManualRecord(int wndNo)
 
 bool CMonitorHandle::ToggleManualRecord(int wndNo)
 {
-    CClientContext* context = CClientContext::Existing();
+    CClientContext* context = Context();
     auto r = ForWindow(wndNo, Need::Playing, REQ_START_MANUAL_RECORD, MSG_REQUEST);
     if (!r || !context)
         return false;
@@ -526,7 +527,7 @@ bool CMonitorHandle::PostCapture(int deviceId, int channel, int window, int boun
     msg.SetInt(MonitorSlot::Window, window);
     QByteArray file;
     if (IsEmpty(path)) {
-        CClientContext* context = CClientContext::Existing();
+        CClientContext* context = Context();
         const QString folder = context ? context->GetCapturePath() : QString();
         file = QStringLiteral("%1/%2.bmp")
                    .arg(folder, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")))
@@ -678,7 +679,7 @@ bool CMonitorHandle::GetVideoSize(int wndNo, int* width, int* height)
         return false;
     if (wnd->GetStatus() == Activity::Closed)
         return false;
-    CDecodeManager* pool = CHandedPart<CDecodeManager>::Get();
+    CDecodeManager* pool = m_parts.pool.Get();
     CDecodeChannel* channel = pool ? pool->GetChannel(wnd->GetWndNo()) : nullptr;
     if (!channel)
         return false;
@@ -692,7 +693,7 @@ bool CMonitorHandle::GetColor(int wndNo, int* colour1, int* colour2, int* colour
         return true;
     if (wnd->GetStatus() == Activity::Closed)
         return false;
-    CDecodeManager* pool = CHandedPart<CDecodeManager>::Get();
+    CDecodeManager* pool = m_parts.pool.Get();
     CDecodeChannel* channel = pool ? pool->GetChannel(wnd->GetWndNo()) : nullptr;
     if (!channel)
         return true;
@@ -794,7 +795,7 @@ void CMonitorHandle::OnWindowsOfChannelStopped(const ModuleMessage& request)
 
 int CMonitorHandle::OnReply(const ModuleMessage& request, const ModuleMessage& reply)
 {
-    CClientContext* context = CClientContext::Existing();
+    CClientContext* context = Context();
     const int deviceId = request.GetInt(Slot::Device);
     const int channel = request.GetInt(Slot::Channel);
     // A stop's answer is about what the stop named, whatever happened since: the channel may
@@ -897,7 +898,7 @@ int CMonitorHandle::OnNotify(const ModuleMessage& msg)
         // is not mounted: an alarm of this client's own disk (no device, no channel),
         // raised as device alarms are, with the disk named and the notice.
         const QByteArray disks = FieldBytes(msg, DiskFullSlot::Disks, DiskFullSlot::DisksSize);
-        CMessageHub::RaiseEvent(PELK_EVENT_TYPE_ALARM, PELK_ALARM_DISK_FULL, 0, -1,
+        RaiseHubEvent(PELK_EVENT_TYPE_ALARM, PELK_ALARM_DISK_FULL, 0, -1,
                                 static_cast<int>(QDateTime::currentSecsSinceEpoch()), 1,
                                 reinterpret_cast<intptr_t>(disks.constData()), msg.GetInt(DiskFullSlot::Notice));
         break;
@@ -910,7 +911,7 @@ int CMonitorHandle::OnNotify(const ModuleMessage& msg)
 
 void CMonitorHandle::OnDeviceStateChanged(const ModuleMessage& msg)
 {
-    CClientContext* context = CClientContext::Existing();
+    CClientContext* context = Context();
     const int deviceId = msg.GetInt(Slot::Device);
     const int loginHandle = msg.GetInt(Slot::LoginHandle);
     Pelk_DeviceInfo device;
@@ -967,7 +968,7 @@ void CMonitorHandle::OnOpenVideoResult(const ModuleMessage& msg)
     const int32_t now = static_cast<int32_t>(QDateTime::currentSecsSinceEpoch());
     // The operator's recording of the channel outlives an outage of its window: the window
     // that plays it again is marked as recording it.
-    CClientContext* context = CClientContext::Existing();
+    CClientContext* context = Context();
     const bool manual = context && context->GetChannelRecording(ChannelKey(deviceId, channel));
     const CPlayWindow::Binding b = wnd->Update([&](CPlayWindow::Binding& binding) {
         if (!retry && !spare && binding.PlayId != playId) {
@@ -1030,7 +1031,7 @@ void CMonitorHandle::OnRecordFileClosed(const ModuleMessage& msg)
         ~Closed() { open_record_files::Closed(path); }
     } closed{path};
 
-    CClientContext* context = CClientContext::Existing();
+    CClientContext* context = Context();
     const int deviceId = msg.GetInt(Slot::Device);
     const int channel = msg.GetInt(Slot::Channel);
     Pelk_DeviceInfo device;

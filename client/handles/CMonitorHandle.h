@@ -8,6 +8,7 @@
 
 #include "handles/CMonitorProcess.h"
 #include "base/core/IAppReceiver.h"
+#include "media/CRecordMdl.h"
 #include "base/core/ModuleMessage.h"
 
 #include <QMutex>
@@ -17,6 +18,8 @@
 #include <map>
 #include <memory>
 
+class CClientContext;
+class CDecodeManager;
 class CPlayWindow;
 
 class CMonitorHandle : public IAppReceiver {
@@ -25,14 +28,23 @@ public:
     // possible 64-window blocks.
     static constexpr int kLastTourFirstWindow = 192;
 
-    // Created on first use; released with the library (a handle-stage service).
-    static CMonitorHandle* GetInstance();
+    // What the handle uses: the shared context (devices, folders, login states), the decode
+    // pool (a window's picture size and colours) and the record plans' scheduler (where the
+    // operator's recordings go).
+    struct Parts {
+        CPartSource<CClientContext> context;
+        CPartSource<CDecodeManager> pool;
+        CPartSource<CRecordPlanScheduler> plans;
+    };
+
+    // Created on first use, with `parts`; released with the library (a handle-stage service).
+    static CMonitorHandle* GetInstance(const Parts& parts);
     static CMonitorHandle* Existing();
     static void Release();
     // Registers the record module this handle owns, with what its workers ask of live view.
     // Its workers post through this handle: registered after the handle's service, they have
     // stopped before the handle goes.
-    static void RegisterRecordModule();
+    static void RegisterRecordModule(const CRecordMdl::Parts& parts);
     // Live-view window wndNo (0-255) of the running library, or null.
     static CPlayWindow* LiveWindow(int wndNo);
 
@@ -112,7 +124,10 @@ public:
     int OnNotify(const ModuleMessage& msg) override;
 
 private:
-    CMonitorHandle();
+    explicit CMonitorHandle(Parts parts);
+    CClientContext* Context() const { return m_parts.context.Get(); }
+
+    const Parts m_parts;
     ~CMonitorHandle() override;
 
     void OnDeviceStateChanged(const ModuleMessage& msg);

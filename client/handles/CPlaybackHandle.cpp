@@ -4,6 +4,7 @@
 #include "base/core/CHandedPart.h"
 #include "base/core/CLazyInstance.h"
 #include "base/core/CMessageHub.h"
+#include "handles/HubEvents.h"
 #include "base/core/CMyThread.h"
 #include "base/core/CPlayWindow.h"
 #include "base/util/CWriteLogThread.h"
@@ -90,7 +91,7 @@ bool PutText(ModuleMessage& msg, std::size_t at, const QByteArray& text)
 
 std::function<void()> EventCall(Pelk_Event event, int a, int b, int c, intptr_t p2, int d)
 {
-    return [=] { CMessageHub::RaiseEvent(event, a, b, c, 0, p2, d); };
+    return [=] { RaiseHubEvent(event, a, b, c, 0, p2, d); };
 }
 
 } // namespace
@@ -113,12 +114,12 @@ void CPlaybackHandle::Release()
     delete g_playback.Take();
 }
 
-void CPlaybackHandle::RegisterPlaybackModule(CPlaybackSessionStore& sessions)
+void CPlaybackHandle::RegisterPlaybackModule(CPlaybackSessionStore& sessions, CPlaybackJob::Parts parts)
 {
     // The windows' decode channels of the media room.
-    SetChannelSource(&PlaybackWindowChannel);
+    SetChannelSource([pool = parts.pool](int wndNo) { return PlaybackWindowChannel(pool, wndNo); });
     g_sessions = &sessions;
-    CPlayBackMdl::Register(sessions);
+    CPlayBackMdl::Register(sessions, std::move(parts));
 }
 
 void CPlaybackHandle::SetChannelSource(ChannelSource source)
@@ -1083,7 +1084,7 @@ void CPlaybackHandle::RaiseDownloadProgress(Pelk_Event event, const ModuleMessag
     const auto* path = reinterpret_cast<const char*>(msg.Area(ProgressSlot::LocalPath));
     CopyTextBounded(name, strnlen(name, ProgressSlot::TextField), fileName, sizeof(fileName));
     CopyTextBounded(path, strnlen(path, ProgressSlot::TextField), localPath, sizeof(localPath));
-    CMessageHub::RaiseEvent(event, msg.GetInt(ProgressSlot::Device), msg.GetInt(ProgressSlot::Channel),
+    RaiseHubEvent(event, msg.GetInt(ProgressSlot::Device), msg.GetInt(ProgressSlot::Channel),
                msg.GetInt(ProgressSlot::Session), reinterpret_cast<intptr_t>(fileName),
                reinterpret_cast<intptr_t>(localPath), msg.GetInt(ProgressSlot::Progress));
 }

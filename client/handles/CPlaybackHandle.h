@@ -12,6 +12,7 @@
 #include "base/core/IAppReceiver.h"
 #include "base/core/IPlaybackChannel.h"
 #include "api/PelkClient.h"
+#include "media/CPlaybackJob.h"
 #include "media/PlaybackJobs.h"
 
 #include <QByteArray>
@@ -52,7 +53,7 @@ public:
     // Gives the handle the playback windows' decode channels as its channel source and
     // registers the playback module it drives with the session store they share. Once, before
     // the handle is first made, so a test's own channel source set afterwards stays.
-    static void RegisterPlaybackModule(CPlaybackSessionStore& sessions);
+    static void RegisterPlaybackModule(CPlaybackSessionStore& sessions, CPlaybackJob::Parts parts);
     static void SetChannelSource(ChannelSource source);
     static void SetStopReplyWait(int ms);
 

@@ -4,7 +4,6 @@
 
 #include "devices/IDeviceRecords.h"
 #include "media/IRecordSettings.h"
-#include "base/core/CHandedPart.h"
 #include "base/core/CComponentRegistry.h"
 #include "base/core/CMessageHub.h"
 #include "base/core/CMyThread.h"
@@ -25,11 +24,6 @@
 Q_LOGGING_CATEGORY(lcMonitor, "pelk.media.monitor", QtInfoMsg)
 
 namespace {
-
-[[maybe_unused]] const bool g_monitorMdlRegistered = [] {
-    CMonitorMdl::Register();
-    return true;
-}();
 
 constexpr int kPictureWaitStepMs = 20;
 
@@ -58,9 +52,9 @@ void PutPathText(ModuleMessage& msg, std::size_t at, const QString& text, std::s
         CopyTextBounded(text, out, static_cast<int>(std::min(size, ModuleMessage::AreaSize(at))));
 }
 
-void SetChannelRecording(int deviceId, int channel, bool recording)
+void SetChannelRecording(IDeviceRecords* context, int deviceId, int channel, bool recording)
 {
-    if (IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get())
+    if (context)
         context->SetChannelRecording(QStringLiteral("%1:%2").arg(deviceId).arg(channel), recording);
 }
 
@@ -75,19 +69,18 @@ QString RecordFolder(const ModuleMessage& msg)
     return folder;
 }
 
-int PlanPackageMinutes()
+int PlanPackageMinutes(CRecordPlanScheduler* scheduler)
 {
-    CRecordPlanScheduler* scheduler = CHandedPart<CRecordPlanScheduler>::Get();
     if (!scheduler)
         return 0;
     QMutexLocker lock(&scheduler->Mutex());
     return scheduler->m_packageTime;
 }
 
-int ManualPackageMinutes()
+int ManualPackageMinutes(IRecordSettings* settings)
 {
     RecordOptions options;
-    if (IRecordSettings* settings = CHandedPart<IRecordSettings>::Get())
+    if (settings)
         settings->GetRecordOptions(options);
     return options.packageMinutes;
 }
@@ -95,18 +88,16 @@ int ManualPackageMinutes()
 // True when a record disk has more free space than the leave space. Asked under the
 // scheduler's mutex; no disk at all is a plain no (the module thread never waits for one).
 // True when the record settings name at least one disk.
-bool RecordDisksSet()
+bool RecordDisksSet(CRecordPlanScheduler* scheduler)
 {
-    CRecordPlanScheduler* scheduler = CHandedPart<CRecordPlanScheduler>::Get();
     if (!scheduler)
         return false;
     QMutexLocker lock(&scheduler->Mutex());
     return !scheduler->m_disks.empty();
 }
 
-bool RecordDiskAvailable()
+bool RecordDiskAvailable(CRecordPlanScheduler* scheduler)
 {
-    CRecordPlanScheduler* scheduler = CHandedPart<CRecordPlanScheduler>::Get();
     if (!scheduler)
         return false;
     QMutexLocker lock(&scheduler->Mutex());
@@ -120,30 +111,27 @@ bool RecordDiskAvailable()
     return false;
 }
 
-void SetOpenState(int deviceId, int channel, int open, int stream)
+void SetOpenState(IDeviceRecords* context, int deviceId, int channel, int open, int stream)
 {
-    if (IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get())
+    if (context)
         context->SetChannelOpenState(QStringLiteral("%1:%2").arg(deviceId).arg(channel), open, stream);
 }
 
 // What a lost device's windows stopped for: the device, or only the stream of its camera.
-int LossCause(int deviceId)
+int LossCause(IDeviceRecords* context, int deviceId)
 {
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     return context ? context->GetDeviceLossCause(deviceId) : PELK_RECORD_STOP_DEVICE_OFFLINE;
 }
 
-bool LoggedIn(int deviceId)
+bool LoggedIn(IDeviceRecords* context, int deviceId)
 {
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     return context && context->GetDeviceLoginState(deviceId) == 2;
 }
 
 // A channel past those the device reported at its login is refused however often it is asked
 // for (the maker's devices refuse it without a reason).
-bool DeviceHasChannel(int deviceId, int channel)
+bool DeviceHasChannel(IDeviceRecords* context, int deviceId, int channel)
 {
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(deviceId, device))
         return false;
@@ -172,8 +160,8 @@ bool RefusedForGood(int result)
 
 } // namespace
 
-CMonitorMdl::CMonitorMdl(CProcessBase* owner)
-    : CProcessBase(owner, false)
+CMonitorMdl::CMonitorMdl(CProcessBase* owner, Parts parts)
+    : CProcessBase(owner, false), m_parts(std::move(parts))
 {
 }
 
@@ -198,10 +186,10 @@ CMonitorMdl::~CMonitorMdl()
     m_sessions.clear();
 }
 
-void CMonitorMdl::Register()
+void CMonitorMdl::Register(Parts parts)
 {
-    CComponentRegistry::SetModuleFactory(MODULE_MONITOR, [](CProcessBase* owner) -> std::unique_ptr<CProcessBase> {
-        return std::make_unique<CMonitorMdl>(owner);
+    CComponentRegistry::SetModuleFactory(MODULE_MONITOR, [parts](CProcessBase* owner) -> std::unique_ptr<CProcessBase> {
+        return std::make_unique<CMonitorMdl>(owner, parts);
     });
 }
 
@@ -353,11 +341,11 @@ int CMonitorMdl::HandleReply(const ModuleMessage& reply, const ModuleMessage& re
         if (waiting == m_loginWaits.end() || waiting->second.parkKey != request.parkKey)
             return 0;
         m_loginWaits.erase(waiting);
-        return LoggedIn(deviceId) ? HandleOpenVideo(parked) : 0;
+        return LoggedIn(Records(), deviceId) ? HandleOpenVideo(parked) : 0;
     }
     if (parked.code != REQ_CAPTURE)
         return 0;
-    if (LoggedIn(deviceId))
+    if (LoggedIn(Records(), deviceId))
         return HandleCapture(parked);
     // The login failed: a capture that wants an answer gets a failure, not silence.
     qCDebug(lcMonitor) << "capture dropped, login result" << reply.result;
@@ -421,7 +409,7 @@ void CMonitorMdl::PostOpenResult(const ModuleMessage& request, int result, bool 
 
 bool CMonitorMdl::EnsureLoggedIn(const ModuleMessage& msg)
 {
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
+    IDeviceRecords* context = Records();
     const int deviceId = msg.GetInt(Slot::Device);
     const int state = context ? context->GetDeviceLoginState(deviceId) : -1;
     if (state == 2)
@@ -483,11 +471,16 @@ void CMonitorMdl::PostRecordFileClosed(const CRealSession& session, const Record
     PostToApp(note);
 }
 
-void CMonitorMdl::RaiseRecording(const CRealSession& session, bool started, int why, bool manual)
+void CMonitorMdl::RaiseEvent(Pelk_Event event, int a, int b, int c, intptr_t p1, intptr_t p2, int d) const
 {
-    CMessageHub::RaiseEvent(started ? PELK_EVENT_PLAN_RECORD_STARTED : PELK_EVENT_PLAN_RECORD_STOPPED,
-                            session.DeviceId(), session.Channel(), started ? session.Window() : -1, manual ? 1 : 0, 0,
-                            why);
+    if (IEventSink* events = m_parts.session.events.Get())
+        events->RaiseEvent(event, a, b, c, p1, p2, d);
+}
+
+void CMonitorMdl::RaiseRecording(const CRealSession& session, bool started, int why, bool manual) const
+{
+    RaiseEvent(started ? PELK_EVENT_PLAN_RECORD_STARTED : PELK_EVENT_PLAN_RECORD_STOPPED, session.DeviceId(),
+               session.Channel(), started ? session.Window() : -1, manual ? 1 : 0, 0, why);
 }
 
 int CMonitorMdl::TakePlanStop(const QString& key)
@@ -502,7 +495,7 @@ int CMonitorMdl::TakePlanStop(const QString& key)
 
 void CMonitorMdl::StopRecordings(CRealSession& session, bool dataRecord, bool lost)
 {
-    const int why = lost ? LossCause(session.DeviceId()) : PELK_RECORD_STOP_ASKED;
+    const int why = lost ? LossCause(Records(), session.DeviceId()) : PELK_RECORD_STOP_ASKED;
     const QString key = Key(session.DeviceId(), session.Channel());
     if (dataRecord && session.DataRecord().on) {
         session.StopDataRecord();
@@ -514,7 +507,7 @@ void CMonitorMdl::StopRecordings(CRealSession& session, bool dataRecord, bool lo
             PostRecordFileClosed(session, CopyOf(session, true), 1);
         } else {
             PostRecordFileClosed(session, CopyOf(session, true), 0);
-            SetChannelRecording(session.DeviceId(), session.Channel(), false);
+            SetChannelRecording(Records(), session.DeviceId(), session.Channel(), false);
         }
     }
     if (session.OwnRecord().on && session.StopRecord()) {
@@ -536,7 +529,7 @@ void CMonitorMdl::ResumeManualRecord(CRealSession& session)
     if (session.DataRecord().on)
         return;
     const bool started = session.StartDataRecord(0, folder);
-    SetChannelRecording(session.DeviceId(), session.Channel(), started);
+    SetChannelRecording(Records(), session.DeviceId(), session.Channel(), started);
     if (started) {
         RaiseRecording(session, true, why, true);
         StartPackageThread();
@@ -549,7 +542,7 @@ void CMonitorMdl::ForgetManualResume(int deviceId, int channel)
 {
     QMutexLocker lock(&m_sessionMutex);
     if (m_manualResumes.erase(Key(deviceId, channel)) != 0)
-        SetChannelRecording(deviceId, channel, false);
+        SetChannelRecording(Records(), deviceId, channel, false);
 }
 
 // ---- open and close
@@ -568,7 +561,7 @@ int CMonitorMdl::HandleOpenVideo(const ModuleMessage& msg)
 
     // A later open of the window replaces one that waits for a login.
     m_loginWaits.erase(wndNo);
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
+    IDeviceRecords* context = Records();
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(deviceId, device) || !EnsureLoggedIn(msg)) {
         qCDebug(lcMonitor) << "CMonitorMdl::HandleOpenVideo() after";
@@ -581,7 +574,7 @@ int CMonitorMdl::HandleOpenVideo(const ModuleMessage& msg)
     m_reopens.erase(key);
     std::unique_ptr<CRealSession>& session = m_sessions[key];
     if (!session)
-        session = std::make_unique<CRealSession>(deviceId, channel, wndNo);
+        session = std::make_unique<CRealSession>(deviceId, channel, wndNo, m_parts.session);
     if (session->HasStream() && session->Stream() == stream && session->DecodeWindow() == wndNo) {
         session->AttachWindow(wnd);
         if (capture)
@@ -597,7 +590,7 @@ int CMonitorMdl::HandleOpenVideo(const ModuleMessage& msg)
         result = 0;
         if (capture)
             session->CapturePicture(picture);
-        SetOpenState(deviceId, channel, 1, stream);
+        SetOpenState(Records(), deviceId, channel, 1, stream);
         DropWaitingIn(wndNo, key);
         ResumeManualRecord(*session);
     } else {
@@ -624,7 +617,7 @@ int CMonitorMdl::CloseChannelSession(const ModuleMessage& msg, bool stopDataReco
     // A window stopped because its device was lost (or while it is gone) waits for it: the
     // operator's recording goes on once the channel is back. Any other stop that ends the
     // operator's recording ends it for good.
-    const bool lost = ByteAt(msg, MonitorSlot::DeviceLost) || !LoggedIn(deviceId);
+    const bool lost = ByteAt(msg, MonitorSlot::DeviceLost) || !LoggedIn(Records(), deviceId);
     if (stopDataRecord && !lost)
         ForgetManualResume(deviceId, channel);
     // A window stopped, or its camera's video closed, before the device's login ended stays
@@ -646,7 +639,7 @@ int CMonitorMdl::CloseChannelSession(const ModuleMessage& msg, bool stopDataReco
         m_reopens.erase(it->first);
         m_sessions.erase(it);
     }
-    SetOpenState(deviceId, channel, 0, 0);
+    SetOpenState(Records(), deviceId, channel, 0, 0);
     Reply(msg, 0);
     return 0;
 }
@@ -662,7 +655,7 @@ int CMonitorMdl::CloseDeviceSessions(int deviceId, const std::function<void(int 
                 ++it;
                 continue;
             }
-            SetChannelRecording(deviceId, it->second.channel, false);
+            SetChannelRecording(Records(), deviceId, it->second.channel, false);
             it = m_manualResumes.erase(it);
         }
     }
@@ -683,7 +676,7 @@ int CMonitorMdl::CloseDeviceSessions(int deviceId, const std::function<void(int 
                 StopRecordings(session, true, lost);
                 closedChannels.emplace_back(session.Channel(), session.DecodeWindow());
                 result = session.CloseVideo(0, 0);
-                SetOpenState(deviceId, session.Channel(), 0, 0);
+                SetOpenState(Records(), deviceId, session.Channel(), 0, 0);
             } else if (waiting != m_reopens.end()) {
                 closedChannels.emplace_back(session.Channel(), waiting->second.window);
             }
@@ -701,10 +694,10 @@ int CMonitorMdl::HandleCloseVideoByDevID(const ModuleMessage& msg)
 {
     const int deviceId = msg.GetInt(Slot::Device);
     int count = 0;
-    CloseDeviceSessions(deviceId, [&count, deviceId](int channel, int window) {
+    CloseDeviceSessions(deviceId, [this, &count, deviceId](int channel, int window) {
         qCDebug(lcMonitor) << "close channel " << ++count;
-        CMessageHub::RaiseEvent(PELK_EVENT_WINDOW_STOPPED, deviceId, channel, window);
-        CMessageHub::RaiseEvent(PELK_EVENT_VIDEO_CLOSED, deviceId, channel, window);
+        RaiseEvent(PELK_EVENT_WINDOW_STOPPED, deviceId, channel, window);
+        RaiseEvent(PELK_EVENT_VIDEO_CLOSED, deviceId, channel, window);
     });
     // One answer, always with success: the asker goes on with the device (its logout) whatever
     // the device said to each stop.
@@ -737,7 +730,7 @@ void CMonitorMdl::HandleRenderStatus(const ModuleMessage& msg)
 
 int CMonitorMdl::HandleCapture(const ModuleMessage& msg)
 {
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
+    IDeviceRecords* context = Records();
     const int deviceId = msg.GetInt(Slot::Device);
     if (!context || context->GetDeviceLoginState(deviceId) != 2) {
         // Runs again when the login module has answered.
@@ -761,7 +754,8 @@ int CMonitorMdl::HandleCapture(const ModuleMessage& msg)
         }
         std::unique_ptr<CRealSession>& slot = m_sessions[key];
         if (!slot)
-            slot = std::make_unique<CRealSession>(deviceId, msg.GetInt(Slot::Channel), CRealSession::kSpareWindow);
+            slot = std::make_unique<CRealSession>(deviceId, msg.GetInt(Slot::Channel), CRealSession::kSpareWindow,
+                                                 m_parts.session);
         session = slot.get();
         hadStream = session->HasStream();
         if (!hadStream)
@@ -806,10 +800,10 @@ int CMonitorMdl::HandleStartManualRecord(const ModuleMessage& msg)
     // A second start of a recording that runs changes nothing, its mark included.
     if (!found || running)
         return -1;
-    SetChannelRecording(msg.GetInt(Slot::Device), msg.GetInt(Slot::Channel), started);
+    SetChannelRecording(Records(), msg.GetInt(Slot::Device), msg.GetInt(Slot::Channel), started);
     if (!started)
         return kNoRecordFile; // the handle tells the operator which folder
-    WithSession(msg, [](CRealSession& session) { RaiseRecording(session, true, PELK_RECORD_STOP_ASKED, true); });
+    WithSession(msg, [this](CRealSession& session) { RaiseRecording(session, true, PELK_RECORD_STOP_ASKED, true); });
     StartPackageThread();
     Reply(msg, 0);
     return 0;
@@ -837,7 +831,7 @@ int CMonitorMdl::HandleStartPlanRecord(const ModuleMessage& msg)
     // The disk only decides whether the recording may start; the file goes to the folder of
     // the request, which the plan check built from the disk the disk watch chose.
     const QString folder = RecordFolder(msg);
-    if (folder.isEmpty() || !RecordDiskAvailable())
+    if (folder.isEmpty() || !RecordDiskAvailable(m_parts.plans.Get()))
         return -1;
     const int deviceId = msg.GetInt(Slot::Device);
     const int channel = msg.GetInt(Slot::Channel);
@@ -901,7 +895,7 @@ int CMonitorMdl::HandleStopPlanRecord(const ModuleMessage& msg)
 int CMonitorMdl::HandleStopAllPlanRecords()
 {
     // All stop at once when the record disks are full, or when none is set any longer.
-    const int why = RecordDisksSet() && !RecordDiskAvailable() ? PELK_RECORD_STOP_DISK_FULL : PELK_RECORD_STOP_ASKED;
+    const int why = RecordDisksSet(m_parts.plans.Get()) && !RecordDiskAvailable(m_parts.plans.Get()) ? PELK_RECORD_STOP_DISK_FULL : PELK_RECORD_STOP_ASKED;
     QMutexLocker lock(&m_sessionMutex);
     for (auto& [key, waiting] : m_reopens)
         waiting.planFolder.clear();
@@ -946,8 +940,8 @@ void CMonitorMdl::PackageLoop(void* self)
 void CMonitorMdl::CheckPackages()
 {
     const int64_t now = CRealSession::Now();
-    const int manualMinutes = ManualPackageMinutes();
-    const int planMinutes = PlanPackageMinutes();
+    const int manualMinutes = ManualPackageMinutes(m_parts.settings.Get());
+    const int planMinutes = PlanPackageMinutes(m_parts.plans.Get());
     QMutexLocker lock(&m_sessionMutex);
     for (auto& [key, session] : m_sessions) {
         if (session->DataRecord().on)
@@ -1007,8 +1001,8 @@ bool CMonitorMdl::WaitToReopen(const QString& key, const CRealSession& session, 
     // logged-in device has but did not give: a snapshot's spare channel or a missing decode
     // channel has nothing a later try would change.
     if (window < 0 || window >= CMessageHub::kLiveWindowCount || !session.StreamRefused()
-        || RefusedForGood(session.OpenError()) || !LoggedIn(session.DeviceId())
-        || !DeviceHasChannel(session.DeviceId(), session.Channel()))
+        || RefusedForGood(session.OpenError()) || !LoggedIn(Records(), session.DeviceId())
+        || !DeviceHasChannel(Records(), session.DeviceId(), session.Channel()))
         return false;
     Reopen& waiting = m_reopens[key];
     waiting.wnd = wnd;
@@ -1084,7 +1078,7 @@ void CMonitorMdl::HandleReopenVideo(const ModuleMessage& msg)
     auto found = m_sessions.find(key);
     if (waiting == m_reopens.end() || found == m_sessions.end())
         return; // stopped or opened meanwhile
-    if (!LoggedIn(deviceId)) {
+    if (!LoggedIn(Records(), deviceId)) {
         // The device is gone meanwhile: the window is the device's loss's now, which the caller
         // reopens when the device is back.
         m_reopens.erase(waiting);
@@ -1105,14 +1099,14 @@ void CMonitorMdl::HandleReopenVideo(const ModuleMessage& msg)
     asked.SetInt(Slot::Stream, session.Stream());
     asked.SetInt(MonitorSlot::OpenWindow, entry.window);
     if (opened) {
-        SetOpenState(deviceId, channel, 1, session.Stream());
+        SetOpenState(Records(), deviceId, channel, 1, session.Stream());
         DropWaitingIn(entry.window, key);
         // Before the open is reported: the window reads the channel's recording mark then.
         ResumeManualRecord(session);
         PostOpenResult(asked, 0, true);
         qCInfo(lcMonitor) << "window" << entry.window << "plays again after" << entry.failures << "failed tries";
         // The plan recording asked for while it waited goes on in a new file.
-        if (!entry.planFolder.isEmpty() && RecordDiskAvailable()) {
+        if (!entry.planFolder.isEmpty() && RecordDiskAvailable(m_parts.plans.Get())) {
             session.SetWindow(entry.window);
             if (session.StartRecord(entry.planFolder)) {
                 RaiseRecording(session, true, TakePlanStop(key), false);

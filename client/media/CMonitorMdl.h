@@ -24,6 +24,8 @@
 #include "api/PelkClient.h"
 #include "base/core/CProcessBase.h"
 #include "base/core/IRecordingQuery.h"
+#include "media/CRealSession.h"
+#include "media/IRecordSettings.h"
 
 #include <QMutex>
 #include <QString>
@@ -34,7 +36,7 @@
 #include <memory>
 
 class CMyThread;
-class CRealSession;
+class CRecordPlanScheduler;
 
 class CMonitorMdl : public CProcessBase, public IRecordingQuery {
 public:
@@ -57,12 +59,20 @@ public:
     // The answer to the start of a manual recording whose file could not be made in its folder.
     static constexpr int kNoRecordFile = -2;
 
-    explicit CMonitorMdl(CProcessBase* owner);
+    // What the module uses: its sessions' parts (device records, decode pool), the record
+    // settings of manual recordings and the record plans' scheduler (package time, disks).
+    struct Parts {
+        CRealSession::Parts session;
+        CPartSource<IRecordSettings> settings;
+        CPartSource<CRecordPlanScheduler> plans;
+    };
+
+    CMonitorMdl(CProcessBase* owner, Parts parts);
     ~CMonitorMdl() override;
 
-    // Puts the module into the router. Done when the library is loaded; a test that clears
-    // the registry calls it again.
-    static void Register();
+    // Puts the module, built with `parts`, into the router. The library's lifecycle calls it;
+    // a test that clears the registry calls it again.
+    static void Register(Parts parts);
 
     int HandleRequest(const ModuleMessage& msg) override;
     int HandleNotification(const ModuleMessage& msg) override;
@@ -90,6 +100,11 @@ public:
     int SessionWindow(int deviceId, int channel);
 
 private:
+    IDeviceRecords* Records() const { return m_parts.session.records.Get(); }
+    void RaiseEvent(Pelk_Event event, int a, int b = 0, int c = 0, intptr_t p1 = 0, intptr_t p2 = 0, int d = 0) const;
+
+    const Parts m_parts;
+
     struct RecordFileCopy {
         int64_t start = 0;
         int64_t stop = 0;
@@ -153,7 +168,7 @@ private:
     void StopRecordings(CRealSession& session, bool dataRecord, bool lost = false);
     // Tells the application a recording of the session started or stopped (`manual`: the
     // operator's own), with the Pelk_RecordStop it stopped for or goes on after.
-    static void RaiseRecording(const CRealSession& session, bool started, int why, bool manual);
+    void RaiseRecording(const CRealSession& session, bool started, int why, bool manual) const;
     // The plan recording of the key starts: what it goes on after, once. Session mutex held.
     int TakePlanStop(const QString& key);
     // After the channel's session opened its video: the operator's recording cut by a loss goes

@@ -7,7 +7,6 @@
 #include "media/DownloadTarget.h"
 
 #include "devices/IDeviceRecords.h"
-#include "base/core/CHandedPart.h"
 #include "base/core/CComponentRegistry.h"
 #include "base/core/CMessageHub.h"
 #include "base/core/CPlayWindow.h"
@@ -30,26 +29,24 @@ constexpr int kFilesPerAnswer = 512;
 QMutex g_searchTargetMutex;
 CPlayBackMdl* g_searchTarget = nullptr;
 
-void RaiseTextEvent(Pelk_Event event, int a, int b, int c, const QByteArray& text)
+void RaiseTextEvent(IEventSink* hub, Pelk_Event event, int a, int b, int c, const QByteArray& text)
 {
-    CMessageHub* hub = CMessageHub::Existing();
     if (!hub)
         return;
     const QByteArray copy = text; // terminated for as long as the call runs
-    hub->CallUserCallback(event, a, b, c, reinterpret_cast<intptr_t>(copy.constData()), 0, 0);
+    hub->RaiseEvent(event, a, b, c, reinterpret_cast<intptr_t>(copy.constData()), 0, 0);
 }
 
 // The end report (-2) of a download, with why it ended and its p2: the part kept of one that
 // broke off, or the download folder that gave no file to write.
-void RaiseDownloadEnd(Pelk_Event event, int device, int channel, DownloadEndReason reason, const QByteArray& name,
-                      const QByteArray& detail = QByteArray())
+void RaiseDownloadEnd(IEventSink* hub, Pelk_Event event, int device, int channel, DownloadEndReason reason,
+                      const QByteArray& name, const QByteArray& detail = QByteArray())
 {
-    CMessageHub* hub = CMessageHub::Existing();
     if (!hub)
         return;
     const QByteArray nameCopy = name;
     const QByteArray detailCopy = detail;
-    hub->CallUserCallback(event, device, channel, -2, reinterpret_cast<intptr_t>(nameCopy.constData()),
+    hub->RaiseEvent(event, device, channel, -2, reinterpret_cast<intptr_t>(nameCopy.constData()),
                           detail.isEmpty() ? 0 : reinterpret_cast<intptr_t>(detailCopy.constData()), reason);
 }
 
@@ -64,13 +61,13 @@ QByteArray UnfinishedDownloadPath(const CPlaybackJob* job)
 
 // A download that did not start: the device refused it, or the download folder gave no file to
 // write, which the operator mends on this computer and not on the device.
-void RaiseStartFailure(Pelk_Event event, int device, int channel, int handle, const QByteArray& name,
+void RaiseStartFailure(IEventSink* hub, Pelk_Event event, int device, int channel, int handle, const QByteArray& name,
                        const QByteArray& folder)
 {
     if (handle == CPlaybackJob::kNoLocalFile)
-        RaiseDownloadEnd(event, device, channel, DOWNLOAD_NO_FILE, name, folder);
+        RaiseDownloadEnd(hub, event, device, channel, DOWNLOAD_NO_FILE, name, folder);
     else
-        RaiseDownloadEnd(event, device, channel, DOWNLOAD_REFUSED, name);
+        RaiseDownloadEnd(hub, event, device, channel, DOWNLOAD_REFUSED, name);
 }
 
 QByteArray JobTextAt(const ModuleMessage& msg, std::size_t at)
@@ -85,10 +82,9 @@ void PutJobText(ModuleMessage& msg, std::size_t at, const QByteArray& text)
         CopyTextBounded(text.constData(), static_cast<std::size_t>(text.size()), out, CPlaybackJob::kTextField);
 }
 
-bool KnownDevice(int deviceId, Pelk_DeviceInfo* out = nullptr)
+bool KnownDevice(IDeviceRecords* context, int deviceId, Pelk_DeviceInfo* out = nullptr)
 {
     Pelk_DeviceInfo device;
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
     if (!context || !context->GetDeviceInfo(deviceId, device))
         return false;
     if (out)
@@ -119,9 +115,10 @@ int64_t EntryTime(const int32_t (&t)[8])
 
 } // namespace
 
-CPlayBackMdl::CPlayBackMdl(CProcessBase* owner, CPlaybackSessionStore& sessions)
+CPlayBackMdl::CPlayBackMdl(CProcessBase* owner, CPlaybackSessionStore& sessions, CPlaybackJob::Parts parts)
     : CProcessBase(owner, false)
     , m_sessions(sessions)
+    , m_parts(std::move(parts))
 {
     QMutexLocker lock(&g_searchTargetMutex);
     g_searchTarget = this;
@@ -151,11 +148,12 @@ CPlayBackMdl::~CPlayBackMdl()
     m_jobs.clear();
 }
 
-void CPlayBackMdl::Register(CPlaybackSessionStore& sessions)
+void CPlayBackMdl::Register(CPlaybackSessionStore& sessions, CPlaybackJob::Parts parts)
 {
-    CComponentRegistry::SetModuleFactory(MODULE_PLAYBACK, [&sessions](CProcessBase* owner) -> std::unique_ptr<CProcessBase> {
-        return std::make_unique<CPlayBackMdl>(owner, sessions);
-    });
+    CComponentRegistry::SetModuleFactory(MODULE_PLAYBACK,
+                                         [&sessions, parts](CProcessBase* owner) -> std::unique_ptr<CProcessBase> {
+                                             return std::make_unique<CPlayBackMdl>(owner, sessions, parts);
+                                         });
 }
 
 // ---- jobs
@@ -183,7 +181,7 @@ CPlaybackJob* CPlayBackMdl::FindOrCreateJob(int deviceId, int channel, int kind)
     QMutexLocker lock(&m_jobMutex);
     std::unique_ptr<CPlaybackJob>& job = m_jobs[Key(deviceId, channel, kind)];
     if (!job)
-        job = std::make_unique<CPlaybackJob>(this);
+        job = std::make_unique<CPlaybackJob>(this, m_parts);
     return job.get();
 }
 
@@ -277,7 +275,7 @@ int CPlayBackMdl::HandleRecordQuery(const ModuleMessage& msg)
     m_lastQueryId = queryId;
 
     Pelk_DeviceInfo device;
-    if (!KnownDevice(msg.GetInt(RecordQuerySlot::Device), &device) || device.loginHandle <= 0)
+    if (!KnownDevice(m_parts.records.Get(), msg.GetInt(RecordQuerySlot::Device), &device) || device.loginHandle <= 0)
         return -1;
     ISocketInterFace* connection = ISocketInterFace::GetSocketInterFace(device.DeviceType, device.Vendor);
     if (!connection)
@@ -305,7 +303,7 @@ void CPlayBackMdl::RecordSearchCallback(int loginHandle, const RecordFileEntry* 
 
 void CPlayBackMdl::OnRecordSearchResult(int loginHandle, int askedDevice, const RecordFileEntry* entries, int count)
 {
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
+    IDeviceRecords* context = m_parts.records.Get();
     if (!context || loginHandle <= 0)
         return;
     // An answer of a login that has ended since (the device logged in again) is not this one's.
@@ -378,9 +376,9 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
         const auto session = store->GetFileSession(sessionId);
         if (!session)
             return ReplyZero(msg);
-        if (!KnownDevice(session->deviceId)) {
+        if (!KnownDevice(m_parts.records.Get(), session->deviceId)) {
             if (kind == JOB_DOWNLOAD_FILE)
-                RaiseDownloadEnd(PELK_EVENT_DOWNLOAD_FILE_FAILED, session->deviceId, session->channel,
+                RaiseDownloadEnd(m_parts.events.Get(), PELK_EVENT_DOWNLOAD_FILE_FAILED, session->deviceId, session->channel,
                                  DOWNLOAD_REFUSED, CurrentFileName(*session));
             return 5;
         }
@@ -389,7 +387,7 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
         if (kind == JOB_DOWNLOAD_FILE) {
             CPlaybackJob* other = FindJob(device, channel, JOB_DOWNLOAD_TIME);
             if (BusyDownload(other)) {
-                RaiseTextEvent(PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, -1, CurrentFileName(*session));
+                RaiseTextEvent(m_parts.events.Get(), PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, -1, CurrentFileName(*session));
                 return 2;
             }
         }
@@ -397,7 +395,7 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
         if (job->IsActive()) {
             if (kind == JOB_PLAY_FILE)
                 return 2;
-            RaiseTextEvent(PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, -1, CurrentFileName(*session));
+            RaiseTextEvent(m_parts.events.Get(), PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, -1, CurrentFileName(*session));
             if (job->DownloadState() == 4 && session->fileIndex < session->files.size())
                 return 2;
         }
@@ -407,7 +405,7 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
             return ReplyZero(msg);
         // The caller was told the download started; without this it would wait for it for ever.
         if (kind == JOB_DOWNLOAD_FILE)
-            RaiseStartFailure(PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, handle, CurrentFileName(*session),
+            RaiseStartFailure(m_parts.events.Get(), PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, handle, CurrentFileName(*session),
                               folder);
         return -1;
     }
@@ -416,9 +414,9 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
     if (!session)
         return ReplyZero(msg);
     const QByteArray name = JobTextAt(msg, JobSlot::FileName);
-    if (!KnownDevice(session->deviceId)) {
+    if (!KnownDevice(m_parts.records.Get(), session->deviceId)) {
         if (kind == JOB_DOWNLOAD_TIME)
-            RaiseDownloadEnd(PELK_EVENT_DOWNLOAD_TIME_FAILED, session->deviceId, session->channel,
+            RaiseDownloadEnd(m_parts.events.Get(), PELK_EVENT_DOWNLOAD_TIME_FAILED, session->deviceId, session->channel,
                              DOWNLOAD_REFUSED, name);
         return 5;
     }
@@ -427,21 +425,21 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
     if (kind == JOB_DOWNLOAD_TIME) {
         CPlaybackJob* other = FindJob(device, channel, JOB_DOWNLOAD_FILE);
         if (BusyDownload(other)) {
-            RaiseTextEvent(PELK_EVENT_DOWNLOAD_TIME_FAILED, device, channel, -1, name);
+            RaiseTextEvent(m_parts.events.Get(), PELK_EVENT_DOWNLOAD_TIME_FAILED, device, channel, -1, name);
             return 2;
         }
     }
     const int jobKind = kind == JOB_DOWNLOAD_TIME ? JOB_DOWNLOAD_TIME : JOB_PLAY_TIME;
     CPlaybackJob* job = FindOrCreateJob(device, channel, jobKind);
     if (job->IsActive()) {
-        RaiseTextEvent(PELK_EVENT_DOWNLOAD_TIME_FAILED, device, channel, -1, name);
+        RaiseTextEvent(m_parts.events.Get(), PELK_EVENT_DOWNLOAD_TIME_FAILED, device, channel, -1, name);
         return 2;
     }
     const int handle = job->StartByTime(jobKind == JOB_DOWNLOAD_TIME, *session, 0, folder, name);
     if (handle > 0)
         return ReplyZero(msg);
     if (kind == JOB_DOWNLOAD_TIME)
-        RaiseStartFailure(PELK_EVENT_DOWNLOAD_TIME_FAILED, device, channel, handle, name, folder);
+        RaiseStartFailure(m_parts.events.Get(), PELK_EVENT_DOWNLOAD_TIME_FAILED, device, channel, handle, name, folder);
     return -1;
 }
 
@@ -457,7 +455,7 @@ int CPlayBackMdl::HandleStop(const ModuleMessage& msg)
             return -1;
         const int device = kind == JOB_PLAY_FILE ? msg.GetInt(JobSlot::Device) : session->deviceId;
         const int channel = kind == JOB_PLAY_FILE ? msg.GetInt(JobSlot::Channel) : session->channel;
-        if (!KnownDevice(device))
+        if (!KnownDevice(m_parts.records.Get(), device))
             return -1;
         CPlaybackJob* job = FindJob(device, channel, kind);
         if (!job)
@@ -469,7 +467,7 @@ int CPlayBackMdl::HandleStop(const ModuleMessage& msg)
         job->Stop();
         RemoveDownloadFile(cancelled);
         if (kind == JOB_DOWNLOAD_FILE)
-            RaiseDownloadEnd(PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, DOWNLOAD_STOPPED,
+            RaiseDownloadEnd(m_parts.events.Get(), PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, DOWNLOAD_STOPPED,
                              CurrentFileName(*session));
         EraseJob(device, channel, kind);
         return ReplyZero(msg);
@@ -490,7 +488,7 @@ int CPlayBackMdl::HandleStop(const ModuleMessage& msg)
         EraseJob(device, channel, JOB_DOWNLOAD_TIME);
         return ReplyZero(msg);
     }
-    if (!KnownDevice(device))
+    if (!KnownDevice(m_parts.records.Get(), device))
         return -1;
     CPlaybackJob* job = FindJob(device, channel, JOB_PLAY_TIME);
     if (!job)
@@ -518,7 +516,7 @@ void CPlayBackMdl::HandleDownloadEnded(const ModuleMessage& msg)
     qCInfo(lcPlayback) << "download of" << name << "on device" << device << "channel" << channel
                        << "stalled or failed; it was stopped" << (partial.isEmpty() ? "and nothing kept" : "and kept as")
                        << partial;
-    RaiseDownloadEnd(kind == JOB_DOWNLOAD_FILE ? PELK_EVENT_DOWNLOAD_FILE_FAILED : PELK_EVENT_DOWNLOAD_TIME_FAILED,
+    RaiseDownloadEnd(m_parts.events.Get(), kind == JOB_DOWNLOAD_FILE ? PELK_EVENT_DOWNLOAD_FILE_FAILED : PELK_EVENT_DOWNLOAD_TIME_FAILED,
                      device, channel, DOWNLOAD_CUT, name, partial);
 }
 
@@ -536,7 +534,7 @@ int CPlayBackMdl::HandleFileEnded(const ModuleMessage& msg)
             session->progress(wndNo, -1, 0, session->user);
         store->UpdateFileSession(sessionId, [](PlaybackFileJob& stored) { ++stored.fileIndex; });
     }
-    if (CDecodeManager* pool = CHandedPart<CDecodeManager>::Get()) {
+    if (CDecodeManager* pool = m_parts.pool.Get()) {
         if (CDecodeChannel* channel = pool->GetChannel(wndNo)) {
             channel->CloseSound(0);
             channel->StopPreview(0);

@@ -17,9 +17,10 @@
 
 #include <atomic>
 #include <map>
+#include "media/CPlaybackJob.h"
+
 #include <memory>
 
-class CPlaybackJob;
 class CPlaybackSessionStore;
 struct RecordSearchRequest;
 
@@ -28,13 +29,14 @@ public:
     // The module's own notification: a download's job stalled or failed and is to be ended.
     static constexpr int32_t kNoteDownloadEnded = 416;
 
-    // `sessions` holds the playback and download jobs the playback handle shares with the module.
-    CPlayBackMdl(CProcessBase* owner, CPlaybackSessionStore& sessions);
+    // `sessions` holds the playback and download jobs the playback handle shares with the module;
+    // `parts` is what the module and its jobs use (device records, decode pool).
+    CPlayBackMdl(CProcessBase* owner, CPlaybackSessionStore& sessions, CPlaybackJob::Parts parts);
     ~CPlayBackMdl() override;
 
-    // Puts the module into the router, working on `sessions`. The playback handle does it when
-    // the library is loaded.
-    static void Register(CPlaybackSessionStore& sessions);
+    // Puts the module into the router, working on `sessions` with `parts`. The playback handle
+    // does it when the library is loaded.
+    static void Register(CPlaybackSessionStore& sessions, CPlaybackJob::Parts parts);
 
     int HandleRequest(const ModuleMessage& msg) override;
     int HandleNotification(const ModuleMessage& msg) override;
@@ -68,6 +70,7 @@ private:
     int ReplyZero(const ModuleMessage& request);
 
     CPlaybackSessionStore& m_sessions;
+    const CPlaybackJob::Parts m_parts;
     QMutex m_jobMutex;
     std::map<QString, std::unique_ptr<CPlaybackJob>> m_jobs;
     int32_t m_lastQueryId = -1;

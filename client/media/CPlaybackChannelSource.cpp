@@ -6,7 +6,6 @@
 #include "media/CDecodeChannel.h"
 #include "media/CDecodeManager.h"
 
-#include "base/core/CHandedPart.h"
 #include "base/core/IPlaybackChannel.h"
 
 #include <array>
@@ -38,7 +37,7 @@ int64_t PackPoint(const int32_t* point)
 
 class CWindowChannel : public IPlaybackChannel {
 public:
-    explicit CWindowChannel(int wndNo) : m_wndNo(wndNo) {}
+    CWindowChannel(CPartSource<CDecodeManager> pool, int wndNo) : m_pool(std::move(pool)), m_wndNo(wndNo) {}
 
     void SetPlayWnd(uint64_t wnd) override { With([&](CDecodeChannel& c) { c.SetPlayWnd(wnd); return true; }); }
     void DisplayRegion(uint64_t, const int32_t* region, const int32_t* secondRegion, int value1, int value2,
@@ -103,7 +102,7 @@ public:
 private:
     CDecodeChannel* Channel() const
     {
-        CDecodeManager* pool = CHandedPart<CDecodeManager>::Get();
+        CDecodeManager* pool = m_pool.Get();
         return pool ? pool->GetChannel(m_wndNo) : nullptr;
     }
     template <typename Work>
@@ -113,23 +112,24 @@ private:
         return channel && work(*channel);
     }
 
+    const CPartSource<CDecodeManager> m_pool;
     const int m_wndNo;
 };
 
 } // namespace
 
-IPlaybackChannel* PlaybackWindowChannel(int wndNo)
+IPlaybackChannel* PlaybackWindowChannel(const CPartSource<CDecodeManager>& pool, int wndNo)
 {
     static std::array<std::unique_ptr<CWindowChannel>, kWindows> adapters;
     static std::mutex mutex;
     if (wndNo < 0 || wndNo >= kWindows)
         return nullptr;
-    CDecodeManager* pool = CHandedPart<CDecodeManager>::Get();
-    if (!pool || !pool->GetChannel(wndNo))
+    CDecodeManager* decoders = pool.Get();
+    if (!decoders || !decoders->GetChannel(wndNo))
         return nullptr;
     std::lock_guard<std::mutex> lock(mutex);
     auto& adapter = adapters[static_cast<std::size_t>(wndNo)];
     if (!adapter)
-        adapter = std::make_unique<CWindowChannel>(wndNo);
+        adapter = std::make_unique<CWindowChannel>(pool, wndNo);
     return adapter.get();
 }

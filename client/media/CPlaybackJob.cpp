@@ -5,7 +5,6 @@
 #include "media/DownloadTarget.h"
 
 #include "devices/IDeviceRecords.h"
-#include "base/core/CHandedPart.h"
 #include "base/core/CMessageHub.h"
 #include "base/util/TimeUtils.h"
 #include "devices/ISocketInterFace.h"
@@ -70,21 +69,6 @@ void WithJob(void* user, Work&& work)
         work(*found->second);
 }
 
-struct DeviceTarget {
-    Pelk_DeviceInfo device;
-    ISocketInterFace* connection = nullptr;
-};
-
-// The device record and its connection; false without the record.
-bool FindDevice(int deviceId, DeviceTarget& out)
-{
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
-    if (!context || !context->GetDeviceInfo(deviceId, out.device))
-        return false;
-    out.connection = ISocketInterFace::GetSocketInterFace(out.device.DeviceType, out.device.Vendor);
-    return true;
-}
-
 // begin + position thousandths of [begin, end], to the second; the begin when the span is empty.
 int64_t SpanStart(int64_t begin, int64_t end, int position)
 {
@@ -131,8 +115,29 @@ int CPlaybackJob::Permille(uint64_t done, uint64_t total)
     return static_cast<int>(std::min<uint64_t>(done * ProgressSlot::kFinished / total, ProgressSlot::kFinished));
 }
 
-CPlaybackJob::CPlaybackJob(IPlaybackListener* listener)
-    : m_listener(listener)
+struct CPlaybackJob::DeviceTarget {
+    Pelk_DeviceInfo device;
+    ISocketInterFace* connection = nullptr;
+};
+
+bool CPlaybackJob::FindDevice(int deviceId, DeviceTarget& out) const
+{
+    IDeviceRecords* context = m_parts.records.Get();
+    if (!context || !context->GetDeviceInfo(deviceId, out.device))
+        return false;
+    out.connection = ISocketInterFace::GetSocketInterFace(out.device.DeviceType, out.device.Vendor);
+    return true;
+}
+
+void CPlaybackJob::RaiseEvent(Pelk_Event event, int device, int channel, int window) const
+{
+    if (IEventSink* events = m_parts.events.Get())
+        events->RaiseEvent(event, device, channel, window);
+}
+
+CPlaybackJob::CPlaybackJob(IPlaybackListener* listener, Parts parts)
+    : m_parts(std::move(parts))
+    , m_listener(listener)
     , m_token(Register(this))
 {
     m_monitor = std::thread([this] { MonitorLoop(); });
@@ -210,7 +215,7 @@ void CPlaybackJob::Report(int type, int value)
 
 CDecodeChannel* CPlaybackJob::WindowChannel(int wndNo) const
 {
-    CDecodeManager* pool = CHandedPart<CDecodeManager>::Get();
+    CDecodeManager* pool = m_parts.pool.Get();
     return pool && wndNo >= 0 ? pool->GetChannel(wndNo) : nullptr;
 }
 
@@ -299,7 +304,7 @@ int CPlaybackJob::StartByFile(bool download, const PlaybackFileJob& session, boo
             }
             m_begin = item.StartTime;
             m_end = item.EndTime;
-            CMessageHub::RaiseEvent(PELK_EVENT_PLAYBACK_OPENED, session.deviceId, session.channel, session.wndNo);
+            RaiseEvent(PELK_EVENT_PLAYBACK_OPENED, session.deviceId, session.channel, session.wndNo);
             return handle;
         }
     } else {
@@ -386,7 +391,7 @@ int CPlaybackJob::StartByTime(bool download, const PlaybackTimeJob& session, int
             Reset();
             return 0;
         }
-        CMessageHub::RaiseEvent(PELK_EVENT_PLAYBACK_OPENED, session.deviceId, session.channel, session.wndNo);
+        RaiseEvent(PELK_EVENT_PLAYBACK_OPENED, session.deviceId, session.channel, session.wndNo);
         m_begin = session.beginTime;
         m_end = session.endTime;
         m_wndNo = session.wndNo;
@@ -451,7 +456,7 @@ bool CPlaybackJob::Stop()
             m_handle = 0;
             CloseWindowChannel(wndNo);
             if (accepted)
-                CMessageHub::RaiseEvent(PELK_EVENT_PLAYBACK_CLOSED, m_deviceId, m_channel, wndNo);
+                RaiseEvent(PELK_EVENT_PLAYBACK_CLOSED, m_deviceId, m_channel, wndNo);
         } else {
             accepted = target.connection->StopDownLoad(handle, 0, 0);
         }

@@ -11,6 +11,9 @@
 
 #include "media/IPlaybackListener.h"
 #include "media/PlaybackJobs.h"
+#include "base/core/CPartSource.h"
+#include "base/core/IEventSink.h"
+#include "devices/IDeviceRecords.h"
 
 #include <QByteArray>
 
@@ -22,6 +25,7 @@
 #include <thread>
 
 class CDecodeChannel;
+class CDecodeManager;
 class ISocketInterFace;
 struct Pelk_DeviceInfo;
 
@@ -40,7 +44,15 @@ public:
     static constexpr int kTextField = 256;
     static constexpr int kNoLocalFile = -2;
 
-    explicit CPlaybackJob(IPlaybackListener* listener);
+    // What a job uses: the device records (its connection and login), the decode pool whose
+    // channel shows a playback's window, and where its events go.
+    struct Parts {
+        CPartSource<IDeviceRecords> records;
+        CPartSource<CDecodeManager> pool;
+        CPartSource<IEventSink> events;
+    };
+
+    CPlaybackJob(IPlaybackListener* listener, Parts parts);
     ~CPlaybackJob();
     CPlaybackJob(const CPlaybackJob&) = delete;
     CPlaybackJob& operator=(const CPlaybackJob&) = delete;
@@ -97,6 +109,13 @@ public:
     void MonitorPass();
 
 private:
+    struct DeviceTarget;
+    // The device record and its connection; false without the record.
+    bool FindDevice(int deviceId, DeviceTarget& out) const;
+    void RaiseEvent(Pelk_Event event, int device, int channel, int window) const;
+
+    const Parts m_parts;
+
     struct Target {
         bool ok = false;
         Pelk_DeviceInfo* device = nullptr;

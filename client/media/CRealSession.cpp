@@ -7,7 +7,6 @@
 #include "media/ChannelVolume.h"
 
 #include "devices/IDeviceRecords.h"
-#include "base/core/CHandedPart.h"
 #include "base/core/CMessageHub.h"
 #include "base/settings/CDataFile.h"
 #include "base/util/PathUtils.h"
@@ -39,12 +38,6 @@ namespace {
 QReadWriteLock g_sessionsLock;
 std::map<uintptr_t, CRealSession*> g_sessions;
 std::atomic<uintptr_t> g_nextSessionToken{0};
-
-bool DeviceOf(int deviceId, Pelk_DeviceInfo& out)
-{
-    IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
-    return context && context->GetDeviceInfo(deviceId, out);
-}
 
 ISocketInterFace* ConnectionOf(const Pelk_DeviceInfo& device)
 {
@@ -106,8 +99,9 @@ int64_t CRealSession::Now()
     return QDateTime::currentSecsSinceEpoch();
 }
 
-CRealSession::CRealSession(int deviceId, int channel, int window)
-    : m_deviceId(deviceId)
+CRealSession::CRealSession(int deviceId, int channel, int window, Parts parts)
+    : m_parts(std::move(parts))
+    , m_deviceId(deviceId)
     , m_channel(channel)
     , m_window(window)
     , m_token(g_nextSessionToken.fetch_add(1) + 1)
@@ -124,9 +118,15 @@ CRealSession::~CRealSession()
     g_sessions.erase(m_token);
 }
 
+bool CRealSession::DeviceOf(Pelk_DeviceInfo& out) const
+{
+    IDeviceRecords* context = m_parts.records.Get();
+    return context && context->GetDeviceInfo(m_deviceId, out);
+}
+
 CDecodeChannel* CRealSession::Channel(int window) const
 {
-    CDecodeManager* pool = window < 0 ? nullptr : CHandedPart<CDecodeManager>::Get();
+    CDecodeManager* pool = window < 0 ? nullptr : m_parts.pool.Get();
     return pool ? pool->GetChannel(window) : nullptr;
 }
 
@@ -140,7 +140,7 @@ void CRealSession::ShutChannel(CDecodeChannel* channel)
 void CRealSession::StopStream()
 {
     Pelk_DeviceInfo device;
-    if (m_streamHandle != 0 && DeviceOf(m_deviceId, device)) {
+    if (m_streamHandle != 0 && DeviceOf(device)) {
         if (ISocketInterFace* connection = ConnectionOf(device))
             connection->DisconnectChanel(m_streamHandle, device.loginHandle, m_channel);
     }
@@ -154,7 +154,7 @@ bool CRealSession::OpenVideo(uint64_t wnd, int wndNo)
     m_openError = -1;
     m_streamRefused = false;
     Pelk_DeviceInfo device;
-    if (!DeviceOf(m_deviceId, device))
+    if (!DeviceOf(device))
         return false;
     ISocketInterFace* connection = ConnectionOf(device);
     CDecodeChannel* channel = Channel(wndNo);
@@ -217,7 +217,7 @@ int CRealSession::CloseVideo(uint64_t, int)
 {
     int result = 0;
     Pelk_DeviceInfo device;
-    if (m_streamHandle != 0 && DeviceOf(m_deviceId, device)) {
+    if (m_streamHandle != 0 && DeviceOf(device)) {
         if (ISocketInterFace* connection = ConnectionOf(device))
             result = connection->DisconnectChanel(m_streamHandle, device.loginHandle, m_channel) ? 0 : -100;
     }
@@ -270,8 +270,8 @@ void CRealSession::OnStreamData(int, int dataType, const unsigned char* data, in
     // The spare channel is no window of the caller's.
     if (window == kSpareWindow)
         return;
-    if (CMessageHub* hub = CMessageHub::Existing())
-        hub->CallUserCallback(PELK_EVENT_PICTURE_SIZE, window, width, height, 0, 0, 0);
+    if (IEventSink* hub = m_parts.events.Get())
+        hub->RaiseEvent(PELK_EVENT_PICTURE_SIZE, window, width, height, 0, 0, 0);
 }
 
 // ---- channel work
@@ -409,8 +409,8 @@ void CRealSession::NoteOpened(const QString& path, int type, int provider, int64
 
 void CRealSession::RaiseRecordEvent(Pelk_Event event, int result) const
 {
-    if (CMessageHub* hub = CMessageHub::Existing())
-        hub->CallUserCallback(event, m_deviceId, m_channel, m_window, result, 0, 0);
+    if (IEventSink* hub = m_parts.events.Get())
+        hub->RaiseEvent(event, m_deviceId, m_channel, m_window, result, 0, 0);
 }
 
 bool CRealSession::StartDataRecord(int value, const QString& folder)
@@ -422,7 +422,7 @@ bool CRealSession::StartDataRecord(int value, const QString& folder)
     MakeRecordFolder(target);
     Pelk_DeviceInfo device;
     CDecodeChannel* channel = DecodeChannel();
-    if (!DeviceOf(m_deviceId, device) || !channel)
+    if (!DeviceOf(device) || !channel)
         return false;
     const QString name = NewFileName(target, QStringLiteral(".avi"));
     MakeRecordFile(target + QLatin1Char('/') + name);
@@ -459,7 +459,7 @@ bool CRealSession::StartRecord(const QString& folder)
         return false;
     MakeRecordFolder(target);
     Pelk_DeviceInfo device;
-    if (!DeviceOf(m_deviceId, device))
+    if (!DeviceOf(device))
         return false;
     // Streams in the maker's private framing are parsed into AVI from a key frame by the
     // channel; others (an ONVIF camera's) stay raw.

@@ -10,6 +10,9 @@
 // session goes is dropped instead of touching freed memory.
 
 #include "api/PelkClient.h"
+#include "base/core/CPartSource.h"
+#include "base/core/IEventSink.h"
+#include "devices/IDeviceRecords.h"
 
 #include <QString>
 
@@ -18,6 +21,7 @@
 #include <functional>
 
 class CDecodeChannel;
+class CDecodeManager;
 
 class CRealSession {
 public:
@@ -25,7 +29,15 @@ public:
     // spare decode channel.
     static constexpr int kSpareWindow = 490;
 
-    CRealSession(int deviceId, int channel, int window);
+    // What a session uses: the device records (its connection and login), the decode pool
+    // whose channel shows its window, and where its events go.
+    struct Parts {
+        CPartSource<IDeviceRecords> records;
+        CPartSource<CDecodeManager> pool;
+        CPartSource<IEventSink> events;
+    };
+
+    CRealSession(int deviceId, int channel, int window, Parts parts);
     // Closes the video when a stream is held.
     ~CRealSession();
 
@@ -114,6 +126,7 @@ public:
     QString FilePath(const RecordFile& file) const;
 
 private:
+    bool DeviceOf(Pelk_DeviceInfo& out) const;
     CDecodeChannel* Channel(int window) const;
     CDecodeChannel* DecodeChannel() const { return Channel(m_decodeWindow.load()); }
     // Display region off, stop playing, close the stream on the channel.
@@ -126,6 +139,7 @@ private:
     void NoteOpened(const QString& path, int type, int provider, int64_t start) const;
     void RaiseRecordEvent(Pelk_Event event, int result) const;
 
+    const Parts m_parts;
     const int m_deviceId;
     const int m_channel;
     int m_window;

@@ -43,11 +43,13 @@ void Call(const Function& function, Args&&... args)
 
 } // namespace
 
-CRecordMdl::Actions CRecordMdl::DefaultActions()
+CRecordMdl::Actions CRecordMdl::DefaultActions(const Parts& parts)
 {
+    const CPartSource<IDeviceRecords> records = parts.records;
+    const CPartSource<IEventSink> events = parts.events;
     Actions actions;
-    actions.diskFull = [](const QString& disks, int notice) {
-        CMessageHub* hub = CMessageHub::Existing();
+    actions.diskFull = [events](const QString& disks, int notice) {
+        IEventSink* hub = events.Get();
         if (!hub)
             return;
         ModuleMessage note;
@@ -73,23 +75,26 @@ CRecordMdl::Actions CRecordMdl::DefaultActions()
                                      .arg(freed.bytes >> 20));
         return (freed.bytes + (qint64{1} << 20) - 1) >> 20;
     };
-    actions.recover = [](const QString& folder, qint64 before) {
+    actions.recover = [records, events](const QString& folder, qint64 before) {
         auto store = CHandedStore<CStorageManager>::Get();
         if (!store)
             return false;
         const CRecordFileRecovery::Result result =
-            CRecordFileRecovery::Run(folder, before, *store, [](int device) {
+            CRecordFileRecovery::Run(folder, before, *store, [&records](int device) {
                 Pelk_DeviceInfo info;
-                IDeviceRecords* context = CHandedPart<IDeviceRecords>::Get();
+                IDeviceRecords* context = records.Get();
                 return context && context->GetDeviceInfo(device, info) ? info.Vendor : -1;
             });
         qCInfo(lcRecord) << "record folder" << folder << "recovered:" << result.repaired << "repaired,"
                          << result.indexed << "indexed," << result.removed << "removed";
         // Nobody heard these recordings stop: the run ended without a quit. Said now, before a
         // plan records into the folder again, each with the end its file tells.
-        for (const CRecordFileRecovery::Cut& cut : result.cut)
-            CMessageHub::RaiseEvent(PELK_EVENT_PLAN_RECORD_STOPPED, cut.device, cut.channel, -1, cut.manual ? 1 : 0,
-                                    static_cast<intptr_t>(cut.end), PELK_RECORD_STOP_PROGRAM_KILLED);
+        IEventSink* hub = events.Get();
+        for (const CRecordFileRecovery::Cut& cut : result.cut) {
+            if (hub)
+                hub->RaiseEvent(PELK_EVENT_PLAN_RECORD_STOPPED, cut.device, cut.channel, -1, cut.manual ? 1 : 0,
+                                static_cast<intptr_t>(cut.end), PELK_RECORD_STOP_PROGRAM_KILLED);
+        }
         return true;
     };
     actions.recordingFiles = [] { return open_record_files::Paths(); };
@@ -107,8 +112,9 @@ CRecordMdl::Actions CRecordMdl::DefaultActions()
     return actions;
 }
 
-CRecordMdl::CRecordMdl(Actions actions, LocalNow now, bool start)
-    : m_actions(std::move(actions))
+CRecordMdl::CRecordMdl(Parts parts, Actions actions, LocalNow now, bool start)
+    : m_parts(std::move(parts))
+    , m_actions(std::move(actions))
     , m_now(now ? std::move(now) : LocalNow([] { return QDateTime::currentDateTime(); }))
     , m_diskThread(std::make_unique<CMyThread>())
     , m_planThread(std::make_unique<CMyThread>())
@@ -127,13 +133,13 @@ CRecordMdl::~CRecordMdl()
     stopRecordThread();
 }
 
-void CRecordMdl::Register(const Actions& actions)
+void CRecordMdl::Register(const Parts& parts, const Actions& actions)
 {
-    static const bool added = [&actions] {
+    static const bool added = [&parts, &actions] {
         CComponentRegistry::AddService({CComponentRegistry::Stage::Handle,
-                                        [actions] {
+                                        [parts, actions] {
                                             if (!g_instance.load())
-                                                g_instance.store(new CRecordMdl(actions));
+                                                g_instance.store(new CRecordMdl(parts, actions));
                                         },
                                         [] { delete g_instance.exchange(nullptr); }});
         return true;
@@ -210,9 +216,8 @@ void CRecordMdl::CleanerRun(void* self)
     module->m_cleanFreedMb.store(freed);
 }
 
-QString CRecordMdl::RecordFolder()
+QString CRecordMdl::RecordFolder(CRecordPlanScheduler* scheduler)
 {
-    CRecordPlanScheduler* scheduler = CHandedPart<CRecordPlanScheduler>::Get();
     if (!scheduler)
         return QString();
     const QStringList roots = scheduler->RecordRoots();
@@ -227,14 +232,14 @@ QString CRecordMdl::RecordFolder()
 
 int CRecordMdl::DiskPass()
 {
-    CRecordPlanScheduler* scheduler = CHandedPart<CRecordPlanScheduler>::Get();
+    CRecordPlanScheduler* scheduler = m_parts.plans.Get();
     const QStringList roots = scheduler ? scheduler->RecordRoots() : QStringList();
     // Before a plan recording may start in them: the record folders of the disks and the
     // folder of manual recordings.
     QStringList folders;
     for (const QString& root : roots)
         folders << record_disk::RecordPathOf(root) << record_disk::SharedRecordPathOf(root);
-    if (IRecordSettings* settings = CHandedPart<IRecordSettings>::Get())
+    if (IRecordSettings* settings = m_parts.settings.Get())
         folders.append(settings->GetRecordPath());
     for (const QString& folder : folders) {
         if (!folder.isEmpty() && !m_recovered.contains(folder) && m_actions.recover &&
@@ -498,7 +503,7 @@ void CRecordMdl::CleanPass(const QStringList& roots, const std::vector<int64_t>&
 
 void CRecordMdl::PlanPass()
 {
-    CRecordPlanScheduler* scheduler = CHandedPart<CRecordPlanScheduler>::Get();
+    CRecordPlanScheduler* scheduler = m_parts.plans.Get();
     if (!scheduler)
         return;
     std::vector<std::shared_ptr<CRecordPlanItem>> plans;

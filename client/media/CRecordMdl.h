@@ -20,6 +20,11 @@
 // workers woken and joined) before the module threads do, so nothing of it runs after
 // Pelk_Client_UnInit. It only ever posts requests; it never touches a session itself.
 
+#include "base/core/CPartSource.h"
+#include "base/core/IEventSink.h"
+#include "devices/IDeviceRecords.h"
+#include "media/IRecordSettings.h"
+
 #include <QDateTime>
 #include <QSet>
 #include <QMutex>
@@ -36,6 +41,8 @@
 #include <vector>
 
 class CMyThread;
+
+class CRecordPlanScheduler;
 
 class CRecordMdl {
 public:
@@ -87,10 +94,20 @@ public:
     };
     using LocalNow = std::function<QDateTime()>;
 
-    static Actions DefaultActions();
+    // What the module uses: where a recovered recording's device is looked up, where the
+    // operator is told, the record settings (the folder of manual recordings) and the record
+    // plans' scheduler (disks, record path, plans).
+    struct Parts {
+        CPartSource<IDeviceRecords> records;
+        CPartSource<IEventSink> events;
+        CPartSource<IRecordSettings> settings;
+        CPartSource<CRecordPlanScheduler> plans;
+    };
+
+    static Actions DefaultActions(const Parts& parts);
 
     // Starts the disk watch when `start` is set.
-    explicit CRecordMdl(Actions actions = DefaultActions(), LocalNow now = {}, bool start = true);
+    CRecordMdl(Parts parts, Actions actions, LocalNow now = {}, bool start = true);
     // Stops the workers.
     ~CRecordMdl();
     CRecordMdl(const CRecordMdl&) = delete;
@@ -100,13 +117,14 @@ public:
     // live-view handle does it, with its actions, when the library is loaded, after the
     // handle's own service: services are released in reverse order, so the workers have
     // stopped before the handle goes.
-    static void Register(const Actions& actions);
+    static void Register(const Parts& parts, const Actions& actions);
     // The running library's module, or null.
     static CRecordMdl* Existing();
     // Where a recording without a folder of its own goes (the operator's, from a live tile):
     // the folder the plans record to, or, before the disk watch chose one, where a plan would
-    // go (this user's folder of the first record disk). Empty without a record disk.
-    static QString RecordFolder();
+    // go (this user's folder of the first record disk), as `scheduler` keeps them. Empty without
+    // a record disk or a scheduler.
+    static QString RecordFolder(CRecordPlanScheduler* scheduler);
 
     // Sets the stop flag, wakes every worker from its sleep and waits for all three.
     void stopRecordThread();
@@ -139,6 +157,7 @@ private:
     void CleanPass(const QStringList& roots, const std::vector<int64_t>& margins, const std::vector<bool>& asked,
                    const QString& target, const QStringList& recording, bool planWaits);
 
+    const Parts m_parts;
     Actions m_actions;
     LocalNow m_now;
     std::unique_ptr<CMyThread> m_diskThread;

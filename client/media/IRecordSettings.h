@@ -1,7 +1,7 @@
 #pragma once
 // The local-recording settings of the logged-in user as the media modules read them. The client
-// context implements it and hands it down (CHandedPart) when the library is loaded. Null while
-// the library's state does not exist.
+// context implements it; the lifecycle hands it to the live-view and record modules with their
+// parts. Null while the library's state does not exist.
 
 #include <QString>
 

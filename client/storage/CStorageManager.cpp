@@ -1,6 +1,5 @@
 #include "storage/CStorageManager.h"
 
-#include "base/core/CHandedPart.h"
 #include "base/util/TextUtils.h"
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/OpenRecordFiles.h"
@@ -47,8 +46,9 @@ QVariantList PlanValues(const Pelk_RecordPlan& plan)
 
 } // namespace
 
-CStorageManager::CStorageManager(const QString& dataDir)
+CStorageManager::CStorageManager(const QString& dataDir, CPartSource<CRecordPlanScheduler> plans)
     : CSqlStore(QStringLiteral("storage"), dataDir + QStringLiteral("/storage.db"))
+    , m_plans(std::move(plans))
 {
     Open({QStringLiteral("CREATE TABLE IF NOT EXISTS ManualRecord (ID INTEGER PRIMARY KEY AUTOINCREMENT,Wnd INTEGER NOT "
                          "NULL,DevID INTEGER NOT NULL, Channel INTEGER NOT NULL, Date INTEGER NOT NULL,StartTime INTEGER "
@@ -167,7 +167,7 @@ bool CStorageManager::insertRecordFile(const RecordFileItem& item)
     if (!IsOpen())
         return false;
     const QString path = FieldText(item.FilePath);
-    CRecordPlanScheduler* plans = CHandedPart<CRecordPlanScheduler>::Get();
+    CRecordPlanScheduler* plans = m_plans.Get();
     QString root = plans ? CRecordPlanScheduler::RootOf(path, plans->RecordRoots()) : QString();
     if (root.isNull())
         root = QLatin1String(""); // an empty text, not NULL: the column is NOT NULL
@@ -438,7 +438,7 @@ bool CStorageManager::loadAllPlans()
     QSqlQuery query = Query();
     if (!Exec(query, QStringLiteral("SELECT * FROM Plan")))
         return false;
-    CRecordPlanScheduler* scheduler = CHandedPart<CRecordPlanScheduler>::Get();
+    CRecordPlanScheduler* scheduler = m_plans.Get();
     if (!scheduler)
         return false;
     QMutexLocker lock(&scheduler->Mutex());

@@ -4,6 +4,7 @@
 // record plan of every live-view window (table Plan).
 #pragma once
 
+#include "base/core/CPartSource.h"
 #include "api/PelkClient.h"
 #include "storage/CRecordFilePresence.h"
 #include "storage/CSqlStore.h"
@@ -21,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+class CRecordPlanScheduler;
+
 class CStorageManager : public QObject, public CSqlStore, public CStoreInstance<CStorageManager>
 {
     Q_OBJECT
@@ -30,7 +33,9 @@ public:
     static constexpr std::chrono::milliseconds kBurstWait{250};
     static constexpr std::size_t kBurstRows = 512;
 
-    explicit CStorageManager(const QString& dataDir);
+    // `plans`: the record plans' scheduler, whose disks name the root a file lies on and which
+    // the stored plans are loaded into.
+    CStorageManager(const QString& dataDir, CPartSource<CRecordPlanScheduler> plans);
     // Writes the rows still queued.
     ~CStorageManager() override;
 
@@ -112,5 +117,6 @@ private:
     std::condition_variable m_queueWake;
     std::vector<QueuedRow> m_queued;
     bool m_stopWriter = false;
+    const CPartSource<CRecordPlanScheduler> m_plans;
     std::thread m_writer;
 };

@@ -121,10 +121,10 @@ struct Setup {
         // The parts the shared library plugs in when it is loaded; a static link keeps only
         // what a program names.
         CComponentRegistry::Clear();
-        CLoginDeviceMdl::Register();
+        CLoginDeviceMdl::Register(LoginParts());
         RegisterMonitorHandle();
         RegisterConfigureHandle();
-        CConfigureMdl::Register();
+        CConfigureMdl::Register(ConfigureParts());
         started = Pelk_Client_Init(0, &Answers::OnEvent, &answers, 0) == 0;
         if (!started || Pelk_Client_UserLogin("admin", "tovek", 0, nullptr) != 1) {
             std::fprintf(stderr, "ConfigureBench: the library did not start\n");

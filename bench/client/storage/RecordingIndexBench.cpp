@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/util/TextUtils.h"
+#include "exports/ClientLifecycle.h"
 #include "storage/CStorageManager.h"
 
 namespace {
@@ -52,7 +53,7 @@ void BM_InsertRows(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     QTemporaryDir dir;
-    CStorageManager store(dir.path());
+    CStorageManager store(dir.path(), RecordPlans());
     state.ResumeTiming();
     QElapsedTimer clock;
     clock.start();
@@ -75,7 +76,7 @@ struct FullIndex {
   int lastEnd = 0;
 
   FullIndex() {
-    store = std::make_unique<CStorageManager>(dir.path());
+    store = std::make_unique<CStorageManager>(dir.path(), RecordPlans());
     std::vector<QVariantList> rows;
     rows.reserve(kIndexRows);
     for (int i = 0; i < kIndexRows; ++i) {

@@ -5,6 +5,7 @@
 
 #include "base/core/CMessageRing.h"
 #include "base/core/CQueueWake.h"
+#include "base/core/IEventSink.h"
 #include "base/core/ModuleMessage.h"
 #include "api/PelkClient.h"
 
@@ -36,7 +37,7 @@ struct AlarmLinkRecord {
     std::shared_ptr<CXmlAlarmLinkage> linkage;
 };
 
-class CMessageHub {
+class CMessageHub : public IEventSink {
 public:
     static constexpr int32_t kLiveWindowCount = 256;
     static constexpr int32_t kPlaybackWindowCount = 64;
@@ -62,28 +63,17 @@ public:
     bool HasCallback() const;
     // Calls the caller's callback on this thread with (type, kind, a, b, c, p1, p2, d, user);
     // does nothing while none is registered.
-    void CallUserCallback(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d) const;
+    void CallUserCallback(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d) const override;
     // The same for a named event.
     void CallUserCallback(Pelk_Event event, int a, int b, int c, intptr_t p1, intptr_t p2, int d) const
     {
         CallUserCallback(Pelk_EventTypeOf(event), Pelk_EventKindOf(event), a, b, c, p1, p2, d);
     }
-    // The same through the hub when it exists; does nothing once it is released.
-    static void RaiseEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d)
-    {
-        if (CMessageHub* hub = Existing())
-            hub->CallUserCallback(type, kind, a, b, c, p1, p2, d);
-    }
-    static void RaiseEvent(Pelk_Event event, int a, int b = 0, int c = 0, intptr_t p1 = 0, intptr_t p2 = 0, int d = 0)
-    {
-        if (CMessageHub* hub = Existing())
-            hub->CallUserCallback(event, a, b, c, p1, p2, d);
-    }
     // Reports a text as event (7, 0) with its length in c.
     void PostTextEvent(const char* text) const;
 
     // Incoming replies and notifications for the application thread, oldest first.
-    int32_t PushModuleMessage(const ModuleMessage& msg);
+    int32_t PushModuleMessage(const ModuleMessage& msg) override;
     int TakeModuleMessage(ModuleMessage& out);
     // Like TakeModuleMessage, but sleeps up to `ms` for a message when the table is empty.
     int WaitModuleMessage(ModuleMessage& out, int ms);
@@ -103,11 +93,11 @@ public:
     // fills the module's own bounded queue, where repeats are merged and the oldest dropped,
     // instead of every queue between the device and the callback.
     static constexpr int kAlarmsInFlight = 256;
-    void NoteAlarmSent();
+    void NoteAlarmSent() override;
     // An alarm sent reached the callback (or was dropped on the way).
     void NoteAlarmDelivered();
     // Waits up to `ms` until another alarm may be sent; true when it may.
-    bool WaitAlarmRoom(int ms);
+    bool WaitAlarmRoom(int ms) override;
 
     // Requests the application posted and still waits on.
     void AddPendingRequest(ModuleMessage& msg);

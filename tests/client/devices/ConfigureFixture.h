@@ -48,10 +48,10 @@ protected:
         ASSERT_TRUE(m_sim.Start(SimOptions())) << m_sim.Output().toStdString();
         CIcmpPing::SetProbe([](const QString&, int) { return true; });
         CComponentRegistry::Clear();
-        CLoginDeviceMdl::Register();
+        CLoginDeviceMdl::Register(LoginParts());
         RegisterMonitorHandle();
         RegisterConfigureHandle();
-        CConfigureMdl::Register();
+        CConfigureMdl::Register(ConfigureParts());
         RegisterMoreModules();
         Quoril_SetKeepAlive(3);
         ASSERT_EQ(Pelk_Client_Init(0, &ConfigureFixture::OnEvent, this, 0), 0);

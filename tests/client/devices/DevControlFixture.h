@@ -83,9 +83,9 @@ protected:
         ASSERT_TRUE(m_sim.Start(options)) << m_sim.Output().toStdString();
         CIcmpPing::SetProbe([](const QString&, int) { return true; });
         CComponentRegistry::Clear();
-        CLoginDeviceMdl::Register();
+        CLoginDeviceMdl::Register(LoginParts());
         RegisterMonitorHandle();
-        CDevControlMdl::Register();
+        CDevControlMdl::Register(DevCtrlParts());
         Quoril_SetKeepAlive(3);
         ASSERT_EQ(Pelk_Client_Init(0, &DeviceEventLog::OnEvent, &m_log, 0), 0);
         m_started = true;

@@ -1,39 +1,17 @@
 // A stand-in for the device records the library's context hands the device and media modules:
 // a plain table of records and login states, with what the module did to it kept for the test
-// to look at. CHandedFake hands a fake to the modules for the life of a test and gives back
-// what was handed before (the library's own context).
+// to look at. A test builds the module with a source that answers with the fake.
 #ifndef ORVANE_FAKEDEVICERECORDS_H
 #define ORVANE_FAKEDEVICERECORDS_H
 
 #include "devices/IDeviceRecords.h"
 
-#include "base/core/CHandedPart.h"
+#include "base/core/CPartSource.h"
 
 #include <QMutex>
 
 #include <map>
 #include <vector>
-
-template <typename Part>
-class CHandedFake {
-public:
-    explicit CHandedFake(Part* fake) : m_previous(CHandedPart<Part>::Current())
-    {
-        s_fake = fake;
-        CHandedPart<Part>::Hand([]() -> Part* { return s_fake; });
-    }
-    ~CHandedFake()
-    {
-        CHandedPart<Part>::Hand(m_previous);
-        s_fake = nullptr;
-    }
-    CHandedFake(const CHandedFake&) = delete;
-    CHandedFake& operator=(const CHandedFake&) = delete;
-
-private:
-    static inline Part* s_fake = nullptr;
-    typename CHandedPart<Part>::Source m_previous;
-};
 
 class FakeDeviceRecords : public IDeviceRecords {
 public:

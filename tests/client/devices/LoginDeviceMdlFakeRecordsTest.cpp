@@ -2,6 +2,7 @@
 // library's context: no user login, no store, no library start. What it does to the records
 // is what it does to the context's (LoginDeviceMdlTest shows the same roads there).
 #include "devices/CLoginDeviceMdl.h"
+#include "exports/ClientLifecycle.h"
 #include "devices/ISocketInterFace.h"
 
 #include "base/core/MessageCodes.h"
@@ -63,7 +64,10 @@ protected:
         auto connection = std::make_unique<CFixedConnection>();
         m_connection = connection.get();
         ISocketInterFace::InstallSocketInterFace(0, std::move(connection));
-        m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, false);
+        // Asked on every use, as the library's source is: a test takes the records away.
+        m_module = std::make_unique<CLoginDeviceMdl>(
+            &m_owner, CLoginDeviceMdl::Parts{CPartSource<IDeviceRecords>([this] { return m_handed; }), HubEvents()},
+            false);
     }
     void TearDown() override
     {
@@ -72,7 +76,7 @@ protected:
     }
 
     FakeDeviceRecords m_records;
-    CHandedFake<IDeviceRecords> m_handed{&m_records};
+    IDeviceRecords* m_handed = &m_records;
     CRecordingOwner m_owner;
     CFixedConnection* m_connection = nullptr;
     std::unique_ptr<CLoginDeviceMdl> m_module;
@@ -150,7 +154,7 @@ TEST_F(LoginModuleWithFakeRecords, ALossKeepsWhetherOnlyTheStreamOrTheDeviceWasL
 
 TEST_F(LoginModuleWithFakeRecords, WithoutRecordsHandedALoginIsRefusedAndADisconnectIgnored)
 {
-    CHandedFake<IDeviceRecords> none{nullptr};
+    m_handed = nullptr;
     bool changed = false;
     EXPECT_EQ(m_module->LoginDevice(5, changed), -1);
     m_module->HandleDisconnect(0, 77);

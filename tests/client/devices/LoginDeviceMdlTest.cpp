@@ -3,6 +3,7 @@
 #include "devices/CConnectionCallbacks.h"
 #include "devices/CIcmpPing.h"
 #include "devices/CLoginDeviceMdl.h"
+#include "exports/ClientLifecycle.h"
 #include "devices/ISocketInterFace.h"
 
 #include "handles/CClientContext.h"
@@ -153,7 +154,7 @@ protected:
         m_connection = connection.get();
         ISocketInterFace::InstallSocketInterFace(0, std::move(connection));
         CMessageHub::GetInstance()->SetCallback(&ModuleEventLog::OnEvent, &m_events);
-        m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, false);
+        m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, LoginParts(), false);
         ASSERT_EQ(Pelk_Client_UserLogin("admin", "tovek", 0, nullptr), 1);
         CClientContext::Existing()->WaitLoadAll(30000);
         m_device = Pelk_Client_AddDeviceByIP("127.0.0.1", 34567, "admin", "secret", 0, "Gate", 0);
@@ -833,7 +834,7 @@ TEST_F(LoginModule, DevicesThatDoNotAnswerHoldBackOnlyThemselves)
         return static_cast<int>(PELK_ERR_TIMEOUT);
     };
     m_module.reset();
-    m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, true);
+    m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, LoginParts(), true);
     for (int id : silent)
         m_module->QueueLogin(id);
     m_module->QueueLogin(m_device);
@@ -869,7 +870,7 @@ TEST_F(LoginModule, FirstPassOverManyDevicesStartsOneTryAPace)
         return static_cast<int>(PELK_ERR_TIMEOUT);
     };
     m_module.reset();
-    m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, true);
+    m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, LoginParts(), true);
     const auto start = CLoginDeviceMdl::Clock::now();
     std::atomic<int> paces {0};
     m_module->SetClock([start, &paces] {
@@ -896,7 +897,7 @@ TEST_F(LoginModule, WorkersAsleepAfterTheirTriesStillRetryAndTakeANewDevice)
         return std::strcmp(in.Address, "127.0.0.1") == 0 ? static_cast<int>(PELK_ERR_TIMEOUT) : 77;
     };
     m_module.reset();
-    m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, true);
+    m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, LoginParts(), true);
     m_module->QueueLogin(m_device);
 
     // The workers sleep between the gate's tries, and each new try still comes.
@@ -925,7 +926,7 @@ TEST_F(LoginModule, DevicesMovedAtOnceGetAddressesOfTheirOwn)
     RememberLan("SN1", "00:12:34:56:78:9a", "127.0.0.1");
     RememberLan("SN2", "00:12:34:56:78:9b", "127.0.0.2");
     m_module.reset();
-    m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, true);
+    m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, LoginParts(), true);
     m_module->SetAutoModifyIP(true);
     m_module->QueueLogin(m_device);
     m_module->QueueLogin(m_other);
@@ -1027,7 +1028,7 @@ TEST_F(LoginModuleTwoVendors, AnAlarmIsPinnedOnTheDeviceOfTheVendorThatRaisedIt)
     // A handle no device of that vendor holds is nobody's, even when another vendor's device has it.
     ISocketInterFace::InstallSocketInterFace(2, std::make_unique<CScriptedConnection>());
     m_module.reset();
-    m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, false);
+    m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, LoginParts(), false);
     auto* unused = static_cast<CScriptedConnection*>(ISocketInterFace::ExistingSocketInterFace(2));
     unused->RaiseAlarm(Device(m_device).loginHandle, 2, data, sizeof data);
     unused->RaiseLost(Device(m_device).loginHandle);

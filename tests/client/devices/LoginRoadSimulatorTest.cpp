@@ -88,7 +88,7 @@ protected:
         // The library's own login module and live-view handle, as the shared library registers
         // them when it is loaded (a static link keeps only the parts a test names).
         CComponentRegistry::Clear();
-        CLoginDeviceMdl::Register();
+        CLoginDeviceMdl::Register(LoginParts());
         RegisterMonitorHandle();
         Quoril_SetKeepAlive(3); // a busy machine may starve the simulator for seconds
         ASSERT_EQ(Pelk_Client_Init(0, &RoadEventLog::OnEvent, &m_log, 0), 0);

@@ -17,7 +17,7 @@ namespace {
 class VendorAbilities : public ConfigureFixture {
 protected:
     CDeviceSimulator::Options SimOptions() const override { return EveryVendorOptions(); }
-    void RegisterMoreModules() override { CDevControlMdl::Register(); }
+    void RegisterMoreModules() override { CDevControlMdl::Register(DevCtrlParts()); }
 
     // The vendor's device, logged in; the fixture's own device is the maker's.
     int LoggedIn(Pelk_VendorType vendor)
@@ -103,7 +103,7 @@ TEST_F(VendorAbilities, EachRowSaysWhatTheLibraryDoesWithItsVendorsDevice)
         EXPECT_EQ(Ptz(device, REQ_PTZ_DIRECTION, 2).p1, row.ptz != Pelk_PtzSupport::None ? 0 : -1);
         EXPECT_EQ(Ptz(device, REQ_PTZ_SET_PRESET, 17).p1, row.ptz == Pelk_PtzSupport::Complete ? 0 : -1);
         // What the export answers before a request is queued follows the same row.
-        EXPECT_EQ(ISocketInterFace::DeviceSupports(device, ISocketInterFace::Feature::PtzMove),
+        EXPECT_EQ(ISocketInterFace::DeviceSupports(CClientContext::Existing(), device, ISocketInterFace::Feature::PtzMove),
                   row.ptz != Pelk_PtzSupport::None);
 
         // Configuration: a block read (1 read, 0 refused).

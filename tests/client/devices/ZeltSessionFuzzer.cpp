@@ -9,6 +9,7 @@
 // are; bytes that do not make whole messages end the connection, so no input leaves the client
 // waiting for the rest of a message. When the records run out the device hangs up.
 #include "devices/CLoginDeviceMdl.h"
+#include "exports/ClientLifecycle.h"
 #include "devices/CZeltConnect.h"
 #include "devices/ISocketInterFace.h"
 
@@ -73,7 +74,7 @@ struct World {
     World()
     {
         connection = static_cast<CZeltConnect*>(ISocketInterFace::GetSocketInterFace(0, 0));
-        module = std::make_unique<CLoginDeviceMdl>(&owner, false);
+        module = std::make_unique<CLoginDeviceMdl>(&owner, LoginParts(), false);
         Pelk_Client_UserLogin("admin", "tovek", 0, nullptr);
         CClientContext::Existing()->WaitLoadAll(30000);
         deviceId = Pelk_Client_AddDeviceByIP("127.0.0.1", 34567, "admin", "admin", 0, "Fuzz", 0);

@@ -11,7 +11,6 @@
 #include "base/util/CWriteLogThread.h"
 #include "handles/CDevCtrlHandle.h"
 #include "base/core/CMessageHub.h"
-#include "devices/ITalkAudio.h"
 #include "media/CDecodeManager.h"
 #include "storage/CUserInfoManager.h"
 
@@ -177,22 +176,18 @@ TEST_F(Lifecycle, EveryStartHasAnErrorLogFileWithItsFirstLine)
     EXPECT_EQ(file.readAll(), expected);
 }
 
-// The library plugs its handles in and hands its parts down when it is loaded, not when a
-// handle's own file happens to be linked: before any start, every receiver the application
-// thread hands messages to and the playback module the playback handle owns are registered,
-// and the rooms below find the hub, the pool, talk audio and the alarm and device-control
-// handles.
+// The library plugs its handles and modules in and hands its parts down when it is loaded, not
+// when a handle's own file happens to be linked: before any start, every receiver the
+// application thread hands messages to and every module the router builds (each with its parts)
+// are registered, and the rooms below find the hub.
 TEST(LoadedLibrary, PlugsInEveryHandleAndHandsDownItsPartsBeforeTheFirstStart)
 {
     const CComponentRegistry::Registration loaded = CComponentRegistry::Current();
     for (std::size_t kind = 0; kind < loaded.receivers.size(); ++kind)
         EXPECT_NE(loaded.receivers[kind], nullptr) << "receiver of kind " << kind;
-    EXPECT_TRUE(loaded.modules[MODULE_PLAYBACK]);
+    for (const int32_t module : CComponentRegistry::ModuleOrder())
+        EXPECT_TRUE(loaded.modules[static_cast<std::size_t>(module)]) << "module " << module;
     EXPECT_NE(CHandedPart<CMessageHub>::Current(), nullptr);
-    EXPECT_NE(CHandedPart<CDecodeManager>::Current(), nullptr);
-    EXPECT_NE(CHandedPart<ITalkAudio>::Current(), nullptr);
-    EXPECT_NE(CHandedPart<CAlarmHandle>::Current(), nullptr);
-    EXPECT_NE(CHandedPart<CDevCtrlHandle>::Current(), nullptr);
 }
 
 TEST(ClientCapabilities, FixedWithOrWithoutTheLibraryRunning)

@@ -30,7 +30,7 @@ protected:
     {
         LibraryTest::SetUp();
         ASSERT_TRUE(m_base.IsValid());
-        m_index = CStorageManager::openInstance(m_base.Path());
+        m_index = CStorageManager::openInstance(m_base.Path(), RecordPlans());
     }
     void TearDown() override
     {

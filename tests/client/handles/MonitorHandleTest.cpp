@@ -6,7 +6,6 @@
 
 #include "exports/ClientLifecycle.h"
 #include "handles/CClientContext.h"
-#include "base/core/CHandedPart.h"
 #include "base/core/CMessageHub.h"
 #include "handles/CMonitorHandle.h"
 #include "base/core/CPlayWindow.h"
@@ -208,7 +207,7 @@ void PutText(ModuleMessage& m, std::size_t at, const char* text)
 
 TEST_F(MonitorHandleTest, EachRequestCarriesItsPayloadAtItsBytes)
 {
-    CMonitorHandle* h = CMonitorHandle::GetInstance();
+    CMonitorHandle* h = CMonitorHandle::GetInstance(MonitorHandleParts());
     const int dev = m_device;
     const int32_t points[4] = {10, 20, 30, 40};
     using Fill = std::function<void(ModuleMessage&)>;
@@ -727,10 +726,7 @@ TEST_F(MonitorHandleTest, AManualRecordingWithoutAFolderGoesWhereThePlansRecord)
     char manual[PELK_PATH_BUFFER] = "/rec/manual";
     ASSERT_EQ(Pelk_Client_RecordPath(manual, true), 1);
     CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
-    const auto handed = CHandedPart<CRecordPlanScheduler>::Current();
-    CHandedPart<CRecordPlanScheduler>::Hand([]() -> CRecordPlanScheduler* { return CRecordPlanScheduler::GetInstance(); });
-    const auto restore = qScopeGuard([scheduler, handed] {
-        CHandedPart<CRecordPlanScheduler>::Hand(handed);
+    const auto restore = qScopeGuard([scheduler] {
         QMutexLocker lock(&scheduler->Mutex());
         scheduler->m_disks.clear();
         scheduler->m_recordPath.clear();
@@ -786,7 +782,7 @@ TEST_F(MonitorHandleTest, PathsThatDoNotFitTheMessageAreRefused)
     Show(7, 3);
     const std::string fits(511, 'p');
     const std::string tooLong(512, 'p');
-    CMonitorHandle* h = CMonitorHandle::GetInstance();
+    CMonitorHandle* h = CMonitorHandle::GetInstance(MonitorHandleParts());
     EXPECT_EQ(Pelk_Client_CaptureByWnd(7, 0, tooLong.c_str()), 0);
     EXPECT_EQ(Pelk_Client_CaptureByChannel(m_device, 3, 0, tooLong.c_str()), 0);
     EXPECT_EQ(Pelk_Client_StartManualRecord(7, 0, tooLong.c_str()), -1);
@@ -962,7 +958,7 @@ TEST_F(MonitorHandleTest, TourSwitchesWhenTheStayTimeHasPassed)
 
     std::atomic<int64_t> now{99};
     std::atomic<int> reads{0};
-    CMonitorHandle::GetInstance()->TourRunner().SetClock([&] {
+    CMonitorHandle::GetInstance(MonitorHandleParts())->TourRunner().SetClock([&] {
         reads.fetch_add(1);
         return now.load();
     });
@@ -1016,7 +1012,7 @@ TEST_F(MonitorHandleTest, RestartingATourStopsEveryLiveWindowFirst)
         EXPECT_EQ(seen[static_cast<std::size_t>(n)].code, 152);
         EXPECT_EQ(seen[static_cast<std::size_t>(n)].GetInt(20), n);
     }
-    EXPECT_EQ(CMonitorHandle::GetInstance()->TourRunner().FirstWnd(), 0);
+    EXPECT_EQ(CMonitorHandle::GetInstance(MonitorHandleParts())->TourRunner().FirstWnd(), 0);
 }
 
 TEST_F(MonitorHandleTest, ClosingALoggedInDeviceStopsItsVideoThenLogsItOut)
@@ -1024,7 +1020,7 @@ TEST_F(MonitorHandleTest, ClosingALoggedInDeviceStopsItsVideoThenLogsItOut)
     m_answers = {{154, 0}};
     CClientContext::Existing()->ModifyDevice(m_device, [](Pelk_DeviceInfo& d) { d.loginHandle = 5; });
     CPlayWindow* wnd = Show(7, 3);
-    EXPECT_TRUE(CMonitorHandle::GetInstance()->CloseDevice(m_device));
+    EXPECT_TRUE(CMonitorHandle::GetInstance(MonitorHandleParts())->CloseDevice(m_device));
     EXPECT_EQ(wnd->GetDeviceId(), 0) << "the device's windows are reset at once";
     const ModuleMessage close = NextOf(MODULE_MONITOR, 0);
     EXPECT_EQ(close.code, 154);

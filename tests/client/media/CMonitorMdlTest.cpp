@@ -2,6 +2,7 @@
 // and notification does to the session, the channel and the stream, and what it answers.
 #include "media/CDecodeManager.h"
 #include "media/CMonitorMdl.h"
+#include "exports/ClientLifecycle.h"
 #include "media/CRealSession.h"
 #include "media/RecordDisk.h"
 #include "media/RecordFileTag.h"
@@ -210,7 +211,7 @@ protected:
         m_device = Pelk_Client_AddDeviceByIP("127.0.0.1", 34567, "admin", "admin", 0, "Gate", 0);
         ASSERT_GT(m_device, 0);
         SetLoggedIn(true);
-        m_module = std::make_unique<CMonitorMdl>(&m_owner);
+        m_module = std::make_unique<CMonitorMdl>(&m_owner, MonitorParts());
         m_owner.Drain();
         Take();
     }

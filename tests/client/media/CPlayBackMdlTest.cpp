@@ -3,6 +3,7 @@
 // helpers that confine a download to its folder.
 #include "media/CDecodeManager.h"
 #include "media/CPlayBackMdl.h"
+#include "exports/ClientLifecycle.h"
 #include "media/CPlaybackJob.h"
 #include "media/CPlaybackSessionStore.h"
 #include "media/DownloadTarget.h"
@@ -138,7 +139,7 @@ protected:
         m_device = Pelk_Client_AddDeviceByIP("127.0.0.1", 34567, "admin", "admin", 0, "Gate", 0);
         ASSERT_GT(m_device, 0);
         CClientContext::Existing()->ModifyDevice(m_device, [](Pelk_DeviceInfo& d) { d.loginHandle = kPlaybackLoginHandle; });
-        m_module = std::make_unique<CPlayBackMdl>(&m_owner, *CPlaybackSessionStore::GetInstance());
+        m_module = std::make_unique<CPlayBackMdl>(&m_owner, *CPlaybackSessionStore::GetInstance(), PlaybackParts());
     }
     void TearDown() override
     {
@@ -446,7 +447,7 @@ TEST_F(PlaybackModule, ASilentDownloadIsDoneAbove950AndStalledBelowItSaidOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.done);
         CJobReports reports;
-        CPlaybackJob job(&reports);
+        CPlaybackJob job(&reports, PlaybackParts());
         const auto session = CPlaybackSessionStore::GetInstance()->GetFileSession(FileSession(m_device, 3));
         ASSERT_TRUE(session.has_value());
         ASSERT_GT(job.StartByFile(true, *session, false, 0, QFile::encodeName(folder.path())), 0);
@@ -461,7 +462,7 @@ TEST_F(PlaybackModule, ASilentDownloadIsDoneAbove950AndStalledBelowItSaidOnce)
     }
     // The device's end report is 1000 at once, and no silence after it counts.
     CJobReports reports;
-    CPlaybackJob job(&reports);
+    CPlaybackJob job(&reports, PlaybackParts());
     const auto session = CPlaybackSessionStore::GetInstance()->GetFileSession(FileSession(m_device, 3));
     ASSERT_GT(job.StartByFile(true, *session, false, 0, QFile::encodeName(folder.path())), 0);
     m_connection->position(kPlayHandle + 1, 1000, 400, m_connection->positionUser);

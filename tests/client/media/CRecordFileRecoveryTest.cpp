@@ -5,6 +5,7 @@
 
 #include "media/AviFileWriter.h"
 #include "media/RecordFileTag.h"
+#include "exports/ClientLifecycle.h"
 #include "storage/CStorageManager.h"
 
 #include "AviTestFrames.h"
@@ -58,7 +59,7 @@ TEST(CRecordFileRecovery, FinishesIndexesAndClearsWhatAnEarlierRunLeft)
     QTemporaryDir data;
     QTemporaryDir records;
     ASSERT_TRUE(data.isValid() && records.isValid());
-    CStorageManager store(data.path());
+    CStorageManager store(data.path(), RecordPlans());
     const QString root = records.path();
     const QString killed = root + QStringLiteral("/1/20240517134530000.avi");
     const QString raw = root + QStringLiteral("/1/20240517140000000.h264");
@@ -125,7 +126,7 @@ TEST(CRecordFileRecovery, TouchesOnlyRegularFilesOfThisUserInFoldersOfItsOwn)
     QTemporaryDir records;
     QTemporaryDir elsewhere;
     ASSERT_TRUE(data.isValid() && records.isValid() && elsewhere.isValid());
-    CStorageManager store(data.path());
+    CStorageManager store(data.path(), RecordPlans());
     const QString root = records.path();
     const QString mine = root + QStringLiteral("/1/20240517134530000.avi");
     const QString theirsCut = root + QStringLiteral("/1/20240517140000000.avi");
@@ -172,7 +173,7 @@ TEST(CRecordFileRecovery, AFileWrittenInTheSecondTheRunStartedBeforeItStartedIsR
     QTemporaryDir data;
     QTemporaryDir records;
     ASSERT_TRUE(data.isValid() && records.isValid());
-    CStorageManager store(data.path());
+    CStorageManager store(data.path(), RecordPlans());
     const QString root = records.path();
     const QDateTime second = QDateTime::currentDateTime().addSecs(-60);
     const QDateTime secondStart = QDateTime::fromSecsSinceEpoch(second.toSecsSinceEpoch());
@@ -201,7 +202,7 @@ TEST(CRecordFileRecovery, AKilledRecordingIsFiledUnderItsCameraAndEndsWithItsFra
     QTemporaryDir data;
     QTemporaryDir records;
     ASSERT_TRUE(data.isValid() && records.isValid());
-    CStorageManager store(data.path());
+    CStorageManager store(data.path(), RecordPlans());
     const QString root = records.path();
     const QDateTime start(QDate(2024, 5, 17), QTime(13, 45, 30));
     const QString killed = root + QStringLiteral("/3/20240517134530000.avi");
@@ -252,7 +253,7 @@ TEST(CRecordFileRecovery, RecoveredRowsKeepTheProviderOfTheirDevice)
     QTemporaryDir data;
     QTemporaryDir records;
     ASSERT_TRUE(data.isValid() && records.isValid());
-    CStorageManager store(data.path());
+    CStorageManager store(data.path(), RecordPlans());
     const QString root = records.path();
     const QString hcnet = root + QStringLiteral("/1/20240517100000000.avi");
     const QString dhnet = root + QStringLiteral("/1/20240517110000000.avi");

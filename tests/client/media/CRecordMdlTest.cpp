@@ -1,6 +1,7 @@
 // The record module's disk watch, plan check and workers, with a fake free-space answer and a
 // fake clock, and the plan items' schedule table.
 #include "media/CRecordMdl.h"
+#include "exports/ClientLifecycle.h"
 #include "media/RecordDisk.h"
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
@@ -180,7 +181,7 @@ TEST_F(RecordModule, TheFirstDiskWithAGigabyteAboveTheLeaveSpaceBecomesTheRecord
 {
     // Margins -4400 and 3000: the second disk is chosen.
     Disks({{QStringLiteral("/c"), 600}, {QStringLiteral("/d"), 8000}});
-    CRecordMdl module(Record(m_calls), {}, false);
+    CRecordMdl module(RecordParts(), Record(m_calls), {}, false);
     EXPECT_EQ(module.DiskPass(), CRecordMdl::kDiskPassMs);
     EXPECT_EQ(RecordPath(), record_disk::RecordPathOf(QStringLiteral("/d")));
     EXPECT_TRUE(Allowed());
@@ -204,7 +205,7 @@ TEST_F(RecordModule, EachRecordFolderIsRecoveredOnceBeforeItIsRecordedInto)
         return indexOpen;
     };
     const qint64 created = QDateTime::currentMSecsSinceEpoch();
-    CRecordMdl module(actions, {}, false);
+    CRecordMdl module(RecordParts(), actions, {}, false);
     indexOpen = true;
     module.DiskPass();
     module.DiskPass();
@@ -266,7 +267,7 @@ TEST_F(RecordModule, LowSpaceCleansOnlyWhatTheNextPassDoesNotFitAndFullStopsWith
         }
         if (c.recording)
             calls.recording = {root + QStringLiteral("/Records/1/20240316120000000.avi")};
-        CRecordMdl module(Record(calls), {}, false);
+        CRecordMdl module(RecordParts(), Record(calls), {}, false);
         module.DiskPass();
         if (c.wantedMb > 0) {
             EXPECT_TRUE(waitUntil([&] { return calls.cleaned.load() == 1; })) << c.what;
@@ -298,7 +299,7 @@ TEST_F(RecordModule, NothingIsDeletedWhileNoWindowRecordsToTheDisk)
     plan.bDaysWeek = 1; // every day: the plan applies now
     AddPlan(plan);
     m_calls.windowsOpen = false; // but its window shows nothing
-    CRecordMdl module(Record(m_calls), {}, false);
+    CRecordMdl module(RecordParts(), Record(m_calls), {}, false);
     for (int pass = 0; pass < 8; ++pass) {
         module.DiskPass();
         QThread::msleep(5);
@@ -317,7 +318,7 @@ TEST_F(RecordModule, OverwriteOnADiskWithLessThanAGigabyteAboveTheReserveKeepsTh
     QTemporaryDir data;
     QTemporaryDir disk;
     ASSERT_TRUE(data.isValid() && disk.isValid());
-    CStorageManager store(data.path());
+    CStorageManager store(data.path(), RecordPlans());
     const QString root = disk.path();
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/Records/1")));
     constexpr int kFiles = 17;
@@ -352,7 +353,7 @@ TEST_F(RecordModule, OverwriteOnADiskWithLessThanAGigabyteAboveTheReserveKeepsTh
         ++m_calls.cleaned;
         return store.freeRecordSpace(disk, qint64{wantedMb} << 20, Paths()).bytes >> 20;
     };
-    CRecordMdl module(actions, {}, false);
+    CRecordMdl module(RecordParts(), actions, {}, false);
     const auto present = [&files] {
         int n = 0;
         for (const QString& file : files)
@@ -402,7 +403,7 @@ TEST_F(RecordModule, AWindowAboutToRecordGetsRoomOnTheDiskThePlansRecordTo)
         m_freeMb[disk] += freed;
     };
     m_calls.freesMb = 10000;
-    CRecordMdl module(Record(m_calls), {}, false);
+    CRecordMdl module(RecordParts(), Record(m_calls), {}, false);
     for (int pass = 0; pass < 6; ++pass) {
         module.DiskPass();
         ASSERT_TRUE(waitUntil([&] { return !module.CleanerRunning(); }));
@@ -430,7 +431,7 @@ TEST_F(RecordModule, RecordingStopsOnlyWhenNoRecordingIsLeftToDeleteAndTheOperat
         scheduler->m_recordPath = record_disk::RecordPathOf(QStringLiteral("/e"));
     }
     m_calls.recording = {QStringLiteral("/e/Records/2/20240316120000000.avi")};
-    CRecordMdl module(Record(m_calls), {}, false);
+    CRecordMdl module(RecordParts(), Record(m_calls), {}, false);
     const auto passes = [&](int count) {
         for (int pass = 0; pass < count; ++pass) {
             module.DiskPass();
@@ -662,7 +663,7 @@ TEST_F(RecordModule, OverwriteKeepsRecordingAtTheRecordingsPaceWhoeverFillsTheDi
         QTemporaryDir data;
         QTemporaryDir disk;
         ASSERT_TRUE(data.isValid() && disk.isValid());
-        CStorageManager store(data.path());
+        CStorageManager store(data.path(), RecordPlans());
         const QString root = disk.path();
         SimulatedRecordDisk day(root, store, kWindows, kKibPerPass, kPassesPerFile);
         ASSERT_TRUE(day.History(shape.historyFiles, shape.historyMb));
@@ -693,7 +694,7 @@ TEST_F(RecordModule, OverwriteKeepsRecordingAtTheRecordingsPaceWhoeverFillsTheDi
             return (freed.bytes + (qint64{1} << 20) - 1) >> 20;
         };
         actions.recordingFiles = [&day] { return day.Open(); };
-        CRecordMdl module(actions, {}, false);
+        CRecordMdl module(RecordParts(), actions, {}, false);
 
         int stoppedAt = -1;
         int closedBefore = day.Closed(); // when the cleaner last ran
@@ -790,7 +791,7 @@ TEST_F(RecordModule, AnEmptyMountFolderIsNeverRecordedOntoAndTheOperatorIsToldWh
 
     Disks({{gone.path(), 9000}}, true);
     {
-        CRecordMdl module(actions, {}, false);
+        CRecordMdl module(RecordParts(), actions, {}, false);
         for (int pass = 0; pass < 3; ++pass)
             module.DiskPass();
         EXPECT_FALSE(module.PlanThreadRunning());
@@ -800,7 +801,7 @@ TEST_F(RecordModule, AnEmptyMountFolderIsNeverRecordedOntoAndTheOperatorIsToldWh
     EXPECT_EQ(m_calls.Notices(), (std::vector<std::pair<QString, int>>{{gone.path(), CRecordMdl::kNotMounted}}));
 
     Disks({{folder.path(), 9000}}, true);
-    CRecordMdl module(actions, {}, false);
+    CRecordMdl module(RecordParts(), actions, {}, false);
     module.DiskPass();
     EXPECT_EQ(RecordPath(), record_disk::RecordPathOf(folder.path()));
     EXPECT_TRUE(saved.isEmpty());
@@ -829,7 +830,7 @@ TEST_F(RecordModule, ADiskWhoseRecordsFolderAnotherUserKeepsClosedIsPassedOverAn
     ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 4242, 4242), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0755), 0);
     Disks({{closed.path(), 9000}, {open.path(), 9000}});
-    CRecordMdl module(Record(m_calls), {}, false);
+    CRecordMdl module(RecordParts(), Record(m_calls), {}, false);
     for (int pass = 0; pass < 3; ++pass)
         module.DiskPass();
     EXPECT_EQ(RecordPath(), record_disk::RecordPathOf(open.path()));
@@ -860,7 +861,7 @@ TEST_F(RecordModule, ADiskThatIsUnmountedWhileRecordingStopsItThereAndIsNamed)
         };
         Disks({{d, 9000}, {e, 9000}}, cover);
         calls.recording = {QStringLiteral("/d/Records/1/20240316120000000.avi")};
-        CRecordMdl module(Record(calls), {}, false);
+        CRecordMdl module(RecordParts(), Record(calls), {}, false);
         module.DiskPass();
         EXPECT_EQ(RecordPath(), record_disk::RecordPathOf(QStringLiteral("/d")));
 
@@ -898,7 +899,7 @@ TEST_F(RecordModule, ADiskThatIsUnmountedWhileRecordingStopsItThereAndIsNamed)
 
 TEST_F(RecordModule, WithoutDisksTheWatchPollsAndStopsWhatRecordedWhenTheDisksGo)
 {
-    CRecordMdl module(Record(m_calls), {}, false);
+    CRecordMdl module(RecordParts(), Record(m_calls), {}, false);
     EXPECT_EQ(module.DiskPass(), CRecordMdl::kNoDiskPollMs);
     EXPECT_EQ(m_calls.stopAll, 0) << "nothing recorded yet";
     Disks({{QStringLiteral("/d"), 8000}});
@@ -918,7 +919,7 @@ TEST_F(RecordModule, WithoutDisksTheWatchPollsAndStopsWhatRecordedWhenTheDisksGo
 TEST_F(RecordModule, ADiskFullStopIsToldOnceAndADiskTheWindowAcceptsIsRecordedOn)
 {
     const QString root = QStringLiteral("/e");
-    CRecordMdl module(Record(m_calls), {}, false);
+    CRecordMdl module(RecordParts(), Record(m_calls), {}, false);
     Disks({{root, 4000}});
     for (int pass = 0; pass < 3; ++pass)
         module.DiskPass();
@@ -1023,7 +1024,7 @@ TEST_F(RecordModule, ThePlanCheckStartsTheWindowsWhosePlanAppliesAndStopsTheOthe
     AddPlan(plan);
 
     QDateTime now(kSaturday, QTime(12, 0, 0));
-    CRecordMdl module(Record(m_calls), [&now] { return now; }, false);
+    CRecordMdl module(RecordParts(), Record(m_calls), [&now] { return now; }, false);
     module.PlanPass();
     EXPECT_TRUE(m_calls.started.empty() && m_calls.stopped.empty()) << "no disk chosen yet";
 
@@ -1052,7 +1053,7 @@ TEST_F(RecordModule, StoppingEndsEveryWorkerAndNothingRunsAfterwards)
     plan.Enable = 1;
     plan.bDaysWeek = 1;
     AddPlan(plan);
-    CRecordMdl module(Record(m_calls), {}, true);
+    CRecordMdl module(RecordParts(), Record(m_calls), {}, true);
     // The disk watch chooses the disk and starts the plan check.
     ASSERT_TRUE(waitUntil([&] { return module.PlanThreadRunning(); }));
     // No room above the leave space from now on: the cleaner runs.

@@ -5,6 +5,7 @@
 #include "media/AviFileWriter.h"
 #include "media/CRecordFileRecovery.h"
 #include "media/RecordFileTag.h"
+#include "exports/ClientLifecycle.h"
 #include "storage/CStorageManager.h"
 
 #include "CRendaxTestStream.h"
@@ -60,7 +61,7 @@ TEST(CutPlayerRecording, IsIndexedToTheEndOfTheFramesInIt)
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(start.addSecs(3600), QFileDevice::FileModificationTime));
     }
-    CStorageManager store(data.path());
+    CStorageManager store(data.path(), RecordPlans());
     const qint64 before = QDateTime::currentMSecsSinceEpoch() + 100000;
     EXPECT_EQ(CRecordFileRecovery::Run(records.path(), before, store).indexed, 1);
 

@@ -42,9 +42,9 @@ protected:
         REQUIRE_SIMULATOR();
         CDecodeManager::SetChannelFactory([](int port) { return std::make_unique<CPlayingChannel>(port); });
         StartLibrary([] {
-            CLoginDeviceMdl::Register();
+            CLoginDeviceMdl::Register(LoginParts());
             RegisterMonitorHandle();
-            CMonitorMdl::Register();
+            CMonitorMdl::Register(MonitorParts());
         });
     }
     void TearDown() override

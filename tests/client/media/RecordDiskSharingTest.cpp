@@ -3,6 +3,7 @@
 // start-up recovery files only its own, the older layout's among them. Needs root, to be the two
 // users.
 #include "media/CRealSession.h"
+#include "exports/ClientLifecycle.h"
 #include "media/CRecordFileRecovery.h"
 #include "media/RecordDisk.h"
 
@@ -86,7 +87,7 @@ Mode ModeOf(const QString& path)
 // as the recorder makes it and filled as a stream would fill it.
 bool Record(const QString& disk, int wnd, const QString& name)
 {
-    CRealSession session(1, 0, wnd - 1);
+    CRealSession session(1, 0, wnd - 1, MonitorParts().session);
     session.StartRecord(record_disk::RecordPathOf(disk));
     const QString path = QStringLiteral("%1/%2/%3").arg(record_disk::RecordPathOf(disk)).arg(wnd).arg(name);
     if (!Check(CDataFile::CreateOwnerOnly(path), "a recording file cannot be made in the own folder"))
@@ -108,7 +109,7 @@ bool CannotRead(const QString& path)
 // filed, by window.
 bool RecoversOnly(const QString& disk, const QString& data, const std::map<int, QStringList>& expected)
 {
-    CStorageManager store(data);
+    CStorageManager store(data, RecordPlans());
     const qint64 before = QDateTime::currentMSecsSinceEpoch() + 100000;
     CRecordFileRecovery::Run(record_disk::RecordPathOf(disk), before, store);
     CRecordFileRecovery::Run(record_disk::SharedRecordPathOf(disk), before, store);
@@ -157,7 +158,7 @@ TEST(RecordDiskSharing, TwoDesktopUsersRecordOnOneDiskAndNeitherReadsNorFilesThe
     EXPECT_EQ(AsUser(kSecondUser,
                      [&] {
                          const bool refused = Check(!record_disk::MayRecordOn(root), "the closed disk is offered");
-                         CRealSession session(1, 0, 0);
+                         CRealSession session(1, 0, 0, MonitorParts().session);
                          session.StartRecord(record_disk::RecordPathOf(root));
                          return refused
                              && Check(!QFileInfo::exists(record_disk::RecordPathOf(root)), "a folder was made");
@@ -258,7 +259,7 @@ TEST(RecordDiskSharing, AFolderPlantedUnderThisUsersNameIsRefused)
         EXPECT_EQ(AsUser(kSecondUser,
                          [&] {
                              const bool refused = Check(!record_disk::MayRecordOn(root), "the disk is offered");
-                             CRealSession session(1, 0, 0);
+                             CRealSession session(1, 0, 0, MonitorParts().session);
                              session.StartRecord(record_disk::RecordPathOf(root));
                              return refused & Check(!record_disk::MakeRecordPath(record_disk::RecordPathOf(root)),
                                                     "the planted folder is taken");

@@ -26,9 +26,6 @@ namespace {
 
 constexpr int kTen = 36000;  // 10:00:00 on the first day, in seconds
 
-// The library's start hands the store the plans' scheduler; this program has no start.
-const bool g_partsHanded = (HandPartsDown(), true);
-
 RecordFileItem Item(const QString& path, int start, int end, int type = 4, uint32_t dev = 3, int channel = 1) {
   RecordFileItem item;
   item.DevID = dev;
@@ -79,7 +76,7 @@ bool Eventually(const std::function<bool()>& condition) {
 
 TEST(StorageStore, SchemaMatchesTheTables) {
   QTemporaryDir dir;
-  CStorageManager store(dir.path());
+  CStorageManager store(dir.path(), RecordPlans());
   const struct {
     const char* table;
     QStringList columns;
@@ -102,7 +99,7 @@ TEST(StorageStore, SchemaMatchesTheTables) {
 
 TEST(StorageStore, ChannelQueryFindsOverlapsWithTouchingEnds) {
   QTemporaryDir dir;
-  CStorageManager store(dir.path());
+  CStorageManager store(dir.path(), RecordPlans());
   const QString file = MakeFile(dir.path() + "/rec/Records/3/a.avi");
   ASSERT_TRUE(store.insertRecordFile(Item(file, kTen, kTen + 300)));  // 10:00:00 to 10:05:00
   const struct {
@@ -139,7 +136,7 @@ TEST(StorageStore, ChannelQueryFindsOverlapsWithTouchingEnds) {
 
 TEST(StorageStore, GoneFilesAreLeftOutExceptMotionAlarms) {
   QTemporaryDir dir;
-  CStorageManager store(dir.path());
+  CStorageManager store(dir.path(), RecordPlans());
   ASSERT_TRUE(store.insertRecordFile(Item(dir.path() + "/gone-manual.avi", kTen, kTen + 60, 4)));
   ASSERT_TRUE(store.insertRecordFile(Item(dir.path() + "/gone-motion.avi", kTen, kTen + 60, 2)));
   ASSERT_TRUE(store.insertRecordFile(Item(dir.path() + "/it's 100%1 \xc3\xa9.avi", kTen, kTen + 60, 4)));
@@ -156,7 +153,7 @@ TEST(StorageStore, GoneFilesAreLeftOutExceptMotionAlarms) {
 // that appear later, and rows deleted and indexed again, are looked at anew.
 TEST(StorageStore, SearchesTrustKnownFilesAndDropGoneOnesAfterTheBackgroundLook) {
   QTemporaryDir dir;
-  CStorageManager store(dir.path());
+  CStorageManager store(dir.path(), RecordPlans());
   const QString kept = MakeFile(dir.path() + "/rec/kept.avi");
   const QString removed = MakeFile(dir.path() + "/rec/removed.avi");
   const QString later = dir.path() + "/rec/later.avi";
@@ -194,7 +191,7 @@ TEST(StorageStore, SearchesTrustKnownFilesAndDropGoneOnesAfterTheBackgroundLook)
 
 TEST(StorageStore, OldestSelectionTakesTheTenOldestUnderTheRecordDisksOnly) {
   QTemporaryDir dir;
-  CStorageManager store(dir.path());
+  CStorageManager store(dir.path(), RecordPlans());
   const QString disk1 = dir.path() + "/disk1";
   const QString disk2 = dir.path() + "/disk2";
   const QString elsewhere = dir.path() + "/disk10";  // shares a text prefix with disk1
@@ -216,7 +213,7 @@ TEST(StorageStore, OldestSelectionTakesTheTenOldestUnderTheRecordDisksOnly) {
 
 TEST(StorageStore, CleanerRemovesOnlyIndexedFilesOnTheRecordDisks) {
   QTemporaryDir dir;
-  CStorageManager store(dir.path());
+  CStorageManager store(dir.path(), RecordPlans());
   const QString disk = dir.path() + "/disk";
   const QString outside = MakeFile(dir.path() + "/precious.txt");
   const QString present = MakeFile(disk + "/Records/1/present.avi");
@@ -245,7 +242,7 @@ TEST(StorageStore, CleanerRemovesOnlyIndexedFilesOnTheRecordDisks) {
 TEST(StorageStore, CleanerNeverDeletesAnotherUsersRecording) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to leave a file of a second user on the record disk";
   QTemporaryDir dir;
-  CStorageManager store(dir.path());
+  CStorageManager store(dir.path(), RecordPlans());
   const QString disk = dir.path() + "/disk";
   const QString theirs = MakeFile(disk + "/Records/2/theirs.avi");
   const QString mineOld = MakeFile(disk + "/Records/1/mine-old.avi");
@@ -266,7 +263,7 @@ TEST(StorageStore, CleanerNeverDeletesAnotherUsersRecording) {
 
 TEST(StorageStore, CleanerPassesOverFilesItCannotRemove) {
   QTemporaryDir dir;
-  CStorageManager store(dir.path());
+  CStorageManager store(dir.path(), RecordPlans());
   const QString disk = dir.path() + "/disk";
   // The ten oldest entries cannot be removed (a folder stands where the file was).
   for (int i = 0; i < 10; ++i) {
@@ -296,7 +293,7 @@ TEST(StorageStore, CleanerPassesOverFilesItCannotRemove) {
 // being written.
 TEST(StorageStore, MakingRoomTakesTheOldestUntilEnoughAndSparesFilesBeingWritten) {
   QTemporaryDir dir;
-  CStorageManager store(dir.path());
+  CStorageManager store(dir.path(), RecordPlans());
   const QString disk = dir.path() + "/disk";
   const auto file = [&disk](const char* name, qint64 bytes) {
     const QString path = disk + "/Records/1/" + name;
@@ -331,7 +328,7 @@ TEST(StorageStore, MakingRoomTakesTheOldestUntilEnoughAndSparesFilesBeingWritten
 // end so far (its last write); once its close indexed it, its row lists it, once.
 TEST(StorageStore, TheRecordingBeingWrittenIsListedWithItsEndSoFar) {
   QTemporaryDir dir;
-  CStorageManager store(dir.path());
+  CStorageManager store(dir.path(), RecordPlans());
   struct Forget {
     ~Forget() { open_record_files::Clear(); }
   } forget;
@@ -381,7 +378,7 @@ TEST(StorageStore, TheRecordingBeingWrittenIsListedWithItsEndSoFar) {
 
 TEST(StorageStore, PlansInsertUpdateAndLoadIntoTheScheduler) {
   QTemporaryDir dir;
-  CStorageManager store(dir.path());
+  CStorageManager store(dir.path(), RecordPlans());
   Pelk_RecordPlan plan;
   plan.Wnd = 5;
   plan.Enable = 1;
@@ -420,7 +417,7 @@ TEST(StorageStore, PlansInsertUpdateAndLoadIntoTheScheduler) {
 // second at both of its ends.
 TEST(StorageStore, ChannelQueryFindsALongFileThatStartedLongBeforeTheRange) {
   QTemporaryDir dir;
-  CStorageManager store(dir.path());
+  CStorageManager store(dir.path(), RecordPlans());
   const int day = 86400;
   for (int i = 0; i < 200; ++i) {  // short files before and after the long one
     const int start = i < 100 ? kTen + i * 60 : kTen + 3 * day + i * 60;
@@ -482,7 +479,7 @@ TEST(StorageStore, AnIndexFileWithoutTheSpanIndexIsSearchedAfterOpening) {
   }
   QSqlDatabase::removeDatabase("test-old");
 
-  CStorageManager store(dir.path());
+  CStorageManager store(dir.path(), RecordPlans());
   QList<RecordFileItem> out;
   EXPECT_EQ(store.queryRecordFilesByChannel(3, 1, kTen + 7000, kTen + 7100, out, 0), 1);
   EXPECT_EQ(CountIndexRows(file, "SELECT count(*) FROM sqlite_master WHERE type='index' AND name='ManualRecordChannelSpan'"),
@@ -495,7 +492,7 @@ TEST(StorageStore, QueuedRowsAreWrittenByTheirBurstAndSeenByEveryStatement) {
   QTemporaryDir dir;
   const QString file = dir.path() + "/storage.db";
   {
-    CStorageManager store(dir.path());
+    CStorageManager store(dir.path(), RecordPlans());
     for (int i = 0; i < 3; ++i) {
       ASSERT_TRUE(store.insertRecordFile(Item(QString("%1/burst-%2.avi").arg(dir.path()).arg(i), kTen, kTen + 1)));
     }
@@ -515,7 +512,7 @@ TEST(StorageStore, ClosingTheStoreWritesEveryQueuedRow) {
   QTemporaryDir dir;
   const int rows = static_cast<int>(CStorageManager::kBurstRows) * 3 + 7;
   {
-    CStorageManager store(dir.path());
+    CStorageManager store(dir.path(), RecordPlans());
     for (int i = 0; i < rows; ++i) {
       ASSERT_TRUE(store.insertRecordFile(Item(QString("%1/r/%2.avi").arg(dir.path()).arg(i), kTen + i, kTen + i + 1)));
     }
@@ -526,7 +523,7 @@ TEST(StorageStore, ClosingTheStoreWritesEveryQueuedRow) {
 
 TEST(StorageStore, FlushWritesQueuedRowsAtOnce) {
   QTemporaryDir dir;
-  CStorageManager store(dir.path());
+  CStorageManager store(dir.path(), RecordPlans());
   for (int i = 0; i < 10; ++i) {
     ASSERT_TRUE(store.insertRecordFile(Item(QString("%1/f/%2.avi").arg(dir.path()).arg(i), kTen, kTen + 1)));
   }
