@@ -2,6 +2,7 @@
 
 #include "ground/IDeviceManagerLogic.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CLanSearchModel.h"
 
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
@@ -17,7 +18,7 @@ constexpr int kEndGraceMs = 5000;
 
 CSearchDeviceThread::CSearchDeviceThread(IDeviceManagerLogic* logic, QObject* parent) : QThread(parent), m_logic(logic)
 {
-    connect(this, &CSearchDeviceThread::searchStarted, CModelManager::instance(), &CModelManager::onStartSearchDevice);
+    connect(this, &CSearchDeviceThread::searchStarted, CModelManager::instance()->lanSearch(), &CLanSearchModel::onStartSearchDevice);
 }
 
 CSearchDeviceThread::~CSearchDeviceThread()

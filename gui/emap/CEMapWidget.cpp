@@ -13,6 +13,7 @@
 #include "ground/CSkin.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
 
@@ -44,7 +45,7 @@ QString CameraText(const QString& cameraId)
     int device = 0;
     int channel = 0;
     CMapDocument::parseCameraId(cameraId, &device, &channel);
-    return CModelManager::instance()->cameraTitle(device, channel);
+    return CModelManager::instance()->trees()->cameraTitle(device, channel);
 }
 
 QIcon SkinIcon(const char* file)
@@ -115,7 +116,7 @@ CEMapWidget::CEMapWidget(IEmapLogic* logic, QWidget* parent) : QWidget(parent), 
         connect(m_logic->notifier(), &CLogicSignals::updateDeviceInfo, this, &CEMapWidget::onUpdateDeviceInfo);
         connect(m_logic->notifier(), &CLogicSignals::deviceRemoved, this, &CEMapWidget::onDeviceRemoved);
     }
-    connect(CModelManager::instance(), &CModelManager::channelNamesChanged, this,
+    connect(CModelManager::instance()->trees(), &CDeviceTrees::channelNamesChanged, this,
             [this](long device) { relabelDevice(static_cast<int>(device)); });
     if (!m_pictureFolder.isEmpty())
         QDir().mkpath(m_pictureFolder);

@@ -4,6 +4,7 @@
 #include "emap/CMapScene.h"
 #include "ground/CSkin.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -43,7 +44,7 @@ void CMapLabelItem::refresh()
         int device = 0;
         int channel = 0;
         CMapDocument::parseCameraId(CMapDocument::text(m_element, "id"), &device, &channel);
-        setText(CModelManager::instance()->cameraTitle(device, channel));
+        setText(CModelManager::instance()->trees()->cameraTitle(device, channel));
     } else if (std::strcmp(name, "Device") == 0) {
         m_kind = 1;
     }

@@ -13,6 +13,7 @@
 #include "ground/IDisplayLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/ItemRoles.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -114,7 +115,7 @@ QString CDisplayWidget::tileTitle(int device, int channel) const
 {
     const QString name = m_logic->deviceName(device);
     const QStandardItem* item =
-        CModelManager::instance()->findChannelItem(ModelNo::DeviceTree, device, channel, NodeKind::Channel);
+        CModelManager::instance()->trees()->findChannelItem(ModelNo::DeviceTree, device, channel, NodeKind::Channel);
     // A camera's single channel is its device row: its number says nothing.
     if (!item || item->data(ItemRole::Kind).toInt() != NodeKind::Channel)
         return name;

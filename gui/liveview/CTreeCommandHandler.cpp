@@ -6,6 +6,7 @@
 #include "PelkVendors.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
 
@@ -57,7 +58,7 @@ void CTreeCommandHandler::onSyncDeviceTimeByGroup(long group)
 
 void CTreeCommandHandler::onRemoveGroup(long group)
 {
-    const QStandardItem* item = CModelManager::instance()->findGroupItem(ModelNo::DeviceTree, static_cast<int>(group));
+    const QStandardItem* item = CModelManager::instance()->trees()->findGroupItem(ModelNo::DeviceTree, static_cast<int>(group));
     if (!item)
         return;
     // The library removes the group's devices with it: ask first, naming how many.

@@ -14,6 +14,7 @@
 #include "widgets/CItemOperationWidget.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
 
@@ -223,7 +224,7 @@ void CPlaybackRecordList::onRecordSearched(long device, long channel, Pelk_Recor
     if (knownChannel == m_channelNames.constEnd()) {
         QString channelName = QStringLiteral("%1%2").arg(tr("Channel")).arg(record.channel + 1);
         if (CModelManager* models = CModelManager::instance())
-            channelName = models->channelName(static_cast<int>(device), record.channel);
+            channelName = models->trees()->channelName(static_cast<int>(device), record.channel);
         knownChannel = m_channelNames.insert(channelKey, channelName);
     }
     const QString channelName = *knownChannel;

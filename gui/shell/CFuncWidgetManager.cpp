@@ -28,6 +28,8 @@
 #include "ground/CSkin.h"
 #include "ground/IPictureDialog.h"
 #include "tvwall/CDecCofingPanel.h"
+#include "widgets/CAlarmListModel.h"
+#include "widgets/CModelManager.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QAction>
@@ -172,7 +174,7 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     case FuncLog:
         return new CLogInfoWidget(facade);
     case FuncAlarmInfo:
-        return new CAlarmInfoWidget;
+        return new CAlarmInfoWidget(*CModelManager::instance()->alarms());
     case FuncAlarmConfig:
         return new CAlarmConfigWidget;
     case FuncLiveView1:

@@ -15,6 +15,7 @@
 #include "widgets/CDeviceListModel.h"
 #include "widgets/CLoadingWidget.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
 
@@ -43,7 +44,7 @@ QString cameraName(const QString& address, int port, int channel)
         if (!device || device->Port != port || FieldText::read(device->Address) != address)
             continue;
         const QString name = FieldText::read(device->Name);
-        const QStandardItem* item = models->findChannelItem(ModelNo::DeviceTree, device->ID, channel, NodeKind::Channel);
+        const QStandardItem* item = models->trees()->findChannelItem(ModelNo::DeviceTree, device->ID, channel, NodeKind::Channel);
         if (!item || item->data(ItemRole::Kind).toInt() != NodeKind::Channel)
             return name;
         return name.isEmpty() ? item->text() : QStringLiteral("%1 - %2").arg(name, item->text());

@@ -171,7 +171,7 @@ TEST_F(AddGroupDlg, ANewGroupReachesTheEditDialogTheGroupEditorAndTheTrees)
     window.onSearchDevice();
     auto* thread = CFuncWidgetManager::instance()->searchDeviceThread();
     ASSERT_TRUE(waitUntil([&] { return thread->isFinished() && modelOf(ModelNo::LanSearchList)->rowCount() == 1; }, kBudgetMs));
-    const int groupColumn = CModelManager::instance()->lanGroupColumn();
+    const int groupColumn = CModelManager::instance()->lanSearch()->groupColumn();
     QTableView* table = window.searchedTable();
     const QPoint at = table->visualRect(table->model()->index(0, groupColumn)).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);

@@ -353,7 +353,7 @@ TEST_F(DeviceEditDlg, EditingNameAndGroupMovesTheDeviceInTheTrees)
     EXPECT_EQ(FieldText::read(record.Name), QStringLiteral("New"));
     EXPECT_EQ(record.GroupID, group);
     EXPECT_TRUE(waitUntil([&] {
-        const QStandardItem* item = CModelManager::instance()->findDeviceItem(ModelNo::DeviceTree, id);
+        const QStandardItem* item = CModelManager::instance()->trees()->findDeviceItem(ModelNo::DeviceTree, id);
         return item && item->text() == QStringLiteral("New") && item->parent()
             && item->parent()->data(ItemRole::Id).toInt() == group;
     }, kBudgetMs));

@@ -12,6 +12,8 @@
 #include "ground/FieldText.h"
 #include "widgets/CDeviceListModel.h"
 #include "widgets/CMessageBox.h"
+#include "widgets/CDeviceTrees.h"
+#include "widgets/CLanSearchModel.h"
 #include "widgets/CModelManager.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"

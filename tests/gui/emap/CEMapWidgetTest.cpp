@@ -13,6 +13,7 @@
 #include "shell/CFuncWidgetManager.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
 
@@ -411,7 +412,7 @@ protected:
 
     QModelIndex channelIndex(int channel) const
     {
-        QStandardItem* device = CModelManager::instance()->findDeviceItem(ModelNo::DeviceTree, m_device);
+        QStandardItem* device = CModelManager::instance()->trees()->findDeviceItem(ModelNo::DeviceTree, m_device);
         if (!device)
             return {};
         for (int row = 0; row < device->rowCount(); ++row)

@@ -375,7 +375,7 @@ protected:
     // The decoder tree's own drag data of the simulated decoder, dropped on the wall.
     void dropDecoder(QPoint at)
     {
-        QStandardItem* item = CModelManager::instance()->findDeviceItem(ModelNo::DecoderTree, s_decoder);
+        QStandardItem* item = CModelManager::instance()->trees()->findDeviceItem(ModelNo::DecoderTree, s_decoder);
         ASSERT_NE(item, nullptr);
         std::unique_ptr<QMimeData> mime(CModelManager::instance()->model(ModelNo::DecoderTree)->mimeData({item->index()}));
         QWidget* viewport = m_window->wallView()->viewport();

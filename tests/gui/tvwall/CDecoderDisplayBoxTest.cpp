@@ -100,7 +100,7 @@ protected:
     QMimeData* sourceDrag(int device) const
     {
         QStandardItemModel* tree = CModelManager::instance()->model(ModelNo::SourceTree);
-        QStandardItem* item = CModelManager::instance()->findDeviceItem(ModelNo::SourceTree, device);
+        QStandardItem* item = CModelManager::instance()->trees()->findDeviceItem(ModelNo::SourceTree, device);
         return item ? tree->mimeData({item->index()}) : nullptr;
     }
     static QMimeData* channelDrag(int device, int channel)
