@@ -29,7 +29,10 @@
 #include "ground/IPictureDialog.h"
 #include "tvwall/CDecCofingPanel.h"
 #include "widgets/CAlarmListModel.h"
+#include "widgets/CDeviceTrees.h"
+#include "widgets/CLanSearchModel.h"
 #include "widgets/CModelManager.h"
+#include "widgets/ItemRoles.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QAction>
@@ -154,11 +157,12 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
         return (*factory)(functionId);
     // Each function window adds its line here as it joins the program; until then its id has
     // no window and the caller shows nothing.
-    // Each area gets the facade's slice for its concern.
+    // Each area gets the facade's slice for its concern and the shared models it shows.
     CGlobalLogic* facade = CGlobalLogic::instance();
+    CModelManager* models = CModelManager::instance();
     switch (functionId) {
     case FuncDeviceManager:
-        return new CDeviceManagerWidget(facade);
+        return new CDeviceManagerWidget(facade, *models->trees(), *models->lanSearch());
     case FuncPlayback:
         return new CPlaybackWidget(facade, nullptr, 256);
     case FuncRecordSettings:
@@ -174,7 +178,7 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     case FuncLog:
         return new CLogInfoWidget(facade);
     case FuncAlarmInfo:
-        return new CAlarmInfoWidget(*CModelManager::instance()->alarms());
+        return new CAlarmInfoWidget(*models->alarms());
     case FuncAlarmConfig:
         return new CAlarmConfigWidget;
     case FuncLiveView1:
@@ -189,7 +193,7 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     case FuncDesktopTip:
         return new CDesktopInfoTipWidget;
     case FuncBatchUpgrade:
-        return new CBatchUpgradeWidget(facade);
+        return new CBatchUpgradeWidget(facade, *models->deviceList(ModelNo::UpgradeList));
     case FuncMap:
         return new CEMapWidget(facade);
     case FuncDecoder:

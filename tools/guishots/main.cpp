@@ -1030,7 +1030,7 @@ QWidget* showDeviceManager()
         qstrncpy(found.mac, QStringLiteral("00:12:31:5a:00:0%1").arg(4 + i).toLatin1().constData(), sizeof found.mac);
         models->lanSearch()->onDeviceSearched(found, 0);
     }
-    auto* window = new CDeviceManagerWidget(CGlobalLogic::instance());
+    auto* window = new CDeviceManagerWidget(CGlobalLogic::instance(), *CModelManager::instance()->trees(), *CModelManager::instance()->lanSearch());
     window->resize(1115, 578);
     window->show();
     window->onSearchDeviceEnded();
@@ -1078,7 +1078,7 @@ QWidget* showIpEditor()
 // The batch upgrade window while the simulated device writes its new firmware.
 QWidget* showBatchUpgrade()
 {
-    auto* window = new CBatchUpgradeWidget(CGlobalLogic::instance());
+    auto* window = new CBatchUpgradeWidget(CGlobalLogic::instance(), *CModelManager::instance()->deviceList(ModelNo::UpgradeList));
     window->resize(893, 577);
     window->setUpgradeFile(QStringLiteral("/home/operator/firmware/General_NVR_V5.00.R02.bin"));
     window->onUpdateDeviceBatchUpgradeProgress(simulatedDeviceId(), 0, 0, 45, 5, 0);

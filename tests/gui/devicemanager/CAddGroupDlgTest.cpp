@@ -135,7 +135,7 @@ TEST_F(AddGroupDlg, ANewGroupReachesTheEditDialogTheGroupEditorAndTheTrees)
 {
     REQUIRE_SIMULATOR();
     m_dialog.reset();
-    CDeviceManagerWidget window(CGlobalLogic::instance());
+    CDeviceManagerWidget window(CGlobalLogic::instance(), *CModelManager::instance()->trees(), *CModelManager::instance()->lanSearch());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(window.addGroupButton()->isVisible());

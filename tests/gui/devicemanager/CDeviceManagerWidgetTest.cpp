@@ -63,7 +63,7 @@ protected:
         m_added = listOf(ModelNo::AddedDeviceList);
         // The window searches through the program's search thread, made as the shell makes it.
         ASSERT_NE(thread(), nullptr);
-        m_window = std::make_unique<CDeviceManagerWidget>(CGlobalLogic::instance());
+        m_window = std::make_unique<CDeviceManagerWidget>(CGlobalLogic::instance(), *CModelManager::instance()->trees(), *CModelManager::instance()->lanSearch());
         m_window->resize(1115, 578);
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
@@ -852,7 +852,7 @@ TEST_F(DeviceManagerWidget, TheAutomaticIpChangeChoiceIsKeptInTheUsersSettings)
     const bool before = CAppSettings::getAutoModifyIp();
     QTest::mouseClick(m_window->autoModifyIpBox(), Qt::LeftButton);
     EXPECT_EQ(CAppSettings::getAutoModifyIp(), !before);
-    CDeviceManagerWidget again(CGlobalLogic::instance());
+    CDeviceManagerWidget again(CGlobalLogic::instance(), *CModelManager::instance()->trees(), *CModelManager::instance()->lanSearch());
     EXPECT_EQ(again.autoModifyIpBox()->isChecked(), !before);
     QTest::mouseClick(m_window->autoModifyIpBox(), Qt::LeftButton);
     EXPECT_EQ(CAppSettings::getAutoModifyIp(), before);
@@ -862,7 +862,7 @@ TEST_F(DeviceManagerWidget, EveryAddedRowGetsAnEditButtonThatOpensItsDevice)
 {
     const int before = addDevice(QStringLiteral("Early"));
     ASSERT_GT(before, 0);
-    CDeviceManagerWidget window(CGlobalLogic::instance());
+    CDeviceManagerWidget window(CGlobalLogic::instance(), *CModelManager::instance()->trees(), *CModelManager::instance()->lanSearch());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const int after = addDevice(QStringLiteral("Late"));
