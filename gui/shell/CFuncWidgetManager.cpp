@@ -195,7 +195,7 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     case FuncBatchUpgrade:
         return new CBatchUpgradeWidget(facade, *models->deviceList(ModelNo::UpgradeList));
     case FuncMap:
-        return new CEMapWidget(facade);
+        return new CEMapWidget(facade, *models->trees(), *models->model(ModelNo::MapTree));
     case FuncDecoder:
         return new CDecCofingPanel(facade);
     case FuncBackup:

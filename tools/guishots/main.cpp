@@ -1424,7 +1424,7 @@ QWidget* showEMap(bool edit)
                    .toUtf8());
     file.close();
 
-    auto* window = new CEMapWidget(CGlobalLogic::instance());
+    auto* window = new CEMapWidget(CGlobalLogic::instance(), *CModelManager::instance()->trees(), *CModelManager::instance()->model(ModelNo::MapTree));
     window->resize(1280, 760);
     window->show();
     const QStandardItemModel* maps = CModelManager::instance()->model(ModelNo::MapTree);

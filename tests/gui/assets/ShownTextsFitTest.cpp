@@ -251,8 +251,8 @@ TEST_P(ShownTextsFit, FixedWidthButtonsAndListsOfSmallWindows)
              return static_cast<QWidget*>(page);
          }},
         {"alarm plan source", [] { return new CNewPlanSource(CGlobalLogic::instance()); }},
-        {"map in show mode", [] { return new CEMapView(false); }},
-        {"map in edit mode", [] { return new CEMapView(true); }},
+        {"map in show mode", [] { return new CEMapView(false, nullptr); }},
+        {"map in edit mode", [] { return new CEMapView(true, nullptr); }},
     };
     for (const auto& w : windows) {
         SCOPED_TRACE(w.name);
