@@ -197,7 +197,7 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     case FuncMap:
         return new CEMapWidget(facade, *models->trees(), *models->model(ModelNo::MapTree));
     case FuncDecoder:
-        return new CDecCofingPanel(facade);
+        return new CDecCofingPanel(facade, *models->trees());
     case FuncBackup:
         return new CBackupWidget(facade);
     default:

@@ -72,7 +72,7 @@ protected:
     }
     CDecCofingPanel* open()
     {
-        m_window = std::make_unique<CDecCofingPanel>(CGlobalLogic::instance());
+        m_window = std::make_unique<CDecCofingPanel>(CGlobalLogic::instance(), *CModelManager::instance()->trees());
         m_window->resize(1200, 700);
         m_window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
