@@ -4554,56 +4554,8 @@
 <context>
     <name>CModelManager</name>
     <message>
-        <source>CloudID</source>
-        <translation>Cloud-ID</translation>
-    </message>
-    <message>
-        <source>Name</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>IP/Port</source>
-        <translation>IP/Port</translation>
-    </message>
-    <message>
-        <source>Vendor</source>
-        <translation>Hersteller</translation>
-    </message>
-    <message>
-        <source>Group</source>
-        <translation>Gruppe</translation>
-    </message>
-    <message>
-        <source>Status</source>
-        <translation>Status</translation>
-    </message>
-    <message>
         <source>Operation</source>
         <translation>Aktion</translation>
-    </message>
-    <message>
-        <source>No.</source>
-        <translation>Nr.</translation>
-    </message>
-    <message>
-        <source>Processing Status</source>
-        <translation>Bearbeitungsstand</translation>
-    </message>
-    <message>
-        <source>Alarm Type</source>
-        <translation>Alarmart</translation>
-    </message>
-    <message>
-        <source>Time</source>
-        <translation>Zeit</translation>
-    </message>
-    <message>
-        <source>Device</source>
-        <translation>Gerät</translation>
-    </message>
-    <message>
-        <source>Channel</source>
-        <translation>Kanal</translation>
     </message>
     <message>
         <source>Plan Name</source>
@@ -4614,40 +4566,8 @@
         <translation>Planbeschreibung</translation>
     </message>
     <message>
-        <source>Device Name</source>
-        <translation>Gerätename</translation>
-    </message>
-    <message>
-        <source>Device Status</source>
-        <translation>Gerätestatus</translation>
-    </message>
-    <message>
-        <source>Device Type</source>
-        <translation>Gerätetyp</translation>
-    </message>
-    <message>
-        <source>Upgrade Progress</source>
-        <translation>Fortschritt</translation>
-    </message>
-    <message>
-        <source>Result</source>
-        <translation>Ergebnis</translation>
-    </message>
-    <message>
-        <source>Default Group</source>
-        <translation>Standardgruppe</translation>
-    </message>
-    <message>
         <source>Not Available</source>
         <translation>Nicht verfügbar</translation>
-    </message>
-    <message>
-        <source>Connected</source>
-        <translation>Verbunden</translation>
-    </message>
-    <message>
-        <source>Offline</source>
-        <translation>Offline</translation>
     </message>
     <message>
         <source>Not Connected</source>
@@ -4674,32 +4594,12 @@
         <translation>Festplattenfehler</translation>
     </message>
     <message>
-        <source>Stop</source>
-        <translation>Ende</translation>
-    </message>
-    <message>
-        <source>Happen</source>
-        <translation>Beginn</translation>
-    </message>
-    <message>
-        <source>Happen </source>
-        <translation>Beginn </translation>
-    </message>
-    <message>
-        <source>Processed</source>
-        <translation>Bearbeitet</translation>
-    </message>
-    <message>
         <source>External</source>
         <translation>Externer Alarm</translation>
     </message>
     <message>
         <source>Disk Full</source>
         <translation>Festplatte voll</translation>
-    </message>
-    <message>
-        <source>Unprocessed</source>
-        <translation>Unbearbeitet</translation>
     </message>
 </context>
 <context>

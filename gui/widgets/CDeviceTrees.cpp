@@ -180,24 +180,26 @@ void CDeviceTrees::rebuildTreeIndex(int tree) const
     index.stale = false;
 }
 
-QStandardItem* CDeviceTrees::findGroupItem(int model, int groupId) const
+const CDeviceTrees::TreeIndex* CDeviceTrees::currentIndex(int tree) const
 {
-    if (!ModelNo::isTree(model))
+    if (!ModelNo::isTree(tree))
         return nullptr;
     m_held.settle();
-    if (m_treeIndex[model].stale)
-        rebuildTreeIndex(model);
-    return m_treeIndex[model].groups.value(groupId, nullptr);
+    if (m_treeIndex[tree].stale)
+        rebuildTreeIndex(tree);
+    return &m_treeIndex[tree];
+}
+
+QStandardItem* CDeviceTrees::findGroupItem(int model, int groupId) const
+{
+    const TreeIndex* index = currentIndex(model);
+    return index ? index->groups.value(groupId, nullptr) : nullptr;
 }
 
 QStandardItem* CDeviceTrees::findDeviceItem(int model, int deviceId) const
 {
-    if (!ModelNo::isTree(model))
-        return nullptr;
-    m_held.settle();
-    if (m_treeIndex[model].stale)
-        rebuildTreeIndex(model);
-    return m_treeIndex[model].devices.value(deviceId, nullptr);
+    const TreeIndex* index = currentIndex(model);
+    return index ? index->devices.value(deviceId, nullptr) : nullptr;
 }
 
 QStandardItem* CDeviceTrees::findChannelItem(int model, int deviceId, int channel, int nodeKind) const

@@ -159,6 +159,8 @@ private:
         bool stale = false;
     };
     mutable std::array<TreeIndex, kTreeCount> m_treeIndex;
+    // The tree's lookups with the held rows played and brought up to date; null for no tree.
+    const TreeIndex* currentIndex(int tree) const;
     int m_ownEdits = 0;
 
     // Channel-name buffers by device, oldest first: the library writes into each on its own
