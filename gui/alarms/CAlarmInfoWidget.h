@@ -17,7 +17,7 @@ class CAlarmInfoWidget : public CDropWidget
 public:
     explicit CAlarmInfoWidget(CAlarmListModel& alarms, QWidget* parent = nullptr);
 
-    // The local settings page keeps the row limit here too; the model manager applies it.
+    // The local settings page keeps the row limit here too; the alarm list applies it.
     void setMaxAlarmInfoNum(int count) { m_maxAlarmInfoNum = count; }
     int maxAlarmInfoNum() const { return m_maxAlarmInfoNum; }
     void onLogsNumChanged(int index);

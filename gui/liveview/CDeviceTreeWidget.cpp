@@ -203,7 +203,8 @@ void CDeviceTreeWidget::onViewCommand(int command)
 
 void CDeviceTreeWidget::onSelectDeviceChannel(long lDeviceID, int nChannel)
 {
-    QStandardItem* item = CModelManager::instance()->trees()->findChannelItem(ModelNo::DeviceTree, static_cast<int>(lDeviceID),
+    QStandardItem* item = CModelManager::instance()->trees()->findChannelItem(ModelNo::DeviceTree,
+                                                                              static_cast<int>(lDeviceID),
                                                                       nChannel, NodeKind::Channel);
     if (item)
         m_tree->setCurrentItem(item);

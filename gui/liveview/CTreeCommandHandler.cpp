@@ -58,7 +58,8 @@ void CTreeCommandHandler::onSyncDeviceTimeByGroup(long group)
 
 void CTreeCommandHandler::onRemoveGroup(long group)
 {
-    const QStandardItem* item = CModelManager::instance()->trees()->findGroupItem(ModelNo::DeviceTree, static_cast<int>(group));
+    const QStandardItem* item = CModelManager::instance()->trees()->findGroupItem(ModelNo::DeviceTree,
+                                                                                  static_cast<int>(group));
     if (!item)
         return;
     // The library removes the group's devices with it: ask first, naming how many.

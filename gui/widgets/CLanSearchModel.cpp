@@ -130,8 +130,8 @@ void CLanSearchModel::onDeviceSearched(Pelk_LanDeviceInfo record, int kind)
     endpoint->setEditable(Pelk_VendorCan(vendor, PELK_CAN_CHANGE_ADDRESS));
     setAddressRoles(endpoint);
 
-    QList<QStandardItem*> row{first, ModelCells::centred(address),
-                              ModelCells::readOnly(ModelCells::centred(Pelk_VendorCan(vendor, PELK_CAN_USE_CLOUD_ID) ? serial : tr("Not Available"))),
+    const QString cloudId = Pelk_VendorCan(vendor, PELK_CAN_USE_CLOUD_ID) ? serial : tr("Not Available");
+    QList<QStandardItem*> row{first, ModelCells::centred(address), ModelCells::readOnly(ModelCells::centred(cloudId)),
                               endpoint};
     if (m_groupColumn == 5) {
         QStandardItem* vendorItem = ModelCells::readOnly(ModelCells::centred(VendorProtocol::name(vendor)));

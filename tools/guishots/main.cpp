@@ -540,7 +540,7 @@ QWidget* showAlarmInfo()
     models->alarms()->onAlarmInfo(diskFull);
     models->alarms()->onProcessSatusChanged(0, true);
     models->alarms()->onProcessSatusChanged(1, true);
-    auto* window = new CAlarmInfoWidget(*CModelManager::instance()->alarms());
+    auto* window = new CAlarmInfoWidget(*models->alarms());
     window->resize(1200, 420);
     window->show();
     return window;
@@ -1030,7 +1030,8 @@ QWidget* showDeviceManager()
         qstrncpy(found.mac, QStringLiteral("00:12:31:5a:00:0%1").arg(4 + i).toLatin1().constData(), sizeof found.mac);
         models->lanSearch()->onDeviceSearched(found, 0);
     }
-    auto* window = new CDeviceManagerWidget(CGlobalLogic::instance(), *CModelManager::instance()->trees(), *CModelManager::instance()->lanSearch());
+    auto* window = new CDeviceManagerWidget(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                            *CModelManager::instance()->lanSearch());
     window->resize(1115, 578);
     window->show();
     window->onSearchDeviceEnded();
@@ -1078,7 +1079,8 @@ QWidget* showIpEditor()
 // The batch upgrade window while the simulated device writes its new firmware.
 QWidget* showBatchUpgrade()
 {
-    auto* window = new CBatchUpgradeWidget(CGlobalLogic::instance(), *CModelManager::instance()->deviceList(ModelNo::UpgradeList));
+    auto* window = new CBatchUpgradeWidget(CGlobalLogic::instance(),
+                                           *CModelManager::instance()->deviceList(ModelNo::UpgradeList));
     window->resize(893, 577);
     window->setUpgradeFile(QStringLiteral("/home/operator/firmware/General_NVR_V5.00.R02.bin"));
     window->onUpdateDeviceBatchUpgradeProgress(simulatedDeviceId(), 0, 0, 45, 5, 0);
@@ -1424,7 +1426,8 @@ QWidget* showEMap(bool edit)
                    .toUtf8());
     file.close();
 
-    auto* window = new CEMapWidget(CGlobalLogic::instance(), *CModelManager::instance()->trees(), *CModelManager::instance()->model(ModelNo::MapTree));
+    auto* window = new CEMapWidget(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                   *CModelManager::instance()->model(ModelNo::MapTree));
     window->resize(1280, 760);
     window->show();
     const QStandardItemModel* maps = CModelManager::instance()->model(ModelNo::MapTree);

@@ -155,7 +155,8 @@ void BM_FindChannelItem(benchmark::State& state)
         clock.start();
         for (int device : w.devices) {
             for (int channel = 0; channel < kChannels; ++channel)
-                found += w.manager->trees()->findChannelItem(ModelNo::DeviceTree, device, channel, NodeKind::Channel) ? 1 : 0;
+                found += w.manager->trees()->findChannelItem(ModelNo::DeviceTree, device, channel,
+                                                             NodeKind::Channel) ? 1 : 0;
         }
         reportMs(state, clock);
     }

@@ -170,7 +170,8 @@ TEST_P(ShownTextsFit, DeviceConfigToolAndDiskManagers)
 // title is whole, and the room of a wide window goes to the texts, not to the last column.
 TEST_P(ShownTextsFit, DeviceManagerColumnTitles)
 {
-    CDeviceManagerWidget window(CGlobalLogic::instance(), *CModelManager::instance()->trees(), *CModelManager::instance()->lanSearch());
+    CDeviceManagerWidget window(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                *CModelManager::instance()->lanSearch());
     for (int width : {1080, 1920}) {
         SCOPED_TRACE(width);
         window.resize(width, 650);

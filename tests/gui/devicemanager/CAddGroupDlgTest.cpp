@@ -135,7 +135,8 @@ TEST_F(AddGroupDlg, ANewGroupReachesTheEditDialogTheGroupEditorAndTheTrees)
 {
     REQUIRE_SIMULATOR();
     m_dialog.reset();
-    CDeviceManagerWidget window(CGlobalLogic::instance(), *CModelManager::instance()->trees(), *CModelManager::instance()->lanSearch());
+    CDeviceManagerWidget window(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                *CModelManager::instance()->lanSearch());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(window.addGroupButton()->isVisible());

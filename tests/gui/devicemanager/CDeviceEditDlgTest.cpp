@@ -102,7 +102,8 @@ TEST_F(DeviceEditDlg, ManualAddByEachLoginTypeStoresThatType)
         cases.append({5, QStringLiteral("ByIpv6"), QStringLiteral("::1"), sim.Port(), {all[1], all[4]}, 5,
                       QStringLiteral("::1"), QString()});
 
-    CDeviceManagerWidget window(CGlobalLogic::instance(), *CModelManager::instance()->trees(), *CModelManager::instance()->lanSearch());
+    CDeviceManagerWidget window(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                *CModelManager::instance()->lanSearch());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     for (const Case& c : cases) {
@@ -156,7 +157,8 @@ TEST_F(DeviceEditDlg, ManualAddOfAnOnvifDeviceStoresItAndLogsIn)
     ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
     const int onvifPort = sim.OptionPort(QStringLiteral("--onvif-port"));
 
-    CDeviceManagerWidget window(CGlobalLogic::instance(), *CModelManager::instance()->trees(), *CModelManager::instance()->lanSearch());
+    CDeviceManagerWidget window(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                *CModelManager::instance()->lanSearch());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     whenModal<CDeviceEditDlg>([&](CDeviceEditDlg* dlg) {

@@ -852,7 +852,8 @@ TEST_F(DeviceManagerWidget, TheAutomaticIpChangeChoiceIsKeptInTheUsersSettings)
     const bool before = CAppSettings::getAutoModifyIp();
     QTest::mouseClick(m_window->autoModifyIpBox(), Qt::LeftButton);
     EXPECT_EQ(CAppSettings::getAutoModifyIp(), !before);
-    CDeviceManagerWidget again(CGlobalLogic::instance(), *CModelManager::instance()->trees(), *CModelManager::instance()->lanSearch());
+    CDeviceManagerWidget again(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                               *CModelManager::instance()->lanSearch());
     EXPECT_EQ(again.autoModifyIpBox()->isChecked(), !before);
     QTest::mouseClick(m_window->autoModifyIpBox(), Qt::LeftButton);
     EXPECT_EQ(CAppSettings::getAutoModifyIp(), before);
@@ -862,7 +863,8 @@ TEST_F(DeviceManagerWidget, EveryAddedRowGetsAnEditButtonThatOpensItsDevice)
 {
     const int before = addDevice(QStringLiteral("Early"));
     ASSERT_GT(before, 0);
-    CDeviceManagerWidget window(CGlobalLogic::instance(), *CModelManager::instance()->trees(), *CModelManager::instance()->lanSearch());
+    CDeviceManagerWidget window(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                *CModelManager::instance()->lanSearch());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const int after = addDevice(QStringLiteral("Late"));

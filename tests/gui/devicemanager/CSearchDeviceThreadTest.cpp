@@ -123,7 +123,8 @@ TEST_F(SearchDeviceThread, AStartDuringASearchIsDropped)
 {
     CFuncWidgetManager* manager = CFuncWidgetManager::instance();
     manager->setSearchThreadFactory(
-        [](QObject* parent) { return new CSearchDeviceThread(CGlobalLogic::instance(), *CModelManager::instance()->lanSearch(), parent); });
+        [](QObject* parent) { return new CSearchDeviceThread(CGlobalLogic::instance(),
+                                                             *CModelManager::instance()->lanSearch(), parent); });
     auto* thread = qobject_cast<CSearchDeviceThread*>(manager->searchDeviceThread());
     ASSERT_NE(thread, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !thread->isRunning(); }, kSearchBudgetMs));
@@ -146,7 +147,8 @@ TEST_F(SearchDeviceThread, AStartDuringASearchIsDropped)
 // Destroyed in the middle of a search, the thread lets the search finish: it is never cut off.
 TEST_F(SearchDeviceThread, DestructionDuringASearchWaitsForItsEnd)
 {
-    auto thread = std::make_unique<CSearchDeviceThread>(CGlobalLogic::instance(), *CModelManager::instance()->lanSearch());
+    auto thread = std::make_unique<CSearchDeviceThread>(CGlobalLogic::instance(),
+                                                        *CModelManager::instance()->lanSearch());
     thread->setTimeout(kSearchMs);
     record(thread.get());
     thread->start();

@@ -43,7 +43,8 @@ public:
     {
         OperatorEnvironment::SetUp();
         CFuncWidgetManager::instance()->setSearchThreadFactory(
-            [](QObject* parent) { return new CSearchDeviceThread(CGlobalLogic::instance(), *CModelManager::instance()->lanSearch(), parent); });
+            [](QObject* parent) { return new CSearchDeviceThread(CGlobalLogic::instance(),
+                                                                 *CModelManager::instance()->lanSearch(), parent); });
         m_installed.emplace(&m_roof);
     }
     void TearDown() override

@@ -173,7 +173,8 @@ protected:
     void open()
     {
         m_window.reset();
-        m_window = std::make_unique<CEMapWidget>(CGlobalLogic::instance(), *CModelManager::instance()->trees(), *CModelManager::instance()->model(ModelNo::MapTree));
+        m_window = std::make_unique<CEMapWidget>(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                                 *CModelManager::instance()->model(ModelNo::MapTree));
         m_window->resize(1200, 800);
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));

@@ -246,7 +246,8 @@ TEST_F(DeviceTree, TimeSyncIsOfferedOnlyForRecordersThatCanSetTheirClock)
     ASSERT_TRUE(waitUntil([&] { return channelsShown(makers) && channelsShown(hcnet); }, kBudgetMs));
     QSignalSpy told(COperatorNotice::instance(), &COperatorNotice::message);
     maker.Control(QStringLiteral("history clear"));
-    contextMenu(indexOf(m_manager->trees()->findGroupItem(ModelNo::DeviceTree, north)), QStringLiteral("Sync all device System Time"));
+    contextMenu(indexOf(m_manager->trees()->findGroupItem(ModelNo::DeviceTree, north)),
+                QStringLiteral("Sync all device System Time"));
     EXPECT_TRUE(waitUntil([&] { return history(maker).contains(QStringLiteral("settime")); }, kBudgetMs));
     m_facade->sycDeviceTime(hcnet);
     ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }, kBudgetMs));
@@ -350,8 +351,10 @@ TEST_F(DeviceTree, GroupRemovalAsksNamingItsDevicesAndEscapeKeepsIt)
 
     answerNextBox(pressYes);
     contextMenu(indexOf(m_manager->trees()->findGroupItem(ModelNo::DeviceTree, west)), QStringLiteral("Remove"));
-    EXPECT_TRUE(waitUntil([&] { return m_manager->trees()->findGroupItem(ModelNo::DeviceTree, west) == nullptr; }, kBudgetMs));
-    EXPECT_TRUE(waitUntil([&] { return m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id) == nullptr; }, kBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return m_manager->trees()->findGroupItem(ModelNo::DeviceTree, west) == nullptr; },
+                          kBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id) == nullptr; },
+                          kBudgetMs));
     EXPECT_LT(m_facade->getGroupInfo(west, &info), 1);
     // The logged-in device goes once the library has logged it out, after the call.
     Pelk_DeviceInfo record;
@@ -416,7 +419,8 @@ TEST_F(DeviceTree, AGroupWhoseDeviceCannotBeRemovedStaysWithItAndTheOperatorIsTo
     // Asked again, with the device's logout coming, the group goes with it.
     answerNextBox(pressYes);
     contextMenu(indexOf(m_manager->trees()->findGroupItem(ModelNo::DeviceTree, yard)), QStringLiteral("Remove"));
-    EXPECT_TRUE(waitUntil([&] { return m_manager->trees()->findGroupItem(ModelNo::DeviceTree, yard) == nullptr; }, kBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return m_manager->trees()->findGroupItem(ModelNo::DeviceTree, yard) == nullptr; },
+                          kBudgetMs));
     EXPECT_LT(m_facade->getDeviceInfo(hcnet, &record), 1);
     EXPECT_LT(m_facade->getGroupInfo(yard, &info), 1);
     EXPECT_EQ(told.count(), 1);
@@ -435,7 +439,8 @@ TEST_F(DeviceTree, ChannelDoubleClickAndStaleMenu)
     QSignalSpy play(m_panel.get(), &CDeviceTreeWidget::realPlay);
     QSignalSpy stop(m_panel.get(), &CDeviceTreeWidget::stopRealPlay);
 
-    auto channel = [&](int c) { return indexOf(m_manager->trees()->findChannelItem(ModelNo::DeviceTree, id, c, NodeKind::Channel)); };
+    auto channel = [&](int c) { return indexOf(m_manager->trees()->findChannelItem(ModelNo::DeviceTree, id, c,
+                                                                                   NodeKind::Channel)); };
     auto doubleClick = [&](const QModelIndex& row) {
         view()->scrollTo(row);
         // The view takes a double click only on the row the first press went to.
@@ -547,7 +552,8 @@ TEST_F(DeviceTree, ClicksByUsage)
         }
         // The channel's name as the row shows it now (the device's names arrive after the login).
         const QString expected = QString(c.expected).replace(
-            QStringLiteral("%name"), m_manager->trees()->findChannelItem(ModelNo::DeviceTree, id, 1, NodeKind::Channel)->text());
+            QStringLiteral("%name"), m_manager->trees()->findChannelItem(ModelNo::DeviceTree, id, 1,
+                                                                         NodeKind::Channel)->text());
         EXPECT_EQ(got.join(QLatin1Char(' ')), expected) << "usage " << c.usage << ", " << c.row;
     }
 }

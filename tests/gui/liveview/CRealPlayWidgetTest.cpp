@@ -296,7 +296,8 @@ protected:
     {
         CDeviceTreeView* view = page->deviceTree()->tree()->view();
         view->expandAll();
-        const QStandardItem* item = m_models->trees()->findChannelItem(ModelNo::DeviceTree, id, channel, NodeKind::Channel);
+        const QStandardItem* item = m_models->trees()->findChannelItem(ModelNo::DeviceTree, id, channel,
+                                                                       NodeKind::Channel);
         ASSERT_NE(item, nullptr);
         const QModelIndex row = item->index();
         view->scrollTo(row);
@@ -1234,7 +1235,8 @@ QList<int> markedLive(CModelManager* models, int device, int channels)
 {
     QList<int> live;
     for (int channel = 0; channel < channels; ++channel) {
-        const QStandardItem* item = models->trees()->findChannelItem(ModelNo::DeviceTree, device, channel, NodeKind::Channel);
+        const QStandardItem* item = models->trees()->findChannelItem(ModelNo::DeviceTree, device, channel,
+                                                                     NodeKind::Channel);
         if (item && item->data(ItemRole::Playing).toInt() == 1)
             live << channel;
     }

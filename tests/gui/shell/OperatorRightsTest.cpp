@@ -225,7 +225,8 @@ TEST_F(OperatorRights, EachChangeIsDoneOnlyWithTheRightItNeeds)
                 break;
             case RemoveGroup:
                 answerNextBox(pressYes);
-                ASSERT_TRUE(runTreeMenu(tree, models->trees()->findGroupItem(ModelNo::DeviceTree, spare), QStringLiteral("Remove")));
+                ASSERT_TRUE(runTreeMenu(tree, models->trees()->findGroupItem(ModelNo::DeviceTree, spare),
+                                        QStringLiteral("Remove")));
                 done = [&] {
                     Pelk_DeviceGroupInfo info;
                     return facade->getGroupInfo(spare, &info) < 1 && !models->trees()->findGroupItem(ModelNo::DeviceTree, spare);

@@ -62,7 +62,8 @@ inline int addDevice(const QString& name, const char* address, int port, bool wa
                 return false;
             CModelManager* models = CModelManager::instance();
             return models->trees()->findDeviceItem(ModelNo::DeviceOnlyTree, id)
-                   && models->trees()->findDeviceItem(ModelNo::DeviceOnlyTree, id)->data(ItemRole::TreeDeviceType).isValid();
+                   && models->trees()->findDeviceItem(ModelNo::DeviceOnlyTree,
+                                                      id)->data(ItemRole::TreeDeviceType).isValid();
         },
         kBudgetMs);
     return ready ? id : -1;

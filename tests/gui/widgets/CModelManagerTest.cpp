@@ -251,7 +251,8 @@ TEST_F(ModelManager, ModelNumbersAndLookupsOutsideTheirModelsGiveNull)
     QStandardItemModel* lan = m_manager->model(ModelNo::LanSearchList);
     EXPECT_EQ(lan->columnCount(), vendorColumn ? 6 : 5);
     EXPECT_EQ(m_manager->lanSearch()->groupColumn(), lan->columnCount() - 1);
-    EXPECT_EQ(lan->headerData(m_manager->lanSearch()->groupColumn(), Qt::Horizontal).toString(), QStringLiteral("Group"));
+    EXPECT_EQ(lan->headerData(m_manager->lanSearch()->groupColumn(), Qt::Horizontal).toString(),
+              QStringLiteral("Group"));
     EXPECT_EQ(lan->headerData(2, Qt::Horizontal).toString(), QStringLiteral("CloudID"));
     QStandardItemModel* tours = m_manager->model(ModelNo::TourPlanList);
     EXPECT_EQ(tours->columnCount(), 3);
@@ -338,7 +339,8 @@ TEST_F(ModelManager, TreesFollowAddConnectPlayStopDisconnectRegroupAndRemove)
              FieldText::copy(QStringLiteral("Nvr2"), record.Name);
              record.GroupID = north;
              ASSERT_GE(m_facade->editDevice(nvrId, &record), 0);
-             ASSERT_TRUE(waitUntil([&] { return m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, nvrId)->text() == "Nvr2"; },
+             ASSERT_TRUE(waitUntil([&] { return m_manager->trees()->findDeviceItem(ModelNo::DeviceTree,
+                                                                                   nvrId)->text() == "Nvr2"; },
                                    kBudgetMs));
          },
          {"Default Group{Cam/IPC_Disconnected;Dvr/DVR_Disconnected} | North{Nvr2/DVR_Disconnected}",
@@ -463,7 +465,8 @@ TEST_F(ModelManager, CheckMarksSpreadDownAndUpAndSurviveOtherChanges)
     ASSERT_GT(group, 0);
     const int id = addDevice(QStringLiteral("Marked"), "127.0.0.31", sim.Port(), group);
     ASSERT_GT(id, 0);
-    ASSERT_TRUE(waitUntil([&] { return settled(id) && m_manager->trees()->findDeviceItem(ModelNo::CheckTree, id)->rowCount() == 4; },
+    ASSERT_TRUE(waitUntil([&] { return settled(id) && m_manager->trees()->findDeviceItem(ModelNo::CheckTree,
+                                                                                         id)->rowCount() == 4; },
                           kBudgetMs));
     QStandardItem* groupItem = m_manager->trees()->findGroupItem(ModelNo::CheckTree, group);
     QStandardItem* device = m_manager->trees()->findDeviceItem(ModelNo::CheckTree, id);
@@ -514,7 +517,8 @@ TEST_F(ModelManager, CheckMarksSpreadDownAndUpAndSurviveOtherChanges)
     // store and trees must not find them half gone.
     EXPECT_TRUE(waitUntil([&] {
         Pelk_DeviceGroupInfo gone;
-        return Pelk_Client_GetGroupInfo(group, &gone) < 1 && !m_manager->trees()->findGroupItem(ModelNo::CheckTree, group);
+        return Pelk_Client_GetGroupInfo(group, &gone) < 1 && !m_manager->trees()->findGroupItem(ModelNo::CheckTree,
+                                                                                                group);
     }, kBudgetMs));
 }
 
@@ -833,7 +837,8 @@ TEST_F(ModelManager, AddedAndUpgradeRowsShowStatusAndNoPassword)
     // Between the two removals the device-manager row is gone and the upgrade row still there.
     int addedRowsSeen = -1;
     int upgradeRowsSeen = -1;
-    const QMetaObject::Connection seen = QObject::connect(m_manager->trees(), &CDeviceTrees::removeDevice, [&](long device) {
+    const QMetaObject::Connection seen = QObject::connect(m_manager->trees(), &CDeviceTrees::removeDevice,
+                                                          [&](long device) {
         EXPECT_EQ(device, id);
         addedRowsSeen = added->rowOf(id) >= 0 ? 1 : 0;
         upgradeRowsSeen = upgrade->rowOf(id) >= 0 ? 1 : 0;
