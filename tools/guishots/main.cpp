@@ -1601,7 +1601,7 @@ QWidget* showArmPanel()
 {
     static CShotArmStore store;
     IAlarmArmStore::setCurrent(&store);
-    auto* panel = new CAlarmConfigPanel(CGlobalLogic::instance());
+    auto* panel = new CAlarmConfigPanel(CGlobalLogic::instance(), *CModelManager::instance()->trees());
     panel->resize(1100, 720);
     panel->deviceTree()->expandAll();
     panel->setDevice(simulatedDeviceId());
