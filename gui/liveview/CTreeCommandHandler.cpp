@@ -5,7 +5,6 @@
 #include "ground/ILiveViewLogic.h"
 #include "PelkVendors.h"
 #include "widgets/CMessageBox.h"
-#include "widgets/CModelManager.h"
 #include "widgets/CDeviceTrees.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
@@ -13,9 +12,10 @@
 #include <QStandardItem>
 #include <QWidget>
 
-CTreeCommandHandler::CTreeCommandHandler(ILiveViewLogic* logic, QWidget* dialogParent)
+CTreeCommandHandler::CTreeCommandHandler(ILiveViewLogic* logic, const CDeviceTrees& devices, QWidget* dialogParent)
     : QObject(dialogParent)
     , m_logic(logic)
+    , m_devices(devices)
     , m_dialogParent(dialogParent)
 {
 }
@@ -58,8 +58,7 @@ void CTreeCommandHandler::onSyncDeviceTimeByGroup(long group)
 
 void CTreeCommandHandler::onRemoveGroup(long group)
 {
-    const QStandardItem* item = CModelManager::instance()->trees()->findGroupItem(ModelNo::DeviceTree,
-                                                                                  static_cast<int>(group));
+    const QStandardItem* item = m_devices.findGroupItem(ModelNo::DeviceTree, static_cast<int>(group));
     if (!item)
         return;
     // The library removes the group's devices with it: ask first, naming how many.

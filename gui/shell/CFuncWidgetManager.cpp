@@ -164,7 +164,7 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     case FuncDeviceManager:
         return new CDeviceManagerWidget(facade, *models->trees(), *models->lanSearch());
     case FuncPlayback:
-        return new CPlaybackWidget(facade, nullptr, 256);
+        return new CPlaybackWidget(facade, *models->trees(), nullptr, 256);
     case FuncRecordSettings:
         return new CRecordSettings(facade);
     case FuncSystemConfig:
@@ -185,7 +185,8 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     case FuncLiveView1 + 1:
     case FuncLiveView1 + 2:
     case FuncLiveView4:
-        return new CRealPlayWidget(facade, nullptr, (functionId - FuncLiveView1) * CRealPlayWidget::kWindowsPerPage);
+        return new CRealPlayWidget(facade, *models->trees(), nullptr,
+                                   (functionId - FuncLiveView1) * CRealPlayWidget::kWindowsPerPage);
     case FuncTourConfig:
         return new CTourConfigWidget(facade);
     case FuncUserManager:

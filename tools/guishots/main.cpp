@@ -1494,7 +1494,7 @@ QWidget* showPlayback(bool timeMode)
     if (!facade || device <= 0)
         return nullptr;
     constexpr int kPlaying = 4;
-    auto* window = new CPlaybackWidget(CGlobalLogic::instance(), nullptr, 256);
+    auto* window = new CPlaybackWidget(CGlobalLogic::instance(), *CModelManager::instance()->trees(), nullptr, 256);
     window->resize(1400, 900);
     window->show();
     window->searchTabs()->setCurrentIndex(1);

@@ -56,7 +56,7 @@ protected:
         m_panel->resize(300, 600);
         m_panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
-        m_handler = new CTreeCommandHandler(m_facade, m_panel.get());
+        m_handler = new CTreeCommandHandler(m_facade, *m_manager->trees(), m_panel.get());
         QObject::connect(m_panel.get(), &CDeviceTreeWidget::rebootDevice, m_handler, &CTreeCommandHandler::onRebootDevice);
         QObject::connect(m_panel.get(), &CDeviceTreeWidget::synDeviceTime, m_handler, &CTreeCommandHandler::onSynDeviceTime);
         QObject::connect(m_panel.get(), &CDeviceTreeWidget::syncDeviceTimeByGroup, m_handler,

@@ -85,7 +85,8 @@ protected:
                                        QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
         ASSERT_GT(m_device, 0);
         ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }, kSimulatorBudgetMs));
-        m_window = std::make_unique<CPlaybackWidget>(CGlobalLogic::instance(), nullptr, 256);
+        m_window = std::make_unique<CPlaybackWidget>(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                                     nullptr, 256);
         m_window->resize(1400, 900);
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
