@@ -1,7 +1,7 @@
 #include "alarms/CAlarmConfigPanel.h"
 
 #include "alarms/CAlarmDefinedPanel.h"
-#include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
 
@@ -14,7 +14,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-CAlarmConfigPanel::CAlarmConfigPanel(IAlarmLogic* logic, QWidget* parent) : QFrame(parent), m_logic(logic)
+CAlarmConfigPanel::CAlarmConfigPanel(IAlarmLogic* logic, CDeviceTrees& devices, QWidget* parent)
+    : QFrame(parent), m_logic(logic)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("CAlarmConfigPanel"));
@@ -55,7 +56,7 @@ CAlarmConfigPanel::CAlarmConfigPanel(IAlarmLogic* logic, QWidget* parent) : QFra
     auto* confLayout = new QVBoxLayout(confPanel);
     confLayout->setSpacing(6);
     confLayout->setContentsMargins(0, 0, 0, 0);
-    m_definedTable = new CAlarmDefinedPanel(m_logic, confPanel);
+    m_definedTable = new CAlarmDefinedPanel(m_logic, devices, confPanel);
     m_definedTable->setObjectName(QStringLiteral("m_definedTable"));
     m_definedTable->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_definedTable->setFrameShape(QFrame::StyledPanel);
@@ -90,7 +91,7 @@ CAlarmConfigPanel::CAlarmConfigPanel(IAlarmLogic* logic, QWidget* parent) : QFra
     m_tree->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_tree->setStyleSheet(QStringLiteral("QTreeView{background:transparent;}"));
     m_tree->header()->hide();
-    m_tree->setModel(CModelManager::instance()->model(ModelNo::DeviceOnlyTree));
+    m_tree->setModel(devices.tree(ModelNo::DeviceOnlyTree));
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_btnApply->setObjectName(QStringLiteral("CommonToolButton"));
     m_tree->setFixedWidth(180);

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QModelIndex>
 
+class CDeviceTrees;
 class IAlarmLogic;
 class CAlarmDefinedPanel;
 class QLabel;
@@ -16,7 +17,8 @@ class CAlarmConfigPanel : public QFrame
 {
     Q_OBJECT
 public:
-    explicit CAlarmConfigPanel(IAlarmLogic* logic, QWidget* parent = nullptr);
+    // `devices` gives the device tree the operator picks a source from, and the linkage's tree.
+    CAlarmConfigPanel(IAlarmLogic* logic, CDeviceTrees& devices, QWidget* parent = nullptr);
 
     void setDevice(int device);
 

@@ -23,9 +23,10 @@ int CAlarmDefinedPanel::alarmChannels(const Pelk_DeviceInfo& info)
     return std::clamp(info.AlarmChan, 0, kMaxChannels);
 }
 
-CAlarmDefinedPanel::CAlarmDefinedPanel(IAlarmLogic* logic, QWidget* parent) : QScrollArea(parent), m_logic(logic)
+CAlarmDefinedPanel::CAlarmDefinedPanel(IAlarmLogic* logic, CDeviceTrees& devices, QWidget* parent)
+    : QScrollArea(parent), m_logic(logic)
 {
-    m_linkPanel = new CAlarmLinkPanel(m_logic);
+    m_linkPanel = new CAlarmLinkPanel(m_logic, devices);
     m_drawer = new CAlarmDefineDrawer(m_linkPanel, this);
 
     auto* content = new QFrame;

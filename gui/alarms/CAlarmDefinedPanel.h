@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QScrollArea>
 
+class CDeviceTrees;
 class IAlarmLogic;
 class CAlarmChnlDefinedUint;
 class CAlarmDefineDrawer;
@@ -20,7 +21,8 @@ public:
     // A device never shows more items than this of one kind, whatever its record claims.
     static constexpr int kMaxChannels = 256;
 
-    explicit CAlarmDefinedPanel(IAlarmLogic* logic, QWidget* parent = nullptr);
+    // `devices` is handed on to the linkage panel.
+    CAlarmDefinedPanel(IAlarmLogic* logic, CDeviceTrees& devices, QWidget* parent = nullptr);
 
     // Shows the channels of `device` (0: none); the device shown already keeps its items.
     void setDevice(int device);

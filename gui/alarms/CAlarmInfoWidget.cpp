@@ -1,7 +1,7 @@
 #include "alarms/CAlarmInfoWidget.h"
 
 #include "ground/CAppSettings.h"
-#include "widgets/CModelManager.h"
+#include "widgets/CAlarmListModel.h"
 #include "widgets/ItemRoles.h"
 
 #include <QGridLayout>
@@ -18,12 +18,12 @@ constexpr int kStatusColumn = 1;
 constexpr int kAlarmColumnWidths[] = {40, 300, 180, 180, 180, 180};
 } // namespace
 
-CAlarmInfoWidget::CAlarmInfoWidget(QWidget* parent) : CDropWidget(parent)
+CAlarmInfoWidget::CAlarmInfoWidget(CAlarmListModel& alarmList,
+                                   QWidget* parent) : CDropWidget(parent), m_alarms(alarmList)
 {
     setObjectName(QStringLiteral("AlarmInfoWidget"));
     m_maxAlarmInfoNum = CAppSettings::getMaxAlarmInfoNum();
-    CModelManager* models = CModelManager::instance();
-    QStandardItemModel* alarms = models->model(ModelNo::AlarmList);
+    QStandardItemModel* alarms = m_alarms.model();
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(35, 30, 35, 30);
@@ -53,9 +53,9 @@ CAlarmInfoWidget::CAlarmInfoWidget(QWidget* parent) : CDropWidget(parent)
         m_alarmTable->setColumnWidth(column, kAlarmColumnWidths[column]);
     grid->addWidget(m_alarmTable, 1, 0, 1, 6);
 
-    connect(models, &CModelManager::updateUnprocessedAlarmNum, this, &CAlarmInfoWidget::onUpdateAlarmNum);
+    connect(&m_alarms, &CAlarmListModel::updateUnprocessedAlarmNum, this, &CAlarmInfoWidget::onUpdateAlarmNum);
     connect(m_countButton, &QToolButton::clicked, this, &CAlarmInfoWidget::onProcessAllInfo);
-    connect(m_clearButton, &QToolButton::clicked, models, &CModelManager::onClearList);
+    connect(m_clearButton, &QToolButton::clicked, &m_alarms, &CAlarmListModel::onClearList);
     connect(m_alarmTable, &QTableView::doubleClicked, this, &CAlarmInfoWidget::onItemDoubleClicked);
 }
 
@@ -72,12 +72,12 @@ void CAlarmInfoWidget::onUpdateAlarmNum(int rows, int unprocessed)
 
 void CAlarmInfoWidget::onProcessAllInfo()
 {
-    CModelManager::instance()->onProcessSatusChanged(-1, true);
+    m_alarms.onProcessSatusChanged(-1, true);
 }
 
 void CAlarmInfoWidget::onItemDoubleClicked(const QModelIndex& index)
 {
     if (index.column() != kStatusColumn)
         return;
-    CModelManager::instance()->onProcessSatusChanged(index.row(), !index.data(ItemRole::Processed).toBool());
+    m_alarms.onProcessSatusChanged(index.row(), !index.data(ItemRole::Processed).toBool());
 }

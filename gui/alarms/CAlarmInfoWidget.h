@@ -1,11 +1,12 @@
-// The "Alarm Info" function window: the shared alarm list of the model manager, a counter of
-// untreated over all alarms that also marks every alarm processed, and "Clear List". The window
-// owns no alarm data; rows, states and counts live in CModelManager's alarm list, and the window
-// only forwards the operator's actions to it. GUI thread only.
+// The "Alarm Info" function window: the shared alarm list it is handed, a counter of untreated
+// over all alarms that also marks every alarm processed, and "Clear List". The window owns no
+// alarm data; rows, states and counts live in the alarm list, and the window only forwards the
+// operator's actions to it. GUI thread only.
 #pragma once
 
 #include "widgets/CDropWidget.h"
 
+class CAlarmListModel;
 class QModelIndex;
 class QTableView;
 class QToolButton;
@@ -14,9 +15,9 @@ class CAlarmInfoWidget : public CDropWidget
 {
     Q_OBJECT
 public:
-    explicit CAlarmInfoWidget(QWidget* parent = nullptr);
+    explicit CAlarmInfoWidget(CAlarmListModel& alarms, QWidget* parent = nullptr);
 
-    // The local settings page keeps the row limit here too; the model manager applies it.
+    // The local settings page keeps the row limit here too; the alarm list applies it.
     void setMaxAlarmInfoNum(int count) { m_maxAlarmInfoNum = count; }
     int maxAlarmInfoNum() const { return m_maxAlarmInfoNum; }
     void onLogsNumChanged(int index);
@@ -31,6 +32,7 @@ public slots:
     void onItemDoubleClicked(const QModelIndex& index);
 
 private:
+    CAlarmListModel& m_alarms;
     QTableView* m_alarmTable = nullptr;
     QToolButton* m_countButton = nullptr;
     QToolButton* m_clearButton = nullptr;

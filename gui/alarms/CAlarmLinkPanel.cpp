@@ -5,7 +5,7 @@
 #include "ground/IAlarmLogic.h"
 #include "ground/CSkin.h"
 #include "ground/FieldText.h"
-#include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/ItemRoles.h"
 
 #include <QComboBox>
@@ -45,7 +45,8 @@ bool CAlarmLinkPanel::columnRange(int column, int* low, int* high)
     }
 }
 
-CAlarmLinkPanel::CAlarmLinkPanel(IAlarmLogic* logic, QWidget* parent) : QFrame(parent), m_logic(logic)
+CAlarmLinkPanel::CAlarmLinkPanel(IAlarmLogic* logic, CDeviceTrees& devices, QWidget* parent)
+    : QFrame(parent), m_logic(logic)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("CAlarmLinkPanel"));
@@ -123,7 +124,7 @@ CAlarmLinkPanel::CAlarmLinkPanel(IAlarmLogic* logic, QWidget* parent) : QFrame(p
     grid->setRowStretch(2, 1);
 
     m_linkList->setItemDelegate(new CAlarmLinkDelegate(m_linkList));
-    m_deviceTree->setModel(CModelManager::instance()->model(ModelNo::DeviceTree));
+    m_deviceTree->setModel(devices.tree(ModelNo::DeviceTree));
 
     m_linkList->setColumnCount(ColumnCount);
     m_linkList->setHorizontalHeaderLabels(

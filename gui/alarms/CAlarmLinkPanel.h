@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QModelIndex>
 
+class CDeviceTrees;
 class IAlarmLogic;
 class QComboBox;
 class QTableWidget;
@@ -20,7 +21,8 @@ public:
     enum Column { ColDevice, ColChannel, ColWindow, ColPreset, ColStayTime, ColDelete, ColumnCount };
     static constexpr int kMaxLinks = 9;
 
-    explicit CAlarmLinkPanel(IAlarmLogic* logic, QWidget* parent = nullptr);
+    // `devices` gives the device tree the linked channels are dragged from.
+    CAlarmLinkPanel(IAlarmLogic* logic, CDeviceTrees& devices, QWidget* parent = nullptr);
 
     // Stores the rows shown into the record held so far, then shows the first alarm type of
     // the new source. A null record leaves the panel holding none: nothing is stored from

@@ -2,10 +2,10 @@
 
 #include "widgets/CItemProcessbarDelegate.h"
 #include "ground/CLogicTexts.h"
+#include "ground/CLogicSignals.h"
 #include "ground/IDeviceManagerLogic.h"
 #include "ground/DeviceName.h"
 #include "widgets/CDeviceListModel.h"
-#include "widgets/CModelManager.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
 
@@ -28,11 +28,10 @@ constexpr int kResultColumn = CDeviceListModel::kUpgradeResultColumn;
 
 enum UpgradeState { Failed = 0, Succeeded = 1, Started = 2, Downloading = 3, SendingData = 4, Upgrading = 5 };
 
-CDeviceListModel* upgradeList() { return CModelManager::instance()->deviceList(ModelNo::UpgradeList); }
-
 } // namespace
 
-CBatchUpgradeWidget::CBatchUpgradeWidget(IDeviceManagerLogic* logic, QWidget* parent) : QWidget(parent), m_logic(logic)
+CBatchUpgradeWidget::CBatchUpgradeWidget(IDeviceManagerLogic* logic, CDeviceListModel& upgrades, QWidget* parent)
+    : QWidget(parent), m_logic(logic), m_upgrades(upgrades)
 {
     setObjectName(QStringLiteral("CBatchUpgradeWidget"));
     setWindowTitle(tr("Batch Upgrade"));
@@ -95,7 +94,7 @@ CBatchUpgradeWidget::CBatchUpgradeWidget(IDeviceManagerLogic* logic, QWidget* pa
 
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("tableViewDeviceUpgrade"));
-    m_table->setModel(upgradeList());
+    m_table->setModel(&m_upgrades);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const int widths[] = {30, 200, 150, 100, 100, 250, 150};
     for (int column = 0; column < 7; ++column)
@@ -148,7 +147,7 @@ void CBatchUpgradeWidget::onBtnUpgrade()
         return;
     }
     // Only a device that can take the upgrade has a box to tick.
-    m_selected = upgradeList()->checkedIds();
+    m_selected = m_upgrades.checkedIds();
     if (m_selected.isEmpty()) {
         FancyMessageBox::showMessage(tr("Please select one device"));
         return;
@@ -179,7 +178,7 @@ void CBatchUpgradeWidget::onSelectAllChanged(int state)
     if (state > 0)
         uncheckOthers(m_selectAll);
     // A device that cannot take the upgrade has no box to tick.
-    upgradeList()->setAllChecked(static_cast<Qt::CheckState>(state));
+    m_upgrades.setAllChecked(static_cast<Qt::CheckState>(state));
     m_selectGuard = true;
 }
 
@@ -228,7 +227,7 @@ void CBatchUpgradeWidget::onUpdateDeviceBatchUpgradeProgress(long device, long v
         finishBatch();
         return;
     }
-    CDeviceListModel* list = upgradeList();
+    CDeviceListModel* list = &m_upgrades;
     const int row = list->rowOf(static_cast<int>(device));
     if (row < 0)
         return;

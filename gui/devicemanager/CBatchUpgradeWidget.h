@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QWidget>
 
+class CDeviceListModel;
 class IDeviceManagerLogic;
 class QCheckBox;
 class QLabel;
@@ -27,7 +28,8 @@ public:
     static constexpr int kMaxPathBytes = 256;
     static constexpr int kMaxDevices = 1024;
 
-    explicit CBatchUpgradeWidget(IDeviceManagerLogic* logic, QWidget* parent = nullptr);
+    // `upgrades` is the shared upgrade list (rows, ticks and progress live there).
+    CBatchUpgradeWidget(IDeviceManagerLogic* logic, CDeviceListModel& upgrades, QWidget* parent = nullptr);
 
     // The chosen file, as the file dialog would set it; refuses (with a toast) a path too long.
     bool setUpgradeFile(const QString& path);
@@ -65,4 +67,5 @@ private:
     QLabel* m_defaultNote = nullptr;
     QTableView* m_table = nullptr;
     IDeviceManagerLogic* m_logic;
+    CDeviceListModel& m_upgrades;
 };

@@ -20,7 +20,8 @@
 #include "widgets/CDeviceListModel.h"
 #include "widgets/CLoadingTableView.h"
 #include "widgets/CMessageBox.h"
-#include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
+#include "widgets/CLanSearchModel.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
 
@@ -103,12 +104,12 @@ void setAllChecked(QStandardItemModel* model, int state)
 
 } // namespace
 
-CDeviceManagerWidget::CDeviceManagerWidget(IDeviceManagerLogic* logic, QWidget* parent)
-    : CDropWidget(parent), m_logic(logic)
+CDeviceManagerWidget::CDeviceManagerWidget(IDeviceManagerLogic* logic, CDeviceTrees& devices, CLanSearchModel& found,
+                                           QWidget* parent)
+    : CDropWidget(parent), m_logic(logic), m_found(found)
 {
-    CModelManager* models = CModelManager::instance();
-    m_lan = models->model(ModelNo::LanSearchList);
-    m_addedModel = models->deviceList(ModelNo::AddedDeviceList);
+    m_lan = found.model();
+    m_addedModel = devices.deviceList(ModelNo::AddedDeviceList);
     buildForm();
     setAcceptDrops(true);
 
@@ -161,7 +162,7 @@ CDeviceManagerWidget::CDeviceManagerWidget(IDeviceManagerLogic* logic, QWidget* 
     connect(m_searched->horizontalHeader(), &QHeaderView::sectionResized, this,
             &CDeviceManagerWidget::updateSearchDevSectionWidth);
     connect(m_added->horizontalHeader(), &QHeaderView::sectionResized, this, &CDeviceManagerWidget::updateSectionWidth);
-    connect(models, &CModelManager::removeDevice, this, &CDeviceManagerWidget::onRemoveDeviceGroupBtn);
+    connect(&devices, &CDeviceTrees::removeDevice, this, &CDeviceManagerWidget::onRemoveDeviceGroupBtn);
 
     // One name editor per table: a delegate shared by two views has each view reject the
     // other's editors.
@@ -171,7 +172,7 @@ CDeviceManagerWidget::CDeviceManagerWidget(IDeviceManagerLogic* logic, QWidget* 
     m_ipDelegate = new CItemModifyIPDelegate(m_logic, this);
     m_searched->setItemDelegateForColumn(1, m_nameDelegate);
     m_searched->setItemDelegateForColumn(3, m_ipDelegate);
-    m_searched->setItemDelegateForColumn(models->lanGroupColumn(), m_groupDelegate);
+    m_searched->setItemDelegateForColumn(found.groupColumn(), m_groupDelegate);
     m_added->setItemDelegateForColumn(1, m_addedNameDelegate);
     for (CItemDeviceNameDelegate* delegate : {m_nameDelegate, m_addedNameDelegate})
         connect(delegate, &CItemDeviceNameDelegate::nameCommitted, this, &CDeviceManagerWidget::onDeviceNameCommitted);
@@ -278,7 +279,7 @@ void CDeviceManagerWidget::setUpSearchedTable()
     // The operator opens the name, group and (for the maker's own devices) address editors.
     m_searched->setEditTriggers(QAbstractItemView::DoubleClicked);
     m_searched->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-    const int groupColumn = CModelManager::instance()->lanGroupColumn();
+    const int groupColumn = m_found.groupColumn();
     m_searched->setColumnWidth(0, kCheckColumnWidth);
     m_searched->setColumnWidth(1, 95);
     m_searched->setColumnWidth(2, 124);
@@ -427,7 +428,7 @@ void CDeviceManagerWidget::onAddSearchedDevice()
     if (!m_logic)
         return;
     const int addedBefore = m_addedModel->rowCount();
-    const int groupColumn = CModelManager::instance()->lanGroupColumn();
+    const int groupColumn = m_found.groupColumn();
     bool anyChecked = false;
     int row = 0;
     while (row < m_lan->rowCount()) {

@@ -3,8 +3,9 @@
 // the left table), adds a device by hand, edits, renames and removes devices, creates groups,
 // gives a found device a new address without logging in, and switches automatic IP change.
 //
-// Every device operation goes through the facade; its signals update the shared models, and
-// the two tables follow the models. Each table carries a frozen copy of its check-box column
+// Every device operation goes through the facade; its signals update the shared models the
+// window is handed (the device trees with the added devices, the LAN search list), and the two
+// tables follow the models. Each table carries a frozen copy of its check-box column
 // that stays in place while the table scrolls sideways.
 #pragma once
 
@@ -19,9 +20,11 @@ class IDeviceManagerLogic;
 class CColumnFit;
 class CDeviceEditDlg;
 class CDeviceListModel;
+class CDeviceTrees;
 class CItemCBGroupDelegate;
 class CItemDeviceNameDelegate;
 class CItemModifyIPDelegate;
+class CLanSearchModel;
 class CLoadingTableView;
 class CSearchDeviceThread;
 class QButtonGroup;
@@ -37,7 +40,8 @@ public:
     // What the window passes to the LAN search thread.
     static constexpr int kSearchTimeoutMs = 6000;
 
-    explicit CDeviceManagerWidget(IDeviceManagerLogic* logic, QWidget* parent = nullptr);
+    CDeviceManagerWidget(IDeviceManagerLogic* logic, CDeviceTrees& devices, CLanSearchModel& found,
+                         QWidget* parent = nullptr);
     ~CDeviceManagerWidget() override;
 
     CLoadingTableView* searchedTable() const { return m_searched; }
@@ -130,4 +134,5 @@ private:
     // The shell's LAN search thread; it may go before this window does.
     QPointer<CSearchDeviceThread> m_searchThread;
     IDeviceManagerLogic* m_logic;
+    CLanSearchModel& m_found;
 };

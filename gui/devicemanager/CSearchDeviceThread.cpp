@@ -1,7 +1,7 @@
 #include "devicemanager/CSearchDeviceThread.h"
 
 #include "ground/IDeviceManagerLogic.h"
-#include "widgets/CModelManager.h"
+#include "widgets/CLanSearchModel.h"
 
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
@@ -15,9 +15,10 @@ constexpr int kEndGraceMs = 5000;
 
 } // namespace
 
-CSearchDeviceThread::CSearchDeviceThread(IDeviceManagerLogic* logic, QObject* parent) : QThread(parent), m_logic(logic)
+CSearchDeviceThread::CSearchDeviceThread(IDeviceManagerLogic* logic, CLanSearchModel& found, QObject* parent)
+    : QThread(parent), m_logic(logic)
 {
-    connect(this, &CSearchDeviceThread::searchStarted, CModelManager::instance(), &CModelManager::onStartSearchDevice);
+    connect(this, &CSearchDeviceThread::searchStarted, &found, &CLanSearchModel::onStartSearchDevice);
 }
 
 CSearchDeviceThread::~CSearchDeviceThread()

@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QThread>
 
+class CLanSearchModel;
 class IDeviceManagerLogic;
 
 class CSearchDeviceThread : public QThread
@@ -21,7 +22,8 @@ class CSearchDeviceThread : public QThread
 public:
     static constexpr int kDefaultTimeoutMs = 5000;
 
-    explicit CSearchDeviceThread(IDeviceManagerLogic* logic, QObject* parent = nullptr);
+    // Each start empties `found`, the list the library's reports fill.
+    CSearchDeviceThread(IDeviceManagerLogic* logic, CLanSearchModel& found, QObject* parent = nullptr);
     ~CSearchDeviceThread() override;
 
     // 0 IPv4, 1 IPv6.

@@ -37,7 +37,8 @@ static void InitEmapResources()
     Q_INIT_RESOURCE(emap);
 }
 
-CEMapView::CEMapView(bool editMode, QWidget* parent) : QGraphicsView(parent), m_editMode(editMode)
+CEMapView::CEMapView(bool editMode, const CDeviceTrees* cameras, QWidget* parent)
+    : QGraphicsView(parent), m_editMode(editMode), m_cameras(cameras)
 {
     InitEmapResources();
 
@@ -329,7 +330,7 @@ int CEMapView::setMapScene(tinyxml2::XMLElement* nodeInfo, bool bNew, bool bset)
         return -1;
     const bool created = !mapScene;
     if (created)
-        mapScene = new CMapScene(this, m_editMode, isSubMap, m_document);
+        mapScene = new CMapScene(this, m_cameras, m_editMode, isSubMap, m_document);
     mapScene->setSceneId(id);
     // Registered before its items load, so a map nested under the same id finds it taken.
     m_scenes.insert(id, mapScene);

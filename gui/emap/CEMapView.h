@@ -19,6 +19,8 @@ class QAction;
 class QGraphicsWidget;
 class QToolButton;
 
+class CDeviceTrees;
+
 namespace tinyxml2 {
 class XMLElement;
 }
@@ -27,7 +29,8 @@ class CEMapView : public QGraphicsView
 {
     Q_OBJECT
 public:
-    explicit CEMapView(bool editMode, QWidget* parent = nullptr);
+    // `cameras` names the camera marks of every map (may be null).
+    CEMapView(bool editMode, const CDeviceTrees* cameras, QWidget* parent = nullptr);
     // The slice the map's camera marks name their devices through (not owned).
     void setLogic(IEmapLogic* logic) { m_logic = logic; }
     IEmapLogic* logic() const { return m_logic; }
@@ -114,6 +117,7 @@ private:
     QPixmap* m_picture = nullptr;
     CMapDocument* m_document = nullptr;
     bool m_editMode = false;
+    const CDeviceTrees* m_cameras = nullptr;
     double m_zoom = 50;
     QPoint m_center;
     QPoint m_pressPos;

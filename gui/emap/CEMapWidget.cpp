@@ -12,7 +12,7 @@
 #include "ground/IEmapLogic.h"
 #include "ground/CSkin.h"
 #include "widgets/CMessageBox.h"
-#include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
 
@@ -38,15 +38,6 @@ namespace {
 const QString kMapKind = QStringLiteral("Map");
 const QString kCameraKind = QStringLiteral("Camera");
 
-// A camera is named as everywhere else it is shown apart from the trees.
-QString CameraText(const QString& cameraId)
-{
-    int device = 0;
-    int channel = 0;
-    CMapDocument::parseCameraId(cameraId, &device, &channel);
-    return CModelManager::instance()->cameraTitle(device, channel);
-}
-
 QIcon SkinIcon(const char* file)
 {
     return QIcon(getSkinPath() + QLatin1String(file));
@@ -54,9 +45,10 @@ QIcon SkinIcon(const char* file)
 
 } // namespace
 
-CEMapWidget::CEMapWidget(IEmapLogic* logic, QWidget* parent) : QWidget(parent), m_logic(logic)
+CEMapWidget::CEMapWidget(IEmapLogic* logic, CDeviceTrees& devices, QStandardItemModel& maps, QWidget* parent)
+    : QWidget(parent), m_logic(logic), m_devices(devices)
 {
-    m_model = CModelManager::instance()->model(ModelNo::MapTree);
+    m_model = &maps;
 
     auto* grid = new QGridLayout(this);
     grid->setSpacing(6);
@@ -69,7 +61,7 @@ CEMapWidget::CEMapWidget(IEmapLogic* logic, QWidget* parent) : QWidget(parent), 
     m_mapTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_channelTree = new CDeviceTreeView(m_tabs);
     m_channelTree->header()->hide();
-    m_channelTree->setModel(CModelManager::instance()->model(ModelNo::DeviceTree));
+    m_channelTree->setModel(devices.tree(ModelNo::DeviceTree));
     m_channelTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_channelTree->expandAll();
     m_tabs->addTab(m_mapTree, tr("Maps"));
@@ -84,7 +76,7 @@ CEMapWidget::CEMapWidget(IEmapLogic* logic, QWidget* parent) : QWidget(parent), 
     connect(m_removeAction, &QAction::triggered, this, &CEMapWidget::onRemove);
     connect(m_addMapAction, &QAction::triggered, this, &CEMapWidget::onAddMap);
 
-    m_view = new CEMapView(false, this);
+    m_view = new CEMapView(false, &devices, this);
     m_view->setLogic(m_logic);
     grid->addWidget(m_tabs, 0, 0, 2, 1);
     grid->addWidget(m_view, 0, 1, 2, 1);
@@ -115,10 +107,18 @@ CEMapWidget::CEMapWidget(IEmapLogic* logic, QWidget* parent) : QWidget(parent), 
         connect(m_logic->notifier(), &CLogicSignals::updateDeviceInfo, this, &CEMapWidget::onUpdateDeviceInfo);
         connect(m_logic->notifier(), &CLogicSignals::deviceRemoved, this, &CEMapWidget::onDeviceRemoved);
     }
-    connect(CModelManager::instance(), &CModelManager::channelNamesChanged, this,
+    connect(&devices, &CDeviceTrees::channelNamesChanged, this,
             [this](long device) { relabelDevice(static_cast<int>(device)); });
     if (!m_pictureFolder.isEmpty())
         QDir().mkpath(m_pictureFolder);
+}
+
+QString CEMapWidget::cameraText(const QString& cameraId) const
+{
+    int device = 0;
+    int channel = 0;
+    CMapDocument::parseCameraId(cameraId, &device, &channel);
+    return m_devices.cameraTitle(device, channel);
 }
 
 CEMapWidget::~CEMapWidget()
@@ -199,7 +199,7 @@ QStandardItem* CEMapWidget::makeEntry(const tinyxml2::XMLElement* element, bool 
             return entry;
         entry->setData(mapName, ItemRole::MapName);
     } else if (name == kCameraKind) {
-        entry->setText(CameraText(id));
+        entry->setText(cameraText(id));
         entry->setIcon(SkinIcon("/icons/IPC_Connected.png"));
         entry->setData(kCameraKind, ItemRole::Kind);
     } else {
@@ -454,7 +454,7 @@ void CEMapWidget::onItemAdded(QString mapId, QString cameraId, QPoint pos)
     QStandardItem* mapEntry = findEntry(mapId, false);
     if (!mapEntry)
         return;
-    auto* entry = new QStandardItem(CameraText(cameraId));
+    auto* entry = new QStandardItem(cameraText(cameraId));
     entry->setEditable(false);
     entry->setIcon(SkinIcon("/icons/IPC_Connected.png"));
     entry->setData(cameraId, ItemRole::Name);
@@ -507,7 +507,7 @@ void CEMapWidget::relabelDevice(int deviceId)
             int channel = 0;
             if (!CMapDocument::parseCameraId(id, &device, &channel) || device != deviceId)
                 continue;
-            const QString text = CameraText(id);
+            const QString text = cameraText(id);
             entry->setText(text);
             m_view->renameItemOnMaps(id, text);
         }

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class CDeviceTrees;
 class IEmapLogic;
 class CDeviceTreeView;
 class CEMapView;
@@ -36,7 +37,9 @@ public:
     // keeps every map's picture in memory.
     static constexpr qint64 kMaxMapPixels = 8192LL * 8192;
 
-    explicit CEMapWidget(IEmapLogic* logic, QWidget* parent = nullptr);
+    // `devices` gives the channel tree and the cameras' names; `maps` is the shared map tree
+    // this window fills.
+    CEMapWidget(IEmapLogic* logic, CDeviceTrees& devices, QStandardItemModel& maps, QWidget* parent = nullptr);
     ~CEMapWidget() override;
 
     // The drag payload of a channel-tree entry (a channel, or a device that stands for its only
@@ -81,6 +84,8 @@ public slots:
     void onDeviceRemoved(Pelk_DeviceInfo info);
 
 private:
+    // A camera is named as everywhere else it is shown apart from the trees.
+    QString cameraText(const QString& cameraId) const;
     void loadMapFile(const QString& path);
     void buildMapTree();
     // The tree alone, from the document as it is.
@@ -112,4 +117,5 @@ private:
     QString m_mapFile;
     QString m_pictureFolder;
     IEmapLogic* m_logic;
+    CDeviceTrees& m_devices;
 };

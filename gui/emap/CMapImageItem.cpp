@@ -6,7 +6,7 @@
 #include <QPixmap>
 
 CMapImageItem::CMapImageItem(tinyxml2::XMLElement* element, bool editable, QGraphicsItem* parent)
-    : CMapLabelItem(element, editable, parent)
+    : CMapLabelItem(element, editable, nullptr, parent)
 {
     setText(tr("Map") + QLatin1Char(':') + CMapDocument::text(element, "name"));
 }

@@ -3,7 +3,7 @@
 #include "emap/CMapDocument.h"
 #include "emap/CMapScene.h"
 #include "ground/CSkin.h"
-#include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -17,8 +17,9 @@ namespace {
 constexpr int kBlinkIntervalMs = 400;
 }
 
-CMapLabelItem::CMapLabelItem(tinyxml2::XMLElement* element, bool editable, QGraphicsItem* parent)
-    : QGraphicsWidget(parent), m_element(element),
+CMapLabelItem::CMapLabelItem(tinyxml2::XMLElement* element, bool editable, const CDeviceTrees* cameras,
+                             QGraphicsItem* parent)
+    : QGraphicsWidget(parent), m_element(element), m_cameras(cameras),
       m_text(QStringLiteral("new item")), m_editable(editable)
 {
     setAcceptHoverEvents(true);
@@ -43,7 +44,7 @@ void CMapLabelItem::refresh()
         int device = 0;
         int channel = 0;
         CMapDocument::parseCameraId(CMapDocument::text(m_element, "id"), &device, &channel);
-        setText(CModelManager::instance()->cameraTitle(device, channel));
+        setText(m_cameras ? m_cameras->cameraTitle(device, channel) : QString());
     } else if (std::strcmp(name, "Device") == 0) {
         m_kind = 1;
     }

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class CDeviceTrees;
+
 namespace tinyxml2 {
 class XMLElement;
 }
@@ -18,8 +20,10 @@ class CMapLabelItem : public QGraphicsWidget
 {
     Q_OBJECT
 public:
-    // A camera's mark shows the camera's name as the other windows do.
-    CMapLabelItem(tinyxml2::XMLElement* element, bool editable, QGraphicsItem* parent = nullptr);
+    // A camera's mark shows the camera's name as the other windows do, from `cameras` (none: no
+    // name).
+    CMapLabelItem(tinyxml2::XMLElement* element, bool editable, const CDeviceTrees* cameras,
+                  QGraphicsItem* parent = nullptr);
     ~CMapLabelItem() override;
 
     virtual tinyxml2::XMLElement* element() const { return m_element; }
@@ -83,6 +87,7 @@ private:
     QString m_key;
     int m_kind = 1;
     tinyxml2::XMLElement* m_element = nullptr;
+    const CDeviceTrees* m_cameras = nullptr;
     std::unique_ptr<QFontMetricsF> m_fontMetrics;
     QString m_text;
     bool m_pressed = false;

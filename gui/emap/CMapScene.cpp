@@ -11,9 +11,11 @@
 
 #include <cstring>
 
-CMapScene::CMapScene(CEMapView* view, bool editable, bool isSubMap, CMapDocument* document)
+CMapScene::CMapScene(CEMapView* view, const CDeviceTrees* cameras, bool editable, bool isSubMap,
+                     CMapDocument* document)
     : QGraphicsScene(view),
       m_view(view),
+      m_cameras(cameras),
       m_document(document),
       m_editable(editable),
       m_isSubMap(isSubMap)
@@ -88,7 +90,7 @@ void CMapScene::loadMap(tinyxml2::XMLElement* mapElement)
             if (m_view && !m_isSubMap)
                 m_view->setMapScene(child, false, false);
         } else {
-            mapItem = new CMapLabelItem(child, m_editable, nullptr);
+            mapItem = new CMapLabelItem(child, m_editable, m_cameras, nullptr);
         }
         addMapItem(mapItem, QString::fromUtf8(id), CMapDocument::parsePos(child->Attribute("pos")));
     }
@@ -103,7 +105,7 @@ bool CMapScene::placeItem(tinyxml2::XMLElement* element, int x, int y)
     if (m_items.contains(key))
         return false;
     element->SetAttribute("pos", CMapDocument::formatPos(QPoint(x, y)).constData());
-    auto* mapItem = new CMapLabelItem(element, m_editable, nullptr);
+    auto* mapItem = new CMapLabelItem(element, m_editable, m_cameras, nullptr);
     m_mapNode->InsertEndChild(element);
     addMapItem(mapItem, key, QPointF(x, y));
     emit updateItems(m_items);

@@ -17,6 +17,8 @@ class CMapLabelItem;
 class QGraphicsPixmapItem;
 class QGraphicsWidget;
 
+class CDeviceTrees;
+
 namespace tinyxml2 {
 class XMLElement;
 }
@@ -26,8 +28,10 @@ class CMapScene : public QGraphicsScene
     Q_OBJECT
 public:
     // `document` confines the picture files the scene may delete; `view` (also the parent)
-    // registers the sub-maps found on the map; both may be null.
-    CMapScene(CEMapView* view, bool editable, bool isSubMap, CMapDocument* document = nullptr);
+    // registers the sub-maps found on the map; `cameras` names the camera marks; each may be
+    // null.
+    CMapScene(CEMapView* view, const CDeviceTrees* cameras, bool editable, bool isSubMap,
+              CMapDocument* document = nullptr);
     ~CMapScene() override;
 
     // Loads the picture (regular files only); null when there is none.
@@ -88,6 +92,7 @@ private:
     tinyxml2::XMLElement* m_mapNode = nullptr;
     QMap<QString, QGraphicsWidget*> m_items;
     CEMapView* m_view = nullptr;
+    const CDeviceTrees* m_cameras = nullptr;
     CMapDocument* m_document = nullptr;
     bool m_editable = false;
     bool m_isSubMap = false;

@@ -6,6 +6,7 @@
 #include "ground/CGlobalData.h"
 #include "PelkVendors.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/ItemRoles.h"
 
 #include <QCursor>
@@ -260,7 +261,8 @@ void CDeviceTree::onDeviceOperation(int nType, long id, int channel, Triggered_S
     case TreeOp::AddToRecordPlan: {
         QString name;
         if (m_usage == TreeUsage::RecordPlan) {
-            const QStandardItem* device = CModelManager::instance()->findDeviceItem(ModelNo::DeviceTree, static_cast<int>(id));
+            const QStandardItem* device = CModelManager::instance()->trees()->findDeviceItem(ModelNo::DeviceTree,
+                                                                                             static_cast<int>(id));
             if (!device)
                 return;
             if (const QStandardItem* child = device->child(channel))

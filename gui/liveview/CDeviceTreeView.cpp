@@ -1,6 +1,7 @@
 #include "liveview/CDeviceTreeView.h"
 
 #include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/ItemRoles.h"
 
 #include <QApplication>
@@ -18,7 +19,7 @@ void CDeviceTreeView::selectIndex(const QModelIndex& index)
 void CDeviceTreeView::selectDevice(long deviceId)
 {
     CModelManager* manager = CModelManager::instance();
-    QStandardItem* item = manager->findDeviceItem(ModelNo::DeviceTree, static_cast<int>(deviceId));
+    QStandardItem* item = manager->trees()->findDeviceItem(ModelNo::DeviceTree, static_cast<int>(deviceId));
     if (!item || item->model() != model())
         return;
     selectIndex(item->index());

@@ -8,6 +8,7 @@
 #include "ground/IDeviceTreeLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/CMyListView.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
@@ -202,7 +203,8 @@ void CDeviceTreeWidget::onViewCommand(int command)
 
 void CDeviceTreeWidget::onSelectDeviceChannel(long lDeviceID, int nChannel)
 {
-    QStandardItem* item = CModelManager::instance()->findChannelItem(ModelNo::DeviceTree, static_cast<int>(lDeviceID),
+    QStandardItem* item = CModelManager::instance()->trees()->findChannelItem(ModelNo::DeviceTree,
+                                                                              static_cast<int>(lDeviceID),
                                                                       nChannel, NodeKind::Channel);
     if (item)
         m_tree->setCurrentItem(item);

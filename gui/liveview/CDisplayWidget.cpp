@@ -12,7 +12,7 @@
 #include "ground/CLiveLayoutModel.h"
 #include "ground/IDisplayLogic.h"
 #include "widgets/CMessageBox.h"
-#include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/ItemRoles.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -41,11 +41,13 @@ constexpr int kOpenedTilesPerTurn = 8;
 
 } // namespace
 
-CDisplayWidget::CDisplayWidget(IDisplayLogic* logic, QWidget* parent, int kind, int baseWindow, int count)
+CDisplayWidget::CDisplayWidget(IDisplayLogic* logic, const CDeviceTrees& devices, QWidget* parent, int kind,
+                               int baseWindow, int count)
     : QWidget(parent)
     , m_logic(logic)
     , m_base(baseWindow)
     , m_kind(kind)
+    , m_devices(devices)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +108,7 @@ void CDisplayWidget::watchTreeNames()
     m_retitleTimer.setSingleShot(true);
     m_retitleTimer.setInterval(0);
     connect(&m_retitleTimer, &QTimer::timeout, m_videoWnd, &CVideoWnd::refreshTitles);
-    if (QStandardItemModel* tree = CModelManager::instance()->model(ModelNo::DeviceTree))
+    if (QStandardItemModel* tree = m_devices.tree(ModelNo::DeviceTree))
         connect(tree, &QStandardItemModel::itemChanged, &m_retitleTimer, qOverload<>(&QTimer::start));
 }
 
@@ -114,7 +116,7 @@ QString CDisplayWidget::tileTitle(int device, int channel) const
 {
     const QString name = m_logic->deviceName(device);
     const QStandardItem* item =
-        CModelManager::instance()->findChannelItem(ModelNo::DeviceTree, device, channel, NodeKind::Channel);
+        m_devices.findChannelItem(ModelNo::DeviceTree, device, channel, NodeKind::Channel);
     // A camera's single channel is its device row: its number says nothing.
     if (!item || item->data(ItemRole::Kind).toInt() != NodeKind::Channel)
         return name;

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class CDeviceTrees;
 class CRubberBandOverlay;
 class CVideoWnd;
 class IDisplayLogic;
@@ -29,9 +30,11 @@ public:
     enum MenuEntry { MenuCloseAll = 1, MenuDigitalZoom = 2, MenuAudio = 3, MenuCamera = 4, MenuClose = 5 };
     static constexpr int kPlaybackBase = 256;
 
-    // Live pages pass (logic, parent, 0, their base window, 4); the playback page (logic, parent,
-    // 2, 256, 64). `logic` is the display slice of the facade (not owned; it outlives the area).
-    CDisplayWidget(IDisplayLogic* logic, QWidget* parent, int kind, int baseWindow, int count);
+    // Live pages pass (logic, devices, parent, 0, their base window, 4); the playback page (logic,
+    // devices, parent, 2, 256, 64). `logic` is the display slice of the facade (not owned; it
+    // outlives the area); `devices` names a live tile's camera as the device tree does.
+    CDisplayWidget(IDisplayLogic* logic, const CDeviceTrees& devices, QWidget* parent, int kind, int baseWindow,
+                   int count);
 
     CVideoWnd* videoWnd() const { return m_videoWnd; }
     int baseWindow() const { return m_base; }
@@ -130,4 +133,5 @@ private:
     int m_createdWnds = 0;
     int m_base = 0;
     int m_kind = 0;
+    const CDeviceTrees& m_devices;
 };

@@ -33,7 +33,7 @@ const QList<int> kSplits{1, 4, 6, 8, 9, 16, 25, 36, 64};
 
 } // namespace
 
-CRealPlayWidget::CRealPlayWidget(ILiveViewLogic* logic, QWidget* parent, int baseWindow)
+CRealPlayWidget::CRealPlayWidget(ILiveViewLogic* logic, const CDeviceTrees& devices, QWidget* parent, int baseWindow)
     : CDropWidget(parent)
     , m_logic(logic)
     , m_baseWindow(baseWindow)
@@ -47,7 +47,7 @@ CRealPlayWidget::CRealPlayWidget(ILiveViewLogic* logic, QWidget* parent, int bas
     auto* left = new QVBoxLayout;
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
-    m_display = new CDisplayWidget(logic, this, CDisplayWidget::LiveTiles, m_baseWindow, kInitialTiles);
+    m_display = new CDisplayWidget(logic, devices, this, CDisplayWidget::LiveTiles, m_baseWindow, kInitialTiles);
     m_display->setStyleSheet(QStringLiteral("#CVideoWnd{background-color:rgb(92,101,118);}"));
     m_display->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     left->addWidget(m_display);
@@ -82,7 +82,7 @@ CRealPlayWidget::CRealPlayWidget(ILiveViewLogic* logic, QWidget* parent, int bas
     right->addWidget(m_tree);
     outer->addLayout(right);
 
-    m_treeCommands = new CTreeCommandHandler(logic, this);
+    m_treeCommands = new CTreeCommandHandler(logic, devices, this);
     m_tour = new CLiveTour(logic, m_baseWindow, this);
 
     connect(m_panel, &CVToolBtnPanel::changeWindowMode, this, &CRealPlayWidget::onSplitChosen);

@@ -9,6 +9,7 @@
 #include "ground/ILiveViewPage.h"
 
 class CDeviceTreeWidget;
+class CDeviceTrees;
 class CDisplayWidget;
 class CLiveTour;
 class CSystemState;
@@ -24,8 +25,9 @@ public:
     static constexpr int kWindowsPerPage = 64;
     static constexpr int kDefaultPtzSpeed = 5;
 
-    // `logic` is the live slice of the facade (not owned; it outlives the page).
-    CRealPlayWidget(ILiveViewLogic* logic, QWidget* parent, int baseWindow);
+    // `logic` is the live slice of the facade (not owned; it outlives the page); `devices` names
+    // the tiles' cameras.
+    CRealPlayWidget(ILiveViewLogic* logic, const CDeviceTrees& devices, QWidget* parent, int baseWindow);
 
     int getWindowMode() const override;
     void setWindowMode(int count) override;

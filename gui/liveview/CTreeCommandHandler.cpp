@@ -5,16 +5,17 @@
 #include "ground/ILiveViewLogic.h"
 #include "PelkVendors.h"
 #include "widgets/CMessageBox.h"
-#include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
 
 #include <QStandardItem>
 #include <QWidget>
 
-CTreeCommandHandler::CTreeCommandHandler(ILiveViewLogic* logic, QWidget* dialogParent)
+CTreeCommandHandler::CTreeCommandHandler(ILiveViewLogic* logic, const CDeviceTrees& devices, QWidget* dialogParent)
     : QObject(dialogParent)
     , m_logic(logic)
+    , m_devices(devices)
     , m_dialogParent(dialogParent)
 {
 }
@@ -57,7 +58,7 @@ void CTreeCommandHandler::onSyncDeviceTimeByGroup(long group)
 
 void CTreeCommandHandler::onRemoveGroup(long group)
 {
-    const QStandardItem* item = CModelManager::instance()->findGroupItem(ModelNo::DeviceTree, static_cast<int>(group));
+    const QStandardItem* item = m_devices.findGroupItem(ModelNo::DeviceTree, static_cast<int>(group));
     if (!item)
         return;
     // The library removes the group's devices with it: ask first, naming how many.

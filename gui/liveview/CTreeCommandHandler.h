@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+class CDeviceTrees;
 class ILiveViewLogic;
 class QWidget;
 
@@ -13,8 +14,8 @@ class CTreeCommandHandler : public QObject
     Q_OBJECT
 public:
     // Questions open over `dialogParent`'s window; `logic` is the live slice of the facade (not
-    // owned; it outlives the page).
-    CTreeCommandHandler(ILiveViewLogic* logic, QWidget* dialogParent);
+    // owned; it outlives the page); `devices` names a group and counts its devices.
+    CTreeCommandHandler(ILiveViewLogic* logic, const CDeviceTrees& devices, QWidget* dialogParent);
 
 public slots:
     void onRebootDevice(long device);
@@ -26,5 +27,6 @@ private:
     QWidget* questionParent() const;
 
     ILiveViewLogic* m_logic;
+    const CDeviceTrees& m_devices;
     QWidget* m_dialogParent;
 };

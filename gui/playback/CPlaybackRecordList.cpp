@@ -13,7 +13,7 @@
 #include "ground/FieldText.h"
 #include "widgets/CItemOperationWidget.h"
 #include "widgets/CMessageBox.h"
-#include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
 
@@ -55,12 +55,14 @@ QIcon rowIcon(const QString& name)
 
 } // namespace
 
-CPlaybackRecordList::CPlaybackRecordList(IPlaybackLogic* logic, int windowBase, QWidget* parent)
+CPlaybackRecordList::CPlaybackRecordList(IPlaybackLogic* logic, const CDeviceTrees& devices, int windowBase,
+                                         QWidget* parent)
     : CPlaybackRecordBase(logic, windowBase, parent)
     , m_model(new QStandardItemModel(this))
     , m_view(new QTableView(this))
     , m_fileButtons(new QButtonGroup(this))
     , m_timeButtons(new QButtonGroup(this))
+    , m_devices(devices)
 {
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -221,9 +223,7 @@ void CPlaybackRecordList::onRecordSearched(long device, long channel, Pelk_Recor
     const QString channelKey = PlaybackCommon::channelKey(static_cast<int>(device), record.channel);
     auto knownChannel = m_channelNames.constFind(channelKey);
     if (knownChannel == m_channelNames.constEnd()) {
-        QString channelName = QStringLiteral("%1%2").arg(tr("Channel")).arg(record.channel + 1);
-        if (CModelManager* models = CModelManager::instance())
-            channelName = models->channelName(static_cast<int>(device), record.channel);
+        const QString channelName = m_devices.channelName(static_cast<int>(device), record.channel);
         knownChannel = m_channelNames.insert(channelKey, channelName);
     }
     const QString channelName = *knownChannel;

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QString>
 
+class CDeviceTrees;
 class QButtonGroup;
 class QStandardItem;
 class QStandardItemModel;
@@ -29,7 +30,8 @@ class CPlaybackRecordList : public CPlaybackRecordBase
 public:
     enum Column { ColDevice, ColChannel, ColType, ColBegin, ColEnd, ColLength, ColOperation, ColumnCount };
 
-    CPlaybackRecordList(IPlaybackLogic* logic, int windowBase, QWidget* parent = nullptr);
+    // `devices` names the channels of the files found as the device tree does.
+    CPlaybackRecordList(IPlaybackLogic* logic, const CDeviceTrees& devices, int windowBase, QWidget* parent = nullptr);
 
     QStandardItemModel* model() const { return m_model; }
     QTableView* view() const { return m_view; }
@@ -103,4 +105,5 @@ private:
     QHash<QString, QString> m_channelNames;
     qint64 m_recordSpan = 1000;
     qint64 m_requestedSpan = 1000;
+    const CDeviceTrees& m_devices;
 };

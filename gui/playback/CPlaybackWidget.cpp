@@ -51,7 +51,7 @@ QToolButton* makeToggle(QWidget* parent, const char* unchecked, const char* chec
 
 } // namespace
 
-CPlaybackWidget::CPlaybackWidget(IPlaybackLogic* logic, QWidget* parent, int firstWindow)
+CPlaybackWidget::CPlaybackWidget(IPlaybackLogic* logic, const CDeviceTrees& devices, QWidget* parent, int firstWindow)
     : CDropWidget(parent)
     , m_logic(logic)
     , m_currentWindow(firstWindow)
@@ -61,7 +61,7 @@ CPlaybackWidget::CPlaybackWidget(IPlaybackLogic* logic, QWidget* parent, int fir
     auto* layout = new QGridLayout(this);
     layout->setSpacing(0);
 
-    m_display = new CDisplayWidget(logic, this, CDisplayWidget::PlaybackTiles, firstWindow, kWindows);
+    m_display = new CDisplayWidget(logic, devices, this, CDisplayWidget::PlaybackTiles, firstWindow, kWindows);
     m_display->setWindowMode(4);
     m_display->setStyleSheet(QStringLiteral("#CVideoWnd{background-color:rgb(92,101,118);}"));
     m_display->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -88,7 +88,7 @@ CPlaybackWidget::CPlaybackWidget(IPlaybackLogic* logic, QWidget* parent, int fir
     m_recordToggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addWidget(m_recordToggle, 3, 0);
 
-    m_fileList = new CPlaybackRecordList(logic, firstWindow, this);
+    m_fileList = new CPlaybackRecordList(logic, devices, firstWindow, this);
     m_timeView = new CPlaybackRecordTime(logic, firstWindow, this);
     for (CPlaybackRecordBase* view : {static_cast<CPlaybackRecordBase*>(m_fileList),
                                       static_cast<CPlaybackRecordBase*>(m_timeView)}) {

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QStringList>
 
+class CDeviceTrees;
 class CDisplayWidget;
 class IPlaybackLogic;
 class CPlaybackRecordBase;
@@ -30,8 +31,9 @@ class CPlaybackWidget : public CDropWidget
 public:
     static constexpr int kWindows = 64;
 
-    // `logic` is the playback slice of the facade (not owned; it outlives the window).
-    CPlaybackWidget(IPlaybackLogic* logic, QWidget* parent, int firstWindow);
+    // `logic` is the playback slice of the facade (not owned; it outlives the window); `devices`
+    // names cameras and channels in the display and the file list.
+    CPlaybackWidget(IPlaybackLogic* logic, const CDeviceTrees& devices, QWidget* parent, int firstWindow);
 
     CDisplayWidget* display() const { return m_display; }
     QSlider* slider() const { return m_slider; }

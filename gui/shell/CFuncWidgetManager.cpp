@@ -28,6 +28,11 @@
 #include "ground/CSkin.h"
 #include "ground/IPictureDialog.h"
 #include "tvwall/CDecCofingPanel.h"
+#include "widgets/CAlarmListModel.h"
+#include "widgets/CDeviceTrees.h"
+#include "widgets/CLanSearchModel.h"
+#include "widgets/CModelManager.h"
+#include "widgets/ItemRoles.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QAction>
@@ -152,13 +157,14 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
         return (*factory)(functionId);
     // Each function window adds its line here as it joins the program; until then its id has
     // no window and the caller shows nothing.
-    // Each area gets the facade's slice for its concern.
+    // Each area gets the facade's slice for its concern and the shared models it shows.
     CGlobalLogic* facade = CGlobalLogic::instance();
+    CModelManager* models = CModelManager::instance();
     switch (functionId) {
     case FuncDeviceManager:
-        return new CDeviceManagerWidget(facade);
+        return new CDeviceManagerWidget(facade, *models->trees(), *models->lanSearch());
     case FuncPlayback:
-        return new CPlaybackWidget(facade, nullptr, 256);
+        return new CPlaybackWidget(facade, *models->trees(), nullptr, 256);
     case FuncRecordSettings:
         return new CRecordSettings(facade);
     case FuncSystemConfig:
@@ -172,14 +178,15 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     case FuncLog:
         return new CLogInfoWidget(facade);
     case FuncAlarmInfo:
-        return new CAlarmInfoWidget;
+        return new CAlarmInfoWidget(*models->alarms());
     case FuncAlarmConfig:
         return new CAlarmConfigWidget;
     case FuncLiveView1:
     case FuncLiveView1 + 1:
     case FuncLiveView1 + 2:
     case FuncLiveView4:
-        return new CRealPlayWidget(facade, nullptr, (functionId - FuncLiveView1) * CRealPlayWidget::kWindowsPerPage);
+        return new CRealPlayWidget(facade, *models->trees(), nullptr,
+                                   (functionId - FuncLiveView1) * CRealPlayWidget::kWindowsPerPage);
     case FuncTourConfig:
         return new CTourConfigWidget(facade);
     case FuncUserManager:
@@ -187,11 +194,11 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     case FuncDesktopTip:
         return new CDesktopInfoTipWidget;
     case FuncBatchUpgrade:
-        return new CBatchUpgradeWidget(facade);
+        return new CBatchUpgradeWidget(facade, *models->deviceList(ModelNo::UpgradeList));
     case FuncMap:
-        return new CEMapWidget(facade);
+        return new CEMapWidget(facade, *models->trees(), *models->model(ModelNo::MapTree));
     case FuncDecoder:
-        return new CDecCofingPanel(facade);
+        return new CDecCofingPanel(facade, *models->trees());
     case FuncBackup:
         return new CBackupWidget(facade);
     default:

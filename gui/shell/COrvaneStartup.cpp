@@ -27,7 +27,9 @@
 #include "ground/ILiveViewPages.h"
 #include "widgets/CAboutDialog.h"
 #include "widgets/CMessageBox.h"
+#include "widgets/CLanSearchModel.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CAlarmListModel.h"
 #include "widgets/CWindowPlacement.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -176,12 +178,12 @@ int runMainWindow(QApplication& app, const QString& applicationName)
     app.setQuitOnLastWindowClosed(true);
     CFuncWidgetManager* manager = CFuncWidgetManager::instance();
     QObject::connect(manager, &CFuncWidgetManager::closeAllWidget, &app, &QApplication::closeAllWindows);
-    manager->setSearchThreadFactory(
-        [](QObject* parent) { return new CSearchDeviceThread(CGlobalLogic::instance(), parent); });
-
-    auto window = std::make_unique<COrvaneMainWidget>(nullptr, COrvaneMainWidget::windowFlagsFromSettings(), 0);
     CGlobalLogic* facade = CGlobalLogic::instance();
     CModelManager* models = CModelManager::instance();
+    manager->setSearchThreadFactory(
+        [facade, models](QObject* parent) { return new CSearchDeviceThread(facade, *models->lanSearch(), parent); });
+
+    auto window = std::make_unique<COrvaneMainWidget>(nullptr, COrvaneMainWidget::windowFlagsFromSettings(), 0);
     models->holdRows();
     facade->loadDevices();
     facade->loadViewProjects();
@@ -202,7 +204,7 @@ int runMainWindow(QApplication& app, const QString& applicationName)
     if (auto* desktopTip = qobject_cast<CDesktopInfoTipWidget*>(tip.data())) {
         QObject::connect(desktopTip, &CDesktopInfoTipWidget::showFunction, window.get(),
                          &COrvaneMainWidget::onSelectedFuction);
-        QObject::connect(CModelManager::instance(), &CModelManager::updateUnprocessedAlarmNum, desktopTip,
+        QObject::connect(models->alarms(), &CAlarmListModel::updateUnprocessedAlarmNum, desktopTip,
                          &CDesktopInfoTipWidget::onUpdateUnprocessedInfoNum);
         // Anywhere fixed on the desktop it would lie over some page's buttons of a maximised
         // window (OK and Cancel, Playback's Search, the TV wall's): it keeps to the window.
@@ -243,7 +245,7 @@ int runMainWindow(QApplication& app, const QString& applicationName)
 
     Pelk_UserInfo user{};
     if (CAppSettings::getShowWizard() && facade->getLoginedUser(&user) == 1 && user.accountKind == 0) {
-        auto* wizard = new CWizardDlg(CModelManager::instance(), window.get());
+        auto* wizard = new CWizardDlg(models->lanSearch(), window.get());
         wizard->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(wizard, &CWizardDlg::sig_action, window.get(), &COrvaneMainWidget::onSelectedFuction);
         wizard->show();

@@ -4411,35 +4411,7 @@
     </message>
 </context>
 <context>
-    <name>CModelManager</name>
-    <message>
-        <source>CloudID</source>
-        <translation>Cloud-ID</translation>
-    </message>
-    <message>
-        <source>Name</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>IP/Port</source>
-        <translation>IP/Port</translation>
-    </message>
-    <message>
-        <source>Vendor</source>
-        <translation>Hersteller</translation>
-    </message>
-    <message>
-        <source>Group</source>
-        <translation>Gruppe</translation>
-    </message>
-    <message>
-        <source>Status</source>
-        <translation>Status</translation>
-    </message>
-    <message>
-        <source>Operation</source>
-        <translation>Aktion</translation>
-    </message>
+    <name>CAlarmListModel</name>
     <message>
         <source>No.</source>
         <translation>Nr.</translation>
@@ -4465,12 +4437,51 @@
         <translation>Kanal</translation>
     </message>
     <message>
-        <source>Plan Name</source>
-        <translation>Planname</translation>
+        <source>Stop</source>
+        <translation>Ende</translation>
     </message>
     <message>
-        <source>Plan Description</source>
-        <translation>Planbeschreibung</translation>
+        <source>Happen</source>
+        <translation>Beginn</translation>
+    </message>
+    <message>
+        <source>Happen </source>
+        <translation>Beginn </translation>
+    </message>
+    <message>
+        <source>Processed</source>
+        <translation>Bearbeitet</translation>
+    </message>
+    <message>
+        <source>Unprocessed</source>
+        <translation>Unbearbeitet</translation>
+    </message>
+</context>
+<context>
+    <name>CDeviceTrees</name>
+    <message>
+        <source>CloudID</source>
+        <translation>Cloud-ID</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>IP/Port</source>
+        <translation>IP/Port</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Gruppe</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Operation</source>
+        <translation>Aktion</translation>
     </message>
     <message>
         <source>Device Name</source>
@@ -4497,16 +4508,66 @@
         <translation>Standardgruppe</translation>
     </message>
     <message>
-        <source>Not Available</source>
-        <translation>Nicht verfügbar</translation>
-    </message>
-    <message>
         <source>Connected</source>
         <translation>Verbunden</translation>
     </message>
     <message>
         <source>Offline</source>
         <translation>Offline</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+</context>
+<context>
+    <name>CLanSearchModel</name>
+    <message>
+        <source>CloudID</source>
+        <translation>Cloud-ID</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>IP/Port</source>
+        <translation>IP/Port</translation>
+    </message>
+    <message>
+        <source>Vendor</source>
+        <translation>Hersteller</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Gruppe</translation>
+    </message>
+    <message>
+        <source>Default Group</source>
+        <translation>Standardgruppe</translation>
+    </message>
+    <message>
+        <source>Not Available</source>
+        <translation>Nicht verfügbar</translation>
+    </message>
+</context>
+<context>
+    <name>CModelManager</name>
+    <message>
+        <source>Operation</source>
+        <translation>Aktion</translation>
+    </message>
+    <message>
+        <source>Plan Name</source>
+        <translation>Planname</translation>
+    </message>
+    <message>
+        <source>Plan Description</source>
+        <translation>Planbeschreibung</translation>
+    </message>
+    <message>
+        <source>Not Available</source>
+        <translation>Nicht verfügbar</translation>
     </message>
     <message>
         <source>Not Connected</source>
@@ -4533,32 +4594,12 @@
         <translation>Festplattenfehler</translation>
     </message>
     <message>
-        <source>Stop</source>
-        <translation>Ende</translation>
-    </message>
-    <message>
-        <source>Happen</source>
-        <translation>Beginn</translation>
-    </message>
-    <message>
-        <source>Happen </source>
-        <translation>Beginn </translation>
-    </message>
-    <message>
-        <source>Processed</source>
-        <translation>Bearbeitet</translation>
-    </message>
-    <message>
         <source>External</source>
         <translation>Externer Alarm</translation>
     </message>
     <message>
         <source>Disk Full</source>
         <translation>Festplatte voll</translation>
-    </message>
-    <message>
-        <source>Unprocessed</source>
-        <translation>Unbearbeitet</translation>
     </message>
 </context>
 <context>

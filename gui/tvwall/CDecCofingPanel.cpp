@@ -9,9 +9,9 @@
 #include "tvwall/CInputDialog.h"
 #include "tvwall/CXmlDecoderPreProgramManager.h"
 #include "tvwall/QTVWallScene.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/CDrawerBox.h"
 #include "widgets/CMessageBox.h"
-#include "widgets/CModelManager.h"
 #include "widgets/CMyFilterTreeView.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
@@ -36,12 +36,11 @@ constexpr int kMenuPreview = 0;
 constexpr int kMenuConfig = 1;
 constexpr int kMenuDelete = 2;
 
-CMyFilterTreeView* makeTree(QWidget* parent, int model)
+CMyFilterTreeView* makeTree(QWidget* parent, QStandardItemModel* model)
 {
     auto* tree = new CMyFilterTreeView(parent);
     tree->setHeaderHidden(true);
-    if (CModelManager* models = CModelManager::instance())
-        tree->setModel(models->model(model));
+    tree->setModel(model);
     tree->expandAll();
     tree->setDragEnabled(true);
     tree->setDragDropMode(QAbstractItemView::DragOnly);
@@ -50,8 +49,8 @@ CMyFilterTreeView* makeTree(QWidget* parent, int model)
 
 } // namespace
 
-CDecCofingPanel::CDecCofingPanel(ITvWallLogic* logic, QWidget* parent)
-    : QFrame(parent), m_store(std::make_unique<CXmlDecoderPreProgramManager>()), m_logic(logic)
+CDecCofingPanel::CDecCofingPanel(ITvWallLogic* logic, CDeviceTrees& devices, QWidget* parent)
+    : QFrame(parent), m_store(std::make_unique<CXmlDecoderPreProgramManager>()), m_logic(logic), m_devices(devices)
 {
     setWindowTitle(QStringLiteral("Form"));
     m_drawer = new CDrawerBox(this);
@@ -92,9 +91,9 @@ CDecCofingPanel::CDecCofingPanel(ITvWallLogic* logic, QWidget* parent)
     layout->addWidget(m_drawer);
     layout->addLayout(right, 1);
 
-    m_decoderTree = makeTree(this, ModelNo::DecoderTree);
+    m_decoderTree = makeTree(this, devices.tree(ModelNo::DecoderTree));
     m_decoderTree->viewport()->installEventFilter(this);
-    m_cameraTree = makeTree(this, ModelNo::SourceTree);
+    m_cameraTree = makeTree(this, devices.tree(ModelNo::SourceTree));
     m_drawer->addItem(tr("Decoder"), m_decoderTree);
     m_drawer->addItem(tr("Cameras"), m_cameraTree);
     m_drawer->setCurrentItem(0);
@@ -340,7 +339,7 @@ void CDecCofingPanel::onComboScheme(int nIndex)
 void CDecCofingPanel::onShowDecoderDisplay(long decId)
 {
     if (!m_displayBox)
-        m_displayBox = new CDecoderDisplayBox(m_logic, this);
+        m_displayBox = new CDecoderDisplayBox(m_logic, m_devices, this);
     if (!m_displayBox->isVisible())
         placeDisplayBox();
     // The box is a tool window of the decoder window: a camera is dragged onto it from this

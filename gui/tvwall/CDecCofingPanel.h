@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class CDeviceTrees;
 class ITvWallLogic;
 class CDecoderDisplayBox;
 class CDigiChannelCfgPanel;
@@ -27,7 +28,8 @@ class CDecCofingPanel : public QFrame
 {
     Q_OBJECT
 public:
-    explicit CDecCofingPanel(ITvWallLogic* logic, QWidget* parent = nullptr);
+    // `devices` gives the decoder and camera trees and, to the output window, the cameras' names.
+    CDecCofingPanel(ITvWallLogic* logic, CDeviceTrees& devices, QWidget* parent = nullptr);
     ~CDecCofingPanel() override;
 
     // Whether a scheme already bears exactly this name (case-sensitive).
@@ -114,4 +116,5 @@ private:
     bool m_editing = false;
     bool m_openForEditing = false;
     ITvWallLogic* m_logic;
+    CDeviceTrees& m_devices;
 };

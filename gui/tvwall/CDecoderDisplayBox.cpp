@@ -14,7 +14,7 @@
 #include "tvwall/DecoderDragStream.h"
 #include "widgets/CDeviceListModel.h"
 #include "widgets/CLoadingWidget.h"
-#include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
 
@@ -32,10 +32,9 @@ namespace {
 
 // The name a live tile gives the camera at that address and port, when it is a device of the
 // list: one camera reads the same everywhere.
-QString cameraName(const QString& address, int port, int channel)
+QString cameraName(const CDeviceTrees& trees, const QString& address, int port, int channel)
 {
-    CModelManager* models = CModelManager::instance();
-    const CDeviceListModel* devices = models ? models->deviceList(ModelNo::AddedDeviceList) : nullptr;
+    const CDeviceListModel* devices = trees.deviceList(ModelNo::AddedDeviceList);
     if (!devices)
         return QString();
     for (int row = 0; row < devices->rowCount(); ++row) {
@@ -43,7 +42,7 @@ QString cameraName(const QString& address, int port, int channel)
         if (!device || device->Port != port || FieldText::read(device->Address) != address)
             continue;
         const QString name = FieldText::read(device->Name);
-        const QStandardItem* item = models->findChannelItem(ModelNo::DeviceTree, device->ID, channel, NodeKind::Channel);
+        const QStandardItem* item = trees.findChannelItem(ModelNo::DeviceTree, device->ID, channel, NodeKind::Channel);
         if (!item || item->data(ItemRole::Kind).toInt() != NodeKind::Channel)
             return name;
         return name.isEmpty() ? item->text() : QStringLiteral("%1 - %2").arg(name, item->text());
@@ -62,7 +61,8 @@ int clampChannels(int count) { return std::clamp(count, 0, DigitalChannelBlock::
 
 } // namespace
 
-CDecoderDisplayBox::CDecoderDisplayBox(ITvWallLogic* logic, QWidget* parent) : QFrame(parent), m_logic(logic)
+CDecoderDisplayBox::CDecoderDisplayBox(ITvWallLogic* logic, CDeviceTrees& devices, QWidget* parent)
+    : QFrame(parent), m_logic(logic), m_devices(devices)
 {
     // A tool window of the decoder window, without frame: the window system keeps a tool window
     // above its owner (on X11 a plain window gets no transient parent at all), so a click in
@@ -229,7 +229,7 @@ void CDecoderDisplayBox::onWorkerFinished()
             continue;
         }
         const QString address = QString::fromUtf8(done.source.address);
-        const QString name = cameraName(address, done.source.port, done.source.channel);
+        const QString name = cameraName(m_devices, address, done.source.port, done.source.channel);
         m_videoWnd->setWndMessage(m_videoWnd->wndHandleAt(done.window),
                                   !name.isEmpty() ? name
                                                   : address + QLatin1Char(':') + QString::number(qint64(done.source.channel) + 1));
@@ -242,9 +242,12 @@ void CDecoderDisplayBox::onWorkerFinished()
 
 void CDecoderDisplayBox::labelWindows()
 {
+    const auto named = [this](const QString& address, int port, int channel) {
+        return cameraName(m_devices, address, port, channel);
+    };
     for (int i = 0; i < m_windowCount; ++i) {
         const QString text =
-            i < m_analog ? tr("Analog Channel") : DigitalChannelBlock::label(m_block, i - m_analog, cameraName);
+            i < m_analog ? tr("Analog Channel") : DigitalChannelBlock::label(m_block, i - m_analog, named);
         m_videoWnd->setWndMessage(m_videoWnd->wndHandleAt(i), text);
     }
 }

@@ -18,6 +18,7 @@
 
 #include <functional>
 
+class CDeviceTrees;
 class ITvWallLogic;
 class CDialogTitle;
 class CLoadingWidget;
@@ -30,7 +31,8 @@ class CDecoderDisplayBox : public QFrame
 {
     Q_OBJECT
 public:
-    explicit CDecoderDisplayBox(ITvWallLogic* logic, QWidget* parent = nullptr);
+    // `devices` names the cameras on the outputs as a live tile does.
+    CDecoderDisplayBox(ITvWallLogic* logic, CDeviceTrees& devices, QWidget* parent = nullptr);
     ~CDecoderDisplayBox() override;
 
     // Loads a decoder: false (with its toast) for an unknown decoder; otherwise the read of its
@@ -110,4 +112,5 @@ private:
     // A decoder asked for while a worker ran; read once that worker is done.
     int m_pendingDecoder = 0;
     ITvWallLogic* m_logic;
+    CDeviceTrees& m_devices;
 };

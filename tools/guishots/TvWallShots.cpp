@@ -13,6 +13,7 @@
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/CMyFilterTreeView.h"
 #include "widgets/ItemRoles.h"
@@ -69,7 +70,7 @@ QList<int> decoders()
     }
     const bool inTree = QTest::qWaitFor([] {
         for (int id : ids)
-            if (!CModelManager::instance()->findDeviceItem(ModelNo::DecoderTree, id))
+            if (!CModelManager::instance()->trees()->findDeviceItem(ModelNo::DecoderTree, id))
                 return false;
         return true;
     }, kShotWaitMs);
@@ -81,7 +82,7 @@ QList<int> decoders()
 // Drops the decoder tree's row of `decoder` on the wall at a view point, as a drag does.
 void dropOnWall(CDecCofingPanel* window, int decoder, QPoint at)
 {
-    QStandardItem* item = CModelManager::instance()->findDeviceItem(ModelNo::DecoderTree, decoder);
+    QStandardItem* item = CModelManager::instance()->trees()->findDeviceItem(ModelNo::DecoderTree, decoder);
     if (!item)
         return;
     std::unique_ptr<QMimeData> mime(CModelManager::instance()->model(ModelNo::DecoderTree)->mimeData({item->index()}));
@@ -257,7 +258,7 @@ QWidget* showTvWallCameraRefused()
         QApplication::translate("guishots", "Gate camera"), PELK_VENDOR_HCNET, true);
     g_refusedCamera = camera;
     const bool inTree = camera > 0 && QTest::qWaitFor([camera] {
-        const QStandardItem* item = CModelManager::instance()->findDeviceItem(ModelNo::SourceTree, camera);
+        const QStandardItem* item = CModelManager::instance()->trees()->findDeviceItem(ModelNo::SourceTree, camera);
         return item && item->data(ItemRole::TreeDeviceType).isValid();
     }, kShotWaitMs);
     CDecoderDisplayBox* box = inTree ? openBox(window, ids[0]) : nullptr;
@@ -269,7 +270,7 @@ QWidget* showTvWallCameraRefused()
     main->activateWindow();
     if (!QTest::qWaitForWindowActive(main, kShotWaitMs))
         return nullptr;
-    QStandardItem* item = CModelManager::instance()->findDeviceItem(ModelNo::SourceTree, camera);
+    QStandardItem* item = CModelManager::instance()->trees()->findDeviceItem(ModelNo::SourceTree, camera);
     std::unique_ptr<QMimeData> mime(CModelManager::instance()->model(ModelNo::SourceTree)->mimeData({item->index()}));
     CVideoWnd* windows = box->outputWindows();
     // The first digital window: the decoder's first four are analog.

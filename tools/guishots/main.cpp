@@ -115,6 +115,9 @@
 #include "widgets/CLoadingTableView.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CAlarmListModel.h"
+#include "widgets/CLanSearchModel.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/ItemRoles.h"
 #include "widgets/CQrEncoder.h"
 #include "widgets/FancyMessageBox.h"
@@ -339,7 +342,7 @@ QWidget* showWizard()
 {
     if (CWizardDlg* wizard = openWindow<CWizardDlg>())
         return wizard;
-    return shown(new CWizardDlg(CModelManager::instance()));
+    return shown(new CWizardDlg(CModelManager::instance()->lanSearch()));
 }
 
 // The user manager of the main window, with an operator just added (its card asks for a password).
@@ -520,24 +523,24 @@ Pelk_LogInfo logRecord(int logType, int subType, const QDateTime& when, int chan
 QWidget* showAlarmInfo()
 {
     CModelManager* models = CModelManager::instance();
-    models->onClearList();
+    models->alarms()->onClearList();
     const QDateTime now = QDateTime::currentDateTime();
     const int types[] = {PELK_ALARM_MOTION, PELK_ALARM_INPUT, PELK_ALARM_VIDEO_LOSS, PELK_ALARM_MOTION,
                          PELK_ALARM_CAMERA_MASKING, PELK_ALARM_INPUT};
     for (int i = 0; i < 6; ++i) {
         Pelk_LogInfo alarm = logRecord(PELK_LOG_ALARM, types[i], now.addSecs(-60 * (6 - i)), i % 4);
         alarm.Status = types[i] == PELK_ALARM_INPUT ? 1 : 0;
-        models->onAlarmInfo(alarm);
+        models->alarms()->onAlarmInfo(alarm);
     }
     // This client's own record disk ran full: no device, no channel, the disk named.
     Pelk_LogInfo diskFull = logRecord(PELK_LOG_ALARM, PELK_ALARM_DISK_FULL, now, -1);
     diskFull.DeviceID = 0;
     diskFull.Status = 1;
     std::snprintf(diskFull.Info, sizeof diskFull.Info, "%s", "/media/records1");
-    models->onAlarmInfo(diskFull);
-    models->onProcessSatusChanged(0, true);
-    models->onProcessSatusChanged(1, true);
-    auto* window = new CAlarmInfoWidget;
+    models->alarms()->onAlarmInfo(diskFull);
+    models->alarms()->onProcessSatusChanged(0, true);
+    models->alarms()->onProcessSatusChanged(1, true);
+    auto* window = new CAlarmInfoWidget(*models->alarms());
     window->resize(1200, 420);
     window->show();
     return window;
@@ -818,7 +821,7 @@ QWidget* showTreeMenu()
     page->displayWidget()->videoWnd()->SetActiveWnd(0);
     page->setActiveWindow(page->baseWindow());
     CDeviceTree* tree = page->deviceTree()->tree();
-    const QStandardItem* row = CModelManager::instance()->findDeviceItem(ModelNo::DeviceTree, device);
+    const QStandardItem* row = CModelManager::instance()->trees()->findDeviceItem(ModelNo::DeviceTree, device);
     if (!row)
         return nullptr;
     const auto connection = QObject::connect(tree, &CDeviceTree::menuAboutToShow, tree, [](QMenu* menu) {
@@ -1015,7 +1018,7 @@ QWidget* showDeviceManager()
         return nullptr;
     QTest::qWait(0);
     CModelManager* models = CModelManager::instance();
-    models->onStartSearchDevice();
+    models->lanSearch()->onStartSearchDevice();
     for (int i = 0; i < 3; ++i) {
         Pelk_LanDeviceInfo found;
         qstrncpy(found.hostName, "NVR", sizeof found.hostName);
@@ -1025,9 +1028,10 @@ QWidget* showDeviceManager()
         qstrncpy(found.serialNumber, QStringLiteral("5a1d00000000%1").arg(4 + i).toLatin1().constData(),
                  sizeof found.serialNumber);
         qstrncpy(found.mac, QStringLiteral("00:12:31:5a:00:0%1").arg(4 + i).toLatin1().constData(), sizeof found.mac);
-        models->onDeviceSearched(found, 0);
+        models->lanSearch()->onDeviceSearched(found, 0);
     }
-    auto* window = new CDeviceManagerWidget(CGlobalLogic::instance());
+    auto* window = new CDeviceManagerWidget(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                            *CModelManager::instance()->lanSearch());
     window->resize(1115, 578);
     window->show();
     window->onSearchDeviceEnded();
@@ -1075,7 +1079,8 @@ QWidget* showIpEditor()
 // The batch upgrade window while the simulated device writes its new firmware.
 QWidget* showBatchUpgrade()
 {
-    auto* window = new CBatchUpgradeWidget(CGlobalLogic::instance());
+    auto* window = new CBatchUpgradeWidget(CGlobalLogic::instance(),
+                                           *CModelManager::instance()->deviceList(ModelNo::UpgradeList));
     window->resize(893, 577);
     window->setUpgradeFile(QStringLiteral("/home/operator/firmware/General_NVR_V5.00.R02.bin"));
     window->onUpdateDeviceBatchUpgradeProgress(simulatedDeviceId(), 0, 0, 45, 5, 0);
@@ -1421,7 +1426,8 @@ QWidget* showEMap(bool edit)
                    .toUtf8());
     file.close();
 
-    auto* window = new CEMapWidget(CGlobalLogic::instance());
+    auto* window = new CEMapWidget(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                   *CModelManager::instance()->model(ModelNo::MapTree));
     window->resize(1280, 760);
     window->show();
     const QStandardItemModel* maps = CModelManager::instance()->model(ModelNo::MapTree);
@@ -1488,7 +1494,7 @@ QWidget* showPlayback(bool timeMode)
     if (!facade || device <= 0)
         return nullptr;
     constexpr int kPlaying = 4;
-    auto* window = new CPlaybackWidget(CGlobalLogic::instance(), nullptr, 256);
+    auto* window = new CPlaybackWidget(CGlobalLogic::instance(), *CModelManager::instance()->trees(), nullptr, 256);
     window->resize(1400, 900);
     window->show();
     window->searchTabs()->setCurrentIndex(1);
@@ -1595,7 +1601,7 @@ QWidget* showArmPanel()
 {
     static CShotArmStore store;
     IAlarmArmStore::setCurrent(&store);
-    auto* panel = new CAlarmConfigPanel(CGlobalLogic::instance());
+    auto* panel = new CAlarmConfigPanel(CGlobalLogic::instance(), *CModelManager::instance()->trees());
     panel->resize(1100, 720);
     panel->deviceTree()->expandAll();
     panel->setDevice(simulatedDeviceId());

@@ -7,6 +7,7 @@
 #include "ground/CAppSettings.h"
 #include "ground/CGlobalLogic.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CAlarmListModel.h"
 #include "widgets/ItemRoles.h"
 #include "../../common/ResidentMemory.h"
 
@@ -99,9 +100,9 @@ private:
 void fill(int rows)
 {
     CModelManager* manager = world().manager;
-    manager->onClearList();
+    manager->alarms()->onClearList();
     for (int i = 0; i < rows; ++i)
-        manager->onAlarmInfo(alarm(i));
+        manager->alarms()->onAlarmInfo(alarm(i));
     QApplication::processEvents();
 }
 
@@ -172,7 +173,7 @@ int main(int argc, char** argv)
         // The largest limit the settings page offers, so no list below it is cut.
         CAppSettings::setMaxAlarmInfoNum(90000);
         w.manager = CModelManager::instance();
-        w.window = std::make_unique<CAlarmInfoWidget>();
+        w.window = std::make_unique<CAlarmInfoWidget>(*CModelManager::instance()->alarms());
         w.window->resize(1200, 700);
         w.window->show();
         w.ready = QTest::qWaitForWindowExposed(w.window.get());

@@ -9,6 +9,8 @@
 #include "emap/CEMapWidget.h"
 #include "emap/CMapScene.h"
 #include "ground/CGlobalLogic.h"
+#include "widgets/CModelManager.h"
+#include "widgets/ItemRoles.h"
 #include "../../common/ResidentMemory.h"
 
 #include <QApplication>
@@ -160,7 +162,8 @@ void BM_WindowConstruction(benchmark::State& state)
         const long before = benchmem::residentKilobytes();
         QElapsedTimer clock;
         clock.start();
-        w.window = std::make_unique<CEMapWidget>(CGlobalLogic::instance());
+        w.window = std::make_unique<CEMapWidget>(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                                 *CModelManager::instance()->model(ModelNo::MapTree));
         ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         grownMb = static_cast<double>(benchmem::residentKilobytes() - before) / 1024.0;
     }

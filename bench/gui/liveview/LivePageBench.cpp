@@ -556,7 +556,8 @@ private:
 // The live page as the main window builds it, shown; null when it does not show.
 std::unique_ptr<CRealPlayWidget> showPage()
 {
-    auto page = std::make_unique<CRealPlayWidget>(CGlobalLogic::instance(), nullptr, 0);
+    auto page = std::make_unique<CRealPlayWidget>(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                                  nullptr, 0);
     page->resize(1600, 900);
     page->show();
     return QTest::qWaitForWindowExposed(page.get()) ? std::move(page) : nullptr;

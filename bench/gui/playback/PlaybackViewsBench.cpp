@@ -6,6 +6,7 @@
 #include "playback/CPlaybackRecordTime.h"
 #include "playback/CTimePanel.h"
 #include "ground/CGlobalLogic.h"
+#include "widgets/CModelManager.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -73,7 +74,7 @@ void report(benchmark::State& state, double ms)
 void BM_SearchResultsIntoBothViews(benchmark::State& state)
 {
     for (auto _ : state) {
-        CPlaybackRecordList list(CGlobalLogic::instance(), 256);
+        CPlaybackRecordList list(CGlobalLogic::instance(), *CModelManager::instance()->trees(), 256);
         CPlaybackRecordTime time(CGlobalLogic::instance(), 256);
         list.resize(1200, 300);
         time.resize(1200, 300);
@@ -98,7 +99,7 @@ BENCHMARK(BM_SearchResultsIntoBothViews)->Iterations(1)->Unit(benchmark::kMillis
 void BM_SearchResultsIntoTheFileList(benchmark::State& state)
 {
     for (auto _ : state) {
-        CPlaybackRecordList list(CGlobalLogic::instance(), 256);
+        CPlaybackRecordList list(CGlobalLogic::instance(), *CModelManager::instance()->trees(), 256);
         list.resize(1200, 300);
         list.onGetRecordSource(1);
         QElapsedTimer clock;

@@ -71,7 +71,8 @@ struct Rig
                                    QStringLiteral("admin"), QStringLiteral("Recorder 9"), 0, true);
         if (device <= 0 || !QTest::qWaitFor([&] { return !connected.isEmpty(); }, 60000))
             return fail(QStringLiteral("the recorder did not connect"));
-        window = std::make_unique<CPlaybackWidget>(CGlobalLogic::instance(), nullptr, kFirstWindow);
+        window = std::make_unique<CPlaybackWidget>(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                                   nullptr, kFirstWindow);
         window->resize(1600, 900);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))

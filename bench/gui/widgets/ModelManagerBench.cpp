@@ -5,6 +5,9 @@
 // filtered through the filtered tree view, and 30 000 alarms. Goal: load plus connect under 1 s, every other step under 200 ms.
 #include "widgets/CDeviceListModel.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CAlarmListModel.h"
+#include "widgets/CLanSearchModel.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/CMyFilterTreeView.h"
 #include "widgets/ItemRoles.h"
 
@@ -136,7 +139,7 @@ void BM_ConnectAll(benchmark::State& state)
     }
     int channels = 0;
     for (int device : w.devices) {
-        if (const QStandardItem* item = w.manager->findDeviceItem(ModelNo::DeviceTree, device))
+        if (const QStandardItem* item = w.manager->trees()->findDeviceItem(ModelNo::DeviceTree, device))
             channels += item->rowCount();
     }
     state.counters["tree0_channels"] = channels;
@@ -152,7 +155,8 @@ void BM_FindChannelItem(benchmark::State& state)
         clock.start();
         for (int device : w.devices) {
             for (int channel = 0; channel < kChannels; ++channel)
-                found += w.manager->findChannelItem(ModelNo::DeviceTree, device, channel, NodeKind::Channel) ? 1 : 0;
+                found += w.manager->trees()->findChannelItem(ModelNo::DeviceTree, device, channel,
+                                                             NodeKind::Channel) ? 1 : 0;
         }
         reportMs(state, clock);
     }
@@ -172,7 +176,7 @@ void BM_LanRecordsAgainstAddedDevices(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        w.manager->onStartSearchDevice();
+        w.manager->lanSearch()->onStartSearchDevice();
         for (const Pelk_LanDeviceInfo& record : records)
             emit w.facade->searchedOneDevice(record, 0);
         reportMs(state, clock);
@@ -216,7 +220,7 @@ void BM_Alarms(benchmark::State& state)
             info.year = 2026;
             info.month = 3;
             info.day = 14;
-            w.manager->onAlarmInfo(info);
+            w.manager->alarms()->onAlarmInfo(info);
         }
         reportMs(state, clock);
     }

@@ -37,7 +37,8 @@ protected:
     void SetUp() override
     {
         clearToast();
-        m_panel = std::make_unique<CAlarmConfigPanel>(CGlobalLogic::instance());
+        m_panel = std::make_unique<CAlarmConfigPanel>(CGlobalLogic::instance(),
+                                                      *CModelManager::instance()->trees());
         m_panel->resize(900, 500);
         m_panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));

@@ -14,6 +14,7 @@
 #include "shell/CFuncWidgetManager.h"
 #include "ground/CGlobalData.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CAlarmListModel.h"
 #include "widgets/ItemRoles.h"
 
 #include <QCheckBox>
@@ -77,7 +78,7 @@ protected:
     void SetUp() override
     {
         CGlobalData::instance()->setSoundPath(FacadeEnvironment::basePath() + QStringLiteral("/sound/English/"));
-        CModelManager::instance()->onClearList();
+        CModelManager::instance()->alarms()->onClearList();
         FacadeEnvironment::player().played.clear();
         clearToast();
         m_window = std::make_unique<CAlarmConfigWidget>();
@@ -87,7 +88,7 @@ protected:
     {
         m_window.reset();
         setAllSwitches(false);
-        CModelManager::instance()->onClearList();
+        CModelManager::instance()->alarms()->onClearList();
     }
 
     CAlarmGlobalConfigWidget* page() const { return m_window->globalPage(); }
@@ -172,7 +173,7 @@ TEST_F(AlarmConfigWindow, TheNextDeviceAlarmFollowsTheSwitchesWithoutARestart)
 
                 kept.clear();
                 FacadeEnvironment::player().played.clear();
-                CModelManager::instance()->onClearList();
+                CModelManager::instance()->alarms()->onClearList();
                 const int at = channel++ % 2;
                 ASSERT_EQ(sim.Control(QStringLiteral("alarm %1 %2").arg(at).arg(kind.eventCode)), QStringLiteral("ok"));
                 ASSERT_EQ(sim.Control(QStringLiteral("alarm %1 12").arg(at)), QStringLiteral("ok"));

@@ -12,6 +12,7 @@
 #include "ground/CAppSettings.h"
 #include "shell/CFuncWidgetManager.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CAlarmListModel.h"
 #include "widgets/ItemRoles.h"
 #include "DoubleClick.h"
 
@@ -45,7 +46,7 @@ void addAlarms(int count)
         info.month = 3;
         info.day = 14;
         info.ChannelID = i % 4;
-        CModelManager::instance()->onAlarmInfo(info);
+        CModelManager::instance()->alarms()->onAlarmInfo(info);
     }
 }
 
@@ -62,12 +63,12 @@ void doubleClick(QTableView* table, int row, int column)
 class AlarmInfoWindow : public ::testing::Test
 {
 protected:
-    void SetUp() override { CModelManager::instance()->onClearList(); }
-    void TearDown() override { CModelManager::instance()->onClearList(); }
+    void SetUp() override { CModelManager::instance()->alarms()->onClearList(); }
+    void TearDown() override { CModelManager::instance()->alarms()->onClearList(); }
 
     std::unique_ptr<CAlarmInfoWidget> show()
     {
-        auto window = std::make_unique<CAlarmInfoWidget>();
+        auto window = std::make_unique<CAlarmInfoWidget>(*CModelManager::instance()->alarms());
         window->resize(1200, 600);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -215,7 +216,7 @@ TEST_F(AlarmInfoWindow, TheCounterMarksEveryAlarmAndClearEmptiesTheList)
 {
     addAlarms(4);
     auto window = show();
-    CModelManager::instance()->onProcessSatusChanged(0, true);
+    CModelManager::instance()->alarms()->onProcessSatusChanged(0, true);
     ASSERT_EQ(window->countButton()->text(), QStringLiteral("3/4"));
     QTest::mouseClick(window->countButton(), Qt::LeftButton);
     EXPECT_EQ(window->countButton()->text(), QStringLiteral("0/4"));
@@ -233,7 +234,7 @@ TEST_F(AlarmInfoWindow, TheCounterMarksEveryAlarmAndClearEmptiesTheList)
 TEST_F(AlarmInfoWindow, AWindowBuiltOverAFilledListShowsItsRowsOnBothSides)
 {
     addAlarms(5);
-    CModelManager::instance()->onProcessSatusChanged(1, true);
+    CModelManager::instance()->alarms()->onProcessSatusChanged(1, true);
     auto window = show();
     // The window shows the row count twice until the model next reports its counts.
     EXPECT_EQ(window->countButton()->text(), QStringLiteral("5/5"));

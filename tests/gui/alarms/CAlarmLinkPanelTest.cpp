@@ -68,7 +68,8 @@ protected:
         group->appendRow(camera);
         m_tree.appendRow(group);
 
-        m_panel = std::make_unique<CAlarmLinkPanel>(CGlobalLogic::instance());
+        m_panel = std::make_unique<CAlarmLinkPanel>(CGlobalLogic::instance(),
+                                                    *CModelManager::instance()->trees());
         m_panel->deviceTree()->setModel(&m_tree);
         m_panel->resize(900, 400);
         m_panel->show();

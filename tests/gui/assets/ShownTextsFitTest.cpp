@@ -14,6 +14,10 @@
 #include "recordplan/CAlarmPromptConfig.h"
 #include "recordplan/CRecordPlanDiskSetWidget.h"
 #include "devicemanager/CDeviceManagerWidget.h"
+#include "widgets/CDeviceTrees.h"
+#include "widgets/CLanSearchModel.h"
+#include "widgets/CModelManager.h"
+#include "widgets/ItemRoles.h"
 #include "deviceconfig/framework/CDeviceConfigWidget.h"
 #include "ground/CAppPaths.h"
 #include "ground/CAppVersionInfo.h"
@@ -166,7 +170,8 @@ TEST_P(ShownTextsFit, DeviceConfigToolAndDiskManagers)
 // title is whole, and the room of a wide window goes to the texts, not to the last column.
 TEST_P(ShownTextsFit, DeviceManagerColumnTitles)
 {
-    CDeviceManagerWidget window(CGlobalLogic::instance());
+    CDeviceManagerWidget window(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                *CModelManager::instance()->lanSearch());
     for (int width : {1080, 1920}) {
         SCOPED_TRACE(width);
         window.resize(width, 650);
@@ -238,7 +243,7 @@ TEST_P(ShownTextsFit, FixedWidthButtonsAndListsOfSmallWindows)
     } windows[] = {
         {"colour panel", [] { return new CColorControlWidget; }},
         {"tour editor", [] { return new CTourProjectConfig(CGlobalLogic::instance()); }},
-        {"batch upgrade", [] { return new CBatchUpgradeWidget(CGlobalLogic::instance()); }},
+        {"batch upgrade", [] { return new CBatchUpgradeWidget(CGlobalLogic::instance(), *CModelManager::instance()->deviceList(ModelNo::UpgradeList)); }},
         {"area selection", [] { return new CAreaSelect; }},
         {"alarm prompt", [] {
              // As large as the client configuration window shows it.
@@ -247,8 +252,8 @@ TEST_P(ShownTextsFit, FixedWidthButtonsAndListsOfSmallWindows)
              return static_cast<QWidget*>(page);
          }},
         {"alarm plan source", [] { return new CNewPlanSource(CGlobalLogic::instance()); }},
-        {"map in show mode", [] { return new CEMapView(false); }},
-        {"map in edit mode", [] { return new CEMapView(true); }},
+        {"map in show mode", [] { return new CEMapView(false, nullptr); }},
+        {"map in edit mode", [] { return new CEMapView(true, nullptr); }},
     };
     for (const auto& w : windows) {
         SCOPED_TRACE(w.name);

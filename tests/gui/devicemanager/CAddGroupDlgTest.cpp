@@ -135,7 +135,8 @@ TEST_F(AddGroupDlg, ANewGroupReachesTheEditDialogTheGroupEditorAndTheTrees)
 {
     REQUIRE_SIMULATOR();
     m_dialog.reset();
-    CDeviceManagerWidget window(CGlobalLogic::instance());
+    CDeviceManagerWidget window(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                *CModelManager::instance()->lanSearch());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(window.addGroupButton()->isVisible());
@@ -171,7 +172,7 @@ TEST_F(AddGroupDlg, ANewGroupReachesTheEditDialogTheGroupEditorAndTheTrees)
     window.onSearchDevice();
     auto* thread = CFuncWidgetManager::instance()->searchDeviceThread();
     ASSERT_TRUE(waitUntil([&] { return thread->isFinished() && modelOf(ModelNo::LanSearchList)->rowCount() == 1; }, kBudgetMs));
-    const int groupColumn = CModelManager::instance()->lanGroupColumn();
+    const int groupColumn = CModelManager::instance()->lanSearch()->groupColumn();
     QTableView* table = window.searchedTable();
     const QPoint at = table->visualRect(table->model()->index(0, groupColumn)).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);

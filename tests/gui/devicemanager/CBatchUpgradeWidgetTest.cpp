@@ -28,7 +28,7 @@ protected:
     {
         clearToast();
         m_list = listOf(ModelNo::UpgradeList);
-        m_window = std::make_unique<CBatchUpgradeWidget>(CGlobalLogic::instance());
+        m_window = std::make_unique<CBatchUpgradeWidget>(CGlobalLogic::instance(), *listOf(ModelNo::UpgradeList));
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     }

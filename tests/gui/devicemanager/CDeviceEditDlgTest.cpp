@@ -104,7 +104,8 @@ TEST_F(DeviceEditDlg, ManualAddByEachLoginTypeStoresThatType)
         cases.append({5, QStringLiteral("ByIpv6"), QStringLiteral("::1"), sim.Port(), {all[1], all[4]}, 5,
                       QStringLiteral("::1"), QString()});
 
-    CDeviceManagerWidget window(CGlobalLogic::instance());
+    CDeviceManagerWidget window(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                *CModelManager::instance()->lanSearch());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     for (const Case& c : cases) {
@@ -158,7 +159,8 @@ TEST_F(DeviceEditDlg, ManualAddOfAnOnvifDeviceStoresItAndLogsIn)
     ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
     const int onvifPort = sim.OptionPort(QStringLiteral("--onvif-port"));
 
-    CDeviceManagerWidget window(CGlobalLogic::instance());
+    CDeviceManagerWidget window(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                *CModelManager::instance()->lanSearch());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     whenModal<CDeviceEditDlg>([&](CDeviceEditDlg* dlg) {
@@ -355,7 +357,7 @@ TEST_F(DeviceEditDlg, EditingNameAndGroupMovesTheDeviceInTheTrees)
     EXPECT_EQ(FieldText::read(record.Name), QStringLiteral("New"));
     EXPECT_EQ(record.GroupID, group);
     EXPECT_TRUE(waitUntil([&] {
-        const QStandardItem* item = CModelManager::instance()->findDeviceItem(ModelNo::DeviceTree, id);
+        const QStandardItem* item = CModelManager::instance()->trees()->findDeviceItem(ModelNo::DeviceTree, id);
         return item && item->text() == QStringLiteral("New") && item->parent()
             && item->parent()->data(ItemRole::Id).toInt() == group;
     }, kBudgetMs));

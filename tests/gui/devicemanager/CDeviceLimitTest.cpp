@@ -36,7 +36,8 @@ TEST_F(DeviceLimit, AddsBeyondTheLimitSayWhyAndKeepTheFoundRow)
     }
 
     clearToast();
-    CDeviceManagerWidget window(CGlobalLogic::instance());
+    CDeviceManagerWidget window(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                *CModelManager::instance()->lanSearch());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     CDeviceEditDlg* dialog = window.editDialog();

@@ -63,7 +63,7 @@ protected:
         m_added = listOf(ModelNo::AddedDeviceList);
         // The window searches through the program's search thread, made as the shell makes it.
         ASSERT_NE(thread(), nullptr);
-        m_window = std::make_unique<CDeviceManagerWidget>(CGlobalLogic::instance());
+        m_window = std::make_unique<CDeviceManagerWidget>(CGlobalLogic::instance(), *CModelManager::instance()->trees(), *CModelManager::instance()->lanSearch());
         m_window->resize(1115, 578);
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
@@ -159,7 +159,7 @@ protected:
     }
     QString treeName(int id) const
     {
-        const QStandardItem* item = CModelManager::instance()->findDeviceItem(ModelNo::DeviceTree, id);
+        const QStandardItem* item = CModelManager::instance()->trees()->findDeviceItem(ModelNo::DeviceTree, id);
         return item ? item->text() : QString();
     }
 
@@ -415,8 +415,8 @@ TEST_F(DeviceManagerWidget, RemoveAsksFirstAndOnlyYesRemoves)
     for (int id : {a, b}) {
         Pelk_DeviceInfo record;
         EXPECT_LT(m_facade->getDeviceInfo(id, &record), 1);
-        for (int tree = 0; tree < CModelManager::kTreeCount; ++tree)
-            EXPECT_EQ(CModelManager::instance()->findDeviceItem(tree, id), nullptr) << "tree " << tree;
+        for (int tree = 0; tree < CDeviceTrees::kTreeCount; ++tree)
+            EXPECT_EQ(CModelManager::instance()->trees()->findDeviceItem(tree, id), nullptr) << "tree " << tree;
         EXPECT_EQ(m_window->editButtons()->button(id), nullptr);
     }
 }
@@ -548,7 +548,7 @@ TEST_F(DeviceManagerWidget, RemovingLoggedInDevicesOfTwoVendorsLeavesTheWindowFr
         EXPECT_EQ(addedRowOf(id), -1) << id;
         Pelk_DeviceInfo record;
         EXPECT_LT(m_facade->getDeviceInfo(id, &record), 1) << id;
-        EXPECT_EQ(CModelManager::instance()->findDeviceItem(ModelNo::DeviceTree, id), nullptr) << id;
+        EXPECT_EQ(CModelManager::instance()->trees()->findDeviceItem(ModelNo::DeviceTree, id), nullptr) << id;
         EXPECT_EQ(m_window->editButtons()->button(id), nullptr) << id;
     }
 }
@@ -829,7 +829,7 @@ TEST_F(DeviceManagerWidget, AFoundDevicesNameAndGroupAreChosenInTheTableAndUsedB
     settle();
     EXPECT_EQ(m_lan->index(0, 1).data().toString(), QStringLiteral("Gate"));
 
-    const int groupColumn = CModelManager::instance()->lanGroupColumn();
+    const int groupColumn = CModelManager::instance()->lanSearch()->groupColumn();
     doubleClick(table, 0, groupColumn);
     QComboBox* combo = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (combo = table->viewport()->findChild<QComboBox*>()) != nullptr; }, kBudgetMs));
@@ -852,7 +852,8 @@ TEST_F(DeviceManagerWidget, TheAutomaticIpChangeChoiceIsKeptInTheUsersSettings)
     const bool before = CAppSettings::getAutoModifyIp();
     QTest::mouseClick(m_window->autoModifyIpBox(), Qt::LeftButton);
     EXPECT_EQ(CAppSettings::getAutoModifyIp(), !before);
-    CDeviceManagerWidget again(CGlobalLogic::instance());
+    CDeviceManagerWidget again(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                               *CModelManager::instance()->lanSearch());
     EXPECT_EQ(again.autoModifyIpBox()->isChecked(), !before);
     QTest::mouseClick(m_window->autoModifyIpBox(), Qt::LeftButton);
     EXPECT_EQ(CAppSettings::getAutoModifyIp(), before);
@@ -862,7 +863,8 @@ TEST_F(DeviceManagerWidget, EveryAddedRowGetsAnEditButtonThatOpensItsDevice)
 {
     const int before = addDevice(QStringLiteral("Early"));
     ASSERT_GT(before, 0);
-    CDeviceManagerWidget window(CGlobalLogic::instance());
+    CDeviceManagerWidget window(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                *CModelManager::instance()->lanSearch());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const int after = addDevice(QStringLiteral("Late"));
@@ -899,7 +901,7 @@ TEST_F(DeviceManagerWidget, AtTheSmallestWidthStateAndEditStayInViewAndARefusalS
     EXPECT_TRUE(waitUntil(inView, kBudgetMs)) << "the table is " << table->viewport()->width() << " wide";
 
     // The state the library reports for a refused login.
-    CModelManager::instance()->onDeviceStatusChanged(id, PELK_ERR_WRONG_PASSWORD);
+    CModelManager::instance()->trees()->onDeviceStatusChanged(id, PELK_ERR_WRONG_PASSWORD);
     const QModelIndex state = m_added->index(addedRowOf(id), 5);
     EXPECT_FALSE(state.data(Qt::DisplayRole).toString().isEmpty());
     EXPECT_EQ(state.data(Qt::ToolTipRole).toString(), state.data(Qt::DisplayRole).toString());

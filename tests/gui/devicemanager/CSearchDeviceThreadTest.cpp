@@ -2,6 +2,7 @@
 // the search list it fills, starts dropped while a search runs, and destruction during a search.
 #include "devicemanager/CSearchDeviceThread.h"
 #include "shell/CFuncWidgetManager.h"
+#include "widgets/CLanSearchModel.h"
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
 
@@ -100,7 +101,7 @@ protected:
 TEST_F(SearchDeviceThread, OneSearchSignalsInOrderAndFillsTheEmptiedList)
 {
     m_lan->appendRow(new QStandardItem(QStringLiteral("left from the last search")));
-    CSearchDeviceThread thread(CGlobalLogic::instance());
+    CSearchDeviceThread thread(CGlobalLogic::instance(), *CModelManager::instance()->lanSearch());
     thread.setTimeout(kSearchMs);
     record(&thread);
     thread.start();
@@ -122,7 +123,8 @@ TEST_F(SearchDeviceThread, AStartDuringASearchIsDropped)
 {
     CFuncWidgetManager* manager = CFuncWidgetManager::instance();
     manager->setSearchThreadFactory(
-        [](QObject* parent) { return new CSearchDeviceThread(CGlobalLogic::instance(), parent); });
+        [](QObject* parent) { return new CSearchDeviceThread(CGlobalLogic::instance(),
+                                                             *CModelManager::instance()->lanSearch(), parent); });
     auto* thread = qobject_cast<CSearchDeviceThread*>(manager->searchDeviceThread());
     ASSERT_NE(thread, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !thread->isRunning(); }, kSearchBudgetMs));
@@ -145,7 +147,8 @@ TEST_F(SearchDeviceThread, AStartDuringASearchIsDropped)
 // Destroyed in the middle of a search, the thread lets the search finish: it is never cut off.
 TEST_F(SearchDeviceThread, DestructionDuringASearchWaitsForItsEnd)
 {
-    auto thread = std::make_unique<CSearchDeviceThread>(CGlobalLogic::instance());
+    auto thread = std::make_unique<CSearchDeviceThread>(CGlobalLogic::instance(),
+                                                        *CModelManager::instance()->lanSearch());
     thread->setTimeout(kSearchMs);
     record(thread.get());
     thread->start();

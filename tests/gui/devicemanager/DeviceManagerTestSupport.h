@@ -12,6 +12,8 @@
 #include "ground/FieldText.h"
 #include "widgets/CDeviceListModel.h"
 #include "widgets/CMessageBox.h"
+#include "widgets/CDeviceTrees.h"
+#include "widgets/CLanSearchModel.h"
 #include "widgets/CModelManager.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
@@ -41,7 +43,8 @@ public:
     {
         OperatorEnvironment::SetUp();
         CFuncWidgetManager::instance()->setSearchThreadFactory(
-            [](QObject* parent) { return new CSearchDeviceThread(CGlobalLogic::instance(), parent); });
+            [](QObject* parent) { return new CSearchDeviceThread(CGlobalLogic::instance(),
+                                                                 *CModelManager::instance()->lanSearch(), parent); });
         m_installed.emplace(&m_roof);
     }
     void TearDown() override

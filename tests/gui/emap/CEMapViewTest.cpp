@@ -45,7 +45,7 @@ protected:
         m_folder.picture(QStringLiteral("Sub.png"), 400, 300, true);
         m_folder.picture(QStringLiteral("B.png"), 1000, 700, true);
         m_doc = m_folder.document(QString::fromUtf8(kMaps));
-        m_view = std::make_unique<CEMapView>(false);
+        m_view = std::make_unique<CEMapView>(false, nullptr);
         m_view->resize(800, 600);
         m_view->setMapsElement(m_doc.get());
         m_view->show();
@@ -290,7 +290,7 @@ TEST(EMapViewHostile, AHandEditedFileIsShownAsFarAsItGoes)
       <Map id="7" name="missing"/>
     </Maps><NextMap id="8"/></MapInfo>)"));
     ASSERT_TRUE(doc->isUsable());
-    CEMapView view(false);
+    CEMapView view(false, nullptr);
     view.resize(600, 400);
     view.setMapsElement(doc.get());
     EXPECT_EQ(view.sceneIds(), (QStringList{QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("7")}));

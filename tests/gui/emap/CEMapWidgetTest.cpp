@@ -13,6 +13,7 @@
 #include "shell/CFuncWidgetManager.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
 
@@ -172,7 +173,8 @@ protected:
     void open()
     {
         m_window.reset();
-        m_window = std::make_unique<CEMapWidget>(CGlobalLogic::instance());
+        m_window = std::make_unique<CEMapWidget>(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                                 *CModelManager::instance()->model(ModelNo::MapTree));
         m_window->resize(1200, 800);
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
@@ -411,7 +413,7 @@ protected:
 
     QModelIndex channelIndex(int channel) const
     {
-        QStandardItem* device = CModelManager::instance()->findDeviceItem(ModelNo::DeviceTree, m_device);
+        QStandardItem* device = CModelManager::instance()->trees()->findDeviceItem(ModelNo::DeviceTree, m_device);
         if (!device)
             return {};
         for (int row = 0; row < device->rowCount(); ++row)

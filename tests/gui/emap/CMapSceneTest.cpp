@@ -38,7 +38,7 @@ protected:
         m_doc = m_folder.document(QString::fromUtf8(kMap));
         ASSERT_TRUE(m_doc->isUsable());
         m_map = m_doc->findTopMap(QStringLiteral("1"));
-        m_scene = std::make_unique<CMapScene>(nullptr, false, false, m_doc.get());
+        m_scene = std::make_unique<CMapScene>(nullptr, CModelManager::instance()->trees(), false, false, m_doc.get());
         ASSERT_NE(m_scene->loadPicture(m_folder.maps() + QStringLiteral("/Lobby.png")), nullptr);
         m_scene->loadMap(m_map);
     }
@@ -131,7 +131,7 @@ TEST_F(MapScene, ALinkToAPictureOutsideMapsKeepsThatFile)
 
 TEST_F(MapScene, APictureThatIsNoRegularFileLeavesTheSceneWithoutOne)
 {
-    CMapScene bare(nullptr, false, false);
+    CMapScene bare(nullptr, nullptr, false, false);
     EXPECT_EQ(bare.loadPicture(m_folder.maps()), nullptr);
     EXPECT_EQ(bare.loadPicture(QStringLiteral("/dev/zero")), nullptr);
     EXPECT_EQ(bare.loadPicture(m_folder.root() + QStringLiteral("/none.png")), nullptr);
@@ -211,7 +211,7 @@ TEST(MapLabelItem, GeometryFollowsTheLabelWidth)
 {
     tinyxml2::XMLDocument doc;
     tinyxml2::XMLElement* element = doc.NewElement("Device");
-    CMapLabelItem item(element, false);
+    CMapLabelItem item(element, false, nullptr);
     const qreal w = QFontMetricsF(item.font()).horizontalAdvance(item.text());
     EXPECT_EQ(item.boundingRect(), QRectF(-10, -21, w + 40, 26));
     EXPECT_EQ(item.textRect(), QRectF(12, -20, w, 21));
@@ -226,7 +226,7 @@ TEST(MapLabelItem, BlinkingAlternatesGreenAndRedAndStopTurnsWhite)
 {
     tinyxml2::XMLDocument doc;
     tinyxml2::XMLElement* element = doc.NewElement("AlarmDev");
-    CMapLabelItem item(element, false);
+    CMapLabelItem item(element, false, nullptr);
     EXPECT_EQ(item.kind(), 0);
     item.stop();
     EXPECT_EQ(item.textColor(), int(Qt::white));

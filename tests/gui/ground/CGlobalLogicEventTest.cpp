@@ -11,6 +11,7 @@
 #include "ground/FieldText.h"
 #include "ground/TileBinding.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CAlarmListModel.h"
 #include "widgets/ItemRoles.h"
 
 #include <QMetaMethod>
@@ -343,7 +344,7 @@ TEST_F(GlobalLogicEvents, ADiskFullStopOfThisClientReachesTheOperatorAsAnAlarmAn
 {
     CModelManager* models = CModelManager::instance();
     ASSERT_NE(models, nullptr);
-    models->onClearList();
+    models->alarms()->onClearList();
     QStandardItemModel* list = models->model(ModelNo::AlarmList);
     QSignalSpy notices(COperatorNotice::instance(), &COperatorNotice::message);
     const QString where = QStringLiteral("SubLogType = %1 AND Info = '/media/rec1'").arg(PELK_ALARM_DISK_FULL);
@@ -373,7 +374,7 @@ TEST_F(GlobalLogicEvents, ADiskFullStopOfThisClientReachesTheOperatorAsAnAlarmAn
     EXPECT_EQ(notices[2][0].toString(),
               QStringLiteral("Record disk /media/rec1 cannot be recorded onto: its Records folder belongs to another "
                              "user and is not shared."));
-    models->onClearList();
+    models->alarms()->onClearList();
     removeLogRows("alarmLogInfo", where);
 }
 

@@ -12,6 +12,7 @@
 #include "widgets/CDeviceListModel.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/CMyListView.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
@@ -55,7 +56,7 @@ protected:
         m_panel->resize(300, 600);
         m_panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
-        m_handler = new CTreeCommandHandler(m_facade, m_panel.get());
+        m_handler = new CTreeCommandHandler(m_facade, *m_manager->trees(), m_panel.get());
         QObject::connect(m_panel.get(), &CDeviceTreeWidget::rebootDevice, m_handler, &CTreeCommandHandler::onRebootDevice);
         QObject::connect(m_panel.get(), &CDeviceTreeWidget::synDeviceTime, m_handler, &CTreeCommandHandler::onSynDeviceTime);
         QObject::connect(m_panel.get(), &CDeviceTreeWidget::syncDeviceTimeByGroup, m_handler,
@@ -79,7 +80,7 @@ protected:
     }
     bool channelsShown(int id) const
     {
-        const QStandardItem* item = m_manager->findDeviceItem(ModelNo::DeviceTree, id);
+        const QStandardItem* item = m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id);
         return item && item->data(ItemRole::Connected).toInt() == 1 && item->rowCount() == 2;
     }
     CDeviceTreeView* view() const { return m_panel->tree()->view(); }
@@ -133,7 +134,7 @@ TEST_F(DeviceTree, RebootAsksAndOnlyYesReboots)
     const int id = addDevice(QStringLiteral("Nvr"), "127.0.0.31", sim.Port());
     ASSERT_GT(id, 0);
     ASSERT_TRUE(waitUntil([&] { return channelsShown(id); }, kBudgetMs));
-    const QModelIndex row = indexOf(m_manager->findDeviceItem(ModelNo::DeviceTree, id));
+    const QModelIndex row = indexOf(m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id));
 
     answerNextBox(pressEscape);
     const QStringList entries = contextMenu(row, QStringLiteral("Reboot Device"));
@@ -162,7 +163,7 @@ TEST_F(DeviceTree, GroupTimeSyncReachesOnlyThatGroupsDevices)
     // The login itself may set the clock: count from here.
     inGroup.Control(QStringLiteral("history clear"));
     outside.Control(QStringLiteral("history clear"));
-    const QModelIndex group = indexOf(m_manager->findGroupItem(ModelNo::DeviceTree, east));
+    const QModelIndex group = indexOf(m_manager->trees()->findGroupItem(ModelNo::DeviceTree, east));
     EXPECT_EQ(contextMenu(group, QStringLiteral("Sync all device System Time")),
               (QStringList{"Remove", "Sync all device System Time"}));
     EXPECT_TRUE(waitUntil([&] { return history(inGroup).count(QStringLiteral("settime")) == 1; }, kBudgetMs))
@@ -173,7 +174,7 @@ TEST_F(DeviceTree, GroupTimeSyncReachesOnlyThatGroupsDevices)
     EXPECT_EQ(history(outside).count(QStringLiteral("settime")), 1) << history(outside).toStdString();
 
     // The default group has no "Remove".
-    const QModelIndex defaultGroup = indexOf(m_manager->findGroupItem(ModelNo::DeviceTree, 0));
+    const QModelIndex defaultGroup = indexOf(m_manager->trees()->findGroupItem(ModelNo::DeviceTree, 0));
     EXPECT_EQ(contextMenu(defaultGroup, QString()), QStringList{"Sync all device System Time"});
     m_facade->removeGroup(east);
 }
@@ -188,7 +189,7 @@ TEST_F(DeviceTree, ATimeTheDeviceRefusesIsToldToTheOperator)
     const int id = addDevice(QStringLiteral("Clock"), "127.0.0.38", sim.Port());
     ASSERT_TRUE(waitUntil([&] { return channelsShown(id); }, kBudgetMs));
     QSignalSpy told(COperatorNotice::instance(), &COperatorNotice::message);
-    const QModelIndex row = indexOf(m_manager->findDeviceItem(ModelNo::DeviceTree, id));
+    const QModelIndex row = indexOf(m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id));
 
     sim.Control(QStringLiteral("history clear"));
     contextMenu(row, QStringLiteral("Sync The System Time"));
@@ -225,7 +226,7 @@ TEST_F(DeviceTree, TimeSyncIsOfferedOnlyForRecordersThatCanSetTheirClock)
     m_devices << hcnet;
     ASSERT_TRUE(waitUntil([&] { return channelsShown(makers) && channelsShown(hcnet); }, kBudgetMs));
 
-    const auto menuOf = [&](int id) { return contextMenu(indexOf(m_manager->findDeviceItem(ModelNo::DeviceTree, id)), QString()); };
+    const auto menuOf = [&](int id) { return contextMenu(indexOf(m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id)), QString()); };
     EXPECT_EQ(menuOf(makers), (QStringList{"OpenAll By Main Stream", "OpenAll By Sub Stream", "CloseAll Channels",
                                           "Reboot Device", "Sync The System Time", "Talk", "Config"}));
     EXPECT_EQ(menuOf(hcnet), (QStringList{"OpenAll By Main Stream", "OpenAll By Sub Stream", "CloseAll Channels",
@@ -245,7 +246,8 @@ TEST_F(DeviceTree, TimeSyncIsOfferedOnlyForRecordersThatCanSetTheirClock)
     ASSERT_TRUE(waitUntil([&] { return channelsShown(makers) && channelsShown(hcnet); }, kBudgetMs));
     QSignalSpy told(COperatorNotice::instance(), &COperatorNotice::message);
     maker.Control(QStringLiteral("history clear"));
-    contextMenu(indexOf(m_manager->findGroupItem(ModelNo::DeviceTree, north)), QStringLiteral("Sync all device System Time"));
+    contextMenu(indexOf(m_manager->trees()->findGroupItem(ModelNo::DeviceTree, north)),
+                QStringLiteral("Sync all device System Time"));
     EXPECT_TRUE(waitUntil([&] { return history(maker).contains(QStringLiteral("settime")); }, kBudgetMs));
     m_facade->sycDeviceTime(hcnet);
     ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }, kBudgetMs));
@@ -292,7 +294,7 @@ TEST_F(DeviceTree, EachVendorsDeviceOffersTheClockAndTalkItsRowGives)
         devices << qMakePair(&row, id);
     }
     const auto connected = [&](int id) {
-        const QStandardItem* item = m_manager->findDeviceItem(ModelNo::DeviceTree, id);
+        const QStandardItem* item = m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id);
         return item && item->data(ItemRole::Connected).toInt() == 1;
     };
     ASSERT_TRUE(waitUntil([&] {
@@ -303,7 +305,7 @@ TEST_F(DeviceTree, EachVendorsDeviceOffersTheClockAndTalkItsRowGives)
     int refusing = 0;
     for (const auto& [row, id] : devices) {
         SCOPED_TRACE(row->name);
-        const QStandardItem* item = m_manager->findDeviceItem(ModelNo::DeviceTree, id);
+        const QStandardItem* item = m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id);
         const bool camera = item->data(ItemRole::SingleChannel).toInt() == 1;
         const bool clock = (row->abilities & PELK_CAN_SYNC_TIME) != 0;
         const bool offersClock = camera ? (row->abilities & PELK_CAN_CAMERA_MENU) != 0 : clock;
@@ -341,16 +343,18 @@ TEST_F(DeviceTree, GroupRemovalAsksNamingItsDevicesAndEscapeKeepsIt)
             asked += label->text();
         pressEscape(box);
     });
-    contextMenu(indexOf(m_manager->findGroupItem(ModelNo::DeviceTree, west)), QStringLiteral("Remove"));
+    contextMenu(indexOf(m_manager->trees()->findGroupItem(ModelNo::DeviceTree, west)), QStringLiteral("Remove"));
     EXPECT_TRUE(asked.contains(QStringLiteral("West and its 1 devices"))) << asked.toStdString();
     Pelk_DeviceGroupInfo info;
     EXPECT_EQ(m_facade->getGroupInfo(west, &info), 1);
-    EXPECT_NE(m_manager->findGroupItem(ModelNo::DeviceTree, west), nullptr);
+    EXPECT_NE(m_manager->trees()->findGroupItem(ModelNo::DeviceTree, west), nullptr);
 
     answerNextBox(pressYes);
-    contextMenu(indexOf(m_manager->findGroupItem(ModelNo::DeviceTree, west)), QStringLiteral("Remove"));
-    EXPECT_TRUE(waitUntil([&] { return m_manager->findGroupItem(ModelNo::DeviceTree, west) == nullptr; }, kBudgetMs));
-    EXPECT_TRUE(waitUntil([&] { return m_manager->findDeviceItem(ModelNo::DeviceTree, id) == nullptr; }, kBudgetMs));
+    contextMenu(indexOf(m_manager->trees()->findGroupItem(ModelNo::DeviceTree, west)), QStringLiteral("Remove"));
+    EXPECT_TRUE(waitUntil([&] { return m_manager->trees()->findGroupItem(ModelNo::DeviceTree, west) == nullptr; },
+                          kBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id) == nullptr; },
+                          kBudgetMs));
     EXPECT_LT(m_facade->getGroupInfo(west, &info), 1);
     // The logged-in device goes once the library has logged it out, after the call.
     Pelk_DeviceInfo record;
@@ -385,22 +389,22 @@ TEST_F(DeviceTree, AGroupWhoseDeviceCannotBeRemovedStaysWithItAndTheOperatorIsTo
     QSignalSpy told(COperatorNotice::instance(), &COperatorNotice::message);
 
     answerNextBox(pressYes);
-    contextMenu(indexOf(m_manager->findGroupItem(ModelNo::DeviceTree, yard)), QStringLiteral("Remove"));
+    contextMenu(indexOf(m_manager->trees()->findGroupItem(ModelNo::DeviceTree, yard)), QStringLiteral("Remove"));
     ASSERT_TRUE(waitUntil([&] { return !m_facade->isRemovingDevices(); }, kBudgetMs));
     m_facade->setDeviceRemover(nullptr);
 
     Pelk_DeviceInfo record;
     EXPECT_LT(m_facade->getDeviceInfo(maker, &record), 1);
-    EXPECT_EQ(m_manager->findDeviceItem(ModelNo::DeviceTree, maker), nullptr);
+    EXPECT_EQ(m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, maker), nullptr);
     ASSERT_EQ(m_facade->getDeviceInfo(hcnet, &record), 1);
     EXPECT_EQ(record.GroupID, yard);
     Pelk_DeviceGroupInfo info;
     EXPECT_EQ(m_facade->getGroupInfo(yard, &info), 1);
     const auto shownInYard = [&] {
-        const QStandardItem* item = m_manager->findDeviceItem(ModelNo::DeviceTree, hcnet);
+        const QStandardItem* item = m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, hcnet);
         const CDeviceListModel* added = m_manager->deviceList(ModelNo::AddedDeviceList);
         const int row = added->rowOf(hcnet);
-        return item && item->parent() == m_manager->findGroupItem(ModelNo::DeviceTree, yard) && row >= 0
+        return item && item->parent() == m_manager->trees()->findGroupItem(ModelNo::DeviceTree, yard) && row >= 0
             && added->index(row, 4).data().toString() == QStringLiteral("Yard");
     };
     EXPECT_TRUE(shownInYard());
@@ -414,8 +418,9 @@ TEST_F(DeviceTree, AGroupWhoseDeviceCannotBeRemovedStaysWithItAndTheOperatorIsTo
 
     // Asked again, with the device's logout coming, the group goes with it.
     answerNextBox(pressYes);
-    contextMenu(indexOf(m_manager->findGroupItem(ModelNo::DeviceTree, yard)), QStringLiteral("Remove"));
-    EXPECT_TRUE(waitUntil([&] { return m_manager->findGroupItem(ModelNo::DeviceTree, yard) == nullptr; }, kBudgetMs));
+    contextMenu(indexOf(m_manager->trees()->findGroupItem(ModelNo::DeviceTree, yard)), QStringLiteral("Remove"));
+    EXPECT_TRUE(waitUntil([&] { return m_manager->trees()->findGroupItem(ModelNo::DeviceTree, yard) == nullptr; },
+                          kBudgetMs));
     EXPECT_LT(m_facade->getDeviceInfo(hcnet, &record), 1);
     EXPECT_LT(m_facade->getGroupInfo(yard, &info), 1);
     EXPECT_EQ(told.count(), 1);
@@ -434,7 +439,8 @@ TEST_F(DeviceTree, ChannelDoubleClickAndStaleMenu)
     QSignalSpy play(m_panel.get(), &CDeviceTreeWidget::realPlay);
     QSignalSpy stop(m_panel.get(), &CDeviceTreeWidget::stopRealPlay);
 
-    auto channel = [&](int c) { return indexOf(m_manager->findChannelItem(ModelNo::DeviceTree, id, c, NodeKind::Channel)); };
+    auto channel = [&](int c) { return indexOf(m_manager->trees()->findChannelItem(ModelNo::DeviceTree, id, c,
+                                                                                   NodeKind::Channel)); };
     auto doubleClick = [&](const QModelIndex& row) {
         view()->scrollTo(row);
         // The view takes a double click only on the row the first press went to.
@@ -449,7 +455,7 @@ TEST_F(DeviceTree, ChannelDoubleClickAndStaleMenu)
     ASSERT_EQ(stop.count(), 1);
     EXPECT_EQ(stop.at(0), (QList<QVariant>{QVariant::fromValue(long(id)), 1}));
     // A recorder row does nothing on a double-click.
-    doubleClick(indexOf(m_manager->findDeviceItem(ModelNo::DeviceTree, id)));
+    doubleClick(indexOf(m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id)));
     EXPECT_EQ(play.count() + stop.count(), 2);
     view()->expandAll(); // the double click folded the recorder
 
@@ -534,9 +540,9 @@ TEST_F(DeviceTree, ClicksByUsage)
         QObject::connect(&panel, &CDeviceTreeWidget::channelClicked,
                          [&](long d, int ch) { got << QStringLiteral("channelClicked(%1,%2)").arg(d).arg(ch); });
         const QStandardItem* item = QLatin1String(c.row) == QLatin1String("group")
-            ? m_manager->findGroupItem(ModelNo::DeviceTree, 0)
-            : QLatin1String(c.row) == QLatin1String("device") ? m_manager->findDeviceItem(ModelNo::DeviceTree, id)
-                                                              : m_manager->findChannelItem(ModelNo::DeviceTree, id, 1, NodeKind::Channel);
+            ? m_manager->trees()->findGroupItem(ModelNo::DeviceTree, 0)
+            : QLatin1String(c.row) == QLatin1String("device") ? m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id)
+                                                              : m_manager->trees()->findChannelItem(ModelNo::DeviceTree, id, 1, NodeKind::Channel);
         CDeviceTreeView* treeView = panel.tree()->view();
         const QPoint at = treeView->visualRect(item->index()).center();
         QTest::mouseClick(treeView->viewport(), Qt::LeftButton, {}, at);
@@ -546,7 +552,8 @@ TEST_F(DeviceTree, ClicksByUsage)
         }
         // The channel's name as the row shows it now (the device's names arrive after the login).
         const QString expected = QString(c.expected).replace(
-            QStringLiteral("%name"), m_manager->findChannelItem(ModelNo::DeviceTree, id, 1, NodeKind::Channel)->text());
+            QStringLiteral("%name"), m_manager->trees()->findChannelItem(ModelNo::DeviceTree, id, 1,
+                                                                         NodeKind::Channel)->text());
         EXPECT_EQ(got.join(QLatin1Char(' ')), expected) << "usage " << c.usage << ", " << c.row;
     }
 }
@@ -565,8 +572,8 @@ TEST_F(DeviceTree, CheckStripAndCheckedChannels)
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     CDeviceTreeView* treeView = panel.tree()->view();
-    QStandardItem* channel = m_manager->findChannelItem(ModelNo::CheckTree, id, 1, NodeKind::Channel);
-    QStandardItem* device = m_manager->findDeviceItem(ModelNo::CheckTree, id);
+    QStandardItem* channel = m_manager->trees()->findChannelItem(ModelNo::CheckTree, id, 1, NodeKind::Channel);
+    QStandardItem* device = m_manager->trees()->findDeviceItem(ModelNo::CheckTree, id);
     ASSERT_NE(channel, nullptr);
     QSignalSpy toggled(treeView, &CDeviceTreeView::checkChanged);
     QSignalSpy selected(&panel, &CDeviceTreeWidget::channelSelected);

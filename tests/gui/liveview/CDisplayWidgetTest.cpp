@@ -6,6 +6,7 @@
 #include "liveview/CVideoWnd.h"
 #include "ground/CGlobalLogic.h"
 #include "ground/CLiveLayoutModel.h"
+#include "widgets/CModelManager.h"
 #include "widgets/FancyMessageBox.h"
 
 #include "CTempBaseFolder.h"
@@ -55,7 +56,8 @@ TEST(DisplayRights, PtzButtonWithoutThePtzRightShowsNoPanel)
     const CUserSwitch viewer(QStringLiteral("viewer"), QStringLiteral("watch"));
     ASSERT_TRUE(viewer.switched());
     ASSERT_FALSE(CGlobalLogic::instance()->getUserPower(2));
-    CDisplayWidget display(CGlobalLogic::instance(), nullptr, CDisplayWidget::LiveTiles, 0, 4);
+    CDisplayWidget display(CGlobalLogic::instance(), *CModelManager::instance()->trees(), nullptr,
+                           CDisplayWidget::LiveTiles, 0, 4);
     display.resize(800, 600);
     display.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
@@ -113,7 +115,8 @@ TEST(DisplayMenu, EntriesDependOnTheKindAndThePlayingTile)
         {"playback, playing tile", CDisplayWidget::PlaybackTiles, 256, Playing, {"Digital Zoom[]", "Audio[]"}},
     };
     for (const Case& c : cases) {
-        CDisplayWidget display(CGlobalLogic::instance(), nullptr, c.kind, c.base, 4);
+        CDisplayWidget display(CGlobalLogic::instance(), *CModelManager::instance()->trees(), nullptr, c.kind, c.base,
+                               4);
         display.resize(800, 600);
         display.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
@@ -143,7 +146,8 @@ TEST(DisplayMenu, EntriesDependOnTheKindAndThePlayingTile)
 // Close in a lost tile's menu stops that tile's window, as its tool bar's Close would.
 TEST(DisplayMenu, CloseInALostTilesMenuStopsItsWindow)
 {
-    CDisplayWidget display(CGlobalLogic::instance(), nullptr, CDisplayWidget::LiveTiles, 64, 4);
+    CDisplayWidget display(CGlobalLogic::instance(), *CModelManager::instance()->trees(), nullptr,
+                           CDisplayWidget::LiveTiles, 64, 4);
     display.resize(800, 600);
     display.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
@@ -174,7 +178,8 @@ TEST(DisplayOpened, ABurstOfOpenReportsReachesEveryTile)
     constexpr int kBase = 64;
     constexpr int kTiles = 64;
     constexpr int kDevice = 9;
-    CDisplayWidget display(CGlobalLogic::instance(), nullptr, CDisplayWidget::LiveTiles, kBase, kTiles);
+    CDisplayWidget display(CGlobalLogic::instance(), *CModelManager::instance()->trees(), nullptr,
+                           CDisplayWidget::LiveTiles, kBase, kTiles);
     display.resize(1280, 800);
     display.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));

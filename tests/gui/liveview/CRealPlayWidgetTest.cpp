@@ -38,6 +38,7 @@
 #include "ground/FieldText.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/CMyListView.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
@@ -244,7 +245,7 @@ protected:
         }
         m_devices << id;
         const bool shown = waitUntil([&] {
-            const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
+            const QStandardItem* item = m_models->trees()->findDeviceItem(ModelNo::DeviceTree, id);
             return item && item->data(ItemRole::Connected).toInt() == 1 && (channels < 0 || item->rowCount() == channels);
         }, kRealPlayBudgetMs);
         EXPECT_TRUE(shown) << "device " << id << " connected in the tree";
@@ -268,7 +269,8 @@ protected:
     }
     CRealPlayWidget* makePage(int baseWindow)
     {
-        auto page = std::make_unique<CRealPlayWidget>(m_facade, nullptr, baseWindow);
+        auto page = std::make_unique<CRealPlayWidget>(m_facade, *CModelManager::instance()->trees(), nullptr,
+                                                      baseWindow);
         page->resize(1280, 800);
         page->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
@@ -295,7 +297,8 @@ protected:
     {
         CDeviceTreeView* view = page->deviceTree()->tree()->view();
         view->expandAll();
-        const QStandardItem* item = m_models->findChannelItem(ModelNo::DeviceTree, id, channel, NodeKind::Channel);
+        const QStandardItem* item = m_models->trees()->findChannelItem(ModelNo::DeviceTree, id, channel,
+                                                                       NodeKind::Channel);
         ASSERT_NE(item, nullptr);
         const QModelIndex row = item->index();
         view->scrollTo(row);
@@ -358,7 +361,7 @@ TEST_F(LivePage, DoubleClicksFillTilesInOrderShowPicturesAndMoveChannelsBetweenP
 
     // The tree knows channel 2 plays: a second double click stops it.
     ASSERT_TRUE(waitUntil([&] {
-        const QStandardItem* item = m_models->findChannelItem(ModelNo::DeviceTree, id, 2, NodeKind::Channel);
+        const QStandardItem* item = m_models->trees()->findChannelItem(ModelNo::DeviceTree, id, 2, NodeKind::Channel);
         return item && item->data(ItemRole::Stream).toInt() != 2;
     }, kRealPlayBudgetMs));
     doubleClickChannel(page, id, 2);
@@ -425,7 +428,7 @@ TEST_F(LivePage, TheActiveTileIsAShownOneAndTheTreeKeepsItsPlace)
     EXPECT_FALSE(playing(page, 6));
     // The tile names the camera it shows (the device may report its channel names after the
     // channel started playing: the tile follows).
-    QStandardItem* channelItem = m_models->findChannelItem(ModelNo::DeviceTree, id, 2, NodeKind::Channel);
+    QStandardItem* channelItem = m_models->trees()->findChannelItem(ModelNo::DeviceTree, id, 2, NodeKind::Channel);
     const auto expectedTitle = [&] { return QStringLiteral("Sim 127.0.0.47 - ") + channelItem->text(); };
     waitUntil([&] { return tile(page, 0)->title() == expectedTitle(); }, kRealPlayBudgetMs);
     EXPECT_EQ(tile(page, 0)->title(), expectedTitle());
@@ -435,14 +438,14 @@ TEST_F(LivePage, TheActiveTileIsAShownOneAndTheTreeKeepsItsPlace)
         << tile(page, 0)->title().toStdString();
 
     CDeviceTreeView* view = page->deviceTree()->tree()->view();
-    const QModelIndex deviceRow = m_models->findDeviceItem(ModelNo::DeviceTree, id)->index();
+    const QModelIndex deviceRow = m_models->trees()->findDeviceItem(ModelNo::DeviceTree, id)->index();
     view->collapse(deviceRow);
     view->setCurrentIndex(deviceRow);
     const int scrolled = view->verticalScrollBar()->value();
     QTest::mouseClick(tile(page, 0)->renderArea(), Qt::LeftButton, {}, tile(page, 0)->renderArea()->rect().center());
     ASSERT_EQ(grid(page)->activeWndIndex(), 0);
     EXPECT_EQ(view->currentIndex(),
-              m_models->findChannelItem(ModelNo::DeviceTree, id, 2, NodeKind::Channel)->index());
+              m_models->trees()->findChannelItem(ModelNo::DeviceTree, id, 2, NodeKind::Channel)->index());
     EXPECT_FALSE(view->isExpanded(deviceRow));
     EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
 }
@@ -457,7 +460,7 @@ TEST_F(LivePage, ARenamedDevicesTilePlaysOnUnderTheNewName)
     CRealPlayWidget* page = makePage(64);
     doubleClickChannel(page, id, 1);
     ASSERT_TRUE(waitUntil([&] { return playing(page, 0); }, kRealPlayBudgetMs));
-    QStandardItem* channelItem = m_models->findChannelItem(ModelNo::DeviceTree, id, 1, NodeKind::Channel);
+    QStandardItem* channelItem = m_models->trees()->findChannelItem(ModelNo::DeviceTree, id, 1, NodeKind::Channel);
     ASSERT_NE(channelItem, nullptr);
 
     Pelk_DeviceInfo record;
@@ -696,7 +699,7 @@ TEST_F(LivePage, PresetsTheDeviceDidNotTakeAreToldAndNotLogged)
     m_devices << maker << hcnet;
     ASSERT_TRUE(waitUntil([&] {
         for (int id : {maker, hcnet}) {
-            const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
+            const QStandardItem* item = m_models->trees()->findDeviceItem(ModelNo::DeviceTree, id);
             if (!item || item->data(ItemRole::Connected).toInt() != 1 || item->rowCount() != 4)
                 return false;
         }
@@ -1233,7 +1236,8 @@ QList<int> markedLive(CModelManager* models, int device, int channels)
 {
     QList<int> live;
     for (int channel = 0; channel < channels; ++channel) {
-        const QStandardItem* item = models->findChannelItem(ModelNo::DeviceTree, device, channel, NodeKind::Channel);
+        const QStandardItem* item = models->trees()->findChannelItem(ModelNo::DeviceTree, device, channel,
+                                                                     NodeKind::Channel);
         if (item && item->data(ItemRole::Playing).toInt() == 1)
             live << channel;
     }
@@ -2467,7 +2471,7 @@ TEST_F(LivePage, SixteenAndSixtyFourTilesOfARecorderAllShowPictures)
     QSubWidget* first = tile(page, 0)->renderArea();
     QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
     CDeviceTreeView* view = page->deviceTree()->tree()->view();
-    const QModelIndex row = m_models->findDeviceItem(ModelNo::DeviceTree, id)->index();
+    const QModelIndex row = m_models->trees()->findDeviceItem(ModelNo::DeviceTree, id)->index();
     view->scrollTo(row);
     chooseInNextPlayMenu(QStringLiteral("OpenAll By Sub Stream"));
     QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(row).center());
@@ -2568,7 +2572,7 @@ TEST_F(LivePage, TileTitlesComeBeforeTheirButtonsAtSixteenAndSixtyFourTiles)
             ASSERT_TRUE(german.load(catalogue)) << catalogue.toStdString();
             QCoreApplication::installTranslator(&german);
         }
-        auto page = std::make_unique<CRealPlayWidget>(m_facade, nullptr, 0);
+        auto page = std::make_unique<CRealPlayWidget>(m_facade, *CModelManager::instance()->trees(), nullptr, 0);
         page->resize(1920, 1080);
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));

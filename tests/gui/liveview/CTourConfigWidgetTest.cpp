@@ -18,6 +18,7 @@
 #include "ground/CGlobalLogic.h"
 #include "ground/FieldText.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/CMyListView.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
@@ -281,11 +282,13 @@ protected:
     void doubleClickChannel(CTourProjectConfig* editor, int device, int channel)
     {
         CModelManager* models = CModelManager::instance();
-        ASSERT_TRUE(waitUntil([&] { return models->findChannelItem(ModelNo::DeviceTree, device, channel, NodeKind::Channel); },
+        ASSERT_TRUE(waitUntil([&] { return models->trees()->findChannelItem(ModelNo::DeviceTree, device, channel,
+                                                                            NodeKind::Channel); },
                               kTourConfigBudgetMs));
         CDeviceTreeView* view = editor->deviceTree()->tree()->view();
         view->expandAll();
-        doubleClickRow(view, models->findChannelItem(ModelNo::DeviceTree, device, channel, NodeKind::Channel)->index());
+        doubleClickRow(view, models->trees()->findChannelItem(ModelNo::DeviceTree, device, channel,
+                                                              NodeKind::Channel)->index());
     }
     static QStringList labels(CTourProjectConfig* editor, int count)
     {

@@ -8,6 +8,8 @@
 #include "liveview/CVideoWnd.h"
 #include "ground/CGlobalLogic.h"
 #include "ground/CLiveLayoutModel.h"
+#include "widgets/CDeviceTrees.h"
+#include "widgets/CHeldRows.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QApplication>
@@ -52,7 +54,8 @@ class DisplayOnFakeLogic : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_display = std::make_unique<CDisplayWidget>(&m_logic, nullptr, CDisplayWidget::LiveTiles, kPageBase, 4);
+        m_display = std::make_unique<CDisplayWidget>(&m_logic, m_devices, nullptr, CDisplayWidget::LiveTiles,
+                                                     kPageBase, 4);
         // A tile's title names the channel from the device tree's model, which the library
         // fills; here a tile is titled by its binding.
         m_display->videoWnd()->setTitleSource(
@@ -78,6 +81,9 @@ protected:
     }
 
     FakeLiveViewLogic m_logic;
+    // The device trees without a library: no device, nothing held.
+    CHeldRows m_held;
+    CDeviceTrees m_devices{nullptr, m_held};
     std::unique_ptr<CDisplayWidget> m_display;
 };
 

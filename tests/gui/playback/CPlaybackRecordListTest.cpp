@@ -47,7 +47,7 @@ protected:
     void add(const Pelk_RecordInfo& record, int result = 0) { m_list.onRecordSearched(record.deviceId, record.channel, record, result); }
     int role(int row, int role) const { return m_list.model()->item(row, 0)->data(role).toInt(); }
 
-    CPlaybackRecordList m_list{CGlobalLogic::instance(), 256};
+    CPlaybackRecordList m_list{CGlobalLogic::instance(), *CModelManager::instance()->trees(), 256};
 };
 
 TEST(RecordListText, LengthShowsWholeUnitsAndTheSize)

@@ -11,6 +11,7 @@
 #include "playback/CPlaybackSearchLocal.h"
 #include "ground/CGlobalData.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/ItemRoles.h"
 
 #include <QDateTimeEdit>
@@ -94,10 +95,10 @@ TEST_F(SearchDevice, AtMost32ChannelsAndNumbersWrapAfterNine)
                                          QStringLiteral("admin"), QStringLiteral("Many"), 0, true);
     ASSERT_GT(device, 0);
     ASSERT_TRUE(waitUntil([&] {
-        QStandardItem* item = models->findDeviceItem(ModelNo::CheckTree, device);
+        QStandardItem* item = models->trees()->findDeviceItem(ModelNo::CheckTree, device);
         return item && item->rowCount() == 33;
     }, kSearchBudgetMs));
-    QStandardItem* item = models->findDeviceItem(ModelNo::CheckTree, device);
+    QStandardItem* item = models->trees()->findDeviceItem(ModelNo::CheckTree, device);
     item->setCheckState(Qt::Checked);
 
     // The local pane's tree shows the same check marks.

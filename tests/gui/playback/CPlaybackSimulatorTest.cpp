@@ -26,6 +26,7 @@
 #include "playback/CTimePanel.h"
 #include "playback/CTimePanelItem.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/DesktopSeams.h"
 #include "ground/CGlobalData.h"
 #include "widgets/ItemRoles.h"
@@ -84,7 +85,8 @@ protected:
                                        QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
         ASSERT_GT(m_device, 0);
         ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }, kSimulatorBudgetMs));
-        m_window = std::make_unique<CPlaybackWidget>(CGlobalLogic::instance(), nullptr, 256);
+        m_window = std::make_unique<CPlaybackWidget>(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                                     nullptr, 256);
         m_window->resize(1400, 900);
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
@@ -388,14 +390,14 @@ TEST_F(PlaybackSimulator, ASearchOnDevicesWithoutRecordSearchNamesThem)
     ASSERT_GT(onvif, 0);
     // Channel 0 of a device in the search panes' tree: a camera's is the device's own row.
     const auto channelZero = [&](int id) -> QStandardItem* {
-        QStandardItem* item = models->findDeviceItem(ModelNo::CheckTree, id);
+        QStandardItem* item = models->trees()->findDeviceItem(ModelNo::CheckTree, id);
         if (!item)
             return nullptr;
         return item->data(ItemRole::SingleChannel).toInt() == 1 ? item : item->child(0);
     };
     // The two cameras are logged in, so the tree knows them as cameras.
     const auto connected = [&](int id) {
-        const QStandardItem* item = models->findDeviceItem(ModelNo::CheckTree, id);
+        const QStandardItem* item = models->trees()->findDeviceItem(ModelNo::CheckTree, id);
         return item && item->data(ItemRole::Connected).toInt() == 1;
     };
     ASSERT_TRUE(waitUntil([&] {

@@ -48,7 +48,7 @@ protected:
     }
     void TearDown() override { DesktopSeams::setOpenFileHandler(nullptr); }
 
-    CPlaybackWidget m_window{CGlobalLogic::instance(), nullptr, 256};
+    CPlaybackWidget m_window{CGlobalLogic::instance(), *CModelManager::instance()->trees(), nullptr, 256};
 };
 
 TEST_F(PlaybackWindow, StartsWithFourWindowsAndTheFileListChosen)

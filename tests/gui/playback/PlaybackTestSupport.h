@@ -3,6 +3,7 @@
 #pragma once
 
 #include "PelkClient.h"
+#include "widgets/CModelManager.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QApplication>

@@ -19,6 +19,7 @@
 #include "ground/COperatorNotice.h"
 #include "ground/FieldText.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/ItemRoles.h"
 
 #include "../liveview/AnswerBox.h"
@@ -156,7 +157,7 @@ TEST_F(OperatorRights, EachChangeIsDoneOnlyWithTheRightItNeeds)
     // Logged in by this login (which sets the device's clock on its way), and shown so.
     const auto connected = [models, facade](int id) {
         Pelk_DeviceInfo record;
-        const QStandardItem* item = models->findDeviceItem(ModelNo::DeviceTree, id);
+        const QStandardItem* item = models->trees()->findDeviceItem(ModelNo::DeviceTree, id);
         return facade->getDeviceInfo(id, &record) == 1 && record.loginHandle != 0 && item
                && item->data(ItemRole::Connected).toInt() == 1 && item->rowCount() == 2;
     };
@@ -202,12 +203,12 @@ TEST_F(OperatorRights, EachChangeIsDoneOnlyWithTheRightItNeeds)
             std::function<bool()> done;
             switch (row.action) {
             case SyncTime:
-                ASSERT_TRUE(runTreeMenu(tree, models->findDeviceItem(ModelNo::DeviceTree, clockId),
+                ASSERT_TRUE(runTreeMenu(tree, models->trees()->findDeviceItem(ModelNo::DeviceTree, clockId),
                                         QStringLiteral("Sync The System Time")));
                 done = [&] { return history(clock).contains(QStringLiteral("settime")); };
                 break;
             case SyncGroupTime:
-                ASSERT_TRUE(runTreeMenu(tree, models->findGroupItem(ModelNo::DeviceTree, group),
+                ASSERT_TRUE(runTreeMenu(tree, models->trees()->findGroupItem(ModelNo::DeviceTree, group),
                                         QStringLiteral("Sync all device System Time")));
                 done = [&] { return history(clock).contains(QStringLiteral("settime")); };
                 break;
@@ -216,7 +217,7 @@ TEST_F(OperatorRights, EachChangeIsDoneOnlyWithTheRightItNeeds)
                 answerNextBox(pressYes);
                 ASSERT_TRUE(waitUntil(
                     [&] {
-                        return runTreeMenu(tree, models->findDeviceItem(ModelNo::DeviceTree, rebootId),
+                        return runTreeMenu(tree, models->trees()->findDeviceItem(ModelNo::DeviceTree, rebootId),
                                            QStringLiteral("Reboot Device"));
                     },
                     kBudgetMs));
@@ -224,10 +225,11 @@ TEST_F(OperatorRights, EachChangeIsDoneOnlyWithTheRightItNeeds)
                 break;
             case RemoveGroup:
                 answerNextBox(pressYes);
-                ASSERT_TRUE(runTreeMenu(tree, models->findGroupItem(ModelNo::DeviceTree, spare), QStringLiteral("Remove")));
+                ASSERT_TRUE(runTreeMenu(tree, models->trees()->findGroupItem(ModelNo::DeviceTree, spare),
+                                        QStringLiteral("Remove")));
                 done = [&] {
                     Pelk_DeviceGroupInfo info;
-                    return facade->getGroupInfo(spare, &info) < 1 && !models->findGroupItem(ModelNo::DeviceTree, spare);
+                    return facade->getGroupInfo(spare, &info) < 1 && !models->trees()->findGroupItem(ModelNo::DeviceTree, spare);
                 };
                 break;
             }

@@ -28,6 +28,7 @@
 #include "shell/COrvaneMainWidget.h"
 #include "shell/COrvaneStartup.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
 
@@ -301,7 +302,7 @@ bool showCamera(CGlobalLogic* facade, const Camera& camera, int port)
     // As the operator waits for the device to show online: a stream asked for while the library
     // still finishes the login is dropped without a word.
     const bool online = device > 0 && waitUntil([&] {
-        const QStandardItem* item = CModelManager::instance()->findDeviceItem(ModelNo::DeviceTree, device);
+        const QStandardItem* item = CModelManager::instance()->trees()->findDeviceItem(ModelNo::DeviceTree, device);
         return item && item->data(ItemRole::Connected).toInt() == 1;
     }, kBudgetMs);
     facade->startPreview(device, 0, camera.window, 0);

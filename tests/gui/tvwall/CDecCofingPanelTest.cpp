@@ -72,7 +72,7 @@ protected:
     }
     CDecCofingPanel* open()
     {
-        m_window = std::make_unique<CDecCofingPanel>(CGlobalLogic::instance());
+        m_window = std::make_unique<CDecCofingPanel>(CGlobalLogic::instance(), *CModelManager::instance()->trees());
         m_window->resize(1200, 700);
         m_window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
@@ -377,7 +377,7 @@ protected:
     // The decoder tree's own drag data of the simulated decoder, dropped on the wall.
     void dropDecoder(QPoint at)
     {
-        QStandardItem* item = CModelManager::instance()->findDeviceItem(ModelNo::DecoderTree, s_decoder);
+        QStandardItem* item = CModelManager::instance()->trees()->findDeviceItem(ModelNo::DecoderTree, s_decoder);
         ASSERT_NE(item, nullptr);
         std::unique_ptr<QMimeData> mime(CModelManager::instance()->model(ModelNo::DecoderTree)->mimeData({item->index()}));
         QWidget* viewport = m_window->wallView()->viewport();

@@ -77,7 +77,7 @@ protected:
         ASSERT_GT(s_camera, 0);
         ASSERT_GT(s_recorder, 0);
         ASSERT_EQ(s_decoderSim->Control(QStringLiteral("config reset")), QStringLiteral("ok"));
-        m_box = std::make_unique<CDecoderDisplayBox>(CGlobalLogic::instance());
+        m_box = std::make_unique<CDecoderDisplayBox>(CGlobalLogic::instance(), *CModelManager::instance()->trees());
         m_box->resize(800, 600);
         m_box->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_box.get()));
@@ -100,7 +100,7 @@ protected:
     QMimeData* sourceDrag(int device) const
     {
         QStandardItemModel* tree = CModelManager::instance()->model(ModelNo::SourceTree);
-        QStandardItem* item = CModelManager::instance()->findDeviceItem(ModelNo::SourceTree, device);
+        QStandardItem* item = CModelManager::instance()->trees()->findDeviceItem(ModelNo::SourceTree, device);
         return item ? tree->mimeData({item->index()}) : nullptr;
     }
     static QMimeData* channelDrag(int device, int channel)

@@ -14,7 +14,9 @@
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
 #include "tvwall/CDecoderDisplayBox.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
 
@@ -59,8 +61,9 @@ inline int addDevice(const QString& name, const char* address, int port, bool wa
             if (CGlobalLogic::instance()->getDeviceInfo(id, &device) != 1 || device.loginHandle <= 0)
                 return false;
             CModelManager* models = CModelManager::instance();
-            return models->findDeviceItem(ModelNo::DeviceOnlyTree, id)
-                   && models->findDeviceItem(ModelNo::DeviceOnlyTree, id)->data(ItemRole::TreeDeviceType).isValid();
+            return models->trees()->findDeviceItem(ModelNo::DeviceOnlyTree, id)
+                   && models->trees()->findDeviceItem(ModelNo::DeviceOnlyTree,
+                                                      id)->data(ItemRole::TreeDeviceType).isValid();
         },
         kBudgetMs);
     return ready ? id : -1;

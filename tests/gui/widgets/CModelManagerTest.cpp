@@ -1,7 +1,10 @@
 // The shared models over the real library: a local operator is logged in inside a throw-away
 // base folder, devices are added through the facade (and log in to simulated devices), so the
 // models read real records; events no peer produces here are emitted on the facade.
+#include "widgets/CAlarmListModel.h"
 #include "widgets/CDeviceListModel.h"
+#include "widgets/CDeviceTrees.h"
+#include "widgets/CLanSearchModel.h"
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
 
@@ -208,13 +211,13 @@ protected:
     }
     bool connected(int id) const
     {
-        const QStandardItem* item = m_manager->findDeviceItem(ModelNo::DeviceTree, id);
+        const QStandardItem* item = m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id);
         return item && item->data(ItemRole::Connected).toInt() == 1;
     }
     // Connected, and the record read after the login is in the trees.
     bool settled(int id) const
     {
-        const QStandardItem* item = m_manager->findDeviceItem(ModelNo::DeviceOnlyTree, id);
+        const QStandardItem* item = m_manager->trees()->findDeviceItem(ModelNo::DeviceOnlyTree, id);
         return connected(id) && item && item->data(ItemRole::TreeDeviceType).isValid();
     }
 
@@ -237,18 +240,19 @@ TEST_F(ModelManager, ModelNumbersAndLookupsOutsideTheirModelsGiveNull)
             << number;
     }
     for (int number : {5, 7, 8, 9, 10, 12, -1}) {
-        EXPECT_EQ(m_manager->findGroupItem(number, 0), nullptr) << number;
-        EXPECT_EQ(m_manager->findDeviceItem(number, 1), nullptr) << number;
-        EXPECT_EQ(m_manager->findChannelItem(number, 1, 0, NodeKind::Channel), nullptr) << number;
+        EXPECT_EQ(m_manager->trees()->findGroupItem(number, 0), nullptr) << number;
+        EXPECT_EQ(m_manager->trees()->findDeviceItem(number, 1), nullptr) << number;
+        EXPECT_EQ(m_manager->trees()->findChannelItem(number, 1, 0, NodeKind::Channel), nullptr) << number;
     }
-    EXPECT_EQ(m_manager->findGroupItem(ModelNo::DeviceTree, 0)->text(), QStringLiteral("Default Group"));
+    EXPECT_EQ(m_manager->trees()->findGroupItem(ModelNo::DeviceTree, 0)->text(), QStringLiteral("Default Group"));
 
     // The library offers other vendors than its own: the search list names the vendor.
     const bool vendorColumn = (m_facade->getVendorCap() & ~1) != 0;
     QStandardItemModel* lan = m_manager->model(ModelNo::LanSearchList);
     EXPECT_EQ(lan->columnCount(), vendorColumn ? 6 : 5);
-    EXPECT_EQ(m_manager->lanGroupColumn(), lan->columnCount() - 1);
-    EXPECT_EQ(lan->headerData(m_manager->lanGroupColumn(), Qt::Horizontal).toString(), QStringLiteral("Group"));
+    EXPECT_EQ(m_manager->lanSearch()->groupColumn(), lan->columnCount() - 1);
+    EXPECT_EQ(lan->headerData(m_manager->lanSearch()->groupColumn(), Qt::Horizontal).toString(),
+              QStringLiteral("Group"));
     EXPECT_EQ(lan->headerData(2, Qt::Horizontal).toString(), QStringLiteral("CloudID"));
     QStandardItemModel* tours = m_manager->model(ModelNo::TourPlanList);
     EXPECT_EQ(tours->columnCount(), 3);
@@ -335,7 +339,8 @@ TEST_F(ModelManager, TreesFollowAddConnectPlayStopDisconnectRegroupAndRemove)
              FieldText::copy(QStringLiteral("Nvr2"), record.Name);
              record.GroupID = north;
              ASSERT_GE(m_facade->editDevice(nvrId, &record), 0);
-             ASSERT_TRUE(waitUntil([&] { return m_manager->findDeviceItem(ModelNo::DeviceTree, nvrId)->text() == "Nvr2"; },
+             ASSERT_TRUE(waitUntil([&] { return m_manager->trees()->findDeviceItem(ModelNo::DeviceTree,
+                                                                                   nvrId)->text() == "Nvr2"; },
                                    kBudgetMs));
          },
          {"Default Group{Cam/IPC_Disconnected;Dvr/DVR_Disconnected} | North{Nvr2/DVR_Disconnected}",
@@ -360,15 +365,15 @@ TEST_F(ModelManager, TreesFollowAddConnectPlayStopDisconnectRegroupAndRemove)
             EXPECT_EQ(describe(tree(number)), QString::fromLatin1(step.trees[number])) << step.name << ", tree " << number;
     }
     for (int number = 0; number < 5; ++number) {
-        EXPECT_EQ(m_manager->findDeviceItem(number, nvrId), nullptr);
-        EXPECT_EQ(m_manager->findDeviceItem(number, camId), nullptr);
+        EXPECT_EQ(m_manager->trees()->findDeviceItem(number, nvrId), nullptr);
+        EXPECT_EQ(m_manager->trees()->findDeviceItem(number, camId), nullptr);
     }
     EXPECT_EQ(CGlobalData::instance()->findDeviceState(camId), nullptr);
     ASSERT_NE(CGlobalData::instance()->findDeviceState(dvrId), nullptr);
 
     // The single-channel camera's own item stands for any channel.
     m_facade->removeGroup(north);
-    EXPECT_EQ(m_manager->findGroupItem(ModelNo::CheckTree, north), nullptr);
+    EXPECT_EQ(m_manager->trees()->findGroupItem(ModelNo::CheckTree, north), nullptr);
 }
 
 TEST_F(ModelManager, ADroppedDeviceLosesTreeZeroChannelsUntilItLogsInAgain)
@@ -378,13 +383,13 @@ TEST_F(ModelManager, ADroppedDeviceLosesTreeZeroChannelsUntilItLogsInAgain)
     ASSERT_TRUE(sim.Start(simOptions("127.0.0.21", 1, 4, 0))) << sim.Output().toStdString();
     const int id = addDevice(QStringLiteral("Recorder"), "127.0.0.21", sim.Port());
     ASSERT_GT(id, 0);
-    QStandardItem* inTree0 = m_manager->findDeviceItem(ModelNo::DeviceTree, id);
-    QStandardItem* inTree1 = m_manager->findDeviceItem(ModelNo::CheckTree, id);
+    QStandardItem* inTree0 = m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id);
+    QStandardItem* inTree1 = m_manager->trees()->findDeviceItem(ModelNo::CheckTree, id);
     ASSERT_TRUE(inTree0 && inTree1);
     ASSERT_TRUE(waitUntil([&] { return connected(id) && inTree0->rowCount() == 4; }, kBudgetMs));
     EXPECT_EQ(iconName(inTree0), QStringLiteral("DVR_Connected"));
-    EXPECT_EQ(m_manager->findChannelItem(ModelNo::DeviceTree, id, 3, NodeKind::Channel), inTree0->child(3));
-    EXPECT_EQ(m_manager->findChannelItem(ModelNo::DeviceTree, id, 4, NodeKind::Channel), nullptr);
+    EXPECT_EQ(m_manager->trees()->findChannelItem(ModelNo::DeviceTree, id, 3, NodeKind::Channel), inTree0->child(3));
+    EXPECT_EQ(m_manager->trees()->findChannelItem(ModelNo::DeviceTree, id, 4, NodeKind::Channel), nullptr);
     // Channels 2 and 4 ticked in the check tree, for a record search.
     ASSERT_EQ(inTree1->rowCount(), 4);
     inTree1->child(1)->setCheckState(Qt::Checked);
@@ -423,7 +428,7 @@ TEST_F(ModelManager, AReconnectedDeviceShowsItsChannelNamesAgain)
     ASSERT_TRUE(sim.Start(simOptions("127.0.0.23", 1, 4, 0))) << sim.Output().toStdString();
     const int id = addDevice(QStringLiteral("Named"), "127.0.0.23", sim.Port());
     ASSERT_GT(id, 0);
-    QStandardItem* inTree0 = m_manager->findDeviceItem(ModelNo::DeviceTree, id);
+    QStandardItem* inTree0 = m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id);
     ASSERT_NE(inTree0, nullptr);
     const auto named = [&] {
         if (!connected(id) || inTree0->rowCount() != 4)
@@ -447,7 +452,7 @@ TEST_F(ModelManager, AReconnectedDeviceShowsItsChannelNamesAgain)
         ASSERT_EQ(sim.Control(QStringLiteral("refuse 0")), QStringLiteral("ok"));
         EXPECT_TRUE(waitUntil(named, kBudgetMs))
             << (inTree0->rowCount() > 0 ? inTree0->child(0)->text().toStdString() : std::string("no rows"));
-        EXPECT_EQ(m_manager->channelName(id, 3), QStringLiteral("CAM4"));
+        EXPECT_EQ(m_manager->trees()->channelName(id, 3), QStringLiteral("CAM4"));
     }
 }
 
@@ -460,10 +465,11 @@ TEST_F(ModelManager, CheckMarksSpreadDownAndUpAndSurviveOtherChanges)
     ASSERT_GT(group, 0);
     const int id = addDevice(QStringLiteral("Marked"), "127.0.0.31", sim.Port(), group);
     ASSERT_GT(id, 0);
-    ASSERT_TRUE(waitUntil([&] { return settled(id) && m_manager->findDeviceItem(ModelNo::CheckTree, id)->rowCount() == 4; },
+    ASSERT_TRUE(waitUntil([&] { return settled(id) && m_manager->trees()->findDeviceItem(ModelNo::CheckTree,
+                                                                                         id)->rowCount() == 4; },
                           kBudgetMs));
-    QStandardItem* groupItem = m_manager->findGroupItem(ModelNo::CheckTree, group);
-    QStandardItem* device = m_manager->findDeviceItem(ModelNo::CheckTree, id);
+    QStandardItem* groupItem = m_manager->trees()->findGroupItem(ModelNo::CheckTree, group);
+    QStandardItem* device = m_manager->trees()->findDeviceItem(ModelNo::CheckTree, id);
     const auto marks = [&] {
         QString out;
         for (int c = 0; c < device->rowCount(); ++c)
@@ -511,7 +517,8 @@ TEST_F(ModelManager, CheckMarksSpreadDownAndUpAndSurviveOtherChanges)
     // store and trees must not find them half gone.
     EXPECT_TRUE(waitUntil([&] {
         Pelk_DeviceGroupInfo gone;
-        return Pelk_Client_GetGroupInfo(group, &gone) < 1 && !m_manager->findGroupItem(ModelNo::CheckTree, group);
+        return Pelk_Client_GetGroupInfo(group, &gone) < 1 && !m_manager->trees()->findGroupItem(ModelNo::CheckTree,
+                                                                                                group);
     }, kBudgetMs));
 }
 
@@ -529,22 +536,22 @@ TEST_F(ModelManager, ChannelNamesAreReadBoundedAndOnlyFromAGoodAnswer)
     ASSERT_GT(id, 0);
     ASSERT_GT(camId, 0);
     ASSERT_TRUE(waitUntil([&] { return settled(id) && settled(camId); }, kBudgetMs));
-    QStandardItem* device = m_manager->findDeviceItem(ModelNo::DeviceTree, id);
+    QStandardItem* device = m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id);
     ASSERT_EQ(device->rowCount(), 65);
     // The answers below are the test's own: the library's answers to the connects come first
     // (a library that takes no such request has none outstanding).
     ASSERT_TRUE(waitUntil(
-        [&] { return m_manager->pendingChannelNameRequests(id) + m_manager->pendingChannelNameRequests(camId) == 0; },
+        [&] { return m_manager->trees()->pendingChannelNameRequests(id) + m_manager->trees()->pendingChannelNameRequests(camId) == 0; },
         kBudgetMs));
     const QString before = device->child(0)->text();
 
     // The library's side of the request: it takes the buffer (answer 1) or refuses it.
     struct Library
     {
-        Library(CModelManager* manager, CGlobalLogic* facade) : manager(manager), facade(facade)
+        Library(CDeviceTrees* manager, CGlobalLogic* facade) : manager(manager), facade(facade)
         {
-            QObject::disconnect(manager, &CModelManager::getChannelName, facade, &CGlobalLogic::onGetChannelName);
-            taking = QObject::connect(manager, &CModelManager::getChannelName, manager, [this](long, char* buffer) {
+            QObject::disconnect(manager, &CDeviceTrees::getChannelName, facade, &CGlobalLogic::onGetChannelName);
+            taking = QObject::connect(manager, &CDeviceTrees::getChannelName, manager, [this](long, char* buffer) {
                 handed = buffer;
                 return answer;
             });
@@ -552,23 +559,23 @@ TEST_F(ModelManager, ChannelNamesAreReadBoundedAndOnlyFromAGoodAnswer)
         ~Library()
         {
             QObject::disconnect(taking);
-            QObject::connect(manager, &CModelManager::getChannelName, facade, &CGlobalLogic::onGetChannelName);
+            QObject::connect(manager, &CDeviceTrees::getChannelName, facade, &CGlobalLogic::onGetChannelName);
         }
-        CModelManager* manager;
+        CDeviceTrees* manager;
         CGlobalLogic* facade;
         QMetaObject::Connection taking;
         char* handed = nullptr;
         int answer = 1;
-    } library(m_manager, m_facade);
+    } library(m_manager->trees(), m_facade);
 
-    const int pending = m_manager->pendingChannelNameRequests(id);
+    const int pending = m_manager->trees()->pendingChannelNameRequests(id);
     library.answer = -1;
     emit m_facade->outputModeConfigChanged(id, 0); // saving the overlay page asks again
     ASSERT_NE(library.handed, nullptr);
-    EXPECT_EQ(m_manager->pendingChannelNameRequests(id), pending); // refused: no answer will come
+    EXPECT_EQ(m_manager->trees()->pendingChannelNameRequests(id), pending); // refused: no answer will come
     library.answer = 1;
     emit m_facade->outputModeConfigChanged(id, 0);
-    EXPECT_EQ(m_manager->pendingChannelNameRequests(id), pending + 1);
+    EXPECT_EQ(m_manager->trees()->pendingChannelNameRequests(id), pending + 1);
     EXPECT_EQ(QByteArray(library.handed, 4096), QByteArray(4096, '\0'));
 
     QByteArray names(65 * 64, '\0');
@@ -602,34 +609,34 @@ TEST_F(ModelManager, ChannelNamesAreReadBoundedAndOnlyFromAGoodAnswer)
         EXPECT_EQ(device->child(0)->text(), before) << answer.what;
     }
     // The device's answer, a failed one too, frees the buffer of its oldest request.
-    EXPECT_EQ(m_manager->pendingChannelNameRequests(id), pending);
+    EXPECT_EQ(m_manager->trees()->pendingChannelNameRequests(id), pending);
 
     emit m_facade->outputModeConfigChanged(id, 0);
-    ASSERT_EQ(m_manager->pendingChannelNameRequests(id), pending + 1);
+    ASSERT_EQ(m_manager->trees()->pendingChannelNameRequests(id), pending + 1);
     std::memcpy(library.handed, names.constData(), 4096); // the library fills what it was given
     emit m_facade->updateChannelNames(id, QByteArray(library.handed, 4096), 0);
     EXPECT_EQ(device->child(0)->text(), before) << "result 0";
-    EXPECT_EQ(m_manager->pendingChannelNameRequests(id), pending);
+    EXPECT_EQ(m_manager->trees()->pendingChannelNameRequests(id), pending);
 
     // A longer copy than any answer: its 65th entry is not read.
     emit m_facade->updateChannelNames(id, names, 1);
     for (int number : {ModelNo::DeviceTree, ModelNo::CheckTree}) {
-        const QStandardItem* item = m_manager->findDeviceItem(number, id);
+        const QStandardItem* item = m_manager->trees()->findDeviceItem(number, id);
         EXPECT_EQ(texts(item, {0, 1, 2, 3, 4, 63, 64}),
                   (QStringList{"Cam 0", full, "Cam 2", "", "", "Cam 63", "Channel65"}))
             << number;
         EXPECT_EQ(item->child(2)->toolTip(), QStringLiteral("Cam 2"));
     }
     // The source tree has the analog channels only.
-    const QStandardItem* sources = m_manager->findDeviceItem(ModelNo::SourceTree, id);
+    const QStandardItem* sources = m_manager->trees()->findDeviceItem(ModelNo::SourceTree, id);
     ASSERT_EQ(sources->rowCount(), 64);
     EXPECT_EQ(texts(sources, {0, 1, 63}), (QStringList{"Cam 0", full, "Cam 63"}));
-    EXPECT_EQ(m_manager->channelName(id, 1), full);
-    EXPECT_EQ(m_manager->channelName(id, 64), QStringLiteral("Channel65"));
-    EXPECT_EQ(m_manager->channelName(id, 65), QStringLiteral("Channel66"));
-    EXPECT_EQ(m_manager->channelName(camId, 0), QStringLiteral("Channel1"));
-    EXPECT_EQ(m_manager->findChannelItem(ModelNo::CheckTree, camId, 9, NodeKind::Channel),
-              m_manager->findDeviceItem(ModelNo::CheckTree, camId));
+    EXPECT_EQ(m_manager->trees()->channelName(id, 1), full);
+    EXPECT_EQ(m_manager->trees()->channelName(id, 64), QStringLiteral("Channel65"));
+    EXPECT_EQ(m_manager->trees()->channelName(id, 65), QStringLiteral("Channel66"));
+    EXPECT_EQ(m_manager->trees()->channelName(camId, 0), QStringLiteral("Channel1"));
+    EXPECT_EQ(m_manager->trees()->findChannelItem(ModelNo::CheckTree, camId, 9, NodeKind::Channel),
+              m_manager->trees()->findDeviceItem(ModelNo::CheckTree, camId));
 
     // A short copy is read no further than it goes.
     emit m_facade->updateChannelNames(id, QByteArray("Short", 5), 1);
@@ -648,7 +655,7 @@ TEST_F(ModelManager, TheSearchListHidesOnlyDevicesAlreadyAdded)
         Quoril_SetSearchTarget("127.0.0.1", port);
         // A search listens for its whole window and a slow machine may answer after it.
         for (int attempt = 0; attempt < 20; ++attempt) {
-            m_manager->onStartSearchDevice();
+            m_manager->lanSearch()->onStartSearchDevice();
             m_facade->searchDevice(1, 1500, 0);
             if (lan->rowCount() >= rows)
                 break;
@@ -706,7 +713,7 @@ TEST_F(ModelManager, TheSearchListHidesOnlyDevicesAlreadyAdded)
 TEST_F(ModelManager, SearchRowsFollowTheVendor)
 {
     QStandardItemModel* lan = m_manager->model(ModelNo::LanSearchList);
-    const int vendorColumn = m_manager->lanGroupColumn() == 5 ? 4 : -1;
+    const int vendorColumn = m_manager->lanSearch()->groupColumn() == 5 ? 4 : -1;
     struct Case
     {
         int vendor;
@@ -723,7 +730,7 @@ TEST_F(ModelManager, SearchRowsFollowTheVendor)
         {5, "", "Not Available", "", false},
     };
     for (const Case& c : cases) {
-        m_manager->onStartSearchDevice();
+        m_manager->lanSearch()->onStartSearchDevice();
         Pelk_LanDeviceInfo record;
         record.vendor = c.vendor;
         record.port = 8000 + c.vendor;
@@ -746,17 +753,17 @@ TEST_F(ModelManager, SearchRowsFollowTheVendor)
             EXPECT_EQ(lan->item(0, vendorColumn)->text(), c.vendorText ? QString::fromLatin1(c.vendorText) : defaultVendor)
                 << c.vendor;
         }
-        EXPECT_EQ(lan->item(0, m_manager->lanGroupColumn())->text(), QStringLiteral("Default Group"));
+        EXPECT_EQ(lan->item(0, m_manager->lanSearch()->groupColumn())->text(), QStringLiteral("Default Group"));
         EXPECT_FALSE(first->isEditable());
         EXPECT_TRUE(first->isCheckable());
         EXPECT_TRUE(lan->item(0, 1)->isEditable());
         EXPECT_FALSE(lan->item(0, 2)->isEditable());
         EXPECT_EQ(lan->item(0, 3)->isEditable(), c.endpointEditable) << c.vendor;
-        EXPECT_TRUE(lan->item(0, m_manager->lanGroupColumn())->isEditable());
+        EXPECT_TRUE(lan->item(0, m_manager->lanSearch()->groupColumn())->isEditable());
     }
 
     // An IPv6 record shows its IPv6 address and is compared by its IPv4 text.
-    m_manager->onStartSearchDevice();
+    m_manager->lanSearch()->onStartSearchDevice();
     Pelk_LanDeviceInfo record;
     FieldText::copy(QStringLiteral("10.9.9.9"), record.ipAddress);
     FieldText::copy(QStringLiteral("fe80::1"), record.ipv6Address);
@@ -768,7 +775,7 @@ TEST_F(ModelManager, SearchRowsFollowTheVendor)
     EXPECT_EQ(lan->item(0)->data(ItemRole::SubnetMask).toString(), QStringLiteral("64"));
 
     // Full fields have no terminator: each is read no further than itself.
-    m_manager->onStartSearchDevice();
+    m_manager->lanSearch()->onStartSearchDevice();
     Pelk_LanDeviceInfo full;
     std::memset(full.ipAddress, '7', sizeof full.ipAddress);
     std::memset(full.subnetMask, '8', sizeof full.subnetMask);
@@ -780,7 +787,7 @@ TEST_F(ModelManager, SearchRowsFollowTheVendor)
     EXPECT_EQ(lan->item(0)->data(ItemRole::SubnetMask).toString(), QString(16, QLatin1Char('8')));
     EXPECT_EQ(lan->item(0)->data(ItemRole::DeviceKey).toString(),
               QString(64, QLatin1Char('S')) + QLatin1Char('_') + QString(32, QLatin1Char('M')));
-    m_manager->onStartSearchDevice();
+    m_manager->lanSearch()->onStartSearchDevice();
 }
 
 TEST_F(ModelManager, AddedAndUpgradeRowsShowStatusAndNoPassword)
@@ -821,7 +828,7 @@ TEST_F(ModelManager, AddedAndUpgradeRowsShowStatusAndNoPassword)
                           {-7, CGlobalLogic::getErrorText(-7)}};
     for (const Case& c : cases) {
         // Straight to the manager: the facade's own handling of a status would reconnect windows.
-        m_manager->onDeviceStatusChanged(id, c.status);
+        m_manager->trees()->onDeviceStatusChanged(id, c.status);
         EXPECT_EQ(added->index(row, 5).data().toString(), c.text) << c.status;
         EXPECT_EQ(upgrade->index(upgradeRow, 2).data().toString(), c.text) << c.status;
     }
@@ -830,7 +837,8 @@ TEST_F(ModelManager, AddedAndUpgradeRowsShowStatusAndNoPassword)
     // Between the two removals the device-manager row is gone and the upgrade row still there.
     int addedRowsSeen = -1;
     int upgradeRowsSeen = -1;
-    const QMetaObject::Connection seen = QObject::connect(m_manager, &CModelManager::removeDevice, [&](long device) {
+    const QMetaObject::Connection seen = QObject::connect(m_manager->trees(), &CDeviceTrees::removeDevice,
+                                                          [&](long device) {
         EXPECT_EQ(device, id);
         addedRowsSeen = added->rowOf(id) >= 0 ? 1 : 0;
         upgradeRowsSeen = upgrade->rowOf(id) >= 0 ? 1 : 0;
@@ -865,7 +873,7 @@ TEST_F(ModelManager, ADeviceRowIsTheSameInEveryTreeAndItsListCellsFollowTheVendo
         Pelk_DeviceInfo record;
         ASSERT_EQ(m_facade->getDeviceInfo(id, &record), 1);
 
-        const QStandardItem* plain = m_manager->findDeviceItem(ModelNo::DeviceTree, id);
+        const QStandardItem* plain = m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id);
         ASSERT_NE(plain, nullptr);
         // Icons are told apart by their colour: a QVariant of an icon never equals another.
         QMap<int, QVariant> roles = tree(ModelNo::DeviceTree)->itemData(plain->index());
@@ -885,7 +893,7 @@ TEST_F(ModelManager, ADeviceRowIsTheSameInEveryTreeAndItsListCellsFollowTheVendo
 
         for (int number : {ModelNo::DeviceTree, ModelNo::CheckTree, ModelNo::DeviceOnlyTree}) {
             SCOPED_TRACE(number);
-            const QStandardItem* item = m_manager->findDeviceItem(number, id);
+            const QStandardItem* item = m_manager->trees()->findDeviceItem(number, id);
             ASSERT_NE(item, nullptr);
             ASSERT_NE(item->parent(), nullptr);
             EXPECT_EQ(item->parent()->data(ItemRole::Id).toInt(), c.group);
@@ -916,7 +924,7 @@ TEST_F(ModelManager, ADeviceRowIsTheSameInEveryTreeAndItsListCellsFollowTheVendo
         EXPECT_EQ(added->index(row, 0).data(ItemRole::Vendor).toInt(), c.vendor);
 
         const int upgradeRow = upgrade->rowOf(id);
-        const QStringList upgradeTexts{c.name, QStringLiteral("Not Connected"), CModelManager::deviceTypeText(record.DeviceType),
+        const QStringList upgradeTexts{c.name, QStringLiteral("Not Connected"), CDeviceTrees::deviceTypeText(record.DeviceType),
                                        texts[3]};
         for (int column = 1; column <= upgradeTexts.size(); ++column) {
             EXPECT_EQ(upgrade->index(upgradeRow, column).data().toString(), upgradeTexts[column - 1]) << column;
@@ -971,7 +979,7 @@ QStringList dumpList(const CDeviceListModel* list)
 
 struct ModelDump
 {
-    std::array<QStringList, CModelManager::kTreeCount> trees;
+    std::array<QStringList, CDeviceTrees::kTreeCount> trees;
     QStringList added;
     QStringList upgrade;
 };
@@ -979,7 +987,7 @@ struct ModelDump
 ModelDump dumpModels(const CModelManager* manager)
 {
     ModelDump dump;
-    for (int number = 0; number < CModelManager::kTreeCount; ++number)
+    for (int number = 0; number < CDeviceTrees::kTreeCount; ++number)
         dump.trees[static_cast<size_t>(number)] = dumpTree(manager->model(number));
     dump.added = dumpList(manager->deviceList(ModelNo::AddedDeviceList));
     dump.upgrade = dumpList(manager->deviceList(ModelNo::UpgradeList));
@@ -1004,9 +1012,9 @@ TEST_F(ModelManager, ADeviceWhoseGroupIsGoneIsListedInTheDefaultGroupAtTheLogin)
     m_facade->loadDevices();
 
     for (int number : {ModelNo::CheckTree, ModelNo::DeviceOnlyTree, ModelNo::DeviceTree}) {
-        const QStandardItem* item = m_manager->findDeviceItem(number, left);
+        const QStandardItem* item = m_manager->trees()->findDeviceItem(number, left);
         ASSERT_NE(item, nullptr) << number;
-        EXPECT_EQ(item->parent(), m_manager->findGroupItem(number, 0)) << number;
+        EXPECT_EQ(item->parent(), m_manager->trees()->findGroupItem(number, 0)) << number;
     }
     const CDeviceListModel* added = m_manager->deviceList(ModelNo::AddedDeviceList);
     ASSERT_GE(added->rowOf(left), 0);
@@ -1041,7 +1049,7 @@ TEST_F(ModelManager, TheLoginsRowsMatchThoseBuiltDeviceByDevice)
         CModelManager::destroyInstance();
         m_manager = CModelManager::instance();
         std::map<std::pair<int, int>, int> insertions; // (tree, group) to rowsInserted below it
-        for (int number = 0; number < CModelManager::kTreeCount; ++number) {
+        for (int number = 0; number < CDeviceTrees::kTreeCount; ++number) {
             QObject::connect(tree(number), &QAbstractItemModel::rowsInserted, m_manager,
                              [&insertions, number](const QModelIndex& parent) {
                                  if (parent.isValid() && !parent.parent().isValid())
@@ -1051,7 +1059,7 @@ TEST_F(ModelManager, TheLoginsRowsMatchThoseBuiltDeviceByDevice)
         QSignalSpy added(m_manager->deviceList(ModelNo::AddedDeviceList), &QAbstractItemModel::rowsInserted);
         QSignalSpy upgrade(m_manager->deviceList(ModelNo::UpgradeList), &QAbstractItemModel::rowsInserted);
         m_facade->loadDevices();
-        for (int number = 0; number < CModelManager::kTreeCount; ++number)
+        for (int number = 0; number < CDeviceTrees::kTreeCount; ++number)
             QObject::disconnect(tree(number), &QAbstractItemModel::rowsInserted, m_manager, nullptr);
         return std::make_tuple(insertions, added.count(), upgrade.count());
     };
@@ -1061,7 +1069,7 @@ TEST_F(ModelManager, TheLoginsRowsMatchThoseBuiltDeviceByDevice)
         const ModelDump oneByOne = dumpModels(m_manager);
         const auto [insertions, addedInsertions, upgradeInsertions] = login();
         const ModelDump loaded = dumpModels(m_manager);
-        for (int number = 0; number < CModelManager::kTreeCount; ++number)
+        for (int number = 0; number < CDeviceTrees::kTreeCount; ++number)
             EXPECT_EQ(loaded.trees[static_cast<size_t>(number)].join(QLatin1Char('\n')).toStdString(),
                       oneByOne.trees[static_cast<size_t>(number)].join(QLatin1Char('\n')).toStdString())
                 << number;
@@ -1083,7 +1091,7 @@ TEST_F(ModelManager, TheLoginsRowsMatchThoseBuiltDeviceByDevice)
             for (int number : {ModelNo::DeviceTree, ModelNo::CheckTree, ModelNo::DeviceOnlyTree})
                 expected[{number, record.GroupID}] = 1;
             for (int number : {ModelNo::DeviceTree, ModelNo::CheckTree, ModelNo::DeviceOnlyTree}) {
-                const QStandardItem* item = m_manager->findDeviceItem(number, id);
+                const QStandardItem* item = m_manager->trees()->findDeviceItem(number, id);
                 ASSERT_NE(item, nullptr) << number;
                 EXPECT_EQ(item->parent()->data(ItemRole::Id).toInt(), record.GroupID) << number;
                 if (number == ModelNo::CheckTree) {
@@ -1102,8 +1110,8 @@ TEST_F(ModelManager, TheLoginsRowsMatchThoseBuiltDeviceByDevice)
             ids.erase(ids.begin());
             removeDevice(gone);
             for (int number : {ModelNo::DeviceTree, ModelNo::CheckTree, ModelNo::DeviceOnlyTree}) {
-                EXPECT_EQ(m_manager->findDeviceItem(number, gone), nullptr) << number;
-                EXPECT_NE(m_manager->findDeviceItem(number, ids.back()), nullptr) << number;
+                EXPECT_EQ(m_manager->trees()->findDeviceItem(number, gone), nullptr) << number;
+                EXPECT_NE(m_manager->trees()->findDeviceItem(number, ids.back()), nullptr) << number;
             }
             EXPECT_EQ(m_manager->deviceList(ModelNo::AddedDeviceList)->rowOf(gone), -1);
             EXPECT_GE(m_manager->deviceList(ModelNo::UpgradeList)->rowOf(ids.back()), 0);
@@ -1161,7 +1169,7 @@ TEST_F(ModelManager, RowsHeldAtTheLoginAreThoseBuiltAtOnce)
     };
     const Case cases[] = {
         {"a page opened later", [&] { page.setModel(m_manager->model(ModelNo::CheckTree)); }},
-        {"a lookup", [&] { m_manager->findDeviceItem(ModelNo::DeviceOnlyTree, ids.back()); }},
+        {"a lookup", [&] { m_manager->trees()->findDeviceItem(ModelNo::DeviceOnlyTree, ids.back()); }},
         {"a device list", [&] { m_manager->deviceList(ModelNo::UpgradeList); }},
         {"the window's first paint", [&] { m_manager->releaseRows(); }},
     };
@@ -1181,7 +1189,7 @@ TEST_F(ModelManager, RowsHeldAtTheLoginAreThoseBuiltAtOnce)
         EXPECT_FALSE(m_manager->holdingRows());
         const ModelDump held = dumpModels(m_manager);
         for (int number : {ModelNo::DeviceTree, ModelNo::CheckTree, ModelNo::DeviceOnlyTree})
-            EXPECT_EQ(m_manager->findDeviceItem(number, gone), nullptr) << number;
+            EXPECT_EQ(m_manager->trees()->findDeviceItem(number, gone), nullptr) << number;
         EXPECT_EQ(m_manager->deviceList(ModelNo::AddedDeviceList)->rowOf(gone), -1);
 
         // The same login with every row built as it comes.
@@ -1190,7 +1198,7 @@ TEST_F(ModelManager, RowsHeldAtTheLoginAreThoseBuiltAtOnce)
         m_facade->loadDevices();
         renameAndReport(ids[1], ids[2]);
         const ModelDump atOnce = dumpModels(m_manager);
-        for (int number = 0; number < CModelManager::kTreeCount; ++number)
+        for (int number = 0; number < CDeviceTrees::kTreeCount; ++number)
             EXPECT_EQ(held.trees[static_cast<size_t>(number)].join(QLatin1Char('\n')).toStdString(),
                       atOnce.trees[static_cast<size_t>(number)].join(QLatin1Char('\n')).toStdString())
                 << number;
@@ -1229,11 +1237,11 @@ TEST_F(ModelManager, StatusLinesReachTheirDevicesRowsAfterRemovalsAndSorting)
 
     // Every status event before the next change of the rows: the lookup is kept, not rebuilt.
     for (int id : ids)
-        m_manager->onDeviceStatusChanged(id, 0);
+        m_manager->trees()->onDeviceStatusChanged(id, 0);
     removeDevice(ids.takeAt(1));
     added->sort(1, Qt::DescendingOrder);
     upgrade->sort(1, Qt::DescendingOrder);
-    m_manager->onDeviceStatusChanged(ids[1], 1);
+    m_manager->trees()->onDeviceStatusChanged(ids[1], 1);
     EXPECT_EQ(statusOf(ids[0]), offline);
     EXPECT_EQ(statusOf(ids[1]), online);
     EXPECT_EQ(statusOf(ids[2]), offline);
@@ -1242,7 +1250,7 @@ TEST_F(ModelManager, StatusLinesReachTheirDevicesRowsAfterRemovalsAndSorting)
     const int stranger = 987654;
     added->setData(added->index(added->rowOf(ids[2]), 0), stranger, ItemRole::Id);
     EXPECT_EQ(added->rowOf(ids[2]), -1);
-    m_manager->onDeviceStatusChanged(stranger, 1);
+    m_manager->trees()->onDeviceStatusChanged(stranger, 1);
     EXPECT_EQ(added->index(added->rowOf(stranger), 5).data().toString(), QStringLiteral("Connected"));
     added->setData(added->index(added->rowOf(stranger), 0), ids[2], ItemRole::Id);
     EXPECT_EQ(statusOf(ids[2]), QStringLiteral("Connected/Offline"));
@@ -1316,7 +1324,7 @@ TEST_F(ModelManager, ListRowsOfTwoVendorsFollowTheirOwnDeviceOnly)
         }
         return true;
     };
-    m_manager->onDeviceStatusChanged(ids[2], 1);
+    m_manager->trees()->onDeviceStatusChanged(ids[2], 1);
     EXPECT_TRUE(onlyRow(addedChanges, added->rowOf(ids[2])));
     EXPECT_TRUE(onlyRow(upgradeChanges, upgrade->rowOf(ids[2])));
     for (int i = 0; i < 3; ++i) {
@@ -1368,8 +1376,8 @@ TEST_F(ModelManager, ListRowsOfTwoVendorsFollowTheirOwnDeviceOnly)
 TEST_F(ModelManager, AlarmListRowsCountsAndLimit)
 {
     QStandardItemModel* alarms = m_manager->model(ModelNo::AlarmList);
-    m_manager->onClearList();
-    QSignalSpy announced(m_manager, &CModelManager::updateUnprocessedAlarmNum);
+    m_manager->alarms()->onClearList();
+    QSignalSpy announced(m_manager->alarms(), &CAlarmListModel::updateUnprocessedAlarmNum);
     const int known = addDevice(QStringLiteral("Alarming"), "127.0.0.61", CDeviceSimulator::FreePort());
     ASSERT_GT(known, 0);
 
@@ -1405,7 +1413,7 @@ TEST_F(ModelManager, AlarmListRowsCountsAndLimit)
         info.minute = 5;
         info.second = 7;
         // Straight to the manager: the facade's own handling would sound and log the alarm.
-        m_manager->onAlarmInfo(info);
+        m_manager->alarms()->onAlarmInfo(info);
         ASSERT_EQ(alarms->rowCount(), n + 1);
         EXPECT_EQ(alarms->item(n, 0)->text(), QString::number(n + 1));
         EXPECT_EQ(alarms->item(n, 1)->text(), QStringLiteral("Unprocessed"));
@@ -1422,33 +1430,33 @@ TEST_F(ModelManager, AlarmListRowsCountsAndLimit)
     EXPECT_FALSE(status->data(ItemRole::Processed).toBool());
 
     // Two processed by hand, one of them twice, then all: the count falls by the rest.
-    m_manager->onProcessSatusChanged(0, true);
-    m_manager->onProcessSatusChanged(1, true);
-    m_manager->onProcessSatusChanged(1, true);
+    m_manager->alarms()->onProcessSatusChanged(0, true);
+    m_manager->alarms()->onProcessSatusChanged(1, true);
+    m_manager->alarms()->onProcessSatusChanged(1, true);
     EXPECT_EQ(announced.last(), (QVariantList{n, n - 2}));
     EXPECT_EQ(status->background().color(), QColor(0xDB, 0xDD, 0xE1));
     EXPECT_EQ(status->foreground().color(), QColor(0x00, 0x00, 0x00));
-    m_manager->onProcessSatusChanged(n + 5, true); // no such row: announced all the same
+    m_manager->alarms()->onProcessSatusChanged(n + 5, true); // no such row: announced all the same
     EXPECT_EQ(announced.last(), (QVariantList{n, n - 2}));
-    m_manager->onProcessSatusChanged(-1, true);
+    m_manager->alarms()->onProcessSatusChanged(-1, true);
     EXPECT_EQ(announced.last(), (QVariantList{n, 0}));
-    EXPECT_EQ(m_manager->unprocessedAlarmNum(), 0);
-    m_manager->onProcessSatusChanged(2, false);
+    EXPECT_EQ(m_manager->alarms()->unprocessedAlarmNum(), 0);
+    m_manager->alarms()->onProcessSatusChanged(2, false);
     EXPECT_EQ(announced.last(), (QVariantList{n, 1}));
     EXPECT_EQ(alarms->item(2, 1)->text(), QStringLiteral("Unprocessed"));
 
     // With the limit 3 the fourth alarm empties the list first and becomes row 1.
-    m_manager->onClearList();
+    m_manager->alarms()->onClearList();
     CAppSettings::setMaxAlarmInfoNum(3);
     for (int i = 0; i < 4; ++i)
-        m_manager->onAlarmInfo(Pelk_LogInfo());
+        m_manager->alarms()->onAlarmInfo(Pelk_LogInfo());
     CAppSettings::setMaxAlarmInfoNum(30000);
     EXPECT_EQ(alarms->rowCount(), 1);
     EXPECT_EQ(alarms->item(0, 0)->text(), QStringLiteral("1"));
     ASSERT_GE(announced.size(), 2);
     EXPECT_EQ(announced.at(announced.size() - 2), (QVariantList{0, 0}));
     EXPECT_EQ(announced.last(), (QVariantList{1, 1}));
-    m_manager->onClearList();
+    m_manager->alarms()->onClearList();
 }
 
 TEST_F(ModelManager, ViewProjectsAreListedInTheOrderTheyCome)

@@ -63,7 +63,7 @@ protected:
         m_main = std::make_unique<QWidget>();
         m_main->setWindowTitle(QStringLiteral("Orvane"));
         auto* layout = new QVBoxLayout(m_main.get());
-        m_panel = new CDecCofingPanel(CGlobalLogic::instance());
+        m_panel = new CDecCofingPanel(CGlobalLogic::instance(), *CModelManager::instance()->trees());
         layout->addWidget(m_panel);
         m_main->setGeometry(60, 60, 1400, 900);
         ASSERT_TRUE(x11::showAndWait(m_main.get()));
