@@ -402,18 +402,49 @@ void HalfpelV8x8Sse2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t r
     }
 }
 
-void HalfpelHV8x8Sse2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
+// The byte average of a pair of samples, and which of its lanes rounded up (bit 0 of their
+// XOR: the pair's sum was odd).
+struct PairAverage {
+    __m128i average;
+    __m128i odd;
+};
+
+inline PairAverage PairOf(__m128i a, __m128i b) { return {_mm_avg_epu8(a, b), _mm_xor_si128(a, b)}; }
+
+// (a + b + c + d + 2 - r) >> 2 from the pair averages of a, b (above) and c, d (below) without
+// widening to 16 bits: the average of the two averages, less one where rounding up at both
+// steps went past the four-sample value. With rounding 0 that is where the two averages differ
+// in bit 0 and either pair rounded up; with rounding 1, where they differ in bit 0 or both
+// pairs rounded up. Exact for all four-byte values (every one was checked). Half the
+// operations of sums in 16-bit lanes, which widen, add, shift and pack every row.
+template <int Rounding>
+inline __m128i AverageOfPairs(const PairAverage& above, const PairAverage& below)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i r = _mm_set1_epi16(static_cast<int16_t>(2 - rounding));
-    __m128i above = _mm_add_epi16(_mm_unpacklo_epi8(Load8(src), zero), _mm_unpacklo_epi8(Load8(src + 1), zero));
+    const __m128i up = _mm_avg_epu8(above.average, below.average);
+    const __m128i differ = _mm_xor_si128(above.average, below.average);
+    const __m128i excess = Rounding == 0 ? _mm_and_si128(_mm_or_si128(above.odd, below.odd), differ)
+                                         : _mm_or_si128(_mm_and_si128(above.odd, below.odd), differ);
+    return _mm_sub_epi8(up, _mm_and_si128(excess, _mm_set1_epi8(1)));
+}
+
+template <int Rounding>
+void HalfpelHV8x8Rounded(uint8_t* dst, const uint8_t* src, int32_t stride)
+{
+    PairAverage above = PairOf(Load8(src), Load8(src + 1));
     for (int y = 0; y < 8; ++y, dst += stride) {
         src += stride;
-        const __m128i below =
-            _mm_add_epi16(_mm_unpacklo_epi8(Load8(src), zero), _mm_unpacklo_epi8(Load8(src + 1), zero));
-        const __m128i sum = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(above, below), r), 2);
-        Store8(dst, _mm_packus_epi16(sum, sum));
+        const PairAverage below = PairOf(Load8(src), Load8(src + 1));
+        Store8(dst, AverageOfPairs<Rounding>(above, below));
         above = below;
+    }
+}
+
+void HalfpelHV8x8Sse2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
+{
+    if (rounding == 0) {
+        HalfpelHV8x8Rounded<0>(dst, src, stride);
+    } else {
+        HalfpelHV8x8Rounded<1>(dst, src, stride);
     }
 }
 
@@ -445,25 +476,24 @@ void HalfpelV16x16Sse2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t
     }
 }
 
-void HalfpelHV16x16Sse2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
+template <int Rounding>
+void HalfpelHV16x16Rounded(uint8_t* dst, const uint8_t* src, int32_t stride)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i r = _mm_set1_epi16(static_cast<int16_t>(2 - rounding));
-    __m128i a = Load16(src);
-    __m128i b = Load16(src + 1);
-    __m128i aboveLo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
-    __m128i aboveHi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+    PairAverage above = PairOf(Load16(src), Load16(src + 1));
     for (int y = 0; y < 16; ++y, dst += stride) {
         src += stride;
-        a = Load16(src);
-        b = Load16(src + 1);
-        const __m128i belowLo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
-        const __m128i belowHi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
-        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(aboveLo, belowLo), r), 2);
-        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(aboveHi, belowHi), r), 2);
-        Store16(dst, _mm_packus_epi16(lo, hi));
-        aboveLo = belowLo;
-        aboveHi = belowHi;
+        const PairAverage below = PairOf(Load16(src), Load16(src + 1));
+        Store16(dst, AverageOfPairs<Rounding>(above, below));
+        above = below;
+    }
+}
+
+void HalfpelHV16x16Sse2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
+{
+    if (rounding == 0) {
+        HalfpelHV16x16Rounded<0>(dst, src, stride);
+    } else {
+        HalfpelHV16x16Rounded<1>(dst, src, stride);
     }
 }
 
@@ -502,26 +532,25 @@ void HalfpelVTwo8x8Sse2(uint8_t* dst0, uint8_t* dst1, const uint8_t* src0, const
     }
 }
 
+template <int Rounding>
+void HalfpelHVTwo8x8Rounded(uint8_t* dst0, uint8_t* dst1, const uint8_t* src0, const uint8_t* src1, int32_t stride)
+{
+    PairAverage above = PairOf(LoadTwo8(src0, src1, 0), LoadTwo8(src0, src1, 1));
+    for (int y = 0; y < 8; ++y) {
+        const ptrdiff_t at = static_cast<ptrdiff_t>(y) * stride;
+        const PairAverage below = PairOf(LoadTwo8(src0, src1, at + stride), LoadTwo8(src0, src1, at + stride + 1));
+        StoreTwo8(dst0, dst1, at, AverageOfPairs<Rounding>(above, below));
+        above = below;
+    }
+}
+
 void HalfpelHVTwo8x8Sse2(uint8_t* dst0, uint8_t* dst1, const uint8_t* src0, const uint8_t* src1, int32_t stride,
                          int32_t rounding)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i r = _mm_set1_epi16(static_cast<int16_t>(2 - rounding));
-    __m128i a = LoadTwo8(src0, src1, 0);
-    __m128i b = LoadTwo8(src0, src1, 1);
-    __m128i aboveLo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
-    __m128i aboveHi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
-    for (int y = 0; y < 8; ++y) {
-        const ptrdiff_t at = static_cast<ptrdiff_t>(y) * stride;
-        a = LoadTwo8(src0, src1, at + stride);
-        b = LoadTwo8(src0, src1, at + stride + 1);
-        const __m128i belowLo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
-        const __m128i belowHi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
-        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(aboveLo, belowLo), r), 2);
-        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(aboveHi, belowHi), r), 2);
-        StoreTwo8(dst0, dst1, at, _mm_packus_epi16(lo, hi));
-        aboveLo = belowLo;
-        aboveHi = belowHi;
+    if (rounding == 0) {
+        HalfpelHVTwo8x8Rounded<0>(dst0, dst1, src0, src1, stride);
+    } else {
+        HalfpelHVTwo8x8Rounded<1>(dst0, dst1, src0, src1, stride);
     }
 }
 
