@@ -692,6 +692,58 @@ __attribute__((always_inline)) inline void InterBlocks(Bits& in, int16_t* blocks
     }
 }
 
+// The same for the H.263 method, whose rule keeps nothing per block: all the blocks' codes in
+// one loop, a last code moving on to the next block without leaving it. Leaving the loop at
+// each block's last code was a branch mispredicted about once a block (a block's count of
+// codes follows no pattern), while an inter block has only a few codes; now only the
+// macroblock's last code is. A run past the block or an invalid code ends the block, as
+// InterBlock does, and the next block reads on from there.
+template <typename Bits>
+__attribute__((always_inline)) inline void InterBlocks(Bits& in, int16_t* blocks, int32_t count, const uint8_t* scan,
+                                                       const H263Rule& rule)
+{
+    int16_t* block = blocks;
+    int16_t* const end = blocks + 64 * count;
+    int32_t p = 0;
+    uint64_t bits = in.Peek();
+    while (block != end) {
+        const PackedEntry e(g_packedInter[bits >> 52]);
+        if (e.bits != 0) {
+            const int32_t sign = static_cast<int32_t>(static_cast<int64_t>(bits << ((e.bits - 1) & 63)) >> 63);
+            bits = in.SkipCodeAndPeek(e.bits);
+            p += e.run();
+            if (p > 63) {
+                block += 64;
+                p = 0;
+                continue;
+            }
+            block[scan[p]] = rule.FromTable(e.kind(), sign, p);
+            // -1 after a last code, whose next code is the next block's first; else 0.
+            const int32_t last = -static_cast<int32_t>(e.last());
+            p = (p + 1) & ~last;
+            block += 64 & last;
+            continue;
+        }
+        Coefficient c{0, -1, 1};
+        if ((bits >> 57) == 3) {
+            c = EscapeInLoop(in, 0, bits);
+            bits = in.Peek();
+        }
+        p += c.run;
+        if (c.run < 0 || p > 63) {
+            block += 64;
+            p = 0;
+            continue;
+        }
+        block[scan[p]] = rule.FromEscape(c.level, p);
+        ++p;
+        if (c.last) {
+            block += 64;
+            p = 0;
+        }
+    }
+}
+
 // The `count` blocks of a macroblock one after the other, each with a fresh copy of `rule`.
 // One call for all of them: entering and leaving costs about as much as the few codes of a
 // typical inter block. With room for all of them the codes are read from the data itself
