@@ -71,8 +71,9 @@ inline __m128i Load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast
 inline void Store8(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
 
 // Where the transform puts its rows: back into the block, or clamped to pixels over the
-// prediction (as AddBlockSse2) or in place of it (as StoreBlockSse2).
-enum class BlockOutput { kBlock, kAdd, kStore };
+// prediction (as AddBlockSse2; kAddDense the same for the whole transform, see IdctTo) or in
+// place of it (as StoreBlockSse2).
+enum class BlockOutput { kBlock, kAdd, kAddDense, kStore };
 
 template <BlockOutput Output>
 struct BlockSink {
@@ -87,7 +88,7 @@ struct BlockSink {
             return;
         }
         uint8_t* p = dst + static_cast<ptrdiff_t>(r) * stride;
-        if (Output == BlockOutput::kAdd) {
+        if (Output == BlockOutput::kAdd || Output == BlockOutput::kAddDense) {
             v = _mm_adds_epi16(v, _mm_unpacklo_epi8(Load8(p), _mm_setzero_si128()));
         }
         Store8(p, _mm_packus_epi16(v, v));
@@ -187,7 +188,7 @@ inline bool IsZero(__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_
 // equals one computed column. Otherwise the zero rows at the end of the block, nearly all of
 // them at fine quantisers too, skip the row pass in groups: rows 4 to 7, rows 4 to 6 (the MPEG
 // method's mismatch control puts its bit into the last coefficient of blocks otherwise low in
-// frequency) and rows 2 and 3.
+// frequency) and rows 2 and 3; but not for kAddDense, the residuals of the finest quantisers.
 template <BlockOutput Output>
 __attribute__((always_inline)) inline void IdctTo(int16_t* block, uint8_t* dst, int32_t stride)
 {
@@ -220,14 +221,16 @@ __attribute__((always_inline)) inline void IdctTo(int16_t* block, uint8_t* dst, 
     }
     __m128i x[8];
     x[0] = RowPass(_mm_load_si128(b + 0), 0);
-    if (IsZero(lower)) {
-        UpperRows<false>(x, b, middle, sink);
-        return;
-    }
-    if (IsZero(lowerButLast)) {
-        x[7] = RowPass(_mm_load_si128(b + 7), 7);
-        UpperRows<true>(x, b, middle, sink);
-        return;
+    if (Output != BlockOutput::kAddDense) {
+        if (IsZero(lower)) {
+            UpperRows<false>(x, b, middle, sink);
+            return;
+        }
+        if (IsZero(lowerButLast)) {
+            x[7] = RowPass(_mm_load_si128(b + 7), 7);
+            UpperRows<true>(x, b, middle, sink);
+            return;
+        }
     }
 #pragma GCC unroll 8
     for (int r = 1; r < 8; ++r) {
@@ -607,6 +610,8 @@ bool FillSse2Primitives(ReconstructionTable& table)
     table.idctPairAdd = IdctPairWriteSse2<BlockOutput::kAdd>;
     table.idctPairStoreSide = table.idctPairStore;
     table.idctPairAddSide = table.idctPairAdd;
+    table.idctPairAddDense = IdctPairWriteSse2<BlockOutput::kAddDense>;
+    table.idctPairAddSideDense = table.idctPairAddDense;
     return true;
 }
 
