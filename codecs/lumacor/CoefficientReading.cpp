@@ -106,6 +106,12 @@ struct PackedEntry {
     int32_t run() const { return static_cast<int32_t>((bits >> 6) & 63u); }
     uint32_t kind() const { return bits >> 12; }
     bool last() const { return kind() > kLastKind; }
+    // 0 or -1: the sign bit, last of the code's bits, moved to the top and spread (the entry
+    // less one has the length less one in its low six bits).
+    int32_t Sign(uint64_t codeBits) const
+    {
+        return static_cast<int32_t>(static_cast<int64_t>(codeBits << ((bits - 1) & 63)) >> 63);
+    }
     // The level's magnitude of a kind.
     static int32_t Magnitude(uint32_t kind) { return static_cast<int32_t>(kind > kLastKind ? kind - kLastKind : kind); }
     uint32_t bits;
@@ -645,9 +651,7 @@ __attribute__((always_inline)) inline void InterBlock(Bits& in, int16_t* block, 
     for (;;) {
         const PackedEntry e(g_packedInter[bits >> 52]);
         if (e.bits != 0) {
-            // 0 or -1: the sign bit, last of the code's bits, moved to the top and spread (the
-            // entry less one has the length less one in its low six bits).
-            const int32_t sign = static_cast<int32_t>(static_cast<int64_t>(bits << ((e.bits - 1) & 63)) >> 63);
+            const int32_t sign = e.Sign(bits);
             bits = in.SkipCodeAndPeek(e.bits);
             p += e.run();
             if (p > 63) {
@@ -709,7 +713,7 @@ __attribute__((always_inline)) inline void InterBlocks(Bits& in, int16_t* blocks
     while (block != end) {
         const PackedEntry e(g_packedInter[bits >> 52]);
         if (e.bits != 0) {
-            const int32_t sign = static_cast<int32_t>(static_cast<int64_t>(bits << ((e.bits - 1) & 63)) >> 63);
+            const int32_t sign = e.Sign(bits);
             bits = in.SkipCodeAndPeek(e.bits);
             p += e.run();
             if (p > 63) {

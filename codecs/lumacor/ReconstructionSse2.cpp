@@ -430,27 +430,6 @@ inline __m128i AverageOfPairs(const PairAverage& above, const PairAverage& below
     return _mm_sub_epi8(up, _mm_and_si128(excess, _mm_set1_epi8(1)));
 }
 
-template <int Rounding>
-void HalfpelHV8x8Rounded(uint8_t* dst, const uint8_t* src, int32_t stride)
-{
-    PairAverage above = PairOf(Load8(src), Load8(src + 1));
-    for (int y = 0; y < 8; ++y, dst += stride) {
-        src += stride;
-        const PairAverage below = PairOf(Load8(src), Load8(src + 1));
-        Store8(dst, AverageOfPairs<Rounding>(above, below));
-        above = below;
-    }
-}
-
-void HalfpelHV8x8Sse2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
-{
-    if (rounding == 0) {
-        HalfpelHV8x8Rounded<0>(dst, src, stride);
-    } else {
-        HalfpelHV8x8Rounded<1>(dst, src, stride);
-    }
-}
-
 inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
@@ -479,24 +458,26 @@ void HalfpelV16x16Sse2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t
     }
 }
 
-template <int Rounding>
-void HalfpelHV16x16Rounded(uint8_t* dst, const uint8_t* src, int32_t stride)
+// The HV prediction of `Rows` rows as wide as Load and Store take (8 or 16 samples).
+template <int Rounding, int Rows, __m128i (*Load)(const uint8_t*), void (*Store)(uint8_t*, __m128i)>
+void HalfpelHVRounded(uint8_t* dst, const uint8_t* src, int32_t stride)
 {
-    PairAverage above = PairOf(Load16(src), Load16(src + 1));
-    for (int y = 0; y < 16; ++y, dst += stride) {
+    PairAverage above = PairOf(Load(src), Load(src + 1));
+    for (int y = 0; y < Rows; ++y, dst += stride) {
         src += stride;
-        const PairAverage below = PairOf(Load16(src), Load16(src + 1));
-        Store16(dst, AverageOfPairs<Rounding>(above, below));
+        const PairAverage below = PairOf(Load(src), Load(src + 1));
+        Store(dst, AverageOfPairs<Rounding>(above, below));
         above = below;
     }
 }
 
-void HalfpelHV16x16Sse2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
+template <int Rows, __m128i (*Load)(const uint8_t*), void (*Store)(uint8_t*, __m128i)>
+void HalfpelHVSse2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
 {
     if (rounding == 0) {
-        HalfpelHV16x16Rounded<0>(dst, src, stride);
+        HalfpelHVRounded<0, Rows, Load, Store>(dst, src, stride);
     } else {
-        HalfpelHV16x16Rounded<1>(dst, src, stride);
+        HalfpelHVRounded<1, Rows, Load, Store>(dst, src, stride);
     }
 }
 
@@ -596,7 +577,7 @@ bool FillSse2Primitives(ReconstructionTable& table)
     table.copyBlock8x8 = CopyBlock8x8Sse2;
     table.halfpelH8x8 = HalfpelH8x8Sse2;
     table.halfpelV8x8 = HalfpelV8x8Sse2;
-    table.halfpelHV8x8 = HalfpelHV8x8Sse2;
+    table.halfpelHV8x8 = HalfpelHVSse2<8, Load8, Store8>;
     table.predictTwo8x8[0] = CopyTwo<CopyBlock8x8Sse2>;
     table.predictTwo8x8[1] = HalfpelHTwo8x8Sse2;
     table.predictTwo8x8[2] = HalfpelVTwo8x8Sse2;
@@ -604,7 +585,7 @@ bool FillSse2Primitives(ReconstructionTable& table)
     table.copyBlock16x16 = CopyBlock16x16Sse2;
     table.halfpelH16x16 = HalfpelH16x16Sse2;
     table.halfpelV16x16 = HalfpelV16x16Sse2;
-    table.halfpelHV16x16 = HalfpelHV16x16Sse2;
+    table.halfpelHV16x16 = HalfpelHVSse2<16, Load16, Store16>;
     table.idct8x8Pair = IdctPairSse2;
     table.idctPairStore = IdctPairWriteSse2<BlockOutput::kStore>;
     table.idctPairAdd = IdctPairWriteSse2<BlockOutput::kAdd>;
