@@ -23,6 +23,9 @@ const int32_t kDquant[4] = {-1, -2, 1, 2};
 // from the outer caches before that macroblock predicts.
 constexpr int32_t kPrefetchAhead = 4;
 
+// Quantisers up to this one code nearly every row of an inter block (see idctPairAddDense).
+constexpr int32_t kDenseQuant = 2;
+
 inline int32_t ClampQuant(int32_t q) { return q < 1 ? 1 : (q > 31 ? 31 : q); }
 
 inline int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : (v > high ? high : v); }
@@ -699,6 +702,7 @@ __attribute__((always_inline)) inline void CDecoder::AddInterResidual(const Macr
         ReadInterBlocksH263(reader, m_residual, plan.blocks, scan, quant);
     }
     const bool fieldDct = mb.fieldDct != 0;
+    const bool dense = quant <= kDenseQuant;
     int16_t* levels = m_residual;
     for (int32_t n = 0; n < plan.pairs; ++n, levels += 128) {
         const CodedPair pair = plan.pair[n];
@@ -706,16 +710,16 @@ __attribute__((always_inline)) inline void CDecoder::AddInterResidual(const Macr
         uint8_t* dst0 = BlockDestination(pair.first, x, y, fieldDct, &stride0);
         switch (pair.kind) {
         case kPairSide:
-            rt.idctPairAddSide(levels, dst0, stride0, dst0 + 8, stride0);
+            (dense ? rt.idctPairAddSideDense : rt.idctPairAddSide)(levels, dst0, stride0, dst0 + 8, stride0);
             break;
         case kPairApart: {
             int32_t stride1 = 0;
             uint8_t* dst1 = BlockDestination(pair.second, x, y, fieldDct, &stride1);
-            rt.idctPairAdd(levels, dst0, stride0, dst1, stride1);
+            (dense ? rt.idctPairAddDense : rt.idctPairAdd)(levels, dst0, stride0, dst1, stride1);
             break;
         }
         default:
-            rt.idctPairAdd(levels, dst0, stride0, m_spareSamples, 8);
+            (dense ? rt.idctPairAddDense : rt.idctPairAdd)(levels, dst0, stride0, m_spareSamples, 8);
             break;
         }
     }

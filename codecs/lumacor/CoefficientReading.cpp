@@ -94,16 +94,28 @@ SignedEntry g_signedIntra[1 << kSignedBits]; // [next kSignedBits bits]
 // The inter table again, each entry in 16 bits, half the first-level cache lines of the full
 // entries: the codes of a block land all over the table, and the pictures' rows streaming
 // through the cache for each macroblock push its lines out. 0 for escapes and invalid codes.
-// Bits 0-3: the code's length with its sign bit (at most 13); 4-9: the run (at most 40);
-// 10: last; 11-15: the level's magnitude (at most 12).
+// Bits 0-3: the code's length with its sign bit (at most 13); 4-5: zero; 6-11: the run (at
+// most 40); 12-15: the level and last as one kind, the level's magnitude (1 to 12) when not
+// last, 12 more (13 to 15) when last. The low six bits are the length alone, so the entry
+// itself is the count of a shift, which x86 takes modulo 64: each code's look-up leads to the
+// next one's bits through an add and a shift, without a mask between them.
 uint16_t g_packedInter[4096]; // [next 12 bits]
+
+constexpr uint32_t kLastKind = 12; // kinds above are last codes
 
 struct PackedEntry {
     explicit PackedEntry(uint32_t bits) : bits(bits) {}
-    int length() const { return static_cast<int>(bits & 15u); }
-    int32_t run() const { return static_cast<int32_t>((bits >> 4) & 63u); }
-    bool last() const { return ((bits >> 10) & 1u) != 0; }
-    int32_t level() const { return static_cast<int32_t>(bits >> 11); }
+    int32_t run() const { return static_cast<int32_t>((bits >> 6) & 63u); }
+    uint32_t kind() const { return bits >> 12; }
+    bool last() const { return kind() > kLastKind; }
+    // 0 or -1: the sign bit, last of the code's bits, moved to the top and spread (the entry
+    // less one has the length less one in its low six bits).
+    int32_t Sign(uint64_t codeBits) const
+    {
+        return static_cast<int32_t>(static_cast<int64_t>(codeBits << ((bits - 1) & 63)) >> 63);
+    }
+    // The level's magnitude of a kind.
+    static int32_t Magnitude(uint32_t kind) { return static_cast<int32_t>(kind > kLastKind ? kind - kLastKind : kind); }
     uint32_t bits;
 };
 
@@ -174,9 +186,9 @@ void BuildTcoefTable(int intra, const Code* codes, const uint8_t (&maxLevel)[2][
     if (!intra) {
         for (int i = 0; i < 4096; ++i) {
             const TableEntry e = table[i];
+            const uint32_t kind = static_cast<uint32_t>(e.level) + (e.last != 0 ? kLastKind : 0);
             g_packedInter[i] = e.level == 0 ? uint16_t{0}
-                                            : static_cast<uint16_t>(e.length | (e.run << 4) | (e.last << 10) |
-                                                                    (e.level << 11));
+                                            : static_cast<uint16_t>(e.length | (e.run << 6) | (kind << 12));
         }
         return;
     }
@@ -577,9 +589,9 @@ struct H263Rule {
     // Codes of the table, nearly all of a block: their magnitudes (at most 12) dequantise to
     // at most 2 * 31 * 12 + 31, inside the limits, so the sign (0 or -1) is applied without
     // a branch and nothing needs limiting.
-    int16_t FromTable(int32_t magnitude, int32_t sign, int32_t) const
+    int16_t FromTable(uint32_t kind, int32_t sign, int32_t) const
     {
-        return static_cast<int16_t>(((q2 * magnitude + qa) ^ sign) - sign);
+        return static_cast<int16_t>(((q2 * PackedEntry::Magnitude(kind) + qa) ^ sign) - sign);
     }
     int16_t FromEscape(int32_t level, int32_t) const
     {
@@ -607,17 +619,21 @@ struct MpegRule {
 
     explicit MpegRule(const uint16_t* w) : weights(w) {}
 
-    int16_t FromTable(int32_t magnitude, int32_t sign, int32_t p)
+    int16_t FromTable(uint32_t kind, int32_t sign, int32_t p)
+    {
+        return FromMagnitude(PackedEntry::Magnitude(kind), sign, p);
+    }
+    int16_t FromEscape(int32_t level, int32_t p)
+    {
+        return level == 0 ? int16_t{0} : FromMagnitude(level < 0 ? -level : level, level < 0 ? -1 : 0, p);
+    }
+    int16_t FromMagnitude(int32_t magnitude, int32_t sign, int32_t p)
     {
         const int32_t limit = 2047 - sign;
         int32_t m = ((2 * magnitude + 1) * weights[p]) >> 4;
         m = m < limit ? m : limit;
         parity ^= m;
         return static_cast<int16_t>((m ^ sign) - sign);
-    }
-    int16_t FromEscape(int32_t level, int32_t p)
-    {
-        return level == 0 ? int16_t{0} : FromTable(level < 0 ? -level : level, level < 0 ? -1 : 0, p);
     }
     void Finish(int16_t* block) const
     {
@@ -637,14 +653,13 @@ __attribute__((always_inline)) inline void InterBlock(Bits& in, int16_t* block, 
     for (;;) {
         const PackedEntry e(g_packedInter[bits >> 52]);
         if (e.bits != 0) {
-            // 0 or -1: the sign bit, last of the code's bits, moved to the top and spread.
-            const int32_t sign = static_cast<int32_t>(static_cast<int64_t>(bits << (e.length() - 1)) >> 63);
-            bits = in.SkipAndPeek(e.length());
+            const int32_t sign = e.Sign(bits);
+            bits = in.SkipCodeAndPeek(e.bits);
             p += e.run();
             if (p > 63) {
                 break;
             }
-            block[scan[p]] = rule.FromTable(e.level(), sign, p);
+            block[scan[p]] = rule.FromTable(e.kind(), sign, p);
             ++p;
             if (e.last()) {
                 break;
@@ -680,6 +695,58 @@ __attribute__((always_inline)) inline void InterBlocks(Bits& in, int16_t* blocks
     for (int32_t i = 0; i < count; ++i) {
         Rule blockRule = rule;
         InterBlock(in, blocks + 64 * i, scan, blockRule);
+    }
+}
+
+// The same for the H.263 method, whose rule keeps nothing per block: all the blocks' codes in
+// one loop, a last code moving on to the next block without leaving it. Leaving the loop at
+// each block's last code was a branch mispredicted about once a block (a block's count of
+// codes follows no pattern), while an inter block has only a few codes; now only the
+// macroblock's last code is. A run past the block or an invalid code ends the block, as
+// InterBlock does, and the next block reads on from there.
+template <typename Bits>
+__attribute__((always_inline)) inline void InterBlocks(Bits& in, int16_t* blocks, int32_t count, const uint8_t* scan,
+                                                       const H263Rule& rule)
+{
+    int16_t* block = blocks;
+    int16_t* const end = blocks + 64 * count;
+    int32_t p = 0;
+    uint64_t bits = in.Peek();
+    while (block != end) {
+        const PackedEntry e(g_packedInter[bits >> 52]);
+        if (e.bits != 0) {
+            const int32_t sign = e.Sign(bits);
+            bits = in.SkipCodeAndPeek(e.bits);
+            p += e.run();
+            if (p > 63) {
+                block += 64;
+                p = 0;
+                continue;
+            }
+            block[scan[p]] = rule.FromTable(e.kind(), sign, p);
+            // -1 after a last code, whose next code is the next block's first; else 0.
+            const int32_t last = -static_cast<int32_t>(e.last());
+            p = (p + 1) & ~last;
+            block += 64 & last;
+            continue;
+        }
+        Coefficient c{0, -1, 1};
+        if ((bits >> 57) == 3) {
+            c = EscapeInLoop(in, 0, bits);
+            bits = in.Peek();
+        }
+        p += c.run;
+        if (c.run < 0 || p > 63) {
+            block += 64;
+            p = 0;
+            continue;
+        }
+        block[scan[p]] = rule.FromEscape(c.level, p);
+        ++p;
+        if (c.last) {
+            block += 64;
+            p = 0;
+        }
     }
 }
 

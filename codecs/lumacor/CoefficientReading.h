@@ -67,6 +67,18 @@ struct DirectBits {
         word = CBitReader::LoadWord(at);
         return next;
     }
+    // SkipAndPeek for a code of the packed inter table, whose entry holds the code's length in
+    // its low six bits: the entry is the shift's count as it is, as x86 counts modulo 64, so
+    // the next code's look-up waits for an add and a shift after this one's, not a mask too.
+    uint64_t SkipCodeAndPeek(uint32_t entry)
+    {
+        const uint64_t next = word << ((bit + entry) & 63);
+        const uint64_t total = bit + (entry & 63);
+        at += total >> 3;
+        bit = total & 7;
+        word = CBitReader::LoadWord(at);
+        return next;
+    }
     void Finish(CBitReader& reader) const
     {
         reader.SkipInsideTo(8 * static_cast<uint64_t>(at - data) + bit);
@@ -87,6 +99,7 @@ struct CheckedBits {
         r.SkipShort(n);
         return Peek();
     }
+    uint64_t SkipCodeAndPeek(uint32_t entry) { return SkipAndPeek(static_cast<int>(entry & 63)); }
     void Finish(CBitReader& reader) const { reader = r; }
 };
 

@@ -309,6 +309,8 @@ void FillPlainPrimitives(ReconstructionTable& table)
     table.idctPairAdd = IdctPairThen<IdctPairPlain, AddBlockPlain>;
     table.idctPairStoreSide = table.idctPairStore;
     table.idctPairAddSide = table.idctPairAdd;
+    table.idctPairAddDense = table.idctPairAdd;
+    table.idctPairAddSideDense = table.idctPairAdd;
     FillColourConverters(table);
 }
 

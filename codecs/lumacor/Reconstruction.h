@@ -70,6 +70,13 @@ struct ReconstructionTable {
     // 16-byte row of the picture.
     IdctPairWriteFn idctPairStoreSide = nullptr;
     IdctPairWriteFn idctPairAddSide = nullptr;
+    // The add entries again for the residuals of the finest quantisers, with nearly every row
+    // of their blocks coded: the whole transform for every block. Which rows are zero then
+    // follows no pattern from block to block, and the tests that would skip them, mispredicted
+    // about every third block, cost more than the row passes they save; at coarser quantisers
+    // they pay.
+    IdctPairWriteFn idctPairAddDense = nullptr;
+    IdctPairWriteFn idctPairAddSideDense = nullptr;
     ColourConvertFn yuvToBgr24 = nullptr;
     ColourConvertFn yuvToPlanar = nullptr;
     ColourConvertFn yuvToYuyv = nullptr;

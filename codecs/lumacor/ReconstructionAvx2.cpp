@@ -619,6 +619,8 @@ bool FillAvx2Primitives(ReconstructionTable& table)
     table.idctPairAdd = IdctPairAddAvx2;
     table.idctPairStoreSide = IdctPairStoreSideAvx2;
     table.idctPairAddSide = IdctPairAddSideAvx2;
+    table.idctPairAddDense = IdctPairAddAvx2;
+    table.idctPairAddSideDense = IdctPairAddSideAvx2;
     table.predictTwo8x8[0] = CopyTwo8x8Avx2;
     table.predictTwo8x8[1] = HalfpelHTwo8x8Avx2;
     table.predictTwo8x8[2] = HalfpelVTwo8x8Avx2;

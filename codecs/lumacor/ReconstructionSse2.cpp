@@ -71,8 +71,9 @@ inline __m128i Load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast
 inline void Store8(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
 
 // Where the transform puts its rows: back into the block, or clamped to pixels over the
-// prediction (as AddBlockSse2) or in place of it (as StoreBlockSse2).
-enum class BlockOutput { kBlock, kAdd, kStore };
+// prediction (as AddBlockSse2; kAddDense the same for the whole transform, see IdctTo) or in
+// place of it (as StoreBlockSse2).
+enum class BlockOutput { kBlock, kAdd, kAddDense, kStore };
 
 template <BlockOutput Output>
 struct BlockSink {
@@ -87,7 +88,7 @@ struct BlockSink {
             return;
         }
         uint8_t* p = dst + static_cast<ptrdiff_t>(r) * stride;
-        if (Output == BlockOutput::kAdd) {
+        if (Output == BlockOutput::kAdd || Output == BlockOutput::kAddDense) {
             v = _mm_adds_epi16(v, _mm_unpacklo_epi8(Load8(p), _mm_setzero_si128()));
         }
         Store8(p, _mm_packus_epi16(v, v));
@@ -187,7 +188,7 @@ inline bool IsZero(__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_
 // equals one computed column. Otherwise the zero rows at the end of the block, nearly all of
 // them at fine quantisers too, skip the row pass in groups: rows 4 to 7, rows 4 to 6 (the MPEG
 // method's mismatch control puts its bit into the last coefficient of blocks otherwise low in
-// frequency) and rows 2 and 3.
+// frequency) and rows 2 and 3; but not for kAddDense, the residuals of the finest quantisers.
 template <BlockOutput Output>
 __attribute__((always_inline)) inline void IdctTo(int16_t* block, uint8_t* dst, int32_t stride)
 {
@@ -220,14 +221,16 @@ __attribute__((always_inline)) inline void IdctTo(int16_t* block, uint8_t* dst, 
     }
     __m128i x[8];
     x[0] = RowPass(_mm_load_si128(b + 0), 0);
-    if (IsZero(lower)) {
-        UpperRows<false>(x, b, middle, sink);
-        return;
-    }
-    if (IsZero(lowerButLast)) {
-        x[7] = RowPass(_mm_load_si128(b + 7), 7);
-        UpperRows<true>(x, b, middle, sink);
-        return;
+    if (Output != BlockOutput::kAddDense) {
+        if (IsZero(lower)) {
+            UpperRows<false>(x, b, middle, sink);
+            return;
+        }
+        if (IsZero(lowerButLast)) {
+            x[7] = RowPass(_mm_load_si128(b + 7), 7);
+            UpperRows<true>(x, b, middle, sink);
+            return;
+        }
     }
 #pragma GCC unroll 8
     for (int r = 1; r < 8; ++r) {
@@ -402,19 +405,29 @@ void HalfpelV8x8Sse2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t r
     }
 }
 
-void HalfpelHV8x8Sse2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
+// The byte average of a pair of samples, and which of its lanes rounded up (bit 0 of their
+// XOR: the pair's sum was odd).
+struct PairAverage {
+    __m128i average;
+    __m128i odd;
+};
+
+inline PairAverage PairOf(__m128i a, __m128i b) { return {_mm_avg_epu8(a, b), _mm_xor_si128(a, b)}; }
+
+// (a + b + c + d + 2 - r) >> 2 from the pair averages of a, b (above) and c, d (below) without
+// widening to 16 bits: the average of the two averages, less one where rounding up at both
+// steps went past the four-sample value. With rounding 0 that is where the two averages differ
+// in bit 0 and either pair rounded up; with rounding 1, where they differ in bit 0 or both
+// pairs rounded up. Exact for all four-byte values (every one was checked). Half the
+// operations of sums in 16-bit lanes, which widen, add, shift and pack every row.
+template <int Rounding>
+inline __m128i AverageOfPairs(const PairAverage& above, const PairAverage& below)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i r = _mm_set1_epi16(static_cast<int16_t>(2 - rounding));
-    __m128i above = _mm_add_epi16(_mm_unpacklo_epi8(Load8(src), zero), _mm_unpacklo_epi8(Load8(src + 1), zero));
-    for (int y = 0; y < 8; ++y, dst += stride) {
-        src += stride;
-        const __m128i below =
-            _mm_add_epi16(_mm_unpacklo_epi8(Load8(src), zero), _mm_unpacklo_epi8(Load8(src + 1), zero));
-        const __m128i sum = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(above, below), r), 2);
-        Store8(dst, _mm_packus_epi16(sum, sum));
-        above = below;
-    }
+    const __m128i up = _mm_avg_epu8(above.average, below.average);
+    const __m128i differ = _mm_xor_si128(above.average, below.average);
+    const __m128i excess = Rounding == 0 ? _mm_and_si128(_mm_or_si128(above.odd, below.odd), differ)
+                                         : _mm_or_si128(_mm_and_si128(above.odd, below.odd), differ);
+    return _mm_sub_epi8(up, _mm_and_si128(excess, _mm_set1_epi8(1)));
 }
 
 inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -445,25 +458,26 @@ void HalfpelV16x16Sse2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t
     }
 }
 
-void HalfpelHV16x16Sse2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
+// The HV prediction of `Rows` rows as wide as Load and Store take (8 or 16 samples).
+template <int Rounding, int Rows, __m128i (*Load)(const uint8_t*), void (*Store)(uint8_t*, __m128i)>
+void HalfpelHVRounded(uint8_t* dst, const uint8_t* src, int32_t stride)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i r = _mm_set1_epi16(static_cast<int16_t>(2 - rounding));
-    __m128i a = Load16(src);
-    __m128i b = Load16(src + 1);
-    __m128i aboveLo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
-    __m128i aboveHi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
-    for (int y = 0; y < 16; ++y, dst += stride) {
+    PairAverage above = PairOf(Load(src), Load(src + 1));
+    for (int y = 0; y < Rows; ++y, dst += stride) {
         src += stride;
-        a = Load16(src);
-        b = Load16(src + 1);
-        const __m128i belowLo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
-        const __m128i belowHi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
-        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(aboveLo, belowLo), r), 2);
-        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(aboveHi, belowHi), r), 2);
-        Store16(dst, _mm_packus_epi16(lo, hi));
-        aboveLo = belowLo;
-        aboveHi = belowHi;
+        const PairAverage below = PairOf(Load(src), Load(src + 1));
+        Store(dst, AverageOfPairs<Rounding>(above, below));
+        above = below;
+    }
+}
+
+template <int Rows, __m128i (*Load)(const uint8_t*), void (*Store)(uint8_t*, __m128i)>
+void HalfpelHVSse2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
+{
+    if (rounding == 0) {
+        HalfpelHVRounded<0, Rows, Load, Store>(dst, src, stride);
+    } else {
+        HalfpelHVRounded<1, Rows, Load, Store>(dst, src, stride);
     }
 }
 
@@ -502,26 +516,25 @@ void HalfpelVTwo8x8Sse2(uint8_t* dst0, uint8_t* dst1, const uint8_t* src0, const
     }
 }
 
+template <int Rounding>
+void HalfpelHVTwo8x8Rounded(uint8_t* dst0, uint8_t* dst1, const uint8_t* src0, const uint8_t* src1, int32_t stride)
+{
+    PairAverage above = PairOf(LoadTwo8(src0, src1, 0), LoadTwo8(src0, src1, 1));
+    for (int y = 0; y < 8; ++y) {
+        const ptrdiff_t at = static_cast<ptrdiff_t>(y) * stride;
+        const PairAverage below = PairOf(LoadTwo8(src0, src1, at + stride), LoadTwo8(src0, src1, at + stride + 1));
+        StoreTwo8(dst0, dst1, at, AverageOfPairs<Rounding>(above, below));
+        above = below;
+    }
+}
+
 void HalfpelHVTwo8x8Sse2(uint8_t* dst0, uint8_t* dst1, const uint8_t* src0, const uint8_t* src1, int32_t stride,
                          int32_t rounding)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i r = _mm_set1_epi16(static_cast<int16_t>(2 - rounding));
-    __m128i a = LoadTwo8(src0, src1, 0);
-    __m128i b = LoadTwo8(src0, src1, 1);
-    __m128i aboveLo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
-    __m128i aboveHi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
-    for (int y = 0; y < 8; ++y) {
-        const ptrdiff_t at = static_cast<ptrdiff_t>(y) * stride;
-        a = LoadTwo8(src0, src1, at + stride);
-        b = LoadTwo8(src0, src1, at + stride + 1);
-        const __m128i belowLo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
-        const __m128i belowHi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
-        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(aboveLo, belowLo), r), 2);
-        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(aboveHi, belowHi), r), 2);
-        StoreTwo8(dst0, dst1, at, _mm_packus_epi16(lo, hi));
-        aboveLo = belowLo;
-        aboveHi = belowHi;
+    if (rounding == 0) {
+        HalfpelHVTwo8x8Rounded<0>(dst0, dst1, src0, src1, stride);
+    } else {
+        HalfpelHVTwo8x8Rounded<1>(dst0, dst1, src0, src1, stride);
     }
 }
 
@@ -564,7 +577,7 @@ bool FillSse2Primitives(ReconstructionTable& table)
     table.copyBlock8x8 = CopyBlock8x8Sse2;
     table.halfpelH8x8 = HalfpelH8x8Sse2;
     table.halfpelV8x8 = HalfpelV8x8Sse2;
-    table.halfpelHV8x8 = HalfpelHV8x8Sse2;
+    table.halfpelHV8x8 = HalfpelHVSse2<8, Load8, Store8>;
     table.predictTwo8x8[0] = CopyTwo<CopyBlock8x8Sse2>;
     table.predictTwo8x8[1] = HalfpelHTwo8x8Sse2;
     table.predictTwo8x8[2] = HalfpelVTwo8x8Sse2;
@@ -572,12 +585,14 @@ bool FillSse2Primitives(ReconstructionTable& table)
     table.copyBlock16x16 = CopyBlock16x16Sse2;
     table.halfpelH16x16 = HalfpelH16x16Sse2;
     table.halfpelV16x16 = HalfpelV16x16Sse2;
-    table.halfpelHV16x16 = HalfpelHV16x16Sse2;
+    table.halfpelHV16x16 = HalfpelHVSse2<16, Load16, Store16>;
     table.idct8x8Pair = IdctPairSse2;
     table.idctPairStore = IdctPairWriteSse2<BlockOutput::kStore>;
     table.idctPairAdd = IdctPairWriteSse2<BlockOutput::kAdd>;
     table.idctPairStoreSide = table.idctPairStore;
     table.idctPairAddSide = table.idctPairAdd;
+    table.idctPairAddDense = IdctPairWriteSse2<BlockOutput::kAddDense>;
+    table.idctPairAddSideDense = table.idctPairAddDense;
     return true;
 }
 

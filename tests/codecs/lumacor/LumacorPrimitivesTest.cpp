@@ -308,19 +308,23 @@ TEST_P(Primitives, FusedPairTransformWritesLikeTransformThenWriteAndClears)
                         // The entries for blocks side by side must give what the general
                         // ones give wherever the blocks lie so.
                         const bool sideBySide = place.offset1 == 8 && place.strideScale == 1;
-                        for (const bool side : {false, true}) {
-                            if (side && !sideBySide) {
+                        for (const int entry : {0, 1, 2, 3}) { // general, side, dense, side dense
+                            const bool side = (entry & 1) != 0;
+                            const bool dense = (entry & 2) != 0;
+                            if ((side && !sideBySide) || (dense && !add)) {
                                 continue;
                             }
                             std::vector<uint8_t> got(prediction);
                             alignas(32) int16_t blocks[128];
                             std::memcpy(blocks, pair, sizeof(pair));
-                            const IdctPairWriteFn fused = add ? (side ? m_set.idctPairAddSide : m_set.idctPairAdd)
-                                                              : (side ? m_set.idctPairStoreSide : m_set.idctPairStore);
+                            const IdctPairWriteFn addEntries[4] = {m_set.idctPairAdd, m_set.idctPairAddSide,
+                                                                   m_set.idctPairAddDense, m_set.idctPairAddSideDense};
+                            const IdctPairWriteFn fused =
+                                add ? addEntries[entry] : (side ? m_set.idctPairStoreSide : m_set.idctPairStore);
                             fused(blocks, got.data() + 4, s, got.data() + 4 + place.offset1, s);
                             ASSERT_EQ(want, got) << "kinds " << kindA << "," << kindB << " " << place.name
                                                  << (add ? " add" : " store") << (side ? " side entry" : "")
-                                                 << " round " << n;
+                                                 << (dense ? " dense" : "") << " round " << n;
                             // The decoder reads the next levels into these blocks without clearing.
                             const int16_t* nonZero =
                                 std::find_if(blocks, blocks + 128, [](int16_t v) { return v != 0; });
