@@ -231,7 +231,8 @@ void RegisterMonitorHandle()
         CComponentRegistry::AddService(
             {CComponentRegistry::Stage::Handle, [] { CMonitorHandle::GetInstance(MonitorHandleParts()); },
              &CMonitorHandle::Release});
-        CMonitorHandle::RegisterRecordModule(RecordParts());
+        CMonitorHandle::RegisterRecordModule(
+            RecordParts(), CPartSource<CMonitorHandle>([]() -> CMonitorHandle* { return CMonitorHandle::Existing(); }));
         return true;
     }();
     (void)serviceAdded;

@@ -140,28 +140,25 @@ void CAlarmHandle::run()
     }
 }
 
-CXmlAlarmLinkage* CAlarmHandle::FindAlarmLinkage(int deviceId, int channel, int kind)
+CXmlAlarmLinkage* CAlarmHandle::FindAlarmLinkage(CClientContext& context, int deviceId, int channel, int kind)
 {
-    CClientContext* context = CClientContext::Existing();
-    if (!context)
-        return nullptr;
     // Alarm sources are looked up with channel type 0.
-    CXmlAlarmDevice* device = context->AlarmLink().getAlarmDevice(static_cast<uint32_t>(deviceId), channel, 0);
+    CXmlAlarmDevice* device = context.AlarmLink().getAlarmDevice(static_cast<uint32_t>(deviceId), channel, 0);
     return device ? device->getLinkage(kind) : nullptr;
 }
 
-int32_t CAlarmHandle::HandleAlarmLinkage(int deviceId, int channel, int kind, int state, int time)
+int32_t CAlarmHandle::HandleAlarmLinkage(CClientContext& context, int deviceId, int channel, int kind, int state,
+                                         int time)
 {
-    CClientContext* context = CClientContext::Existing();
     CMessageHub* hub = CMessageHub::Existing();
     Pelk_DeviceInfo device;
-    if (!context || !hub || !context->GetDeviceInfo(deviceId, device))
+    if (!hub || !context.GetDeviceInfo(deviceId, device))
         return 0;
 
     std::shared_ptr<CXmlAlarmLinkage> copy;
     {
-        QMutexLocker lock(&context->AlarmLinkMutex());
-        const CXmlAlarmLinkage* linkage = FindAlarmLinkage(deviceId, channel, kind);
+        QMutexLocker lock(&context.AlarmLinkMutex());
+        const CXmlAlarmLinkage* linkage = FindAlarmLinkage(context, deviceId, channel, kind);
         if (linkage && !linkage->isPolicyEmpty())
             copy = linkage->clone();
     }

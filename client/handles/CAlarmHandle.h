@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <deque>
 
+class CClientContext;
 class CXmlAlarmLinkage;
 
 class CAlarmHandle : public QThread {
@@ -42,14 +43,15 @@ public:
     // application thread.
     static void PostAlarmReady(const ModuleMessage& msg);
 
-    // The alarm-linkage settings of an alarm kind of a device channel in the client context,
-    // or null. The caller holds the context's alarm-linkage mutex.
-    static CXmlAlarmLinkage* FindAlarmLinkage(int deviceId, int channel, int kind);
+    // The alarm-linkage settings of an alarm kind of a device channel in `context`, or null.
+    // The caller holds the context's alarm-linkage mutex.
+    static CXmlAlarmLinkage* FindAlarmLinkage(CClientContext& context, int deviceId, int channel, int kind);
     // For a known device whose settings link at least one action to this alarm: files a copy
     // of the linkage in the hub's alarm-link table and queues notification 4 (key in bytes
     // 16-19, state in 24-27) for the live-view side, and for a starting alarm (state 1) also
     // notification 5. Returns the key filed under, or 0 when nothing was filed.
-    static int32_t HandleAlarmLinkage(int deviceId, int channel, int kind, int state, int time);
+    static int32_t HandleAlarmLinkage(CClientContext& context, int deviceId, int channel, int kind, int state,
+                                      int time);
 
 protected:
     void run() override;

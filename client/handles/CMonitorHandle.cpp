@@ -41,19 +41,19 @@ constexpr qint64 kSmallestKeptFile = 2048;
 constexpr int kLastWindow = CMessageHub::kLiveWindowCount + CMessageHub::kPlaybackWindowCount - 1;
 
 // What the record module's workers ask of live view, on top of its own defaults.
-CRecordMdl::Actions RecordActions(const CRecordMdl::Parts& parts)
+CRecordMdl::Actions RecordActions(const CRecordMdl::Parts& parts, const CPartSource<CMonitorHandle>& monitor)
 {
     CRecordMdl::Actions actions = CRecordMdl::DefaultActions(parts);
-    actions.startPlan = [](int wnd, const QString& folder) {
-        if (CMonitorHandle* handle = CMonitorHandle::Existing())
+    actions.startPlan = [monitor](int wnd, const QString& folder) {
+        if (CMonitorHandle* handle = monitor.Get())
             handle->StartPlanRecord(wnd, folder.toUtf8().constData());
     };
-    actions.stopPlan = [](int wnd) {
-        if (CMonitorHandle* handle = CMonitorHandle::Existing())
+    actions.stopPlan = [monitor](int wnd) {
+        if (CMonitorHandle* handle = monitor.Get())
             handle->StopPlanRecord(wnd);
     };
-    actions.stopAll = [] {
-        if (CMonitorHandle* handle = CMonitorHandle::Existing())
+    actions.stopAll = [monitor] {
+        if (CMonitorHandle* handle = monitor.Get())
             handle->StopAllRecord();
     };
     actions.windowOpen = [](int wnd) {
@@ -230,9 +230,9 @@ void CMonitorHandle::Release()
     delete g_monitor.Take();
 }
 
-void CMonitorHandle::RegisterRecordModule(const CRecordMdl::Parts& parts)
+void CMonitorHandle::RegisterRecordModule(const CRecordMdl::Parts& parts, const CPartSource<CMonitorHandle>& monitor)
 {
-    CRecordMdl::Register(parts, RecordActions(parts));
+    CRecordMdl::Register(parts, RecordActions(parts, monitor));
 }
 
 CMonitorHandle::CMonitorHandle(Parts parts)

@@ -42,9 +42,9 @@ public:
     static CMonitorHandle* Existing();
     static void Release();
     // Registers the record module this handle owns, with what its workers ask of live view.
-    // Its workers post through this handle: registered after the handle's service, they have
-    // stopped before the handle goes.
-    static void RegisterRecordModule(const CRecordMdl::Parts& parts);
+    // Its workers post through the handle `monitor` gives: registered after the handle's
+    // service, they have stopped before the handle goes.
+    static void RegisterRecordModule(const CRecordMdl::Parts& parts, const CPartSource<CMonitorHandle>& monitor);
     // Live-view window wndNo (0-255) of the running library, or null.
     static CPlayWindow* LiveWindow(int wndNo);
 
