@@ -1928,7 +1928,9 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0 && !record->isChecked(); }, kRecordBudgetMs));
         EXPECT_TRUE(waitUntil([&] { return indexedRecordings(id, 0, kManualRecording, since) == 2; }, kRecordBudgetMs))
             << indexedRecordings(id, 0, kManualRecording, since) << " indexed";
-        EXPECT_EQ(m_facade->isManualRecording(0), 0);
+        // The tile's mark goes off when the library hears that the second file closed; the search
+        // above lists a file still being written too, so it may have counted both before that.
+        EXPECT_TRUE(waitUntil([&] { return m_facade->isManualRecording(0) == 0; }, kRecordBudgetMs));
     }
 
 };
