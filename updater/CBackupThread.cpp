@@ -27,9 +27,8 @@ CBackupThread::~CBackupThread()
 
 const QStringList& CBackupThread::skippedFolders()
 {
-    static const QStringList names{QStringLiteral("data"),    QStringLiteral("datas"),
-                                   QStringLiteral("update"),  QStringLiteral("updates"),
-                                   QStringLiteral("backup"),  QStringLiteral("backups")};
+    static const QStringList names{QStringLiteral("data"),    QStringLiteral("datas"),  QStringLiteral("update"),
+                                   QStringLiteral("updates"), QStringLiteral("backup"), QStringLiteral("backups")};
     return names;
 }
 

@@ -24,8 +24,8 @@ CDownloadHeaders::Announcement checkContentRange(const QByteArray& header)
     const qint64 last = match.captured(2).toLongLong(&okLast);
     const qint64 total = match.captured(3).toLongLong(&okTotal);
     if (!okFirst || !okLast || !okTotal || first != 0 || total < 1 || last != total - 1) {
-        result.problem = CDownloadThread::tr("The server sent only a part of the installer (%1).")
-                             .arg(QString::fromLatin1(header));
+        result.problem =
+            CDownloadThread::tr("The server sent only a part of the installer (%1).").arg(QString::fromLatin1(header));
         return result;
     }
     result.length = total;
@@ -129,4 +129,3 @@ CDownloadHeaders::Announcement CDownloadHeaders::check(const QNetworkReply* repl
     result.length = length.length;
     return result;
 }
-

@@ -12,8 +12,7 @@ class CDownloadHeaders
 {
 public:
     // What the server announced as the size of the whole file, or an error text.
-    struct Announcement
-    {
+    struct Announcement {
         qint64 length = -1;
         QString problem;
     };

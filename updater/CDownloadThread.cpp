@@ -115,14 +115,14 @@ QString CDownloadThread::safeFileName(const QUrl& url)
     QString name = url.fileName(QUrl::FullyDecoded);
     for (QChar& c : name) {
         const char16_t u = c.unicode();
-        const bool kept = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
-                          || u == u'.' || u == u'_' || u == u'-' || u == u'+' || u == u'~';
+        const bool kept = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'.'
+            || u == u'_' || u == u'-' || u == u'+' || u == u'~';
         if (!kept)
             c = QLatin1Char('_');
     }
     // Not hidden, not taken for an option, not a way up.
     const bool safe = !name.isEmpty() && name.size() <= 200 && !name.contains(QLatin1String(".."))
-                      && !name.startsWith(QLatin1Char('.')) && !name.startsWith(QLatin1Char('-'));
+        && !name.startsWith(QLatin1Char('.')) && !name.startsWith(QLatin1Char('-'));
     return safe ? name : fallbackFileName();
 }
 
@@ -191,8 +191,7 @@ void CDownloadThread::run()
 }
 
 // One transfer, from the request to its verdict: the bounds read once, and what went wrong.
-struct CDownloadThread::Transfer
-{
+struct CDownloadThread::Transfer {
     int stallTimeoutMs = kDefaultStallTimeoutMs;
     int deadlineMs = kDefaultDeadlineMs;
     qint64 maxBytes = kDefaultMaxBytes;
@@ -321,14 +320,13 @@ void CDownloadThread::boundBySpace(Transfer& t, const QString& folder)
     const bool roomKnown = disk.isValid() && disk.bytesAvailable() >= 0;
     const qint64 room = roomKnown ? qMax<qint64>(0, disk.bytesAvailable() - kFreeSpaceReserve) : t.maxBytes;
     t.limit = qMin(t.maxBytes, room);
-    t.tooLarge = room < t.maxBytes
-                     ? tr("The installer is larger than the free space of \"%1\" allows (%2 MB, "
-                          "with %3 MB kept free for the recordings).")
-                           .arg(folder)
-                           .arg(room / (1024 * 1024))
-                           .arg(kFreeSpaceReserve / (1024 * 1024))
-                     : tr("The installer is larger than %1 MB, more than any installer of this product.")
-                           .arg(t.maxBytes / (1024 * 1024));
+    t.tooLarge = room < t.maxBytes ? tr("The installer is larger than the free space of \"%1\" allows (%2 MB, "
+                                        "with %3 MB kept free for the recordings).")
+                                         .arg(folder)
+                                         .arg(room / (1024 * 1024))
+                                         .arg(kFreeSpaceReserve / (1024 * 1024))
+                                   : tr("The installer is larger than %1 MB, more than any installer of this product.")
+                                         .arg(t.maxBytes / (1024 * 1024));
 }
 
 void CDownloadThread::checkHeadersOnce(Transfer& t, QNetworkReply& reply)
@@ -470,7 +468,7 @@ bool CDownloadThread::keepInstaller(QFile& part, const QString& target)
     // package installer and never run.
     QFile installer(target);
     const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                              | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (target.endsWith(QLatin1String(".deb")))
         installer.setPermissions(readable);
     else

@@ -30,7 +30,8 @@ QByteArray CInstallerDigest::fromUrl(const QString& url)
         digest = QByteArray::fromHex(text);
     } else if (text.size() == 43) {
         const auto decoded = QByteArray::fromBase64Encoding(
-            text, QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals | QByteArray::AbortOnBase64DecodingErrors);
+            text,
+            QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals | QByteArray::AbortOnBase64DecodingErrors);
         if (decoded)
             digest = *decoded;
     }
@@ -62,15 +63,16 @@ QString CInstallerDigest::mismatch(const QString& path, const QByteArray& expect
 {
     QString problem;
     if (expected.size() != kSize)
-        problem = QCoreApplication::translate("CInstallerDigest",
-                                              "The update names no valid SHA-256 of the installer; it is not installed.");
+        problem = QCoreApplication::translate(
+            "CInstallerDigest", "The update names no valid SHA-256 of the installer; it is not installed.");
     else if (actual.isEmpty())
         problem = QCoreApplication::translate("CInstallerDigest", "The installer \"%1\" cannot be read.").arg(path);
     else if (actual != expected)
-        problem = QCoreApplication::translate("CInstallerDigest",
-                                              "The installer \"%1\" does not match the SHA-256 the update service named "
-                                              "(expected %2, received %3); it is not installed.")
-                      .arg(path, QString::fromLatin1(expected.toHex()), QString::fromLatin1(actual.toHex()));
+        problem =
+            QCoreApplication::translate("CInstallerDigest",
+                                        "The installer \"%1\" does not match the SHA-256 the update service named "
+                                        "(expected %2, received %3); it is not installed.")
+                .arg(path, QString::fromLatin1(expected.toHex()), QString::fromLatin1(actual.toHex()));
     return problem;
 }
 
@@ -117,7 +119,8 @@ int CInstallerDigest::sealedCopy(const QString& path, const QByteArray& expected
 {
     QByteArray actual;
     const int written = ::memfd_create("installer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    const int in = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int in =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     struct stat info = {};
     int copy = -1;
     if (written >= 0 && in >= 0 && ::fstat(in, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxBytes
@@ -132,10 +135,11 @@ int CInstallerDigest::sealedCopy(const QString& path, const QByteArray& expected
     if (copy >= 0) {
         // Taken from the sealed bytes, which are the ones that run.
         QCryptographicHash hash(QCryptographicHash::Sha256);
-        if (readAll(copy, maxBytes, [&hash](const char* data, ssize_t size) {
-                hash.addData(QByteArrayView(data, size));
-                return true;
-            })
+        if (readAll(copy, maxBytes,
+                    [&hash](const char* data, ssize_t size) {
+                        hash.addData(QByteArrayView(data, size));
+                        return true;
+                    })
             && ::lseek(copy, 0, SEEK_SET) == 0)
             actual = hash.result();
     }

@@ -23,9 +23,7 @@ bool ask(const QString& title, const QString& text, const QString& yes, const QS
 
 } // namespace
 
-CKestrup::CKestrup(QWidget* parent)
-    : QDialog(parent)
-    , m_ui(std::make_unique<Ui::kestrupClass>())
+CKestrup::CKestrup(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::kestrupClass>())
 {
     m_ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -76,10 +74,10 @@ IUpdatePrompts::WhileRunning CKestrup::continueWhileRunning(const QString& appNa
 
 bool CKestrup::confirmInstallAfterBackupFailure(const QString& reason)
 {
-    return ask(tr("Tip"),
-               tr("The old version could not be backed up completely:\n%1\nInstall the new version anyway?")
-                   .arg(reason),
-               tr("OK"), tr("Cancel"));
+    return ask(
+        tr("Tip"),
+        tr("The old version could not be backed up completely:\n%1\nInstall the new version anyway?").arg(reason),
+        tr("OK"), tr("Cancel"));
 }
 
 void CKestrup::closeEvent(QCloseEvent* event)

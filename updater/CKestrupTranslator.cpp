@@ -11,7 +11,8 @@ QString CKestrupTranslator::configuredLanguage(const QString& programDir)
 {
     // Orvane keeps the language in the config.ini of its base folder, which is the user's
     // data folder when the program folder belongs to the system.
-    const QSettings config(CDataFile::SettingsFileName(ConfigKey::FileIn(CKestrupSettings::baseFolder(programDir))), QSettings::IniFormat);
+    const QSettings config(CDataFile::SettingsFileName(ConfigKey::FileIn(CKestrupSettings::baseFolder(programDir))),
+                           QSettings::IniFormat);
     if (config.contains(ConfigKey::LocalLanguage.Key()))
         return ConfigKey::LocalLanguage.Read(config);
     // Orvane reads its keys in any case, so a file written by hand may spell this one otherwise.

@@ -16,8 +16,7 @@ constexpr int kPromptUnavailable = 127;
 } // namespace
 
 CPackageInstaller::CPackageInstaller(QObject* parent)
-    : QObject(parent)
-    , m_privilegeProgram(QStandardPaths::findExecutable(QStringLiteral("pkexec")))
+    : QObject(parent), m_privilegeProgram(QStandardPaths::findExecutable(QStringLiteral("pkexec")))
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     connect(&m_process, &QProcess::finished, this, &CPackageInstaller::onFinished);
@@ -58,7 +57,8 @@ QString CPackageInstaller::manualCommand(const QString& program, const QByteArra
     // The privileged half, as the prompt would run it: it installs the package only as the
     // digest names it, whatever lies at the path by then.
     const QStringList arguments = CPrivilegedInstall::commandLine(sha256, package);
-    return QStringLiteral("sudo %1 %2 %3 %4").arg(quoted(program), arguments.at(0), arguments.at(1), quoted(arguments.at(2)));
+    return QStringLiteral("sudo %1 %2 %3 %4")
+        .arg(quoted(program), arguments.at(0), arguments.at(1), quoted(arguments.at(2)));
 }
 
 QString CPackageInstaller::manualCommand() const
@@ -81,17 +81,17 @@ bool CPackageInstaller::start(const QString& package, const QByteArray& sha256)
     m_package = package;
     m_sha256 = sha256;
     if (!package.endsWith(QLatin1String(".deb"))) {
-        m_error = tr("\"%1\" is not a package this system can install. The installed version is unchanged.")
-                      .arg(package);
+        m_error =
+            tr("\"%1\" is not a package this system can install. The installed version is unchanged.").arg(package);
         return false;
     }
     if (m_privilegeProgram.isEmpty()) {
-        m_error = tr("Installing needs an administrator. Install the new version with:\n%1")
-                      .arg(manualCommand());
+        m_error = tr("Installing needs an administrator. Install the new version with:\n%1").arg(manualCommand());
         return false;
     }
     // The write channel stays open: its end is the privileged half's cancel.
-    m_process.start(m_privilegeProgram, QStringList{installProgram()} + CPrivilegedInstall::commandLine(sha256, package));
+    m_process.start(m_privilegeProgram,
+                    QStringList{installProgram()} + CPrivilegedInstall::commandLine(sha256, package));
     if (!m_process.waitForStarted()) {
         m_error = tr("The package installer cannot be started (%1). Install the new version with:\n%2")
                       .arg(m_process.errorString(), manualCommand());

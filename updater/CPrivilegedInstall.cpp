@@ -71,10 +71,12 @@ private:
 // waiting on a pipe: it lies in a folder another user controls.
 QByteArray copyAndDigest(const QString& source, const QString& target, qint64 limit, QString* problem)
 {
-    const CFd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const CFd in(
+        ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat status = {};
     if (in.fd < 0 || ::fstat(in.fd, &status) != 0) {
-        *problem = QStringLiteral("the package %1 cannot be opened: %2").arg(source, QString::fromLocal8Bit(std::strerror(errno)));
+        *problem = QStringLiteral("the package %1 cannot be opened: %2")
+                       .arg(source, QString::fromLocal8Bit(std::strerror(errno)));
         return {};
     }
     if (!S_ISREG(status.st_mode)) {
@@ -85,9 +87,11 @@ QByteArray copyAndDigest(const QString& source, const QString& target, qint64 li
         *problem = QStringLiteral("the package %1 is larger than %2 bytes").arg(source).arg(limit);
         return {};
     }
-    const CFd out(::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const CFd out(
+        ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.fd < 0) {
-        *problem = QStringLiteral("no copy can be made in %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+        *problem =
+            QStringLiteral("no copy can be made in %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno)));
         return {};
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -98,7 +102,8 @@ QByteArray copyAndDigest(const QString& source, const QString& target, qint64 li
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            *problem = QStringLiteral("the package %1 cannot be read: %2").arg(source, QString::fromLocal8Bit(std::strerror(errno)));
+            *problem = QStringLiteral("the package %1 cannot be read: %2")
+                           .arg(source, QString::fromLocal8Bit(std::strerror(errno)));
             return {};
         }
         if (got == 0)
@@ -114,7 +119,8 @@ QByteArray copyAndDigest(const QString& source, const QString& target, qint64 li
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
-                *problem = QStringLiteral("the copy %1 cannot be written: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+                *problem = QStringLiteral("the copy %1 cannot be written: %2")
+                               .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
                 return {};
             }
             written += n;
@@ -141,7 +147,8 @@ QString output(const QString& program, const QStringList& arguments)
 // The version of `name` when it is installed whole, else empty.
 QString installedVersion(const CPrivilegedInstall::sPlan& plan, const QString& name)
 {
-    const QString line = output(plan.queryTool, {QStringLiteral("-W"), QStringLiteral("-f=${db:Status-Abbrev}${Version}"), name});
+    const QString line =
+        output(plan.queryTool, {QStringLiteral("-W"), QStringLiteral("-f=${db:Status-Abbrev}${Version}"), name});
     static const QString kInstalled = QStringLiteral("ii ");
     return line.startsWith(kInstalled) ? line.mid(kInstalled.size()).trimmed() : QString();
 }
@@ -157,8 +164,7 @@ void endGroup(pid_t child)
         ::poll(nullptr, 0, 100);
     }
     ::kill(-child, SIGKILL);
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
 }
 
 // True when our standard input is the caller's pipe, whose end means cancel.
@@ -266,7 +272,8 @@ int CPrivilegedInstall::run(const QStringList& arguments, const sPlan& plan)
     static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
     if (arguments.size() != 3 || arguments.at(0) != QLatin1String(kOption) || !hex.match(arguments.at(1)).hasMatch()
         || !QDir::isAbsolutePath(arguments.at(2)) || !arguments.at(2).endsWith(QLatin1String(".deb"))) {
-        report(QStringLiteral("usage: Kestrup %1 <sha256 in hexadecimal> <absolute path of the .deb>").arg(QLatin1String(kOption)));
+        report(QStringLiteral("usage: Kestrup %1 <sha256 in hexadecimal> <absolute path of the .deb>")
+                   .arg(QLatin1String(kOption)));
         return kUsage;
     }
     const QByteArray expected = QByteArray::fromHex(arguments.at(1).toLatin1());
@@ -286,14 +293,16 @@ int CPrivilegedInstall::run(const QStringList& arguments, const sPlan& plan)
         return kNotVerified;
     }
     if (actual != expected) {
-        report(QStringLiteral("the package %1 does not match the SHA-256 it was verified with (expected %2, received %3)")
-                   .arg(source, QString::fromLatin1(expected.toHex()), QString::fromLatin1(actual.toHex())));
+        report(
+            QStringLiteral("the package %1 does not match the SHA-256 it was verified with (expected %2, received %3)")
+                .arg(source, QString::fromLatin1(expected.toHex()), QString::fromLatin1(actual.toHex())));
         return kNotVerified;
     }
 
-    const QStringList fields = output(plan.debTool, {QStringLiteral("--showformat=${Package}\\n${Version}\\n"),
-                                                     QStringLiteral("--show"), package})
-                                   .split(QLatin1Char('\n'));
+    const QStringList fields =
+        output(plan.debTool,
+               {QStringLiteral("--showformat=${Package}\\n${Version}\\n"), QStringLiteral("--show"), package})
+            .split(QLatin1Char('\n'));
     static const QRegularExpression packageName(QStringLiteral("^[a-z0-9][a-z0-9+.-]+$"));
     if (fields.size() != 2 || !packageName.match(fields.at(0)).hasMatch() || fields.at(1).isEmpty()) {
         report(QStringLiteral("%1 is not a package dpkg can read").arg(source));

@@ -22,9 +22,9 @@ public:
     enum ExitCode {
         kInstalled = 0,
         kUsage = 2,
-        kNotVerified = 3,   // unreadable, not a regular file, too large, or another digest
-        kAptFailed = 4,     // apt-get failed; its last lines say why
-        kNotInstalled = 5,  // apt-get ended well and the package's version is still not installed
+        kNotVerified = 3,  // unreadable, not a regular file, too large, or another digest
+        kAptFailed = 4,    // apt-get failed; its last lines say why
+        kNotInstalled = 5, // apt-get ended well and the package's version is still not installed
         kCancelled = 6,
         kTimedOut = 7,
     };

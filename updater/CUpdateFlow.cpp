@@ -244,8 +244,7 @@ void CUpdateFlow::onBackupFinish()
     if (m_state != State::BackingUp || m_abandoned)
         return;
     m_backupThread.wait();
-    if (!m_backupThread.succeeded()
-        && !m_prompts.confirmInstallAfterBackupFailure(m_backupThread.errorText())) {
+    if (!m_backupThread.succeeded() && !m_prompts.confirmInstallAfterBackupFailure(m_backupThread.errorText())) {
         setFailure(State::BackupFailed, m_backupThread.errorText());
         return;
     }
@@ -299,15 +298,15 @@ void CUpdateFlow::startInstaller()
     const QString installer = m_downloadThread.downloadedFile();
     QString problem;
     const int copy = installer.isEmpty()
-                         ? -1
-                         : CInstallerDigest::sealedCopy(installer, m_sha256, CDownloadThread::kDefaultMaxBytes, &problem);
+        ? -1
+        : CInstallerDigest::sealedCopy(installer, m_sha256, CDownloadThread::kDefaultMaxBytes, &problem);
     if (!problem.isEmpty()) {
         setFailure(State::InstallerFailed, problem);
         return;
     }
     // The installer inherits the copy's descriptor and is run, and reads itself, through it.
-    const bool started = copy >= 0 && ::fcntl(copy, F_SETFD, 0) == 0
-                         && m_launcher(QStringLiteral("/proc/self/fd/%1").arg(copy));
+    const bool started =
+        copy >= 0 && ::fcntl(copy, F_SETFD, 0) == 0 && m_launcher(QStringLiteral("/proc/self/fd/%1").arg(copy));
     if (copy >= 0)
         ::close(copy);
     if (!started) {

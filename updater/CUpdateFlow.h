@@ -30,17 +30,17 @@ class CUpdateFlow : public QObject
 public:
     enum class State {
         Idle,
-        Failed,         // the command line or the download folder cannot be used
+        Failed, // the command line or the download folder cannot be used
         Downloading,
         DownloadFailed,
-        Downloaded,     // complete and verified; stays here when the operator declines
+        Downloaded, // complete and verified; stays here when the operator declines
         BackingUp,
-        BackupFailed,   // the backup stopped early and the operator kept the old version
-        Installing,     // a system installation: the package installer runs
+        BackupFailed, // the backup stopped early and the operator kept the old version
+        Installing,   // a system installation: the package installer runs
         InstallerFailed,
-        Finished,       // the installer runs, or the package is installed and the application
-                        // started again; the window closes
-        Cancelled       // the operator gave up while the application was still running
+        Finished, // the installer runs, or the package is installed and the application
+                  // started again; the window closes
+        Cancelled // the operator gave up while the application was still running
     };
     Q_ENUM(State)
 

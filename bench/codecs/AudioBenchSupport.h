@@ -68,4 +68,4 @@ inline codecbench::CLibavDecodeSide& LibavSide(const AVCodec* codec, codecbench:
     return *side;
 }
 
-}  // namespace audiobench
+} // namespace audiobench

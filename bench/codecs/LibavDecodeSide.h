@@ -222,10 +222,7 @@ struct InterleavedTimes {
     }
 
     // The fastest round of decoder `d`, or -1 when any of its rounds was wrong.
-    double Fastest(size_t d) const
-    {
-        return Wrong(d) ? -1 : *std::min_element(rounds[d].begin(), rounds[d].end());
-    }
+    double Fastest(size_t d) const { return Wrong(d) ? -1 : *std::min_element(rounds[d].begin(), rounds[d].end()); }
 
     // The ratio `anchor` / `ours` of each round (above 1 means ours is faster), as
     // "min/median/max" for printing, or "wrong" when either decoder ever was. Both decoders ran

@@ -27,9 +27,8 @@ enum class Pelk_AlarmKind : int {
 
 // Every kind, in the order of its number (the index of its entry in Pelk_AlarmSettings).
 inline constexpr Pelk_AlarmKind kPelkAlarmKinds[] = {
-    Pelk_AlarmKind::VideoLoss,     Pelk_AlarmKind::Input,    Pelk_AlarmKind::Motion,
-    Pelk_AlarmKind::VideoAnalysis, Pelk_AlarmKind::CameraMasking, Pelk_AlarmKind::DiskFull,
-    Pelk_AlarmKind::DiskError,
+    Pelk_AlarmKind::VideoLoss,     Pelk_AlarmKind::Input,    Pelk_AlarmKind::Motion,    Pelk_AlarmKind::VideoAnalysis,
+    Pelk_AlarmKind::CameraMasking, Pelk_AlarmKind::DiskFull, Pelk_AlarmKind::DiskError,
 };
 
 constexpr int Pelk_AlarmCode(Pelk_AlarmKind kind)

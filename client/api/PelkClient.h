@@ -56,16 +56,16 @@ enum Pelk_Result : int {
     PELK_ERR_USER_EXISTS = -38,
     // Why a live stream did not open: the result (d) of PELK_EVENT_WINDOW_OPEN_RESULT and
     // PELK_EVENT_VIDEO_CLOSED (-1 when the device told no reason).
-    PELK_ERR_STREAM_INSECURE_AUTH = -41,  // the stream server offers only an authentication that
-                                          // sends the password in clear, which is refused
-    PELK_ERR_STREAM_UNREACHABLE = -42,    // nothing answers at the stream's address
-    PELK_ERR_STREAM_FORMAT = -43,         // the stream carries no video format that can be shown
-    PELK_ERR_STREAM_NO_VIDEO = -4301,     // ... and no video at all (an audio or metadata profile)
-    PELK_ERR_STREAM_MPEG2 = -4302,        // ... but MPEG-1 or MPEG-2 video
-    PELK_ERR_STREAM_H263 = -4303,         // ... but H.263 video
-    PELK_ERR_NO_AUDIO_INPUT = -44,        // talk: the computer gives no microphone sound
-    PELK_ERR_AUDIO_FORMAT = -45,          // the stream's audio is in a format that cannot be played
-    PELK_ERR_DECODER_SOURCE = -46,        // a decoder was given a camera of a vendor it cannot pull from
+    PELK_ERR_STREAM_INSECURE_AUTH = -41, // the stream server offers only an authentication that
+                                         // sends the password in clear, which is refused
+    PELK_ERR_STREAM_UNREACHABLE = -42,   // nothing answers at the stream's address
+    PELK_ERR_STREAM_FORMAT = -43,        // the stream carries no video format that can be shown
+    PELK_ERR_STREAM_NO_VIDEO = -4301,    // ... and no video at all (an audio or metadata profile)
+    PELK_ERR_STREAM_MPEG2 = -4302,       // ... but MPEG-1 or MPEG-2 video
+    PELK_ERR_STREAM_H263 = -4303,        // ... but H.263 video
+    PELK_ERR_NO_AUDIO_INPUT = -44,       // talk: the computer gives no microphone sound
+    PELK_ERR_AUDIO_FORMAT = -45,         // the stream's audio is in a format that cannot be played
+    PELK_ERR_DECODER_SOURCE = -46,       // a decoder was given a camera of a vendor it cannot pull from
     PELK_ERR_TOO_MANY_DEVICES = -100,
     // A device's refusal of an account request (add, modify or delete a user or group, change
     // a password), passed on so that the operator reads the device's reason.
@@ -92,8 +92,8 @@ enum Pelk_Result : int {
 // (kind = alarm type); Pelk_Event below names every one with its arguments. a, b, c and d are
 // plain integers; p1 and p2 carry a pointer that is valid only during the call, or an integer
 // widened to pointer size. It is called from many library threads and must return quickly.
-typedef void (*Pelk_EventCallback)(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2,
-                                   int d, void* user);
+typedef void (*Pelk_EventCallback)(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d,
+                                   void* user);
 
 // Progress of a playback: (window number, progress in thousandths or -1 when the window stopped
 // or a file ended, time of the frame shown in seconds since 1970, user pointer).
@@ -143,7 +143,7 @@ enum Pelk_RecordStop : int {
 
 enum Pelk_EventType : int {
     PELK_EVENT_TYPE_DEVICE = 1,
-    PELK_EVENT_TYPE_WINDOW = 2,  // play status of live-view windows
+    PELK_EVENT_TYPE_WINDOW = 2, // play status of live-view windows
     PELK_EVENT_TYPE_MEDIA = 3,
     PELK_EVENT_TYPE_CONFIG = 4,  // device configuration and upgrade
     PELK_EVENT_TYPE_MESSAGE = 7, // a message for the operator
@@ -157,8 +157,14 @@ constexpr int Pelk_EventCode(int type, int kind)
 {
     return (type >= 0 && type < 128 && kind >= 0 && kind < 256) ? type * 256 + kind : -1;
 }
-constexpr int Pelk_EventTypeOf(int event) { return event >> 8; }
-constexpr int Pelk_EventKindOf(int event) { return event & 0xff; }
+constexpr int Pelk_EventTypeOf(int event)
+{
+    return event >> 8;
+}
+constexpr int Pelk_EventKindOf(int event)
+{
+    return event & 0xff;
+}
 
 // Every event the library raises, with the arguments it uses (the others are 0): a, b, c, d
 // integers; p1 and p2 point to text or a record valid only during the call, or carry an
@@ -179,7 +185,7 @@ enum Pelk_Event : int {
     // far. Raised at the first frame and then about once a second; a talk that raises none
     // for seconds is sending nothing.
     PELK_EVENT_TALK_AUDIO = Pelk_EventCode(1, 16),
-    PELK_EVENT_REBOOT_DONE = Pelk_EventCode(1, 7),  // a device; c 1 done, 0 failed
+    PELK_EVENT_REBOOT_DONE = Pelk_EventCode(1, 7),    // a device; c 1 done, 0 failed
     PELK_EVENT_TIME_SYNC_DONE = Pelk_EventCode(1, 9), // a device; c 1 done, 0 failed
     // a device; c records in this record's page (0: the search found nothing and p1 means
     // nothing); p1 a Pelk_LogInfo.
@@ -227,9 +233,9 @@ enum Pelk_Event : int {
     // be made in its folder (not creatable or not writable). a device; b channel; c window
     // number; p1 the record folder (text).
     PELK_EVENT_MANUAL_RECORD_FAILED = Pelk_EventCode(3, 23),
-    PELK_EVENT_PICTURE_SIZE = Pelk_EventCode(3, 7),     // a window number; b width; c height
-    PELK_EVENT_PLAYBACK_OPENED = Pelk_EventCode(3, 8),  // a device; b channel; c window number
-    PELK_EVENT_PLAYBACK_CLOSED = Pelk_EventCode(3, 9),  // a device; b channel; c window number
+    PELK_EVENT_PICTURE_SIZE = Pelk_EventCode(3, 7),    // a window number; b width; c height
+    PELK_EVENT_PLAYBACK_OPENED = Pelk_EventCode(3, 8), // a device; b channel; c window number
+    PELK_EVENT_PLAYBACK_CLOSED = Pelk_EventCode(3, 9), // a device; b channel; c window number
     // a device; b channel; c session; p1 the file name; p2 the local path; d thousandths (1000 done).
     PELK_EVENT_DOWNLOAD_FILE_PROGRESS = Pelk_EventCode(3, 10),
     // a device; b channel; c session; p1 the file name; p2 the local path; d thousandths.
@@ -256,9 +262,9 @@ enum Pelk_Event : int {
     // a device; b channel; c 1 on, 0 off; p1 int result (PELK_ERR_AUDIO_FORMAT: refused, the
     // sound stays off); p2 int the refused audio's Pelk_AudioFormat; d the live window.
     PELK_EVENT_SOUND_SWITCHED = Pelk_EventCode(3, 19),
-    PELK_EVENT_COLOUR_APPLIED = Pelk_EventCode(3, 20), // a device; b channel; c the value reported
+    PELK_EVENT_COLOUR_APPLIED = Pelk_EventCode(3, 20),   // a device; b channel; c the value reported
     PELK_EVENT_USER_DATA_LOADED = Pelk_EventCode(3, 21), // a, b, c -1. The login's load pass ended.
-    PELK_EVENT_VIEW_REMOVED = Pelk_EventCode(3, 22),   // a, b, c -1; p1 the removed Pelk_ViewProjectInfo
+    PELK_EVENT_VIEW_REMOVED = Pelk_EventCode(3, 22),     // a, b, c -1; p1 the removed Pelk_ViewProjectInfo
 
     // a device; b channel; c configuration id; p1 the caller's buffer; p2 int its size; d result.
     PELK_EVENT_CONFIG_READ = Pelk_EventCode(4, 0),
@@ -312,12 +318,12 @@ struct Pelk_DeviceInfo {
     int32_t DigitalChan = 0;
     int32_t AlarmInputChan = 0;
     int32_t AlarmChan = 0;
-    int32_t loginResult = 0;   // 1 success, else a negative result code
-    int32_t LoginType = 0;     // 0 address, 2 cloud ID, 4 UUID, 5 IPv6; -1 from a LAN search (as 0)
-    int32_t loginHandle = 0;   // > 0 while logged in; never persisted
-    int32_t DeviceType = 2;    // 0 DVR, 1 NVR, 2 IPC, 3 NVR, 4 DVR, 5 DVR
+    int32_t loginResult = 0;            // 1 success, else a negative result code
+    int32_t LoginType = 0;              // 0 address, 2 cloud ID, 4 UUID, 5 IPv6; -1 from a LAN search (as 0)
+    int32_t loginHandle = 0;            // > 0 while logged in; never persisted
+    int32_t DeviceType = 2;             // 0 DVR, 1 NVR, 2 IPC, 3 NVR, 4 DVR, 5 DVR
     int32_t Vendor = PELK_VENDOR_MAKER; // a Pelk_VendorType (PelkVendors.h)
-    int32_t connectMode = 0;   // 2 by cloud ID, 6 by UUID, else 0
+    int32_t connectMode = 0;            // 2 by cloud ID, 6 by UUID, else 0
     int32_t reserved = 0;
     int32_t upgradeHandle = 0;
     int32_t refCount = 1;
@@ -465,9 +471,9 @@ static_assert(offsetof(Pelk_RecordPlan, bSun) == 23, "Pelk_RecordPlan layout");
 // The local recording settings. Holds standard-library containers, so the library and its
 // caller must share one standard-library runtime.
 struct Pelk_RecordSettings {
-    int32_t LeaveSpace = 5000; // megabytes a recording disk must keep free
-    int32_t PackageTime = 0;   // minutes per local recording file
-    uint8_t IsCover = 0;       // old recordings may be overwritten
+    int32_t LeaveSpace = 5000;    // megabytes a recording disk must keep free
+    int32_t PackageTime = 0;      // minutes per local recording file
+    uint8_t IsCover = 0;          // old recordings may be overwritten
     std::list<std::string> Disks; // root paths of the recording disks
 };
 
@@ -600,7 +606,8 @@ PELK_API int Pelk_Client_GetLoginedUser(Pelk_UserInfo* out);
 // the answer's status (above 0: newer), -1 for a null buffer, a refused address or a failed
 // request. downloadUrl carries the installer's SHA-256 as its fragment ("#sha256=..."), which
 // the updater checks before it runs anything. The other arguments are reserved.
-PELK_API int Pelk_Client_CheckKestrup(Pelk_UpdateCheckInfo* io, const char* reserved1, const char* reserved2, int reserved3);
+PELK_API int Pelk_Client_CheckKestrup(Pelk_UpdateCheckInfo* io, const char* reserved1, const char* reserved2,
+                                      int reserved3);
 
 // ---------------------------------------------------------------------------------------------
 // Groups, devices and the device list
@@ -610,17 +617,17 @@ PELK_API int Pelk_Client_CheckKestrup(Pelk_UpdateCheckInfo* io, const char* rese
 PELK_API int Pelk_Client_GetGroupList(Pelk_DeviceGroupInfo* out, int* count);
 // The new group id; -1 null name or name in use; 0 the store failed.
 PELK_API int Pelk_Client_AddGroup(const char* name);
-PELK_API int Pelk_Client_EditGroup();         // 0, does nothing
-PELK_API int Pelk_Client_RemoveGroup(int groupId); // 1 removed, 0 not (its devices stay)
-PELK_API int Pelk_Client_RemoveGroupByName(); // 0, does nothing
+PELK_API int Pelk_Client_EditGroup();                                          // 0, does nothing
+PELK_API int Pelk_Client_RemoveGroup(int groupId);                             // 1 removed, 0 not (its devices stay)
+PELK_API int Pelk_Client_RemoveGroupByName();                                  // 0, does nothing
 PELK_API int Pelk_Client_GetGroupInfo(int groupId, Pelk_DeviceGroupInfo* out); // 1, or 0
 // Copies up to *count devices of the group (id order), sets *count, returns it; -1 on bad arguments.
 PELK_API int Pelk_Client_GetLocalDeviceList(int groupId, Pelk_DeviceInfo* out, int* count);
-PELK_API int Pelk_Client_GetCloudDeviceList(); // -25
-PELK_API int Pelk_Client_GetDeviceInfo(int deviceId, Pelk_DeviceInfo* out);          // 1, or -2
-PELK_API int Pelk_Client_GetDeviceByID(const char* id, Pelk_DeviceInfo* out);        // 1, or 0
+PELK_API int Pelk_Client_GetCloudDeviceList();                                          // -25
+PELK_API int Pelk_Client_GetDeviceInfo(int deviceId, Pelk_DeviceInfo* out);             // 1, or -2
+PELK_API int Pelk_Client_GetDeviceByID(const char* id, Pelk_DeviceInfo* out);           // 1, or 0
 PELK_API int Pelk_Client_GetDeviceByCloudID(const char* cloudId, Pelk_DeviceInfo* out); // 1, or 0
-PELK_API int Pelk_Client_GetFirstDevice(Pelk_DeviceInfo* out); // 1, or 0 at the end
+PELK_API int Pelk_Client_GetFirstDevice(Pelk_DeviceInfo* out);                          // 1, or 0 at the end
 PELK_API int Pelk_Client_GetNextDevice(Pelk_DeviceInfo* out);
 // The adds return the new device id, or -100 (1000 devices held), -12 name in use, -13 address
 // in use, -6 no such group, -1 bad argument, 0 store failure; by ID also a cloud error.
@@ -670,7 +677,7 @@ PELK_API int Pelk_Client_CreateViewProject(const char* name, int firstWnd, int c
 PELK_API int Pelk_Client_GetFirstViewProject(Pelk_ViewProjectInfo* out); // 1; -1 null; -2 none
 PELK_API int Pelk_Client_GetNextViewProject(Pelk_ViewProjectInfo* out);
 PELK_API int Pelk_Client_GetViewProject(int projectId, Pelk_ViewProjectInfo* out); // 1; 0 unknown; -1 null
-PELK_API int Pelk_Client_RemoveViewProject(int projectId);                          // 1 / 0
+PELK_API int Pelk_Client_RemoveViewProject(int projectId);                         // 1 / 0
 
 // Media folders (UTF-8). The setters store the folder (not created) and save the folders: 1, or
 // -1 for null. The getters copy into buf of `size` bytes, cut at a character boundary and always
@@ -701,8 +708,8 @@ PELK_API int Pelk_Client_HoldRecordPlan(int wnd, int held);
 
 // One record slot: a device channel with the login data of its device.
 struct Pelk_RecordPlanDevice {
-    int32_t ID = 0;            // slot 1..36; the recording side records it in window ID - 1
-    int32_t DeviceID = 0;      // -1 when the GUI found no such device
+    int32_t ID = 0;       // slot 1..36; the recording side records it in window ID - 1
+    int32_t DeviceID = 0; // -1 when the GUI found no such device
     char Name[64] = {};
     char Address[64] = {};
     int32_t Port = 0;
@@ -777,9 +784,9 @@ struct Pelk_LogInfo {
     int32_t DeviceID = 0;
     int32_t ChannelID = 0;
     char DeviceName[64] = {};
-    int32_t id = 0;         // row id; for a device's entry read again, the entries of its page
+    int32_t id = 0; // row id; for a device's entry read again, the entries of its page
     char Info[256] = {};
-    int32_t Status = 0;     // for a device's entry the kind within its category
+    int32_t Status = 0; // for a device's entry the kind within its category
 };
 static_assert(sizeof(Pelk_LogInfo) == 376, "Pelk_LogInfo layout");
 static_assert(offsetof(Pelk_LogInfo, hour) == 24, "Pelk_LogInfo layout");
@@ -832,7 +839,7 @@ PELK_API int Pelk_Client_SearchWifiDevices(int device, int channel, void* buffer
 PELK_API int Pelk_Client_GetDeviceConfig(int device, int channel, int configId, void* buffer, int size,
                                          int extra); // (4, 0), the block in buffer
 PELK_API int Pelk_Client_SetDeviceConfig(int device, int channel, int configId, void* buffer, int size); // (4, 1)
-PELK_API int Pelk_Client_GetChannelName(int device, void* buffer); // (4, 4)
+PELK_API int Pelk_Client_GetChannelName(int device, void* buffer);                                       // (4, 4)
 // The digital-channel block (configId 61 only, 1239336 bytes) read or written on the caller's
 // thread. -1 for a null block or another configId; else the device's result (1 done). A write
 // names the digital channel it is for (-1 every channel): when that channel would pull a
@@ -845,14 +852,14 @@ PELK_API int Pelk_Client_SetDeviceConfig_V2(int device, int channel, int configI
 // values in kbit/s ending at the first value <= 0, and the proposed bit rate. Both buffers must
 // stay valid until then. Returns as Pelk_Client_GetDeviceConfig does.
 PELK_API int Pelk_Client_GetDeviceEncodeConfigBitRateValue(int device, int ignored, void* encodeConfig, int channel,
-                                                          int stream, void* format);
+                                                           int stream, void* format);
 PELK_API int Pelk_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(int device, int ignored, void* encodeConfig,
-                                                                        int channel, void* format, int stream);
+                                                                         int channel, void* format, int stream);
 // The device stored under deviceName is asked for its log of logType between begin and end
 // (seconds since 1970); mode 0 a new query, 1 the previous page, 2 the next page. Events
 // (1, 10) per entry and (1, 11) per page. Returns 0; an unknown name asks nothing.
-PELK_API int Pelk_Client_QueryDeviceLogInfo(QString deviceName, int ignored, int logType, unsigned begin,
-                                            unsigned end, int mode);
+PELK_API int Pelk_Client_QueryDeviceLogInfo(QString deviceName, int ignored, int logType, unsigned begin, unsigned end,
+                                            int mode);
 // Firmware upgrade from the file at path (at most 511 bytes; a longer path is refused, -1).
 // Progress by events (4, 6).
 PELK_API int Pelk_Client_StartDeviceUpgrade(int device, const char* path, int value, int kind);
@@ -860,10 +867,10 @@ PELK_API int Pelk_Client_StartDeviceUpgrade(int device, const char* path, int va
 // does not stop the batch, and (4, 6, -1, 2, 0) reports its end. -1 for count <= 0, null ids
 // or path, or a path longer than 511 bytes.
 PELK_API int Pelk_Client_StartDeviceBatchUpgrade(const char* path, int pathLength, int* ids, int count);
-PELK_API int Pelk_Client_StartTalk(int device);      // events (1, 5) when talk started
-PELK_API int Pelk_Client_StopTalk(int device);       // (1, 6)
-PELK_API int Pelk_Client_RebootDevice(int device);   // (1, 7)
-PELK_API int Pelk_Client_SycDeviceTime(int device);  // (1, 9)
+PELK_API int Pelk_Client_StartTalk(int device);     // events (1, 5) when talk started
+PELK_API int Pelk_Client_StopTalk(int device);      // (1, 6)
+PELK_API int Pelk_Client_RebootDevice(int device);  // (1, 7)
+PELK_API int Pelk_Client_SycDeviceTime(int device); // (1, 9)
 // One linked channel of an alarm: what the alarm brings up, and where.
 struct Pelk_AlarmLinkRow {
     int32_t deviceId = 0;
@@ -914,14 +921,14 @@ PELK_API int Pelk_Client_DevSetConfig(int deviceIndex, int command, void* buffer
 struct Pelk_RecordInfo {
     int32_t deviceId = 0;
     int32_t channel = 0;
-    int32_t wndNo = 0;      // local files: the live-view window that recorded it; device files: 0
-    int32_t source = 0;     // 0 local file, 1 file on the device
-    int32_t recordType = 0; // 0 all (search filter), 1 I/O alarm, 2 motion, 3 regular, 4 manual
-    int32_t fileValue = 0;  // device files: carried back unchanged
-    int32_t fileSize = 0;   // KB
-    int32_t fileKind = 0;   // handed to the player when the file is opened
+    int32_t wndNo = 0;       // local files: the live-view window that recorded it; device files: 0
+    int32_t source = 0;      // 0 local file, 1 file on the device
+    int32_t recordType = 0;  // 0 all (search filter), 1 I/O alarm, 2 motion, 3 regular, 4 manual
+    int32_t fileValue = 0;   // device files: carried back unchanged
+    int32_t fileSize = 0;    // KB
+    int32_t fileKind = 0;    // handed to the player when the file is opened
     char fileName[112] = {}; // device file name, or the full path of a local file
-    int64_t beginTime = 0;  // seconds since 1970
+    int64_t beginTime = 0;   // seconds since 1970
     int64_t endTime = 0;
 };
 static_assert(sizeof(Pelk_RecordInfo) == 160, "Pelk_RecordInfo layout");
@@ -937,7 +944,7 @@ struct Pelk_DownloadByTimeInfo {
     int32_t channel = 0;
     int32_t recordType = 0; // not read by the library
     int32_t reserved = 0;
-    int64_t beginTime = 0;  // seconds since 1970; the low 32 bits are used
+    int64_t beginTime = 0; // seconds since 1970; the low 32 bits are used
     int64_t endTime = 0;
     char fileName[112] = {}; // the file to produce
 };
@@ -1032,8 +1039,8 @@ PELK_API int Pelk_Client_StartPreviewAll(int stream);
 PELK_API int Pelk_Client_IsWindowPlaying(int wndNo); // 1 or 0
 // Shows only part of the picture: region and secondRegion each point to two 32-bit values
 // (left and top; right and bottom), copied at once. 1, or 0 without such a window.
-PELK_API int Pelk_Client_DisplayRegion(int wndNo, const void* region, const void* secondRegion, int value1,
-                                       int value2, uint8_t enable);
+PELK_API int Pelk_Client_DisplayRegion(int wndNo, const void* region, const void* secondRegion, int value1, int value2,
+                                       uint8_t enable);
 PELK_API int Pelk_Client_GetVideoSize(int wndNo, int* width, int* height); // 1, or 0
 // The window's device and channel: 1 while it shows something, 0 when not; -1 null pointer;
 // -37 no such live-view window.
@@ -1053,7 +1060,7 @@ PELK_API int Pelk_Client_CaptureByChannel(int deviceId, int channel, int reserve
 // is set. A recording that cannot be written there is reported by PELK_EVENT_MANUAL_RECORD_FAILED.
 PELK_API int Pelk_Client_StartManualRecord(int wndNo, int reserved, const char* path);
 PELK_API int Pelk_Client_StopManualRecord(int wndNo); // wndNo < 0: every recording window
-PELK_API int Pelk_Client_isRecording(int wndNo);     // 1 or 0
+PELK_API int Pelk_Client_isRecording(int wndNo);      // 1 or 0
 // 1 while the window's channel records a manual recording (one of Pelk_Client_StartManualRecord),
 // whether or not a plan records it too; 0 otherwise.
 PELK_API int Pelk_Client_isManualRecording(int wndNo);
@@ -1087,8 +1094,8 @@ struct Pelk_FrameDescription {
     int32_t reserved0[2] = {};
     const unsigned char* data = nullptr; // the payload
     int32_t reserved1 = 0;
-    int32_t year = 0;   // years since 2000
-    int32_t month = 0;  // 1-12
+    int32_t year = 0;  // years since 2000
+    int32_t month = 0; // 1-12
     int32_t day = 0;
     int32_t hour = 0;
     int32_t minute = 0;

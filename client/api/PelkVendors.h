@@ -157,7 +157,7 @@ constexpr bool Pelk_DecoderPulls(int decoderVendor, int sourceVendor)
 {
     const Pelk_VendorAbilities* row = Pelk_VendorOf(decoderVendor);
     return row && Pelk_VendorOf(sourceVendor) && sourceVendor >= 0 && sourceVendor < 32
-           && (row->decoderSources & (1u << sourceVendor)) != 0;
+        && (row->decoderSources & (1u << sourceVendor)) != 0;
 }
 
 // Bit n set for each vendor code n whose devices can be added.
@@ -185,10 +185,14 @@ inline std::string Pelk_LanSearchKey(int code, std::string_view serial, std::str
         return key;
     };
     switch (row->lanKey) {
-    case Pelk_LanKey::None: return {};
-    case Pelk_LanKey::SerialMac: return joined(serial, mac);
-    case Pelk_LanKey::SerialTwice: return joined(serial, serial);
-    case Pelk_LanKey::MacTwice: return joined(mac, mac);
+    case Pelk_LanKey::None:
+        return {};
+    case Pelk_LanKey::SerialMac:
+        return joined(serial, mac);
+    case Pelk_LanKey::SerialTwice:
+        return joined(serial, serial);
+    case Pelk_LanKey::MacTwice:
+        return joined(mac, mac);
     }
     return {};
 }

@@ -102,9 +102,10 @@ CConfigureMdl::~CConfigureMdl()
 
 void CConfigureMdl::Register(Parts parts)
 {
-    CComponentRegistry::SetModuleFactory(MODULE_CONFIGURE, [parts](CProcessBase* owner) -> std::unique_ptr<CProcessBase> {
-        return std::make_unique<CConfigureMdl>(owner, parts);
-    });
+    CComponentRegistry::SetModuleFactory(MODULE_CONFIGURE,
+                                         [parts](CProcessBase* owner) -> std::unique_ptr<CProcessBase> {
+                                             return std::make_unique<CConfigureMdl>(owner, parts);
+                                         });
 }
 
 int CConfigureMdl::DigitalChannelAccess(int deviceId, int channel, void* block, bool write)
@@ -305,10 +306,9 @@ int CConfigureMdl::WriteConfig(const ModuleMessage& msg)
         if (size <= 0 || size < entry->size || (entry->channel && (channel < -1 || channel > kMaxChannel)))
             result = -1;
         else
-            result = MapResult(entry->write(ConfigCall{adapter->DeviceId(), ChannelOf(*entry, channel), 0,
-                                                       m_parts.records.Get()},
-                                            buffer,
-                                            entry->size > 0 ? entry->size : size));
+            result = MapResult(
+                entry->write(ConfigCall{adapter->DeviceId(), ChannelOf(*entry, channel), 0, m_parts.records.Get()},
+                             buffer, entry->size > 0 ? entry->size : size));
     }
 
     ModuleMessage note;
@@ -327,7 +327,8 @@ void CConfigureMdl::PostEncodeBitRates(int deviceId, int channel, const unsigned
     for (int stream = 0; stream < 2; ++stream) {
         int32_t words[kBitRateWords] = {};
         words[kSubStreamWord] = 1;
-        Varnel_GetCodeStreamValue(reinterpret_cast<const ENCODE_CONFIG_INFO*>(encode), channel, stream, words, deviceId);
+        Varnel_GetCodeStreamValue(reinterpret_cast<const ENCODE_CONFIG_INFO*>(encode), channel, stream, words,
+                                  deviceId);
         ModuleMessage note;
         note.code = NOTE_STREAM_VALUES;
         note.SetInt(Slot::Device, deviceId);
@@ -413,7 +414,8 @@ int CConfigureMdl::GetDigitalChannelConfig(int deviceId, void* block)
     const CVarnelAdapter* adapter = GetOrCreateAdapter(deviceId);
     const ConfigIdEntry* entry = FindConfigId(kDigitalChannelConfigId);
     std::vector<unsigned char> area(static_cast<std::size_t>(entry->size), 0);
-    const int result = MapResult(entry->read(ConfigCall{adapter->DeviceId(), 0, 0, m_parts.records.Get()}, area.data()));
+    const int result =
+        MapResult(entry->read(ConfigCall{adapter->DeviceId(), 0, 0, m_parts.records.Get()}, area.data()));
     if (result > 0)
         std::memcpy(block, area.data(), area.size());
     return result;
@@ -432,15 +434,16 @@ int CConfigureMdl::SetDigitalChannelConfig(int deviceId, int channel, const void
                                                               channel, decoder.Vendor, records->GetDevices());
             if (refused > 0) {
                 qCInfo(lcConfigMdl) << "decoder" << deviceId << "channel" << channel
-                                    << "cannot pull the stream of device" << refused << ": its vendor is not the decoder's source";
+                                    << "cannot pull the stream of device" << refused
+                                    << ": its vendor is not the decoder's source";
                 return PELK_ERR_DECODER_SOURCE;
             }
         }
     }
     const CVarnelAdapter* adapter = GetOrCreateAdapter(deviceId);
     const ConfigIdEntry* entry = FindConfigId(kDigitalChannelConfigId);
-    return MapResult(entry->write(ConfigCall{adapter->DeviceId(), 0, 0, m_parts.records.Get()}, static_cast<const unsigned char*>(block),
-                                  entry->size));
+    return MapResult(entry->write(ConfigCall{adapter->DeviceId(), 0, 0, m_parts.records.Get()},
+                                  static_cast<const unsigned char*>(block), entry->size));
 }
 
 // ---- the smaller requests
@@ -460,7 +463,8 @@ int CConfigureMdl::FishEye(const ModuleMessage& msg)
     // Without the device's own record there is nothing to change: writing a blank one back
     // would wipe the device's lens settings.
     if (connection->GetDevConfig(device.loginHandle, device.ID, kFishEyeCommand, -1, record, kFishEyeSize, &returned,
-                                 false) <= 0)
+                                 false)
+        <= 0)
         return -1;
     switch (msg.GetInt(ConfigSlot::ConfigId)) {
     case 0:
@@ -520,7 +524,8 @@ int CConfigureMdl::RawBlock(const ModuleMessage& msg, bool resumed)
     case REQ_READ_INFO_BLOCK: {
         std::vector<uint8_t> block(kInfoBlockSize, 0);
         if (connection->GetDevConfig(device.loginHandle, deviceId, kInfoBlockCommand, -1, block.data(), kInfoBlockSize,
-                                     &returned, false) <= 0)
+                                     &returned, false)
+            <= 0)
             return -1;
         if (IDeviceRecords* context = m_parts.records.Get())
             context->SetDeviceConfigBlock(deviceId, block);
@@ -546,7 +551,8 @@ int CConfigureMdl::RawBlock(const ModuleMessage& msg, bool resumed)
     case REQ_READ_COMMAND_98: {
         std::vector<int32_t> block(kStateBlockSize / 4, 0);
         if (connection->GetDevConfig(device.loginHandle, deviceId, kStateCommand, -1, block.data(), kStateBlockSize,
-                                     &returned, false) <= 0)
+                                     &returned, false)
+            <= 0)
             return -1;
         ModuleMessage reply;
         MakeReply(msg, reply, 1);

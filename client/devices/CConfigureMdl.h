@@ -24,7 +24,8 @@
 
 class ISocketInterFace;
 
-class CConfigureMdl : public CProcessBase {
+class CConfigureMdl : public CProcessBase
+{
 public:
     // Entries of a device-log page, and the page's size on the wire.
     static constexpr int kLogPageEntries = 128;

@@ -67,9 +67,9 @@ std::string FillUser(const std::string& data, const std::string& user)
     return out;
 }
 
-const char* const kEventWords[12] = {"LocalAlarm",     "AlarmNet",      "AlarmManual",  "MotionDetect",
-                                     "LossDetect",     "BlindDetect",   "VideoSplit",   "StorageFailure",
-                                     "StorageLowSpace", "NetAbort",     "StorageNotExist", "NetIPConflict"};
+const char* const kEventWords[12] = {"LocalAlarm",      "AlarmNet",    "AlarmManual",     "MotionDetect",
+                                     "LossDetect",      "BlindDetect", "VideoSplit",      "StorageFailure",
+                                     "StorageLowSpace", "NetAbort",    "StorageNotExist", "NetIPConflict"};
 
 enum class Rule {
     Split,
@@ -248,7 +248,10 @@ int Apply(const LogRule& rule, const std::string& data, const std::string& user,
         return rule.status;
     case Rule::FileAccessError: {
         const char first = data.empty() ? '\0' : data[0];
-        out.info = first == 'D' ? "DeleteFileFailed" : first == 'R' ? "ReadFileFailed" : first == 'W' ? "IWriteFileFailed" : "";
+        out.info = first == 'D' ? "DeleteFileFailed"
+            : first == 'R'      ? "ReadFileFailed"
+            : first == 'W'      ? "IWriteFileFailed"
+                                : "";
         return rule.status;
     }
     case Rule::FileSearch: {
@@ -314,7 +317,7 @@ void SetRecordTime(Pelk_LogInfo& record, int64_t seconds)
 void PutTime(unsigned char* at, uint32_t seconds)
 {
     const QDateTime when = QDateTime::fromSecsSinceEpoch(seconds);
-    const int32_t words[8] = {when.date().year(), when.date().month(), when.date().day(), 0,
+    const int32_t words[8] = {when.date().year(), when.date().month(),  when.date().day(),    0,
                               when.time().hour(), when.time().minute(), when.time().second(), 0};
     std::memcpy(at, words, sizeof words);
 }
@@ -415,7 +418,6 @@ void CConfigureMdl::SendLogPage(int deviceId, const LogPage& page, bool replay)
         PostToApp(note);
     }
 }
-
 
 int CConfigureMdl::DeviceLog(const ModuleMessage& msg)
 {

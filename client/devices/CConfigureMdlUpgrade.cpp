@@ -69,7 +69,8 @@ int CConfigureMdl::StartUpgrade(const ModuleMessage& msg)
         PostUpgrade(deviceId, -1, kind, 0, UPGRADE_FAILED, PELK_ERR_NOT_SUPPORTED);
         return 0;
     }
-    const std::size_t pathLength = msg.TextLength(UpgradeRequestSlot::Path, ModuleMessage::AreaSize(UpgradeRequestSlot::Path));
+    const std::size_t pathLength =
+        msg.TextLength(UpgradeRequestSlot::Path, ModuleMessage::AreaSize(UpgradeRequestSlot::Path));
     const std::string path(reinterpret_cast<const char*>(msg.Area(UpgradeRequestSlot::Path)), pathLength);
     if (kind != kFileUpgrade && kind != kOnlineUpgrade && kind != kBatchUpgrade) {
         PostUpgrade(deviceId, -1, kind, 0, UPGRADE_FAILED, -1);

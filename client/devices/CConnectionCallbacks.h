@@ -7,7 +7,8 @@
 
 #include <QMutex>
 
-class CConnectionCallbacks {
+class CConnectionCallbacks
+{
 public:
     void Set(int kind, DeviceMessageCallback onMessage, ConnectionEventCallback onEvent, void* user)
     {

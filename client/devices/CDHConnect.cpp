@@ -33,10 +33,14 @@ const char* const kRecordNameFormat = "/idea0/%04d-%02d-%02d/%03d/%02d.%02d.%02d
 int32_t RecordTypeOf(uint8_t dhType)
 {
     switch (dhType) {
-    case DH_RECORD_ALARM: return 1;
-    case DH_RECORD_MOTION: return 2;
-    case DH_RECORD_MANUAL: return 4;
-    default: return 3;
+    case DH_RECORD_ALARM:
+        return 1;
+    case DH_RECORD_MOTION:
+        return 2;
+    case DH_RECORD_MANUAL:
+        return 4;
+    default:
+        return 3;
     }
 }
 
@@ -46,8 +50,8 @@ DhTime ToDhTime(int64_t seconds)
     if (!LocalTime(seconds, &t))
         return DhTime{};
     return DhTime{static_cast<uint32_t>(t.tm_year + 1900), static_cast<uint32_t>(t.tm_mon + 1),
-                  static_cast<uint32_t>(t.tm_mday), static_cast<uint32_t>(t.tm_hour),
-                  static_cast<uint32_t>(t.tm_min), static_cast<uint32_t>(t.tm_sec)};
+                  static_cast<uint32_t>(t.tm_mday),        static_cast<uint32_t>(t.tm_hour),
+                  static_cast<uint32_t>(t.tm_min),         static_cast<uint32_t>(t.tm_sec)};
 }
 
 DhTime Now()
@@ -102,8 +106,8 @@ CDHConnect::~CDHConnect()
 
 void CDHConnect::RecordName(const DhRecordFile& file, char (&name)[108])
 {
-    std::snprintf(name, sizeof name, kRecordNameFormat, file.begin.year, file.begin.month, file.begin.day,
-                  file.channel, file.begin.hour, file.begin.minute, file.begin.second, file.end.hour, file.end.minute,
+    std::snprintf(name, sizeof name, kRecordNameFormat, file.begin.year, file.begin.month, file.begin.day, file.channel,
+                  file.begin.hour, file.begin.minute, file.begin.second, file.end.hour, file.end.minute,
                   file.end.second, file.driveNo, file.startCluster, file.recordType, file.importantRecId, file.hint);
 }
 
@@ -116,14 +120,14 @@ bool CDHConnect::ParseRecordName(const char* name, std::size_t length, DhRecordF
     int year, month, day, channel, h1, m1, s1, h2, m2, s2;
     unsigned drive, cluster, type, important, hint;
     char tail = 0;
-    const int fields = std::sscanf(text.c_str(), "/idea0/%4d-%2d-%2d/%3d/%2d.%2d.%2d-%2d.%2d.%2d[%x %x][%x %x][%x].h264%c",
-                                   &year, &month, &day, &channel, &h1, &m1, &s1, &h2, &m2, &s2, &drive, &cluster, &type,
-                                   &important, &hint, &tail);
+    const int fields = std::sscanf(
+        text.c_str(), "/idea0/%4d-%2d-%2d/%3d/%2d.%2d.%2d-%2d.%2d.%2d[%x %x][%x %x][%x].h264%c", &year, &month, &day,
+        &channel, &h1, &m1, &s1, &h2, &m2, &s2, &drive, &cluster, &type, &important, &hint, &tail);
     if (fields != 15)
         return false;
     const QDate begin(year, month, day);
-    if (!begin.isValid() || channel < 0 || !ValidClock(h1, m1, s1) || !ValidClock(h2, m2, s2) || type > 0xff ||
-        important > 0xff || hint > 0xff)
+    if (!begin.isValid() || channel < 0 || !ValidClock(h1, m1, s1) || !ValidClock(h2, m2, s2) || type > 0xff
+        || important > 0xff || hint > 0xff)
         return false;
     // A file that runs past midnight ends on the next day.
     const bool nextDay = h2 * 3600 + m2 * 60 + s2 < h1 * 3600 + m1 * 60 + s1;
@@ -132,10 +136,10 @@ bool CDHConnect::ParseRecordName(const char* name, std::size_t length, DhRecordF
     std::memset(&file, 0, sizeof file);
     file.channel = static_cast<uint32_t>(channel);
     file.begin = DhTime{static_cast<uint32_t>(year), static_cast<uint32_t>(month), static_cast<uint32_t>(day),
-                        static_cast<uint32_t>(h1), static_cast<uint32_t>(m1), static_cast<uint32_t>(s1)};
-    file.end = DhTime{static_cast<uint32_t>(end.year()), static_cast<uint32_t>(end.month()),
-                      static_cast<uint32_t>(end.day()), static_cast<uint32_t>(h2), static_cast<uint32_t>(m2),
-                      static_cast<uint32_t>(s2)};
+                        static_cast<uint32_t>(h1),   static_cast<uint32_t>(m1),    static_cast<uint32_t>(s1)};
+    file.end =
+        DhTime{static_cast<uint32_t>(end.year()), static_cast<uint32_t>(end.month()), static_cast<uint32_t>(end.day()),
+               static_cast<uint32_t>(h2),         static_cast<uint32_t>(m2),          static_cast<uint32_t>(s2)};
     file.driveNo = drive;
     file.startCluster = cluster;
     file.recordType = static_cast<uint8_t>(type);
@@ -164,8 +168,7 @@ int CDHConnect::ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out)
     if (!ResolveDeviceAddress(in))
         return 0;
     int error = 0;
-    const int handle =
-        DH_Login(in.Address, static_cast<uint16_t>(in.Port), in.UserName, in.Password, &info, &error);
+    const int handle = DH_Login(in.Address, static_cast<uint16_t>(in.Port), in.UserName, in.Password, &info, &error);
     if (handle <= 0) {
         // A failure never reads as a login, whatever the SDK left as its last error.
         const int result = MapDeviceSdkFailure(DH_GetLastError(), DEVICE_SDK_DH);
@@ -322,8 +325,8 @@ bool CDHConnect::SearchDevice(Pelk_LanDeviceInfo* out, int capacity, int* count,
     std::vector<DhLanRecord> records(static_cast<std::size_t>(wanted));
     int returned = 0;
     if (!DH_SearchDevices(reinterpret_cast<char*>(records.data()), wanted * static_cast<int>(sizeof(DhLanRecord)),
-                          &returned, waitMs, 0) ||
-        returned <= 0)
+                          &returned, waitMs, 0)
+        || returned <= 0)
         return false;
     const int received = std::min(returned / static_cast<int>(sizeof(DhLanRecord)), wanted);
     int filled = 0;

@@ -16,7 +16,8 @@
 
 struct DhRecordFile;
 
-class CDHConnect : public ISocketInterFace {
+class CDHConnect : public ISocketInterFace
+{
 public:
     // Rounds of one record search at most, and files per round at most.
     static constexpr int kMaxSearchRounds = 64;
@@ -39,8 +40,8 @@ public:
                       void* user) override;
     bool DisconnectChanel(int streamHandle, int loginHandle, int channel) override;
     bool MakeKeyFrame(int loginHandle, int channel, int stream) override;
-    bool PTZControl(int loginHandle, int command, int channel, const PtzParams& params, const void* raw,
-                    int rawLength, bool flag) override;
+    bool PTZControl(int loginHandle, int command, int channel, const PtzParams& params, const void* raw, int rawLength,
+                    bool flag) override;
     int FindRecordFile(const RecordSearchRequest& request, RecordSearchCallback callback, void* user) override;
     int PlayBackByRecordFile(int loginHandle, int channel, const RecordFileItem* item, PositionCallback onPosition,
                              StreamDataCallback onData, void* user, void* window) override;
@@ -60,6 +61,6 @@ public:
 private:
     static void OnDisconnect(int loginHandle, const char* address, int port, void* user);
 
-    QMutex m_streamMutex;     // serialises stream starts
+    QMutex m_streamMutex; // serialises stream starts
     CConnectionCallbacks m_callbacks;
 };

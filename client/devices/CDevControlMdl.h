@@ -13,7 +13,8 @@
 #include <map>
 #include <memory>
 
-class CDevControlMdl : public CProcessBase {
+class CDevControlMdl : public CProcessBase
+{
 public:
     // `parts`: what each device's session uses.
     CDevControlMdl(CProcessBase* owner, CDevCtrlSession::Parts parts);

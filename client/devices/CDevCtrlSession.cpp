@@ -28,9 +28,11 @@ Pelk_StreamFraming TalkFraming(int vendor)
 int CaptureSkip(int vendor)
 {
     switch (TalkFraming(vendor)) {
-    case Pelk_StreamFraming::Maker: return 0;
+    case Pelk_StreamFraming::Maker:
+        return 0;
     case Pelk_StreamFraming::Elementary:
-    case Pelk_StreamFraming::VendorSdk: return 1;
+    case Pelk_StreamFraming::VendorSdk:
+        return 1;
     }
     return 1;
 }
@@ -96,8 +98,9 @@ int CDevCtrlSession::StartTalk()
     m_device = device;
     m_sentFrames = 0;
     ITalkAudio* pool = m_parts.audio.Get();
-    if (!pool || !pool->StartAudioCapture(&CDevCtrlSession::TalkCaptureCallback, kCaptureBits, kCaptureRate,
-                                 kCaptureFrameBytes, this, CaptureSkip(m_device.Vendor))) {
+    if (!pool
+        || !pool->StartAudioCapture(&CDevCtrlSession::TalkCaptureCallback, kCaptureBits, kCaptureRate,
+                                    kCaptureFrameBytes, this, CaptureSkip(m_device.Vendor))) {
         m_device = Pelk_DeviceInfo{};
         return PELK_ERR_NO_AUDIO_INPUT;
     }

@@ -20,7 +20,8 @@
 #include <functional>
 #include <vector>
 
-class CDevCtrlSession : public CDeviceKeyRecord {
+class CDevCtrlSession : public CDeviceKeyRecord
+{
 public:
     // Player port the device's audio is played on.
     static constexpr int kTalkPort = 499;

@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-class CDeviceKeyRecord {
+class CDeviceKeyRecord
+{
 public:
     CDeviceKeyRecord(const QString& key, int32_t deviceId, int32_t spare1 = -1, int32_t spare2 = -1)
         : m_key(key), m_deviceId(deviceId), m_spare1(spare1), m_spare2(spare2)

@@ -42,8 +42,7 @@ int CHKConnect::ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out)
         return 0;
     HcNetDeviceInfo info;
     std::memset(&info, 0, sizeof info);
-    const int userId =
-        NET_DVR_Login_V30(in.Address, static_cast<uint16_t>(in.Port), in.UserName, in.Password, &info);
+    const int userId = NET_DVR_Login_V30(in.Address, static_cast<uint16_t>(in.Port), in.UserName, in.Password, &info);
     if (userId < 0) {
         // The reason decides what the login module does next: a wrong password is not retried
         // until the account locks.
@@ -91,7 +90,8 @@ bool CHKConnect::MakeKeyFrame(int loginHandle, int channel, int stream)
 {
     // Stream 0 is the main stream; the SDK counts channels from 1, as for live streams.
     return (stream == 0 ? NET_DVR_MakeKeyFrame(loginHandle - 1, channel + 1)
-                        : NET_DVR_MakeKeyFrameSub(loginHandle - 1, channel + 1)) != 0;
+                        : NET_DVR_MakeKeyFrameSub(loginHandle - 1, channel + 1))
+        != 0;
 }
 
 int CHKConnect::FindRecordFile(const RecordSearchRequest& request, RecordSearchCallback callback, void* user)
@@ -117,7 +117,7 @@ void CHKConnect::OnStreamData(int realHandle, uint32_t dataType, unsigned char* 
 {
     if (user && size <= 0x7fffffffu)
         static_cast<CHKConnect*>(user)->ForwardStreamData(realHandle + 1, static_cast<int>(dataType), buffer,
-                                                           static_cast<int>(size));
+                                                          static_cast<int>(size));
 }
 
 void CHKConnect::OnException(uint32_t type, int userId, int, void* user)

@@ -11,7 +11,8 @@
 
 #include <QMutex>
 
-class CHKConnect : public ISocketInterFace {
+class CHKConnect : public ISocketInterFace
+{
 public:
     CHKConnect();
     ~CHKConnect() override;
@@ -35,6 +36,6 @@ private:
     static void OnStreamData(int realHandle, uint32_t dataType, unsigned char* buffer, uint32_t size, void* user);
     static void OnException(uint32_t type, int userId, int handle, void* user);
 
-    QMutex m_streamMutex;     // serialises stream starts
+    QMutex m_streamMutex; // serialises stream starts
     CConnectionCallbacks m_callbacks;
 };

@@ -28,7 +28,7 @@ constexpr int kEchoBytes = 40;
 
 bool ResolvePingTarget(const QByteArray& host, sockaddr_in& out)
 {
-    addrinfo hints {};
+    addrinfo hints{};
     hints.ai_family = AF_INET;
     addrinfo* found = nullptr;
     if (getaddrinfo(host.constData(), nullptr, &hints, &found) != 0 || !found)
@@ -95,7 +95,7 @@ bool CIcmpPing::PrepareSocket(int timeoutMs)
         if (!m_datagram) {
             // A raw socket is handed every ICMP message the machine receives, the echo
             // requests (ours too, on loopback) among them: only answers are let through.
-            icmp_filter answersOnly {};
+            icmp_filter answersOnly{};
             answersOnly.data = ~((1u << ICMP_ECHOREPLY) | (1u << ICMP_TIME_EXCEEDED));
             setsockopt(m_fd, SOL_RAW, ICMP_FILTER, &answersOnly, sizeof answersOnly);
         }
@@ -105,7 +105,7 @@ bool CIcmpPing::PrepareSocket(int timeoutMs)
     // it, as it is from another host (a pass pings each device once).
     if (m_timeoutMs == timeoutMs)
         return true;
-    timeval tv {};
+    timeval tv{};
     tv.tv_sec = timeoutMs / 1000;
     tv.tv_usec = (timeoutMs % 1000) * 1000;
     if (setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
@@ -146,15 +146,16 @@ bool CIcmpPing::SendEcho(const QString& host, int timeoutMs)
     if (host.trimmed().isEmpty() || timeoutMs <= 0)
         return false;
     const QByteArray name = host.trimmed().toUtf8();
-    sockaddr_in target {};
+    sockaddr_in target{};
     if (!ResolvePingTarget(name, target)) {
-        qCDebug(lcPing).noquote() << "Ping request could not find host " + host + ". Please check the name and try again.";
+        qCDebug(lcPing).noquote() << "Ping request could not find host " + host
+                + ". Please check the name and try again.";
         return false;
     }
     char addressText[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &target.sin_addr, addressText, sizeof addressText);
     const QString address = QString::fromLatin1(addressText);
-    in_addr dotted {};
+    in_addr dotted{};
     if (inet_pton(AF_INET, name.constData(), &dotted) == 1)
         qCDebug(lcPing).noquote() << "Pinging " + host + " with 32 bytes of data:";
     else
@@ -202,15 +203,15 @@ bool CIcmpPing::SendEcho(const QString& host, int timeoutMs)
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count();
         const QString time = elapsed > 0 ? QStringLiteral(" time=%1ms").arg(elapsed) : QStringLiteral(" time<1 ms");
-        qCDebug(lcPing).noquote() << QStringLiteral("Replay from %1: bytes=%2").arg(QString::fromLatin1(fromText)).arg(dataBytes)
-                + time;
+        qCDebug(lcPing).noquote()
+            << QStringLiteral("Replay from %1: bytes=%2").arg(QString::fromLatin1(fromText)).arg(dataBytes) + time;
         return statistics(true);
     };
 
     const auto deadline = sent + std::chrono::milliseconds(timeoutMs);
     unsigned char buffer[1024];
     while (std::chrono::steady_clock::now() < deadline) {
-        sockaddr_in from {};
+        sockaddr_in from{};
         socklen_t fromLength = sizeof from;
         const ssize_t got = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (got < 0) {

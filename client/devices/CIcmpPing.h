@@ -11,7 +11,8 @@
 
 #include <functional>
 
-class CIcmpPing {
+class CIcmpPing
+{
 public:
     using Probe = std::function<bool(const QString& host, int timeoutMs)>;
 
@@ -43,5 +44,5 @@ private:
     int m_fd = -1;
     bool m_datagram = true;
     uint16_t m_identifier = 0; // the echoes' identifier: the low 16 bits of the process id
-    int m_timeoutMs = 0; // the time-outs m_fd has, 0 before they are set
+    int m_timeoutMs = 0;       // the time-outs m_fd has, 0 before they are set
 };

@@ -43,7 +43,7 @@ void OfferServices(DeviceLoginServices services)
 // The user value handed to a connection: a token naming the module and the connection's vendor,
 // never a pointer to the module. Every vendor's SDK numbers its logins from 1, so a login handle
 // names a device only together with the vendor whose connection reported it.
-constexpr intptr_t kCallbackTokenBase = intptr_t {MODULE_LOGIN} << 8;
+constexpr intptr_t kCallbackTokenBase = intptr_t{MODULE_LOGIN} << 8;
 
 void* CallbackToken(int vendor)
 {
@@ -54,7 +54,7 @@ void* CallbackToken(int vendor)
 int VendorOfToken(void* user)
 {
     const intptr_t token = reinterpret_cast<intptr_t>(user);
-    return (token & ~intptr_t {0xff}) == kCallbackTokenBase ? static_cast<int>(token & 0xff) : -1;
+    return (token & ~intptr_t{0xff}) == kCallbackTokenBase ? static_cast<int>(token & 0xff) : -1;
 }
 
 template <typename Fn>
@@ -410,7 +410,7 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool& changed)
     // second handle stored would leave the first open for good. A login that finds another
     // one running waits for it; it then finds the device logged in, or tries again itself.
     ClaimLogin(deviceId);
-    const LoginClaim claim {*this, deviceId};
+    const LoginClaim claim{*this, deviceId};
     return LoginClaimed(deviceId, changed);
 }
 
@@ -418,8 +418,7 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool& changed)
 // those that no login took.
 struct CLoginDeviceMdl::LossWatch {
     CLoginDeviceMdl& module;
-    explicit LossWatch(CLoginDeviceMdl& m)
-        : module(m)
+    explicit LossWatch(CLoginDeviceMdl& m) : module(m)
     {
         QMutexLocker lock(&module.m_lossMutex);
         ++module.m_loginsConnecting;
@@ -706,11 +705,11 @@ int CLoginDeviceMdl::RetryDelayMs(int failures, int failingDevices)
         return 0;
     // The devices failing together are spread over one shared pause, so their tries add up to
     // a bounded rate; a device also keeps doubling its own pause up to that longer cap.
-    const int64_t shared = std::min<int64_t>(int64_t {std::max(failingDevices, 0)} * kRetrySpacingMs,
-                                             kMaxSharedRetryDelayMs);
+    const int64_t shared =
+        std::min<int64_t>(int64_t{std::max(failingDevices, 0)} * kRetrySpacingMs, kMaxSharedRetryDelayMs);
     const int cap = static_cast<int>(std::max<int64_t>(shared, kMaxRetryDelayMs));
     const int shift = std::min(failures - 1, 16);
-    const int doubled = static_cast<int>(std::min<int64_t>(int64_t {1000} << shift, cap));
+    const int doubled = static_cast<int>(std::min<int64_t>(int64_t{1000} << shift, cap));
     return std::max(doubled, static_cast<int>(shared));
 }
 
@@ -786,7 +785,7 @@ bool CLoginDeviceMdl::ReloginOnce()
     int deviceId = 0;
     if (!TakeNext(deviceId))
         return false;
-    const LoginClaim claim {*this, deviceId};
+    const LoginClaim claim{*this, deviceId};
     if (deviceId == 0)
         return true;
     IDeviceRecords* context = m_records.Get();
@@ -796,8 +795,8 @@ bool CLoginDeviceMdl::ReloginOnce()
         return true;
     }
 
-    if (m_autoModifyIP.load() && Pelk_VendorCan(device.Vendor, PELK_CAN_CHANGE_ADDRESS) && HasText(device.Address, sizeof device.Address)
-        && !TryAutoModifyIP(deviceId))
+    if (m_autoModifyIP.load() && Pelk_VendorCan(device.Vendor, PELK_CAN_CHANGE_ADDRESS)
+        && HasText(device.Address, sizeof device.Address) && !TryAutoModifyIP(deviceId))
         return true;
 
     bool changed = false;
@@ -1088,8 +1087,8 @@ bool CLoginDeviceMdl::TryAutoModifyIP(int deviceId)
         if (value == own)
             continue;
         const QString text = QHostAddress(value).toString();
-        if (context->CountLanResultsByAddress(text) > 0
-            || std::find(stored.begin(), stored.end(), text) != stored.end() || PingHost(text, 1000))
+        if (context->CountLanResultsByAddress(text) > 0 || std::find(stored.begin(), stored.end(), text) != stored.end()
+            || PingHost(text, 1000))
             continue;
         candidate = text;
     }
@@ -1211,7 +1210,7 @@ CLoginDeviceMdl::AlarmLosses CLoginDeviceMdl::AlarmLossesOf(int deviceId) const
 {
     QMutexLocker lock(&m_alarmMutex);
     const auto it = m_alarms.find(deviceId);
-    return it == m_alarms.end() ? AlarmLosses {} : it->second.losses;
+    return it == m_alarms.end() ? AlarmLosses{} : it->second.losses;
 }
 
 namespace {
@@ -1241,8 +1240,7 @@ void CLoginDeviceMdl::ReportAlarmLossesLocked(int deviceId, bool now)
     const AlarmLosses& l = device.losses;
     const AlarmLosses& r = device.reported;
     const Clock::time_point time = Clock::now();
-    if (LossCount(l) == LossCount(r)
-        || (!now && time - device.lastReport < std::chrono::milliseconds(kAlarmReportMs)))
+    if (LossCount(l) == LossCount(r) || (!now && time - device.lastReport < std::chrono::milliseconds(kAlarmReportMs)))
         return;
     qCWarning(lcLogin).nospace() << "alarms of device " << deviceId << " not passed on: " << l.merged - r.merged
                                  << " repeats merged, " << l.dropped - r.dropped << " dropped as the oldest beyond "
@@ -1287,8 +1285,8 @@ bool CLoginDeviceMdl::DispatchOneAlarm()
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(record.deviceId, device))
         return true;
-    const int64_t channels = std::max<int64_t>(
-        {int64_t {device.AnalogChan} + device.DigitalChan, int64_t {device.AlarmInputChan}, 1});
+    const int64_t channels =
+        std::max<int64_t>({int64_t{device.AnalogChan} + device.DigitalChan, int64_t{device.AlarmInputChan}, 1});
     if (v[0] < 0 || v[0] >= channels)
         return malformed();
     const int64_t time = AlarmTime(v[3], v[4], v[5], v[7], v[8], v[9]);

@@ -48,7 +48,8 @@
 #include <utility>
 #include <vector>
 
-class CLoginDeviceMdl : public CProcessBase {
+class CLoginDeviceMdl : public CProcessBase
+{
 public:
     // Alarm data longer than this is cut.
     static constexpr int kAlarmDataSize = 256;
@@ -232,7 +233,7 @@ private:
 
     struct RetryState {
         int failures = 0;
-        Clock::time_point due {};
+        Clock::time_point due{};
     };
 
     mutable QMutex m_listMutex;
@@ -240,20 +241,20 @@ private:
     std::deque<int> m_retryList;
     // Looked up once per listed device whenever the next due retry is sought: hashed.
     std::unordered_map<int, RetryState> m_retryStates;
-    std::set<int> m_loggingIn;     // devices whose login runs now (guarded by m_listMutex)
-    QWaitCondition m_loginEnded;   // a login of m_loggingIn ended
-    QWaitCondition m_reloginWake;  // a device was listed, a login ended, or the workers stop
-    QSemaphore m_paceStop;         // the workers stop (a pacing worker waits for nothing else)
+    std::set<int> m_loggingIn;    // devices whose login runs now (guarded by m_listMutex)
+    QWaitCondition m_loginEnded;  // a login of m_loggingIn ended
+    QWaitCondition m_reloginWake; // a device was listed, a login ended, or the workers stop
+    QSemaphore m_paceStop;        // the workers stop (a pacing worker waits for nothing else)
     // When the next try may start, one pace after the last one started, whichever worker ran
     // it; on the module's clock (guarded by m_listMutex).
     Clock::time_point m_paceEnd = Clock::time_point::min();
-    bool m_pacing = false;     // a worker waits for m_paceEnd (guarded by m_listMutex)
-    int m_runningTries = 0;    // workers' logins under way (guarded by m_listMutex)
+    bool m_pacing = false;      // a worker waits for m_paceEnd (guarded by m_listMutex)
+    int m_runningTries = 0;     // workers' logins under way (guarded by m_listMutex)
     bool m_lastTrySlow = false; // the last one took longer than the pace (guarded by m_listMutex)
     // When a sleeping relogin worker wakes by itself, max() when unknown (guarded by
     // m_listMutex): a device listed as due later needs no worker woken now.
     Clock::time_point m_reloginSleepUntil = Clock::time_point::max();
-    int m_timedSleepers = 0; // workers sleeping until a retry is due (guarded by m_listMutex)
+    int m_timedSleepers = 0;                  // workers sleeping until a retry is due (guarded by m_listMutex)
     std::function<Clock::time_point()> m_now; // guarded by m_listMutex
     // A connection may drop while its login is still under way (setting the clock after the
     // login, say), before its handle is stored or its device is marked logged in: such a loss
@@ -261,10 +262,10 @@ private:
     // it ends. Kept only while logins run (guarded by m_lossMutex).
     QMutex m_lossMutex;
     std::set<std::pair<int, int>> m_lostDuringLogin;
-    int m_loginsConnecting = 0; // guarded by m_lossMutex
-    std::minstd_rand m_jitter {std::random_device {}()}; // guarded by m_listMutex
-    mutable bool m_retryDueKnown = false;      // m_retryDue is up to date (guarded by m_listMutex)
-    mutable Clock::time_point m_retryDue {};
+    int m_loginsConnecting = 0;                        // guarded by m_lossMutex
+    std::minstd_rand m_jitter{std::random_device{}()}; // guarded by m_listMutex
+    mutable bool m_retryDueKnown = false;              // m_retryDue is up to date (guarded by m_listMutex)
+    mutable Clock::time_point m_retryDue{};
 
     std::array<CMyThread, kReloginWorkers> m_reloginThreads;
     std::atomic<bool> m_reloginStop{false};
@@ -285,12 +286,12 @@ private:
         std::deque<AlarmRecord> waiting;
         AlarmLosses losses;
         AlarmLosses reported; // the losses as the last report told them
-        Clock::time_point lastReport {};
+        Clock::time_point lastReport{};
     };
     mutable QMutex m_alarmMutex;
-    QWaitCondition m_alarmWake; // an alarm was queued or the alarm thread is to stop
+    QWaitCondition m_alarmWake;                     // an alarm was queued or the alarm thread is to stop
     std::unordered_map<int, DeviceAlarms> m_alarms; // by device
-    std::deque<int> m_alarmTurns; // devices with waiting alarms, in the order they are served
+    std::deque<int> m_alarmTurns;                   // devices with waiting alarms, in the order they are served
     std::size_t m_waitingAlarms = 0;
 
     std::atomic<bool> m_autoModifyIP{false};

@@ -61,14 +61,22 @@ int COnvifConnect::TranslatePtzCommand(int command)
     // The library counts zoom the other way round and its preset codes one lower. Going to a
     // preset (19) is the library's go-to: its own 19 would remove the preset.
     switch (command) {
-    case 8: return 9;
-    case 9: return 8;
-    case 15: return 14;
-    case 16: return 15;
-    case 17: return 16;
-    case 18: return 17;
-    case 19: return ONVIF_PTZ_GOTO_PRESET;
-    default: return command;
+    case 8:
+        return 9;
+    case 9:
+        return 8;
+    case 15:
+        return 14;
+    case 16:
+        return 15;
+    case 17:
+        return 16;
+    case 18:
+        return 17;
+    case 19:
+        return ONVIF_PTZ_GOTO_PRESET;
+    default:
+        return command;
     }
 }
 
@@ -82,9 +90,12 @@ int COnvifConnect::ZoneMinutes(time_t when)
 int COnvifConnect::MapLoginError(int error)
 {
     switch (error) {
-    case ONVIF_ERR_NOT_AUTHORIZED: return PELK_ERR_WRONG_PASSWORD;
-    case ONVIF_ERR_TIMEOUT: return PELK_ERR_TIMEOUT;
-    default: return PELK_ERR_DEVICE_OFFLINE;
+    case ONVIF_ERR_NOT_AUTHORIZED:
+        return PELK_ERR_WRONG_PASSWORD;
+    case ONVIF_ERR_TIMEOUT:
+        return PELK_ERR_TIMEOUT;
+    default:
+        return PELK_ERR_DEVICE_OFFLINE;
     }
 }
 
@@ -109,11 +120,11 @@ int COnvifConnect::ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out)
         qCDebug(lcOnvif, "login to %s:%d failed, result %d", in.Address, in.Port, out.loginResult);
         return out.loginResult;
     }
-    OnvifDeviceInfo info {};
+    OnvifDeviceInfo info{};
     int returned = 0;
     if (Onvif_GetDeviceInfo(handle, 0, -1, &info, sizeof info, &returned) == ONVIF_OK)
         CopyTextBounded(info.serialNumber, out.CloudID);
-    OnvifClassBlock block {};
+    OnvifClassBlock block{};
     if (Onvif_GetDeviceConfig(handle, ONVIF_CONFIG_CLASS, -1, &block, sizeof block, &returned) == ONVIF_OK)
         out.AlarmChan = ClampCount(block.alarmOutputs, kMaxChannels);
     if (info.deviceClass == 0 || info.deviceClass == 2) {
@@ -135,14 +146,15 @@ void COnvifConnect::SetBasicAllowed(int loginHandle, bool allowed)
 void COnvifConnect::ReadChannels(int loginHandle, Pelk_DeviceInfo& out)
 {
     int32_t index = -1;
-    if (Onvif_GetDeviceValue(loginHandle, ONVIF_VALUE_CHANNEL_INDEX, -1, &index, sizeof index) != ONVIF_OK ||
-        index < 0 || index >= kChannelRecords)
+    if (Onvif_GetDeviceValue(loginHandle, ONVIF_VALUE_CHANNEL_INDEX, -1, &index, sizeof index) != ONVIF_OK || index < 0
+        || index >= kChannelRecords)
         return;
     auto table = std::make_unique<OnvifChannelTable>();
     std::memset(table.get(), 0, sizeof(OnvifChannelTable));
     int returned = 0;
     if (Onvif_GetDeviceConfig(loginHandle, ONVIF_CONFIG_CHANNEL_TABLE, -1, table.get(), sizeof(OnvifChannelTable),
-                              &returned) != ONVIF_OK)
+                              &returned)
+        != ONVIF_OK)
         return;
     const OnvifChannelRecord& record = table->record[index];
     out.DigitalChan = SumOfSix(record.digital);
@@ -191,7 +203,7 @@ int COnvifConnect::ConnectChanel(int loginHandle, int channel, int stream, void*
     // device's own choice, or the one for every device.
     Onvif_SetRtspBasic(ConfigKey::OnvifAllowBasicRtsp.Read(settings) || BasicAllowed(loginHandle) ? 1 : 0);
     Onvif_SetStreamStall(StallMilliseconds(ConfigKey::OnvifStreamStallSeconds.Read(settings)));
-    OnvifStreamRequest request {};
+    OnvifStreamRequest request{};
     request.channel = channel;
     request.stream = stream;
     const int handle = Onvif_StartRealStream(loginHandle, &request, &COnvifConnect::OnStreamData, this);
@@ -259,12 +271,18 @@ bool COnvifConnect::StreamAudioPlayable(int streamHandle) const
 int COnvifConnect::StreamAudioFormat(int streamHandle) const
 {
     switch (Onvif_GetStreamAudioFormat(streamHandle)) {
-    case ONVIF_AUDIO_FORMAT_OPUS: return PELK_AUDIO_FORMAT_OPUS;
-    case ONVIF_AUDIO_FORMAT_G722: return PELK_AUDIO_FORMAT_G722;
-    case ONVIF_AUDIO_FORMAT_G726: return PELK_AUDIO_FORMAT_G726;
-    case ONVIF_AUDIO_FORMAT_MPEG: return PELK_AUDIO_FORMAT_MPEG;
-    case ONVIF_AUDIO_FORMAT_PCM: return PELK_AUDIO_FORMAT_PCM;
-    default: return PELK_AUDIO_FORMAT_UNNAMED; // no name here, none dropped, or an error
+    case ONVIF_AUDIO_FORMAT_OPUS:
+        return PELK_AUDIO_FORMAT_OPUS;
+    case ONVIF_AUDIO_FORMAT_G722:
+        return PELK_AUDIO_FORMAT_G722;
+    case ONVIF_AUDIO_FORMAT_G726:
+        return PELK_AUDIO_FORMAT_G726;
+    case ONVIF_AUDIO_FORMAT_MPEG:
+        return PELK_AUDIO_FORMAT_MPEG;
+    case ONVIF_AUDIO_FORMAT_PCM:
+        return PELK_AUDIO_FORMAT_PCM;
+    default:
+        return PELK_AUDIO_FORMAT_UNNAMED; // no name here, none dropped, or an error
     }
 }
 
@@ -273,10 +291,10 @@ bool COnvifConnect::MakeKeyFrame(int loginHandle, int channel, int stream)
     return Onvif_MakeKeyFrame(loginHandle, channel, stream) == ONVIF_OK;
 }
 
-bool COnvifConnect::PTZControl(int loginHandle, int command, int channel, const PtzParams& params,
-                               const void* /*raw*/, int /*rawLength*/, bool /*flag*/)
+bool COnvifConnect::PTZControl(int loginHandle, int command, int channel, const PtzParams& params, const void* /*raw*/,
+                               int /*rawLength*/, bool /*flag*/)
 {
-    OnvifPtzBlock block {};
+    OnvifPtzBlock block{};
     block.command = TranslatePtzCommand(command);
     block.value1 = params.value1;
     block.value2 = params.value2;
@@ -346,7 +364,7 @@ int COnvifConnect::SyncDeviceTime(int loginHandle)
     const time_t now = time(nullptr);
     struct tm utc = {};
     gmtime_r(&now, &utc);
-    OnvifTimeBlock block {};
+    OnvifTimeBlock block{};
     block.year = utc.tm_year + 1900;
     block.month = utc.tm_mon + 1;
     block.day = utc.tm_mday;

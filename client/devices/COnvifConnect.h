@@ -14,7 +14,8 @@
 struct OnvifLanRecord;
 struct OnvifStreamInfo;
 
-class COnvifConnect : public ISocketInterFace {
+class COnvifConnect : public ISocketInterFace
+{
 public:
     // Channel layouts the device's table may hold, and the most channels a count may claim.
     static constexpr int kChannelRecords = 32;
@@ -46,8 +47,8 @@ public:
     int StreamAudioFormat(int streamHandle) const override;
     void SetBasicAllowed(int loginHandle, bool allowed) override;
     bool MakeKeyFrame(int loginHandle, int channel, int stream) override;
-    bool PTZControl(int loginHandle, int command, int channel, const PtzParams& params, const void* raw,
-                    int rawLength, bool flag) override;
+    bool PTZControl(int loginHandle, int command, int channel, const PtzParams& params, const void* raw, int rawLength,
+                    bool flag) override;
     int FindRecordFile(const RecordSearchRequest& request, RecordSearchCallback callback, void* user) override;
     bool SearchDevice(Pelk_LanDeviceInfo* out, int capacity, int* count, int waitMs) override;
     int SyncDeviceTime(int loginHandle) override;

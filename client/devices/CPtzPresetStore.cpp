@@ -27,7 +27,8 @@ void CPtzPresetStore::SetPtzPreset(const QByteArray& key, const PtzPreset& prese
 {
     QMutexLocker lock(&m_presetMutex);
     auto& list = m_presets[key];
-    const auto it = std::find_if(list.begin(), list.end(), [&](const PtzPreset& p) { return p.presetNo == preset.presetNo; });
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const PtzPreset& p) { return p.presetNo == preset.presetNo; });
     if (it != list.end())
         *it = preset;
     else
@@ -41,7 +42,8 @@ void CPtzPresetStore::RemovePtzPreset(const QByteArray& key, const PtzPreset& pr
     if (channel == m_presets.end())
         return;
     auto& list = channel->second;
-    const auto it = std::find_if(list.begin(), list.end(), [&](const PtzPreset& p) { return p.presetNo == preset.presetNo; });
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const PtzPreset& p) { return p.presetNo == preset.presetNo; });
     if (it != list.end())
         list.erase(it);
 }

@@ -65,7 +65,8 @@ struct PtzCruiseState {
     int32_t value = 0;
 };
 
-class CPtzPresetStore {
+class CPtzPresetStore
+{
 public:
     static QByteArray ChannelKey(int deviceId, int channel);
 

@@ -36,8 +36,7 @@ CVarnelAdapter::~CVarnelAdapter()
     Varnel_UnInit(DeviceId());
 }
 
-int CVarnelAdapter::VarnelGetConfigCallback(int command, int channel, void* buffer, int size, void* user,
-                                            int* returned)
+int CVarnelAdapter::VarnelGetConfigCallback(int command, int channel, void* buffer, int size, void* user, int* returned)
 {
     Pelk_DeviceInfo device;
     if (!Lookup(user, device) || device.loginHandle <= 0)
@@ -46,7 +45,8 @@ int CVarnelAdapter::VarnelGetConfigCallback(int command, int channel, void* buff
     if (!connection)
         return 0;
     int got = 0;
-    const int result = connection->GetDevConfig(device.loginHandle, device.ID, command, channel, buffer, size, &got, true);
+    const int result =
+        connection->GetDevConfig(device.loginHandle, device.ID, command, channel, buffer, size, &got, true);
     if (returned)
         *returned = got;
     return result;

@@ -10,7 +10,8 @@
 #include "devices/IDeviceRecords.h"
 #include "base/core/CPartSource.h"
 
-class CVarnelAdapter : public CDeviceKeyRecord {
+class CVarnelAdapter : public CDeviceKeyRecord
+{
 public:
     struct Binding {
         int32_t deviceId = 0;

@@ -51,13 +51,13 @@ QuorilTime6 Time6(int64_t seconds)
 QuorilTime8 Time8(int64_t seconds)
 {
     const struct tm t = LocalTime(seconds);
-    return QuorilTime8{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_wday, t.tm_hour, t.tm_min, t.tm_sec,
-                       t.tm_isdst > 0 ? 1 : 0};
+    return QuorilTime8{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_wday,
+                       t.tm_hour,        t.tm_min,     t.tm_sec,  t.tm_isdst > 0 ? 1 : 0};
 }
 
 QuorilFileRecord FileRecordFromItem(const RecordFileItem& item)
 {
-    QuorilFileRecord file {};
+    QuorilFileRecord file{};
     file.channel = item.Channel;
     file.fileSize = static_cast<int32_t>(std::min<int64_t>(DeviceBytesOfKilobytes(item.FileSize), INT32_MAX));
     CopyTextBounded(item.FilePath, file.fileName);
@@ -68,7 +68,7 @@ QuorilFileRecord FileRecordFromItem(const RecordFileItem& item)
 
 QuorilTimeCondition TimeCondition(int channel, int begin, int end)
 {
-    QuorilTimeCondition condition {};
+    QuorilTimeCondition condition{};
     condition.channel = channel;
     condition.fileType = 0;
     condition.begin = Time6(begin);
@@ -91,7 +91,7 @@ QString DottedAddress(const unsigned char bytes[4])
 
 bool ParseIpv4(const char* text, unsigned char out[4])
 {
-    in_addr address {};
+    in_addr address{};
     if (inet_pton(AF_INET, text, &address) != 1)
         return false;
     std::memcpy(out, &address.s_addr, 4);
@@ -156,10 +156,9 @@ Pelk_AlarmKind CZeltConnect::AlarmTypeFromEventCode(int eventCode)
         Pelk_AlarmKind kind;
     };
     static constexpr EventCodes kEventCodes[] = {
-        {1, Pelk_AlarmKind::Input},        {2, Pelk_AlarmKind::Input},
-        {3, Pelk_AlarmKind::Input},        {4, Pelk_AlarmKind::Motion},
-        {6, Pelk_AlarmKind::CameraMasking}, {11, Pelk_AlarmKind::DiskError},
-        {12, Pelk_AlarmKind::DiskFull},    {25, Pelk_AlarmKind::VideoAnalysis},
+        {1, Pelk_AlarmKind::Input},     {2, Pelk_AlarmKind::Input},          {3, Pelk_AlarmKind::Input},
+        {4, Pelk_AlarmKind::Motion},    {6, Pelk_AlarmKind::CameraMasking},  {11, Pelk_AlarmKind::DiskError},
+        {12, Pelk_AlarmKind::DiskFull}, {25, Pelk_AlarmKind::VideoAnalysis},
     };
     for (const EventCodes& row : kEventCodes)
         if (row.code == eventCode)
@@ -264,11 +263,11 @@ int CZeltConnect::ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out)
         AppendToOwnerOnlyFile(logPath, line, kLoginLogMaxBytes);
     };
     const auto endpoint = [&in] {
-        return "ip=" + QByteArray(in.Address, static_cast<int>(strnlen(in.Address, sizeof in.Address))) + ",port="
-            + QByteArray::number(in.Port);
+        return "ip=" + QByteArray(in.Address, static_cast<int>(strnlen(in.Address, sizeof in.Address)))
+            + ",port=" + QByteArray::number(in.Port);
     };
 
-    QuorilDeviceInfo info {};
+    QuorilDeviceInfo info{};
     int error = 0;
     int handle = 0;
     switch (in.LoginType) {
@@ -289,7 +288,8 @@ int CZeltConnect::ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out)
     default: {
         const QByteArray opening = QByteArrayLiteral("-->login type = ip login \r\n");
         if (!IsDottedIpv4(in.Address)) {
-            const QString resolved = ResolveIpv4(QByteArray(in.Address, static_cast<int>(strnlen(in.Address, sizeof in.Address))));
+            const QString resolved =
+                ResolveIpv4(QByteArray(in.Address, static_cast<int>(strnlen(in.Address, sizeof in.Address))));
             if (resolved.isEmpty()) {
                 writeLog(opening);
                 // The caller's copy may still carry the result of an earlier login; an
@@ -338,8 +338,8 @@ int CZeltConnect::ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out)
 void CZeltConnect::SetClockAfterLogin(int loginHandle)
 {
     const struct tm t = LocalTime(static_cast<int64_t>(std::time(nullptr)));
-    QuorilClock clock {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, 0, t.tm_hour, t.tm_min, t.tm_sec,
-                       t.tm_isdst > 0 ? 1 : 0};
+    QuorilClock clock{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, 0,
+                      t.tm_hour,        t.tm_min,     t.tm_sec,  t.tm_isdst > 0 ? 1 : 0};
     // A device that refuses the clock is still logged in.
     Quoril_SetDeviceTime(loginHandle, &clock);
 }
@@ -409,13 +409,13 @@ void CZeltConnect::OnRealData(int handle, int dataType, const unsigned char* dat
         self->ForwardStreamData(handle, dataType, data, length);
 }
 
-int CZeltConnect::ConnectChanel(int loginHandle, int channel, int stream, void* /*window*/,
-                                StreamDataCallback callback, void* user)
+int CZeltConnect::ConnectChanel(int loginHandle, int channel, int stream, void* /*window*/, StreamDataCallback callback,
+                                void* user)
 {
     const int handle = Quoril_RealPlay(loginHandle, channel, stream);
     if (handle <= 0) {
-        qCDebug(lcZelt, "Start RealPlay Error,loginhandle=%d, channel=%d,stream = %d, error = %d", loginHandle,
-                channel, stream, Quoril_GetLastError());
+        qCDebug(lcZelt, "Start RealPlay Error,loginhandle=%d, channel=%d,stream = %d, error = %d", loginHandle, channel,
+                stream, Quoril_GetLastError());
         return 0;
     }
     SetHandleCallback(handle, StreamCallbackEntry{callback, user});
@@ -483,8 +483,8 @@ int CZeltConnect::GetDevConfig(int loginHandle, int /*unused*/, int command, int
     return result > 0 ? PELK_OK : LastFailure(result);
 }
 
-int CZeltConnect::SetDevConfig(int loginHandle, int /*unused*/, int command, int channel, const void* buffer,
-                               int size, bool raw)
+int CZeltConnect::SetDevConfig(int loginHandle, int /*unused*/, int command, int channel, const void* buffer, int size,
+                               bool raw)
 {
     // Restoring defaults (29) keeps a device busy for minutes before it answers.
     const int waitMs = command == 29 ? 300000 : (command == 52 || command == 134 || command == 161) ? 15000 : 5000;
@@ -497,8 +497,8 @@ int CZeltConnect::SetDevConfig(int loginHandle, int /*unused*/, int command, int
 
 // ---- PTZ and talk
 
-bool CZeltConnect::PTZControl(int loginHandle, int command, int channel, const PtzParams& params,
-                              const void* /*raw*/, int /*rawLength*/, bool /*flag*/)
+bool CZeltConnect::PTZControl(int loginHandle, int command, int channel, const PtzParams& params, const void* /*raw*/,
+                              int /*rawLength*/, bool /*flag*/)
 {
     int result = 0;
     if (command >= 0 && command <= 13)
@@ -614,7 +614,7 @@ void CZeltConnect::RunSearch(const SearchJob& job)
         perRound = 64;
     perRound = std::min(perRound, kMaxFilesPerRound);
 
-    QuorilTimeCondition condition {};
+    QuorilTimeCondition condition{};
     condition.channel = request.channel;
     condition.fileType = request.fileType;
     condition.begin = Time6(request.begin);
@@ -623,7 +623,7 @@ void CZeltConnect::RunSearch(const SearchJob& job)
     std::vector<QuorilFileRecord> records(static_cast<std::size_t>(perRound));
     std::vector<RecordFileEntry> entries;
     for (int round = 0; round < kMaxSearchRounds && !m_closing.load(); ++round) {
-        std::fill(records.begin(), records.end(), QuorilFileRecord {});
+        std::fill(records.begin(), records.end(), QuorilFileRecord{});
         int found = 0;
         const int result = Quoril_FindFile(request.loginHandle, &condition, records.data(),
                                            perRound * static_cast<int>(sizeof(QuorilFileRecord)), &found, 5000);
@@ -654,7 +654,7 @@ void CZeltConnect::RunSearch(const SearchJob& job)
         // A full round: ask again from the end of its last file, unless that does not move
         // the search forward (a device that answers the same files again would loop forever).
         const QuorilTime8& last = records[static_cast<std::size_t>(found - 1)].end;
-        const QuorilTime6 next {last.year, last.month, last.day, last.hour, last.minute, last.second};
+        const QuorilTime6 next{last.year, last.month, last.day, last.hour, last.minute, last.second};
         auto key = [](const QuorilTime6& t) {
             return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second);
         };
@@ -794,7 +794,7 @@ bool CZeltConnect::SearchDeviceAsync(Pelk_LanDeviceInfo* out, int capacity, int*
 
 int CZeltConnect::ModifyDeviceIP(const LanIpChangeRequest& request)
 {
-    QuorilNetConfig block {};
+    QuorilNetConfig block{};
     const Pelk_LanDeviceInfo& device = request.device;
     CopyTextBounded(device.hostName, block.hostName);
     if (!ParseIpv4(device.ipAddress, block.address) || !ParseIpv4(device.subnetMask, block.mask)
@@ -826,7 +826,7 @@ int CZeltConnect::ModifyDeviceIP(const LanIpChangeRequest& request)
 int CZeltConnect::SyncDeviceTime(int loginHandle)
 {
     const struct tm t = LocalTime(static_cast<int64_t>(std::time(nullptr)));
-    QuorilClock clock {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, 0, t.tm_hour, t.tm_min, t.tm_sec, 0};
+    QuorilClock clock{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, 0, t.tm_hour, t.tm_min, t.tm_sec, 0};
     return Quoril_SetDeviceTime(loginHandle, &clock);
 }
 

@@ -24,7 +24,8 @@ struct QuorilLanRecord;
 struct QuorilFileRecord;
 class CMyThread;
 
-class CZeltConnect : public ISocketInterFace {
+class CZeltConnect : public ISocketInterFace
+{
 public:
     // Searches running at once; more wait in a queue for the next free worker.
     static constexpr int kSearchThreads = 64;
@@ -70,8 +71,8 @@ public:
     int SetDevConfig(int loginHandle, int unused, int command, int channel, const void* buffer, int size,
                      bool raw) override;
     bool MakeKeyFrame(int loginHandle, int channel, int stream) override;
-    bool PTZControl(int loginHandle, int command, int channel, const PtzParams& params, const void* raw,
-                    int rawLength, bool flag) override;
+    bool PTZControl(int loginHandle, int command, int channel, const PtzParams& params, const void* raw, int rawLength,
+                    bool flag) override;
     int StartTalk(int loginHandle, const void* params16, TalkAudioCallback callback, void* user) override;
     bool StopTalk(int talkHandle, int unused) override;
     int SendTalkData(int talkHandle, const char* frame, int length) override;
@@ -79,8 +80,7 @@ public:
     int PlayBackByRecordFile(int loginHandle, int channel, const RecordFileItem* item, PositionCallback onPosition,
                              StreamDataCallback onData, void* user, void* window) override;
     int DownLoadByTime(int loginHandle, int channel, int begin, int end, char* nameBuffer, int nameSize,
-                       const char* localPath, PositionCallback onPosition, void* unusedCallback,
-                       void* user) override;
+                       const char* localPath, PositionCallback onPosition, void* unusedCallback, void* user) override;
     int DownLoadByRecordFile(int loginHandle, int channel, const RecordFileItem* item, const char* localPath,
                              PositionCallback onPosition, void* user) override;
     int PlayBackByTime(int loginHandle, int channel, int begin, int end, PositionCallback onPosition,

@@ -18,7 +18,10 @@ struct ConfigIdBlock {
 };
 
 // The command of network service `service`'s structure.
-constexpr int ServiceCommand(int service) { return VARNEL_SERVICE_COMMAND_BASE + service; }
+constexpr int ServiceCommand(int service)
+{
+    return VARNEL_SERVICE_COMMAND_BASE + service;
+}
 
 inline constexpr ConfigIdBlock kConfigIdBlocks[] = {
     {0, sizeof(SDK_SystemFunction), {VARNEL_CMD_SYSTEM_FUNCTION}},

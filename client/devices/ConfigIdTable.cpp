@@ -115,8 +115,8 @@ ConfigResult ReadAlarmInputs(const ConfigCall& call, unsigned char* area)
 
 ConfigResult WriteAlarmInputs(const ConfigCall& call, const unsigned char* block, int)
 {
-    return Raw(Varnel_SaveAlarmInConfigInfo(reinterpret_cast<const ALARM_IN_CONFIG_INFO*>(block), call.channel, 0,
-                                            call.key));
+    return Raw(
+        Varnel_SaveAlarmInConfigInfo(reinterpret_cast<const ALARM_IN_CONFIG_INFO*>(block), call.channel, 0, call.key));
 }
 
 ConfigResult ReadDeviceList(const ConfigCall& call, unsigned char* area)
@@ -132,8 +132,8 @@ ConfigResult ReadMaintenance(const ConfigCall& call, unsigned char* area)
     const int maintenance = Varnel_GetAutoMaintainConfigInfo(reinterpret_cast<AUTOMAINTAIN_CONFIG*>(area), call.key);
     if (maintenance <= 0)
         return Raw(maintenance);
-    return Raw(Varnel_GetUpgradeConfigInfo(reinterpret_cast<UPGRADE_CONFIG*>(area + sizeof(AUTOMAINTAIN_CONFIG)),
-                                           call.key));
+    return Raw(
+        Varnel_GetUpgradeConfigInfo(reinterpret_cast<UPGRADE_CONFIG*>(area + sizeof(AUTOMAINTAIN_CONFIG)), call.key));
 }
 
 ConfigResult WriteAddUser(const ConfigCall& call, const unsigned char* block, int)

@@ -32,8 +32,8 @@ struct ConfigResult {
 
 struct ConfigIdEntry {
     int id = 0;
-    int size = 0;            // block bytes; 0: any size (id 93 writes what it is given)
-    bool channel = false;    // the request's channel reaches the device
+    int size = 0;         // block bytes; 0: any size (id 93 writes what it is given)
+    bool channel = false; // the request's channel reaches the device
     // Fills `area` (zeroed, `size` bytes); null: the id has no read (result 0, buffer untouched).
     ConfigResult (*read)(const ConfigCall& call, unsigned char* area) = nullptr;
     // Sends `block` (`size` bytes, or `length` for id 93); null: the id cannot be written (-25).

@@ -15,7 +15,8 @@ namespace {
 constexpr int kChannels = static_cast<int>(sizeof(DIGIT_CHANNEL_CONFIG_INFO::channels) / sizeof(DIGIT_CHANNEL_INFO));
 constexpr int kEntries = static_cast<int>(sizeof(DIGIT_CHANNEL_INFO::remoteConfigs) / sizeof(DIGIT_REMOTE_CONFIG_INFO));
 
-int RefusedByEntry(const DIGIT_REMOTE_CONFIG_INFO& entry, int decoderVendor, const std::vector<Pelk_DeviceInfo>& devices)
+int RefusedByEntry(const DIGIT_REMOTE_CONFIG_INFO& entry, int decoderVendor,
+                   const std::vector<Pelk_DeviceInfo>& devices)
 {
     if (!entry.enable)
         return 0;
@@ -37,8 +38,9 @@ int RefusedByChannel(const DIGIT_CHANNEL_INFO& channel, int decoderVendor, const
         return 0;
     if (channel.connectMode == 0) {
         const int inUse = channel.singleConfigNo;
-        return inUse >= 1 && inUse <= kEntries ? RefusedByEntry(channel.remoteConfigs[inUse - 1], decoderVendor, devices)
-                                               : 0;
+        return inUse >= 1 && inUse <= kEntries
+            ? RefusedByEntry(channel.remoteConfigs[inUse - 1], decoderVendor, devices)
+            : 0;
     }
     for (const DIGIT_REMOTE_CONFIG_INFO& entry : channel.remoteConfigs)
         if (const int refused = RefusedByEntry(entry, decoderVendor, devices))

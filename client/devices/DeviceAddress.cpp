@@ -11,7 +11,7 @@
 
 QString ResolveIpv4(const QByteArray& host)
 {
-    addrinfo hints {};
+    addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
@@ -34,7 +34,7 @@ QString ResolveIpv4(const QByteArray& host)
 
 bool IsDottedIpv4(const char* text)
 {
-    in_addr address {};
+    in_addr address{};
     return inet_pton(AF_INET, text, &address) == 1;
 }
 

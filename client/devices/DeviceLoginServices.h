@@ -7,8 +7,7 @@
 
 #include <functional>
 
-struct DeviceLoginServices
-{
+struct DeviceLoginServices {
     std::function<bool(const QString& address, int timeoutMs)> ping;
     std::function<void(int deviceId)> queueLogin;
     std::function<void(int deviceId)> queueRelogin;

@@ -10,11 +10,11 @@
 
 // One recorded file found on a device.
 struct RecordFileEntry {
-    int32_t channel = 0;    // 0-based as the device reports it
-    int32_t size = 0;       // KB, as the rest of the library counts file sizes
-    int32_t recordType = 0; // 1 alarm, 2 motion, 3 regular, 4 manual; 0 unknown
+    int32_t channel = 0;     // 0-based as the device reports it
+    int32_t size = 0;        // KB, as the rest of the library counts file sizes
+    int32_t recordType = 0;  // 1 alarm, 2 motion, 3 regular, 4 manual; 0 unknown
     char fileName[108] = {}; // the device's name, not necessarily terminated
-    int32_t begin[8] = {};  // year, month (1-12), day, weekday, hour, minute, second, extra
+    int32_t begin[8] = {};   // year, month (1-12), day, weekday, hour, minute, second, extra
     int32_t end[8] = {};
     int64_t deviceValue = 0;
     int64_t reserved = 0;
@@ -43,9 +43,9 @@ inline int64_t DeviceBytesOfKilobytes(int64_t kilobytes)
 struct RecordSearchRequest {
     int32_t loginHandle = 0;
     int32_t channel = 0;
-    int32_t begin = 0;        // seconds since 1970, read as local time
+    int32_t begin = 0; // seconds since 1970, read as local time
     int32_t end = 0;
-    int32_t fileType = 0;     // passed to the SDK unchanged
+    int32_t fileType = 0; // passed to the SDK unchanged
     int32_t filesPerRound = 64;
     uint8_t rest[272] = {};
 };

@@ -14,7 +14,8 @@
 #include <functional>
 #include <vector>
 
-class IDeviceRecords {
+class IDeviceRecords
+{
 public:
     virtual ~IDeviceRecords() = default;
 

@@ -208,8 +208,8 @@ int ISocketInterFace::FindRecordFile(const RecordSearchRequest&, RecordSearchCal
     return PELK_ERR_NOT_SUPPORTED;
 }
 
-int ISocketInterFace::PlayBackByRecordFile(int, int, const RecordFileItem*, PositionCallback, StreamDataCallback,
-                                           void*, void*)
+int ISocketInterFace::PlayBackByRecordFile(int, int, const RecordFileItem*, PositionCallback, StreamDataCallback, void*,
+                                           void*)
 {
     return PELK_ERR_NOT_SUPPORTED;
 }

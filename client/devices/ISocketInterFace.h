@@ -20,7 +20,8 @@ struct RecordFileItem;
 
 class IDeviceRecords;
 
-class ISocketInterFace {
+class ISocketInterFace
+{
 public:
     struct StreamCallbackEntry {
         StreamDataCallback callback = nullptr;
@@ -95,11 +96,9 @@ public:
     virtual int SendTalkData(int talkHandle, const char* frame, int length);
     virtual int FindRecordFile(const RecordSearchRequest& request, RecordSearchCallback callback, void* user);
     virtual int PlayBackByRecordFile(int loginHandle, int channel, const RecordFileItem* item,
-                                     PositionCallback onPosition, StreamDataCallback onData, void* user,
-                                     void* window);
+                                     PositionCallback onPosition, StreamDataCallback onData, void* user, void* window);
     virtual int DownLoadByTime(int loginHandle, int channel, int begin, int end, char* nameBuffer, int nameSize,
-                               const char* localPath, PositionCallback onPosition, void* unusedCallback,
-                               void* user);
+                               const char* localPath, PositionCallback onPosition, void* unusedCallback, void* user);
     virtual int DownLoadByRecordFile(int loginHandle, int channel, const RecordFileItem* item, const char* localPath,
                                      PositionCallback onPosition, void* user);
     virtual int PlayBackByTime(int loginHandle, int channel, int begin, int end, PositionCallback onPosition,

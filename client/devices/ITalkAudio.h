@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-class ITalkAudio {
+class ITalkAudio
+{
 public:
     // (frame, size, user) per captured frame.
     using CaptureCallback = void (*)(const char* data, int32_t size, void* user);

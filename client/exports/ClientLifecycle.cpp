@@ -228,9 +228,9 @@ void RegisterMonitorHandle()
     CLoginDeviceMdl::SetCloseDevice(
         [](int id) { return CMonitorHandle::GetInstance(MonitorHandleParts())->CloseDevice(id); });
     static const bool serviceAdded = [] {
-        CComponentRegistry::AddService(
-            {CComponentRegistry::Stage::Handle, [] { CMonitorHandle::GetInstance(MonitorHandleParts()); },
-             &CMonitorHandle::Release});
+        CComponentRegistry::AddService({CComponentRegistry::Stage::Handle,
+                                        [] { CMonitorHandle::GetInstance(MonitorHandleParts()); },
+                                        &CMonitorHandle::Release});
         CMonitorHandle::RegisterRecordModule(
             RecordParts(), CPartSource<CMonitorHandle>([]() -> CMonitorHandle* { return CMonitorHandle::Existing(); }));
         return true;
@@ -258,10 +258,10 @@ PELK_API int Pelk_Client_Init(int /*reserved*/, Pelk_EventCallback callback, voi
     hub->SetProcessRole(processRole);
     // A second call only replaces callback and user. The application thread hands alarms and
     // device-control reports to the handles; the alarm handle is made with the first alarm.
-    CAppThread::CreateInstance({CPartSource<CMessageHub>([]() -> CMessageHub* { return CMessageHub::Existing(); }),
-                                CPartSource<CAlarmHandle>([]() -> CAlarmHandle* { return CAlarmHandle::GetInstance(); }),
-                                CPartSource<CDevCtrlHandle>(
-                                    []() -> CDevCtrlHandle* { return CDevCtrlHandle::GetInstance(); })});
+    CAppThread::CreateInstance(
+        {CPartSource<CMessageHub>([]() -> CMessageHub* { return CMessageHub::Existing(); }),
+         CPartSource<CAlarmHandle>([]() -> CAlarmHandle* { return CAlarmHandle::GetInstance(); }),
+         CPartSource<CDevCtrlHandle>([]() -> CDevCtrlHandle* { return CDevCtrlHandle::GetInstance(); })});
     // The error log exists from start-up on, so support staff find a file for every run.
     CWriteLogThread::GetInstance();
     // The shared state and the global user store (users.db) open with the library, before

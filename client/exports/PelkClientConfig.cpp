@@ -39,8 +39,8 @@ PELK_API int Pelk_Client_SearchDevice(Pelk_LanDeviceInfo* out, int* count, int i
 {
     // The search runs on the caller's thread and needs no start of the library: before the
     // start the context is made here, as by every export that uses it.
-    CConfigureHandle::GetInstance()->SearchDevice(*CClientContext::GetInstance(), out, count, (includeAdded & 0xff) != 0,
-                                                  true, waitMs, mode);
+    CConfigureHandle::GetInstance()->SearchDevice(*CClientContext::GetInstance(), out, count,
+                                                  (includeAdded & 0xff) != 0, true, waitMs, mode);
     return 0;
 }
 
@@ -82,20 +82,20 @@ PELK_API int Pelk_Client_SetDeviceConfig_V2(int device, int channel, int configI
 }
 
 PELK_API int Pelk_Client_GetDeviceEncodeConfigBitRateValue(int device, int, void* encodeConfig, int channel, int stream,
-                                                          void* format)
+                                                           void* format)
 {
     return CConfigureHandle::GetInstance()->GetEncodeBitRate(device, encodeConfig, channel, stream, format);
 }
 
 PELK_API int Pelk_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(int device, int, void* encodeConfig,
-                                                                        int channel, void* format, int stream)
+                                                                         int channel, void* format, int stream)
 {
     return CConfigureHandle::GetInstance()->GetEncodeBitRateByFrameChanged(device, encodeConfig, channel, format,
-                                                                          stream);
+                                                                           stream);
 }
 
-PELK_API int Pelk_Client_QueryDeviceLogInfo(QString deviceName, int ignored, int logType, unsigned begin,
-                                            unsigned end, int mode)
+PELK_API int Pelk_Client_QueryDeviceLogInfo(QString deviceName, int ignored, int logType, unsigned begin, unsigned end,
+                                            int mode)
 {
     Pelk_DeviceInfo device;
     if (CClientContext::GetInstance()->GetDeviceByName(deviceName.toUtf8().constData(), device))

@@ -235,7 +235,8 @@ PELK_API int Pelk_Client_AddDeviceByID(const char* id, const char* user, const c
         CopyTextBounded(QString::number(device.Port), request.port, static_cast<int>(sizeof request.port));
         CopyTextBounded(FieldText(device.UserName), request.user, static_cast<int>(sizeof request.user));
         CopyTextBounded(FieldText(device.Password), request.password, static_cast<int>(sizeof request.password));
-        int rc = ZeltCloudClient_AddDevice(&request, FieldString(account.Name).c_str(), FieldString(account.Password).c_str());
+        int rc = ZeltCloudClient_AddDevice(&request, FieldString(account.Name).c_str(),
+                                           FieldString(account.Password).c_str());
         if (rc <= 0)
             return CloudRefusal(rc);
     }
@@ -319,7 +320,8 @@ PELK_API int Pelk_Client_EditDevice(int deviceId, const Pelk_DeviceInfo* in)
         CopyTextBounded(FieldText(device.Name), change.name, static_cast<int>(sizeof change.name));
         CopyTextBounded(FieldText(device.UserName), change.user, static_cast<int>(sizeof change.user));
         CopyTextBounded(FieldText(device.Password), change.password, static_cast<int>(sizeof change.password));
-        int rc = ZeltCloudClient_ChangeDevInfo(&change, FieldString(account.Name).c_str(), FieldString(account.Password).c_str());
+        int rc = ZeltCloudClient_ChangeDevInfo(&change, FieldString(account.Name).c_str(),
+                                               FieldString(account.Password).c_str());
         if (rc <= 0)
             return CloudRefusal(rc);
     }

@@ -128,13 +128,15 @@ PELK_API int Pelk_Client_IsWindowPlaying(int wndNo)
     return b.PlayState != CPlayWindow::Binding::PlayKind::Idle || b.Bound != 0 ? 1 : 0;
 }
 
-PELK_API int Pelk_Client_DisplayRegion(int wndNo, const void* region, const void* secondRegion, int value1,
-                                       int value2, uint8_t enable)
+PELK_API int Pelk_Client_DisplayRegion(int wndNo, const void* region, const void* secondRegion, int value1, int value2,
+                                       uint8_t enable)
 {
     if (IsPlaybackWindow(wndNo))
         return CPlaybackHandle::GetInstance()->DisplayRegion(wndNo, static_cast<const int32_t*>(region),
-                                                             static_cast<const int32_t*>(secondRegion), value1,
-                                                             value2, enable != 0) ? 1 : 0;
+                                                             static_cast<const int32_t*>(secondRegion), value1, value2,
+                                                             enable != 0)
+            ? 1
+            : 0;
     return Handle()->DisplayRegion(wndNo, region, secondRegion, value1, value2, enable != 0) ? 1 : 0;
 }
 
@@ -287,7 +289,8 @@ PELK_API int Pelk_Client_SendPTZCommand(int wndNo, int command, int value1, int 
     int deviceId = 0;
     int channel = 0;
     if (Pelk_Client_GetWndChannelInfo(wndNo, &deviceId, &channel) == 1
-        && !ISocketInterFace::DeviceSupports(CClientContext::Existing(), deviceId, ISocketInterFace::PtzFeature(command)))
+        && !ISocketInterFace::DeviceSupports(CClientContext::Existing(), deviceId,
+                                             ISocketInterFace::PtzFeature(command)))
         return PELK_ERR_NOT_SUPPORTED;
     Handle()->SendPtzCommand(wndNo, command, value1, value2);
     return PELK_OK;

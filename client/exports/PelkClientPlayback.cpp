@@ -74,8 +74,8 @@ PELK_API int Pelk_Client_QureyLocalRecordByChannel(int deviceId, int channel, in
     if (!index)
         return 0;
     QList<RecordFileItem> rows;
-    const int found = index->queryRecordFilesByChannel(static_cast<uint32_t>(deviceId), channel, begin, end, rows,
-                                                       recordType);
+    const int found =
+        index->queryRecordFilesByChannel(static_cast<uint32_t>(deviceId), channel, begin, end, rows, recordType);
     if (found == 0)
         return 0;
     const int copied = std::clamp(*count, 0, static_cast<int>(rows.size()));

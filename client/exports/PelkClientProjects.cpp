@@ -54,8 +54,7 @@ void LoadRecordSettings()
 
 // Registers the stores of this file with the client context's load pass, once, when the
 // library is loaded.
-struct StoreRegistration
-{
+struct StoreRegistration {
     StoreRegistration()
     {
         CClientContext::UserStore views;

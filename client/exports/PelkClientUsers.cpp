@@ -236,7 +236,8 @@ PELK_API int Pelk_Client_CheckKestrup(Pelk_UpdateCheckInfo* io, const char*, con
     std::memcpy(params.data() + ZELTCLOUD_UPDATE_PARAM_BUILD_OFFSET, "2015-06-23-15", 14);
     // Asked at its own address: the cloud client's remembered service is the logged-in
     // account's, which receives the account's name and password with every device call.
-    const int asked = ZeltCloudClient_TestUpdateAt(server.constData(), kCloudPort, kCloudTimeoutMs, &record, params.data(), 1);
+    const int asked =
+        ZeltCloudClient_TestUpdateAt(server.constData(), kCloudPort, kCloudTimeoutMs, &record, params.data(), 1);
     if (asked == ZELTCLOUD_ERR_TOO_LONG) {
         // The address ends with the installer's digest: a cut one offers an update that can
         // never be installed, and the updater would blame the service's digest.

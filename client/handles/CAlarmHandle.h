@@ -16,7 +16,8 @@
 class CClientContext;
 class CXmlAlarmLinkage;
 
-class CAlarmHandle : public QThread {
+class CAlarmHandle : public QThread
+{
 public:
     // Created and started on first use (the first alarm).
     static CAlarmHandle* GetInstance();

@@ -14,7 +14,8 @@ class CAlarmHandle;
 class CDevCtrlHandle;
 class CMessageHub;
 
-class CAppThread : public QThread {
+class CAppThread : public QThread
+{
 public:
     static constexpr int kIdleWaitMs = 10;
     // How long the shut-down waits for the modules to finish what was asked before it.

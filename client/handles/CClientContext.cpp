@@ -597,8 +597,10 @@ int CClientContext::EditDevice(int id, const Pelk_DeviceInfo& device)
     if (!devices->updateDevice(fresh))
         return -3;
     const bool connectionChanged = FieldString(old.UserName) != FieldString(fresh.UserName)
-        || FieldString(old.Password) != FieldString(fresh.Password) || FieldString(old.Address) != FieldString(fresh.Address)
-        || FieldString(old.CloudID) != FieldString(fresh.CloudID) || old.LoginType != fresh.LoginType || old.Port != fresh.Port;
+        || FieldString(old.Password) != FieldString(fresh.Password)
+        || FieldString(old.Address) != FieldString(fresh.Address)
+        || FieldString(old.CloudID) != FieldString(fresh.CloudID) || old.LoginType != fresh.LoginType
+        || old.Port != fresh.Port;
     if (connectionChanged) {
         if (auto relogin = CurrentServices().reloginDevice)
             relogin(id);
@@ -851,8 +853,9 @@ bool CClientContext::GetLanSearchResult(const QString& key, Pelk_LanDeviceInfo& 
 int CClientContext::CountLanResultsByAddress(const QString& ipv4) const
 {
     QMutexLocker lock(&m_lanMutex);
-    return static_cast<int>(std::count_if(m_lanResults.begin(), m_lanResults.end(),
-                                          [&](const auto& entry) { return FieldText(entry.second.ipAddress) == ipv4; }));
+    return static_cast<int>(std::count_if(m_lanResults.begin(), m_lanResults.end(), [&](const auto& entry) {
+        return FieldText(entry.second.ipAddress) == ipv4;
+    }));
 }
 
 int CClientContext::CountLanResultsBySerial(const QString& serial) const

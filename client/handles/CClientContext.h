@@ -47,16 +47,15 @@ class CClientContext : public IDeviceRecords, public IRecordSettings
 public:
     // Order of the steps of the load pass after a login.
     enum LoadStep {
-        StepDevices = 1,   // groups, then devices, then the login module's link check
-        StepProjects = 3,  // view projects, tour projects
-        StepXml = 4,       // alarm linkage, backup plans
-        StepPaths = 5,     // media folders, record settings
+        StepDevices = 1,  // groups, then devices, then the login module's link check
+        StepProjects = 3, // view projects, tour projects
+        StepXml = 4,      // alarm linkage, backup plans
+        StepPaths = 5,    // media folders, record settings
         StepRecordPlans = 6,
-        StepAlarms = 7,    // alarm settings
+        StepAlarms = 7, // alarm settings
     };
 
-    struct UserStore
-    {
+    struct UserStore {
         int step = StepProjects;
         std::function<void(const QString& dataDir, int accountKind)> open;
         std::function<void()> load;

@@ -94,8 +94,8 @@ void Wipe(char (&field)[N])
 // Runs one adapter's search into scratch[found...] with at most `limit` records and returns
 // how many it added; a failed search, or an absent connection, adds none. A count an adapter
 // reports beyond its limit is not believed.
-int RunSearch(ISocketInterFace* connection, std::vector<Pelk_LanDeviceInfo>& scratch, int found, int limit,
-              int waitMs, bool maker, int mode)
+int RunSearch(ISocketInterFace* connection, std::vector<Pelk_LanDeviceInfo>& scratch, int found, int limit, int waitMs,
+              bool maker, int mode)
 {
     if (!connection || limit <= 0)
         return 0;
@@ -113,10 +113,14 @@ enum class Yield { Never, ByAddress, ByMac };
 Yield YieldsToFirstTurn(Pelk_VendorType vendor)
 {
     switch (vendor) {
-    case PELK_VENDOR_MAKER: return Yield::Never;
-    case PELK_VENDOR_ONVIF: return Yield::ByAddress;
-    case PELK_VENDOR_DHNET: return Yield::ByMac;
-    case PELK_VENDOR_HCNET: return Yield::Never; // no LAN search
+    case PELK_VENDOR_MAKER:
+        return Yield::Never;
+    case PELK_VENDOR_ONVIF:
+        return Yield::ByAddress;
+    case PELK_VENDOR_DHNET:
+        return Yield::ByMac;
+    case PELK_VENDOR_HCNET:
+        return Yield::Never; // no LAN search
     }
     return Yield::Never;
 }
@@ -170,8 +174,7 @@ namespace {
 constexpr int kDigitalChannelConfigId = 61;
 // Set from the configure module's static initializer, whose order against this file's is not
 // fixed: made on first use, never after an access was set.
-struct DigitalAccessSlot
-{
+struct DigitalAccessSlot {
     QMutex mutex;
     CConfigureHandle::DigitalChannelAccess access;
 };
@@ -423,7 +426,7 @@ int CConfigureHandle::UpgradeNext()
     }
     static const char empty[] = "";
     RaiseHubEvent(PELK_EVENT_TYPE_CONFIG, Pelk_EventKindOf(PELK_EVENT_UPGRADE_PROGRESS), -1, kBatchUpgradeKind, 0,
-               reinterpret_cast<intptr_t>(empty), reinterpret_cast<intptr_t>(empty), -1);
+                  reinterpret_cast<intptr_t>(empty), reinterpret_cast<intptr_t>(empty), -1);
     return 1;
 }
 
@@ -496,7 +499,8 @@ void CConfigureHandle::SearchDevice(CClientContext& context, Pelk_LanDeviceInfo*
                 Pelk_LanDeviceInfo& record = scratch[static_cast<std::size_t>(i)];
                 for (int k = 0; k < firstCount; ++k) {
                     if (std::memcmp(record.ipAddress, scratch[static_cast<std::size_t>(k)].ipAddress,
-                                    sizeof record.ipAddress) != 0)
+                                    sizeof record.ipAddress)
+                        != 0)
                         continue;
                     qCDebug(lcConfigure) << "Exist device:" << FieldText(record.ipAddress) << "i = " << i - found;
                     std::memset(record.serialNumber, 0, sizeof record.serialNumber);
@@ -603,21 +607,22 @@ int CConfigureHandle::OnNotify(const ModuleMessage& msg)
     switch (msg.code) {
     case NOTE_CONFIG_READ:
         RaiseHubEvent(type, kind(PELK_EVENT_CONFIG_READ), device, channel, msg.GetInt(ConfigSlot::ConfigId),
-                   PointerAt(msg, ConfigSlot::Buffer), msg.GetInt(ConfigSlot::Size), msg.GetInt(ConfigSlot::ReadResult));
+                      PointerAt(msg, ConfigSlot::Buffer), msg.GetInt(ConfigSlot::Size),
+                      msg.GetInt(ConfigSlot::ReadResult));
         break;
     case NOTE_CONFIG_WRITTEN:
         RaiseHubEvent(type, kind(PELK_EVENT_CONFIG_WRITTEN), device, channel, msg.GetInt(ConfigSlot::ConfigId),
-                   msg.GetInt(ConfigSlot::WriteResult), 0, 0);
+                      msg.GetInt(ConfigSlot::WriteResult), 0, 0);
         break;
     case NOTE_STREAM_VALUES:
         // The block travels in the notification itself: p1 points into this message, which
         // lives until the callback has returned.
         RaiseHubEvent(type, kind(PELK_EVENT_STREAM_VALUES), device, channel, msg.GetInt(ConfigSlot::ConfigId),
-                   msg.AreaAddress(ConfigSlot::Block), 0, msg.GetInt(ConfigSlot::StreamIndex));
+                      msg.AreaAddress(ConfigSlot::Block), 0, msg.GetInt(ConfigSlot::StreamIndex));
         break;
     case NOTE_CHANNEL_NAMES:
         RaiseHubEvent(type, kind(PELK_EVENT_CHANNEL_NAMES), device, 0, msg.GetInt(ConfigSlot::NamesResult),
-                   PointerAt(msg, ConfigSlot::Buffer), 0, 0);
+                      PointerAt(msg, ConfigSlot::Buffer), 0, 0);
         break;
     case NOTE_CONFIG_SPARE:
         // No module sends it, so its event (4, 5) has no public name.
@@ -625,7 +630,7 @@ int CConfigureHandle::OnNotify(const ModuleMessage& msg)
         break;
     case NOTE_STREAM_VALUES_ASKED:
         RaiseHubEvent(type, kind(PELK_EVENT_STREAM_VALUES_ASKED), device, channel, msg.GetInt(ConfigSlot::AskedStream),
-                   msg.AreaAddress(ConfigSlot::Block), 0, msg.GetInt(ConfigSlot::AskedResult));
+                      msg.AreaAddress(ConfigSlot::Block), 0, msg.GetInt(ConfigSlot::AskedResult));
         break;
     case NOTE_UPGRADE_PROGRESS:
         OnUpgradeStep(msg);

@@ -22,7 +22,8 @@
 class CClientContext;
 struct LanIpChangeRequest;
 
-class CConfigureHandle : public QObject, public IAppReceiver {
+class CConfigureHandle : public QObject, public IAppReceiver
+{
     Q_OBJECT
 
 public:

@@ -72,7 +72,7 @@ int CDevCtrlHandle::OnNotify(const ModuleMessage& msg)
         return 0;
     }
     if (CMessageHub* hub = CMessageHub::Existing())
-        hub->CallUserCallback(Pelk_EventTypeOf(event), Pelk_EventKindOf(event), msg.GetInt(Slot::Device), 0,
-                              msg.result, 0, 0, 0);
+        hub->CallUserCallback(Pelk_EventTypeOf(event), Pelk_EventKindOf(event), msg.GetInt(Slot::Device), 0, msg.result,
+                              0, 0, 0);
     return 0;
 }

@@ -7,7 +7,8 @@
 
 #include <QObject>
 
-class CDevCtrlHandle : public QObject {
+class CDevCtrlHandle : public QObject
+{
 public:
     static CDevCtrlHandle* GetInstance();
     static void Release();

@@ -14,7 +14,8 @@
 #include <map>
 #include <vector>
 
-class CDeviceRunState {
+class CDeviceRunState
+{
 public:
     int GetDeviceLoginState(int id) const;
     void SetDeviceLoginState(int id, int state);

@@ -40,9 +40,12 @@ QString CLoggedInUser::DataFolderFor(const Pelk_UserInfo& user)
     if (!IsSafeUserName(name))
         return QString();
     switch (user.accountKind) {
-    case LocalAccount: return CBaseFolder::DataFolder() + QStringLiteral("/users/") + name;
-    case CloudAccount: return CBaseFolder::DataFolder() + QStringLiteral("/cloudusers/") + name;
-    default: return QString();
+    case LocalAccount:
+        return CBaseFolder::DataFolder() + QStringLiteral("/users/") + name;
+    case CloudAccount:
+        return CBaseFolder::DataFolder() + QStringLiteral("/cloudusers/") + name;
+    default:
+        return QString();
     }
 }
 

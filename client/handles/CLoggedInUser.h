@@ -11,7 +11,8 @@
 #include <QReadWriteLock>
 #include <QString>
 
-class CLoggedInUser {
+class CLoggedInUser
+{
 public:
     enum AccountKind { LocalAccount = 0, CloudAccount = 1 };
     enum ProcessRole { GuiProcess = 0, RecordingProcess = 1 };

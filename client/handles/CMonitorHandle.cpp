@@ -124,8 +124,8 @@ std::optional<WindowRequest> ForWindow(int wndNo, Need need, int32_t code, int32
         return std::nullopt;
     r.shown = r.wnd->GetBinding();
     const bool ready = need == Need::Any || (need == Need::Active && r.shown.Status != Activity::Closed)
-                       || (need == Need::Open && r.shown.Status == Activity::Playing)
-                       || (need == Need::Playing && r.shown.PlayState == PlayKind::Live);
+        || (need == Need::Open && r.shown.Status == Activity::Playing)
+        || (need == Need::Playing && r.shown.PlayState == PlayKind::Live);
     if (!ready)
         return std::nullopt;
     r.msg = NewMessage(code, direction, r.shown.DeviceId, r.shown.Channel);
@@ -236,8 +236,7 @@ void CMonitorHandle::RegisterRecordModule(const CRecordMdl::Parts& parts, const 
 }
 
 CMonitorHandle::CMonitorHandle(Parts parts)
-    : m_parts(std::move(parts))
-    , m_tourThread(std::make_unique<CMonitorProcess>(*this))
+    : m_parts(std::move(parts)), m_tourThread(std::make_unique<CMonitorProcess>(*this))
 {
 }
 
@@ -372,8 +371,8 @@ bool CMonitorHandle::CloseDevice(int deviceId)
         CloseDevicePreview(deviceId, true);
         // Without a live-view module nobody answers the close with the logout, so the device's
         // modules are told directly and the login module logs it out.
-        if (CMessageHub* hub = Hub(); hub && hub->ExistingLogicMdl()
-            && !hub->ExistingLogicMdl()->HasModule(MODULE_MONITOR)) {
+        if (CMessageHub* hub = Hub();
+            hub && hub->ExistingLogicMdl() && !hub->ExistingLogicMdl()->HasModule(MODULE_MONITOR)) {
             PostCloseDevice(deviceId);
             ModuleMessage logout = NewMessage(NOTE_LOGOUT_DEVICE, MSG_NOTIFY, deviceId, 0);
             logoutAsked = Post(logout) == PELK_OK;
@@ -834,9 +833,10 @@ int CMonitorHandle::OnReply(const ModuleMessage& request, const ModuleMessage& r
             wnd->SetManualRecord(context->GetChannelRecording(ChannelKey(deviceId, channel)) ? 1 : 0);
         if (request.code == REQ_START_MANUAL_RECORD && reply.result == CMonitorMdl::kNoRecordFile) {
             const QByteArray folder = FieldBytes(request, MonitorSlot::Path, MonitorSlot::PathSize);
-            CWriteLogThread::Log(QStringLiteral("manual recording of window %1 not started: no file could be made in %2")
-                                     .arg(request.parkKey)
-                                     .arg(QString::fromUtf8(folder)));
+            CWriteLogThread::Log(
+                QStringLiteral("manual recording of window %1 not started: no file could be made in %2")
+                    .arg(request.parkKey)
+                    .arg(QString::fromUtf8(folder)));
             RaiseEvent(PELK_EVENT_MANUAL_RECORD_FAILED, deviceId, channel, request.parkKey,
                        reinterpret_cast<intptr_t>(folder.constData()), 0);
         }
@@ -899,8 +899,8 @@ int CMonitorHandle::OnNotify(const ModuleMessage& msg)
         // raised as device alarms are, with the disk named and the notice.
         const QByteArray disks = FieldBytes(msg, DiskFullSlot::Disks, DiskFullSlot::DisksSize);
         RaiseHubEvent(PELK_EVENT_TYPE_ALARM, PELK_ALARM_DISK_FULL, 0, -1,
-                                static_cast<int>(QDateTime::currentSecsSinceEpoch()), 1,
-                                reinterpret_cast<intptr_t>(disks.constData()), msg.GetInt(DiskFullSlot::Notice));
+                      static_cast<int>(QDateTime::currentSecsSinceEpoch()), 1,
+                      reinterpret_cast<intptr_t>(disks.constData()), msg.GetInt(DiskFullSlot::Notice));
         break;
     }
     default:

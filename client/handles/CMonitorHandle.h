@@ -22,7 +22,8 @@ class CClientContext;
 class CDecodeManager;
 class CPlayWindow;
 
-class CMonitorHandle : public IAppReceiver {
+class CMonitorHandle : public IAppReceiver
+{
 public:
     // Windows a tour can start on: the first window of one of the four live-view pages'
     // possible 64-window blocks.
@@ -94,8 +95,7 @@ public:
     bool QueryVolume(int wndNo);
     // The two points are copied into the message (8 bytes each: left and top, right and
     // bottom); a null point travels as zeros. The caller's memory is not read later.
-    bool DisplayRegion(int wndNo, const void* region, const void* secondRegion, int value1, int value2,
-                       bool enable);
+    bool DisplayRegion(int wndNo, const void* region, const void* secondRegion, int value1, int value2, bool enable);
     // Windows first to last, clamped to the existing windows 0-319; false (nothing posted)
     // when no window lies in the range.
     bool SetRenderStatus(int first, int last, bool flag);

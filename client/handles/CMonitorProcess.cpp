@@ -8,8 +8,7 @@
 #include <QDateTime>
 
 CMonitorProcess::CMonitorProcess(CMonitorHandle& handle)
-    : m_handle(handle)
-    , m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
+    : m_handle(handle), m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
 {
 }
 

@@ -12,7 +12,8 @@
 
 class CMonitorHandle;
 
-class CMonitorProcess : public QThread {
+class CMonitorProcess : public QThread
+{
 public:
     static constexpr int kTickMs = 100;
     // Seconds since 1970.

@@ -13,7 +13,8 @@ struct RecordQuery {
     int32_t endTime = 0;
 };
 
-class CNetManager {
+class CNetManager
+{
 public:
     using Callback = void (*)(const void* record, void* user);
 

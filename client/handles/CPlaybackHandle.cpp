@@ -32,8 +32,7 @@ CPlaybackSessionStore* g_sessions = nullptr;
 
 // Set from other files' static initializers, whose order against this file's is not fixed:
 // made on first use, never after a source was set.
-struct ChannelSourceSlot
-{
+struct ChannelSourceSlot {
     std::mutex mutex;
     CPlaybackHandle::ChannelSource source;
 };
@@ -60,7 +59,8 @@ int PositionIn(int64_t t, int64_t begin, int64_t end)
 {
     if (end <= begin)
         return 0;
-    return ClampThousandths(static_cast<double>(t - begin) / static_cast<double>(end - begin) * ProgressSlot::kFinished);
+    return ClampThousandths(static_cast<double>(t - begin) / static_cast<double>(end - begin)
+                            * ProgressSlot::kFinished);
 }
 
 CPlayWindow* PlaybackWindow(int wndNo)
@@ -135,8 +135,7 @@ void CPlaybackHandle::SetStopReplyWait(int ms)
 }
 
 CPlaybackHandle::CPlaybackHandle(CPlaybackSessionStore& sessions)
-    : m_sessions(sessions)
-    , m_progressThread(std::make_unique<CMyThread>())
+    : m_sessions(sessions), m_progressThread(std::make_unique<CMyThread>())
 {
     m_progressThread->SetThreadFunc(&CPlaybackHandle::ProgressThreadProc, this);
     m_progressThread->start(QThread::InheritPriority);
@@ -568,7 +567,8 @@ bool CPlaybackHandle::PlayFileLocked(const PlaybackFileJob& job, bool applyStart
 
     if (applyStart) {
         if (job.fileIndex == 0 && job.startTime > entry.StartTime && job.startTime < entry.EndTime) {
-            channel->SetPlayPos(PositionIn(job.startTime, entry.StartTime, entry.EndTime) / double(ProgressSlot::kFinished));
+            channel->SetPlayPos(PositionIn(job.startTime, entry.StartTime, entry.EndTime)
+                                / double(ProgressSlot::kFinished));
         } else if (entry.Type == 2) {
             // A motion recording's own span comes from the index, found by its file name's time.
             const int64_t named = ParseFileNameTime(QString::fromUtf8(entry.FilePath));
@@ -1085,6 +1085,6 @@ void CPlaybackHandle::RaiseDownloadProgress(Pelk_Event event, const ModuleMessag
     CopyTextBounded(name, strnlen(name, ProgressSlot::TextField), fileName, sizeof(fileName));
     CopyTextBounded(path, strnlen(path, ProgressSlot::TextField), localPath, sizeof(localPath));
     RaiseHubEvent(event, msg.GetInt(ProgressSlot::Device), msg.GetInt(ProgressSlot::Channel),
-               msg.GetInt(ProgressSlot::Session), reinterpret_cast<intptr_t>(fileName),
-               reinterpret_cast<intptr_t>(localPath), msg.GetInt(ProgressSlot::Progress));
+                  msg.GetInt(ProgressSlot::Session), reinterpret_cast<intptr_t>(fileName),
+                  reinterpret_cast<intptr_t>(localPath), msg.GetInt(ProgressSlot::Progress));
 }

@@ -32,7 +32,8 @@ class CMyThread;
 class CPlayWindow;
 class CPlaybackSessionStore;
 
-class CPlaybackHandle : public IAppReceiver {
+class CPlaybackHandle : public IAppReceiver
+{
 public:
     // Finds the decode channel of a playback window, or null.
     using ChannelSource = std::function<IPlaybackChannel*(int wndNo)>;
@@ -149,7 +150,7 @@ private:
     std::atomic<int> m_timeListActive{0};
 
     CPlaybackSessionStore& m_sessions; // shared with the playback module
-    std::mutex m_opMutex; // the window operations
+    std::mutex m_opMutex;              // the window operations
 
     std::mutex m_replyMutex;
     std::condition_variable m_replyWake;

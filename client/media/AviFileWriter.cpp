@@ -73,8 +73,8 @@ bool SpillIndex(AviFileWriter* writer)
     if (!side)
         return false;
     const size_t bytes = static_cast<size_t>(writer->indexCount) * kAviIndexEntrySize;
-    bool ok = std::fseek(side, static_cast<long>(writer->sideIndexCount) * kAviIndexEntrySize, SEEK_SET) == 0 &&
-              WriteAll(side, writer->index, bytes);
+    bool ok = std::fseek(side, static_cast<long>(writer->sideIndexCount) * kAviIndexEntrySize, SEEK_SET) == 0
+        && WriteAll(side, writer->index, bytes);
     ok = std::fclose(side) == 0 && ok;
     if (!ok)
         return false;
@@ -371,12 +371,12 @@ int AviFileClose(AviFileWriter* writer)
     PutId(indexHead, "idx1");
     PutU32(indexHead + 4, static_cast<uint32_t>(indexSize));
     static const unsigned char trailer[16] = {};
-    bool ok = std::fseek(writer->file, 0, SEEK_SET) == 0 && WriteAll(writer->file, header, sizeof header) &&
-              std::fseek(writer->file, static_cast<long>(dataEnd), SEEK_SET) == 0 &&
-              WriteAll(writer->file, indexHead, sizeof indexHead);
+    bool ok = std::fseek(writer->file, 0, SEEK_SET) == 0 && WriteAll(writer->file, header, sizeof header)
+        && std::fseek(writer->file, static_cast<long>(dataEnd), SEEK_SET) == 0
+        && WriteAll(writer->file, indexHead, sizeof indexHead);
     ok = ok && CopySideIndex(*writer);
-    ok = ok && WriteAll(writer->file, writer->index, static_cast<size_t>(writer->indexCount) * kAviIndexEntrySize) &&
-         WriteAll(writer->file, trailer, sizeof trailer);
+    ok = ok && WriteAll(writer->file, writer->index, static_cast<size_t>(writer->indexCount) * kAviIndexEntrySize)
+        && WriteAll(writer->file, trailer, sizeof trailer);
     ok = std::fclose(writer->file) == 0 && ok;
     std::remove(writer->sideIndexPath);
     return ok ? 0 : -1;
@@ -397,8 +397,8 @@ bool IsFinished(const unsigned char* header, FILE* file, int64_t fileSize)
         return false;
     const int64_t dataEnd = kAviMoviOffset + int64_t{GetU32(header + 2040)};
     unsigned char indexHead[8];
-    if (dataEnd + 8 > fileSize || std::fseek(file, static_cast<long>(dataEnd), SEEK_SET) != 0 ||
-        std::fread(indexHead, 1, sizeof indexHead, file) != sizeof indexHead)
+    if (dataEnd + 8 > fileSize || std::fseek(file, static_cast<long>(dataEnd), SEEK_SET) != 0
+        || std::fread(indexHead, 1, sizeof indexHead, file) != sizeof indexHead)
         return false;
     return std::memcmp(indexHead, "idx1", 4) == 0 && dataEnd + 8 + int64_t{GetU32(indexHead + 4)} + 16 == fileSize;
 }
@@ -459,10 +459,11 @@ int AviFileRepairOpen(int fd, const char* path)
     unsigned char header[kAviHeaderSize];
     const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
     const bool zero = std::all_of(header, header + kAviHeaderSize, [](unsigned char b) { return b == 0; });
-    const bool ours = zero || (std::memcmp(header, "RIFF", 4) == 0 && std::memcmp(header + 8, "AVI ", 4) == 0 &&
-                               std::memcmp(header + 112, "H264", 4) == 0 &&
-                               (std::memcmp(header + 212, "JUNK", 4) == 0 || std::memcmp(header + 312, "JUNK", 4) == 0) &&
-                               std::memcmp(header + 2044, "movi", 4) == 0);
+    const bool ours = zero
+        || (std::memcmp(header, "RIFF", 4) == 0 && std::memcmp(header + 8, "AVI ", 4) == 0
+            && std::memcmp(header + 112, "H264", 4) == 0
+            && (std::memcmp(header + 212, "JUNK", 4) == 0 || std::memcmp(header + 312, "JUNK", 4) == 0)
+            && std::memcmp(header + 2044, "movi", 4) == 0);
     // Files of other writers (the player's own recordings) are left as they are.
     if (!read || !ours || IsFinished(header, file, info.st_size)) {
         std::fclose(file);
@@ -521,7 +522,6 @@ int AviFileRepairOpen(int fd, const char* path)
     }
     return AviFileClose(writer.release()) == 0 ? 0 : -1;
 }
-
 
 int64_t AviFileDurationMs(const char* path)
 {

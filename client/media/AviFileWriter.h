@@ -13,33 +13,33 @@
 #include <cstdint>
 #include <cstdio>
 
-constexpr int kAviHeaderSize = 2048;      // header space at the start of the file
-constexpr int kAviMoviOffset = 2044;      // the "movi" identifier; index offsets count from it
-constexpr int kAviIndexEntries = 30000;   // kept in memory before they move to the side index
+constexpr int kAviHeaderSize = 2048;    // header space at the start of the file
+constexpr int kAviMoviOffset = 2044;    // the "movi" identifier; index offsets count from it
+constexpr int kAviIndexEntries = 30000; // kept in memory before they move to the side index
 constexpr int kAviIndexEntrySize = 16;
-constexpr int kAviAudioSamples = 1024;    // samples of one audio chunk at most
-constexpr int kAviDefaultFrameRate = 25;  // until a key frame tells one
+constexpr int kAviAudioSamples = 1024;   // samples of one audio chunk at most
+constexpr int kAviDefaultFrameRate = 25; // until a key frame tells one
 // The whole finished file stays within this, so that every offset and size fits a signed
 // 32-bit field.
 constexpr int64_t kAviMaxFileSize = 0x7FFFFFFF;
 
 struct AviFileWriter {
     FILE* file = nullptr;
-    int frameRate = 0;         // of the last key frame written (0 before one)
+    int frameRate = 0; // of the last key frame written (0 before one)
     int width = 0;
     int height = 0;
-    int audioSampleRate = 0;   // of the last audio frame written
-    bool started = false;      // a key frame has been written
-    bool hasAudio = false;     // an audio chunk has been written
-    int videoFrames = 0;       // video chunks written
-    int64_t audioSamples = 0;  // samples in the audio chunks written
+    int audioSampleRate = 0;  // of the last audio frame written
+    bool started = false;     // a key frame has been written
+    bool hasAudio = false;    // an audio chunk has been written
+    int videoFrames = 0;      // video chunks written
+    int64_t audioSamples = 0; // samples in the audio chunks written
     char sideIndexPath[1024] = {};
     int16_t audioBuffer[kAviAudioSamples] = {};
     // Index entries as they go into the file: identifier, flags, offset, size.
     unsigned char index[kAviIndexEntries][kAviIndexEntrySize] = {};
     int indexCount = 0;
-    int sideIndexCount = 0;    // entries already moved to the side index file
-    int64_t nextOffset = 4;    // of the next chunk, from the "movi" identifier
+    int sideIndexCount = 0; // entries already moved to the side index file
+    int64_t nextOffset = 4; // of the next chunk, from the "movi" identifier
 };
 
 // A writer on a new file at `path` (an existing file is truncated); its side index is the path

@@ -24,9 +24,12 @@ enum class DecodeSource : int32_t {
 constexpr DecodeSource StreamSource(Pelk_StreamFraming framing)
 {
     switch (framing) {
-    case Pelk_StreamFraming::Maker: return DecodeSource::MakerStream;
-    case Pelk_StreamFraming::Elementary: return DecodeSource::ElementaryStream;
-    case Pelk_StreamFraming::VendorSdk: return DecodeSource::SdkStream;
+    case Pelk_StreamFraming::Maker:
+        return DecodeSource::MakerStream;
+    case Pelk_StreamFraming::Elementary:
+        return DecodeSource::ElementaryStream;
+    case Pelk_StreamFraming::VendorSdk:
+        return DecodeSource::SdkStream;
     }
     return DecodeSource::SdkStream;
 }
@@ -38,23 +41,23 @@ constexpr DecodeSource RecordedFileSource(int vendor)
 {
     const Pelk_VendorAbilities* row = Pelk_VendorOf(vendor);
     switch (row ? row->recordFraming : Pelk_RecordFraming::Avi) {
-    case Pelk_RecordFraming::Avi: return DecodeSource::MakerStream;
-    case Pelk_RecordFraming::Raw: return DecodeSource::ElementaryStream;
+    case Pelk_RecordFraming::Avi:
+        return DecodeSource::MakerStream;
+    case Pelk_RecordFraming::Raw:
+        return DecodeSource::ElementaryStream;
     }
     return DecodeSource::MakerStream;
 }
 
-class CDecodeChannel {
+class CDecodeChannel
+{
 public:
     // Called on the player's thread when a file played to its end: (port, user value).
     using FileEndCallback = void (*)(int port, uint32_t user);
     // Window status hook: (window number, status, user).
     using StatusCallback = void (*)(int window, int status, void* user);
 
-    explicit CDecodeChannel(int port)
-        : m_port(port)
-    {
-    }
+    explicit CDecodeChannel(int port) : m_port(port) {}
     virtual ~CDecodeChannel() = default;
 
     CDecodeChannel(const CDecodeChannel&) = delete;

@@ -28,8 +28,10 @@ bool TalkKind(Pelk_StreamFraming framing)
 {
     switch (framing) {
     case Pelk_StreamFraming::Maker:
-    case Pelk_StreamFraming::Elementary: return true;
-    case Pelk_StreamFraming::VendorSdk: return false;
+    case Pelk_StreamFraming::Elementary:
+        return true;
+    case Pelk_StreamFraming::VendorSdk:
+        return false;
     }
     return false;
 }

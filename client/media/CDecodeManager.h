@@ -19,7 +19,8 @@
 #include <functional>
 #include <memory>
 
-class CDecodeManager : public ITalkAudio {
+class CDecodeManager : public ITalkAudio
+{
 public:
     static constexpr int kMaxChannels = 320;
     static constexpr int kSparePort = 490;

@@ -41,8 +41,7 @@ void IgnoreDisplay(int, const char*, int32_t, int32_t, int32_t, void*) {}
 
 bool HasAviExtension(const std::string& path)
 {
-    return QFileInfo(QFile::decodeName(path.c_str())).suffix().compare(QLatin1String("avi"), Qt::CaseInsensitive)
-        == 0;
+    return QFileInfo(QFile::decodeName(path.c_str())).suffix().compare(QLatin1String("avi"), Qt::CaseInsensitive) == 0;
 }
 
 // Codecs an AVI recording, made for H.264, cannot take: H.265, and the MPEG-4 Part 2 and MJPEG
@@ -60,10 +59,7 @@ bool WriteRawBytes(FILE* file, const uint8_t* data, int length)
 
 } // namespace
 
-CDecodeSoftChannel::CDecodeSoftChannel(int port)
-    : CDecodeChannel(port)
-{
-}
+CDecodeSoftChannel::CDecodeSoftChannel(int port) : CDecodeChannel(port) {}
 
 CDecodeSoftChannel::~CDecodeSoftChannel()
 {
@@ -206,9 +202,8 @@ bool CDecodeSoftChannel::GetPlayedDateTime(int, int, int32_t* record, int record
     if (needed)
         *needed = kFields * static_cast<int>(sizeof(int32_t));
     const int64_t seconds = GetPlayedTime(0, 0, nullptr);
-    std::tm tm {};
-    if (!record || recordSize < kFields * static_cast<int>(sizeof(int32_t)) || seconds <= 0
-        || !LocalTime(seconds, &tm))
+    std::tm tm{};
+    if (!record || recordSize < kFields * static_cast<int>(sizeof(int32_t)) || seconds <= 0 || !LocalTime(seconds, &tm))
         return false;
     const int32_t fields[kFields] = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, 0, tm.tm_hour, tm.tm_min, tm.tm_sec};
     std::memcpy(record, fields, sizeof fields);
@@ -288,7 +283,8 @@ bool CDecodeSoftChannel::StartRawAtKeyFrame(const uint8_t* data, int length)
     // Named as what it holds; nothing is in the file yet.
     const std::string h265Path = m_recordPath.substr(0, m_recordPath.rfind('.') + 1) + "h265";
     std::fclose(m_rawFile);
-    const bool renamed = m_recordPath.rfind('.') != std::string::npos && !QFileInfo::exists(QFile::decodeName(h265Path.c_str()))
+    const bool renamed = m_recordPath.rfind('.') != std::string::npos
+        && !QFileInfo::exists(QFile::decodeName(h265Path.c_str()))
         && std::rename(m_recordPath.c_str(), h265Path.c_str()) == 0;
     if (renamed) {
         m_recordPath = h265Path;
@@ -494,7 +490,8 @@ bool CDecodeSoftChannel::StartRecordLocked(const std::string& path)
     }
     if (!m_rawFile && !m_avi) {
         const int error = errno;
-        qCWarning(lcDecodeChannel) << "cannot open the record file" << QString::fromStdString(path) << std::strerror(error);
+        qCWarning(lcDecodeChannel) << "cannot open the record file" << QString::fromStdString(path)
+                                   << std::strerror(error);
         m_held.reset();
         m_recordIsAvi = false;
         return false;

@@ -26,7 +26,8 @@ struct AviFileWriter;
 struct FlumetParser;
 struct FlumetFrame;
 
-class CDecodeSoftChannel : public CDecodeChannel {
+class CDecodeSoftChannel : public CDecodeChannel
+{
 public:
     // Stream data not yet written to a raw recording; a larger block is written at once.
     static constexpr int kHeldBlockSize = 1024 * 1024;
@@ -94,10 +95,12 @@ private:
         switch (m_sourceKind) {
         case DecodeSource::MakerStream:
         case DecodeSource::ElementaryStream:
-        case DecodeSource::SdkStream: return true;
+        case DecodeSource::SdkStream:
+            return true;
         case DecodeSource::DataRecord:
         case DecodeSource::File:
-        case DecodeSource::PassThrough: return false;
+        case DecodeSource::PassThrough:
+            return false;
         }
         return false;
     }

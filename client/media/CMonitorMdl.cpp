@@ -160,10 +160,7 @@ bool RefusedForGood(int result)
 
 } // namespace
 
-CMonitorMdl::CMonitorMdl(CProcessBase* owner, Parts parts)
-    : CProcessBase(owner, false), m_parts(std::move(parts))
-{
-}
+CMonitorMdl::CMonitorMdl(CProcessBase* owner, Parts parts) : CProcessBase(owner, false), m_parts(std::move(parts)) {}
 
 CMonitorMdl::~CMonitorMdl()
 {
@@ -451,8 +448,9 @@ int CMonitorMdl::ParkForLogin(const ModuleMessage& msg)
 CMonitorMdl::RecordFileCopy CMonitorMdl::CopyOf(const CRealSession& session, bool dataRecord)
 {
     const CRealSession::RecordFile& file = dataRecord ? session.DataRecord() : session.OwnRecord();
-    return {file.start, file.stop, file.fileName, file.folder, session.Window(),
-            dataRecord ? record_file_tag::kManualRecordType : record_file_tag::kPlanRecordType};
+    return {file.start,       file.stop,
+            file.fileName,    file.folder,
+            session.Window(), dataRecord ? record_file_tag::kManualRecordType : record_file_tag::kPlanRecordType};
 }
 
 void CMonitorMdl::PostRecordFileClosed(const CRealSession& session, const RecordFileCopy& file, int state)
@@ -707,7 +705,8 @@ int CMonitorMdl::HandleCloseVideoByDevID(const ModuleMessage& msg)
 
 void CMonitorMdl::HandleDeviceClosed(const ModuleMessage& msg)
 {
-    CloseDeviceSessions(msg.GetInt(Slot::Device), [](int, int) {}, true);
+    CloseDeviceSessions(
+        msg.GetInt(Slot::Device), [](int, int) {}, true);
 }
 
 void CMonitorMdl::HandleRenderStatus(const ModuleMessage& msg)
@@ -755,7 +754,7 @@ int CMonitorMdl::HandleCapture(const ModuleMessage& msg)
         std::unique_ptr<CRealSession>& slot = m_sessions[key];
         if (!slot)
             slot = std::make_unique<CRealSession>(deviceId, msg.GetInt(Slot::Channel), CRealSession::kSpareWindow,
-                                                 m_parts.session);
+                                                  m_parts.session);
         session = slot.get();
         hadStream = session->HasStream();
         if (!hadStream)
@@ -895,7 +894,9 @@ int CMonitorMdl::HandleStopPlanRecord(const ModuleMessage& msg)
 int CMonitorMdl::HandleStopAllPlanRecords()
 {
     // All stop at once when the record disks are full, or when none is set any longer.
-    const int why = RecordDisksSet(m_parts.plans.Get()) && !RecordDiskAvailable(m_parts.plans.Get()) ? PELK_RECORD_STOP_DISK_FULL : PELK_RECORD_STOP_ASKED;
+    const int why = RecordDisksSet(m_parts.plans.Get()) && !RecordDiskAvailable(m_parts.plans.Get())
+        ? PELK_RECORD_STOP_DISK_FULL
+        : PELK_RECORD_STOP_ASKED;
     QMutexLocker lock(&m_sessionMutex);
     for (auto& [key, waiting] : m_reopens)
         waiting.planFolder.clear();
@@ -994,8 +995,7 @@ bool CMonitorMdl::IsWaitingToReopen(int deviceId, int channel)
     return m_reopens.count(Key(deviceId, channel)) != 0;
 }
 
-bool CMonitorMdl::WaitToReopen(const QString& key, const CRealSession& session, uint64_t wnd, int window,
-                               int failures)
+bool CMonitorMdl::WaitToReopen(const QString& key, const CRealSession& session, uint64_t wnd, int window, int failures)
 {
     // Only a live-view window the caller opened waits, and only for a stream of a channel its
     // logged-in device has but did not give: a snapshot's spare channel or a missing decode

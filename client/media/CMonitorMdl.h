@@ -38,7 +38,8 @@
 class CMyThread;
 class CRecordPlanScheduler;
 
-class CMonitorMdl : public CProcessBase, public IRecordingQuery {
+class CMonitorMdl : public CProcessBase, public IRecordingQuery
+{
 public:
     // Longest a snapshot of a channel nobody watches waits for its first picture.
     static constexpr int kFirstPictureWaitMs = 2000;

@@ -47,7 +47,7 @@ void RaiseDownloadEnd(IEventSink* hub, Pelk_Event event, int device, int channel
     const QByteArray nameCopy = name;
     const QByteArray detailCopy = detail;
     hub->RaiseEvent(event, device, channel, -2, reinterpret_cast<intptr_t>(nameCopy.constData()),
-                          detail.isEmpty() ? 0 : reinterpret_cast<intptr_t>(detailCopy.constData()), reason);
+                    detail.isEmpty() ? 0 : reinterpret_cast<intptr_t>(detailCopy.constData()), reason);
 }
 
 // The local file of a download that has not reached its end, or empty (a playback, a finished
@@ -116,9 +116,7 @@ int64_t EntryTime(const int32_t (&t)[8])
 } // namespace
 
 CPlayBackMdl::CPlayBackMdl(CProcessBase* owner, CPlaybackSessionStore& sessions, CPlaybackJob::Parts parts)
-    : CProcessBase(owner, false)
-    , m_sessions(sessions)
-    , m_parts(std::move(parts))
+    : CProcessBase(owner, false), m_sessions(sessions), m_parts(std::move(parts))
 {
     QMutexLocker lock(&g_searchTargetMutex);
     g_searchTarget = this;
@@ -378,8 +376,8 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
             return ReplyZero(msg);
         if (!KnownDevice(m_parts.records.Get(), session->deviceId)) {
             if (kind == JOB_DOWNLOAD_FILE)
-                RaiseDownloadEnd(m_parts.events.Get(), PELK_EVENT_DOWNLOAD_FILE_FAILED, session->deviceId, session->channel,
-                                 DOWNLOAD_REFUSED, CurrentFileName(*session));
+                RaiseDownloadEnd(m_parts.events.Get(), PELK_EVENT_DOWNLOAD_FILE_FAILED, session->deviceId,
+                                 session->channel, DOWNLOAD_REFUSED, CurrentFileName(*session));
             return 5;
         }
         const int device = session->deviceId;
@@ -387,7 +385,8 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
         if (kind == JOB_DOWNLOAD_FILE) {
             CPlaybackJob* other = FindJob(device, channel, JOB_DOWNLOAD_TIME);
             if (BusyDownload(other)) {
-                RaiseTextEvent(m_parts.events.Get(), PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, -1, CurrentFileName(*session));
+                RaiseTextEvent(m_parts.events.Get(), PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, -1,
+                               CurrentFileName(*session));
                 return 2;
             }
         }
@@ -395,7 +394,8 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
         if (job->IsActive()) {
             if (kind == JOB_PLAY_FILE)
                 return 2;
-            RaiseTextEvent(m_parts.events.Get(), PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, -1, CurrentFileName(*session));
+            RaiseTextEvent(m_parts.events.Get(), PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, -1,
+                           CurrentFileName(*session));
             if (job->DownloadState() == 4 && session->fileIndex < session->files.size())
                 return 2;
         }
@@ -405,8 +405,8 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
             return ReplyZero(msg);
         // The caller was told the download started; without this it would wait for it for ever.
         if (kind == JOB_DOWNLOAD_FILE)
-            RaiseStartFailure(m_parts.events.Get(), PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, handle, CurrentFileName(*session),
-                              folder);
+            RaiseStartFailure(m_parts.events.Get(), PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, handle,
+                              CurrentFileName(*session), folder);
         return -1;
     }
 
@@ -514,9 +514,10 @@ void CPlayBackMdl::HandleDownloadEnded(const ModuleMessage& msg)
     // What arrived stays, named as the part it is: the operator may still want it.
     const QByteArray partial = KeepAsPartial(cut);
     qCInfo(lcPlayback) << "download of" << name << "on device" << device << "channel" << channel
-                       << "stalled or failed; it was stopped" << (partial.isEmpty() ? "and nothing kept" : "and kept as")
-                       << partial;
-    RaiseDownloadEnd(m_parts.events.Get(), kind == JOB_DOWNLOAD_FILE ? PELK_EVENT_DOWNLOAD_FILE_FAILED : PELK_EVENT_DOWNLOAD_TIME_FAILED,
+                       << "stalled or failed; it was stopped"
+                       << (partial.isEmpty() ? "and nothing kept" : "and kept as") << partial;
+    RaiseDownloadEnd(m_parts.events.Get(),
+                     kind == JOB_DOWNLOAD_FILE ? PELK_EVENT_DOWNLOAD_FILE_FAILED : PELK_EVENT_DOWNLOAD_TIME_FAILED,
                      device, channel, DOWNLOAD_CUT, name, partial);
 }
 
@@ -597,10 +598,18 @@ int CPlayBackMdl::HandleStep(const ModuleMessage& msg)
         return -1;
     bool done = false;
     switch (msg.code) {
-    case REQ_FASTER: done = job->ChangeSpeed(2); break;
-    case REQ_SLOWER: done = job->ChangeSpeed(1); break;
-    case REQ_NEXT_FRAME: done = job->NextFrame(); break;
-    default: done = job->PrevFrame(); break;
+    case REQ_FASTER:
+        done = job->ChangeSpeed(2);
+        break;
+    case REQ_SLOWER:
+        done = job->ChangeSpeed(1);
+        break;
+    case REQ_NEXT_FRAME:
+        done = job->NextFrame();
+        break;
+    default:
+        done = job->PrevFrame();
+        break;
     }
     return done ? 0 : -1;
 }

@@ -24,7 +24,8 @@
 class CPlaybackSessionStore;
 struct RecordSearchRequest;
 
-class CPlayBackMdl : public CProcessBase, public IPlaybackListener {
+class CPlayBackMdl : public CProcessBase, public IPlaybackListener
+{
 public:
     // The module's own notification: a download's job stalled or failed and is to be ended.
     static constexpr int32_t kNoteDownloadEnded = 416;

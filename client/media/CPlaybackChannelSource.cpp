@@ -35,11 +35,18 @@ int64_t PackPoint(const int32_t* point)
     return static_cast<int64_t>(static_cast<uint32_t>(point[0])) | (static_cast<int64_t>(point[1]) << 32);
 }
 
-class CWindowChannel : public IPlaybackChannel {
+class CWindowChannel : public IPlaybackChannel
+{
 public:
     CWindowChannel(CPartSource<CDecodeManager> pool, int wndNo) : m_pool(std::move(pool)), m_wndNo(wndNo) {}
 
-    void SetPlayWnd(uint64_t wnd) override { With([&](CDecodeChannel& c) { c.SetPlayWnd(wnd); return true; }); }
+    void SetPlayWnd(uint64_t wnd) override
+    {
+        With([&](CDecodeChannel& c) {
+            c.SetPlayWnd(wnd);
+            return true;
+        });
+    }
     void DisplayRegion(uint64_t, const int32_t* region, const int32_t* secondRegion, int value1, int value2,
                        bool enable) override
     {
@@ -52,13 +59,34 @@ public:
     {
         return With([&](CDecodeChannel& c) { return c.OpenFile(0, RecordedFileSource(fileKind), path); });
     }
-    void CloseFile() override { With([](CDecodeChannel& c) { return c.CloseFile(); }); }
-    bool StartPreview() override { return With([](CDecodeChannel& c) { return c.StartPreview(0); }); }
-    void StopPreview(int flag) override { With([&](CDecodeChannel& c) { return c.StopPreview(flag); }); }
-    bool OpenSound() override { return With([](CDecodeChannel& c) { return c.OpenSound(); }); }
-    bool CloseSound() override { return With([](CDecodeChannel& c) { return c.CloseSound(0); }); }
-    void FastPlay() override { With([](CDecodeChannel& c) { return c.FastPlay(); }); }
-    void SlowPlay() override { With([](CDecodeChannel& c) { return c.SlowPlay(); }); }
+    void CloseFile() override
+    {
+        With([](CDecodeChannel& c) { return c.CloseFile(); });
+    }
+    bool StartPreview() override
+    {
+        return With([](CDecodeChannel& c) { return c.StartPreview(0); });
+    }
+    void StopPreview(int flag) override
+    {
+        With([&](CDecodeChannel& c) { return c.StopPreview(flag); });
+    }
+    bool OpenSound() override
+    {
+        return With([](CDecodeChannel& c) { return c.OpenSound(); });
+    }
+    bool CloseSound() override
+    {
+        return With([](CDecodeChannel& c) { return c.CloseSound(0); });
+    }
+    void FastPlay() override
+    {
+        With([](CDecodeChannel& c) { return c.FastPlay(); });
+    }
+    void SlowPlay() override
+    {
+        With([](CDecodeChannel& c) { return c.SlowPlay(); });
+    }
     bool PausePlay(bool pause) override
     {
         return With([&](CDecodeChannel& c) { return c.PausePlay(0, pause ? 1 : 0); });
@@ -77,8 +105,14 @@ public:
         CDecodeChannel* channel = Channel();
         return channel ? channel->GetPlayedTime(0, 0, nullptr) : 0;
     }
-    bool NextFrame() override { return With([](CDecodeChannel& c) { return c.NextFrame(); }); }
-    bool PrevFrame() override { return With([](CDecodeChannel& c) { return c.PrevFrame(); }); }
+    bool NextFrame() override
+    {
+        return With([](CDecodeChannel& c) { return c.NextFrame(); });
+    }
+    bool PrevFrame() override
+    {
+        return With([](CDecodeChannel& c) { return c.PrevFrame(); });
+    }
     void GetPictureSize(int* width, int* height) override
     {
         With([&](CDecodeChannel& c) { return c.GetPictureSize(0, width, height); });

@@ -81,7 +81,7 @@ int64_t SpanStart(int64_t begin, int64_t end, int position)
 // read "4259", and the names of two downloads told nothing apart.
 QByteArray StampDigits(int64_t now)
 {
-    std::tm tm {};
+    std::tm tm{};
     if (!LocalTime(now, &tm))
         return QByteArray::number(static_cast<qlonglong>(now));
     char digits[32] = {};
@@ -136,9 +136,7 @@ void CPlaybackJob::RaiseEvent(Pelk_Event event, int device, int channel, int win
 }
 
 CPlaybackJob::CPlaybackJob(IPlaybackListener* listener, Parts parts)
-    : m_parts(std::move(parts))
-    , m_listener(listener)
-    , m_token(Register(this))
+    : m_parts(std::move(parts)), m_listener(listener), m_token(Register(this))
 {
     m_monitor = std::thread([this] { MonitorLoop(); });
 }
@@ -294,7 +292,8 @@ int CPlaybackJob::StartByFile(bool download, const PlaybackFileJob& session, boo
             m_handle = handle;
             if (session.fileIndex == 0 && session.startTime > item.StartTime && session.startTime < item.EndTime) {
                 const int64_t offset = session.startTime - item.StartTime;
-                const int thousandths = static_cast<int>(offset * ProgressSlot::kFinished / (item.EndTime - item.StartTime));
+                const int thousandths =
+                    static_cast<int>(offset * ProgressSlot::kFinished / (item.EndTime - item.StartTime));
                 const int bytes = static_cast<int>(std::min<int64_t>(
                     thousandths * DeviceBytesOfKilobytes(item.FileSize) / ProgressSlot::kFinished, INT32_MAX));
                 if (!connection->SeekPlayBack(handle, static_cast<int>(offset), bytes, 0, 0)) {
@@ -338,8 +337,8 @@ int CPlaybackJob::StartDownloadByFile(const Pelk_DeviceInfo& device, ISocketInte
 {
     qCDebug(lcPlaybackJob) << "pInterFace->DownLoadByRecordFile" << device.loginHandle;
     const QByteArray deviceName(device.Name, static_cast<int>(strnlen(device.Name, sizeof device.Name)));
-    const QByteArray name = deviceName + '_' + QByteArray::number(m_channel.load() + 1) + '_' + StampDigits(Now())
-        + ".h264";
+    const QByteArray name =
+        deviceName + '_' + QByteArray::number(m_channel.load() + 1) + '_' + StampDigits(Now()) + ".h264";
     const QByteArray target = CreateFileInFolder(folder, name);
     if (target.isEmpty()) {
         qCWarning(lcPlaybackJob) << "no file for the download could be made in" << folder;
@@ -348,9 +347,9 @@ int CPlaybackJob::StartDownloadByFile(const Pelk_DeviceInfo& device, ISocketInte
     SetText(m_path, target);
     m_downloadState = 0;
     m_running = true;
-    const int handle = connection->DownLoadByRecordFile(device.loginHandle, m_channel, &item, target.constData(),
-                                                        &CPlaybackJob::PositionCallback,
-                                                        reinterpret_cast<void*>(m_token));
+    const int handle =
+        connection->DownLoadByRecordFile(device.loginHandle, m_channel, &item, target.constData(),
+                                         &CPlaybackJob::PositionCallback, reinterpret_cast<void*>(m_token));
     return TakeDownloadHandle(handle, target);
 }
 
@@ -378,10 +377,9 @@ int CPlaybackJob::StartByTime(bool download, const PlaybackTimeJob& session, int
         const int64_t start = SpanStart(session.beginTime, session.endTime, position);
         m_wndNo = session.wndNo;
         m_running = true;
-        const int handle = connection->PlayBackByTime(login, session.channel, static_cast<int>(start),
-                                                      session.endTime, &CPlaybackJob::PositionCallback,
-                                                      &CPlaybackJob::StreamDataCallback,
-                                                      reinterpret_cast<void*>(m_token), 0);
+        const int handle = connection->PlayBackByTime(
+            login, session.channel, static_cast<int>(start), session.endTime, &CPlaybackJob::PositionCallback,
+            &CPlaybackJob::StreamDataCallback, reinterpret_cast<void*>(m_token), 0);
         if (handle <= 0) {
             {
                 std::lock_guard<std::mutex> lock(m_channelMutex);
@@ -418,10 +416,9 @@ int CPlaybackJob::StartByTime(bool download, const PlaybackTimeJob& session, int
     m_downloadState = 0;
     m_running = true;
     char deviceFileName[kTextField] = {};
-    const int handle = connection->DownLoadByTime(login, session.channel, session.beginTime, session.endTime,
-                                                  deviceFileName, sizeof deviceFileName, localPath.constData(),
-                                                  &CPlaybackJob::PositionCallback, nullptr,
-                                                  reinterpret_cast<void*>(m_token));
+    const int handle = connection->DownLoadByTime(
+        login, session.channel, session.beginTime, session.endTime, deviceFileName, sizeof deviceFileName,
+        localPath.constData(), &CPlaybackJob::PositionCallback, nullptr, reinterpret_cast<void*>(m_token));
     return TakeDownloadHandle(handle, localPath);
 }
 
@@ -507,7 +504,8 @@ bool CPlaybackJob::TogglePause()
 bool CPlaybackJob::Speed(ISocketInterFace* connection, bool fast, int level)
 {
     const int handle = m_handle.load();
-    return fast ? connection->FastPlayBack(handle, m_channel, level) : connection->SlowPlayBack(handle, m_channel, level);
+    return fast ? connection->FastPlayBack(handle, m_channel, level)
+                : connection->SlowPlayBack(handle, m_channel, level);
 }
 
 bool CPlaybackJob::ChangeSpeed(int direction)
@@ -582,7 +580,8 @@ bool CPlaybackJob::SeekByFile(int position, const PlaybackFileJob& session, bool
     const RecordFileItem& item = session.files[index];
     const int thousandths = std::clamp(position, 0, ProgressSlot::kFinished);
     const int64_t offset = static_cast<int64_t>(item.EndTime - item.StartTime) * thousandths / ProgressSlot::kFinished;
-    const int64_t bytes = std::min<int64_t>(DeviceBytesOfKilobytes(item.FileSize) * thousandths / ProgressSlot::kFinished, INT32_MAX);
+    const int64_t bytes =
+        std::min<int64_t>(DeviceBytesOfKilobytes(item.FileSize) * thousandths / ProgressSlot::kFinished, INT32_MAX);
     return target.connection->SeekPlayBack(m_handle, static_cast<int>(offset), static_cast<int>(bytes), 0, 0);
 }
 
@@ -646,7 +645,8 @@ void CPlaybackJob::OnDeviceProgress(int total, int done)
         m_total = static_cast<uint32_t>(total);
         m_done = static_cast<uint32_t>(total);
         m_lastDeviceReport = 0;
-        Report(download ? IPlaybackListener::kDownloadProgress : IPlaybackListener::kPlaybackProgress, ProgressSlot::kFinished);
+        Report(download ? IPlaybackListener::kDownloadProgress : IPlaybackListener::kPlaybackProgress,
+               ProgressSlot::kFinished);
         return;
     }
     if (total == 0)
@@ -656,7 +656,8 @@ void CPlaybackJob::OnDeviceProgress(int total, int done)
     m_done = static_cast<uint32_t>(done);
     // The end is told by the device's last report alone: a download whose bytes are all here
     // may still be writing them out.
-    const int value = std::min(Permille(static_cast<uint32_t>(done), static_cast<uint32_t>(total)), ProgressSlot::kFinished - 1);
+    const int value =
+        std::min(Permille(static_cast<uint32_t>(done), static_cast<uint32_t>(total)), ProgressSlot::kFinished - 1);
     Report(download ? IPlaybackListener::kDownloadProgress : IPlaybackListener::kPlaybackProgress, value);
 }
 

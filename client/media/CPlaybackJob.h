@@ -29,7 +29,8 @@ class CDecodeManager;
 class ISocketInterFace;
 struct Pelk_DeviceInfo;
 
-class CPlaybackJob {
+class CPlaybackJob
+{
 public:
     // Seconds since 1970; tests replace it to age a download without waiting.
     using Clock = std::function<int64_t()>;

@@ -21,7 +21,8 @@ struct RecordSearchResult {
     std::vector<RecordFileEntry> entries;
 };
 
-class CPlaybackSessionStore {
+class CPlaybackSessionStore
+{
 public:
     static CPlaybackSessionStore* GetInstance();
 

@@ -342,8 +342,7 @@ void CRealSession::NotifyWindow(uint64_t wnd, int value1, int value2)
         channel->NotifyWindow(wnd, value1, value2);
 }
 
-void CRealSession::DisplayRegion(uint64_t, int64_t leftTop, int64_t rightBottom, int value1, int value2,
-                                 bool enable)
+void CRealSession::DisplayRegion(uint64_t, int64_t leftTop, int64_t rightBottom, int value1, int value2, bool enable)
 {
     if (CDecodeChannel* channel = DecodeChannel())
         channel->DisplayRegion(0, leftTop, rightBottom, value1, value2, enable ? 1 : 0);
@@ -426,7 +425,8 @@ bool CRealSession::StartDataRecord(int value, const QString& folder)
         return false;
     const QString name = NewFileName(target, QStringLiteral(".avi"));
     MakeRecordFile(target + QLatin1Char('/') + name);
-    m_dataRecord.on = channel->StartDataRecord(0, QFile::encodeName(target + QLatin1Char('/') + name).constData(), value);
+    m_dataRecord.on =
+        channel->StartDataRecord(0, QFile::encodeName(target + QLatin1Char('/') + name).constData(), value);
     if (!m_dataRecord.on)
         DropUnstartedFile(target + QLatin1Char('/') + name);
     if (m_dataRecord.on) {

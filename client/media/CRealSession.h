@@ -23,7 +23,8 @@
 class CDecodeChannel;
 class CDecodeManager;
 
-class CRealSession {
+class CRealSession
+{
 public:
     // A session opened without a window (a snapshot of a channel nobody watches) uses the
     // spare decode channel.

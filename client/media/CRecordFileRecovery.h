@@ -12,7 +12,8 @@
 
 class CStorageManager;
 
-class CRecordFileRecovery {
+class CRecordFileRecovery
+{
 public:
     // A recording the previous run was still writing when it ended without a quit: its tag
     // names its camera, and the index did not hold it.

@@ -211,8 +211,8 @@ void CRecordMdl::CleanerRun(void* self)
     auto* module = static_cast<CRecordMdl*>(self);
     // The disk watch set the run up before it started the worker and leaves it alone until
     // the worker has ended.
-    const int64_t freed = module->m_actions.clean ? module->m_actions.clean(module->m_cleanRoot, module->m_cleanWantedMb)
-                                                  : 0;
+    const int64_t freed =
+        module->m_actions.clean ? module->m_actions.clean(module->m_cleanRoot, module->m_cleanWantedMb) : 0;
     module->m_cleanFreedMb.store(freed);
 }
 
@@ -242,8 +242,8 @@ int CRecordMdl::DiskPass()
     if (IRecordSettings* settings = m_parts.settings.Get())
         folders.append(settings->GetRecordPath());
     for (const QString& folder : folders) {
-        if (!folder.isEmpty() && !m_recovered.contains(folder) && m_actions.recover &&
-            m_actions.recover(folder, m_startedAt))
+        if (!folder.isEmpty() && !m_recovered.contains(folder) && m_actions.recover
+            && m_actions.recover(folder, m_startedAt))
             m_recovered.insert(folder);
     }
 
@@ -343,7 +343,8 @@ int CRecordMdl::DiskPass()
             continue;
         m_saidClosed.insert(root);
         CWriteLogThread::Log(
-            QStringLiteral("record disk %1: its Records folder is another user's and not shared: nothing is recorded onto it")
+            QStringLiteral(
+                "record disk %1: its Records folder is another user's and not shared: nothing is recorded onto it")
                 .arg(root));
         Call(m_actions.diskFull, root, static_cast<int>(kNotShared));
     }
@@ -427,7 +428,9 @@ void CRecordMdl::MeasurePace(const QStringList& roots, const QStringList& record
         const qint64 size = QFileInfo(path).size();
         bytes[path] = size;
         const auto before = m_fileBytes.find(path);
-        const qint64 grown = !m_paceSeen ? 0 : before == m_fileBytes.end() ? size : std::max<qint64>(size - before->second, 0);
+        const qint64 grown = !m_paceSeen  ? 0
+            : before == m_fileBytes.end() ? size
+                                          : std::max<qint64>(size - before->second, 0);
         const QString root = CRecordPlanScheduler::RootOf(path, roots);
         if (!root.isEmpty())
             written[root] += grown;

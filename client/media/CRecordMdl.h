@@ -44,7 +44,8 @@ class CMyThread;
 
 class CRecordPlanScheduler;
 
-class CRecordMdl {
+class CRecordMdl
+{
 public:
     static constexpr int kPlanCheckMs = 5000;
     static constexpr int kDiskPassMs = 1000;
@@ -173,8 +174,8 @@ private:
     QSet<QString> m_mountPoints;   // disks seen with a file system mounted at their root
     QSet<QString> m_saidUnmounted; // disks the operator was told are not mounted, until they are again
     QSet<QString> m_saidClosed;    // disks the operator was told are another user's, until they are not
-    const qint64 m_startedAt;   // milliseconds since 1970: files changed since belong to this run
-    QSet<QString> m_recovered;  // record folders looked at for an earlier run's files
+    const qint64 m_startedAt;      // milliseconds since 1970: files changed since belong to this run
+    QSet<QString> m_recovered;     // record folders looked at for an earlier run's files
     // The cleaner's run: set by the disk watch while the cleaner does not run.
     QString m_cleanRoot;
     int64_t m_cleanWantedMb = 0;

@@ -5,7 +5,8 @@
 
 class CPlaybackJob;
 
-class IPlaybackListener {
+class IPlaybackListener
+{
 public:
     enum EventType { kPlaybackProgress = 3, kDownloadProgress = 4, kByteCounts = 6, kDownloadStalled = 9 };
 

@@ -6,8 +6,7 @@
 #include <QString>
 
 // Local-recording options as the recording code asks for them.
-struct RecordOptions
-{
+struct RecordOptions {
     QString paths[4];
     int overwrite = 1;
     int packageMinutes = 0; // length of one recorded file; 0 means the recorder's own 3 minutes
@@ -19,7 +18,8 @@ struct RecordOptions
     int PackageMinutesOrDefault() const { return packageMinutes > 0 ? packageMinutes : 3; }
 };
 
-class IRecordSettings {
+class IRecordSettings
+{
 public:
     virtual ~IRecordSettings() = default;
     // The local-recording options. 0.

@@ -38,8 +38,8 @@ struct PlaybackFileJob {
     int32_t session = 0; // the window number of a playback, a fresh id for a download
     int32_t deviceId = 0;
     int32_t channel = 0;
-    int32_t wndNo = -1;  // -1 for a download
-    uint64_t wnd = 0;    // native window handle; 0 for a download
+    int32_t wndNo = -1;    // -1 for a download
+    uint64_t wnd = 0;      // native window handle; 0 for a download
     int64_t startTime = 0; // where the first file starts playing; 0 = its beginning
     int32_t fileIndex = 0;
     int32_t fileKind = 0; // handed to the player when a local file is opened

@@ -42,17 +42,27 @@ QString CAiFaceInfoManager::TableName(const QDate& day)
 
 QStringList CAiFaceInfoManager::ColumnNames()
 {
-    QStringList names{QStringLiteral("CV_Rect_left"),         QStringLiteral("CV_Rect_top"),
-                      QStringLiteral("CV_Rect_right"),        QStringLiteral("CV_Rect_bottom"),
-                      QStringLiteral("CV_Rect_score"),        QStringLiteral("points_count"),
-                      QStringLiteral("yaw"),                  QStringLiteral("pitch"),
-                      QStringLiteral("roll"),                 QStringLiteral("eye_dist"),
-                      QStringLiteral("FaceID"),               QStringLiteral("CV_Attribute_glasses"),
-                      QStringLiteral("CV_Attribute_male"),    QStringLiteral("CV_Attribute_smiling"),
-                      QStringLiteral("CV_Attribute_hat"),     QStringLiteral("CV_Attribute_age"),
-                      QStringLiteral("CV_Attribute_glasses_count"), QStringLiteral("CV_Attribute_male_count")};
+    QStringList names{QStringLiteral("CV_Rect_left"),
+                      QStringLiteral("CV_Rect_top"),
+                      QStringLiteral("CV_Rect_right"),
+                      QStringLiteral("CV_Rect_bottom"),
+                      QStringLiteral("CV_Rect_score"),
+                      QStringLiteral("points_count"),
+                      QStringLiteral("yaw"),
+                      QStringLiteral("pitch"),
+                      QStringLiteral("roll"),
+                      QStringLiteral("eye_dist"),
+                      QStringLiteral("FaceID"),
+                      QStringLiteral("CV_Attribute_glasses"),
+                      QStringLiteral("CV_Attribute_male"),
+                      QStringLiteral("CV_Attribute_smiling"),
+                      QStringLiteral("CV_Attribute_hat"),
+                      QStringLiteral("CV_Attribute_age"),
+                      QStringLiteral("CV_Attribute_glasses_count"),
+                      QStringLiteral("CV_Attribute_male_count")};
     for (int n = 1; n <= 6; ++n)
-        names << QStringLiteral("CV_Pointf_points_array_X_%1").arg(n) << QStringLiteral("CV_Pointf_points_array_Y_%1").arg(n);
+        names << QStringLiteral("CV_Pointf_points_array_X_%1").arg(n)
+              << QStringLiteral("CV_Pointf_points_array_Y_%1").arg(n);
     for (int n = 1; n <= 68; ++n)
         names << QStringLiteral("CV_Pointf_points_wholearray_X_%1").arg(n)
               << QStringLiteral("CV_Pointf_points_wholearray_Y_%1").arg(n);
@@ -92,12 +102,24 @@ bool CAiFaceInfoManager::insertAiFaceInfo(const Pelk_AIFaceInfo_CV_Face& face, c
         qWarning().noquote() << "CAiFaceInfoManager::insertAiFaceInfo: no table for" << TableName(day);
         return false;
     }
-    QVariantList values{face.CV_Rect_left,          face.CV_Rect_top,         face.CV_Rect_right,
-                        face.CV_Rect_bottom,        FaceFloat(face.CV_Rect_score), face.points_count,
-                        face.yaw,                   face.pitch,               face.roll,
-                        face.eye_dist,              face.FaceID,              face.CV_Attribute_glasses,
-                        face.CV_Attribute_male,     face.CV_Attribute_smiling, face.CV_Attribute_hat,
-                        face.CV_Attribute_age,      face.CV_Attribute_glasses_count, face.CV_Attribute_male_count};
+    QVariantList values{face.CV_Rect_left,
+                        face.CV_Rect_top,
+                        face.CV_Rect_right,
+                        face.CV_Rect_bottom,
+                        FaceFloat(face.CV_Rect_score),
+                        face.points_count,
+                        face.yaw,
+                        face.pitch,
+                        face.roll,
+                        face.eye_dist,
+                        face.FaceID,
+                        face.CV_Attribute_glasses,
+                        face.CV_Attribute_male,
+                        face.CV_Attribute_smiling,
+                        face.CV_Attribute_hat,
+                        face.CV_Attribute_age,
+                        face.CV_Attribute_glasses_count,
+                        face.CV_Attribute_male_count};
     for (const Pelk_FacePoint& point : face.points_array)
         values << FaceFloat(point.x) << FaceFloat(point.y);
     for (const Pelk_FacePoint& point : face.points_wholearray)

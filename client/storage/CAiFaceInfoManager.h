@@ -19,8 +19,7 @@
 
 // One face feature vector as a recogniser hands it over: a leading word that is not stored,
 // then the 1000 feature values.
-struct AiFaceFeature
-{
+struct AiFaceFeature {
     static constexpr int kValues = 1000;
     int32_t Reserved = 0;
     float Values[kValues] = {};

@@ -5,9 +5,10 @@
 CAlarmManager::CAlarmManager(const QString& dataDir)
     : CSqlStore(QStringLiteral("alarmSetting"), dataDir + QStringLiteral("/alarmSetting.db"))
 {
-    Open({QStringLiteral("CREATE TABLE IF NOT EXISTS Alarm (ID INTEGER PRIMARY KEY AUTOINCREMENT,DevID INTEGER NOT NULL,"
-                         "Channel INTEGER NOT NULL,Type INTEGER NOT NULL,Enable INTEGER NOT NULL,Sound INTEGER NOT NULL,"
-                         "SoundFile VARCHAR(256) NOT NULL,MaxWnd INTEGER NOT NULL)")});
+    Open(
+        {QStringLiteral("CREATE TABLE IF NOT EXISTS Alarm (ID INTEGER PRIMARY KEY AUTOINCREMENT,DevID INTEGER NOT NULL,"
+                        "Channel INTEGER NOT NULL,Type INTEGER NOT NULL,Enable INTEGER NOT NULL,Sound INTEGER NOT NULL,"
+                        "SoundFile VARCHAR(256) NOT NULL,MaxWnd INTEGER NOT NULL)")});
 }
 
 static QString SoundFileText(const std::string& file)
@@ -26,8 +27,9 @@ bool CAlarmManager::insertAlarmSettings(const CAlarmSettingsItem& item)
                         SoundFileText(e.SoundFile), e.MaxWnd ? 1 : 0});
     }
     // The seven rows of a channel are written together or not at all.
-    return ExecBatch(QStringLiteral("INSERT INTO Alarm (DevID, Channel, Type,Enable,Sound,SoundFile,MaxWnd) VALUES(?,?,?,?,?,?,?)"),
-                     rows);
+    return ExecBatch(
+        QStringLiteral("INSERT INTO Alarm (DevID, Channel, Type,Enable,Sound,SoundFile,MaxWnd) VALUES(?,?,?,?,?,?,?)"),
+        rows);
 }
 
 bool CAlarmManager::updateAlarmSettings(const Pelk_AlarmSettings& settings)
@@ -38,10 +40,11 @@ bool CAlarmManager::updateAlarmSettings(const Pelk_AlarmSettings& settings)
         for (int type = 0; type < PELK_ALARM_TYPES; ++type) {
             const Pelk_AlarmSettingEntry& e = settings.entries[type];
             const QVariantList values{e.Enable ? 1 : 0, e.Sound ? 1 : 0, SoundFileText(e.SoundFile), e.MaxWnd ? 1 : 0};
-            if (!Exec(query,
-                      QStringLiteral("UPDATE Alarm SET Enable=?,Sound=?,SoundFile=?,MaxWnd=? WHERE DevID=? AND Channel=? "
-                                     "AND Type=?"),
-                      values + QVariantList{settings.DevID, settings.Channel, type}))
+            if (!Exec(
+                    query,
+                    QStringLiteral("UPDATE Alarm SET Enable=?,Sound=?,SoundFile=?,MaxWnd=? WHERE DevID=? AND Channel=? "
+                                   "AND Type=?"),
+                    values + QVariantList{settings.DevID, settings.Channel, type}))
                 return false;
             if (query.numRowsAffected() > 0)
                 continue;
@@ -64,7 +67,8 @@ int CAlarmManager::getAlarmSettings(int devId, int channel, Pelk_AlarmSettings& 
 {
     QSqlQuery query = Query();
     for (int type = 0; type < PELK_ALARM_TYPES; ++type) {
-        if (!Exec(query, QStringLiteral("SELECT * FROM Alarm WHERE DevID=? AND Channel=? AND Type=?"), {devId, channel, type})
+        if (!Exec(query, QStringLiteral("SELECT * FROM Alarm WHERE DevID=? AND Channel=? AND Type=?"),
+                  {devId, channel, type})
             || !query.next())
             continue;
         out.DevID = devId;

@@ -7,7 +7,8 @@ qint64 CAlarmSettingsCache::Key(int devId, int channel)
 {
     if (channel >= 0 && channel < 100)
         return static_cast<qint64>(devId) * 100 + channel;
-    return (qint64(1) << 62) | (static_cast<qint64>(static_cast<quint32>(devId)) << 31) | static_cast<quint32>(channel & 0x7fffffff);
+    return (qint64(1) << 62) | (static_cast<qint64>(static_cast<quint32>(devId)) << 31)
+        | static_cast<quint32>(channel & 0x7fffffff);
 }
 
 bool CAlarmSettingsCache::load()

@@ -17,9 +17,9 @@ const char* const CDeviceInfoManager::kDefaultGroupName = "Default Group";
 
 namespace {
 
-const QStringList kDeviceColumns = {
-    "ID", "GroupID", "Name", "Address", "Port", "CloudID", "MAC", "UserName", "Password",
-    "AnalogChan", "DigitalChan", "AlarmChan", "DeviceType", "LoginType", "Vendor", "AlarmInputChan"};
+const QStringList kDeviceColumns = {"ID",         "GroupID",   "Name",     "Address",       "Port",        "CloudID",
+                                    "MAC",        "UserName",  "Password", "AnalogChan",    "DigitalChan", "AlarmChan",
+                                    "DeviceType", "LoginType", "Vendor",   "AlarmInputChan"};
 
 // Columns written as quoted text in devices.backup; the rest are integers.
 bool IsTextColumn(int index)
@@ -68,7 +68,8 @@ void KeepRunTimeFields(Pelk_DeviceInfo& device, const Pelk_DeviceInfo& held)
 // Checked against the fixed column list and value forms; anything else is refused.
 bool CDeviceInfoManager::ParseBackupLine(const QString& line, QVariantList& values)
 {
-    static const QString head = QStringLiteral("insert into Devices(") + kDeviceColumns.join(',') + QStringLiteral(") values(");
+    static const QString head =
+        QStringLiteral("insert into Devices(") + kDeviceColumns.join(',') + QStringLiteral(") values(");
     if (!line.startsWith(head))
         return false;
     int pos = head.size();
@@ -117,7 +118,6 @@ bool CDeviceInfoManager::ParseBackupLine(const QString& line, QVariantList& valu
     return rest == QStringLiteral(");");
 }
 
-
 QString CDeviceInfoManager::BackupLine(const QVariantList& values)
 {
     QStringList texts;
@@ -141,12 +141,14 @@ CDeviceInfoManager::CDeviceInfoManager(const QString& dataDir, int accountKind)
     m_groups[0] = DefaultGroup();
     if (m_cloud)
         return;
-    Open({QStringLiteral("CREATE TABLE IF NOT EXISTS Devices (ID INTEGER PRIMARY KEY AUTOINCREMENT,GroupID INTEGER NOT NULL,"
-                         "Name VARCHAR(64) NOT NULL,Address VARCHAR(32),Port INTEGER NOT NULL,CloudID VARCHAR(64),"
-                         "MAC VARCHAR(32),UserName VARCHAR(64) NOT NULL,Password VARCHAR(64),AnalogChan INTEGER,"
-                         "DigitalChan INTEGER,AlarmChan INTEGER,DeviceType INTEGER,LoginType INTEGER NOT NULL,"
-                         "Vendor INTEGER,AlarmInputChan INTEGER,AllowBasicRtsp INTEGER NOT NULL DEFAULT 0)"),
-          QStringLiteral("CREATE TABLE IF NOT EXISTS Groups (ID INTEGER PRIMARY KEY AUTOINCREMENT,Name VARCHAR(64) NOT NULL)")},
+    Open({QStringLiteral(
+              "CREATE TABLE IF NOT EXISTS Devices (ID INTEGER PRIMARY KEY AUTOINCREMENT,GroupID INTEGER NOT NULL,"
+              "Name VARCHAR(64) NOT NULL,Address VARCHAR(32),Port INTEGER NOT NULL,CloudID VARCHAR(64),"
+              "MAC VARCHAR(32),UserName VARCHAR(64) NOT NULL,Password VARCHAR(64),AnalogChan INTEGER,"
+              "DigitalChan INTEGER,AlarmChan INTEGER,DeviceType INTEGER,LoginType INTEGER NOT NULL,"
+              "Vendor INTEGER,AlarmInputChan INTEGER,AllowBasicRtsp INTEGER NOT NULL DEFAULT 0)"),
+          QStringLiteral(
+              "CREATE TABLE IF NOT EXISTS Groups (ID INTEGER PRIMARY KEY AUTOINCREMENT,Name VARCHAR(64) NOT NULL)")},
          QStringLiteral("database devices open failed, last error = %1"));
     AddMissingColumns();
 }
@@ -192,9 +194,22 @@ void CDeviceInfoManager::ReadRow(const QSqlQuery& query, Pelk_DeviceInfo& device
 
 QVariantList CDeviceInfoManager::RowValues(const Pelk_DeviceInfo& d) const
 {
-    return {d.GroupID, FieldText(d.Name), FieldText(d.Address), d.Port, FieldText(d.CloudID), FieldText(d.MAC),
-            FieldText(d.UserName), EncipherDevicePassword(FieldText(d.Password)), d.AnalogChan, d.DigitalChan,
-            d.AlarmChan, d.DeviceType, d.LoginType, d.Vendor, d.AlarmInputChan, d.allowBasicRtsp ? 1 : 0};
+    return {d.GroupID,
+            FieldText(d.Name),
+            FieldText(d.Address),
+            d.Port,
+            FieldText(d.CloudID),
+            FieldText(d.MAC),
+            FieldText(d.UserName),
+            EncipherDevicePassword(FieldText(d.Password)),
+            d.AnalogChan,
+            d.DigitalChan,
+            d.AlarmChan,
+            d.DeviceType,
+            d.LoginType,
+            d.Vendor,
+            d.AlarmInputChan,
+            d.allowBasicRtsp ? 1 : 0};
 }
 
 bool CDeviceInfoManager::readAllDevices()
@@ -352,9 +367,10 @@ bool CDeviceInfoManager::updateDevice(Pelk_DeviceInfo& device)
     values.append(device.ID);
     QSqlQuery query = Query();
     return Exec(query,
-                QStringLiteral("UPDATE Devices SET GroupID=?,Name=?,Address=?,Port=?,CloudID=?,MAC=?,UserName=?,Password=?, "
-                               "AnalogChan=?, DigitalChan=?,AlarmChan=?, DeviceType=?,LoginType=?,Vendor=?,AlarmInputChan=?, "
-                               "AllowBasicRtsp=? WHERE ID=?"),
+                QStringLiteral(
+                    "UPDATE Devices SET GroupID=?,Name=?,Address=?,Port=?,CloudID=?,MAC=?,UserName=?,Password=?, "
+                    "AnalogChan=?, DigitalChan=?,AlarmChan=?, DeviceType=?,LoginType=?,Vendor=?,AlarmInputChan=?, "
+                    "AllowBasicRtsp=? WHERE ID=?"),
                 values)
         && query.numRowsAffected() > 0;
 }
@@ -491,7 +507,9 @@ bool CDeviceInfoManager::getDeviceInfoByID(const char* key, Pelk_DeviceInfo& out
     if (mac.isEmpty() || serial.size() > 31 || mac.size() > 31)
         return false;
     return FindDevice(
-        [&](const Pelk_DeviceInfo& d) { return FieldString(d.CloudID) == serial.toStdString() && FieldString(d.MAC) == mac.toStdString(); },
+        [&](const Pelk_DeviceInfo& d) {
+            return FieldString(d.CloudID) == serial.toStdString() && FieldString(d.MAC) == mac.toStdString();
+        },
         out);
 }
 
@@ -662,7 +680,8 @@ int CDeviceInfoManager::exportDevicesDB(const QString& folder) const
         if (!IsOpen())
             return -1;
         QSqlQuery query = Query();
-        if (!Exec(query, QStringLiteral("select ") + kDeviceColumns.join(',') + QStringLiteral(" from Devices order by ID")))
+        if (!Exec(query,
+                  QStringLiteral("select ") + kDeviceColumns.join(',') + QStringLiteral(" from Devices order by ID")))
             return -1;
         while (query.next()) {
             QVariantList values;
@@ -719,8 +738,7 @@ int CDeviceInfoManager::importDevicesDB(const QString& folder, int* skipped)
             QByteArray raw = file.readLine(kMaxBackupLine);
             if (!raw.endsWith('\n') && !file.atEnd()) {
                 // The rest of an overlong line is no line of its own.
-                while (!file.atEnd() && !file.readLine(kMaxBackupLine).endsWith('\n')) {
-                }
+                while (!file.atEnd() && !file.readLine(kMaxBackupLine).endsWith('\n')) {}
                 ++refused;
                 continue;
             }
@@ -728,8 +746,9 @@ int CDeviceInfoManager::importDevicesDB(const QString& folder, int* skipped)
             if (line.isEmpty())
                 continue;
             QVariantList values;
-            if (!ParseBackupLine(line, values)
-                || std::any_of(values.begin(), values.end(), [](const QVariant& v) { return HasControl(v.toString()); })) {
+            if (!ParseBackupLine(line, values) || std::any_of(values.begin(), values.end(), [](const QVariant& v) {
+                    return HasControl(v.toString());
+                })) {
                 ++refused;
                 continue;
             }

@@ -31,13 +31,13 @@ public:
     // The most devices a store takes, by add or by import.
     static constexpr int kMaxDevices = 1000;
 
-    bool insertDevice(Pelk_DeviceInfo& device);   // sets device.ID
+    bool insertDevice(Pelk_DeviceInfo& device); // sets device.ID
     // Changes the stored fields (those with a column) of the held device and its row. The
     // run-time fields (login handle and result, connect mode, upgrade handle, ownership) stay
     // as held: a login may have ended since the caller read the record. `device` receives the
     // record as held afterwards. False for an unknown id or a text holding a control character.
     bool updateDevice(Pelk_DeviceInfo& device);
-    bool deleteDevice(int id);                    // whether the row went (cloud: whether held)
+    bool deleteDevice(int id);                     // whether the row went (cloud: whether held)
     bool insertGroup(Pelk_DeviceGroupInfo& group); // sets group.ID
 
     // Why addDevice did not add a device.

@@ -62,8 +62,8 @@ private:
     std::mutex m_queueMutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    QSet<QString> m_queued;  // waiting for the background check
-    QStringList m_gone;      // found gone, not yet forgotten
+    QSet<QString> m_queued; // waiting for the background check
+    QStringList m_gone;     // found gone, not yet forgotten
     bool m_checking = false;
     bool m_stop = false;
     std::thread m_checker;

@@ -32,9 +32,9 @@ QString Text(const char (&field)[N])
 
 QVariantList DeviceValues(const Pelk_RecordPlanDevice& d, const QString& passwordHex)
 {
-    return {Text(d.Name), Text(d.Address), d.Port, Text(d.CloudID), Text(d.MAC), Text(d.UserName), passwordHex,
-            Text(d.ChannelName), d.DeviceType, d.LoginType, d.VendorType, d.RecordLen, d.AlarmRecordLen, d.DeviceID,
-            d.RecordChannel};
+    return {Text(d.Name),     Text(d.Address),     d.Port,         Text(d.CloudID), Text(d.MAC),  Text(d.UserName),
+            passwordHex,      Text(d.ChannelName), d.DeviceType,   d.LoginType,     d.VendorType, d.RecordLen,
+            d.AlarmRecordLen, d.DeviceID,          d.RecordChannel};
 }
 
 QVariantList DayValues(const Pelk_RecordPlanDay& day)
@@ -48,9 +48,9 @@ QVariantList DayValues(const Pelk_RecordPlanDay& day)
 } // namespace
 
 CRecordPlanManager::CRecordPlanManager(const QString& dataDir, int processRole, int accountKind)
-    : CSqlStore(QStringLiteral("recordplan"), dataDir + QStringLiteral("/recordplan.db")),
-      m_processRole(processRole),
-      m_accountKind(accountKind)
+    : CSqlStore(QStringLiteral("recordplan"), dataDir + QStringLiteral("/recordplan.db"))
+    , m_processRole(processRole)
+    , m_accountKind(accountKind)
 {
     setObjectName(QStringLiteral("RecordPlanSave"));
     if (Open({}, QStringLiteral("database recordplan open failed, last error = %1"))) {
@@ -84,11 +84,13 @@ bool CRecordPlanManager::createTable(int kind)
             "INTEGER,LoginType INTEGER NOT NULL,VendorType INTEGER,RecordLen INTEGER,AlarmRecordLen INTEGER)"));
     QString columns;
     for (int k = 0; k < 6; ++k)
-        columns += QStringLiteral(",RecordType_%1 INTEGER NOT NULL,StartTime_%1 INTEGER NOT NULL,EndTime_%1 INTEGER NOT NULL")
-                       .arg(k);
-    return Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Time (ID INTEGER PRIMARY KEY AUTOINCREMENT,DeviceID  INTEGER NOT "
-                               "NULL,Channel  INTEGER NOT NULL,WeekDay INTEGER NOT NULL,PeriodNum INTEGER NOT NULL%1)")
-                    .arg(columns));
+        columns +=
+            QStringLiteral(",RecordType_%1 INTEGER NOT NULL,StartTime_%1 INTEGER NOT NULL,EndTime_%1 INTEGER NOT NULL")
+                .arg(k);
+    return Exec(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS Time (ID INTEGER PRIMARY KEY AUTOINCREMENT,DeviceID  INTEGER NOT "
+                       "NULL,Channel  INTEGER NOT NULL,WeekDay INTEGER NOT NULL,PeriodNum INTEGER NOT NULL%1)")
+            .arg(columns));
 }
 
 // ---- hand-shake -------------------------------------------------------------------------
@@ -316,12 +318,13 @@ bool CRecordPlanManager::saveDevice(Pelk_RecordPlanDevice& device)
         values << rest[i];
     values << device.RecordChannel;
     // columns in table order after DeviceID: Name..AlarmRecordLen with RecordChannel at 9
-    const bool inserted = Exec(
-        query,
-        QStringLiteral("INSERT INTO Devices (ID,DeviceID,Name, Address, Port,CloudID,MAC,UserName,Password, ChannelName,"
-                       "DeviceType,LoginType,VendorType,RecordLen,AlarmRecordLen,RecordChannel) "
-                       "VALUES(?,?,?,?,?, ?,?, ?,?, ?, ?, ?,?,?,?,?)"),
-        values);
+    const bool inserted =
+        Exec(query,
+             QStringLiteral(
+                 "INSERT INTO Devices (ID,DeviceID,Name, Address, Port,CloudID,MAC,UserName,Password, ChannelName,"
+                 "DeviceType,LoginType,VendorType,RecordLen,AlarmRecordLen,RecordChannel) "
+                 "VALUES(?,?,?,?,?, ?,?, ?,?, ?, ?, ?,?,?,?,?)"),
+             values);
     WriteErrorLog(QStringLiteral("database insert device, result = %1").arg(inserted ? 1 : 0));
     if (!inserted) {
         qWarning().noquote() << "record plan:" << query.lastError().text();
@@ -341,11 +344,12 @@ bool CRecordPlanManager::updateDevice(const Pelk_RecordPlanDevice& device)
     std::fill(hex.begin(), hex.end(), '\0');
     values << device.ID;
     QSqlQuery query = Query();
-    const bool ok = Exec(query,
-                         QStringLiteral("UPDATE Devices SET Name=?,Address=?,Port=?,CloudID=?,MAC=?,UserName=?,Password=?, "
-                                        "ChannelName=?, DeviceType=?,LoginType=?, VendorType=?,RecordLen=?,AlarmRecordLen=?,"
-                                        "DeviceID=?, RecordChannel=? WHERE ID=?"),
-                         values)
+    const bool ok =
+        Exec(query,
+             QStringLiteral("UPDATE Devices SET Name=?,Address=?,Port=?,CloudID=?,MAC=?,UserName=?,Password=?, "
+                            "ChannelName=?, DeviceType=?,LoginType=?, VendorType=?,RecordLen=?,AlarmRecordLen=?,"
+                            "DeviceID=?, RecordChannel=? WHERE ID=?"),
+             values)
         && query.numRowsAffected() > 0;
     if (!ok) {
         qWarning().noquote() << "record plan:" << query.lastError().text();
@@ -399,7 +403,8 @@ bool CRecordPlanManager::writeDay(QSqlQuery& query, const Pelk_RecordPlanTime& t
         columns += QStringLiteral(",RecordType_%1,StartTime_%1,EndTime_%1").arg(k);
         marks += QStringLiteral(",?,?,?");
     }
-    const bool inserted = Exec(query, QStringLiteral("INSERT INTO Time (%1) VALUES(%2)").arg(columns, marks), insertValues);
+    const bool inserted =
+        Exec(query, QStringLiteral("INSERT INTO Time (%1) VALUES(%2)").arg(columns, marks), insertValues);
     WriteErrorLog(QStringLiteral("database insert device, result = %1").arg(inserted ? 1 : 0));
     return inserted;
 }

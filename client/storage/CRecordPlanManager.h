@@ -25,7 +25,6 @@
 #include <map>
 #include <memory>
 
-
 class CRecordPlanManager : public QThread, public CSqlStore, public CStoreInstance<CRecordPlanManager>
 {
     Q_OBJECT

@@ -43,12 +43,10 @@ void RemoveConnections(std::vector<QString>& names)
     names.clear();
 }
 
-struct ThreadConnections
-{
+struct ThreadConnections {
     // Shared with the finished-signal hook, which runs on this thread before this object's
     // end for a QThread, and never for other threads once the hook is disconnected below.
-    struct State
-    {
+    struct State {
         std::vector<QString> names;
         bool removedOnFinish = false;
     };

@@ -39,25 +39,35 @@ Pelk_RecordPlan PlanFromRow(const QSqlQuery& row)
 
 QVariantList PlanValues(const Pelk_RecordPlan& plan)
 {
-    return {plan.Enable != 0 ? 1 : 0, static_cast<int16_t>(plan.DaysOfWeek), plan.Begin, plan.End,
-            plan.bDaysWeek != 0 ? 1 : 0, plan.bMon != 0 ? 1 : 0, plan.bTue != 0 ? 1 : 0, plan.bWedn != 0 ? 1 : 0,
-            plan.bThur != 0 ? 1 : 0, plan.bFri != 0 ? 1 : 0, plan.bSat != 0 ? 1 : 0, plan.bSun != 0 ? 1 : 0};
+    return {plan.Enable != 0 ? 1 : 0,
+            static_cast<int16_t>(plan.DaysOfWeek),
+            plan.Begin,
+            plan.End,
+            plan.bDaysWeek != 0 ? 1 : 0,
+            plan.bMon != 0 ? 1 : 0,
+            plan.bTue != 0 ? 1 : 0,
+            plan.bWedn != 0 ? 1 : 0,
+            plan.bThur != 0 ? 1 : 0,
+            plan.bFri != 0 ? 1 : 0,
+            plan.bSat != 0 ? 1 : 0,
+            plan.bSun != 0 ? 1 : 0};
 }
 
 } // namespace
 
 CStorageManager::CStorageManager(const QString& dataDir, CPartSource<CRecordPlanScheduler> plans)
-    : CSqlStore(QStringLiteral("storage"), dataDir + QStringLiteral("/storage.db"))
-    , m_plans(std::move(plans))
+    : CSqlStore(QStringLiteral("storage"), dataDir + QStringLiteral("/storage.db")), m_plans(std::move(plans))
 {
-    Open({QStringLiteral("CREATE TABLE IF NOT EXISTS ManualRecord (ID INTEGER PRIMARY KEY AUTOINCREMENT,Wnd INTEGER NOT "
-                         "NULL,DevID INTEGER NOT NULL, Channel INTEGER NOT NULL, Date INTEGER NOT NULL,StartTime INTEGER "
-                         "NOT NULL, EndTime INTEGER NOT NULL, Type INTEGER NOT NULL, FileSize INTEGER NOT NULL, FileDriver "
-                         "VARCHAR(256) NOT NULL,FilePath VARCHAR(256) NOT NULL,Provider INTEGER NOT NULL)"),
-          QStringLiteral("CREATE TABLE IF NOT EXISTS Plan (Wnd INTEGER PRIMARY KEY AUTOINCREMENT,Enable INTEGER NOT NULL,"
-                         "DaysOfWeek INTEGER NOT NULL, Begin INTEGER NOT NULL, End INTEGER NOT NULL, bDaysWeek INTEGER NOT "
-                         "NULL, bMon INTEGER NOT NULL, bTue INTEGER NOT NULL, bWedn INTEGER NOT NULL, bThur INTEGER NOT "
-                         "NULL, bFri INTEGER NOT NULL, bSat INTEGER NOT NULL, bSun INTEGER NOT NULL)"),
+    Open({QStringLiteral(
+              "CREATE TABLE IF NOT EXISTS ManualRecord (ID INTEGER PRIMARY KEY AUTOINCREMENT,Wnd INTEGER NOT "
+              "NULL,DevID INTEGER NOT NULL, Channel INTEGER NOT NULL, Date INTEGER NOT NULL,StartTime INTEGER "
+              "NOT NULL, EndTime INTEGER NOT NULL, Type INTEGER NOT NULL, FileSize INTEGER NOT NULL, FileDriver "
+              "VARCHAR(256) NOT NULL,FilePath VARCHAR(256) NOT NULL,Provider INTEGER NOT NULL)"),
+          QStringLiteral(
+              "CREATE TABLE IF NOT EXISTS Plan (Wnd INTEGER PRIMARY KEY AUTOINCREMENT,Enable INTEGER NOT NULL,"
+              "DaysOfWeek INTEGER NOT NULL, Begin INTEGER NOT NULL, End INTEGER NOT NULL, bDaysWeek INTEGER NOT "
+              "NULL, bMon INTEGER NOT NULL, bTue INTEGER NOT NULL, bWedn INTEGER NOT NULL, bThur INTEGER NOT "
+              "NULL, bFri INTEGER NOT NULL, bSat INTEGER NOT NULL, bSun INTEGER NOT NULL)"),
           // The searches of a channel's recordings run on every record search and playback.
           QStringLiteral("CREATE INDEX IF NOT EXISTS ManualRecordChannel ON ManualRecord (DevID, Channel, StartTime)"),
           // The longest file of a channel, read from this index in one step, gives the search its
@@ -120,8 +130,8 @@ void CStorageManager::writeQueuedLocked()
             for (const QVariant& value :
                  {QVariant(item.Wnd), QVariant(static_cast<qlonglong>(item.DevID)), QVariant(item.Channel),
                   QVariant(DateOf(item.StartTime)), QVariant(item.StartTime), QVariant(item.EndTime),
-                  QVariant(item.Type), QVariant(item.FileSize), QVariant(row.root),
-                  QVariant(FieldText(item.FilePath)), QVariant(item.Provider)})
+                  QVariant(item.Type), QVariant(item.FileSize), QVariant(row.root), QVariant(FieldText(item.FilePath)),
+                  QVariant(item.Provider)})
                 query.addBindValue(value);
             // One row the database refuses must not cost the rest of its burst.
             if (!query.exec())
@@ -226,9 +236,13 @@ int CStorageManager::queryRecordFilesByChannel(uint32_t devId, int channel, int6
         + QStringLiteral("DevID==? AND Channel== ? AND StartTime<=? AND EndTime>=? AND StartTime>=? - "
                          "(SELECT ifnull(max(EndTime - StartTime), 0) FROM ManualRecord WHERE DevID==? AND "
                          "Channel==?)");
-    QVariantList values{static_cast<qlonglong>(devId), channel, static_cast<qlonglong>(end),
-                        static_cast<qlonglong>(begin), static_cast<qlonglong>(begin),
-                        static_cast<qlonglong>(devId), channel};
+    QVariantList values{static_cast<qlonglong>(devId),
+                        channel,
+                        static_cast<qlonglong>(end),
+                        static_cast<qlonglong>(begin),
+                        static_cast<qlonglong>(begin),
+                        static_cast<qlonglong>(devId),
+                        channel};
     if (type != 0) {
         sql += QStringLiteral(" AND Type == ?");
         values << type;
@@ -331,7 +345,8 @@ QList<QPair<qint64, RecordFileItem>> CStorageManager::selectOldestRows(const QSt
     // Oldest by start: a recording a restart's recovery indexed late is as old as its start.
     if (!Exec(query,
               QStringLiteral("select * from ManualRecord Where (") + conditions.join(QStringLiteral(" or "))
-                  + QStringLiteral(") and (StartTime > ? or (StartTime = ? and ID > ?)) order by StartTime, ID limit 0,10"),
+                  + QStringLiteral(
+                      ") and (StartTime > ? or (StartTime = ? and ID > ?)) order by StartTime, ID limit 0,10"),
               values))
         return rows;
     while (query.next())
@@ -340,7 +355,7 @@ QList<QPair<qint64, RecordFileItem>> CStorageManager::selectOldestRows(const QSt
 }
 
 CStorageManager::Freed CStorageManager::freeRecordSpace(const QString& root, qint64 wantedBytes,
-                                                         const QStringList& keep)
+                                                        const QStringList& keep)
 {
     Freed freed;
     const QString disk = CRecordPlanScheduler::NormalizeRoot(root);
@@ -370,8 +385,8 @@ CStorageManager::Freed CStorageManager::freeRecordSpace(const QString& root, qin
             // users of the machine: another user's recording (filed here by an older version's
             // recovery) is never deleted, only its row.
             const QFileInfo file(path);
-            const bool own = !CRecordPlanScheduler::RootOf(QDir::cleanPath(path), {disk}).isEmpty()
-                && file.isFile() && !file.isSymLink();
+            const bool own = !CRecordPlanScheduler::RootOf(QDir::cleanPath(path), {disk}).isEmpty() && file.isFile()
+                && !file.isSymLink();
             if (own && file.ownerId() != ::geteuid()) {
                 deleteRecordFile(path);
                 continue;

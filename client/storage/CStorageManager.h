@@ -68,8 +68,8 @@ public:
     int queryOldestRecordFiles(QList<RecordFileItem>& out, const QStringList& roots);
     // What making room on a record disk did.
     struct Freed {
-        int files = 0;       // rows removed with their files
-        qint64 bytes = 0;    // the sizes of those files
+        int files = 0;    // rows removed with their files
+        qint64 bytes = 0; // the sizes of those files
     };
     // Removes the oldest indexed recordings that lie under `root`, one by one, until the files
     // removed add up to `wantedBytes`: no more than that. Files in `keep` (recordings being

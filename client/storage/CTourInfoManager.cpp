@@ -9,9 +9,10 @@
 CTourInfoManager::CTourInfoManager(const QString& dataDir)
     : CSqlStore(QStringLiteral("tour"), dataDir + QStringLiteral("/tour.db"))
 {
-    Open({QStringLiteral("CREATE TABLE IF NOT EXISTS Projects (ID INTEGER PRIMARY KEY AUTOINCREMENT,TourIndex INTEGER NOT "
-                         "NULL,Name VARCHAR(64) NOT NULL,StayTime INTEGER NOT NULL,WindowMode INTEGER NOT NULL,isValid "
-                         "INTEGER NOT NULL)"),
+    Open({QStringLiteral(
+              "CREATE TABLE IF NOT EXISTS Projects (ID INTEGER PRIMARY KEY AUTOINCREMENT,TourIndex INTEGER NOT "
+              "NULL,Name VARCHAR(64) NOT NULL,StayTime INTEGER NOT NULL,WindowMode INTEGER NOT NULL,isValid "
+              "INTEGER NOT NULL)"),
           QStringLiteral("CREATE TABLE IF NOT EXISTS ProjectVideo (ID INTEGER PRIMARY KEY AUTOINCREMENT,ProjectIndex "
                          "INTEGER NOT NULL,WndNo INTEGER NOT NULL,DeviceID INTEGER NOT NULL,Channel INTEGER NOT NULL,"
                          "Stream INTEGER NOT NULL,isValid INTEGER)")});
@@ -77,7 +78,8 @@ bool CTourInfoManager::appendTourProject(Pelk_ProjectInfo& project)
         return m_windowRows.FreeKey(query, m_projects.NextKey(), project.TourIndex)
             && m_windowRows.Insert(query, project.TourIndex, project.windows)
             && Exec(query,
-                    QStringLiteral("INSERT INTO Projects (TourIndex, Name, StayTime, WindowMode,isValid)VALUES(?,?,?, ?, ?)"),
+                    QStringLiteral(
+                        "INSERT INTO Projects (TourIndex, Name, StayTime, WindowMode,isValid)VALUES(?,?,?, ?, ?)"),
                     {project.TourIndex, FieldText(project.Name), project.StayTime, project.WindowMode, 1});
     });
     if (!written)

@@ -14,7 +14,7 @@ const char* const CUserInfoManager::kAdminName = "admin";
 
 namespace {
 
-constexpr int kSqliteConstraint = 19;       // SQLITE_CONSTRAINT
+constexpr int kSqliteConstraint = 19;         // SQLITE_CONSTRAINT
 constexpr int kSqliteConstraintUnique = 2067; // SQLITE_CONSTRAINT_UNIQUE
 
 QString UsersFolder(const QString& baseFolder)
@@ -55,8 +55,9 @@ CUserInfoManager::CUserInfoManager(const QString& baseFolder, const QString& adm
     // password lets anyone in: neither is made.
     if (adminPassword.isEmpty() || !PasswordFits(adminPassword))
         return;
-    if (!Exec(QStringLiteral("CREATE TABLE Users (ID INTEGER PRIMARY KEY AUTOINCREMENT,Name VARCHAR(64) NOT NULL UNIQUE,"
-                             "Password VARCHAR(64),Type INTEGER NOT NULL,Right INTEGER NOT NULL)")))
+    if (!Exec(
+            QStringLiteral("CREATE TABLE Users (ID INTEGER PRIMARY KEY AUTOINCREMENT,Name VARCHAR(64) NOT NULL UNIQUE,"
+                           "Password VARCHAR(64),Type INTEGER NOT NULL,Right INTEGER NOT NULL)")))
         return;
     QSqlQuery query = Query();
     if (Exec(query, QStringLiteral("SELECT * FROM Users WHERE Type=0")) && !query.next())

@@ -14,9 +14,10 @@ CViewProjectInfoManager::CViewProjectInfoManager(const QString& dataDir)
 {
     Open({QStringLiteral("CREATE TABLE IF NOT EXISTS Projects (ID INTEGER PRIMARY KEY AUTOINCREMENT,ProjectID INTEGER,"
                          "Name VARCHAR(64) NOT NULL,WindowMode INTEGER NOT NULL,isValid INTEGER NOT NULL)"),
-          QStringLiteral("CREATE TABLE IF NOT EXISTS ProjectVideo (ID INTEGER PRIMARY KEY AUTOINCREMENT,ProjectID INTEGER "
-                         "NOT NULL,WndNo INTEGER NOT NULL,DeviceID INTEGER NOT NULL,Channel INTEGER NOT NULL,Stream INTEGER "
-                         "NOT NULL,isValid INTEGER)")});
+          QStringLiteral(
+              "CREATE TABLE IF NOT EXISTS ProjectVideo (ID INTEGER PRIMARY KEY AUTOINCREMENT,ProjectID INTEGER "
+              "NOT NULL,WndNo INTEGER NOT NULL,DeviceID INTEGER NOT NULL,Channel INTEGER NOT NULL,Stream INTEGER "
+              "NOT NULL,isValid INTEGER)")});
 }
 
 bool CViewProjectInfoManager::readAllViewProjects()

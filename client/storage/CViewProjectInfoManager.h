@@ -10,9 +10,7 @@
 #include <QObject>
 #include <QRecursiveMutex>
 
-class CViewProjectInfoManager : public QObject,
-                                public CSqlStore,
-                                public CStoreInstance<CViewProjectInfoManager>
+class CViewProjectInfoManager : public QObject, public CSqlStore, public CStoreInstance<CViewProjectInfoManager>
 {
     Q_OBJECT
 public:

@@ -1,6 +1,9 @@
 #include "storage/CXmlAlarmDevice.h"
 
-CXmlAlarmDevice::CXmlAlarmDevice(uint32_t devId, int channel, int channelType) { setKey(devId, channel, channelType); }
+CXmlAlarmDevice::CXmlAlarmDevice(uint32_t devId, int channel, int channelType)
+{
+    setKey(devId, channel, channelType);
+}
 
 void CXmlAlarmDevice::setKey(uint32_t devId, int channel, int channelType)
 {
@@ -22,7 +25,10 @@ CXmlAlarmLinkage* CXmlAlarmDevice::getLinkage(int kind) const
     return it == m_linkages.end() ? nullptr : it->second.get();
 }
 
-int CXmlAlarmDevice::removeLinkage(int kind) { return m_linkages.erase(kind) == 1 ? 0 : -1; }
+int CXmlAlarmDevice::removeLinkage(int kind)
+{
+    return m_linkages.erase(kind) == 1 ? 0 : -1;
+}
 
 std::unique_ptr<CXmlAlarmDevice> CXmlAlarmDevice::clone() const
 {

@@ -294,7 +294,10 @@ CXmlAlarmSet* CXmlAlarmLinkManager::getAlarmSet(int kind) const
     return it == m_alarmSets.end() ? nullptr : it->second.get();
 }
 
-int CXmlAlarmLinkManager::removeAlarmSet(int kind) { return m_alarmSets.erase(kind) == 1 ? 0 : -1; }
+int CXmlAlarmLinkManager::removeAlarmSet(int kind)
+{
+    return m_alarmSets.erase(kind) == 1 ? 0 : -1;
+}
 
 int CXmlAlarmLinkManager::assign(const CXmlAlarmLinkManager* other)
 {

@@ -1,9 +1,6 @@
 #include "storage/CXmlAlarmLinkage.h"
 
-CXmlAlarmLinkage::CXmlAlarmLinkage(int kindCode)
-    : kind(static_cast<int16_t>(kindCode))
-{
-}
+CXmlAlarmLinkage::CXmlAlarmLinkage(int kindCode) : kind(static_cast<int16_t>(kindCode)) {}
 
 int CXmlAlarmLinkage::assign(const CXmlAlarmLinkage* other)
 {
@@ -61,7 +58,10 @@ int CXmlAlarmLinkage::findPolicy(uint32_t devId, int channel, CXmlAlarmPolicy* o
     return -1;
 }
 
-bool CXmlAlarmLinkage::hasPolicy(uint32_t devId, int channel) const { return findPolicy(devId, channel, nullptr) == 0; }
+bool CXmlAlarmLinkage::hasPolicy(uint32_t devId, int channel) const
+{
+    return findPolicy(devId, channel, nullptr) == 0;
+}
 
 int CXmlAlarmLinkage::updatePolicy(uint32_t devId, int channel, const CXmlAlarmPolicy& policy)
 {

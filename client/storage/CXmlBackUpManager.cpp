@@ -7,14 +7,15 @@ using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
 
 CXmlBackupChannel::CXmlBackupChannel(int devId, int channelNo, const char* name, int type)
-    : channeltype(type)
-    , DevID(devId)
-    , ChannelNo(channelNo)
+    : channeltype(type), DevID(devId), ChannelNo(channelNo)
 {
     CopyTextBounded(name, Name);
 }
 
-void CXmlBackUpManager::setName(const char* name) { CopyTextBounded(name, Name); }
+void CXmlBackUpManager::setName(const char* name)
+{
+    CopyTextBounded(name, Name);
+}
 
 int CXmlBackUpManager::loadFile(const char* path)
 {

@@ -8,10 +8,7 @@
 #include <tinyxml2.h>
 
 struct CXmlBackupDisk {
-    explicit CXmlBackupDisk(int id)
-        : Diskid(id)
-    {
-    }
+    explicit CXmlBackupDisk(int id) : Diskid(id) {}
     virtual ~CXmlBackupDisk() = default;
     int32_t Diskid = 0;
 };

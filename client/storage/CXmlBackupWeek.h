@@ -7,10 +7,7 @@
 // One time period of a week day in the backup period table.
 struct CXmlBackupPeriod {
     CXmlBackupPeriod(int periodIndex, int status, int start, int end)
-        : index(periodIndex)
-        , Status(status)
-        , StartTime(start)
-        , EndTime(end)
+        : index(periodIndex), Status(status), StartTime(start), EndTime(end)
     {
     }
     virtual ~CXmlBackupPeriod() = default;
@@ -24,10 +21,7 @@ struct CXmlBackupPeriod {
 class CXmlBackupWeek
 {
 public:
-    explicit CXmlBackupWeek(int weekNo)
-        : WeekNo(weekNo)
-    {
-    }
+    explicit CXmlBackupWeek(int weekNo) : WeekNo(weekNo) {}
     virtual ~CXmlBackupWeek() = default;
 
     CXmlBackupPeriod* addPeriod(int index, int status, int startTime, int endTime);

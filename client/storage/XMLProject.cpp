@@ -2,7 +2,10 @@
 
 #include "base/util/TextUtils.h"
 
-XMLProject::XMLProject(const char* name) { CopyTextBounded(name, m_name); }
+XMLProject::XMLProject(const char* name)
+{
+    CopyTextBounded(name, m_name);
+}
 
 XMLItemTask* XMLProject::addItemTask(int id, uint32_t beginTime, uint32_t endTime)
 {

@@ -2,14 +2,15 @@
 
 #include "base/util/TextUtils.h"
 
-XMLTask::XMLTask(int taskId, const char* taskName, int windowCount)
-    : windows(windowCount)
-    , id(taskId)
+XMLTask::XMLTask(int taskId, const char* taskName, int windowCount) : windows(windowCount), id(taskId)
 {
     setName(taskName);
 }
 
-void XMLTask::setName(const char* name) { CopyTextBounded(name, m_name); }
+void XMLTask::setName(const char* name)
+{
+    CopyTextBounded(name, m_name);
+}
 
 int XMLTask::createWindows(int count)
 {

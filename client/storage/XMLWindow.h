@@ -18,10 +18,7 @@ struct XMLChannel {
 class XMLWindow
 {
 public:
-    explicit XMLWindow(int number)
-        : m_number(number)
-    {
-    }
+    explicit XMLWindow(int number) : m_number(number) {}
     virtual ~XMLWindow() = default;
 
     int number() const { return m_number; }

@@ -11,11 +11,7 @@ namespace lumacor {
 class CBitReader
 {
 public:
-    CBitReader(const uint8_t* data, int32_t length)
-        : m_data(data), m_length(length < 0 ? 0 : length)
-    {
-        Refill();
-    }
+    CBitReader(const uint8_t* data, int32_t length) : m_data(data), m_length(length < 0 ? 0 : length) { Refill(); }
 
     // The next n bits (0 .. 32), most significant first, without consuming them.
     uint32_t PeekBits(int n) const { return n <= 0 ? 0u : static_cast<uint32_t>(m_cache >> (64 - n)); }
@@ -41,18 +37,15 @@ public:
         if (m_valid < 32) {
             Refill();
         }
-        if (__builtin_expect((before >> 3) >= static_cast<uint64_t>(m_length), 0) &&
-            ((before ^ (before + static_cast<uint64_t>(n))) >> 5) != 0) {
+        if (__builtin_expect((before >> 3) >= static_cast<uint64_t>(m_length), 0)
+            && ((before ^ (before + static_cast<uint64_t>(n))) >> 5) != 0) {
             ReportOverrun(m_length, before >> 3);
         }
     }
 
     // Whether `bits` more bits can be read with SkipInside: the reads stay before the end of
     // the data, with room for a whole refill beyond them.
-    bool HasRoomFor(uint32_t bits) const
-    {
-        return BitPosition() + bits + 128 <= 8 * static_cast<uint64_t>(m_length);
-    }
+    bool HasRoomFor(uint32_t bits) const { return BitPosition() + bits + 128 <= 8 * static_cast<uint64_t>(m_length); }
 
     // SkipShort for reads that HasRoomFor allowed: the refill cannot reach the end and no
     // overrun can be reported, so both tests go. The reader's state is the same as after
@@ -79,10 +72,10 @@ public:
     {
         uint8_t b[8];
         std::memcpy(b, p, 8);
-        return (static_cast<uint64_t>(b[0]) << 56) | (static_cast<uint64_t>(b[1]) << 48) |
-               (static_cast<uint64_t>(b[2]) << 40) | (static_cast<uint64_t>(b[3]) << 32) |
-               (static_cast<uint64_t>(b[4]) << 24) | (static_cast<uint64_t>(b[5]) << 16) |
-               (static_cast<uint64_t>(b[6]) << 8) | static_cast<uint64_t>(b[7]);
+        return (static_cast<uint64_t>(b[0]) << 56) | (static_cast<uint64_t>(b[1]) << 48)
+            | (static_cast<uint64_t>(b[2]) << 40) | (static_cast<uint64_t>(b[3]) << 32)
+            | (static_cast<uint64_t>(b[4]) << 24) | (static_cast<uint64_t>(b[5]) << 16)
+            | (static_cast<uint64_t>(b[6]) << 8) | static_cast<uint64_t>(b[7]);
     }
     // Moves on to `position` (not before the current one) after such a loop, which HasRoomFor
     // allowed: the reader then stands as if it had skipped there.
@@ -176,9 +169,9 @@ private:
 
     const uint8_t* m_data;
     int32_t m_length;
-    uint64_t m_cache = 0;    // the next bits, most significant first
-    int m_valid = 0;         // meaningful bits in the cache
-    uint64_t m_next = 0;     // next byte to load into the cache
+    uint64_t m_cache = 0; // the next bits, most significant first
+    int m_valid = 0;      // meaningful bits in the cache
+    uint64_t m_next = 0;  // next byte to load into the cache
 };
 
 // How many bits a field needs to hold values up to `v` (0 for 0): the width of the

@@ -205,8 +205,8 @@ int32_t CDecoder::Decode(const MP4_Dec_Input& input, MP4_Dec_Output& output)
             output.yHeight = h;
             output.uHeight = h / 2;
             output.vHeight = h / 2;
-            std::printf("picture %dx%d exceeds the buffers opened for %dx%d\n", headers.NewWidth(),
-                        headers.NewHeight(), m_capacityWidth, m_capacityHeight);
+            std::printf("picture %dx%d exceeds the buffers opened for %dx%d\n", headers.NewWidth(), headers.NewHeight(),
+                        m_capacityWidth, m_capacityHeight);
             FailCall();
             return -1;
         }

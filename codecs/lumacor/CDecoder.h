@@ -50,8 +50,8 @@ private:
                                   CBitReader& reader, int32_t quant, int32_t dcThreshold, int32_t bound);
     // The blocks decoded before a fault, or 6.
     template <typename Bits>
-    int32_t ReadIntraBlocks(Bits& in, MacroblockInfo& mb, int32_t x, int32_t y, bool acPred, int32_t cbp,
-                            int32_t quant, int32_t dcThreshold, int32_t bound);
+    int32_t ReadIntraBlocks(Bits& in, MacroblockInfo& mb, int32_t x, int32_t y, bool acPred, int32_t cbp, int32_t quant,
+                            int32_t dcThreshold, int32_t bound);
     void PredictFrame(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t rounding);
     void PredictFourVectors(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t rounding);
     void PredictFields(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t rounding);

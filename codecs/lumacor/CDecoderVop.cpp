@@ -26,12 +26,21 @@ constexpr int32_t kPrefetchAhead = 4;
 // Quantisers up to this one code nearly every row of an inter block (see idctPairAddDense).
 constexpr int32_t kDenseQuant = 2;
 
-inline int32_t ClampQuant(int32_t q) { return q < 1 ? 1 : (q > 31 ? 31 : q); }
+inline int32_t ClampQuant(int32_t q)
+{
+    return q < 1 ? 1 : (q > 31 ? 31 : q);
+}
 
-inline int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : (v > high ? high : v); }
+inline int32_t Clamp(int32_t v, int32_t low, int32_t high)
+{
+    return v < low ? low : (v > high ? high : v);
+}
 
 // Chroma vector from a luma vector (one-vector macroblocks and field vectors).
-inline int32_t ChromaFromLuma(int32_t v) { return (v >> 1) | (v & 1); }
+inline int32_t ChromaFromLuma(int32_t v)
+{
+    return (v >> 1) | (v & 1);
+}
 
 // Chroma vector from the sum of four luma vectors.
 inline int32_t ChromaFromSum(int32_t s)
@@ -130,12 +139,12 @@ __attribute__((always_inline)) inline void Predict(uint8_t* dst, const uint8_t* 
 
 // Both chroma blocks of a macroblock at (bx, by) displaced by `mv`, placed as Predict
 // places an 8 x 8 block; the two planes share the window.
-inline void PredictChroma(uint8_t* dstU, uint8_t* dstV, const uint8_t* refU, const uint8_t* refV,
-                          const PlaneWindow& w, int32_t bx, int32_t by, MotionVector mv, int32_t rounding)
+inline void PredictChroma(uint8_t* dstU, uint8_t* dstV, const uint8_t* refU, const uint8_t* refV, const PlaneWindow& w,
+                          int32_t bx, int32_t by, MotionVector mv, int32_t rounding)
 {
     const ptrdiff_t from = SourceOffset(w, bx, by, mv, 8, 8);
     g_reconstruction.predictTwo8x8[(mv.x & 1) | ((mv.y & 1) << 1)](dstU, dstV, refU + from, refV + from, w.pitch,
-                                                                    rounding);
+                                                                   rounding);
 }
 
 // A hint to bring the line holding `p` into the caches. The compiler takes a function made of
@@ -247,7 +256,7 @@ enum CodedPairKind : uint8_t {
 };
 
 struct CodedPair {
-    uint8_t first;  // block numbers, 0 to 5
+    uint8_t first; // block numbers, 0 to 5
     uint8_t second;
     CodedPairKind kind;
 };
@@ -349,8 +358,7 @@ void CDecoder::PlaceBlocks()
             }
             // Field blocks take every second row, the bottom ones starting a row down.
             const ptrdiff_t down = field != 0 ? (block >> 1) : 8 * (block >> 1);
-            p = {m_current.y + down * s + 8 * (block & 1), static_cast<ptrdiff_t>(16) * s, 16,
-                 field != 0 ? 2 * s : s};
+            p = {m_current.y + down * s + 8 * (block & 1), static_cast<ptrdiff_t>(16) * s, 16, field != 0 ? 2 * s : s};
         }
     }
 }
@@ -407,9 +415,8 @@ int32_t CDecoder::ReadIntraBlocks(Bits& in, MacroblockInfo& mb, int32_t x, int32
         }
         if ((cbp & (32 >> i)) != 0) {
             const int32_t scan = m_vop.alternateVerticalScan ? 2 : mb.acpredDirections[i];
-            const int32_t fault =
-                h263 ? ReadIntraBlockH263(m_waterMark, in, edges, coefficients, scan, first, quant)
-                     : ReadIntraBlock(m_waterMark, in, m_levels, kScanTables[scan], first);
+            const int32_t fault = h263 ? ReadIntraBlockH263(m_waterMark, in, edges, coefficients, scan, first, quant)
+                                       : ReadIntraBlock(m_waterMark, in, m_levels, kScanTables[scan], first);
             if (fault != 0) {
                 // The block read in part is not shown, and the next macroblock needs it zero.
                 ClearBlock(coefficients);
@@ -431,9 +438,9 @@ int32_t CDecoder::ReadIntraBlocks(Bits& in, MacroblockInfo& mb, int32_t x, int32
 // else through the reader. The six blocks are dequantised first and transformed two at a time
 // afterwards; the prediction from the neighbours works on levels, never on the pictures'
 // samples. After a fault the blocks read before it are still written, as one at a time would.
-__attribute__((flatten)) int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo& mb, int32_t x, int32_t y,
-                                                                 bool acPred, int32_t cbp, CBitReader& reader,
-                                                                 int32_t quant, int32_t dcThreshold, int32_t bound)
+__attribute__((flatten)) int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo& mb, int32_t x, int32_t y, bool acPred,
+                                                                 int32_t cbp, CBitReader& reader, int32_t quant,
+                                                                 int32_t dcThreshold, int32_t bound)
 {
     int32_t blocks = 0;
     if (reader.HasRoomFor(kMaxIntraMacroblockBits)) {
@@ -579,8 +586,8 @@ void CDecoder::CopyMacroblock(int32_t x, int32_t y)
     // The whole luma area in one call and both chroma blocks in another, as a one-vector
     // macroblock with a zero vector is predicted.
     rt.copyBlock16x16(m_current.y + luma, m_reference.y + luma, s);
-    rt.predictTwo8x8[0](m_current.u + chroma, m_current.v + chroma, m_reference.u + chroma, m_reference.v + chroma,
-                        c, 0);
+    rt.predictTwo8x8[0](m_current.u + chroma, m_current.v + chroma, m_reference.u + chroma, m_reference.v + chroma, c,
+                        0);
 }
 
 void CDecoder::PrefetchReference(int32_t x, int32_t y, MotionVector mv) const
@@ -628,8 +635,7 @@ void CDecoder::PredictFourVectors(const MacroblockInfo& mb, int32_t x, int32_t y
     cv.y = ChromaFromSum(mb.mvs[0].y + mb.mvs[1].y + mb.mvs[2].y + mb.mvs[3].y);
     cv = LimitToPicture(cv, 8 * x, 8 * y, -8, m_width / 2, m_height / 2);
     const ptrdiff_t at = static_cast<ptrdiff_t>(8 * y) * c + 8 * x;
-    PredictChroma(m_current.u + at, m_current.v + at, m_reference.u, m_reference.v, chroma, 8 * x, 8 * y, cv,
-                  rounding);
+    PredictChroma(m_current.u + at, m_current.v + at, m_reference.u, m_reference.v, chroma, 8 * x, 8 * y, cv, rounding);
 }
 
 // Inline for the one-vector macroblocks, nearly all of a P picture: a luma area and the
@@ -650,8 +656,7 @@ __attribute__((always_inline)) inline void CDecoder::PredictFrame(const Macroblo
             rounding);
     const MotionVector cv = {ChromaFromLuma(mv.x), ChromaFromLuma(mv.y)};
     const ptrdiff_t at = static_cast<ptrdiff_t>(8 * y) * c + 8 * x;
-    PredictChroma(m_current.u + at, m_current.v + at, m_reference.u, m_reference.v, chroma, 8 * x, 8 * y, cv,
-                  rounding);
+    PredictChroma(m_current.u + at, m_current.v + at, m_reference.u, m_reference.v, chroma, 8 * x, 8 * y, cv, rounding);
 }
 
 void CDecoder::PredictFields(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t rounding)
@@ -661,10 +666,14 @@ void CDecoder::PredictFields(const MacroblockInfo& mb, int32_t x, int32_t y, int
     const int32_t w16 = m_mbWidth * 16;
     const int32_t h16 = m_mbHeight * 16;
     // One field of each plane: every second row, half the rows and half the border.
-    const PlaneWindow luma = {2 * s, w16, h16 / 2, kLumaBorder, Clamp(s - kLumaBorder - w16, 0, kLumaBorder),
+    const PlaneWindow luma = {2 * s,          w16, h16 / 2, kLumaBorder, Clamp(s - kLumaBorder - w16, 0, kLumaBorder),
                               kLumaBorder / 2};
-    const PlaneWindow chroma = {2 * c, w16 / 2, h16 / 4, kChromaBorder,
-                                Clamp(c - kChromaBorder - w16 / 2, 0, kChromaBorder), kChromaBorder / 2};
+    const PlaneWindow chroma = {2 * c,
+                                w16 / 2,
+                                h16 / 4,
+                                kChromaBorder,
+                                Clamp(c - kChromaBorder - w16 / 2, 0, kChromaBorder),
+                                kChromaBorder / 2};
     for (int32_t field = 0; field < 2; ++field) {
         const MotionVector v = mb.mvs[field];
         const int32_t source = field == 0 ? mb.fieldForTop : mb.fieldForBottom;
@@ -684,7 +693,7 @@ void CDecoder::PredictFields(const MacroblockInfo& mb, int32_t x, int32_t y, int
 
 // Inline into the P macroblock loop, its one caller: nearly every P macroblock has a residual.
 __attribute__((always_inline)) inline void CDecoder::AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y,
-                                                                     int32_t cbp, CBitReader& reader, int32_t quant)
+                                                                      int32_t cbp, CBitReader& reader, int32_t quant)
 {
     const ReconstructionTable& rt = g_reconstruction;
     const uint8_t* scan = kScanTables[m_vop.alternateVerticalScan ? 2 : 0];
@@ -837,8 +846,8 @@ int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
             }
         } else if (mb.fieldPred) {
             const MotionVector p = PredictInterlacedVector(table, m_mbWidth, bound, x, y);
-            vectorsRead = ReadMotionVector(reader, p, fcode, true, &mb.mvs[0]) &&
-                          ReadMotionVector(reader, p, fcode, true, &mb.mvs[1]);
+            vectorsRead = ReadMotionVector(reader, p, fcode, true, &mb.mvs[0])
+                && ReadMotionVector(reader, p, fcode, true, &mb.mvs[1]);
             const int32_t sx = mb.mvs[0].x + mb.mvs[1].x;
             const int32_t sy = mb.mvs[0].y + mb.mvs[1].y;
             mb.fieldAverage = {(sx >> 1) | (sx & 1), (sy >> 1) | (sy & 1)};

@@ -23,8 +23,8 @@ bool CHeaderReader::FitsBuffers(int32_t width, int32_t height) const
     // of each (the alignment slack is the same for every size).
     auto luma = [](int64_t w, int64_t h) { return (w + 64) * (16 * ((h + 15) / 16 + 4)); };
     auto chroma = [](int64_t w, int64_t h) { return (w + 64) / 2 * (8 * ((h + 15) / 16 + 4)); };
-    return luma(width, height) <= luma(m_capacityWidth, m_capacityHeight) &&
-           chroma(width, height) <= chroma(m_capacityWidth, m_capacityHeight);
+    return luma(width, height) <= luma(m_capacityWidth, m_capacityHeight)
+        && chroma(width, height) <= chroma(m_capacityWidth, m_capacityHeight);
 }
 
 HeaderAnswer CHeaderReader::Read(CBitReader& reader, VopParameters& vop)
@@ -197,7 +197,7 @@ int32_t CHeaderReader::ParseVol(CBitReader& reader, StreamParameters& s)
     if (reader.ReadBit() == 0) { // complexity_estimation_disable
         return kVolRefused;
     }
-    reader.SkipBits(1); // resync_marker_disable
+    reader.SkipBits(1);     // resync_marker_disable
     if (reader.ReadBit()) { // data_partitioned (with or without reversible VLC): not decoded
         return kVolRefused;
     }

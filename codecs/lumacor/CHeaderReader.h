@@ -53,8 +53,11 @@ public:
     // `capacityHeight` the size its caller's buffers were laid out for.
     CHeaderReader(StreamParameters& stream, int32_t width, int32_t height, int32_t capacityWidth,
                   int32_t capacityHeight)
-        : m_stream(stream), m_width(width), m_height(height), m_capacityWidth(capacityWidth),
-          m_capacityHeight(capacityHeight)
+        : m_stream(stream)
+        , m_width(width)
+        , m_height(height)
+        , m_capacityWidth(capacityWidth)
+        , m_capacityHeight(capacityHeight)
     {
     }
 

@@ -129,8 +129,8 @@ uint16_t g_scanSlots[3][64]; // [scan][position in the scan]
 constexpr int32_t kMaxTableLevel = 27;
 int16_t g_h263Levels[32][2 * kMaxTableLevel + 1]; // [quant][kMaxTableLevel + level]
 
-uint8_t g_maxLevel[2][2][64];         // LMAX [intra][last][run]
-uint8_t g_maxRun[2][2][64];           // RMAX [intra][last][level]
+uint8_t g_maxLevel[2][2][64]; // LMAX [intra][last][run]
+uint8_t g_maxRun[2][2][64];   // RMAX [intra][last][level]
 
 // Two bytes, as every value fits one (mcbpc at most 4 + 16 * 3), so the 12-bit tables
 // take 8 KB each and leave the first-level cache to the coefficient tables.
@@ -138,10 +138,10 @@ struct ShortEntry {
     int8_t value;
     uint8_t length; // 0: invalid
 };
-ShortEntry g_mcbpcIntra[512];  // 9 bits
-ShortEntry g_mcbpcInter[512];  // 9 bits
-ShortEntry g_cbpy[64];         // 6 bits, intra meaning
-ShortEntry g_mvData[4096];     // 12 bits, magnitude only
+ShortEntry g_mcbpcIntra[512]; // 9 bits
+ShortEntry g_mcbpcInter[512]; // 9 bits
+ShortEntry g_cbpy[64];        // 6 bits, intra meaning
+ShortEntry g_mvData[4096];    // 12 bits, magnitude only
 
 template <size_t N>
 void Fill(ShortEntry (&table)[N], int indexBits, uint32_t code, int length, int32_t value)
@@ -187,8 +187,8 @@ void BuildTcoefTable(int intra, const Code* codes, const uint8_t (&maxLevel)[2][
         for (int i = 0; i < 4096; ++i) {
             const TableEntry e = table[i];
             const uint32_t kind = static_cast<uint32_t>(e.level) + (e.last != 0 ? kLastKind : 0);
-            g_packedInter[i] = e.level == 0 ? uint16_t{0}
-                                            : static_cast<uint16_t>(e.length | (e.run << 6) | (kind << 12));
+            g_packedInter[i] =
+                e.level == 0 ? uint16_t{0} : static_cast<uint16_t>(e.length | (e.run << 6) | (kind << 12));
         }
         return;
     }
@@ -264,7 +264,7 @@ void BuildCoefficientTable()
     }
     Fill(g_mcbpcInter, 9, 1, 9, -2);
 
-    static const Code cbpyCodes[16] = {{3, 4}, {5, 5}, {4, 5}, {9, 4}, {3, 5}, {7, 4}, {2, 6}, {11, 4},
+    static const Code cbpyCodes[16] = {{3, 4}, {5, 5}, {4, 5}, {9, 4},  {3, 5}, {7, 4}, {2, 6}, {11, 4},
                                        {2, 5}, {3, 6}, {5, 4}, {10, 4}, {4, 4}, {8, 4}, {6, 4}, {3, 2}};
     for (auto& e : g_cbpy) {
         e = {-1, 0};
@@ -273,11 +273,10 @@ void BuildCoefficientTable()
         Fill(g_cbpy, 6, cbpyCodes[i].bits, cbpyCodes[i].length, static_cast<int16_t>(i));
     }
 
-    static const Code mvCodes[33] = {{1, 1},   {1, 2},   {1, 3},   {1, 4},   {3, 6},   {5, 7},   {4, 7},
-                                     {3, 7},   {11, 9},  {10, 9},  {9, 9},   {17, 10}, {16, 10}, {15, 10},
-                                     {14, 10}, {13, 10}, {12, 10}, {11, 10}, {10, 10}, {9, 10},  {8, 10},
-                                     {7, 10},  {6, 10},  {5, 10},  {4, 10},  {7, 11},  {6, 11},  {5, 11},
-                                     {4, 11},  {3, 11},  {2, 11},  {3, 12},  {2, 12}};
+    static const Code mvCodes[33] = {
+        {1, 1},   {1, 2},   {1, 3},   {1, 4},   {3, 6},   {5, 7},   {4, 7},   {3, 7},   {11, 9}, {10, 9}, {9, 9},
+        {17, 10}, {16, 10}, {15, 10}, {14, 10}, {13, 10}, {12, 10}, {11, 10}, {10, 10}, {9, 10}, {8, 10}, {7, 10},
+        {6, 10},  {5, 10},  {4, 10},  {7, 11},  {6, 11},  {5, 11},  {4, 11},  {3, 11},  {2, 11}, {3, 12}, {2, 12}};
     for (auto& e : g_mvData) {
         e = {-1, 0};
     }
@@ -337,7 +336,10 @@ inline Coefficient ReadCoefficientInline(CBitReader& reader, bool intra)
 }
 } // namespace
 
-Coefficient ReadCoefficient(CBitReader& reader, bool intra) { return ReadCoefficientInline(reader, intra); }
+Coefficient ReadCoefficient(CBitReader& reader, bool intra)
+{
+    return ReadCoefficientInline(reader, intra);
+}
 
 namespace {
 // An escaped code with its length, `bits` being the next 32 bits from its start: the whole
@@ -408,9 +410,9 @@ __attribute__((always_inline)) inline Coefficient EscapeInLoop(CheckedBits& in, 
 __attribute__((noinline)) uint64_t IntraEscapeFields(uint64_t bits)
 {
     const Escaped e = EscapeFields(1, static_cast<uint32_t>(bits >> 32));
-    return static_cast<uint64_t>(static_cast<uint16_t>(e.c.level)) |
-           (static_cast<uint64_t>(static_cast<uint8_t>(e.c.run + 1)) << 16) |
-           (static_cast<uint64_t>(e.c.last & 1) << 24) | (static_cast<uint64_t>(e.length) << 32);
+    return static_cast<uint64_t>(static_cast<uint16_t>(e.c.level))
+        | (static_cast<uint64_t>(static_cast<uint8_t>(e.c.run + 1)) << 16) | (static_cast<uint64_t>(e.c.last & 1) << 24)
+        | (static_cast<uint64_t>(e.length) << 32);
 }
 
 __attribute__((always_inline)) inline Coefficient IntraEscape(DirectBits& in, uint64_t bits)
@@ -690,7 +692,8 @@ __attribute__((always_inline)) inline void InterBlock(Bits& in, int16_t* block, 
 
 // `count` blocks one after the other on `in`, each with a fresh copy of `rule`.
 template <typename Bits, typename Rule>
-__attribute__((always_inline)) inline void InterBlocks(Bits& in, int16_t* blocks, int32_t count, const uint8_t* scan, const Rule& rule)
+__attribute__((always_inline)) inline void InterBlocks(Bits& in, int16_t* blocks, int32_t count, const uint8_t* scan,
+                                                       const Rule& rule)
 {
     for (int32_t i = 0; i < count; ++i) {
         Rule blockRule = rule;
@@ -820,8 +823,14 @@ int32_t ReadShort(CBitReader& reader, const ShortEntry (&table)[N], int indexBit
 }
 } // namespace
 
-int32_t ReadMcbpcIntra(CBitReader& reader) { return ReadShort(reader, g_mcbpcIntra, 9); }
-int32_t ReadMcbpcInter(CBitReader& reader) { return ReadShort(reader, g_mcbpcInter, 9); }
+int32_t ReadMcbpcIntra(CBitReader& reader)
+{
+    return ReadShort(reader, g_mcbpcIntra, 9);
+}
+int32_t ReadMcbpcInter(CBitReader& reader)
+{
+    return ReadShort(reader, g_mcbpcInter, 9);
+}
 
 int32_t ReadCbpy(CBitReader& reader, bool intra)
 {
@@ -907,8 +916,8 @@ bool ReadMotionVector(CBitReader& reader, MotionVector prediction, int32_t fcode
         }
         int32_t difference = data;
         if (scale != 1 && data != 0) {
-            const int32_t magnitude = ((data < 0 ? -data : data) - 1) * scale +
-                                      static_cast<int32_t>(reader.ReadBits(fcode - 1)) + 1;
+            const int32_t magnitude =
+                ((data < 0 ? -data : data) - 1) * scale + static_cast<int32_t>(reader.ReadBits(fcode - 1)) + 1;
             difference = data < 0 ? -magnitude : magnitude;
         }
         c += difference;

@@ -22,7 +22,7 @@ void BuildCoefficientTable();
 
 struct Coefficient {
     int32_t level;
-    int32_t run;  // -1 for an invalid code
+    int32_t run; // -1 for an invalid code
     int32_t last;
 };
 
@@ -47,10 +47,10 @@ struct DirectBits {
     uint64_t word;     // the eight bytes from `at` on
 
     explicit DirectBits(const CBitReader& reader)
-        : data(reader.Data()),
-          at(data + (reader.BitPosition() >> 3)),
-          bit(reader.BitPosition() & 7),
-          word(CBitReader::LoadWord(at))
+        : data(reader.Data())
+        , at(data + (reader.BitPosition() >> 3))
+        , bit(reader.BitPosition() & 7)
+        , word(CBitReader::LoadWord(at))
     {
     }
 
@@ -79,10 +79,7 @@ struct DirectBits {
         word = CBitReader::LoadWord(at);
         return next;
     }
-    void Finish(CBitReader& reader) const
-    {
-        reader.SkipInsideTo(8 * static_cast<uint64_t>(at - data) + bit);
-    }
+    void Finish(CBitReader& reader) const { reader.SkipInsideTo(8 * static_cast<uint64_t>(at - data) + bit); }
 };
 
 // The same interface on a copy of the reader, which tests for the end of the data at every
@@ -139,8 +136,8 @@ void ReadInterBlocksMpeg(CBitReader& reader, int16_t* blocks, int32_t count, con
                          const uint16_t* weights);
 
 // Short codes; each answers -1 for a code that does not exist.
-int32_t ReadMcbpcIntra(CBitReader& reader);  // mode + 16 * cbpc, or -2 for stuffing
-int32_t ReadMcbpcInter(CBitReader& reader);  // mode + 16 * cbpc, or -2 for stuffing
+int32_t ReadMcbpcIntra(CBitReader& reader); // mode + 16 * cbpc, or -2 for stuffing
+int32_t ReadMcbpcInter(CBitReader& reader); // mode + 16 * cbpc, or -2 for stuffing
 int32_t ReadCbpy(CBitReader& reader, bool intra);
 int32_t ReadDcSize(CBitReader& reader, bool luma);
 int32_t ReadDcDifferential(CBitReader& reader, int32_t size);

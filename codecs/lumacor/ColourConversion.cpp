@@ -14,7 +14,10 @@ int32_t g_tableGCb[256];
 int32_t g_tableGCr[256];
 int32_t g_tableRCr[256];
 
-inline int32_t Clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+inline int32_t Clamp255(int32_t v)
+{
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
 
 void BuildTables()
 {
@@ -37,16 +40,19 @@ struct SourceWalk {
     int32_t height;
 };
 
-SourceWalk Walk(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t yStride, int32_t cStride,
-                int32_t height)
+SourceWalk Walk(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t yStride, int32_t cStride, int32_t height)
 {
     if (height >= 0) {
         return {y, u, v, yStride, cStride, height};
     }
     const int32_t h = -height;
     const int32_t lastChromaRow = h / 2 - 1 < 0 ? 0 : h / 2 - 1;
-    return {y + static_cast<ptrdiff_t>(h - 1) * yStride, u + static_cast<ptrdiff_t>(lastChromaRow) * cStride,
-            v + static_cast<ptrdiff_t>(lastChromaRow) * cStride, -yStride, -cStride, h};
+    return {y + static_cast<ptrdiff_t>(h - 1) * yStride,
+            u + static_cast<ptrdiff_t>(lastChromaRow) * cStride,
+            v + static_cast<ptrdiff_t>(lastChromaRow) * cStride,
+            -yStride,
+            -cStride,
+            h};
 }
 
 struct Rgb {
@@ -61,8 +67,8 @@ inline Rgb Pixel(int32_t yy, int32_t rTerm, int32_t gTerm, int32_t bTerm)
 
 // Walks every 2 x 2 area and hands its four pixels to the writer.
 template <typename Writer>
-void ConvertRgb(uint8_t* dst, int32_t dstStride, const uint8_t* y, const uint8_t* u, const uint8_t* v,
-                int32_t yStride, int32_t cStride, int32_t width, int32_t height, Writer&& write)
+void ConvertRgb(uint8_t* dst, int32_t dstStride, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t yStride,
+                int32_t cStride, int32_t width, int32_t height, Writer&& write)
 {
     const SourceWalk w = Walk(y, u, v, yStride, cStride, height);
     for (int32_t pair = 0; pair < w.height / 2; ++pair) {
@@ -133,33 +139,33 @@ struct Rgb16Writer {
     }
 };
 
-void YuvToBgr24(uint8_t* dst, int32_t ds, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t ys,
-                int32_t cs, int32_t w, int32_t h)
+void YuvToBgr24(uint8_t* dst, int32_t ds, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t ys, int32_t cs,
+                int32_t w, int32_t h)
 {
     ConvertRgb(dst, ds, y, u, v, ys, cs, w, h, Bgr24Writer{});
 }
 
-void YuvToRgb32(uint8_t* dst, int32_t ds, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t ys,
-                int32_t cs, int32_t w, int32_t h)
+void YuvToRgb32(uint8_t* dst, int32_t ds, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t ys, int32_t cs,
+                int32_t w, int32_t h)
 {
     ConvertRgb(dst, ds, y, u, v, ys, cs, w, h, Rgb32Writer{});
 }
 
-void YuvToRgb555(uint8_t* dst, int32_t ds, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t ys,
-                 int32_t cs, int32_t w, int32_t h)
+void YuvToRgb555(uint8_t* dst, int32_t ds, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t ys, int32_t cs,
+                 int32_t w, int32_t h)
 {
     ConvertRgb(dst, ds, y, u, v, ys, cs, w, h, Rgb16Writer<false>{});
 }
 
-void YuvToRgb565(uint8_t* dst, int32_t ds, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t ys,
-                 int32_t cs, int32_t w, int32_t h)
+void YuvToRgb565(uint8_t* dst, int32_t ds, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t ys, int32_t cs,
+                 int32_t w, int32_t h)
 {
     ConvertRgb(dst, ds, y, u, v, ys, cs, w, h, Rgb16Writer<true>{});
 }
 
 template <bool ChromaFirst>
-void PackedYuv(uint8_t* dst, int32_t ds, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t ys,
-               int32_t cs, int32_t w, int32_t h)
+void PackedYuv(uint8_t* dst, int32_t ds, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t ys, int32_t cs,
+               int32_t w, int32_t h)
 {
     const SourceWalk walk = Walk(y, u, v, ys, cs, h);
     for (int32_t row = 0; row < walk.height; ++row) {
@@ -183,8 +189,8 @@ void PackedYuv(uint8_t* dst, int32_t ds, const uint8_t* y, const uint8_t* u, con
     }
 }
 
-void YuvToPlanar(uint8_t* dst, int32_t ds, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t ys,
-                 int32_t cs, int32_t w, int32_t h)
+void YuvToPlanar(uint8_t* dst, int32_t ds, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t ys, int32_t cs,
+                 int32_t w, int32_t h)
 {
     if (h < 0) {
         h = -h; // the planar copy has no flipped form: it copies top-down
@@ -215,8 +221,8 @@ void FillColourConverters(ReconstructionTable& table)
     table.yuvToRgb32 = YuvToRgb32;
 }
 
-int32_t ImageConvertOut(const ImagePlanes& source, int32_t width, int32_t height, int32_t lumaStride,
-                        void* destination, int32_t destinationStride, int32_t format)
+int32_t ImageConvertOut(const ImagePlanes& source, int32_t width, int32_t height, int32_t lumaStride, void* destination,
+                        int32_t destinationStride, int32_t format)
 {
     const bool flip = (static_cast<uint32_t>(format) & 0x80000000u) != 0;
     const int32_t code = static_cast<int32_t>(static_cast<uint32_t>(format) & 0x7FFFFFFFu);

@@ -40,7 +40,7 @@ struct PlaneOutput {
 };
 
 // 0, or -1 for a format code not known (nothing written).
-int32_t ImageConvertOut(const ImagePlanes& source, int32_t width, int32_t height, int32_t lumaStride,
-                        void* destination, int32_t destinationStride, int32_t format);
+int32_t ImageConvertOut(const ImagePlanes& source, int32_t width, int32_t height, int32_t lumaStride, void* destination,
+                        int32_t destinationStride, int32_t format);
 
 } // namespace lumacor

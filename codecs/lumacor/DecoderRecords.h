@@ -70,6 +70,9 @@ static_assert(offsetof(MacroblockInfo, fieldAverage) == 56, "MacroblockInfo layo
 static_assert(offsetof(MacroblockInfo, predValues) == 64, "MacroblockInfo layout");
 static_assert(offsetof(MacroblockInfo, acpredDirections) == 244, "MacroblockInfo layout");
 
-inline bool IsIntraMode(int32_t mode) { return mode == kModeIntra || mode == kModeIntraQ; }
+inline bool IsIntraMode(int32_t mode)
+{
+    return mode == kModeIntra || mode == kModeIntraQ;
+}
 
 } // namespace lumacor

@@ -158,8 +158,7 @@ void MacroblockCopyOut(const ImagePlanes& source, int32_t sourcePitch, int32_t w
              length >> 1, 8);
 }
 
-void FieldWeave(const ImagePlanes& source, const ImagePlanes& destination, int32_t width, uint32_t height,
-                int32_t mode)
+void FieldWeave(const ImagePlanes& source, const ImagePlanes& destination, int32_t width, uint32_t height, int32_t mode)
 {
     if (mode != 5) {
         return;

@@ -99,7 +99,10 @@ using namespace lumacor;
 
 extern "C" {
 
-int32_t MP4_Dec_Init(int32_t flags) { return GlobalInit(flags); }
+int32_t MP4_Dec_Init(int32_t flags)
+{
+    return GlobalInit(flags);
+}
 
 void MP4_Dec_DeInit(void) {}
 
@@ -129,7 +132,10 @@ int32_t MP4_Dec_Decode(void* handle, const MP4_Dec_Input* input, MP4_Dec_Output*
     return DecoderDispatch(static_cast<CDecoder*>(handle), kOpDecode, &param, output);
 }
 
-int32_t MP4_Dec_WaterMark_Start(void* handle) { return WaterMarkCall(handle, kWaterMarkStart, nullptr); }
+int32_t MP4_Dec_WaterMark_Start(void* handle)
+{
+    return WaterMarkCall(handle, kWaterMarkStart, nullptr);
+}
 
 int32_t MP4_Dec_WaterMark_Get(void* handle, MP4_Dec_WaterMarkInfo* info)
 {
@@ -139,8 +145,14 @@ int32_t MP4_Dec_WaterMark_Get(void* handle, MP4_Dec_WaterMarkInfo* info)
     return WaterMarkCall(handle, kWaterMarkGet, info);
 }
 
-int32_t MP4_Dec_WaterMark_Reset(void* handle) { return WaterMarkCall(handle, kWaterMarkReset, nullptr); }
+int32_t MP4_Dec_WaterMark_Reset(void* handle)
+{
+    return WaterMarkCall(handle, kWaterMarkReset, nullptr);
+}
 
-int32_t MP4_Dec_WaterMark_Close(void* handle) { return WaterMarkCall(handle, kWaterMarkClose, nullptr); }
+int32_t MP4_Dec_WaterMark_Close(void* handle)
+{
+    return WaterMarkCall(handle, kWaterMarkClose, nullptr);
+}
 
 } // extern "C"

@@ -63,11 +63,11 @@ typedef struct MP4_Dec_Output {
 
 typedef struct MP4_Dec_WaterMarkInfo {
     uint32_t header;
-    uint16_t length;    /* above 128 means the watermark is invalid */
+    uint16_t length; /* above 128 means the watermark is invalid */
     uint16_t auxiliary;
-    uint16_t received;  /* payload bytes copied */
+    uint16_t received; /* payload bytes copied */
     uint8_t padding[6];
-    uint8_t* payload;   /* caller's buffer of at least 128 bytes */
+    uint8_t* payload; /* caller's buffer of at least 128 bytes */
 } MP4_Dec_WaterMarkInfo;
 
 LUMACOR_API int32_t MP4_Dec_Init(int32_t flags);

@@ -78,8 +78,14 @@ const MacroblockInfo* Neighbour(const MacroblockInfo* table, int32_t n, bool exi
 #if defined(__SSE2__)
 using Edge = __m128i;
 
-inline Edge LoadEdge(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void StoreAligned(int16_t* p, Edge e) { _mm_store_si128(reinterpret_cast<__m128i*>(p), e); }
+inline Edge LoadEdge(const int16_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void StoreAligned(int16_t* p, Edge e)
+{
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), e);
+}
 
 // The first row and column of a block's levels, each starting with levels[0].
 inline Edge RowOf(const int16_t* levels)
@@ -88,8 +94,7 @@ inline Edge RowOf(const int16_t* levels)
 }
 inline Edge ColumnOf(const int16_t* levels)
 {
-    return _mm_setr_epi16(levels[0], levels[8], levels[16], levels[24], levels[32], levels[40], levels[48],
-                          levels[56]);
+    return _mm_setr_epi16(levels[0], levels[8], levels[16], levels[24], levels[32], levels[40], levels[48], levels[56]);
 }
 
 // Lanes 1 to 7 of a column back to their raster places.
@@ -104,8 +109,14 @@ inline void ScatterColumn(int16_t* block, Edge column)
     block[56] = static_cast<int16_t>(_mm_extract_epi16(column, 7));
 }
 
-inline int32_t Lane0(Edge e) { return static_cast<int16_t>(_mm_cvtsi128_si32(e)); }
-inline Edge WithLane0(Edge e, int32_t v) { return _mm_insert_epi16(e, v, 0); }
+inline int32_t Lane0(Edge e)
+{
+    return static_cast<int16_t>(_mm_cvtsi128_si32(e));
+}
+inline Edge WithLane0(Edge e, int32_t v)
+{
+    return _mm_insert_epi16(e, v, 0);
+}
 
 // The prediction's masks for a direction: the DC and the row for 1, the DC alone for 0 and 2;
 // the column (from lane 1) for 2.
@@ -116,7 +127,10 @@ inline void DirectionMasks(int32_t direction, Edge* rowMask, Edge* columnMask)
     *columnMask = _mm_cmpeq_epi16(d, _mm_set1_epi16(2));
 }
 
-inline Edge Add(Edge levels, Edge predictors, Edge mask) { return _mm_add_epi16(levels, _mm_and_si128(predictors, mask)); }
+inline Edge Add(Edge levels, Edge predictors, Edge mask)
+{
+    return _mm_add_epi16(levels, _mm_and_si128(predictors, mask));
+}
 
 // H263Dequantised for eight levels.
 inline Edge DequantisedH263(Edge level, int32_t q2, int32_t qa)
@@ -143,8 +157,14 @@ inline Edge LoadEdge(const int16_t* p)
     std::memcpy(e.v, p, sizeof(e.v));
     return e;
 }
-inline void StoreAligned(int16_t* p, const Edge& e) { std::memcpy(p, e.v, sizeof(e.v)); }
-inline Edge RowOf(const int16_t* levels) { return LoadEdge(levels); }
+inline void StoreAligned(int16_t* p, const Edge& e)
+{
+    std::memcpy(p, e.v, sizeof(e.v));
+}
+inline Edge RowOf(const int16_t* levels)
+{
+    return LoadEdge(levels);
+}
 inline Edge ColumnOf(const int16_t* levels)
 {
     Edge e;
@@ -159,7 +179,10 @@ inline void ScatterColumn(int16_t* block, const Edge& column)
         block[8 * i] = column.v[i];
     }
 }
-inline int32_t Lane0(const Edge& e) { return e.v[0]; }
+inline int32_t Lane0(const Edge& e)
+{
+    return e.v[0];
+}
 inline Edge WithLane0(Edge e, int32_t v)
 {
     e.v[0] = static_cast<int16_t>(v);
@@ -216,7 +239,10 @@ inline PredictedEdges Predicted(MacroblockInfo& info, IntraEdges& own, int32_t b
 
 } // namespace
 
-const DcScale& DcScaleOf(int32_t quant, bool luma) { return kDcScales.scale[luma ? 1 : 0][quant & 31]; }
+const DcScale& DcScaleOf(int32_t quant, bool luma)
+{
+    return kDcScales.scale[luma ? 1 : 0][quant & 31];
+}
 
 int32_t AcRescale(int32_t neighbourQuant, int32_t quant, int32_t value)
 {
@@ -264,8 +290,8 @@ int32_t IntraPredict(const IntraSources& sources, int32_t block, int32_t quant, 
     // follow its content, which no predictor learns, and the compiler made each choice a
     // branch into two copies of the rest.
     const uintptr_t above = 0 - static_cast<uintptr_t>(fromAbove);
-    const int16_t* edge = reinterpret_cast<const int16_t*>((reinterpret_cast<uintptr_t>(c) & above) |
-                                                           (reinterpret_cast<uintptr_t>(sources.aColumn[block]) & ~above));
+    const int16_t* edge = reinterpret_cast<const int16_t*>(
+        (reinterpret_cast<uintptr_t>(c) & above) | (reinterpret_cast<uintptr_t>(sources.aColumn[block]) & ~above));
     const int32_t mask = static_cast<int32_t>(above);
     const int32_t dc = PredictDc((c[0] & mask) | (a[0] & ~mask), scale);
     const int32_t sourceQuant = (sources.quantC[block] & mask) | (sources.quantA[block] & ~mask);
@@ -286,18 +312,16 @@ void AcDcStore(MacroblockInfo& info, IntraEdges& own, int32_t block, int16_t* le
     ScatterColumn(levels, e.column);
 }
 
-void AcDcStoreH263(MacroblockInfo& info, IntraEdges& own, int32_t block, const int16_t* edges,
-                   int16_t* coefficients, int32_t quant, int32_t dcScaler, const int16_t* predictors)
+void AcDcStoreH263(MacroblockInfo& info, IntraEdges& own, int32_t block, const int16_t* edges, int16_t* coefficients,
+                   int32_t quant, int32_t dcScaler, const int16_t* predictors)
 {
-    const PredictedEdges e =
-        Predicted(info, own, block, LoadEdge(edges), LoadEdge(edges + 8), dcScaler, predictors);
+    const PredictedEdges e = Predicted(info, own, block, LoadEdge(edges), LoadEdge(edges + 8), dcScaler, predictors);
     // Every level of the first row and column again, predicted or not: a level not predicted
     // gives what it gave as read, and nothing waits for the direction.
     const int32_t q2 = 2 * quant;
     const int32_t qa = (quant & 1) ? quant : quant - 1;
     const int32_t dc = Lane0(e.row) * dcScaler;
-    StoreAligned(coefficients,
-                 WithLane0(DequantisedH263(e.row, q2, qa), dc < -2048 ? -2048 : (dc > 2047 ? 2047 : dc)));
+    StoreAligned(coefficients, WithLane0(DequantisedH263(e.row, q2, qa), dc < -2048 ? -2048 : (dc > 2047 ? 2047 : dc)));
     ScatterColumn(coefficients, DequantisedH263(e.column, q2, qa));
 }
 
@@ -339,8 +363,7 @@ MotionVector PredictMotionVectorAtEdges(const MacroblockInfo* table, int32_t mbW
     return {MedianOfThree(v[0].x, v[1].x, v[2].x), MedianOfThree(v[0].y, v[1].y, v[2].y)};
 }
 
-MotionVector PredictInterlacedVector(const MacroblockInfo* table, int32_t mbWidth, int32_t bound, int32_t x,
-                                     int32_t y)
+MotionVector PredictInterlacedVector(const MacroblockInfo* table, int32_t mbWidth, int32_t bound, int32_t x, int32_t y)
 {
     const int32_t n = x + y * mbWidth;
     MotionVector v[3] = {};

@@ -75,8 +75,8 @@ void AcDcStore(MacroblockInfo& info, IntraEdges& own, int32_t block, int16_t* le
 // first row and column of their levels as ReadIntraBlockH263 keeps them (`edges`): the levels
 // the prediction changed are dequantised again into `coefficients` (16-byte aligned), the DC
 // by its scaler and the first row and column by the H.263 rule.
-void AcDcStoreH263(MacroblockInfo& info, IntraEdges& own, int32_t block, const int16_t* edges,
-                   int16_t* coefficients, int32_t quant, int32_t dcScaler, const int16_t* predictors);
+void AcDcStoreH263(MacroblockInfo& info, IntraEdges& own, int32_t block, const int16_t* edges, int16_t* coefficients,
+                   int32_t quant, int32_t dcScaler, const int16_t* predictors);
 
 // The median of the left, top and top-right neighbours' vectors of a block (the four-vector
 // candidates of `block` 0 to 3), fewer at the picture's and the packet's edges.
@@ -113,8 +113,7 @@ inline MotionVector PredictMotionVector(const MacroblockInfo* table, int32_t mbW
     }
     return PredictMotionVectorAtEdges(table, mbWidth, bound, x, y, block);
 }
-MotionVector PredictInterlacedVector(const MacroblockInfo* table, int32_t mbWidth, int32_t bound, int32_t x,
-                                     int32_t y);
+MotionVector PredictInterlacedVector(const MacroblockInfo* table, int32_t mbWidth, int32_t bound, int32_t x, int32_t y);
 
 int32_t AcRescale(int32_t neighbourQuant, int32_t quant, int32_t value);
 

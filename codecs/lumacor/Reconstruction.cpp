@@ -8,16 +8,14 @@ namespace lumacor {
 
 ReconstructionTable g_reconstruction;
 
-const uint16_t kDefaultIntraMatrix[64] = {
-    8,  17, 18, 19, 21, 23, 25, 27, 17, 18, 19, 21, 23, 25, 27, 28, //
-    20, 21, 22, 23, 24, 26, 28, 30, 21, 22, 23, 24, 26, 28, 30, 32, //
-    22, 23, 24, 26, 28, 30, 32, 35, 23, 24, 26, 28, 30, 32, 35, 38, //
-    25, 26, 28, 30, 32, 35, 38, 41, 27, 28, 30, 32, 35, 38, 41, 45};
-const uint16_t kDefaultInterMatrix[64] = {
-    16, 17, 18, 19, 20, 21, 22, 23, 17, 18, 19, 20, 21, 22, 23, 24, //
-    18, 19, 20, 21, 22, 23, 24, 25, 19, 20, 21, 22, 23, 24, 26, 27, //
-    20, 21, 22, 23, 25, 26, 27, 28, 21, 22, 23, 24, 26, 27, 28, 30, //
-    22, 23, 24, 26, 27, 28, 30, 31, 23, 24, 25, 27, 28, 30, 31, 33};
+const uint16_t kDefaultIntraMatrix[64] = {8,  17, 18, 19, 21, 23, 25, 27, 17, 18, 19, 21, 23, 25, 27, 28, //
+                                          20, 21, 22, 23, 24, 26, 28, 30, 21, 22, 23, 24, 26, 28, 30, 32, //
+                                          22, 23, 24, 26, 28, 30, 32, 35, 23, 24, 26, 28, 30, 32, 35, 38, //
+                                          25, 26, 28, 30, 32, 35, 38, 41, 27, 28, 30, 32, 35, 38, 41, 45};
+const uint16_t kDefaultInterMatrix[64] = {16, 17, 18, 19, 20, 21, 22, 23, 17, 18, 19, 20, 21, 22, 23, 24, //
+                                          18, 19, 20, 21, 22, 23, 24, 25, 19, 20, 21, 22, 23, 24, 26, 27, //
+                                          20, 21, 22, 23, 25, 26, 27, 28, 21, 22, 23, 24, 26, 27, 28, 30, //
+                                          22, 23, 24, 26, 27, 28, 30, 31, 23, 24, 25, 27, 28, 30, 31, 33};
 
 namespace {
 
@@ -31,10 +29,22 @@ const uint32_t kRowTable[4][8] = {
 
 // The transform is defined on 32-bit wrapping arithmetic; unsigned operations keep
 // that defined for any input.
-inline uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
-inline int32_t S(uint32_t v) { return static_cast<int32_t>(v); }
-inline int16_t Low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
-inline int32_t MulShift16(int32_t x, uint32_t c) { return S(U(x) * c) >> 16; }
+inline uint32_t U(int32_t v)
+{
+    return static_cast<uint32_t>(v);
+}
+inline int32_t S(uint32_t v)
+{
+    return static_cast<int32_t>(v);
+}
+inline int16_t Low16(int32_t v)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v)));
+}
+inline int32_t MulShift16(int32_t x, uint32_t c)
+{
+    return S(U(x) * c) >> 16;
+}
 
 void IdctRow(int16_t* x, int row)
 {
@@ -99,10 +109,19 @@ void IdctColumn(int16_t* col)
     col[56] = Low16(S(U(q0) - U(e0)) >> 6);
 }
 
-inline int16_t Sat2048(int32_t v) { return static_cast<int16_t>(v < -2048 ? -2048 : (v > 2047 ? 2047 : v)); }
-inline uint8_t ClampPixel(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+inline int16_t Sat2048(int32_t v)
+{
+    return static_cast<int16_t>(v < -2048 ? -2048 : (v > 2047 ? 2047 : v));
+}
+inline uint8_t ClampPixel(int32_t v)
+{
+    return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
 
-inline int16_t H263Level(int32_t level, int32_t q2, int32_t qa) { return H263Dequantised(level, q2, qa); }
+inline int16_t H263Level(int32_t level, int32_t q2, int32_t qa)
+{
+    return H263Dequantised(level, q2, qa);
+}
 
 template <int Rows>
 void HalfpelH(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
@@ -132,8 +151,7 @@ void HalfpelHV(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t roundin
     const int32_t r = 2 - rounding;
     for (int y = 0; y < Rows; ++y, dst += stride, src += stride) {
         for (int x = 0; x < 8; ++x) {
-            dst[x] = static_cast<uint8_t>(
-                (src[x] + src[x + 1] + src[x + stride] + src[x + stride + 1] + r) >> 2);
+            dst[x] = static_cast<uint8_t>((src[x] + src[x + 1] + src[x + stride] + src[x + stride + 1] + r) >> 2);
         }
     }
 }
@@ -169,8 +187,7 @@ void IquantH263InterPlain(int16_t* out, const int16_t* in, uint32_t q)
     }
 }
 
-void IquantMpegIntraPlain(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler,
-                          const uint16_t* matrix)
+void IquantMpegIntraPlain(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler, const uint16_t* matrix)
 {
     const int16_t dc = Sat2048(in[0] * static_cast<int32_t>(dcScaler));
     // Without a branch per level, which intra blocks mispredict at every other position, and
@@ -245,12 +262,30 @@ void CopyBlock8x4Plain(uint8_t* dst, const uint8_t* src, int32_t stride)
     }
 }
 
-void HalfpelH8x8Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r) { HalfpelH<8>(d, s, st, r); }
-void HalfpelV8x8Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r) { HalfpelV<8>(d, s, st, r); }
-void HalfpelHV8x8Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r) { HalfpelHV<8>(d, s, st, r); }
-void HalfpelH8x4Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r) { HalfpelH<4>(d, s, st, r); }
-void HalfpelV8x4Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r) { HalfpelV<4>(d, s, st, r); }
-void HalfpelHV8x4Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r) { HalfpelHV<4>(d, s, st, r); }
+void HalfpelH8x8Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r)
+{
+    HalfpelH<8>(d, s, st, r);
+}
+void HalfpelV8x8Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r)
+{
+    HalfpelV<8>(d, s, st, r);
+}
+void HalfpelHV8x8Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r)
+{
+    HalfpelHV<8>(d, s, st, r);
+}
+void HalfpelH8x4Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r)
+{
+    HalfpelH<4>(d, s, st, r);
+}
+void HalfpelV8x4Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r)
+{
+    HalfpelV<4>(d, s, st, r);
+}
+void HalfpelHV8x4Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r)
+{
+    HalfpelHV<4>(d, s, st, r);
+}
 
 namespace {
 template <HalfpelFn Fn>
@@ -269,9 +304,18 @@ void CopyBlock16x16Plain(uint8_t* dst, const uint8_t* src, int32_t stride)
         std::memcpy(dst, src, 16);
     }
 }
-void HalfpelH16x16Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r) { Quad<HalfpelH8x8Plain>(d, s, st, r); }
-void HalfpelV16x16Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r) { Quad<HalfpelV8x8Plain>(d, s, st, r); }
-void HalfpelHV16x16Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r) { Quad<HalfpelHV8x8Plain>(d, s, st, r); }
+void HalfpelH16x16Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r)
+{
+    Quad<HalfpelH8x8Plain>(d, s, st, r);
+}
+void HalfpelV16x16Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r)
+{
+    Quad<HalfpelV8x8Plain>(d, s, st, r);
+}
+void HalfpelHV16x16Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r)
+{
+    Quad<HalfpelHV8x8Plain>(d, s, st, r);
+}
 
 void IdctPairPlain(int16_t* blocks)
 {

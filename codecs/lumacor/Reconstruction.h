@@ -29,9 +29,8 @@ using HalfpelFn = void (*)(uint8_t* dst, const uint8_t* src, int32_t stride, int
 // src0 and dst1 from src1.
 using PredictTwoFn = void (*)(uint8_t* dst0, uint8_t* dst1, const uint8_t* src0, const uint8_t* src1, int32_t stride,
                               int32_t rounding);
-using ColourConvertFn = void (*)(uint8_t* dst, int32_t dstStride, const uint8_t* y, const uint8_t* u,
-                                 const uint8_t* v, int32_t yStride, int32_t cStride, int32_t width,
-                                 int32_t height);
+using ColourConvertFn = void (*)(uint8_t* dst, int32_t dstStride, const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                                 int32_t yStride, int32_t cStride, int32_t width, int32_t height);
 
 struct ReconstructionTable {
     IquantH263IntraFn iquantH263Intra = nullptr;
@@ -131,8 +130,7 @@ void IdctPlain(int16_t* block);
 void IdctPairPlain(int16_t* blocks);
 void IquantH263IntraPlain(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler);
 void IquantH263InterPlain(int16_t* out, const int16_t* in, uint32_t q);
-void IquantMpegIntraPlain(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler,
-                          const uint16_t* matrix);
+void IquantMpegIntraPlain(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler, const uint16_t* matrix);
 void IquantMpegInterPlain(int16_t* out, const int16_t* in, uint32_t q, const uint16_t* matrix);
 void StoreBlockPlain(uint8_t* dst, const int16_t* src, int32_t stride);
 void AddBlockPlain(uint8_t* dst, const int16_t* src, int32_t stride);

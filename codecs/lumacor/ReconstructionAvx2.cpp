@@ -16,10 +16,22 @@ namespace {
 // their own keeps the two apart wherever both files are compiled together.
 namespace avx2 {
 
-LUMACOR_AVX2 inline __m128i Load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
-LUMACOR_AVX2 inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-LUMACOR_AVX2 inline void Store8(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
-LUMACOR_AVX2 inline void Store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+LUMACOR_AVX2 inline __m128i Load8(const uint8_t* p)
+{
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+LUMACOR_AVX2 inline __m128i Load16(const uint8_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+LUMACOR_AVX2 inline void Store8(uint8_t* p, __m128i v)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+}
+LUMACOR_AVX2 inline void Store16(uint8_t* p, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 
 // Rows p and p + stride, eight bytes each, widened to sixteen 16-bit lanes.
 LUMACOR_AVX2 inline __m256i WidenTwoRows8(const uint8_t* p, int32_t stride)
@@ -157,8 +169,7 @@ LUMACOR_AVX2 void HalfpelH16x16Avx2(uint8_t* dst, const uint8_t* src, int32_t st
 LUMACOR_AVX2 void HalfpelV16x16Avx2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
 {
     for (int y = 0; y < 16; y += 2, dst += 2 * stride, src += 2 * stride) {
-        StoreTwoRows16(dst, stride,
-                       Average(LoadTwoRows16(src, stride), LoadTwoRows16(src + stride, stride), rounding));
+        StoreTwoRows16(dst, stride, Average(LoadTwoRows16(src, stride), LoadTwoRows16(src + stride, stride), rounding));
     }
 }
 
@@ -222,8 +233,8 @@ LUMACOR_AVX2 inline __m128i Average16(__m128i a, __m128i b, int32_t rounding)
 }
 
 // The chroma pair: each row of the two planes fills one register, so one pass does both.
-LUMACOR_AVX2 void CopyTwo8x8Avx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* src0, const uint8_t* src1,
-                                 int32_t stride, int32_t)
+LUMACOR_AVX2 void CopyTwo8x8Avx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* src0, const uint8_t* src1, int32_t stride,
+                                 int32_t)
 {
     for (int y = 0; y < 8; ++y) {
         const ptrdiff_t at = static_cast<ptrdiff_t>(y) * stride;
@@ -351,8 +362,7 @@ enum class PairOutput { kBlocks, kAdd, kStore, kAddSide, kStoreSide };
 // Row r of both blocks written as AddBlockAvx2 or StoreBlockAvx2 writes it: the first
 // block's row in the low half, the second's in the high half.
 template <PairOutput Output>
-LUMACOR_AVX2 inline void WriteRowPair(uint8_t* dst0, int32_t stride0, uint8_t* dst1, int32_t stride1, int r,
-                                      __m256i v)
+LUMACOR_AVX2 inline void WriteRowPair(uint8_t* dst0, int32_t stride0, uint8_t* dst1, int32_t stride1, int r, __m256i v)
 {
     uint8_t* a = dst0 + static_cast<ptrdiff_t>(r) * stride0;
     if (Output == PairOutput::kAddSide || Output == PairOutput::kStoreSide) {
@@ -513,8 +523,8 @@ LUMACOR_AVX2 __attribute__((always_inline)) inline void IdctPairTo(int16_t* bloc
     // rows 4 to 6 whether row 7 is all it has: the MPEG method's mismatch control puts its
     // bit into the last coefficient of blocks that are otherwise low in frequency.
     const __m256i notDc = _mm256_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1, 0);
-    const __m256i lowerButLast = _mm256_or_si256(_mm256_or_si256(LoadRowPair(blocks, 4), LoadRowPair(blocks, 5)),
-                                                 LoadRowPair(blocks, 6));
+    const __m256i lowerButLast =
+        _mm256_or_si256(_mm256_or_si256(LoadRowPair(blocks, 4), LoadRowPair(blocks, 5)), LoadRowPair(blocks, 6));
     const __m256i lower = _mm256_or_si256(lowerButLast, LoadRowPair(blocks, 7));
     const __m256i middle = _mm256_or_si256(LoadRowPair(blocks, 2), LoadRowPair(blocks, 3));
     const __m256i rest = _mm256_or_si256(
@@ -581,15 +591,13 @@ LUMACOR_AVX2 void IdctPairAddAvx2(int16_t* blocks, uint8_t* dst0, int32_t stride
     ClearPair(blocks);
 }
 
-LUMACOR_AVX2 void IdctPairStoreSideAvx2(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1,
-                                        int32_t stride1)
+LUMACOR_AVX2 void IdctPairStoreSideAvx2(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1, int32_t stride1)
 {
     IdctPairTo<PairOutput::kStoreSide>(blocks, dst0, stride0, dst1, stride1);
     ClearPair(blocks);
 }
 
-LUMACOR_AVX2 void IdctPairAddSideAvx2(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1,
-                                      int32_t stride1)
+LUMACOR_AVX2 void IdctPairAddSideAvx2(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1, int32_t stride1)
 {
     IdctPairTo<PairOutput::kAddSide>(blocks, dst0, stride0, dst1, stride1);
     ClearPair(blocks);
@@ -635,7 +643,10 @@ bool FillAvx2Primitives(ReconstructionTable& table)
 #else
 
 namespace lumacor {
-bool FillAvx2Primitives(ReconstructionTable&) { return false; }
+bool FillAvx2Primitives(ReconstructionTable&)
+{
+    return false;
+}
 } // namespace lumacor
 
 #endif

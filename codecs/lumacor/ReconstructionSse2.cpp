@@ -27,13 +27,17 @@ constexpr RowTables MakeRowTables()
     RowTables r{};
     for (int k = 0; k < 4; ++k) {
         const int16_t* C = c[k];
-        const int16_t t1[8] = {C[4], C[2], C[4], C[6], C[4], static_cast<int16_t>(-C[6]), C[4], static_cast<int16_t>(-C[2])};
-        const int16_t t2[8] = {C[4], C[6], static_cast<int16_t>(-C[4]), static_cast<int16_t>(-C[2]),
-                               static_cast<int16_t>(-C[4]), C[2], C[4], static_cast<int16_t>(-C[6])};
-        const int16_t t3[8] = {C[1], C[3], C[3], static_cast<int16_t>(-C[7]), C[5], static_cast<int16_t>(-C[1]),
+        const int16_t t1[8] = {
+            C[4], C[2], C[4], C[6], C[4], static_cast<int16_t>(-C[6]), C[4], static_cast<int16_t>(-C[2])};
+        const int16_t t2[8] = {
+            C[4], C[6], static_cast<int16_t>(-C[4]), static_cast<int16_t>(-C[2]), static_cast<int16_t>(-C[4]),
+            C[2], C[4], static_cast<int16_t>(-C[6])};
+        const int16_t t3[8] = {C[1], C[3],
+                               C[3], static_cast<int16_t>(-C[7]),
+                               C[5], static_cast<int16_t>(-C[1]),
                                C[7], static_cast<int16_t>(-C[5])};
-        const int16_t t4[8] = {C[5], C[7], static_cast<int16_t>(-C[1]), static_cast<int16_t>(-C[5]), C[7], C[3],
-                               C[3], static_cast<int16_t>(-C[1])};
+        const int16_t t4[8] = {C[5], C[7], static_cast<int16_t>(-C[1]), static_cast<int16_t>(-C[5]), C[7],
+                               C[3], C[3], static_cast<int16_t>(-C[1])};
         for (int i = 0; i < 8; ++i) {
             r.t[k][0][i] = t1[i];
             r.t[k][1][i] = t2[i];
@@ -56,10 +60,10 @@ __attribute__((always_inline)) inline __m128i RowPass(__m128i x, int row)
     const __m128i q = _mm_shuffle_epi32(hi, 0xAA);
     const __m128i v = _mm_shuffle_epi32(hi, 0xFF);
     const __m128i rnd = _mm_set1_epi32(kIdctRowRounder[row]);
-    const __m128i a = _mm_add_epi32(
-        _mm_add_epi32(_mm_madd_epi16(p, _mm_load_si128(reinterpret_cast<const __m128i*>(t[0]))),
-                      _mm_madd_epi16(q, _mm_load_si128(reinterpret_cast<const __m128i*>(t[1])))),
-        rnd);
+    const __m128i a =
+        _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(p, _mm_load_si128(reinterpret_cast<const __m128i*>(t[0]))),
+                                    _mm_madd_epi16(q, _mm_load_si128(reinterpret_cast<const __m128i*>(t[1])))),
+                      rnd);
     const __m128i b = _mm_add_epi32(_mm_madd_epi16(u, _mm_load_si128(reinterpret_cast<const __m128i*>(t[2]))),
                                     _mm_madd_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(t[3]))));
     const __m128i s = _mm_srai_epi32(_mm_add_epi32(a, b), 11);
@@ -67,8 +71,14 @@ __attribute__((always_inline)) inline __m128i RowPass(__m128i x, int row)
     return _mm_packs_epi32(s, d);
 }
 
-inline __m128i Load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
-inline void Store8(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i Load8(const uint8_t* p)
+{
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store8(uint8_t* p, __m128i v)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+}
 
 // Where the transform puts its rows: back into the block, or clamped to pixels over the
 // prediction (as AddBlockSse2; kAddDense the same for the whole transform, see IdctTo) or in
@@ -180,7 +190,10 @@ __attribute__((always_inline)) inline void UpperRows(__m128i* x, const __m128i* 
     ColumnPass<4, Row7>(x, sink);
 }
 
-inline bool IsZero(__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128())) == 0xFFFF; }
+inline bool IsZero(__m128i v)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128())) == 0xFFFF;
+}
 
 // The transform of one block with its rows going straight from the registers to where Output
 // says. A block holding a DC value alone (common in predicted pictures) takes a shortcut:
@@ -262,7 +275,10 @@ void IdctPairWriteSse2(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t*
 
 } // namespace
 
-void IdctSse2(int16_t* block) { IdctTo<BlockOutput::kBlock>(block, nullptr, 0); }
+void IdctSse2(int16_t* block)
+{
+    IdctTo<BlockOutput::kBlock>(block, nullptr, 0);
+}
 
 namespace {
 
@@ -308,7 +324,10 @@ void IquantH263InterSse2(int16_t* out, const int16_t* in, uint32_t q)
 }
 
 // The smaller of two sets of unsigned 16-bit lanes, which SSE2 has no instruction for.
-inline __m128i MinUnsigned16(__m128i a, __m128i b) { return _mm_sub_epi16(a, _mm_subs_epu16(a, b)); }
+inline __m128i MinUnsigned16(__m128i a, __m128i b)
+{
+    return _mm_sub_epi16(a, _mm_subs_epu16(a, b));
+}
 
 // The MPEG method's intra dequantisation of eight levels with their weights (matrix times
 // quantiser, at most 16384): (|L| * weight) >> 3, at most 2047, or 2048 for negative levels,
@@ -412,7 +431,10 @@ struct PairAverage {
     __m128i odd;
 };
 
-inline PairAverage PairOf(__m128i a, __m128i b) { return {_mm_avg_epu8(a, b), _mm_xor_si128(a, b)}; }
+inline PairAverage PairOf(__m128i a, __m128i b)
+{
+    return {_mm_avg_epu8(a, b), _mm_xor_si128(a, b)};
+}
 
 // (a + b + c + d + 2 - r) >> 2 from the pair averages of a, b (above) and c, d (below) without
 // widening to 16 bits: the average of the two averages, less one where rounding up at both
@@ -430,8 +452,14 @@ inline __m128i AverageOfPairs(const PairAverage& above, const PairAverage& below
     return _mm_sub_epi8(up, _mm_and_si128(excess, _mm_set1_epi8(1)));
 }
 
-inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void Store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i Load16(const uint8_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store16(uint8_t* p, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 
 void CopyBlock16x16Sse2(uint8_t* dst, const uint8_t* src, int32_t stride)
 {
@@ -601,7 +629,10 @@ bool FillSse2Primitives(ReconstructionTable& table)
 #else
 
 namespace lumacor {
-bool FillSse2Primitives(ReconstructionTable&) { return false; }
+bool FillSse2Primitives(ReconstructionTable&)
+{
+    return false;
+}
 } // namespace lumacor
 
 #endif

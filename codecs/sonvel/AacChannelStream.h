@@ -17,6 +17,6 @@ int32_t ReadIcsInfo(CAacBitReader& br, IcsInfo& ics, int sfIndex);
 // a value breaks a limit of the syntax or of the decoder's storage.
 int32_t ReadChannelStream(AAC_DEC_Context* ctx, CAacBitReader& br, int channel, bool commonWindow);
 
-}  // namespace sonvel
+} // namespace sonvel
 
 #endif

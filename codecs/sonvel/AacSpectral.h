@@ -18,6 +18,6 @@ void ApplyTns(AAC_DEC_State& st, int channel);
 int32_t DequantizeValue(int32_t q, int32_t scaleFactor);
 uint32_t NextNoise(uint32_t state);
 
-}  // namespace sonvel
+} // namespace sonvel
 
 #endif

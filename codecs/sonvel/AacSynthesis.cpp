@@ -7,27 +7,43 @@
 namespace sonvel {
 namespace {
 
-const int32_t* LongRise(int shape) { return shape ? kKbdLong : kSineLong; }
-const int32_t* LongFall(int shape) { return shape ? kKbdLongFall : kSineLongFall; }
-const int32_t* ShortRise(int shape) { return shape ? kKbdShort : kSineShort; }
-const int32_t* ShortFall(int shape) { return shape ? kKbdShortFall : kSineShortFall; }
+const int32_t* LongRise(int shape)
+{
+    return shape ? kKbdLong : kSineLong;
+}
+const int32_t* LongFall(int shape)
+{
+    return shape ? kKbdLongFall : kSineLongFall;
+}
+const int32_t* ShortRise(int shape)
+{
+    return shape ? kKbdShort : kSineShort;
+}
+const int32_t* ShortFall(int shape)
+{
+    return shape ? kKbdShortFall : kSineShortFall;
+}
 
 // The 2 x size time values of the inverse MDCT from the DCT-IV outputs y, by the
 // transform's symmetries.
-void Negate(const int32_t* __restrict src, int32_t* __restrict dst, int count) {
-    for (int n = 0; n < count; ++n) dst[n] = WrappingNegate(src[n]);
+void Negate(const int32_t* __restrict src, int32_t* __restrict dst, int count)
+{
+    for (int n = 0; n < count; ++n)
+        dst[n] = WrappingNegate(src[n]);
 }
 
-void ToTime(const int32_t* y, int size, int32_t* x, const SynthesisKernels& k) {
+void ToTime(const int32_t* y, int size, int32_t* x, const SynthesisKernels& k)
+{
     const int half = size / 2;
     memcpy(x, y + half, sizeof(int32_t) * half);
     k.reverseNegate(y, x + half, size);
     Negate(y, x + 3 * half, half);
 }
 
-}  // namespace
+} // namespace
 
-void Dct4Rotated(const int32_t* data, int size, int32_t* scratch, const SynthesisKernels& kernels) {
+void Dct4Rotated(const int32_t* data, int size, int32_t* scratch, const SynthesisKernels& kernels)
+{
     const bool isLong = size == 1024;
     const int points = size / 2;
     const int32_t* pre = isLong ? kPreTwiddleLong : kPreTwiddleShort;
@@ -59,7 +75,7 @@ void Dct4Rotated(const int32_t* data, int size, int32_t* scratch, const Synthesi
                 continue;
             }
         }
-        const int step = points / (4 * span);  // twiddle index of w = e^(-2 pi i j / (4 span)) is j x step
+        const int step = points / (4 * span); // twiddle index of w = e^(-2 pi i j / (4 span)) is j x step
         for (int j = 0; j < span; ++j) {
             const int32_t* w1 = tw + 2 * (j * step);
             const int32_t* w2 = tw + 2 * (2 * j * step);
@@ -79,13 +95,18 @@ void Dct4Rotated(const int32_t* data, int size, int32_t* scratch, const Synthesi
                     const int64_t t2i = (u2i * c1 - u2r * s1) >> 31;
                     const int64_t t3r = (u3r * c3 + u3i * s3) >> 31;
                     const int64_t t3i = (u3i * c3 - u3r * s3) >> 31;
-                    u1r = t1r; u1i = t1i; u2r = t2r; u2i = t2i; u3r = t3r; u3i = t3i;
+                    u1r = t1r;
+                    u1i = t1i;
+                    u2r = t2r;
+                    u2i = t2i;
+                    u3r = t3r;
+                    u3i = t3i;
                 }
                 const int64_t x0r = x0[0], x0i = x0[1];
-                const int64_t sr = x0r + u1r, si = x0i + u1i;   // x0 + u1
-                const int64_t dr = x0r - u1r, di = x0i - u1i;   // x0 - u1
-                const int64_t pr = u2r + u3r, pi = u2i + u3i;   // u2 + u3
-                const int64_t mr = u2r - u3r, mi = u2i - u3i;   // u2 - u3
+                const int64_t sr = x0r + u1r, si = x0i + u1i; // x0 + u1
+                const int64_t dr = x0r - u1r, di = x0i - u1i; // x0 - u1
+                const int64_t pr = u2r + u3r, pi = u2i + u3i; // u2 + u3
+                const int64_t mr = u2r - u3r, mi = u2i - u3i; // u2 - u3
                 x0[0] = static_cast<int32_t>((sr + pr) >> 2);
                 x0[1] = static_cast<int32_t>((si + pi) >> 2);
                 x2[0] = static_cast<int32_t>((sr - pr) >> 2);
@@ -100,13 +121,15 @@ void Dct4Rotated(const int32_t* data, int size, int32_t* scratch, const Synthesi
     }
 }
 
-void Dct4(int32_t* data, int size, int32_t* scratch, const SynthesisKernels& kernels) {
+void Dct4(int32_t* data, int size, int32_t* scratch, const SynthesisKernels& kernels)
+{
     Dct4Rotated(data, size, scratch, kernels);
     // Post-twiddle by e^(-i pi k / size), halved.
     kernels.postTwiddle(scratch, size == 1024 ? kPostTwiddleLong : kPostTwiddleShort, data, size);
 }
 
-void SynthesizeChannel(AAC_DEC_Context* ctx, int channel, int outChannel) {
+void SynthesizeChannel(AAC_DEC_Context* ctx, int channel, int outChannel)
+{
     AAC_DEC_State& st = *ctx->state;
     const SynthesisKernels& k = *st.kernels;
     ChannelData& c = st.ch[channel];
@@ -131,7 +154,8 @@ void SynthesizeChannel(AAC_DEC_Context* ctx, int channel, int outChannel) {
             k.windowAdd(xs, ShortRise(w == 0 ? previous : shape), dst, dst, 128);
             k.windowAdd(xs + 128, fall, dst + 128, dst + 128, 128);
         }
-        for (int n = 0; n < 1024; ++n) t[n] = overlap[n] + frame[n];
+        for (int n = 0; n < 1024; ++n)
+            t[n] = overlap[n] + frame[n];
         memcpy(overlap, frame + 1024, sizeof(int32_t) * 1024);
     } else if (sequence == kOnlyLong && k.postTwiddleWindowLong != nullptr) {
         Dct4Rotated(y, 1024, st.fft, k);
@@ -154,13 +178,15 @@ void SynthesizeChannel(AAC_DEC_Context* ctx, int channel, int outChannel) {
         if (sequence == kLongStop) {
             memcpy(t, overlap, sizeof(int32_t) * 448);
             k.windowAdd(x + 448, ShortRise(previous), overlap + 448, t + 448, 128);
-            for (int n = 576; n < 1024; ++n) t[n] = overlap[n] + (x[n] >> 1);
+            for (int n = 576; n < 1024; ++n)
+                t[n] = overlap[n] + (x[n] >> 1);
         } else {
             k.windowAdd(x, LongRise(previous), overlap, t, 1024);
         }
         // Second half: falling window (current shape) becomes the next overlap.
         if (sequence == kLongStart) {
-            for (int n = 0; n < 448; ++n) overlap[n] = x[1024 + n] >> 1;
+            for (int n = 0; n < 448; ++n)
+                overlap[n] = x[1024 + n] >> 1;
             k.window(x + 1472, ShortFall(shape), overlap + 448, 128);
             memset(overlap + 576, 0, sizeof(int32_t) * 448);
         } else {
@@ -173,7 +199,8 @@ void SynthesizeChannel(AAC_DEC_Context* ctx, int channel, int outChannel) {
     ctx->rawOutputFractionBits = 0;
 }
 
-void EmitPcm(AAC_DEC_State& st, int channels, int16_t* out) {
+void EmitPcm(AAC_DEC_State& st, int channels, int16_t* out)
+{
     if (channels == 2) {
         st.kernels->toPcmStereo(st.output[0], st.output[1], out, 1024);
     } else {
@@ -181,4 +208,4 @@ void EmitPcm(AAC_DEC_State& st, int channels, int16_t* out) {
     }
 }
 
-}  // namespace sonvel
+} // namespace sonvel

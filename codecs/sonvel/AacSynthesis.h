@@ -22,6 +22,6 @@ void Dct4(int32_t* data, int size, int32_t* scratch, const SynthesisKernels& ker
 // post-twiddle turns into the DCT-IV outputs; `data` is left as it was.
 void Dct4Rotated(const int32_t* data, int size, int32_t* scratch, const SynthesisKernels& kernels);
 
-}  // namespace sonvel
+} // namespace sonvel
 
 #endif

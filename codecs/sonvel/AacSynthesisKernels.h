@@ -11,7 +11,10 @@
 namespace sonvel {
 
 // -v, wrapping at INT32_MIN as the vector negation does, where the plain -v is undefined.
-inline int32_t WrappingNegate(int32_t v) { return static_cast<int32_t>(0u - static_cast<uint32_t>(v)); }
+inline int32_t WrappingNegate(int32_t v)
+{
+    return static_cast<int32_t>(0u - static_cast<uint32_t>(v));
+}
 
 struct SynthesisKernels {
     // x[i] = sign(q) x min(|q|, 8255)^(4/3) x gain / 2^shift, rounded and saturated, for the
@@ -67,8 +70,8 @@ struct SynthesisKernels {
     // mirrored and negated, y[0..512) negated, as reverseNegate and windowNegated make them).
     // The same values as those steps one after the other. Null where the separate steps are
     // as fast.
-    void (*postTwiddleWindowLong)(const int32_t* z, const int32_t* twiddles, const int32_t* rise,
-                                  const int32_t* fall, int32_t* overlap, int32_t* out);
+    void (*postTwiddleWindowLong)(const int32_t* z, const int32_t* twiddles, const int32_t* rise, const int32_t* fall,
+                                  int32_t* overlap, int32_t* out);
     // preTwiddle of size 1024 followed by fftPass4Span2, the same values, without the first
     // step's results going through memory. Null where the steps run apart.
     void (*preTwiddleSpan2Long)(const int32_t* x, const int32_t* twiddles, const uint16_t* rev, const int32_t* tw,
@@ -88,6 +91,6 @@ void ForceSynthesisKernels(const SynthesisKernels* set);
 // The set a decoder opened now takes.
 const SynthesisKernels& OpenedSynthesisKernels();
 
-}  // namespace sonvel
+} // namespace sonvel
 
 #endif

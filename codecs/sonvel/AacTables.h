@@ -13,23 +13,23 @@ namespace sonvel {
 // fields (first value in the top field), pairs in two signed 6-bit fields.
 constexpr int kHuffPrimaryBits = 9;
 constexpr uint32_t kHuffLink = 0x80000000u;
-extern const uint32_t* const kSpectralHuffman[12];  // by codebook 1 to 11
-extern const uint32_t kHuffSf[];                     // scale factor deltas, symbol = delta
+extern const uint32_t* const kSpectralHuffman[12]; // by codebook 1 to 11
+extern const uint32_t kHuffSf[];                   // scale factor deltas, symbol = delta
 
-extern const uint16_t* const kSwbOffsetLong[12];  // by sampling frequency index
+extern const uint16_t* const kSwbOffsetLong[12]; // by sampling frequency index
 extern const uint16_t* const kSwbOffsetShort[12];
 extern const uint8_t kNumSwbLong[12];
 extern const uint8_t kNumSwbShort[12];
 
-extern const int32_t kTnsCoef3[16];  // Q31, by the low four bits of the sign-extended code
+extern const int32_t kTnsCoef3[16]; // Q31, by the low four bits of the sign-extended code
 extern const int32_t kTnsCoef4[16];
 // Largest order of a TNS filter in the Low Complexity profile, for long and short windows.
 constexpr int kTnsMaxOrderLong = 12;
 constexpr int kTnsMaxOrderShort = 7;
 
 constexpr int kPow43Size = 8256;
-extern const uint32_t kPow43[kPow43Size];  // |q|^(4/3), 14 fraction bits
-extern const int32_t kPow14[4];            // 2^(k/4), Q30
+extern const uint32_t kPow43[kPow43Size]; // |q|^(4/3), 14 fraction bits
+extern const int32_t kPow14[4];           // 2^(k/4), Q30
 
 // Rising halves of the windows, Q31, and the falling halves (the rising ones backwards).
 extern const int32_t kSineLong[1024];
@@ -54,6 +54,6 @@ extern const int32_t kPostTwiddleShort[128];
 extern const int32_t kFftTwiddleShort[128];
 extern const uint16_t kBitReverseShort[64];
 
-}  // namespace sonvel
+} // namespace sonvel
 
 #endif

@@ -11,23 +11,29 @@ namespace sonvel {
 
 // Keeps up to 64 not yet taken bits, left-aligned, in a cache that is refilled eight
 // bytes at a time, so most reads are a shift of the cache.
-class CAacBitReader {
+class CAacBitReader
+{
 public:
     CAacBitReader(const uint8_t* data, int32_t bytes) : m_data(data), m_bytes(bytes < 0 ? 0 : bytes) {}
 
     // Up to 32 bits without advancing.
-    uint32_t Peek(int n) {
-        if (n == 0) return 0;
-        if (m_cacheBits < n) Refill();
+    uint32_t Peek(int n)
+    {
+        if (n == 0)
+            return 0;
+        if (m_cacheBits < n)
+            Refill();
         return static_cast<uint32_t>(m_cache >> (64 - n));
     }
-    uint32_t Get(int n) {
+    uint32_t Get(int n)
+    {
         const uint32_t v = Peek(n);
         Consume(n);
         return v;
     }
     uint32_t Bit() { return Get(1); }
-    void Skip(int64_t n) {
+    void Skip(int64_t n)
+    {
         if (n <= m_cacheBits) {
             Consume(static_cast<int>(n));
             return;
@@ -55,8 +61,10 @@ public:
     int32_t BytePosition() const { return static_cast<int32_t>((Position() + 7) >> 3); }
 
     // Decodes one codeword through a two-level lookup table (see AacTables.h).
-    uint32_t Huffman(const uint32_t* table, int primaryBits) {
-        if (m_cacheBits < 32) Refill();
+    uint32_t Huffman(const uint32_t* table, int primaryBits)
+    {
+        if (m_cacheBits < 32)
+            Refill();
         uint32_t e = table[m_cache >> (64 - primaryBits)];
         if (e & 0x80000000u) {
             const int sub = static_cast<int>((e >> 16) & 0x1F);
@@ -69,22 +77,24 @@ public:
 
     // Up to 13 bits right after Huffman(), which leaves at least 32 - 19 bits in the cache,
     // so no refill check; n may be 0.
-    uint32_t GetAfterCodeword(int n) {
+    uint32_t GetAfterCodeword(int n)
+    {
         const uint32_t v = static_cast<uint32_t>((m_cache >> 1) >> (63 - n));
         Consume(n);
         return v;
     }
 
     // Takes n bits already looked at with Peek().
-    void Consume(int n) {
+    void Consume(int n)
+    {
         m_cache <<= n;
         m_cacheBits -= n;
     }
 
 private:
-
     // Tops the cache up to at least 57 bits; bytes past the end read as zero.
-    void Refill() {
+    void Refill()
+    {
         if (m_next + 8 <= m_bytes) {
             uint64_t v;
             memcpy(&v, m_data + m_next, 8);
@@ -105,11 +115,11 @@ private:
 
     const uint8_t* m_data;
     int64_t m_bytes;
-    int64_t m_next = 0;  // next byte to load into the cache
+    int64_t m_next = 0; // next byte to load into the cache
     uint64_t m_cache = 0;
     int m_cacheBits = 0;
 };
 
-}  // namespace sonvel
+} // namespace sonvel
 
 #endif

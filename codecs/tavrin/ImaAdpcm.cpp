@@ -4,21 +4,26 @@ namespace tavrin {
 namespace {
 
 constexpr int16_t kStepTable[kMaxStepIndex + 1] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
-    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
-    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
-    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
-    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
-    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
-    12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 
 constexpr int8_t kIndexAdjust[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
-inline int32_t ClampSample(int32_t v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); }
+inline int32_t ClampSample(int32_t v)
+{
+    return v < -32768 ? -32768 : (v > 32767 ? 32767 : v);
+}
 
-inline int32_t ClampIndex(int32_t i) {
-    if (i < 0) return 0;
-    if (i > kMaxStepIndex) return kMaxStepIndex;
+inline int32_t ClampIndex(int32_t i)
+{
+    if (i < 0)
+        return 0;
+    if (i > kMaxStepIndex)
+        return kMaxStepIndex;
     return i;
 }
 
@@ -29,14 +34,18 @@ struct DecodeTables {
     int32_t delta[kMaxStepIndex + 1][16];
     uint8_t next[kMaxStepIndex + 1][16];
 
-    constexpr DecodeTables() : delta(), next() {
+    constexpr DecodeTables() : delta(), next()
+    {
         for (int index = 0; index <= kMaxStepIndex; ++index) {
             const int32_t step = kStepTable[index];
             for (int code = 0; code < 16; ++code) {
                 int32_t d = step >> 3;
-                if (code & 4) d += step;
-                if (code & 2) d += step >> 1;
-                if (code & 1) d += step >> 2;
+                if (code & 4)
+                    d += step;
+                if (code & 2)
+                    d += step >> 1;
+                if (code & 1)
+                    d += step >> 2;
                 delta[index][code] = (code & 8) ? -d : d;
                 const int32_t n = index + kIndexAdjust[code];
                 next[index][code] = static_cast<uint8_t>(n < 0 ? 0 : (n > kMaxStepIndex ? kMaxStepIndex : n));
@@ -55,7 +64,8 @@ struct ByteTables {
     int32_t delta[(kMaxStepIndex + 1) * 256][2];
     uint16_t next[(kMaxStepIndex + 1) * 256];
 
-    constexpr ByteTables() : delta(), next() {
+    constexpr ByteTables() : delta(), next()
+    {
         for (int index = 0; index <= kMaxStepIndex; ++index) {
             for (int byte = 0; byte < 256; ++byte) {
                 const int low = byte & 0x0F, high = byte >> 4;
@@ -70,15 +80,16 @@ struct ByteTables {
 
 constexpr ByteTables kDecodeBytes;
 
-inline void DecodeCode(int32_t code, int32_t& predictor, int32_t& index) {
+inline void DecodeCode(int32_t code, int32_t& predictor, int32_t& index)
+{
     predictor = ClampSample(predictor + kDecode.delta[index][code]);
     index = kDecode.next[index][code];
 }
 
-}  // namespace
+} // namespace
 
-void EncodeBlock(const int16_t* pcm, int32_t samples, int16_t* stepIndex, int16_t* predictorOut,
-                 uint8_t* out) {
+void EncodeBlock(const int16_t* pcm, int32_t samples, int16_t* stepIndex, int16_t* predictorOut, uint8_t* out)
+{
     int32_t index = ClampIndex(*stepIndex);
     int32_t predictor = pcm[0];
     out[0] = static_cast<uint8_t>(predictor & 0xFF);
@@ -117,7 +128,8 @@ namespace {
 
 // Walks the codes of one block from `predictor` and `at` (index times 256), clamping every
 // sample as the format asks.
-void DecodeClamped(const uint8_t* codes, int32_t count, int32_t predictor, uint32_t& at, int16_t* pcm) {
+void DecodeClamped(const uint8_t* codes, int32_t count, int32_t predictor, uint32_t& at, int16_t* pcm)
+{
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t entry = at + codes[i];
         predictor = ClampSample(predictor + kDecodeBytes.delta[entry][0]);
@@ -132,7 +144,8 @@ void DecodeClamped(const uint8_t* codes, int32_t count, int32_t predictor, uint3
 // The same walk without the clamp, which sits on the chain every sample waits for; it only
 // notes the lowest and highest value reached. When neither left the 16-bit range no clamp
 // would have acted, and the samples are the clamped walk's to the bit.
-bool DecodeUnclamped(const uint8_t* codes, int32_t count, int32_t predictor, uint32_t& at, int16_t* pcm) {
+bool DecodeUnclamped(const uint8_t* codes, int32_t count, int32_t predictor, uint32_t& at, int16_t* pcm)
+{
     int32_t low = predictor, high = predictor;
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t entry = at + codes[i];
@@ -150,10 +163,10 @@ bool DecodeUnclamped(const uint8_t* codes, int32_t count, int32_t predictor, uin
     return low >= -32768 && high <= 32767;
 }
 
-}  // namespace
+} // namespace
 
-void DecodeBlock(const uint8_t* block, int32_t blockBytes, int16_t* stepIndex,
-                 int16_t* predictorOut, int16_t* pcm) {
+void DecodeBlock(const uint8_t* block, int32_t blockBytes, int16_t* stepIndex, int16_t* predictorOut, int16_t* pcm)
+{
     const int32_t first = static_cast<int16_t>(block[0] | (block[1] << 8));
     // The index is one byte followed by a zero byte; a damaged header must not lead
     // outside the step table.
@@ -171,4 +184,4 @@ void DecodeBlock(const uint8_t* block, int32_t blockBytes, int16_t* stepIndex,
     *predictorOut = pcm[2 * count];
 }
 
-}  // namespace tavrin
+} // namespace tavrin

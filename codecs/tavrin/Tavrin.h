@@ -37,14 +37,14 @@ TAVRIN_API int32_t IMA_Init(IMA_State** state);
  * `pcmBlockBytes` is 2 x N for blocks of N samples and must stay the same on one
  * state. Every completed block (4 + N / 2 bytes) is written to `output` one after the
  * other; *outBytes receives their total. */
-TAVRIN_API int32_t IMA_Encode(IMA_State* state, const IMA_Buffer* input, int32_t pcmBlockBytes,
-                              int32_t* outBytes, uint8_t* output);
+TAVRIN_API int32_t IMA_Encode(IMA_State* state, const IMA_Buffer* input, int32_t pcmBlockBytes, int32_t* outBytes,
+                              uint8_t* output);
 
 /* Decodes `inputBytes` together with the bytes buffered from earlier calls, in blocks of
  * `blockBytes` (B) bytes that must stay the same on one state. Each block gives
  * 2B - 7 samples, written from output->data on; output->length receives their bytes. */
-TAVRIN_API int32_t IMA_Decode(IMA_State* state, const uint8_t* input, int32_t inputBytes,
-                              int32_t blockBytes, IMA_Buffer* output);
+TAVRIN_API int32_t IMA_Decode(IMA_State* state, const uint8_t* input, int32_t inputBytes, int32_t blockBytes,
+                              IMA_Buffer* output);
 
 /* Frees the state and its buffers; a partial block still buffered is dropped. */
 TAVRIN_API int32_t IMA_Cleanup(IMA_State* state);

@@ -14,7 +14,10 @@ constexpr int kMaxFaces = 30;
 constexpr int kMaxWidth = 4096;
 constexpr int kMaxHeight = 2048;
 
-inline bool showableCount(int count) { return count >= 1 && count <= kMaxFaces - 1; }
+inline bool showableCount(int count)
+{
+    return count >= 1 && count <= kMaxFaces - 1;
+}
 
 // The portrait file: <program>/face/<male><glasses><smiling><hat>.png, each digit 1 when the
 // attribute is above 0.

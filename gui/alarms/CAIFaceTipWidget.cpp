@@ -18,8 +18,9 @@
 #include <algorithm>
 
 CAIFaceTipWidget::CAIFaceTipWidget(int mode, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_mode(mode), m_opacity(mode == 0 ? kShownOpacity : 1.0)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_mode(mode)
+    , m_opacity(mode == 0 ? kShownOpacity : 1.0)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -90,7 +91,8 @@ void CAIFaceTipWidget::setBackground(const QPixmap& pixmap)
 
 void CAIFaceTipWidget::showPicture(int age)
 {
-    m_picture->setPixmap(QPixmap::fromImage(m_face.scaled(m_picture->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    m_picture->setPixmap(
+        QPixmap::fromImage(m_face.scaled(m_picture->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
     m_picture->setVisible(true);
     m_age->setText(QString::number(age));
 }

@@ -23,8 +23,8 @@ CAiFaceLeftInfoWidget::CAiFaceLeftInfoWidget(IAlarmLogic* logic, QWidget* parent
         connect(m_logic->notifier(), &CLogicSignals::emitSetAiFaceInfo, this, &CAiFaceLeftInfoWidget::SetAllAiFaceInfo);
 }
 
-void CAiFaceLeftInfoWidget::SetAllAiFaceInfo(int nCount, Pelk_AIFaceInfo_CV_Face* aifaceInfo_CV_Face, unsigned char*, int,
-                                             int)
+void CAiFaceLeftInfoWidget::SetAllAiFaceInfo(int nCount, Pelk_AIFaceInfo_CV_Face* aifaceInfo_CV_Face, unsigned char*,
+                                             int, int)
 {
     if (!aifaceInfo_CV_Face || !AiFace::showableCount(nCount))
         return;

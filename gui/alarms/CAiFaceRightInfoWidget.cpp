@@ -27,7 +27,8 @@ CAiFaceRightInfoWidget::CAiFaceRightInfoWidget(IAlarmLogic* logic, QWidget* pare
     m_female = tr("Female");
     m_male = tr("Male");
     if (m_logic)
-        connect(m_logic->notifier(), &CLogicSignals::emitSetAiFaceInfo, this, &CAiFaceRightInfoWidget::SetAllAiFaceInfo);
+        connect(m_logic->notifier(), &CLogicSignals::emitSetAiFaceInfo, this,
+                &CAiFaceRightInfoWidget::SetAllAiFaceInfo);
     startWorker();
 }
 
@@ -166,8 +167,9 @@ void CAiFaceRightInfoWidget::SetAllAiFaceInfo(int nCount, Pelk_AIFaceInfo_CV_Fac
         while (m_list->count() >= m_maxEntries)
             delete m_list->takeItem(m_maxEntries - 1);
         const Pelk_AIFaceInfo_CV_Face& face = faces[cut.index];
-        auto* item = new QListWidgetItem(cut.icon, QStringLiteral("%1 %2").arg(face.CV_Attribute_male > 0 ? m_male : m_female)
-                                                        .arg(face.CV_Attribute_age));
+        auto* item = new QListWidgetItem(
+            cut.icon,
+            QStringLiteral("%1 %2").arg(face.CV_Attribute_male > 0 ? m_male : m_female).arg(face.CV_Attribute_age));
         item->setSizeHint(QSize(98, 105));
         m_list->insertItem(0, item);
     }

@@ -41,8 +41,8 @@ public:
 
 public slots:
     void onGetMaxShowFaceInfoNum(int nHeight);
-    void SetAllAiFaceInfo(int nCount, Pelk_AIFaceInfo_CV_Face* aifaceInfo_CV_Face, unsigned char* pImageInfo, int nWidth,
-                          int nHeight);
+    void SetAllAiFaceInfo(int nCount, Pelk_AIFaceInfo_CV_Face* aifaceInfo_CV_Face, unsigned char* pImageInfo,
+                          int nWidth, int nHeight);
 
 private:
     void workerLoop();

@@ -41,8 +41,8 @@ CAlarmChnlDefinedUint::CAlarmChnlDefinedUint(IAlarmLogic* logic, int device, int
     layout->setContentsMargins(240, 0, 9, 0);
     layout->setAlignment(Qt::AlignLeft);
     // An alarm input has one alarm kind; a video channel has three.
-    const QList<QPair<int, int>> rows = kind == 1 ? QList<QPair<int, int>>{{3, 0}}
-                                                  : QList<QPair<int, int>>{{0, 0}, {1, 1}, {2, 2}};
+    const QList<QPair<int, int>> rows =
+        kind == 1 ? QList<QPair<int, int>>{{3, 0}} : QList<QPair<int, int>>{{0, 0}, {1, 1}, {2, 2}};
     for (const auto& [labelKind, entry] : rows) {
         auto* row = new CAlarmDefinedUnit(labelKind);
         row->bindArmFlag(&m_config.entries[entry].armed);

@@ -6,8 +6,8 @@
 CAlarmDefinedTable::CAlarmDefinedTable(QWidget* parent) : QTableWidget(parent)
 {
     setColumnCount(5);
-    setHorizontalHeaderLabels({tr("Channel"), tr("Motion Detect"), tr("Video Cover"), tr("Video Loss"),
-                               tr("External Alarm")});
+    setHorizontalHeaderLabels(
+        {tr("Channel"), tr("Motion Detect"), tr("Video Cover"), tr("Video Loss"), tr("External Alarm")});
     // Share the width once; later resizes keep the columns as they are.
     QHeaderView* header = horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Stretch);
@@ -47,7 +47,8 @@ void CAlarmDefinedTableDelegate::setEditorData(QWidget* editor, const QModelInde
     QStyledItemDelegate::setEditorData(editor, index);
 }
 
-void CAlarmDefinedTableDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+void CAlarmDefinedTableDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                              const QModelIndex& index) const
 {
     auto* combo = qobject_cast<QComboBox*>(editor);
     if (!combo) {

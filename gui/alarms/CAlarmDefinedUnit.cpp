@@ -27,11 +27,16 @@ CAlarmDefinedUnit::CAlarmDefinedUnit(int kind, QWidget* parent) : QFrame(parent)
 QString CAlarmDefinedUnit::kindName(int kind)
 {
     switch (kind) {
-    case 0: return tr("Motion Detect");
-    case 1: return tr("Camera Masking");
-    case 2: return tr("Video Loss");
-    case 3: return tr("IO Alarm");
-    default: return QStringLiteral("%1:%2").arg(tr("Alarm")).arg(kind);
+    case 0:
+        return tr("Motion Detect");
+    case 1:
+        return tr("Camera Masking");
+    case 2:
+        return tr("Video Loss");
+    case 3:
+        return tr("IO Alarm");
+    default:
+        return QStringLiteral("%1:%2").arg(tr("Alarm")).arg(kind);
     }
 }
 

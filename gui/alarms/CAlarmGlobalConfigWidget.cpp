@@ -25,8 +25,8 @@ CAlarmGlobalConfigWidget::CAlarmGlobalConfigWidget(QWidget* parent) : QWidget(pa
 
     // One row per alarm type: the alarm switch, its sound switch, the (fixed) sound file, Play.
     auto addRow = [this](int row, const char* name, const QString& caption, const char* soundName,
-                         const char* fieldName, QCheckBox*& alarm, QCheckBox*& sound,
-                         QLineEdit*& field, QToolButton*& play) {
+                         const char* fieldName, QCheckBox*& alarm, QCheckBox*& sound, QLineEdit*& field,
+                         QToolButton*& play) {
         alarm = new QCheckBox(caption, this);
         alarm->setObjectName(QLatin1String(name));
         alarm->setMinimumWidth(150);
@@ -45,12 +45,12 @@ CAlarmGlobalConfigWidget::CAlarmGlobalConfigWidget(QWidget* parent) : QWidget(pa
     };
     addRow(0, "checkBoxEnableMotionDetect", tr("Motion Detect"), "checkBoxEnableMDSound", "lineEditSoundFileMD",
            m_motion, m_soundMD, m_fileMD, m_playMD);
-    addRow(1, "checkBoxBlindDetect", tr("Camera Masking"), "checkBoxBDSound", "lineEditSoundFileBD",
-           m_blind, m_soundBD, m_fileBD, m_playBD);
-    addRow(2, "checkBoxEnableVideoLoss", tr("Video Loss"), "checkBoxEnableVLSound", "lineEditSoundFileVL",
-           m_videoLoss, m_soundVL, m_fileVL, m_playVL);
-    addRow(3, "checkBoxEnableIOAlarm", tr("IO Alarm"), "checkBoxEnableIOASound", "lineEditSoundFileIOA",
-           m_ioAlarm, m_soundIOA, m_fileIOA, m_playIOA);
+    addRow(1, "checkBoxBlindDetect", tr("Camera Masking"), "checkBoxBDSound", "lineEditSoundFileBD", m_blind, m_soundBD,
+           m_fileBD, m_playBD);
+    addRow(2, "checkBoxEnableVideoLoss", tr("Video Loss"), "checkBoxEnableVLSound", "lineEditSoundFileVL", m_videoLoss,
+           m_soundVL, m_fileVL, m_playVL);
+    addRow(3, "checkBoxEnableIOAlarm", tr("IO Alarm"), "checkBoxEnableIOASound", "lineEditSoundFileIOA", m_ioAlarm,
+           m_soundIOA, m_fileIOA, m_playIOA);
     m_grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 7);
 
     m_alarmRecord = new QCheckBox(tr("Alarm occurs, start the video record"), this);
@@ -87,7 +87,8 @@ CAlarmGlobalConfigWidget::CAlarmGlobalConfigWidget(QWidget* parent) : QWidget(pa
     m_preRecord->setValidator(new QIntValidator(0, 10, m_preRecord));
     m_preRecord->setEnabled(false);
     // Alarm recording is not offered; its two values are still loaded and stored unchanged.
-    for (QWidget* hidden : std::initializer_list<QWidget*>{m_alarmRecord, m_preRecordLabel, m_preRecord, m_secondsLabel})
+    for (QWidget* hidden :
+         std::initializer_list<QWidget*>{m_alarmRecord, m_preRecordLabel, m_preRecord, m_secondsLabel})
         hidden->hide();
 
     connect(m_alarmRecord, &QCheckBox::stateChanged, this, &CAlarmGlobalConfigWidget::onAlarmRecordStateChanged);
@@ -153,10 +154,22 @@ void CAlarmGlobalConfigWidget::play(const QLineEdit* field)
     CAlarmSound::playFile(field->text());
 }
 
-void CAlarmGlobalConfigWidget::onPlaySoundMD() { play(m_fileMD); }
-void CAlarmGlobalConfigWidget::onPlaySoundVL() { play(m_fileVL); }
-void CAlarmGlobalConfigWidget::onPlaySoundBD() { play(m_fileBD); }
-void CAlarmGlobalConfigWidget::onPlaySoundIOAlarm() { play(m_fileIOA); }
+void CAlarmGlobalConfigWidget::onPlaySoundMD()
+{
+    play(m_fileMD);
+}
+void CAlarmGlobalConfigWidget::onPlaySoundVL()
+{
+    play(m_fileVL);
+}
+void CAlarmGlobalConfigWidget::onPlaySoundBD()
+{
+    play(m_fileBD);
+}
+void CAlarmGlobalConfigWidget::onPlaySoundIOAlarm()
+{
+    play(m_fileIOA);
+}
 
 void CAlarmGlobalConfigWidget::browse(QLineEdit* field)
 {
@@ -166,10 +179,22 @@ void CAlarmGlobalConfigWidget::browse(QLineEdit* field)
         field->setText(file);
 }
 
-void CAlarmGlobalConfigWidget::onBrowseSoundMD() { browse(m_fileMD); }
-void CAlarmGlobalConfigWidget::onBrowseSoundVL() { browse(m_fileVL); }
-void CAlarmGlobalConfigWidget::onBrowseSoundBD() { browse(m_fileBD); }
-void CAlarmGlobalConfigWidget::onBrowseSoundIOAlarm() { browse(m_fileIOA); }
+void CAlarmGlobalConfigWidget::onBrowseSoundMD()
+{
+    browse(m_fileMD);
+}
+void CAlarmGlobalConfigWidget::onBrowseSoundVL()
+{
+    browse(m_fileVL);
+}
+void CAlarmGlobalConfigWidget::onBrowseSoundBD()
+{
+    browse(m_fileBD);
+}
+void CAlarmGlobalConfigWidget::onBrowseSoundIOAlarm()
+{
+    browse(m_fileIOA);
+}
 
 void CAlarmGlobalConfigWidget::onAlarmRecordStateChanged(int state)
 {

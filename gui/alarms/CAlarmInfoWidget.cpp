@@ -18,8 +18,8 @@ constexpr int kStatusColumn = 1;
 constexpr int kAlarmColumnWidths[] = {40, 300, 180, 180, 180, 180};
 } // namespace
 
-CAlarmInfoWidget::CAlarmInfoWidget(CAlarmListModel& alarmList,
-                                   QWidget* parent) : CDropWidget(parent), m_alarms(alarmList)
+CAlarmInfoWidget::CAlarmInfoWidget(CAlarmListModel& alarmList, QWidget* parent)
+    : CDropWidget(parent), m_alarms(alarmList)
 {
     setObjectName(QStringLiteral("AlarmInfoWidget"));
     m_maxAlarmInfoNum = CAppSettings::getMaxAlarmInfoNum();

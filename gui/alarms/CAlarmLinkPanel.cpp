@@ -38,10 +38,20 @@ QTableWidgetItem* centred(const QString& text)
 bool CAlarmLinkPanel::columnRange(int column, int* low, int* high)
 {
     switch (column) {
-    case ColWindow: *low = 1; *high = 9; return true;
-    case ColPreset: *low = 0; *high = 255; return true;
-    case ColStayTime: *low = 10; *high = 999; return true;
-    default: return false;
+    case ColWindow:
+        *low = 1;
+        *high = 9;
+        return true;
+    case ColPreset:
+        *low = 0;
+        *high = 255;
+        return true;
+    case ColStayTime:
+        *low = 10;
+        *high = 999;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -114,8 +124,8 @@ CAlarmLinkPanel::CAlarmLinkPanel(IAlarmLogic* logic, CDeviceTrees& devices, QWid
     m_deviceTree->setObjectName(QStringLiteral("m_deviceTree"));
     m_deviceTree->setFixedWidth(150);
     m_deviceTree->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    m_deviceTree->setStyleSheet(QStringLiteral(
-        "QTreeView{border:0px;border-top:1px solid rgb(146,146,146);background:transparent;}"));
+    m_deviceTree->setStyleSheet(
+        QStringLiteral("QTreeView{border:0px;border-top:1px solid rgb(146,146,146);background:transparent;}"));
     m_deviceTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_deviceTree->header()->hide();
     grid->addWidget(m_deviceTree, 1, 4, 2, 1);
@@ -237,7 +247,8 @@ void CAlarmLinkPanel::addLink(const Pelk_AlarmLinkRow& link)
     m_linkList->insertRow(row);
     // A stored number outside what the editors offer is shown at the nearest one they do.
     const int window = std::clamp(link.window, 0, 8) + 1;
-    const QString preset = link.preset > 0 ? QString::number(std::min(link.preset, 255)) : CAlarmLinkDelegate::noneText();
+    const QString preset =
+        link.preset > 0 ? QString::number(std::min(link.preset, 255)) : CAlarmLinkDelegate::noneText();
     const int stayTime = std::clamp(link.stayTime, 10, 999);
     QTableWidgetItem* first = centred(FieldText::read(device.Name));
     first->setData(ItemRole::DeviceKey, QStringLiteral("%1-%2").arg(link.deviceId).arg(link.channel));

@@ -97,12 +97,13 @@ CLogInfoClient::CLogInfoClient(IAlarmLogic* logic, QWidget* parent) : QWidget(pa
     m_logModel = new QStandardItemModel(0, static_cast<int>(std::size(kClientLogColumnWidths)), this);
     m_logModel->setHorizontalHeaderLabels(
         {tr("No."), tr("Time"), tr("User Name"), tr("Type"), tr("Device"), tr("Channel"), tr("Remark")});
-    m_logTable = makeLogTable(this, m_logModel, kClientLogColumnWidths, static_cast<int>(std::size(kClientLogColumnWidths)));
+    m_logTable =
+        makeLogTable(this, m_logModel, kClientLogColumnWidths, static_cast<int>(std::size(kClientLogColumnWidths)));
     m_logTable->setSelectionMode(QAbstractItemView::NoSelection);
     grid->addWidget(m_logTable, 3, 0, 1, 6);
 
-    grid->addLayout(makePager(this, tr("Previous Page"), tr("Next Page"), &m_previousPageButton, &m_nextPageButton),
-                    4, 0, 1, 6);
+    grid->addLayout(makePager(this, tr("Previous Page"), tr("Next Page"), &m_previousPageButton, &m_nextPageButton), 4,
+                    0, 1, 6);
 
     connect(m_typeComboBox, &QComboBox::currentIndexChanged, this, &CLogInfoClient::onChangeTypeItem);
     connect(m_subTypeComboBox, &QComboBox::currentIndexChanged, this, &CLogInfoClient::onChangeSubTypeItem);
@@ -209,11 +210,11 @@ void CLogInfoClient::onQueryLogInfoResult(Pelk_LogInfo info)
             device = result < 1 ? CLogicTexts::getErrorText(result) : FieldText::read(record.Name);
         }
     }
-    m_logModel->insertRow(
-        n, {cell(QString::number(n + 1)), cell(timeText(info)), cell(m_userName),
-            cell(info.LogType == PELK_LOG_OPERATION ? operationText(info.SubLogType) : QString()), cell(device),
-            cell(info.ChannelID >= 0 ? QString::number(info.ChannelID + 1) : QString()),
-            cell(FieldText::read(info.Info))});
+    m_logModel->insertRow(n,
+                          {cell(QString::number(n + 1)), cell(timeText(info)), cell(m_userName),
+                           cell(info.LogType == PELK_LOG_OPERATION ? operationText(info.SubLogType) : QString()),
+                           cell(device), cell(info.ChannelID >= 0 ? QString::number(info.ChannelID + 1) : QString()),
+                           cell(FieldText::read(info.Info))});
 }
 
 void CLogInfoClient::ongetQueryLogInfoNumResult(int page, int, int, int)

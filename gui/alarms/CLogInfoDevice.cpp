@@ -151,8 +151,8 @@ constexpr RuleTable table(const EventRule (&rules)[N])
 }
 // By group; the alarm group is looked up by kind instead of code.
 const RuleTable kGroupRules[] = {
-    {nullptr, 0},        table(kSystemRules), table(kConfigRules), table(kStorageRules),
-    table(kAlarmRules),  table(kRecordRules), table(kUserRules),   table(kFileRules),
+    {nullptr, 0},       table(kSystemRules), table(kConfigRules), table(kStorageRules),
+    table(kAlarmRules), table(kRecordRules), table(kUserRules),   table(kFileRules),
 };
 constexpr int kGroups = static_cast<int>(std::size(kGroupRules));
 
@@ -328,9 +328,11 @@ CLogInfoDevice::CLogInfoDevice(IAlarmLogic* logic, QWidget* parent) : QWidget(pa
 
     m_logModel = new QStandardItemModel(0, static_cast<int>(std::size(kDeviceLogColumnWidths)), this);
     m_logModel->setHorizontalHeaderLabels({tr("No."), tr("Time"), tr("User Name"), tr("Type"), tr("Remark")});
-    grid->addWidget(makeLogTable(this, m_logModel, kDeviceLogColumnWidths, static_cast<int>(std::size(kDeviceLogColumnWidths))), 2, 0, 1, 7);
-    grid->addLayout(makePager(this, tr("Previous Page"), tr("Next Page"), &m_previousPageButton, &m_nextPageButton),
-                    3, 0, 1, 7);
+    grid->addWidget(
+        makeLogTable(this, m_logModel, kDeviceLogColumnWidths, static_cast<int>(std::size(kDeviceLogColumnWidths))), 2,
+        0, 1, 7);
+    grid->addLayout(makePager(this, tr("Previous Page"), tr("Next Page"), &m_previousPageButton, &m_nextPageButton), 3,
+                    0, 1, 7);
 
     m_answerTimer = new QTimer(this);
     m_answerTimer->setSingleShot(true);
@@ -442,7 +444,7 @@ void CLogInfoDevice::requestPage(int move)
     m_answerTimer->start();
     if (m_logic)
         m_logic->queryDeviceLogInfo(m_deviceNameComboBox->currentText(), 0, m_typeComboBox->currentIndex(),
-                                   m_beginTimeEdit->dateTime(), m_endTimeEdit->dateTime(), move);
+                                    m_beginTimeEdit->dateTime(), m_endTimeEdit->dateTime(), move);
 }
 
 void CLogInfoDevice::onAnswerTimeout()
@@ -466,8 +468,9 @@ void CLogInfoDevice::onDeviceLogInfoSearch(Pelk_LogInfo info, int count)
     m_neighbourPageEmpty = false;
     const int n = m_logModel->rowCount();
     describeLogEntry(info.SubLogType, info.Status, FieldText::read(info.Info));
-    m_logModel->insertRow(n, {cell(QString::number(n + 1)), cell(timeText(info)), cell(FieldText::read(info.DeviceName)),
-                              cell(m_logTypeText), cell(m_logRemarkText)});
+    m_logModel->insertRow(n,
+                          {cell(QString::number(n + 1)), cell(timeText(info)), cell(FieldText::read(info.DeviceName)),
+                           cell(m_logTypeText), cell(m_logRemarkText)});
 }
 
 void CLogInfoDevice::onSetBtnState(long device, int previous, int next)
@@ -489,8 +492,8 @@ void CLogInfoDevice::onSetBtnState(long device, int previous, int next)
 
 void CLogInfoDevice::applySnapshot(const QDateTime& begin, const QDateTime& end, int typeIndex, int deviceIndex)
 {
-    const bool same = begin == m_searchBegin && end == m_searchEnd && typeIndex == m_searchTypeIndex &&
-                      deviceIndex == m_searchDeviceIndex && m_searchBegin.isValid();
+    const bool same = begin == m_searchBegin && end == m_searchEnd && typeIndex == m_searchTypeIndex
+        && deviceIndex == m_searchDeviceIndex && m_searchBegin.isValid();
     m_previousPageButton->setEnabled(same && m_previousEnabled);
     m_nextPageButton->setEnabled(same && m_nextEnabled);
 }
@@ -504,8 +507,7 @@ void CLogInfoDevice::onCurrenIndexDeviceName(int index)
 
 void CLogInfoDevice::onCurrenIndexType(int index)
 {
-    applySnapshot(m_beginTimeEdit->dateTime(), m_endTimeEdit->dateTime(), index,
-                  m_deviceNameComboBox->currentIndex());
+    applySnapshot(m_beginTimeEdit->dateTime(), m_endTimeEdit->dateTime(), index, m_deviceNameComboBox->currentIndex());
 }
 
 void CLogInfoDevice::onDateTimeChangedEnd(const QDateTime& end)

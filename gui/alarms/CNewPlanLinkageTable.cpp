@@ -17,8 +17,8 @@ CNewPlanLinkageTable::CNewPlanLinkageTable(QWidget* parent) : QWidget(parent)
     m_tree->setFixedWidth(190);
     layout->addWidget(m_tree);
     m_model = new QStandardItemModel(0, 6, this);
-    m_model->setHorizontalHeaderLabels({tr("Linkage Channel"), tr("Video"), tr("Record"), tr("Preset"),
-                                        tr("Remaining time(s)"), tr("Operation")});
+    m_model->setHorizontalHeaderLabels(
+        {tr("Linkage Channel"), tr("Video"), tr("Record"), tr("Preset"), tr("Remaining time(s)"), tr("Operation")});
     m_table = new QTableView(this);
     m_table->setModel(m_model);
     const int widths[] = {150, 70, 50, 50, 70, 50};

@@ -41,8 +41,8 @@ QTableView* makeLogTable(QWidget* parent, QStandardItemModel* model, const int* 
     return table;
 }
 
-QHBoxLayout* makePager(QWidget* parent, const QString& previousText, const QString& nextText,
-                       QToolButton** previous, QToolButton** next)
+QHBoxLayout* makePager(QWidget* parent, const QString& previousText, const QString& nextText, QToolButton** previous,
+                       QToolButton** next)
 {
     *previous = makeButton(parent, previousText, "EnableToolButton", 100, 35);
     *next = makeButton(parent, nextText, "EnableToolButton", 100, 35);

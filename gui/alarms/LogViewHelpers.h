@@ -25,8 +25,8 @@ QToolButton* makeButton(QWidget* parent, const QString& text, const char* object
 QTableView* makeLogTable(QWidget* parent, QStandardItemModel* model, const int* widths, int columns);
 // The pager row under a log table: the two buttons centred, both disabled until a search has
 // filled a page.
-QHBoxLayout* makePager(QWidget* parent, const QString& previousText, const QString& nextText,
-                       QToolButton** previous, QToolButton** next);
+QHBoxLayout* makePager(QWidget* parent, const QString& previousText, const QString& nextText, QToolButton** previous,
+                       QToolButton** next);
 // A centred read-only cell.
 QStandardItem* cell(const QString& text);
 // The record's date and time as "yyyy-MM-dd hh:mm:ss", digit for digit as stored, even when

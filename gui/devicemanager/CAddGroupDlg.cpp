@@ -63,7 +63,9 @@ QString CAddGroupDlg::nameError(const QString& name) const
     if (bytes == 0)
         return tr("Input group name!");
     if (bytes > DeviceInputRules::kFieldBytes)
-        return QStringLiteral("%1 %2 %3").arg(tr("Group name"), tr("Maximum character limit is")).arg(DeviceInputRules::kFieldBytes + 1);
+        return QStringLiteral("%1 %2 %3")
+            .arg(tr("Group name"), tr("Maximum character limit is"))
+            .arg(DeviceInputRules::kFieldBytes + 1);
     if (name.contains(QLatin1Char('\'')))
         return tr("Group name can't contains American single quotes!");
     for (const DeviceGroups::Group& group : DeviceGroups::list(m_logic)) {
@@ -91,7 +93,10 @@ bool CAddGroupDlg::addGroup()
     return true;
 }
 
-void CAddGroupDlg::onSaveAndContinue() { addGroup(); }
+void CAddGroupDlg::onSaveAndContinue()
+{
+    addGroup();
+}
 
 void CAddGroupDlg::onSave()
 {

@@ -120,7 +120,10 @@ CBatchUpgradeWidget::CBatchUpgradeWidget(IDeviceManagerLogic* logic, CDeviceList
                 &CBatchUpgradeWidget::onUpdateDeviceBatchUpgradeProgress);
 }
 
-QString CBatchUpgradeWidget::upgradeFile() const { return m_path->text(); }
+QString CBatchUpgradeWidget::upgradeFile() const
+{
+    return m_path->text();
+}
 
 bool CBatchUpgradeWidget::setUpgradeFile(const QString& path)
 {
@@ -218,8 +221,8 @@ void CBatchUpgradeWidget::finishBatch()
     m_upgrade->setEnabled(true);
 }
 
-void CBatchUpgradeWidget::onUpdateDeviceBatchUpgradeProgress(long device, long value1, int value2, int percent, int state,
-                                                            int result)
+void CBatchUpgradeWidget::onUpdateDeviceBatchUpgradeProgress(long device, long value1, int value2, int percent,
+                                                             int state, int result)
 {
     if (device == -1) {
         qCDebug(lcBatchUpgrade) << "CBatchUpgradeWidget::onUpdateDeviceBatchUpgradeProgress  " << device << value1
@@ -256,8 +259,12 @@ void CBatchUpgradeWidget::onUpdateDeviceBatchUpgradeProgress(long device, long v
     case Downloading:
     case SendingData:
     case Upgrading: {
-        static const char* const texts[] = {nullptr, nullptr, QT_TR_NOOP("Start Upgrade"), QT_TR_NOOP("Downloading"),
-                                            QT_TR_NOOP("SendData"), QT_TR_NOOP("Upgrading")};
+        static const char* const texts[] = {nullptr,
+                                            nullptr,
+                                            QT_TR_NOOP("Start Upgrade"),
+                                            QT_TR_NOOP("Downloading"),
+                                            QT_TR_NOOP("SendData"),
+                                            QT_TR_NOOP("Upgrading")};
         list->setData(progress, tr(texts[state]));
         list->setData(progress, percent * 10, ItemRole::UpgradeProgress);
         break;

@@ -58,7 +58,8 @@ std::vector<int> CColumnFit::share(const std::vector<Need>& needs, int room, std
     if (room < least) {
         // Not even the titles fit: each gives up in proportion to its title.
         for (std::size_t i = 0; i < needs.size(); ++i)
-            widths[i] = std::max(kNarrowestColumn, static_cast<int>(static_cast<long long>(needs[i].least) * room / least));
+            widths[i] =
+                std::max(kNarrowestColumn, static_cast<int>(static_cast<long long>(needs[i].least) * room / least));
         return widths;
     }
     // The widest texts are cut first: every column is held to one common width (never below its

@@ -35,8 +35,7 @@ public:
     static constexpr int kSettleMs = 1000;
 
     // What one column asks for: `least` keeps its title whole, `wanted` its widest text.
-    struct Need
-    {
+    struct Need {
         int least = 0;
         int wanted = 0;
     };

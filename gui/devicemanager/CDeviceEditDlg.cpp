@@ -143,7 +143,8 @@ void CDeviceEditDlg::buildForm()
     m_port = makeEdit("Port", 5, form);
     m_portLabel = addRow("labelPort", tr("Port:"), m_port);
     m_cloudId = makeEdit("CloudID", 16, form);
-    m_cloudId->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9a-fA-F]+$")), m_cloudId));
+    m_cloudId->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9a-fA-F]+$")), m_cloudId));
     m_cloudIdLabel = addRow("labelCloudID", tr("Cloud ID(Serial NO):"), m_cloudId);
     m_uuid = makeEdit("lineEditUUID", 64, form);
     m_uuidLabel = addRow("labelUUID", tr("UID"), m_uuid);
@@ -464,7 +465,7 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
         }
     } else {
         result = m_logic->addDevice(groupId, type, address, port, idText, m_user->text(), m_password->text(),
-                                   m_name->text(), vendor, !Pelk_VendorCan(vendor, PELK_CAN_USE_CLOUD_ID));
+                                    m_name->text(), vendor, !Pelk_VendorCan(vendor, PELK_CAN_USE_CLOUD_ID));
         // Added refusing Basic, as every device is; allowed only where the operator asked.
         Pelk_DeviceInfo record;
         if (result > 0 && allowBasic) {
@@ -474,8 +475,9 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
                 allowed = m_logic->editDevice(result, &record);
             }
             if (allowed < 1)
-                FancyMessageBox::showMessage(tr("The device was added, but Basic authentication could not be allowed: %1")
-                                                 .arg(CLogicTexts::getErrorText(allowed)));
+                FancyMessageBox::showMessage(
+                    tr("The device was added, but Basic authentication could not be allowed: %1")
+                        .arg(CLogicTexts::getErrorText(allowed)));
         }
     }
     if (result == PELK_ERR_TOO_MANY_DEVICES) {
@@ -496,7 +498,10 @@ void CDeviceEditDlg::onAccept()
         accept();
 }
 
-void CDeviceEditDlg::onCancel() { reject(); }
+void CDeviceEditDlg::onCancel()
+{
+    reject();
+}
 
 void CDeviceEditDlg::keyPressEvent(QKeyEvent* event)
 {
@@ -506,4 +511,3 @@ void CDeviceEditDlg::keyPressEvent(QKeyEvent* event)
         onAccept();
     event->accept();
 }
-

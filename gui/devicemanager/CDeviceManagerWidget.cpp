@@ -70,8 +70,9 @@ void setUpTable(QTableView* table)
     table->setSortingEnabled(false);
     table->horizontalHeader()->setSortIndicatorShown(true);
     table->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
-    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionClicked, table,
-                     [table](int column) { table->sortByColumn(column, table->horizontalHeader()->sortIndicatorOrder()); });
+    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionClicked, table, [table](int column) {
+        table->sortByColumn(column, table->horizontalHeader()->sortIndicatorOrder());
+    });
 }
 
 QPushButton* makeButton(const QString& text, const char* name, QWidget* parent)
@@ -123,7 +124,8 @@ CDeviceManagerWidget::CDeviceManagerWidget(IDeviceManagerLogic* logic, CDeviceTr
     }
 
     if (m_logic) {
-        connect(m_logic->notifier(), &CLogicSignals::searchDeviceEnded, this, &CDeviceManagerWidget::onSearchDeviceEnded);
+        connect(m_logic->notifier(), &CLogicSignals::searchDeviceEnded, this,
+                &CDeviceManagerWidget::onSearchDeviceEnded);
         connect(m_logic->notifier(), &CLogicSignals::deviceRemovalEnded, this,
                 &CDeviceManagerWidget::onDeviceRemovalEnded);
     }
@@ -209,10 +211,10 @@ void CDeviceManagerWidget::buildForm()
     resize(1115, 578);
     // The header sections' colours come from the skin's style sheet, which sets text and
     // background together (a fixed light grey here left the dark skin's light text unreadable).
-    setStyleSheet(QStringLiteral(
-        "QGroupBox { border: none; }"
-        "QHeaderView::section { padding-left: 4px; padding-top: 4px;"
-        " padding-bottom: 4px; border: 1px solid gray; border-left: none; border-top: none; }"));
+    setStyleSheet(
+        QStringLiteral("QGroupBox { border: none; }"
+                       "QHeaderView::section { padding-left: 4px; padding-top: 4px;"
+                       " padding-bottom: 4px; border: 1px solid gray; border-left: none; border-top: none; }"));
     auto* outer = new QGridLayout(this);
     outer->setObjectName(QStringLiteral("gridLayout_3"));
 
@@ -400,7 +402,10 @@ void CDeviceManagerWidget::updateSectionWidth(int logicalIndex, int, int newSize
     placeFrozenView(m_added, m_addedFrozen);
 }
 
-bool CDeviceManagerWidget::isCloudAccount() const { return m_cloudAccount; }
+bool CDeviceManagerWidget::isCloudAccount() const
+{
+    return m_cloudAccount;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Search and add
@@ -411,11 +416,20 @@ void CDeviceManagerWidget::startSearch(int type)
     CAppControl::get()->startSearchDevice(kSearchTimeoutMs, type);
 }
 
-void CDeviceManagerWidget::onSearchDevice() { startSearch(0); }
+void CDeviceManagerWidget::onSearchDevice()
+{
+    startSearch(0);
+}
 
-void CDeviceManagerWidget::onIPV6Search() { startSearch(1); }
+void CDeviceManagerWidget::onIPV6Search()
+{
+    startSearch(1);
+}
 
-void CDeviceManagerWidget::onSearchDeviceEnded() { syncFrozenView(m_searched, m_searchedFrozen); }
+void CDeviceManagerWidget::onSearchDeviceEnded()
+{
+    syncFrozenView(m_searched, m_searchedFrozen);
+}
 
 void CDeviceManagerWidget::onEnableSearchShowAddedDevices(int state)
 {
@@ -450,7 +464,8 @@ void CDeviceManagerWidget::onAddSearchedDevice()
         // own IPv4 device by the key the library recorded during the search.
         const int kind = address.indexOf(QLatin1Char(':')) > 0 ? 5 : -1;
         const bool byAddress = kind == 5 || !Pelk_VendorCan(vendor, PELK_CAN_USE_CLOUD_ID);
-        const int result = m_logic->addDevice(groupId, kind, address, port, key, user, password, name, vendor, byAddress);
+        const int result =
+            m_logic->addDevice(groupId, kind, address, port, key, user, password, name, vendor, byAddress);
         if (result > 0) {
             m_lan->removeRow(row);
             continue;
@@ -647,8 +662,8 @@ bool CDeviceManagerWidget::refuseWhileRemoving(int deviceId)
     if (!m_logic || !m_logic->isRemovingDevice(deviceId))
         return false;
     Pelk_DeviceInfo record;
-    const QString name = m_logic->getDeviceInfo(deviceId, &record) >= 1 ? FieldText::read(record.Name)
-                                                                        : QString::number(deviceId);
+    const QString name =
+        m_logic->getDeviceInfo(deviceId, &record) >= 1 ? FieldText::read(record.Name) : QString::number(deviceId);
     FancyMessageBox::showMessage(CDeviceEditDlg::beingRemovedText(name));
     return true;
 }
@@ -701,7 +716,10 @@ void CDeviceManagerWidget::onAddGroup()
     dialog.exec();
 }
 
-void CDeviceManagerWidget::onSelectAllSearchDevices(int state) { setAllChecked(m_lan, state); }
+void CDeviceManagerWidget::onSelectAllSearchDevices(int state)
+{
+    setAllChecked(m_lan, state);
+}
 
 void CDeviceManagerWidget::onSelectAllExistDevices(int state)
 {

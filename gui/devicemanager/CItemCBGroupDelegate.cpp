@@ -6,7 +6,9 @@
 #include <QComboBox>
 
 CItemCBGroupDelegate::CItemCBGroupDelegate(IDeviceManagerLogic* logic, QObject* parent)
-    : QItemDelegate(parent), m_logic(logic) {}
+    : QItemDelegate(parent), m_logic(logic)
+{
+}
 
 QWidget* CItemCBGroupDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
 {

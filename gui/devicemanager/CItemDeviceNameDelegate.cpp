@@ -16,7 +16,8 @@ int CItemDeviceNameDelegate::editorDeviceId(const QWidget* editor)
     return id.isValid() ? id.toInt() : -1;
 }
 
-QWidget* CItemDeviceNameDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+QWidget* CItemDeviceNameDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                               const QModelIndex& index) const
 {
     auto* editor = new QLineEdit(parent);
     const QVariant id = index.sibling(index.row(), 0).data(ItemRole::Id);

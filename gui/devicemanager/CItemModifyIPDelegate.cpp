@@ -8,7 +8,9 @@
 #include <QPointer>
 
 CItemModifyIPDelegate::CItemModifyIPDelegate(IDeviceManagerLogic* logic, QObject* parent)
-    : QItemDelegate(parent), m_logic(logic) {}
+    : QItemDelegate(parent), m_logic(logic)
+{
+}
 
 QWidget* CItemModifyIPDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
 {
@@ -20,10 +22,13 @@ QWidget* CItemModifyIPDelegate::createEditor(QWidget* parent, const QStyleOption
     connect(editor, &CModifyIPWidget::ipSaved, self, &CItemModifyIPDelegate::ipSaved);
     // The change is done once the device took it; the editor goes after the row was updated.
     QPointer<CModifyIPWidget> guard(editor);
-    connect(editor, &CModifyIPWidget::ipSaved, self, [self, guard] {
-        if (guard)
-            self->onCloseEditor(guard);
-    }, Qt::QueuedConnection);
+    connect(
+        editor, &CModifyIPWidget::ipSaved, self,
+        [self, guard] {
+            if (guard)
+                self->onCloseEditor(guard);
+        },
+        Qt::QueuedConnection);
     return editor;
 }
 
@@ -33,7 +38,8 @@ void CItemModifyIPDelegate::setEditorData(QWidget* editor, const QModelIndex& in
     if (!widget)
         return;
     widget->setRow(index.row());
-    widget->setKey(QStringLiteral("%1_%2").arg(index.data(ItemRole::CloudId).toString(), index.data(ItemRole::Mac).toString()));
+    widget->setKey(
+        QStringLiteral("%1_%2").arg(index.data(ItemRole::CloudId).toString(), index.data(ItemRole::Mac).toString()));
     widget->setAddress(index.data(ItemRole::Address).toString(), index.data(ItemRole::Port).toInt(),
                        index.data(ItemRole::SubnetMask).toString(), index.data(ItemRole::Gateway).toString());
 }

@@ -17,8 +17,8 @@ namespace {
 // Four dotted parts of 0 to 255; a part above 255 cannot be typed.
 const QRegularExpression& ipv4Pattern()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^((25[0-5]|2[0-4][0-9]|1[0-9]{2}|[0-9]{1,2})\\.){3}(25[0-5]|2[0-4][0-9]|1[0-9]{2}|[0-9]{1,2})$"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^((25[0-5]|2[0-4][0-9]|1[0-9]{2}|[0-9]{1,2})\\.){3}(25[0-5]|2[0-4][0-9]|1[0-9]{2}|[0-9]{1,2})$"));
     return pattern;
 }
 
@@ -96,7 +96,7 @@ void CModifyIPWidget::onSave()
     if (!m_logic)
         return;
     const int result = m_logic->modifyIPWithoutLogin(m_key, m_ip->text(), port, m_mask->text(), m_gateway->text(),
-                                                    m_user->text(), m_password->text());
+                                                     m_user->text(), m_password->text());
     if (result <= 0) {
         FancyMessageBox::showMessage(CLogicTexts::getErrorText(result));
         return;

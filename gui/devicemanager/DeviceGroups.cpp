@@ -23,7 +23,8 @@ QList<Group> list(IDeviceManagerLogic* logic)
     for (int i = 0; i < std::clamp(count, 0, CLogicTexts::kGroupsMax); ++i) {
         const Pelk_DeviceGroupInfo& record = records[static_cast<size_t>(i)];
         const QString name = FieldText::read(record.Name);
-        groups.append({record.ID, record.ID == 0 ? QCoreApplication::translate("DeviceGroups", "Default Group") : name});
+        groups.append(
+            {record.ID, record.ID == 0 ? QCoreApplication::translate("DeviceGroups", "Default Group") : name});
     }
     return groups;
 }

@@ -9,8 +9,7 @@ class IDeviceManagerLogic;
 
 namespace DeviceGroups {
 
-struct Group
-{
+struct Group {
     int id = 0;
     QString name;
 };

@@ -8,11 +8,17 @@ namespace DeviceInputRules {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("DeviceInputRules", text); }
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("DeviceInputRules", text);
+}
 
 } // namespace
 
-QString forbiddenNameCharacters() { return QStringLiteral("?\\/*\"<>|'"); }
+QString forbiddenNameCharacters()
+{
+    return QStringLiteral("?\\/*\"<>|'");
+}
 
 bool hasForbiddenNameCharacter(const QString& name)
 {
@@ -23,7 +29,10 @@ bool hasForbiddenNameCharacter(const QString& name)
     return false;
 }
 
-QString forbiddenNameMessage() { return tr("Device name can't contains ") + forbiddenNameCharacters(); }
+QString forbiddenNameMessage()
+{
+    return tr("Device name can't contains ") + forbiddenNameCharacters();
+}
 
 QString deviceNameError(const QString& name)
 {

@@ -293,9 +293,9 @@ bool CEMapView::selectMap(const QString& id)
     // area with the cameras floating on it, wondering why.
     if (!m_picture) {
         const tinyxml2::XMLElement* node = target->mapNode();
-        FancyMessageBox::showMessage(tr("The picture of the map \"%1\" cannot be read: %2")
-                                         .arg(CMapDocument::text(node, "name"),
-                                              QDir::toNativeSeparators(CMapDocument::text(node, "image"))));
+        FancyMessageBox::showMessage(
+            tr("The picture of the map \"%1\" cannot be read: %2")
+                .arg(CMapDocument::text(node, "name"), QDir::toNativeSeparators(CMapDocument::text(node, "image"))));
     }
     return true;
 }
@@ -340,7 +340,8 @@ int CEMapView::setMapScene(tinyxml2::XMLElement* nodeInfo, bool bNew, bool bset)
         m_document->maps()->InsertEndChild(nodeInfo);
 
     if (created) {
-        connect(mapScene, qOverload<QString>(&CMapScene::itemClicked), this, qOverload<QString>(&CEMapView::itemClicked));
+        connect(mapScene, qOverload<QString>(&CMapScene::itemClicked), this,
+                qOverload<QString>(&CEMapView::itemClicked));
         connect(mapScene, qOverload<QString>(&CMapScene::itemDoubleClicked), this,
                 qOverload<QString>(&CEMapView::itemDoubleClicked));
         connect(mapScene, qOverload<QString>(&CMapScene::itemRClicked), this,

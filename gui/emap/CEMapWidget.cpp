@@ -143,7 +143,8 @@ void CEMapWidget::removeDeviceFromMapFile(int device)
 {
     const QString userFolder = CAppPaths::loggedInSettingsFolder();
     if (!userFolder.isEmpty())
-        CMapDocument::removeCamerasFromFile(userFolder + QStringLiteral("/map.xml"), userFolder + QStringLiteral("/maps"), device);
+        CMapDocument::removeCamerasFromFile(userFolder + QStringLiteral("/map.xml"),
+                                            userFolder + QStringLiteral("/maps"), device);
 }
 
 void CEMapWidget::save()
@@ -327,8 +328,9 @@ void CEMapWidget::onRemove()
     if (selected.data(ItemRole::Kind).toString() == kMapKind) {
         // A map takes its pictures, its cameras and its sub-maps with it: the operator confirms.
         const int answer = CMessageBox::question(
-            this, tr("Remove"), tr("Remove the map \"%1\" with its cameras and sub-maps?").arg(selected.data().toString()),
-            tr("Yes"), tr("No"));
+            this, tr("Remove"),
+            tr("Remove the map \"%1\" with its cameras and sub-maps?").arg(selected.data().toString()), tr("Yes"),
+            tr("No"));
         if (answer != 0)
             return;
     }
@@ -385,10 +387,11 @@ void CEMapWidget::addMapFrom(const QString& parentId, const QString& path, const
     };
     const QSize announced = reader.size();
     if (announced.isValid() && tooLarge(announced)) {
-        FancyMessageBox::showMessage(tr("The picture is too large (%1 x %2 pixels); a map may have at most %3 million pixels!")
-                                         .arg(announced.width())
-                                         .arg(announced.height())
-                                         .arg(kMaxMapPixels / 1000000));
+        FancyMessageBox::showMessage(
+            tr("The picture is too large (%1 x %2 pixels); a map may have at most %3 million pixels!")
+                .arg(announced.width())
+                .arg(announced.height())
+                .arg(kMaxMapPixels / 1000000));
         return;
     }
     reader.setAllocationLimit(static_cast<int>(kMaxMapPixels * 4 / (1024 * 1024)));

@@ -57,9 +57,9 @@ int PosHalf(const QByteArray& half)
 } // namespace
 
 CMapDocument::CMapDocument(const QString& mapFile, const QString& pictureFolder)
-    : m_file(mapFile),
-      m_folder(QDir::cleanPath(QFileInfo(pictureFolder).absoluteFilePath())),
-      m_doc(std::make_unique<tinyxml2::XMLDocument>())
+    : m_file(mapFile)
+    , m_folder(QDir::cleanPath(QFileInfo(pictureFolder).absoluteFilePath()))
+    , m_doc(std::make_unique<tinyxml2::XMLDocument>())
 {
 }
 
@@ -155,8 +155,7 @@ bool CMapDocument::idInUse(const QString& id) const
 }
 
 CMapDocument::AddResult CMapDocument::addMap(const QString& parentId, const QString& source, const QString& name,
-                                             QPoint pos, const QString& formatSuffix,
-                                             tinyxml2::XMLElement** created)
+                                             QPoint pos, const QString& formatSuffix, tinyxml2::XMLElement** created)
 {
     if (created)
         *created = nullptr;
@@ -171,8 +170,8 @@ CMapDocument::AddResult CMapDocument::addMap(const QString& parentId, const QStr
     // The suffix comes from the file's own name: a "." in a folder name is no suffix.
     const QString fileName = QFileInfo(source).fileName();
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString suffix = dot >= 0 ? fileName.mid(dot)
-                                    : (formatSuffix.isEmpty() ? QString() : QLatin1Char('.') + formatSuffix);
+    const QString suffix =
+        dot >= 0 ? fileName.mid(dot) : (formatSuffix.isEmpty() ? QString() : QLatin1Char('.') + formatSuffix);
     const QString destination = m_folder + QLatin1Char('/') + name + suffix;
     if (!isValidMapName(name + suffix) || QDir::cleanPath(QFileInfo(destination).absolutePath()) != m_folder)
         return AddResult::BadName;

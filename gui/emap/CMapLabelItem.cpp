@@ -19,8 +19,11 @@ constexpr int kBlinkIntervalMs = 400;
 
 CMapLabelItem::CMapLabelItem(tinyxml2::XMLElement* element, bool editable, const CDeviceTrees* cameras,
                              QGraphicsItem* parent)
-    : QGraphicsWidget(parent), m_element(element), m_cameras(cameras),
-      m_text(QStringLiteral("new item")), m_editable(editable)
+    : QGraphicsWidget(parent)
+    , m_element(element)
+    , m_cameras(cameras)
+    , m_text(QStringLiteral("new item"))
+    , m_editable(editable)
 {
     setAcceptHoverEvents(true);
     setCacheMode(QGraphicsItem::DeviceCoordinateCache);
@@ -95,8 +98,9 @@ QPainterPath CMapLabelItem::shape() const
 
 void CMapLabelItem::drawIcon(QPainter* painter, const QPointF& pos)
 {
-    painter->drawPixmap(pos, QPixmap(m_kind != 0 ? QStringLiteral(":/images/map_camera.png")
-                                                 : QStringLiteral(":/images/map_Alarm.png")));
+    painter->drawPixmap(
+        pos,
+        QPixmap(m_kind != 0 ? QStringLiteral(":/images/map_camera.png") : QStringLiteral(":/images/map_Alarm.png")));
 }
 
 void CMapLabelItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)

@@ -11,14 +11,13 @@
 
 #include <cstring>
 
-CMapScene::CMapScene(CEMapView* view, const CDeviceTrees* cameras, bool editable, bool isSubMap,
-                     CMapDocument* document)
-    : QGraphicsScene(view),
-      m_view(view),
-      m_cameras(cameras),
-      m_document(document),
-      m_editable(editable),
-      m_isSubMap(isSubMap)
+CMapScene::CMapScene(CEMapView* view, const CDeviceTrees* cameras, bool editable, bool isSubMap, CMapDocument* document)
+    : QGraphicsScene(view)
+    , m_view(view)
+    , m_cameras(cameras)
+    , m_document(document)
+    , m_editable(editable)
+    , m_isSubMap(isSubMap)
 {
 }
 

@@ -34,9 +34,9 @@ void CThumbnail::reset()
         m_toggleButton = new QToolButton(this);
         m_toggleButton->setCheckable(true);
         m_toggleButton->setFixedSize(kCollapsed, kCollapsed);
-        m_toggleButton->setStyleSheet(QStringLiteral(
-            "QToolButton{border:0px;background-image:url(:/images/topleft.png)}"
-            "QToolButton:checked{background-image:url(:/images/bottomright.png)}"));
+        m_toggleButton->setStyleSheet(
+            QStringLiteral("QToolButton{border:0px;background-image:url(:/images/topleft.png)}"
+                           "QToolButton:checked{background-image:url(:/images/bottomright.png)}"));
         m_toggleButton->setWindowOpacity(0.8);
         connect(m_toggleButton, &QToolButton::clicked, this, &CThumbnail::showHide);
     }

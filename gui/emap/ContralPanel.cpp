@@ -35,9 +35,9 @@ ContralPanel::ContralPanel(QWidget* parent) : QWidget(parent)
     smaller = ArrowButton(this, "smaller", QStringLiteral(":/images/smaller.png"));
     slider = new QSlider(Qt::Vertical, this);
     slider->setObjectName(QStringLiteral("slider"));
-    slider->setStyleSheet(QStringLiteral(
-        "QSlider::groove:vertical{border-image:url(:/images/groove.png);width:12px;}"
-        "QSlider::handle:vertical{border-image:url(:/images/block.png);height:10px;margin:0 -3px;}"));
+    slider->setStyleSheet(
+        QStringLiteral("QSlider::groove:vertical{border-image:url(:/images/groove.png);width:12px;}"
+                       "QSlider::handle:vertical{border-image:url(:/images/block.png);height:10px;margin:0 -3px;}"));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(2, 2, 2, 2);

@@ -62,13 +62,20 @@ constexpr Row kDiskError{
 const Row& row(Pelk_AlarmKind kind)
 {
     switch (kind) {
-    case Pelk_AlarmKind::VideoLoss: return kVideoLoss;
-    case Pelk_AlarmKind::Input: return kInput;
-    case Pelk_AlarmKind::Motion: return kMotion;
-    case Pelk_AlarmKind::VideoAnalysis: return kVideoAnalysis;
-    case Pelk_AlarmKind::CameraMasking: return kCameraMasking;
-    case Pelk_AlarmKind::DiskFull: return kDiskFull;
-    case Pelk_AlarmKind::DiskError: return kDiskError;
+    case Pelk_AlarmKind::VideoLoss:
+        return kVideoLoss;
+    case Pelk_AlarmKind::Input:
+        return kInput;
+    case Pelk_AlarmKind::Motion:
+        return kMotion;
+    case Pelk_AlarmKind::VideoAnalysis:
+        return kVideoAnalysis;
+    case Pelk_AlarmKind::CameraMasking:
+        return kCameraMasking;
+    case Pelk_AlarmKind::DiskFull:
+        return kDiskFull;
+    case Pelk_AlarmKind::DiskError:
+        return kDiskError;
     }
     // Only a value cast from a number no kind has lands here; Pelk_AlarmKindOf makes none.
     return kVideoAnalysis;

@@ -103,7 +103,7 @@ inline constexpr CTextSetting ExternalSound{"AlarmSoundPath/ExternalPath", ""};
 
 // version.txt in the program folder: the program's own version facts (CAppVersionInfo).
 namespace VersionKey {
-inline constexpr CTextSetting Version{"info/version", ""}; // "V" and five numbers: V1.0.3.7.2208
+inline constexpr CTextSetting Version{"info/version", ""};         // "V" and five numbers: V1.0.3.7.2208
 inline constexpr CTextSetting ReleaseDate{"info/releasedate", ""}; // yyyyMMdd
 inline constexpr CTextSetting Email{"info/email", ""};
 inline constexpr CTextSetting HomePage{"info/homepage", ""};

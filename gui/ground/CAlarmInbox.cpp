@@ -10,15 +10,12 @@ namespace {
 bool SameAlarm(const Pelk_LogInfo& a, const Pelk_LogInfo& b)
 {
     return a.DeviceID == b.DeviceID && a.ChannelID == b.ChannelID && a.SubLogType == b.SubLogType
-           && a.Status == b.Status && std::memcmp(a.Info, b.Info, sizeof a.Info) == 0;
+        && a.Status == b.Status && std::memcmp(a.Info, b.Info, sizeof a.Info) == 0;
 }
 
 } // namespace
 
-CAlarmInbox::CAlarmInbox(QObject* context, Deliver deliver)
-    : m_context(context), m_deliver(std::move(deliver))
-{
-}
+CAlarmInbox::CAlarmInbox(QObject* context, Deliver deliver) : m_context(context), m_deliver(std::move(deliver)) {}
 
 void CAlarmInbox::add(const Pelk_LogInfo& alarm)
 {
@@ -37,7 +34,8 @@ void CAlarmInbox::add(const Pelk_LogInfo& alarm)
     m_waiting.push_back(alarm);
     if (!m_posted && m_context) {
         m_posted = true;
-        QMetaObject::invokeMethod(m_context, [this] { flush(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_context, [this] { flush(); }, Qt::QueuedConnection);
     }
 }
 
@@ -60,8 +58,8 @@ void CAlarmInbox::flush()
         }
     }
     if (tell)
-        qWarning().nospace() << "alarms came faster than they could be shown: " << told.merged
-                             << " repeats merged, " << told.dropped << " dropped as the oldest beyond " << kMaxWaiting;
+        qWarning().nospace() << "alarms came faster than they could be shown: " << told.merged << " repeats merged, "
+                             << told.dropped << " dropped as the oldest beyond " << kMaxWaiting;
     // Delivered outside the lock: a receiver may call the library, which may raise alarms again.
     for (const Pelk_LogInfo& alarm : taken)
         m_deliver(alarm);

@@ -8,7 +8,8 @@
 
 #include <QString>
 
-class CAppPaths {
+class CAppPaths
+{
 public:
     static constexpr const char* kBaseFolderVariable = "ORVANE_HOME";
 

@@ -301,28 +301,55 @@ void CAppSettings::save()
 
 // ---- the global file
 
-bool CAppSettings::getShowTheme() { return Get(AppKey::ShowTheme); }
-QString CAppSettings::getTheme() { return Get(AppKey::Theme); }
-void CAppSettings::setTheme(const QString& theme) { Set(AppKey::Theme, theme); }
+bool CAppSettings::getShowTheme()
+{
+    return Get(AppKey::ShowTheme);
+}
+QString CAppSettings::getTheme()
+{
+    return Get(AppKey::Theme);
+}
+void CAppSettings::setTheme(const QString& theme)
+{
+    Set(AppKey::Theme, theme);
+}
 
-QSize CAppSettings::getWindowSize() { return {Get(AppKey::Width), Get(AppKey::Height)}; }
+QSize CAppSettings::getWindowSize()
+{
+    return {Get(AppKey::Width), Get(AppKey::Height)};
+}
 void CAppSettings::setWindowSize(const QSize& size)
 {
     Set(AppKey::Width, size.width());
     Set(AppKey::Height, size.height());
 }
 
-QSize CAppSettings::getMinimizeSize() { return {Get(AppKey::MinimizeWidth), Get(AppKey::MinimizeHeight)}; }
+QSize CAppSettings::getMinimizeSize()
+{
+    return {Get(AppKey::MinimizeWidth), Get(AppKey::MinimizeHeight)};
+}
 void CAppSettings::setMinimizeSize(const QSize& size)
 {
     Set(AppKey::MinimizeWidth, size.width());
     Set(AppKey::MinimizeHeight, size.height());
 }
 
-bool CAppSettings::getHasFrame() { return Get(AppKey::HasFrame); }
-void CAppSettings::setHasFrame(bool hasFrame) { Set(AppKey::HasFrame, hasFrame); }
-int CAppSettings::getWindowStatus() { return Get(AppKey::WindowStatus); }
-void CAppSettings::setWindowStatus(int status) { Set(AppKey::WindowStatus, status); }
+bool CAppSettings::getHasFrame()
+{
+    return Get(AppKey::HasFrame);
+}
+void CAppSettings::setHasFrame(bool hasFrame)
+{
+    Set(AppKey::HasFrame, hasFrame);
+}
+int CAppSettings::getWindowStatus()
+{
+    return Get(AppKey::WindowStatus);
+}
+void CAppSettings::setWindowStatus(int status)
+{
+    Set(AppKey::WindowStatus, status);
+}
 
 sLoginInfo CAppSettings::getLoginInfo()
 {
@@ -351,54 +378,189 @@ void CAppSettings::forgetPassword()
     Remember(AppKey::LoginPassword.Key(), QString());
 }
 
-bool CAppSettings::getAutoLogin() { return Get(AppKey::AutoLogin); }
-void CAppSettings::setAutoLogin(bool on) { Set(AppKey::AutoLogin, on); }
-bool CAppSettings::getSavePassword() { return Get(AppKey::SavePassword); }
-void CAppSettings::setSavePassword(bool on) { Set(AppKey::SavePassword, on); }
+bool CAppSettings::getAutoLogin()
+{
+    return Get(AppKey::AutoLogin);
+}
+void CAppSettings::setAutoLogin(bool on)
+{
+    Set(AppKey::AutoLogin, on);
+}
+bool CAppSettings::getSavePassword()
+{
+    return Get(AppKey::SavePassword);
+}
+void CAppSettings::setSavePassword(bool on)
+{
+    Set(AppKey::SavePassword, on);
+}
 
-bool CAppSettings::getShowWizard() { return Get(AppKey::ShowWizard); }
-void CAppSettings::setShowWizard(bool on) { Set(AppKey::ShowWizard, on); }
-int CAppSettings::getWizardWaitTime() { return Get(AppKey::WizardWaitTime); }
-void CAppSettings::setWizardWaitTime(int seconds) { Set(AppKey::WizardWaitTime, seconds); }
-QString CAppSettings::getMainCaption() { return Loaded(AppKey::MainCaption); }
-QString CAppSettings::getLoginCaption() { return Loaded(AppKey::LoginCaption); }
-bool CAppSettings::getAutoCapture() { return Get(AppKey::AutoCapture); }
-void CAppSettings::setAutoCapture(bool on) { Set(AppKey::AutoCapture, on); }
-int CAppSettings::getAutoCaptureTime() { return Get(AppKey::AutoCaptureTime); }
-void CAppSettings::setAutoCaptureTime(int seconds) { Set(AppKey::AutoCaptureTime, seconds); }
-QString CAppSettings::getLanguage() { return Get(AppKey::Language); }
-void CAppSettings::setLanguage(const QString& language) { Set(AppKey::Language, language); }
+bool CAppSettings::getShowWizard()
+{
+    return Get(AppKey::ShowWizard);
+}
+void CAppSettings::setShowWizard(bool on)
+{
+    Set(AppKey::ShowWizard, on);
+}
+int CAppSettings::getWizardWaitTime()
+{
+    return Get(AppKey::WizardWaitTime);
+}
+void CAppSettings::setWizardWaitTime(int seconds)
+{
+    Set(AppKey::WizardWaitTime, seconds);
+}
+QString CAppSettings::getMainCaption()
+{
+    return Loaded(AppKey::MainCaption);
+}
+QString CAppSettings::getLoginCaption()
+{
+    return Loaded(AppKey::LoginCaption);
+}
+bool CAppSettings::getAutoCapture()
+{
+    return Get(AppKey::AutoCapture);
+}
+void CAppSettings::setAutoCapture(bool on)
+{
+    Set(AppKey::AutoCapture, on);
+}
+int CAppSettings::getAutoCaptureTime()
+{
+    return Get(AppKey::AutoCaptureTime);
+}
+void CAppSettings::setAutoCaptureTime(int seconds)
+{
+    Set(AppKey::AutoCaptureTime, seconds);
+}
+QString CAppSettings::getLanguage()
+{
+    return Get(AppKey::Language);
+}
+void CAppSettings::setLanguage(const QString& language)
+{
+    Set(AppKey::Language, language);
+}
 
-int CAppSettings::getAlarmLogsNumType() { return Get(AppKey::AlarmLogsNumType); }
-void CAppSettings::setAlarmLogsNumType(int type) { Set(AppKey::AlarmLogsNumType, type); }
-bool CAppSettings::getAlarmMotionDetect() { return PassOn(g_motionDetect); }
-void CAppSettings::setAlarmMotionDetect(bool on) { Set(AppKey::AlarmMotionDetect, on); }
-bool CAppSettings::getAlarmSoundMD() { return Get(AppKey::AlarmSoundMD); }
-void CAppSettings::setAlarmSoundMD(bool on) { Set(AppKey::AlarmSoundMD, on); }
-bool CAppSettings::getAlarmVideoLoss() { return PassOn(g_videoLoss); }
-void CAppSettings::setAlarmVideoLoss(bool on) { Set(AppKey::AlarmVideoLoss, on); }
-bool CAppSettings::getAlarmSoundVL() { return Get(AppKey::AlarmSoundVL); }
-void CAppSettings::setAlarmSoundVL(bool on) { Set(AppKey::AlarmSoundVL, on); }
-bool CAppSettings::getAlarmBlindDetect() { return PassOn(g_blindDetect); }
-void CAppSettings::setAlarmBlindDetect(bool on) { Set(AppKey::AlarmBlindDetect, on); }
-bool CAppSettings::getAlarmSoundBD() { return Get(AppKey::AlarmSoundBD); }
-void CAppSettings::setAlarmSoundBD(bool on) { Set(AppKey::AlarmSoundBD, on); }
-bool CAppSettings::getAlarmIOAlarm() { return PassOn(g_ioAlarm); }
-void CAppSettings::setAlarmIOAlarm(bool on) { Set(AppKey::AlarmIOAlarm, on); }
-bool CAppSettings::getAlarmSoundIOAlarm() { return Get(AppKey::AlarmSoundIOAlarm); }
-void CAppSettings::setAlarmSoundIOAlarm(bool on) { Set(AppKey::AlarmSoundIOAlarm, on); }
-bool CAppSettings::getAlarmRecord() { return Get(AppKey::AlarmRecord); }
-void CAppSettings::setAlarmRecord(bool on) { Set(AppKey::AlarmRecord, on); }
-int CAppSettings::getPreRecordTime() { return Get(AppKey::PreRecordTime); }
-void CAppSettings::setPreRecordTime(int seconds) { Set(AppKey::PreRecordTime, seconds); }
+int CAppSettings::getAlarmLogsNumType()
+{
+    return Get(AppKey::AlarmLogsNumType);
+}
+void CAppSettings::setAlarmLogsNumType(int type)
+{
+    Set(AppKey::AlarmLogsNumType, type);
+}
+bool CAppSettings::getAlarmMotionDetect()
+{
+    return PassOn(g_motionDetect);
+}
+void CAppSettings::setAlarmMotionDetect(bool on)
+{
+    Set(AppKey::AlarmMotionDetect, on);
+}
+bool CAppSettings::getAlarmSoundMD()
+{
+    return Get(AppKey::AlarmSoundMD);
+}
+void CAppSettings::setAlarmSoundMD(bool on)
+{
+    Set(AppKey::AlarmSoundMD, on);
+}
+bool CAppSettings::getAlarmVideoLoss()
+{
+    return PassOn(g_videoLoss);
+}
+void CAppSettings::setAlarmVideoLoss(bool on)
+{
+    Set(AppKey::AlarmVideoLoss, on);
+}
+bool CAppSettings::getAlarmSoundVL()
+{
+    return Get(AppKey::AlarmSoundVL);
+}
+void CAppSettings::setAlarmSoundVL(bool on)
+{
+    Set(AppKey::AlarmSoundVL, on);
+}
+bool CAppSettings::getAlarmBlindDetect()
+{
+    return PassOn(g_blindDetect);
+}
+void CAppSettings::setAlarmBlindDetect(bool on)
+{
+    Set(AppKey::AlarmBlindDetect, on);
+}
+bool CAppSettings::getAlarmSoundBD()
+{
+    return Get(AppKey::AlarmSoundBD);
+}
+void CAppSettings::setAlarmSoundBD(bool on)
+{
+    Set(AppKey::AlarmSoundBD, on);
+}
+bool CAppSettings::getAlarmIOAlarm()
+{
+    return PassOn(g_ioAlarm);
+}
+void CAppSettings::setAlarmIOAlarm(bool on)
+{
+    Set(AppKey::AlarmIOAlarm, on);
+}
+bool CAppSettings::getAlarmSoundIOAlarm()
+{
+    return Get(AppKey::AlarmSoundIOAlarm);
+}
+void CAppSettings::setAlarmSoundIOAlarm(bool on)
+{
+    Set(AppKey::AlarmSoundIOAlarm, on);
+}
+bool CAppSettings::getAlarmRecord()
+{
+    return Get(AppKey::AlarmRecord);
+}
+void CAppSettings::setAlarmRecord(bool on)
+{
+    Set(AppKey::AlarmRecord, on);
+}
+int CAppSettings::getPreRecordTime()
+{
+    return Get(AppKey::PreRecordTime);
+}
+void CAppSettings::setPreRecordTime(int seconds)
+{
+    Set(AppKey::PreRecordTime, seconds);
+}
 
-QString CAppSettings::getCloudRegisterUrl() { return Get(AppKey::CloudRegisterUrl); }
-QString CAppSettings::getCloudUrl() { return Get(AppKey::CloudUrl); }
-QString CAppSettings::getDefaultCloudName() { return Loaded(AppKey::DefaultCloudName); }
-QString CAppSettings::getDefaultVendor() { return Get(AppKey::DefaultVendor); }
-QString CAppSettings::getDefaultPort() { return Get(AppKey::DefaultPort); }
-QString CAppSettings::getDefaultUser() { return Get(AppKey::DefaultUser); }
-QString CAppSettings::getDefaultPassword() { return Get(AppKey::DefaultPassword); }
+QString CAppSettings::getCloudRegisterUrl()
+{
+    return Get(AppKey::CloudRegisterUrl);
+}
+QString CAppSettings::getCloudUrl()
+{
+    return Get(AppKey::CloudUrl);
+}
+QString CAppSettings::getDefaultCloudName()
+{
+    return Loaded(AppKey::DefaultCloudName);
+}
+QString CAppSettings::getDefaultVendor()
+{
+    return Get(AppKey::DefaultVendor);
+}
+QString CAppSettings::getDefaultPort()
+{
+    return Get(AppKey::DefaultPort);
+}
+QString CAppSettings::getDefaultUser()
+{
+    return Get(AppKey::DefaultUser);
+}
+QString CAppSettings::getDefaultPassword()
+{
+    return Get(AppKey::DefaultPassword);
+}
 
 // ---- the per-user file
 
@@ -406,7 +568,8 @@ int CAppSettings::getMaxAlarmInfoNum()
 {
     const QString path = UserFile();
     Store& store = TheStore();
-    const int value = path.isEmpty() ? maxAlarmInfoNum() : AlarmInfoNum(CSettingsFile(path).read(AppKey::MaxAlarmInfoNum));
+    const int value =
+        path.isEmpty() ? maxAlarmInfoNum() : AlarmInfoNum(CSettingsFile(path).read(AppKey::MaxAlarmInfoNum));
     QMutexLocker lock(&store.mutex);
     store.maxAlarmInfoNum = value;
     return value;
@@ -427,25 +590,91 @@ int CAppSettings::maxAlarmInfoNum()
     return TheStore().maxAlarmInfoNum;
 }
 
-bool CAppSettings::getAutoModifyIp() { return GetUser(AppKey::AutoModifyIp); }
-void CAppSettings::setAutoModifyIp(bool on) { SetUser(AppKey::AutoModifyIp, on); }
-int CAppSettings::getDiskReserveSpace() { return GetUser(AppKey::DiskReserveSpace); }
-void CAppSettings::setDiskReserveSpace(int value) { SetUser(AppKey::DiskReserveSpace, value); }
-int CAppSettings::getFilePacketTime() { return GetUser(AppKey::FilePacketTime); }
-void CAppSettings::setFilePacketTime(int minutes) { SetUser(AppKey::FilePacketTime, minutes); }
-bool CAppSettings::getOverWrite() { return GetUser(AppKey::OverWrite); }
-void CAppSettings::setOverWrite(bool on) { SetUser(AppKey::OverWrite, on); }
-int CAppSettings::getAlarmRecordDelayTime() { return GetUser(AppKey::AlarmRecordDelayTime); }
-void CAppSettings::setAlarmRecordDelayTime(int seconds) { SetUser(AppKey::AlarmRecordDelayTime, seconds); }
-bool CAppSettings::getAutoStream() { return GetUser(AppKey::AutoStream); }
-void CAppSettings::setAutoStream(bool on) { SetUser(AppKey::AutoStream, on); }
-QString CAppSettings::getDiskNo() { return GetUser(AppKey::DiskNo); }
-void CAppSettings::setDiskNo(const QString& disks) { SetUser(AppKey::DiskNo, disks); }
-int CAppSettings::getLogSavingDays() { return GetUser(AppKey::LogSavingDays); }
-bool CAppSettings::getResumePreview() { return GetUser(AppKey::ResumePreview); }
-void CAppSettings::setResumePreview(bool on) { SetUser(AppKey::ResumePreview, on); }
-QString CAppSettings::getUserText(const CTextSetting& setting) { return GetUser(setting); }
-void CAppSettings::setUserText(const CTextSetting& setting, const QString& value) { SetUser(setting, value); }
-int CAppSettings::getUserInt(const CIntSetting& setting) { return GetUser(setting); }
-void CAppSettings::setUserInt(const CIntSetting& setting, int value) { SetUser(setting, value); }
-void CAppSettings::setLogSavingDays(int days) { SetUser(AppKey::LogSavingDays, days); }
+bool CAppSettings::getAutoModifyIp()
+{
+    return GetUser(AppKey::AutoModifyIp);
+}
+void CAppSettings::setAutoModifyIp(bool on)
+{
+    SetUser(AppKey::AutoModifyIp, on);
+}
+int CAppSettings::getDiskReserveSpace()
+{
+    return GetUser(AppKey::DiskReserveSpace);
+}
+void CAppSettings::setDiskReserveSpace(int value)
+{
+    SetUser(AppKey::DiskReserveSpace, value);
+}
+int CAppSettings::getFilePacketTime()
+{
+    return GetUser(AppKey::FilePacketTime);
+}
+void CAppSettings::setFilePacketTime(int minutes)
+{
+    SetUser(AppKey::FilePacketTime, minutes);
+}
+bool CAppSettings::getOverWrite()
+{
+    return GetUser(AppKey::OverWrite);
+}
+void CAppSettings::setOverWrite(bool on)
+{
+    SetUser(AppKey::OverWrite, on);
+}
+int CAppSettings::getAlarmRecordDelayTime()
+{
+    return GetUser(AppKey::AlarmRecordDelayTime);
+}
+void CAppSettings::setAlarmRecordDelayTime(int seconds)
+{
+    SetUser(AppKey::AlarmRecordDelayTime, seconds);
+}
+bool CAppSettings::getAutoStream()
+{
+    return GetUser(AppKey::AutoStream);
+}
+void CAppSettings::setAutoStream(bool on)
+{
+    SetUser(AppKey::AutoStream, on);
+}
+QString CAppSettings::getDiskNo()
+{
+    return GetUser(AppKey::DiskNo);
+}
+void CAppSettings::setDiskNo(const QString& disks)
+{
+    SetUser(AppKey::DiskNo, disks);
+}
+int CAppSettings::getLogSavingDays()
+{
+    return GetUser(AppKey::LogSavingDays);
+}
+bool CAppSettings::getResumePreview()
+{
+    return GetUser(AppKey::ResumePreview);
+}
+void CAppSettings::setResumePreview(bool on)
+{
+    SetUser(AppKey::ResumePreview, on);
+}
+QString CAppSettings::getUserText(const CTextSetting& setting)
+{
+    return GetUser(setting);
+}
+void CAppSettings::setUserText(const CTextSetting& setting, const QString& value)
+{
+    SetUser(setting, value);
+}
+int CAppSettings::getUserInt(const CIntSetting& setting)
+{
+    return GetUser(setting);
+}
+void CAppSettings::setUserInt(const CIntSetting& setting, int value)
+{
+    SetUser(setting, value);
+}
+void CAppSettings::setLogSavingDays(int days)
+{
+    SetUser(AppKey::LogSavingDays, days);
+}

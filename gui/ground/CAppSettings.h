@@ -30,7 +30,8 @@ struct sLoginInfo {
 template <typename T, typename D>
 struct CSetting;
 
-class CAppSettings {
+class CAppSettings
+{
 public:
     // True when a setter or save() failed to write the global file since the last clear: the
     // values in memory hold, but the file did not take them.

@@ -19,7 +19,7 @@
 
 struct sVersionInfo {
     QString appName;
-    QString version;         // as written ("V1.0.3.7.2208"), or built for the newest version
+    QString version;          // as written ("V1.0.3.7.2208"), or built for the newest version
     unsigned numbers[5] = {}; // N1-N5; parts that are missing or no number read 0
     QDate releaseDate;
     QString email;
@@ -28,7 +28,8 @@ struct sVersionInfo {
     QString notes;
 };
 
-class CAppVersionInfo : public QThread {
+class CAppVersionInfo : public QThread
+{
     Q_OBJECT
 public:
     // The program's instance, created (and its checker started) on first use.

@@ -70,7 +70,8 @@ void CDeviceRemoval::run()
                 break;
             result = m_remove(device);
         }
-        QMetaObject::invokeMethod(m_context, [this, device, result] { finish(device, result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_context, [this, device, result] { finish(device, result); }, Qt::QueuedConnection);
         lock.lock();
     }
 }

@@ -130,7 +130,10 @@ int CGlobalData::getPreviewPageWndCount(int page) const
     return validPage(page) ? m_pageWndCount[page] : 0;
 }
 
-CLiveLayoutModel* CGlobalData::liveLayout(int page) const { return validPage(page) ? m_layouts[page] : nullptr; }
+CLiveLayoutModel* CGlobalData::liveLayout(int page) const
+{
+    return validPage(page) ? m_layouts[page] : nullptr;
+}
 
 CLiveLayoutModel* CGlobalData::liveLayoutOf(int wnd, int* index) const
 {
@@ -186,8 +189,10 @@ void CGlobalData::releaseWhere(Match match)
 
 void CGlobalData::releaseChannel(int deviceId, int channel)
 {
-    forgetRestoredWhere([=](const sPlayingWnd& entry) { return entry.deviceId == deviceId && entry.channel == channel; });
-    releaseWhere([=](const CLiveLayoutModel::Tile& tile) { return tile.device == deviceId && tile.channel == channel; });
+    forgetRestoredWhere(
+        [=](const sPlayingWnd& entry) { return entry.deviceId == deviceId && entry.channel == channel; });
+    releaseWhere(
+        [=](const CLiveLayoutModel::Tile& tile) { return tile.device == deviceId && tile.channel == channel; });
 }
 
 void CGlobalData::releaseDevice(int deviceId)
@@ -243,7 +248,7 @@ bool CGlobalData::tileShows(int wnd, int deviceId, int channel) const
         return false;
     const CLiveLayoutModel::Tile tile = layout->tile(index);
     return tile.device == deviceId && tile.channel == channel
-           && (tile.asked || tile.state == CLiveLayoutModel::Playing);
+        && (tile.asked || tile.state == CLiveLayoutModel::Playing);
 }
 
 bool CGlobalData::findReconnectWnd(int deviceId, int channel, int* wnd, int* stream) const
@@ -376,7 +381,7 @@ QByteArray CGlobalData::previewText() const
 
     tinyxml2::XMLPrinter printer;
     doc.Print(&printer);
-    return QByteArray(printer.CStr(), printer.CStrSize() - 1);  // without the terminator
+    return QByteArray(printer.CStr(), printer.CStrSize() - 1); // without the terminator
 }
 
 bool CGlobalData::savePreview(const QString& userFolder) const
@@ -439,7 +444,7 @@ bool CGlobalData::restorePreview(const QString& userFolder, ILiveViewPages* page
     if (!root)
         return false;
 
-    QSet<int> usedWnds;  // a window shows one channel; a repeated window number is not ours
+    QSet<int> usedWnds; // a window shows one channel; a repeated window number is not ours
     for (const tinyxml2::XMLElement* pageElement = root->FirstChildElement("page"); pageElement;
          pageElement = pageElement->NextSiblingElement("page")) {
         const auto page = readNumber(pageElement, "PageNo");

@@ -18,22 +18,20 @@ class CLiveLayoutModel;
 class ILiveViewPages;
 
 // One live window: which device channel it plays and how.
-struct sPlayingWnd
-{
+struct sPlayingWnd {
     int deviceId = 0;
     int channel = 0;
-    int wnd = 0;        // the tile's place: live-view page * 64 + tile index, 0-255
-    int stream = 0;     // 0 main, 1 sub
+    int wnd = 0;    // the tile's place: live-view page * 64 + tile index, 0-255
+    int stream = 0; // 0 main, 1 sub
     bool record = false;
     bool audio = false;
 };
 
 // Per device, for the device tree and the talk button.
-struct sDeviceState
-{
+struct sDeviceState {
     int kind = 0;
     int deviceId = 0;
-    int talking = 0;    // 1 while in talk
+    int talking = 0; // 1 while in talk
 };
 
 class CGlobalData : public QObject
@@ -116,8 +114,7 @@ public:
     // only the pages that hold one are reopened; with `keepHidden`, a window its page's split
     // hides is restored only when that keeps it too. Entries that cannot be right are skipped;
     // a missing or malformed file restores nothing. False when nothing could be read.
-    bool restorePreview(const QString& userFolder, ILiveViewPages* pages,
-                        const std::function<bool(int wnd)>& keep = {},
+    bool restorePreview(const QString& userFolder, ILiveViewPages* pages, const std::function<bool(int wnd)>& keep = {},
                         const std::function<bool(int wnd)>& keepHidden = {});
     // From now on `userFolder`/preview.xml follows the live pages: a change of what the file
     // would hold is written once the event loop turns (one write for the many changes of an
@@ -149,7 +146,7 @@ private:
     std::array<int, kPageCount> m_pageWndCount{};
     std::array<int, kPageCount> m_pageSplit{};
     QString m_keptPreviewFolder;
-    QByteArray m_keptPreview;  // what the kept file holds
+    QByteArray m_keptPreview; // what the kept file holds
     bool m_previewWritePending = false;
     int m_talkDevice = -1;
 };

@@ -25,7 +25,6 @@ using FacadeSupport::viewNameInfo;
 
 namespace {
 
-
 CGlobalLogic* g_logic = nullptr;
 // Once the facade is gone the library has been shut down for good: nothing may start it again.
 bool g_destroyed = false;
@@ -139,11 +138,26 @@ bool CGlobalLogic::captureByWnd(int wnd, const QString& path)
 // Pass-through wrappers
 // ---------------------------------------------------------------------------------------------
 
-int CGlobalLogic::getVendorCap() { return Pelk_Client_GetVendorCap(); }
-int CGlobalLogic::getPlatformCap() { return Pelk_Client_GetPlatformCap(); }
-bool CGlobalLogic::checkUserExist(const QString& name) { return Pelk_Client_CheckUserExist(utf8(name).constData()); }
-int CGlobalLogic::getLoginedUser(Pelk_UserInfo* out) { return Pelk_Client_GetLoginedUser(out); }
-bool CGlobalLogic::getUserPower(int bit) { return Pelk_Client_GetUserPower(bit); }
+int CGlobalLogic::getVendorCap()
+{
+    return Pelk_Client_GetVendorCap();
+}
+int CGlobalLogic::getPlatformCap()
+{
+    return Pelk_Client_GetPlatformCap();
+}
+bool CGlobalLogic::checkUserExist(const QString& name)
+{
+    return Pelk_Client_CheckUserExist(utf8(name).constData());
+}
+int CGlobalLogic::getLoginedUser(Pelk_UserInfo* out)
+{
+    return Pelk_Client_GetLoginedUser(out);
+}
+bool CGlobalLogic::getUserPower(int bit)
+{
+    return Pelk_Client_GetUserPower(bit);
+}
 int CGlobalLogic::editUser(const QString& name, const QString& newName, const QString& password, int rights)
 {
     if (const int refused = refuseUnlessAdministrator())
@@ -154,7 +168,10 @@ int CGlobalLogic::registerAllCallback(int kind, Pelk_GeneralCallback fn, void* u
 {
     return Pelk_Client_RegisterAllCallback(kind, fn, user);
 }
-bool CGlobalLogic::checkKestrup(Pelk_UpdateCheckInfo* info) { return Pelk_Client_CheckKestrup(info, nullptr, nullptr, 0) > 0; }
+bool CGlobalLogic::checkKestrup(Pelk_UpdateCheckInfo* info)
+{
+    return Pelk_Client_CheckKestrup(info, nullptr, nullptr, 0) > 0;
+}
 // ---------------------------------------------------------------------------------------------
 // Users
 // ---------------------------------------------------------------------------------------------
@@ -241,7 +258,10 @@ void CGlobalLogic::writePlaybackLog(int device, int channel, int kind, int sourc
     writeOperationLog(code, device, channel, info);
 }
 
-void CGlobalLogic::writePtzLog(int device, int channel) { writeOperationLog(PELK_OP_PTZ_CONTROL, device, channel); }
+void CGlobalLogic::writePtzLog(int device, int channel)
+{
+    writeOperationLog(PELK_OP_PTZ_CONTROL, device, channel);
+}
 
 void CGlobalLogic::writeSoundLog(int device, int channel, int on)
 {
@@ -249,7 +269,10 @@ void CGlobalLogic::writeSoundLog(int device, int channel, int on)
     writeOperationLog(code, device, channel);
 }
 
-void CGlobalLogic::writeColorLog(int device, int channel) { writeOperationLog(PELK_OP_CHANGE_COLOR, device, channel); }
+void CGlobalLogic::writeColorLog(int device, int channel)
+{
+    writeOperationLog(PELK_OP_CHANGE_COLOR, device, channel);
+}
 
 void CGlobalLogic::writeLogoutLog()
 {
@@ -272,12 +295,18 @@ void CGlobalLogic::writeRemoveViewLog(const Pelk_ViewProjectInfo& view)
 QString CGlobalLogic::stopCauseText(int why)
 {
     switch (static_cast<Pelk_RecordStop>(why)) {
-    case PELK_RECORD_STOP_ASKED: return QString();
-    case PELK_RECORD_STOP_DEVICE_OFFLINE: return tr("device offline");
-    case PELK_RECORD_STOP_DISK_FULL: return tr("disk full");
-    case PELK_RECORD_STOP_PROGRAM_ENDED: return tr("program ended");
-    case PELK_RECORD_STOP_STREAM_LOST: return tr("stream lost");
-    case PELK_RECORD_STOP_PROGRAM_KILLED: return tr("program ended unexpectedly");
+    case PELK_RECORD_STOP_ASKED:
+        return QString();
+    case PELK_RECORD_STOP_DEVICE_OFFLINE:
+        return tr("device offline");
+    case PELK_RECORD_STOP_DISK_FULL:
+        return tr("disk full");
+    case PELK_RECORD_STOP_PROGRAM_ENDED:
+        return tr("program ended");
+    case PELK_RECORD_STOP_STREAM_LOST:
+        return tr("stream lost");
+    case PELK_RECORD_STOP_PROGRAM_KILLED:
+        return tr("program ended unexpectedly");
     }
     return QString();
 }
@@ -315,7 +344,8 @@ void CGlobalLogic::writeRecordLog(int device, int channel, int code, int why, bo
         std::lock_guard<std::mutex> lock(m_killedPlansMutex);
         if (code == PELK_OP_STOP_RECORD && why == PELK_RECORD_STOP_PROGRAM_KILLED)
             m_killedPlans.insert({device, channel});
-        else if (code == PELK_OP_START_RECORD && why == PELK_RECORD_STOP_ASKED && m_killedPlans.erase({device, channel}))
+        else if (code == PELK_OP_START_RECORD && why == PELK_RECORD_STOP_ASKED
+                 && m_killedPlans.erase({device, channel}))
             why = PELK_RECORD_STOP_PROGRAM_KILLED;
     }
     writeOperationLog(code, device, channel, recordRemark(code, why, manual),

@@ -147,7 +147,8 @@ public:
     int startTalk(int device) override;
     int stopTalk(int device) override;
     int isWindowPlaying(int wnd);
-    int displayRegion(int wnd, const void* region, const void* secondRegion, int value1, int value2, bool enable) override;
+    int displayRegion(int wnd, const void* region, const void* secondRegion, int value1, int value2,
+                      bool enable) override;
     int getVideoSize(int wnd, int* width, int* height);
     int fastPlayback(int wnd) override;
     int slowPlayback(int wnd) override;
@@ -455,8 +456,9 @@ private:
     // Window reports of the library's threads on their way to the GUI thread, many per posted
     // call.
     CReportBatch m_reports{this, [this](const CReportBatch::Report& report) {
-        dispatchEvent(report.type, report.kind, report.a, report.b, report.c, report.p1, report.p2, report.d);
-    }};
+                               dispatchEvent(report.type, report.kind, report.a, report.b, report.c, report.p1,
+                                             report.p2, report.d);
+                           }};
     // Alarms of the library's threads on their way to the GUI thread, bounded and merged.
     CAlarmInbox m_alarmInbox{this, [this](const Pelk_LogInfo& alarm) { emit alarmInfo(alarm); }};
     // Keeps a device that fails its logins as before from reaching the receivers on each retry.

@@ -42,7 +42,10 @@ int CGlobalLogic::setAlarmSettings(int wnd, Pelk_AlarmSettings* settings)
         return refused;
     return Pelk_Client_SetAlarmSettings(wnd, settings);
 }
-int CGlobalLogic::getAlarmSettings(int wnd, Pelk_AlarmSettings* out) { return Pelk_Client_GetAlarmSettings(wnd, out); }
+int CGlobalLogic::getAlarmSettings(int wnd, Pelk_AlarmSettings* out)
+{
+    return Pelk_Client_GetAlarmSettings(wnd, out);
+}
 int CGlobalLogic::getAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config)
 {
     return Pelk_Client_GetAlarmArmConfig(device, channel, kind, config);
@@ -110,14 +113,20 @@ int CGlobalLogic::sycDeviceTime(int device)
         return refused;
     return Pelk_Client_SycDeviceTime(device);
 }
-int CGlobalLogic::getRecordSettings(Pelk_RecordSettings* out) { return Pelk_Client_GetRecordSettings(out); }
+int CGlobalLogic::getRecordSettings(Pelk_RecordSettings* out)
+{
+    return Pelk_Client_GetRecordSettings(out);
+}
 int CGlobalLogic::setRecordSettings(const Pelk_RecordSettings* settings)
 {
     if (const int refused = refuseWithout(AppRights::Recording))
         return refused;
     return Pelk_Client_SetRecordSettings(settings);
 }
-int CGlobalLogic::getRecordPlan(int wnd, Pelk_RecordPlan* out) { return Pelk_Client_GetRecordPlan(wnd, out); }
+int CGlobalLogic::getRecordPlan(int wnd, Pelk_RecordPlan* out)
+{
+    return Pelk_Client_GetRecordPlan(wnd, out);
+}
 int CGlobalLogic::setRecordPlan(const Pelk_RecordPlan* plan)
 {
     if (const int refused = refuseWithout(AppRights::Recording))
@@ -125,15 +134,15 @@ int CGlobalLogic::setRecordPlan(const Pelk_RecordPlan* plan)
     return Pelk_Client_SetRecordPlan(plan);
 }
 int CGlobalLogic::getDeviceEncodeConfigBitRateValue(int device, int channel, char* block, int recordChannel, int stream,
-                                                   int* format)
+                                                    int* format)
 {
     return Pelk_Client_GetDeviceEncodeConfigBitRateValue(device, channel, block, recordChannel, stream, format);
 }
 int CGlobalLogic::getDeviceEncodeConfigBitRateValueByFrameChanged(int device, int channel, char* block,
-                                                                 int recordChannel, char* format, int stream)
+                                                                  int recordChannel, char* format, int stream)
 {
     return Pelk_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(device, channel, block, recordChannel, format,
-                                                                      stream);
+                                                                       stream);
 }
 int CGlobalLogic::startDeviceUpgrade(int device, const QString& path, int value, int kind)
 {
@@ -170,8 +179,14 @@ int CGlobalLogic::getRecordPlanTimeByIDandChannel(int device, int channel, Pelk_
 {
     return Pelk_Client_GetRecordPlanTimeByIDandChannel(device, channel, out);
 }
-int CGlobalLogic::saveCaptureInfo() { return Pelk_Client_SaveCaptureInfo(); }
-int CGlobalLogic::queryCaptureInfo() { return Pelk_Client_QueryCaptureInfo(); }
+int CGlobalLogic::saveCaptureInfo()
+{
+    return Pelk_Client_SaveCaptureInfo();
+}
+int CGlobalLogic::queryCaptureInfo()
+{
+    return Pelk_Client_QueryCaptureInfo();
+}
 int CGlobalLogic::devGetConfig(int deviceIndex, int command, void* buffer, int size)
 {
     return Pelk_Client_DevGetConfig(deviceIndex, command, buffer, size);

@@ -63,15 +63,24 @@ int CGlobalLogic::removeDeviceFromUser()
         return refused;
     return Pelk_Client_RemoveDeviceFromUser();
 }
-int CGlobalLogic::exportDevicesDB(const QString& folder) { return Pelk_Client_ExportDevicesDB(folder); }
+int CGlobalLogic::exportDevicesDB(const QString& folder)
+{
+    return Pelk_Client_ExportDevicesDB(folder);
+}
 int CGlobalLogic::importDevicesDB(const QString& folder)
 {
     if (const int refused = refuseWithout(AppRights::DeviceManage))
         return refused;
     return Pelk_Client_ImportDevicesDB(folder);
 }
-int CGlobalLogic::getFirstDevice(Pelk_DeviceInfo* out) { return Pelk_Client_GetFirstDevice(out); }
-int CGlobalLogic::getNextDevice(Pelk_DeviceInfo* out) { return Pelk_Client_GetNextDevice(out); }
+int CGlobalLogic::getFirstDevice(Pelk_DeviceInfo* out)
+{
+    return Pelk_Client_GetFirstDevice(out);
+}
+int CGlobalLogic::getNextDevice(Pelk_DeviceInfo* out)
+{
+    return Pelk_Client_GetNextDevice(out);
+}
 int CGlobalLogic::enableAutoModDeviceIP(bool enable)
 {
     // Turning the change of found devices' addresses off needs no right.
@@ -102,7 +111,10 @@ int CGlobalLogic::removeGroupByName()
         return refused;
     return Pelk_Client_RemoveGroupByName();
 }
-int CGlobalLogic::getCloudDeviceList() { return Pelk_Client_GetCloudDeviceList(); }
+int CGlobalLogic::getCloudDeviceList()
+{
+    return Pelk_Client_GetCloudDeviceList();
+}
 int CGlobalLogic::getDeviceByID(const QString& id, Pelk_DeviceInfo* out)
 {
     return Pelk_Client_GetDeviceByID(utf8(id).constData(), out);
@@ -219,7 +231,9 @@ int CGlobalLogic::addDevice(int groupId, int loginType, const QString& address, 
     const QByteArray passwordText = utf8(password);
     // A device without a name would be a blank row in every list: it is named after its address
     // (or the id it is added by), as the add dialog proposes.
-    const QString shownName = !name.trimmed().isEmpty() ? name : !address.trimmed().isEmpty() ? address.trimmed() : identifier;
+    const QString shownName = !name.trimmed().isEmpty() ? name
+        : !address.trimmed().isEmpty()                  ? address.trimmed()
+                                                        : identifier;
     const QByteArray nameText = utf8(shownName);
     int id = 0;
     if (loginType == 0 || loginType == 5 || byAddress)
@@ -341,9 +355,15 @@ int CGlobalLogic::startRemoveDevice(int device)
     return 1;
 }
 
-bool CGlobalLogic::isRemovingDevice(int device) const { return m_removal->isRemoving(device); }
+bool CGlobalLogic::isRemovingDevice(int device) const
+{
+    return m_removal->isRemoving(device);
+}
 
-bool CGlobalLogic::isRemovingDevices() const { return m_removal->isBusy(); }
+bool CGlobalLogic::isRemovingDevices() const
+{
+    return m_removal->isBusy();
+}
 
 void CGlobalLogic::endDeviceRemoval(int device, int result)
 {

@@ -243,8 +243,8 @@ void CGlobalLogic::dispatchWindowEvent(int type, int kind, int a, int b, int c, 
         emit updateRealPlayStatus(a, b, 2);
         break;
     case PELK_EVENT_WINDOW_DEVICE_LOST:
-        m_previewLossCauses[{a, b}] = p1 == PELK_RECORD_STOP_STREAM_LOST ? PELK_RECORD_STOP_STREAM_LOST
-                                                                         : PELK_RECORD_STOP_DEVICE_OFFLINE;
+        m_previewLossCauses[{a, b}] =
+            p1 == PELK_RECORD_STOP_STREAM_LOST ? PELK_RECORD_STOP_STREAM_LOST : PELK_RECORD_STOP_DEVICE_OFFLINE;
         emit closeVideoByDeviceDisConnect(a, b, c, d);
         break;
     default:
@@ -556,7 +556,8 @@ void CGlobalLogic::onDownloadFilesPos(int device, int channel, int session, cons
                                 copyText(reinterpret_cast<intptr_t>(text2), kMaxChars), d);
 }
 
-void CGlobalLogic::onDownloadByTimePos(int device, int channel, int session, const char* text1, const char* text2, int d)
+void CGlobalLogic::onDownloadByTimePos(int device, int channel, int session, const char* text1, const char* text2,
+                                       int d)
 {
     emit downloadByTimePosChanged(device, channel, session,
                                   QString::fromUtf8(copyText(reinterpret_cast<intptr_t>(text1), kPathBufferSize)),

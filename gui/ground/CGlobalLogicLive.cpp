@@ -34,26 +34,44 @@ int CGlobalLogic::getWndChannelInfo(int wnd, int* deviceId, int* channel)
 {
     return Pelk_Client_GetWndChannelInfo(wnd, deviceId, channel);
 }
-int CGlobalLogic::startTalk(int device) { return Pelk_Client_StartTalk(device); }
+int CGlobalLogic::startTalk(int device)
+{
+    return Pelk_Client_StartTalk(device);
+}
 int CGlobalLogic::stopTalk(int device)
 {
     m_talkWatch.stop(device);
     return Pelk_Client_StopTalk(device);
 }
-int CGlobalLogic::isWindowPlaying(int wnd) { return Pelk_Client_IsWindowPlaying(wnd); }
+int CGlobalLogic::isWindowPlaying(int wnd)
+{
+    return Pelk_Client_IsWindowPlaying(wnd);
+}
 int CGlobalLogic::displayRegion(int wnd, const void* region, const void* secondRegion, int value1, int value2,
                                 bool enable)
 {
     return Pelk_Client_DisplayRegion(wnd, region, secondRegion, value1, value2, enable ? 1 : 0);
 }
-int CGlobalLogic::getVideoSize(int wnd, int* width, int* height) { return Pelk_Client_GetVideoSize(wnd, width, height); }
+int CGlobalLogic::getVideoSize(int wnd, int* width, int* height)
+{
+    return Pelk_Client_GetVideoSize(wnd, width, height);
+}
 int CGlobalLogic::captureByWnd(int wnd, int reserved, const QString& path)
 {
     return Pelk_Client_CaptureByWnd(wnd, reserved, path.isEmpty() ? nullptr : utf8(path).constData());
 }
-int CGlobalLogic::isRecording(int wnd) { return Pelk_Client_isRecording(wnd); }
-int CGlobalLogic::openSound(int wnd) { return Pelk_Client_OpenSound(wnd); }
-int CGlobalLogic::closeSound(int wnd) { return Pelk_Client_CloseSound(wnd); }
+int CGlobalLogic::isRecording(int wnd)
+{
+    return Pelk_Client_isRecording(wnd);
+}
+int CGlobalLogic::openSound(int wnd)
+{
+    return Pelk_Client_OpenSound(wnd);
+}
+int CGlobalLogic::closeSound(int wnd)
+{
+    return Pelk_Client_CloseSound(wnd);
+}
 int CGlobalLogic::sendPTZCommand(int wnd, int command, int value1, int value2)
 {
     if (const int refused = refuseWithout(AppRights::Ptz))
@@ -61,17 +79,32 @@ int CGlobalLogic::sendPTZCommand(int wnd, int command, int value1, int value2)
     return Pelk_Client_SendPTZCommand(wnd, command, value1, value2);
 }
 
-int CGlobalLogic::getTourProjectsCount() { return Pelk_Client_GetTourProjectsCount(); }
-int CGlobalLogic::getTourProject(int tourIndex, Pelk_ProjectInfo* out) { return Pelk_Client_GetTourProject(tourIndex, out); }
+int CGlobalLogic::getTourProjectsCount()
+{
+    return Pelk_Client_GetTourProjectsCount();
+}
+int CGlobalLogic::getTourProject(int tourIndex, Pelk_ProjectInfo* out)
+{
+    return Pelk_Client_GetTourProject(tourIndex, out);
+}
 int CGlobalLogic::editTourProject(int tourIndex, const Pelk_ProjectInfo* project)
 {
     if (const int refused = refuseWithout(AppRights::LiveView))
         return refused;
     return Pelk_Client_EditTourProject(tourIndex, project);
 }
-int CGlobalLogic::startTour(int firstWnd) { return Pelk_Client_StartTour(firstWnd); }
-int CGlobalLogic::stopTour() { return Pelk_Client_StopTour(); }
-int CGlobalLogic::isTouring() { return Pelk_Client_IsTouring(); }
+int CGlobalLogic::startTour(int firstWnd)
+{
+    return Pelk_Client_StartTour(firstWnd);
+}
+int CGlobalLogic::stopTour()
+{
+    return Pelk_Client_StopTour();
+}
+int CGlobalLogic::isTouring()
+{
+    return Pelk_Client_IsTouring();
+}
 int CGlobalLogic::removeViewProject(int projectId)
 {
     if (const int refused = refuseWithout(AppRights::LiveView))
@@ -85,23 +118,42 @@ int CGlobalLogic::setPlayRenderStatus(int first, int end, int flag)
 {
     return Pelk_Client_SetPlayRenderStatus(first, end == -1 ? first : end - 1, flag);
 }
-int CGlobalLogic::stopAllRecord() { return Pelk_Client_StopAllRecord(); }
+int CGlobalLogic::stopAllRecord()
+{
+    return Pelk_Client_StopAllRecord();
+}
 // The library's export takes no arguments: it stops every alarm recording.
-int CGlobalLogic::stopAlarmRecord(int, int, int) { return Pelk_Client_StopAlarmRecord(); }
+int CGlobalLogic::stopAlarmRecord(int, int, int)
+{
+    return Pelk_Client_StopAlarmRecord();
+}
 int CGlobalLogic::startManualRecord(int wnd, const QString& path)
 {
     return Pelk_Client_StartManualRecord(wnd, 0, path.isEmpty() ? nullptr : utf8(path).constData());
 }
-int CGlobalLogic::stopManualRecord(int wnd) { return Pelk_Client_StopManualRecord(wnd); }
-int CGlobalLogic::startPreviewAll(int stream) { return Pelk_Client_StartPreviewAll(stream); }
-int CGlobalLogic::setColorInfo(int wnd, const Pelk_ColorInfo* in) { return in ? Pelk_Client_SetColorInfo(wnd, in) : -1; }
-int CGlobalLogic::getColorInfo(int wnd, Pelk_ColorInfo* out) { return out ? Pelk_Client_GetColorInfo(wnd, out) : -1; }
+int CGlobalLogic::stopManualRecord(int wnd)
+{
+    return Pelk_Client_StopManualRecord(wnd);
+}
+int CGlobalLogic::startPreviewAll(int stream)
+{
+    return Pelk_Client_StartPreviewAll(stream);
+}
+int CGlobalLogic::setColorInfo(int wnd, const Pelk_ColorInfo* in)
+{
+    return in ? Pelk_Client_SetColorInfo(wnd, in) : -1;
+}
+int CGlobalLogic::getColorInfo(int wnd, Pelk_ColorInfo* out)
+{
+    return out ? Pelk_Client_GetColorInfo(wnd, out) : -1;
+}
 
 int CGlobalLogic::loadViewProjects()
 {
     emit clearViewProjects();
     Pelk_ViewProjectInfo view;
-    for (int result = Pelk_Client_GetFirstViewProject(&view); result == 1; result = Pelk_Client_GetNextViewProject(&view))
+    for (int result = Pelk_Client_GetFirstViewProject(&view); result == 1;
+         result = Pelk_Client_GetNextViewProject(&view))
         emit viewProjectAdded(view.ProjectID, FieldText::read(view.Name));
     return 1;
 }
@@ -282,9 +334,18 @@ int CGlobalLogic::captureByChannel(int device, int channel, int value)
 // What the operator records is a manual recording of the window's channel, indexed as such,
 // into the record folder; the window's record plan is a separate recording the plan check
 // starts and stops.
-int CGlobalLogic::startRecord(int wnd) { return Pelk_Client_StartManualRecord(wnd, 0, nullptr); }
-int CGlobalLogic::stopRecord(int wnd) { return Pelk_Client_StopManualRecord(wnd); }
-int CGlobalLogic::isManualRecording(int wnd) { return Pelk_Client_isManualRecording(wnd); }
+int CGlobalLogic::startRecord(int wnd)
+{
+    return Pelk_Client_StartManualRecord(wnd, 0, nullptr);
+}
+int CGlobalLogic::stopRecord(int wnd)
+{
+    return Pelk_Client_StopManualRecord(wnd);
+}
+int CGlobalLogic::isManualRecording(int wnd)
+{
+    return Pelk_Client_isManualRecording(wnd);
+}
 
 bool CGlobalLogic::recordsByPlan(int wnd)
 {
@@ -362,7 +423,7 @@ void CGlobalLogic::reopenDeviceVideo(int device)
         }
         const bool found = data->findReconnectWnd(device, i, &wnd, &stream);
         qCDebug(lcReconnect) << "device " << device << "channel " << i << "WndNo " << (found ? wnd : -1)
-                 << "need reconnect real play = " << (found ? 1 : 0);
+                             << "need reconnect real play = " << (found ? 1 : 0);
         if (!found)
             continue;
         // The tile waits for this channel, so it opens whatever the library's window still
@@ -417,13 +478,15 @@ void CGlobalLogic::restoreLiveWindows(const QString& userFolder, bool resumeAll,
     }
     // Raised while the program starts, under whatever opens then: a toast would fade unread.
     if (without.size() == 1)
-        COperatorNotice::raiseLasting(tr("Window %1 has an enabled record plan but no camera: it records nothing until a camera "
-                                  "is opened in it.")
-                                   .arg(without.first()));
+        COperatorNotice::raiseLasting(
+            tr("Window %1 has an enabled record plan but no camera: it records nothing until a camera "
+               "is opened in it.")
+                .arg(without.first()));
     else if (!without.isEmpty())
-        COperatorNotice::raiseLasting(tr("Windows %1 have an enabled record plan but no camera: they record nothing until a "
-                                  "camera is opened in them.")
-                                   .arg(without.join(QStringLiteral(", "))));
+        COperatorNotice::raiseLasting(
+            tr("Windows %1 have an enabled record plan but no camera: they record nothing until a "
+               "camera is opened in them.")
+                .arg(without.join(QStringLiteral(", "))));
 
     // A device that logged in before the windows were restored reports no login again.
     for (int device : devices) {

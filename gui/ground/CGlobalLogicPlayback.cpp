@@ -9,22 +9,56 @@
 
 using FacadeSupport::toTime32;
 
-int CGlobalLogic::fastPlayback(int wnd) { return Pelk_Client_FastPlayback(wnd); }
-int CGlobalLogic::slowPlayback(int wnd) { return Pelk_Client_SlowPlayback(wnd); }
-int CGlobalLogic::seekPlayback(int wnd, int position) { return Pelk_Client_SeekPlayback(wnd, position); }
-int CGlobalLogic::getPlaybackStatus(int wnd) { return Pelk_Client_GetPlaybackStatus(wnd); }
-int CGlobalLogic::playbackNextFrame(int wnd) { return Pelk_Client_PlaybackNextFrame(wnd); }
-int CGlobalLogic::playbackPreFrame(int wnd) { return Pelk_Client_PlaybackPreFrame(wnd); }
-int CGlobalLogic::stopDownloadRecordFile(int downloadId) { return Pelk_Client_StopDownloadRecordFile(downloadId); }
-int CGlobalLogic::getPlayStatus(int wnd, int* playState) { return Pelk_Client_GetPlayStatus(wnd, playState); }
-int CGlobalLogic::getPlaySpeed(int wnd) { return Pelk_Client_GetPlaySpeed(wnd); }
-int CGlobalLogic::qureyDeviceRecordByWnd() { return Pelk_Client_QureyDeviceRecordByWnd(); }
+int CGlobalLogic::fastPlayback(int wnd)
+{
+    return Pelk_Client_FastPlayback(wnd);
+}
+int CGlobalLogic::slowPlayback(int wnd)
+{
+    return Pelk_Client_SlowPlayback(wnd);
+}
+int CGlobalLogic::seekPlayback(int wnd, int position)
+{
+    return Pelk_Client_SeekPlayback(wnd, position);
+}
+int CGlobalLogic::getPlaybackStatus(int wnd)
+{
+    return Pelk_Client_GetPlaybackStatus(wnd);
+}
+int CGlobalLogic::playbackNextFrame(int wnd)
+{
+    return Pelk_Client_PlaybackNextFrame(wnd);
+}
+int CGlobalLogic::playbackPreFrame(int wnd)
+{
+    return Pelk_Client_PlaybackPreFrame(wnd);
+}
+int CGlobalLogic::stopDownloadRecordFile(int downloadId)
+{
+    return Pelk_Client_StopDownloadRecordFile(downloadId);
+}
+int CGlobalLogic::getPlayStatus(int wnd, int* playState)
+{
+    return Pelk_Client_GetPlayStatus(wnd, playState);
+}
+int CGlobalLogic::getPlaySpeed(int wnd)
+{
+    return Pelk_Client_GetPlaySpeed(wnd);
+}
+int CGlobalLogic::qureyDeviceRecordByWnd()
+{
+    return Pelk_Client_QureyDeviceRecordByWnd();
+}
 int CGlobalLogic::qureyDeviceRecordByChannel(int device, int channel, const QDateTime& begin, const QDateTime& end,
                                              int recordType, Pelk_RecordInfo* out, int* count)
 {
-    return Pelk_Client_QureyDeviceRecordByChannel(device, channel, toTime32(begin), toTime32(end), recordType, out, count);
+    return Pelk_Client_QureyDeviceRecordByChannel(device, channel, toTime32(begin), toTime32(end), recordType, out,
+                                                  count);
 }
-void CGlobalLogic::emitPlaybackTimePos(long wnd, long position, long time) { emit playbackTimePos(wnd, position, time); }
+void CGlobalLogic::emitPlaybackTimePos(long wnd, long position, long time)
+{
+    emit playbackTimePos(wnd, position, time);
+}
 
 int CGlobalLogic::qureyLocalRecordByChannel(int device, int channel, const QDateTime& begin, const QDateTime& end,
                                             int recordType)
@@ -84,7 +118,8 @@ int CGlobalLogic::startDownloadRecordFile(const Pelk_RecordInfo& file)
 {
     const int result = Pelk_Client_StartDownloadRecordFile(&file, &CGlobalLogic::onPlayProgress, this);
     if (result >= 1) {
-        const QString span = QDateTime::fromSecsSinceEpoch(file.beginTime).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+        const QString span =
+            QDateTime::fromSecsSinceEpoch(file.beginTime).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
             + QLatin1Char('-') + QDateTime::fromSecsSinceEpoch(file.endTime).toString(QStringLiteral("hh:mm:ss"));
         writeOperationLog(PELK_OP_DOWNLOAD_RECORD, file.deviceId, file.channel, span);
     }

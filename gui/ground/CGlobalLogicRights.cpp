@@ -15,8 +15,7 @@ namespace {
 void tellNoPower()
 {
     QMetaObject::invokeMethod(
-        COperatorNotice::instance(), [] { COperatorNotice::raise(CLogicTexts::noPowerText()); },
-        Qt::QueuedConnection);
+        COperatorNotice::instance(), [] { COperatorNotice::raise(CLogicTexts::noPowerText()); }, Qt::QueuedConnection);
 }
 
 } // namespace

@@ -2,13 +2,12 @@
 
 #include "ground/TileBinding.h"
 
-CLiveLayoutModel::CLiveLayoutModel(int tiles, QObject* parent)
-    : QObject(parent)
-    , m_tiles(qMax(0, tiles))
-{
-}
+CLiveLayoutModel::CLiveLayoutModel(int tiles, QObject* parent) : QObject(parent), m_tiles(qMax(0, tiles)) {}
 
-CLiveLayoutModel::Tile CLiveLayoutModel::tile(int index) const { return valid(index) ? m_tiles[index] : Tile(); }
+CLiveLayoutModel::Tile CLiveLayoutModel::tile(int index) const
+{
+    return valid(index) ? m_tiles[index] : Tile();
+}
 
 int CLiveLayoutModel::binding(int index) const
 {
@@ -68,7 +67,10 @@ void CLiveLayoutModel::setState(int index, State state)
     setTile(index, entry);
 }
 
-void CLiveLayoutModel::clear(int index) { setTile(index, Tile()); }
+void CLiveLayoutModel::clear(int index)
+{
+    setTile(index, Tile());
+}
 
 void CLiveLayoutModel::ask(int index, int device, int channel, int stream)
 {

@@ -34,8 +34,8 @@ public:
         State look() const { return state == Idle && asked ? Opening : state; }
         bool operator==(const Tile& other) const
         {
-            return device == other.device && channel == other.channel && stream == other.stream
-                && state == other.state && asked == other.asked && refusal == other.refusal;
+            return device == other.device && channel == other.channel && stream == other.stream && state == other.state
+                && asked == other.asked && refusal == other.refusal;
         }
     };
 

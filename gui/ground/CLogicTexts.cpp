@@ -35,59 +35,97 @@ int hexValue(QChar c)
 QString CLogicTexts::openFailureText(int result)
 {
     switch (result) {
-    case PELK_ERR_STREAM_INSECURE_AUTH: return tr("Refused: password would be sent in clear");
-    case PELK_ERR_WRONG_PASSWORD: return tr("Wrong user name or password");
-    case PELK_ERR_STREAM_UNREACHABLE: return tr("Device unreachable");
-    case PELK_ERR_DEVICE_OFFLINE: return tr("Device offline");
-    case PELK_ERR_TIMEOUT: return tr("Device did not answer in time");
+    case PELK_ERR_STREAM_INSECURE_AUTH:
+        return tr("Refused: password would be sent in clear");
+    case PELK_ERR_WRONG_PASSWORD:
+        return tr("Wrong user name or password");
+    case PELK_ERR_STREAM_UNREACHABLE:
+        return tr("Device unreachable");
+    case PELK_ERR_DEVICE_OFFLINE:
+        return tr("Device offline");
+    case PELK_ERR_TIMEOUT:
+        return tr("Device did not answer in time");
     // What the camera sends that cannot be shown, and what to set on it instead; short enough
     // for the log's line after "Open failed: ".
-    case PELK_ERR_STREAM_FORMAT: return tr("Stream format not usable: set camera to H.264");
-    case PELK_ERR_STREAM_NO_VIDEO: return tr("Camera stream has no video: add a video encoder");
-    case PELK_ERR_STREAM_MPEG2: return tr("Camera sends MPEG-2: set it to H.264 or H.265");
-    case PELK_ERR_STREAM_H263: return tr("Camera sends H.263: set it to H.264 or H.265");
-    case PELK_ERR_NOT_SUPPORTED: return tr("No stream offered for this channel");
-    default: return tr("No video from the device");
+    case PELK_ERR_STREAM_FORMAT:
+        return tr("Stream format not usable: set camera to H.264");
+    case PELK_ERR_STREAM_NO_VIDEO:
+        return tr("Camera stream has no video: add a video encoder");
+    case PELK_ERR_STREAM_MPEG2:
+        return tr("Camera sends MPEG-2: set it to H.264 or H.265");
+    case PELK_ERR_STREAM_H263:
+        return tr("Camera sends H.263: set it to H.264 or H.265");
+    case PELK_ERR_NOT_SUPPORTED:
+        return tr("No stream offered for this channel");
+    default:
+        return tr("No video from the device");
     }
 }
 
-QString CLogicTexts::noPowerText() { return tr("No Power!"); }
+QString CLogicTexts::noPowerText()
+{
+    return tr("No Power!");
+}
 
 QString CLogicTexts::getErrorText(int result)
 {
     switch (result) {
-    case PELK_OK: return tr("Success");
-    case PELK_ERR_INVALID_PARAM: return tr("Invalid Param");
-    case PELK_ERR_NO_SUCH_ENTRY: return tr("Device Not Exist");
-    case PELK_ERR_DEVICE_OFFLINE: return tr("Offline");
-    case PELK_ERR_TIMEOUT: return tr("Timeout");
-    case PELK_ERR_SERVER_CONNECT: return tr("Connect Server Error!");
-    case PELK_ERR_GROUP_NOT_EXIST: return tr("Group Not Exist");
-    case PELK_ERR_WRONG_PASSWORD: return tr("Invalid Password");
-    case PELK_ERR_NO_SUCH_USER: return tr("User Not Exist");
-    case PELK_ERR_DEVICE_NAME_EXISTS: return tr("Device Name Is Exist");
-    case PELK_ERR_DEVICE_ADDRESS_EXISTS: return tr("Device IP Is Exist");
-    case PELK_ERR_GROUP_EXISTS: return tr("Group Is Exist");
+    case PELK_OK:
+        return tr("Success");
+    case PELK_ERR_INVALID_PARAM:
+        return tr("Invalid Param");
+    case PELK_ERR_NO_SUCH_ENTRY:
+        return tr("Device Not Exist");
+    case PELK_ERR_DEVICE_OFFLINE:
+        return tr("Offline");
+    case PELK_ERR_TIMEOUT:
+        return tr("Timeout");
+    case PELK_ERR_SERVER_CONNECT:
+        return tr("Connect Server Error!");
+    case PELK_ERR_GROUP_NOT_EXIST:
+        return tr("Group Not Exist");
+    case PELK_ERR_WRONG_PASSWORD:
+        return tr("Invalid Password");
+    case PELK_ERR_NO_SUCH_USER:
+        return tr("User Not Exist");
+    case PELK_ERR_DEVICE_NAME_EXISTS:
+        return tr("Device Name Is Exist");
+    case PELK_ERR_DEVICE_ADDRESS_EXISTS:
+        return tr("Device IP Is Exist");
+    case PELK_ERR_GROUP_EXISTS:
+        return tr("Group Is Exist");
     // The one text of every refusal, whichever window or menu asked.
-    case PELK_ERR_NO_RIGHT: return noPowerText();
-    case PELK_ERR_NOT_SUPPORTED: return tr("Function is not supported");
-    case PELK_ERR_USER_LOCKED: return tr("User is Locked");
-    case PELK_ERR_IN_BLACK_LIST: return tr("In BlackList");
+    case PELK_ERR_NO_RIGHT:
+        return noPowerText();
+    case PELK_ERR_NOT_SUPPORTED:
+        return tr("Function is not supported");
+    case PELK_ERR_USER_LOCKED:
+        return tr("User is Locked");
+    case PELK_ERR_IN_BLACK_LIST:
+        return tr("In BlackList");
     case PELK_ERR_STREAM_INSECURE_AUTH:
     case PELK_ERR_STREAM_UNREACHABLE:
     case PELK_ERR_STREAM_FORMAT:
     case PELK_ERR_STREAM_NO_VIDEO:
     case PELK_ERR_STREAM_MPEG2:
-    case PELK_ERR_STREAM_H263: return openFailureText(result);
-    case PELK_ERR_NO_AUDIO_INPUT: return tr("No microphone found");
-    case PELK_ERR_AUDIO_FORMAT: return tr("Audio format not supported");
-    case PELK_ERR_DECODER_SOURCE: return tr("The decoder cannot pull this camera's stream");
+    case PELK_ERR_STREAM_H263:
+        return openFailureText(result);
+    case PELK_ERR_NO_AUDIO_INPUT:
+        return tr("No microphone found");
+    case PELK_ERR_AUDIO_FORMAT:
+        return tr("Audio format not supported");
+    case PELK_ERR_DECODER_SOURCE:
+        return tr("The decoder cannot pull this camera's stream");
     // What the library makes of a device's own refusal: the device is busy or failed, or has
     // nothing left to serve the request with.
-    case -10: return tr("The device could not carry out the request");
-    case -21: return tr("The device has no resources left for the request");
-    case PELK_ERR_TOO_MANY_DEVICES: return tr("Success") + QLatin1Char(',') + tr("Take effect after reboot device");
-    default: return tr("Unknown Error");
+    case -10:
+        return tr("The device could not carry out the request");
+    case -21:
+        return tr("The device has no resources left for the request");
+    case PELK_ERR_TOO_MANY_DEVICES:
+        return tr("Success") + QLatin1Char(',') + tr("Take effect after reboot device");
+    default:
+        return tr("Unknown Error");
     }
 }
 
@@ -115,21 +153,36 @@ QString CLogicTexts::decoderSourceText(const Pelk_DeviceInfo& decoder, const Pel
 QString CLogicTexts::getUpgradeErrorText(int result)
 {
     switch (result) {
-    case 1: return tr("Success");
-    case -1: return tr("Device is not connected");
-    case -2: return tr("Device is not existing");
-    case -10008: return tr("Open file error");
-    case -11804: return tr("No enough Memory");
-    case -11805: return tr("Invalid Format");
-    case -11806: return tr("Update part fail");
-    case -11807: return tr("Invalid hardware");
-    case -11808: return tr("Invalid vendor");
-    case -11809: return tr("Invalid compatible");
-    case -11810: return tr("Invalid version");
-    case -11811: return tr("Invalid wifi drive");
-    case -11700: return tr("The device could not complete the upgrade");
-    case PELK_ERR_NOT_SUPPORTED: return getErrorText(PELK_ERR_NOT_SUPPORTED);
-    default: return tr("Unknown error");
+    case 1:
+        return tr("Success");
+    case -1:
+        return tr("Device is not connected");
+    case -2:
+        return tr("Device is not existing");
+    case -10008:
+        return tr("Open file error");
+    case -11804:
+        return tr("No enough Memory");
+    case -11805:
+        return tr("Invalid Format");
+    case -11806:
+        return tr("Update part fail");
+    case -11807:
+        return tr("Invalid hardware");
+    case -11808:
+        return tr("Invalid vendor");
+    case -11809:
+        return tr("Invalid compatible");
+    case -11810:
+        return tr("Invalid version");
+    case -11811:
+        return tr("Invalid wifi drive");
+    case -11700:
+        return tr("The device could not complete the upgrade");
+    case PELK_ERR_NOT_SUPPORTED:
+        return getErrorText(PELK_ERR_NOT_SUPPORTED);
+    default:
+        return tr("Unknown error");
     }
 }
 
@@ -138,9 +191,8 @@ int parseIpv6Address(const char* text, unsigned char out[16])
     if (!text || !out)
         return 0;
     const size_t length = strnlen(text, 40);
-    const bool badCharacter = std::any_of(text, text + length, [](char c) {
-        return !std::isxdigit(static_cast<unsigned char>(c)) && c != ':';
-    });
+    const bool badCharacter = std::any_of(
+        text, text + length, [](char c) { return !std::isxdigit(static_cast<unsigned char>(c)) && c != ':'; });
     if (length < 3 || length > 39 || badCharacter || (text[0] == ':' && text[1] != ':')
         || (text[length - 1] == ':' && text[length - 2] != ':')) {
         qWarning("Invalid ipv6 addr[%.*s]!", static_cast<int>(length), text);
@@ -160,7 +212,8 @@ int parseIpv6Address(const char* text, unsigned char out[16])
         size_t start = 0;
         while (true) {
             const size_t colon = part.find(':', start);
-            const std::string group = part.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+            const std::string group =
+                part.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
             if (group.empty() || group.size() > 4)
                 return false;
             groups.push_back(group);
@@ -229,12 +282,18 @@ namespace {
 QString audioFormatName(int format)
 {
     switch (static_cast<Pelk_AudioFormat>(format)) {
-    case PELK_AUDIO_FORMAT_UNNAMED: return QString();
-    case PELK_AUDIO_FORMAT_OPUS: return QStringLiteral("Opus");
-    case PELK_AUDIO_FORMAT_G722: return QStringLiteral("G.722");
-    case PELK_AUDIO_FORMAT_G726: return QStringLiteral("G.726");
-    case PELK_AUDIO_FORMAT_MPEG: return QStringLiteral("MPEG audio");
-    case PELK_AUDIO_FORMAT_PCM: return QStringLiteral("PCM");
+    case PELK_AUDIO_FORMAT_UNNAMED:
+        return QString();
+    case PELK_AUDIO_FORMAT_OPUS:
+        return QStringLiteral("Opus");
+    case PELK_AUDIO_FORMAT_G722:
+        return QStringLiteral("G.722");
+    case PELK_AUDIO_FORMAT_G726:
+        return QStringLiteral("G.726");
+    case PELK_AUDIO_FORMAT_MPEG:
+        return QStringLiteral("MPEG audio");
+    case PELK_AUDIO_FORMAT_PCM:
+        return QStringLiteral("PCM");
     }
     return QString();
 }
@@ -261,21 +320,30 @@ QString CLogicTexts::ptzFailureText(const QString& device, int channel, int comm
     const QString where = tr("%1 channel %2").arg(device).arg(channel + 1);
     switch (command) {
     case PtzCommands::ZoomFirst:
-    case PtzCommands::ZoomLast: return tr("%1: the zoom could not be changed.").arg(where);
+    case PtzCommands::ZoomLast:
+        return tr("%1: the zoom could not be changed.").arg(where);
     case PtzCommands::FocusFirst:
-    case PtzCommands::FocusLast: return tr("%1: the focus could not be changed.").arg(where);
+    case PtzCommands::FocusLast:
+        return tr("%1: the focus could not be changed.").arg(where);
     case PtzCommands::IrisFirst:
-    case PtzCommands::IrisLast: return tr("%1: the iris could not be changed.").arg(where);
-    case PtzCommands::SetPreset: return tr("%1: preset %2 could not be set.").arg(where).arg(number);
-    case PtzCommands::ClearPreset: return tr("%1: preset %2 could not be deleted.").arg(where).arg(number);
-    case PtzCommands::GotoPreset: return tr("%1: preset %2 could not be called.").arg(where).arg(number);
+    case PtzCommands::IrisLast:
+        return tr("%1: the iris could not be changed.").arg(where);
+    case PtzCommands::SetPreset:
+        return tr("%1: preset %2 could not be set.").arg(where).arg(number);
+    case PtzCommands::ClearPreset:
+        return tr("%1: preset %2 could not be deleted.").arg(where).arg(number);
+    case PtzCommands::GotoPreset:
+        return tr("%1: preset %2 could not be called.").arg(where).arg(number);
     case PtzCommands::AddCruisePoint:
         return tr("%1: preset %2 could not be added to the cruise.").arg(where).arg(number);
     case PtzCommands::DeleteCruisePoint:
         return tr("%1: preset %2 could not be removed from the cruise.").arg(where).arg(number);
-    case PtzCommands::StartCruise: return tr("%1: cruise %2 could not be started.").arg(where).arg(number);
-    case PtzCommands::StopCruise: return tr("%1: cruise %2 could not be stopped.").arg(where).arg(number);
-    case PtzCommands::ClearCruise: return tr("%1: cruise %2 could not be cleared.").arg(where).arg(number);
+    case PtzCommands::StartCruise:
+        return tr("%1: cruise %2 could not be started.").arg(where).arg(number);
+    case PtzCommands::StopCruise:
+        return tr("%1: cruise %2 could not be stopped.").arg(where).arg(number);
+    case PtzCommands::ClearCruise:
+        return tr("%1: cruise %2 could not be cleared.").arg(where).arg(number);
     default:
         if (command >= PtzCommands::Up && command <= PtzCommands::RightDown)
             return tr("%1: the camera could not be turned.").arg(where);
@@ -287,10 +355,14 @@ QString CLogicTexts::ptzDoneText(const QString& device, int channel, int command
 {
     const QString where = tr("%1 channel %2").arg(device).arg(channel + 1);
     switch (command) {
-    case PtzCommands::AddCruisePoint: return tr("%1: preset %2 added to the cruise.").arg(where).arg(number);
-    case PtzCommands::DeleteCruisePoint: return tr("%1: preset %2 removed from the cruise.").arg(where).arg(number);
-    case PtzCommands::ClearCruise: return tr("%1: cruise %2 cleared.").arg(where).arg(number);
-    default: return QString();
+    case PtzCommands::AddCruisePoint:
+        return tr("%1: preset %2 added to the cruise.").arg(where).arg(number);
+    case PtzCommands::DeleteCruisePoint:
+        return tr("%1: preset %2 removed from the cruise.").arg(where).arg(number);
+    case PtzCommands::ClearCruise:
+        return tr("%1: cruise %2 cleared.").arg(where).arg(number);
+    default:
+        return QString();
     }
 }
 
@@ -298,8 +370,11 @@ int CLogicTexts::ptzNumber(int command, int value)
 {
     switch (command) {
     case PtzCommands::AddCruisePoint:
-    case PtzCommands::DeleteCruisePoint: return (value >> 8) & 0xFF; // cruise | preset << 8 | dwell time << 16
-    case PtzCommands::ClearCruise: return value & 0xFF;
-    default: return command >= PtzCommands::SetPreset ? value : 0;
+    case PtzCommands::DeleteCruisePoint:
+        return (value >> 8) & 0xFF; // cruise | preset << 8 | dwell time << 16
+    case PtzCommands::ClearCruise:
+        return value & 0xFF;
+    default:
+        return command >= PtzCommands::SetPreset ? value : 0;
     }
 }

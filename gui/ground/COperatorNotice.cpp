@@ -29,7 +29,8 @@ void emitOnBoardThread(Signal signal, const QString& text)
         emit(board->*signal)(text);
         return;
     }
-    QMetaObject::invokeMethod(board, [board, signal, text] { emit(board->*signal)(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        board, [board, signal, text] { emit(board->*signal)(text); }, Qt::QueuedConnection);
 }
 
 } // namespace

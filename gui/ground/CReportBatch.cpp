@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
-CReportBatch::CReportBatch(QObject* context, Deliver deliver)
-    : m_context(context), m_deliver(std::move(deliver))
-{
-}
+CReportBatch::CReportBatch(QObject* context, Deliver deliver) : m_context(context), m_deliver(std::move(deliver)) {}
 
 void CReportBatch::post(uint64_t batch)
 {
     if (m_context)
-        QMetaObject::invokeMethod(m_context, [this, batch] { deliverUpTo(batch); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_context, [this, batch] { deliverUpTo(batch); }, Qt::QueuedConnection);
 }
 
 void CReportBatch::add(const Report& report)
@@ -32,7 +30,10 @@ void CReportBatch::seal()
     m_sealedAfter = m_batch;
 }
 
-void CReportBatch::flush() { deliverUpTo(0); }
+void CReportBatch::flush()
+{
+    deliverUpTo(0);
+}
 
 uint64_t CReportBatch::postedCalls() const
 {

@@ -58,10 +58,10 @@ private:
     QObject* const m_context;
     Deliver m_deliver;
     mutable std::mutex m_mutex;
-    std::vector<std::pair<uint64_t, Report>> m_queued;   // with the batch each joined
-    uint64_t m_batch = 0;        // the last call posted
-    uint64_t m_sealedAfter = 0;  // the last call posted when a seal came last
-    bool m_open = false;         // a posted call still takes what is added now
+    std::vector<std::pair<uint64_t, Report>> m_queued; // with the batch each joined
+    uint64_t m_batch = 0;                              // the last call posted
+    uint64_t m_sealedAfter = 0;                        // the last call posted when a seal came last
+    bool m_open = false;                               // a posted call still takes what is added now
     std::chrono::nanoseconds m_slice = kSlice;
-    std::vector<std::pair<uint64_t, Report>> m_delivering;   // GUI thread only, kept for its room
+    std::vector<std::pair<uint64_t, Report>> m_delivering; // GUI thread only, kept for its room
 };

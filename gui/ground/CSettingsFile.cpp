@@ -76,9 +76,8 @@ bool CSettingsFile::writable()
     // sits there would hold the save, and the settings object's end, for good; it is dropped.
     if (m_writable != Unchecked)
         return m_writable == Writable && CDataFile::FreeSettingsLock(m_path);
-    m_writable = CDataFile::MakeOwnerOnlyRegular(m_path) && CDataFile::SettingsFileName(m_path) == m_path
-                     ? Writable
-                     : Refused;
+    m_writable =
+        CDataFile::MakeOwnerOnlyRegular(m_path) && CDataFile::SettingsFileName(m_path) == m_path ? Writable : Refused;
     // A link to a device was read as empty; the regular file in its place is written.
     if (m_writable == Writable && m_settings->fileName() != m_path)
         m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);

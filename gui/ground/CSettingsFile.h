@@ -15,7 +15,8 @@
 
 #include <memory>
 
-class CSettingsFile {
+class CSettingsFile
+{
 public:
     // `path` names the file; when its folder holds a file of the same name in another case,
     // that file is used instead. A missing or malformed file reads as empty.

@@ -12,8 +12,7 @@
 
 namespace {
 
-struct RoleName
-{
+struct RoleName {
     const char* name;
     int role;
 };
@@ -70,7 +69,7 @@ CSkin& CSkin::global()
 QString CSkin::resolveTheme(const QString& programFolder, const QString& theme)
 {
     const bool plain = !theme.isEmpty() && theme != u"." && theme != u".." && !theme.contains(u'/')
-                       && !theme.contains(u'\\') && !theme.contains(QChar(0));
+        && !theme.contains(u'\\') && !theme.contains(QChar(0));
     if (plain && QFileInfo(programFolder + QStringLiteral("/skin/") + theme).isDir())
         return theme;
     return kDefaultTheme;
@@ -91,8 +90,7 @@ void CSkin::load(const QString& programFolder, const QString& theme)
     if (!colours)
         return;
 
-    for (const tinyxml2::XMLElement* entry = colours->FirstChildElement(); entry;
-         entry = entry->NextSiblingElement()) {
+    for (const tinyxml2::XMLElement* entry = colours->FirstChildElement(); entry; entry = entry->NextSiblingElement()) {
         const char* name = entry->Attribute("name");
         const char* value = entry->Attribute("value");
         if (!name || !value || !*name)
@@ -188,7 +186,7 @@ void CSkin::parseSkinColor(const QString& text, QColor& colour)
         const int value = parts.at(i).trimmed().toInt(&ok);
         rgb[i] = ok ? value : 0;
         if (rgb[i] < 0 || rgb[i] > 255)
-            return;  // not a colour; QColor would turn invalid and warn
+            return; // not a colour; QColor would turn invalid and warn
     }
     colour.setRgb(rgb[0], rgb[1], rgb[2], 255);
 }

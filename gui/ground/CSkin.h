@@ -10,8 +10,7 @@
 #include <QString>
 
 // Colour roles windows ask for; each has a name in skin.xml.
-enum ESkinColorRole
-{
+enum ESkinColorRole {
     SkinStaticText = 0,
     SkinButtonText = 2,
     SkinBorder = 3,
@@ -21,7 +20,7 @@ enum ESkinColorRole
     SkinTitleBackEnd = 10,
     SkinMainTitleBackBegin = 11,
     SkinMainTitleBackEnd = 12,
-    SkinRecordUnnamed = 13,   // no name in skin.xml: always the default colour
+    SkinRecordUnnamed = 13, // no name in skin.xml: always the default colour
     SkinRecordMannal = 14,
     SkinRecordRegular = 15,
     SkinRecordMotion = 16,

@@ -45,7 +45,8 @@ std::mutex g_instanceMutex;
 CSqlLogManager* g_instance = nullptr;
 
 // A connection of the calling thread to the log file, removed when the object goes away.
-class CConnection {
+class CConnection
+{
 public:
     CConnection(const QString& file, const QString& role)
         : m_name(QStringLiteral("logs-%1-%2-%3")
@@ -231,8 +232,8 @@ Pelk_LogInfo RecordOf(const QSqlQuery& query, QString* storedTime = nullptr)
 // stored text is no time.
 QString TimeKey(const QString& stored, const QSqlDatabase& db)
 {
-    const bool plainShape = stored.size() == 19
-        || (stored.size() == 23 && stored[19] == u'.' && StoredDigits(stored, 20, 3) >= 0);
+    const bool plainShape =
+        stored.size() == 19 || (stored.size() == 23 && stored[19] == u'.' && StoredDigits(stored, 20, 3) >= 0);
     Pelk_LogInfo fields;
     if (plainShape && ReadStoredTimeFields(stored, fields)) {
         QString key = stored.left(19);
@@ -252,11 +253,11 @@ QString TimeKey(const QString& stored, const QSqlDatabase& db)
 // own for its call, as a connection serves only the thread that opened it.
 // It keeps the page statements it prepared, one per statement text, so a page binds its values
 // and steps instead of parsing and planning its select again.
-class CSqlLogManager::PageConnection {
+class CSqlLogManager::PageConnection
+{
 public:
     explicit PageConnection(const QString& file)
-        : m_thread(QThread::currentThreadId())
-        , m_connection(file, QStringLiteral("page"))
+        : m_thread(QThread::currentThreadId()), m_connection(file, QStringLiteral("page"))
     {
     }
     bool ownedByThisThread() const { return m_thread == QThread::currentThreadId(); }
@@ -419,9 +420,9 @@ void CSqlLogManager::writeBatch(const QString& connection, const QList<Pelk_LogI
             continue;
         const bool isOperation = record.LogType == PELK_LOG_OPERATION;
         QSqlQuery& insert = isOperation ? operate : alarm;
-        insert.bindValue(QStringLiteral(":time"),
-                         QDateTime(QDate(record.year, record.month, record.day),
-                                   QTime(record.hour, record.minute, record.second)));
+        insert.bindValue(
+            QStringLiteral(":time"),
+            QDateTime(QDate(record.year, record.month, record.day), QTime(record.hour, record.minute, record.second)));
         insert.bindValue(QStringLiteral(":DeviceID"), record.DeviceID);
         insert.bindValue(QStringLiteral(":ChannelID"), record.ChannelID);
         insert.bindValue(QStringLiteral(":LogType"), record.LogType);
@@ -451,8 +452,8 @@ void CSqlLogManager::removeOldRows(const QString& connection)
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("select (select time from %1 order by id limit 1),"
                                        "(select time from %1 order by id desc limit 1)")
-                            .arg(QLatin1String(table))) ||
-            !query.next())
+                            .arg(QLatin1String(table)))
+            || !query.next())
             continue;
         const QDateTime first = query.value(0).toDateTime();
         const QDateTime last = query.value(1).toDateTime();

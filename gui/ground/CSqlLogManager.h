@@ -21,7 +21,8 @@
 #include <cstdint>
 #include <memory>
 
-class CSqlLogManager : public QThread {
+class CSqlLogManager : public QThread
+{
     Q_OBJECT
 public:
     static constexpr int kMaxQueued = 20000; // records waiting for the writer

@@ -39,8 +39,7 @@ uint64_t TicksPerSecond()
 
 } // namespace
 
-CSystemState::CSystemState(QWidget* parent, const QString& procRoot)
-    : QWidget(parent), m_procRoot(procRoot)
+CSystemState::CSystemState(QWidget* parent, const QString& procRoot) : QWidget(parent), m_procRoot(procRoot)
 {
     setFixedSize(210, 65);
     auto* layout = new QGridLayout(this);
@@ -215,6 +214,15 @@ void CSystemState::refresh(int64_t elapsedMs)
         m_memory->clear();
 }
 
-QString CSystemState::processText() const { return m_process->text(); }
-QString CSystemState::machineText() const { return m_machine->text(); }
-QString CSystemState::memoryText() const { return m_memory->text(); }
+QString CSystemState::processText() const
+{
+    return m_process->text();
+}
+QString CSystemState::machineText() const
+{
+    return m_machine->text();
+}
+QString CSystemState::memoryText() const
+{
+    return m_memory->text();
+}

@@ -14,7 +14,8 @@
 class QLabel;
 class QTimer;
 
-class CSystemState : public QWidget {
+class CSystemState : public QWidget
+{
     Q_OBJECT
 public:
     // `procRoot` is the folder that holds the process information (tests use a fake one).
@@ -27,7 +28,7 @@ public:
     };
     static bool parseProcessTicks(const QByteArray& selfStat, uint64_t* ticks); // user + system
     static bool parseMachineTimes(const QByteArray& stat, MachineTimes* times);
-    static int parseProcessorCount(const QByteArray& stat); // "cpuN" lines; 0 when none
+    static int parseProcessorCount(const QByteArray& stat);                  // "cpuN" lines; 0 when none
     static bool parseResidentKb(const QByteArray& selfStatus, uint64_t* kb); // VmRSS
     // Load in percent; -1 when it cannot be computed (no time passed, counters unchanged).
     static int processLoad(uint64_t cpuMs, int64_t elapsedMs, int processors);

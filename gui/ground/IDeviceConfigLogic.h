@@ -32,8 +32,8 @@ public:
     virtual int setDeviceConfig(int device, int channel, int configId, void* buffer, int size) = 0;
     virtual int getDeviceEncodeConfigBitRateValue(int device, int channel, char* block, int recordChannel, int stream,
                                                   int* format) = 0;
-    virtual int getDeviceEncodeConfigBitRateValueByFrameChanged(int device, int channel, char* block,
-                                                                int recordChannel, char* format, int stream) = 0;
+    virtual int getDeviceEncodeConfigBitRateValueByFrameChanged(int device, int channel, char* block, int recordChannel,
+                                                                char* format, int stream) = 0;
     virtual int searchWifiDevices(int device, int channel) = 0;
     virtual int clearPmsCounter(int device, int channel) = 0;
     virtual int rebootDevice(int device) = 0;

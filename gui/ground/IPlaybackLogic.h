@@ -24,8 +24,8 @@ public:
 
     virtual int qureyLocalRecordByChannel(int device, int channel, const QDateTime& begin, const QDateTime& end,
                                           int recordType) = 0;
-    virtual int queryDeviceRecord(int device, int channel, const QDateTime& begin, const QDateTime& end,
-                                  int recordType, int extra) = 0;
+    virtual int queryDeviceRecord(int device, int channel, const QDateTime& begin, const QDateTime& end, int recordType,
+                                  int extra) = 0;
     virtual int playbackByFile(int wnd, const QList<Pelk_RecordInfo>& files, const QDateTime& start) = 0;
     virtual int stopPlayback(int wnd) = 0;
     virtual int pasuePlayback(int wnd) = 0;

@@ -106,8 +106,7 @@ int decryptPasswordHex(const char* hex, char* out, std::size_t outSize)
     }
     if (!data.empty())
         Run(data, false);
-    const std::size_t plainLength =
-        data.empty() ? 0 : strnlen(reinterpret_cast<const char*>(data.data()), data.size());
+    const std::size_t plainLength = data.empty() ? 0 : strnlen(reinterpret_cast<const char*>(data.data()), data.size());
     if (plainLength + 1 > outSize) {
         std::fill(data.begin(), data.end(), 0);
         return 0;

@@ -2,7 +2,16 @@
 #pragma once
 
 namespace TileBinding {
-inline int pack(int device, int channel) { return (device & 0xFFFFFF) | static_cast<int>(static_cast<unsigned>(channel) << 24); }
-inline int device(int binding) { return binding & 0xFFFFFF; }
-inline int channel(int binding) { return binding >> 24; }
+inline int pack(int device, int channel)
+{
+    return (device & 0xFFFFFF) | static_cast<int>(static_cast<unsigned>(channel) << 24);
+}
+inline int device(int binding)
+{
+    return binding & 0xFFFFFF;
+}
+inline int channel(int binding)
+{
+    return binding >> 24;
+}
 } // namespace TileBinding

@@ -8,8 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-CAddViewProjectDlg::CAddViewProjectDlg(QWidget* parent)
-    : CFramelessDialog(parent)
+CAddViewProjectDlg::CAddViewProjectDlg(QWidget* parent) : CFramelessDialog(parent)
 {
     setFixedSize(350, 200 + kTitleBand);
     setWindowTitle(tr("Add View"));

@@ -27,9 +27,7 @@ QLabel* addRow(QGridLayout* grid, QWidget* parent, int row, const QString& name)
 
 } // namespace
 
-CCaptureDialog::CCaptureDialog(ILiveViewLogic* logic, QWidget* parent)
-    : CFramelessDialog(parent)
-    , m_logic(logic)
+CCaptureDialog::CCaptureDialog(ILiveViewLogic* logic, QWidget* parent) : CFramelessDialog(parent), m_logic(logic)
 {
     setObjectName(QStringLiteral("CaptureDlg"));
     // The form lies below the frame's title band.
@@ -136,14 +134,20 @@ void CCaptureDialog::showEvent(QShowEvent* event)
         CFramelessDialog::showEvent(event);
 }
 
-void CCaptureDialog::onSavePicure() { accept(); }
+void CCaptureDialog::onSavePicure()
+{
+    accept();
+}
 
-void CCaptureDialog::onCancel() { reject(); }
+void CCaptureDialog::onCancel()
+{
+    reject();
+}
 
 void CCaptureDialog::onBrowseSavePath()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("Open Directory"), m_savePath->text(),
-                                                             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, tr("Open Directory"), m_savePath->text(), QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (!folder.isEmpty())
         m_savePath->setText(folder);
 }

@@ -104,10 +104,22 @@ void CColorControlWidget::emitCurrent()
 }
 
 // The sliders already hold the new value when they report it.
-void CColorControlWidget::onBrightnessChanged(int) { emitCurrent(); }
-void CColorControlWidget::onContrastChanged(int) { emitCurrent(); }
-void CColorControlWidget::onSaturationChanged(int) { emitCurrent(); }
-void CColorControlWidget::onHueChanged(int) { emitCurrent(); }
+void CColorControlWidget::onBrightnessChanged(int)
+{
+    emitCurrent();
+}
+void CColorControlWidget::onContrastChanged(int)
+{
+    emitCurrent();
+}
+void CColorControlWidget::onSaturationChanged(int)
+{
+    emitCurrent();
+}
+void CColorControlWidget::onHueChanged(int)
+{
+    emitCurrent();
+}
 
 void CColorControlWidget::onSetDefault()
 {

@@ -17,7 +17,10 @@
 #include <QVBoxLayout>
 
 namespace {
-int roleInt(const QModelIndex& index, int role) { return index.data(role).toInt(); }
+int roleInt(const QModelIndex& index, int role)
+{
+    return index.data(role).toInt();
+}
 } // namespace
 
 int TreeUsage::modelFor(int usage)
@@ -64,9 +67,15 @@ CDeviceTree::CDeviceTree(QWidget* parent, int usage) : QFrame(parent), m_usage(u
     connect(model, &QAbstractItemModel::rowsInserted, this, &CDeviceTree::onRowsInsert);
 }
 
-QStandardItemModel* CDeviceTree::treeModel() const { return static_cast<QStandardItemModel*>(m_view->model()); }
+QStandardItemModel* CDeviceTree::treeModel() const
+{
+    return static_cast<QStandardItemModel*>(m_view->model());
+}
 
-void CDeviceTree::selectDevice(long deviceId) { m_view->selectDevice(deviceId); }
+void CDeviceTree::selectDevice(long deviceId)
+{
+    m_view->selectDevice(deviceId);
+}
 
 void CDeviceTree::setCurrentItem(QStandardItem* item)
 {
@@ -210,7 +219,8 @@ void CDeviceTree::onCommand(QAction* action)
         return;
     const QModelIndex row = m_row;
     const int kind = roleInt(row, ItemRole::Kind);
-    if (m_usage == TreeUsage::LiveView && kind != NodeKind::Group && kind != NodeKind::Device && kind != NodeKind::Channel)
+    if (m_usage == TreeUsage::LiveView && kind != NodeKind::Group && kind != NodeKind::Device
+        && kind != NodeKind::Channel)
         return;
     long id = roleInt(row, ItemRole::Id);
     int channel = 0;
@@ -261,8 +271,8 @@ void CDeviceTree::onDeviceOperation(int nType, long id, int channel, Triggered_S
     case TreeOp::AddToRecordPlan: {
         QString name;
         if (m_usage == TreeUsage::RecordPlan) {
-            const QStandardItem* device = CModelManager::instance()->trees()->findDeviceItem(ModelNo::DeviceTree,
-                                                                                             static_cast<int>(id));
+            const QStandardItem* device =
+                CModelManager::instance()->trees()->findDeviceItem(ModelNo::DeviceTree, static_cast<int>(id));
             if (!device)
                 return;
             if (const QStandardItem* child = device->child(channel))

@@ -35,9 +35,7 @@ QToolButton* titleButton(const QString& text, QWidget* parent)
 } // namespace
 
 CDeviceTreeWidget::CDeviceTreeWidget(QWidget* parent, int usage, IDeviceTreeLogic* logic)
-    : QFrame(parent)
-    , m_logic(logic)
-    , m_usage(usage)
+    : QFrame(parent), m_logic(logic), m_usage(usage)
 {
     setObjectName(QStringLiteral("DeviceTreeWidget"));
     auto* layout = new QVBoxLayout(this);
@@ -94,7 +92,10 @@ CDeviceTreeWidget::CDeviceTreeWidget(QWidget* parent, int usage, IDeviceTreeLogi
     }
 }
 
-void CDeviceTreeWidget::selectDevice(long deviceId) { m_tree->selectDevice(deviceId); }
+void CDeviceTreeWidget::selectDevice(long deviceId)
+{
+    m_tree->selectDevice(deviceId);
+}
 
 QList<QPair<long, int>> CDeviceTreeWidget::collectChecked(bool groupsCount) const
 {
@@ -126,7 +127,10 @@ QList<QPair<long, int>> CDeviceTreeWidget::collectChecked(bool groupsCount) cons
     return pairs;
 }
 
-QList<QPair<long, int>> CDeviceTreeWidget::checkedChannels() const { return collectChecked(false); }
+QList<QPair<long, int>> CDeviceTreeWidget::checkedChannels() const
+{
+    return collectChecked(false);
+}
 
 void CDeviceTreeWidget::onGetSelectedChannels()
 {
@@ -203,9 +207,8 @@ void CDeviceTreeWidget::onViewCommand(int command)
 
 void CDeviceTreeWidget::onSelectDeviceChannel(long lDeviceID, int nChannel)
 {
-    QStandardItem* item = CModelManager::instance()->trees()->findChannelItem(ModelNo::DeviceTree,
-                                                                              static_cast<int>(lDeviceID),
-                                                                      nChannel, NodeKind::Channel);
+    QStandardItem* item = CModelManager::instance()->trees()->findChannelItem(
+        ModelNo::DeviceTree, static_cast<int>(lDeviceID), nChannel, NodeKind::Channel);
     if (item)
         m_tree->setCurrentItem(item);
 }

@@ -43,11 +43,7 @@ constexpr int kOpenedTilesPerTurn = 8;
 
 CDisplayWidget::CDisplayWidget(IDisplayLogic* logic, const CDeviceTrees& devices, QWidget* parent, int kind,
                                int baseWindow, int count)
-    : QWidget(parent)
-    , m_logic(logic)
-    , m_base(baseWindow)
-    , m_kind(kind)
-    , m_devices(devices)
+    : QWidget(parent), m_logic(logic), m_base(baseWindow), m_kind(kind), m_devices(devices)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -115,8 +111,7 @@ void CDisplayWidget::watchTreeNames()
 QString CDisplayWidget::tileTitle(int device, int channel) const
 {
     const QString name = m_logic->deviceName(device);
-    const QStandardItem* item =
-        m_devices.findChannelItem(ModelNo::DeviceTree, device, channel, NodeKind::Channel);
+    const QStandardItem* item = m_devices.findChannelItem(ModelNo::DeviceTree, device, channel, NodeKind::Channel);
     // A camera's single channel is its device row: its number says nothing.
     if (!item || item->data(ItemRole::Kind).toInt() != NodeKind::Channel)
         return name;
@@ -193,9 +188,15 @@ QWidget* CDisplayWidget::parentForQuestions() const
     return active ? active : window();
 }
 
-int CDisplayWidget::wndBinding(int index) const { return m_videoWnd->layoutModel()->binding(index); }
+int CDisplayWidget::wndBinding(int index) const
+{
+    return m_videoWnd->layoutModel()->binding(index);
+}
 
-void CDisplayWidget::activateNextWnd() { m_videoWnd->ActiveNext(false); }
+void CDisplayWidget::activateNextWnd()
+{
+    m_videoWnd->ActiveNext(false);
+}
 
 bool CDisplayWidget::isChannelShown(long device, int channel) const
 {
@@ -237,7 +238,10 @@ void CDisplayWidget::setWindowMode(int count)
         createPlayWindows(m_createdWnds, needed, false);
 }
 
-int CDisplayWidget::getWindowMode() const { return m_videoWnd->pageWndCount(0); }
+int CDisplayWidget::getWindowMode() const
+{
+    return m_videoWnd->pageWndCount(0);
+}
 
 void CDisplayWidget::onOpenVideo(int index, long param)
 {
@@ -317,9 +321,8 @@ void CDisplayWidget::onRecordButton(void* hWnd, int window)
         if (m_logic->recordsByPlan(window)) {
             const int answer = CMessageBox::question(
                 parentForQuestions(), tr("Prompt"),
-                tr("Window %1 records by its record plan. Stop and disable the plan?")
-                    .arg(window + 1),
-                tr("Yes"), tr("No"));
+                tr("Window %1 records by its record plan. Stop and disable the plan?").arg(window + 1), tr("Yes"),
+                tr("No"));
             if (answer == 0 && m_logic->disableRecordPlan(window) != 1)
                 FancyMessageBox::showMessage(
                     tr("The record plan of window %1 is disabled until the program ends: the change could not be saved.")
@@ -379,7 +382,10 @@ void CDisplayWidget::onSoundWndChanged(void* oldWnd, void* newWnd)
         m_logic->openSound(m_base + m_videoWnd->indexOfWnd(newWnd));
 }
 
-void CDisplayWidget::onSetRender(int window, bool on) { m_logic->setPlayRenderStatus(window, -1, on); }
+void CDisplayWidget::onSetRender(int window, bool on)
+{
+    m_logic->setPlayRenderStatus(window, -1, on);
+}
 
 void CDisplayWidget::slot_PtzClicked()
 {
@@ -475,7 +481,8 @@ void CDisplayWidget::onMenuTriggered(QAction* pAction)
                 && (m_logic->isRecording(window) || m_logic->recordsByPlan(window)))
                 hiddenRecording << window;
         }
-        const bool stopHidden = hiddenRecording.isEmpty() || askStopHiddenRecording(parentForQuestions(), hiddenRecording);
+        const bool stopHidden =
+            hiddenRecording.isEmpty() || askStopHiddenRecording(parentForQuestions(), hiddenRecording);
         for (CVideoWidget* tile : m_videoWnd->wndMap()) {
             const int window = m_base + tile->index();
             if (stopHidden || !hiddenRecording.contains(window))

@@ -127,7 +127,7 @@ private:
 
     IDisplayLogic* m_logic = nullptr;
     CVideoWnd* m_videoWnd = nullptr;
-    QMap<int, int> m_opened;   // tile index -> binding, reported open and not shown yet
+    QMap<int, int> m_opened; // tile index -> binding, reported open and not shown yet
     QTimer m_openedTimer;
     QTimer m_retitleTimer;
     int m_createdWnds = 0;

@@ -5,10 +5,7 @@
 #include "widgets/FancyMessageBox.h"
 
 CLiveTour::CLiveTour(ILiveViewLogic* logic, int baseWnd, QObject* parent)
-    : QObject(parent)
-    , m_logic(logic)
-    , m_notifier(logic ? logic->notifier() : nullptr)
-    , m_base(baseWnd)
+    : QObject(parent), m_logic(logic), m_notifier(logic ? logic->notifier() : nullptr), m_base(baseWnd)
 {
 }
 

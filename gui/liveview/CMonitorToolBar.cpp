@@ -29,8 +29,7 @@ QToolButton* textButton(QWidget* parent, const QString& text, const QString& ima
 
 } // namespace
 
-CMonitorToolBar::CMonitorToolBar(QWidget* parent)
-    : QFrame(parent)
+CMonitorToolBar::CMonitorToolBar(QWidget* parent) : QFrame(parent)
 {
     setStyleSheet(QStringLiteral(
         "QWidget{border-bottom:1px solid #cccccc;background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, "
@@ -67,9 +66,10 @@ CMonitorToolBar::CMonitorToolBar(QWidget* parent)
         auto* button = new QToolButton(this);
         button->setFixedSize(41, 25);
         button->setCheckable(true);
-        button->setStyleSheet(QStringLiteral("QToolButton{background-image:url(:/resources/images/button%1 normal.png)}"
-                                             "QToolButton:checked{background-image:url(:/resources/images/button%1 press.png)}")
-                                  .arg(i + 1));
+        button->setStyleSheet(
+            QStringLiteral("QToolButton{background-image:url(:/resources/images/button%1 normal.png)}"
+                           "QToolButton:checked{background-image:url(:/resources/images/button%1 press.png)}")
+                .arg(i + 1));
         button->setDefaultAction(action);
         button->setText(QString());
         m_splitButtons.append(button);

@@ -46,8 +46,7 @@ void setUpSelector(QComboBox* box, const QString& tip)
 
 } // namespace
 
-CMonitorWidget::CMonitorWidget(CVideoWnd* manager, int index, int option)
-    : CVideoWidget(manager, index, option, 0)
+CMonitorWidget::CMonitorWidget(CVideoWnd* manager, int index, int option) : CVideoWidget(manager, index, option, 0)
 {
     QWidget* bar = toolBar();
     m_text = new QLabel(bar);
@@ -75,18 +74,18 @@ CMonitorWidget::CMonitorWidget(CVideoWnd* manager, int index, int option)
     connect(m_proportion, &QComboBox::currentIndexChanged, this, &CVideoWidget::slot_OnChangeProtortion);
     addToBar(m_proportion, KeepProportion);
 
-    m_record = addButton(tr("Record"), QStringLiteral("unrecord.png"), QStringLiteral("record.png"), true, true,
-                         KeepRecord);
+    m_record =
+        addButton(tr("Record"), QStringLiteral("unrecord.png"), QStringLiteral("record.png"), true, true, KeepRecord);
     connect(m_record, &QToolButton::clicked, this, &CMonitorWidget::slot_onRecordClick);
-    m_snapshot = addButton(tr("Snapshot"), QStringLiteral("snapshot.png"), QStringLiteral("snapshot2.png"), false,
-                           true, KeepSnapshot);
+    m_snapshot = addButton(tr("Snapshot"), QStringLiteral("snapshot.png"), QStringLiteral("snapshot2.png"), false, true,
+                           KeepSnapshot);
     connect(m_snapshot, &QToolButton::clicked, this, &CMonitorWidget::slot_onCaptureClick);
     m_audio = addButton(tr("Audio"), QStringLiteral("unaudio.png"), QStringLiteral("audio.png"), true, true, KeepAudio);
     connect(m_audio, &QToolButton::clicked, this, &CMonitorWidget::slot_onAudioClick);
     m_ptz = addButton(tr("PTZ"), QStringLiteral("ptz.png"), QStringLiteral("ptz2.png"), false, true, KeepPtz);
     connect(m_ptz, &QToolButton::clicked, this, &CMonitorWidget::onPtzClick);
-    m_color = addButton(tr("Video Color"), QStringLiteral("color.png"), QStringLiteral("color2.png"), false, true,
-                        KeepColor);
+    m_color =
+        addButton(tr("Video Color"), QStringLiteral("color.png"), QStringLiteral("color2.png"), false, true, KeepColor);
     connect(m_color, &QToolButton::clicked, this, &CMonitorWidget::onColorClick);
     m_close = addButton(tr("Close"), QStringLiteral("close.png"), QString(), false, false, KeepClose);
     connect(m_close, &QToolButton::clicked, this, &CMonitorWidget::slot_onStopClick);
@@ -95,8 +94,8 @@ CMonitorWidget::CMonitorWidget(CVideoWnd* manager, int index, int option)
     bar->raise();
 }
 
-QToolButton* CMonitorWidget::addButton(const QString& tip, const QString& image, const QString& second,
-                                       bool checkable, bool painted, int keep)
+QToolButton* CMonitorWidget::addButton(const QString& tip, const QString& image, const QString& second, bool checkable,
+                                       bool painted, int keep)
 {
     auto* button = new QToolButton(toolBar());
     button->setMaximumSize(18, 18);

@@ -9,8 +9,9 @@
 
 namespace {
 // The pad's command code for each direction, clockwise from the top.
-constexpr int kDirectionCodes[8] = {PtzCommands::Up,   PtzCommands::RightUp,  PtzCommands::Right, PtzCommands::RightDown,
-                                    PtzCommands::Down, PtzCommands::LeftDown, PtzCommands::Left,  PtzCommands::LeftUp};
+constexpr int kDirectionCodes[8] = {PtzCommands::Up,        PtzCommands::RightUp, PtzCommands::Right,
+                                    PtzCommands::RightDown, PtzCommands::Down,    PtzCommands::LeftDown,
+                                    PtzCommands::Left,      PtzCommands::LeftUp};
 } // namespace
 
 QPoint CPTZButtons::vertex(int radius, int m)

@@ -39,15 +39,39 @@ void CPlayViewWidget::slot_sliderReleased()
         emit sig_sliderMoved(m_slider->value());
 }
 
-void CPlayViewWidget::slot_sliderPresed() { m_sliderHeld = true; }
+void CPlayViewWidget::slot_sliderPresed()
+{
+    m_sliderHeld = true;
+}
 
-void CPlayViewWidget::slot_playClicked() { emit sig_OnBtnClick(wndHandle(), Btn_Play); }
-void CPlayViewWidget::slot_stopClicked() { emit sig_OnBtnClick(wndHandle(), Btn_Stop); }
-void CPlayViewWidget::slot_quickClicked() { emit sig_OnBtnClick(wndHandle(), Btn_Fast); }
-void CPlayViewWidget::slot_slowClicked() { emit sig_OnBtnClick(wndHandle(), Btn_Slow); }
-void CPlayViewWidget::slot_saveClicked() { emit sig_OnBtnClick(wndHandle(), Btn_Record); }
-void CPlayViewWidget::slot_captureClicked() { emit sig_OnBtnClick(wndHandle(), Btn_Capture); }
-void CPlayViewWidget::slot_openClicked() { emit sig_OnBtnClick(wndHandle(), Btn_Open); }
+void CPlayViewWidget::slot_playClicked()
+{
+    emit sig_OnBtnClick(wndHandle(), Btn_Play);
+}
+void CPlayViewWidget::slot_stopClicked()
+{
+    emit sig_OnBtnClick(wndHandle(), Btn_Stop);
+}
+void CPlayViewWidget::slot_quickClicked()
+{
+    emit sig_OnBtnClick(wndHandle(), Btn_Fast);
+}
+void CPlayViewWidget::slot_slowClicked()
+{
+    emit sig_OnBtnClick(wndHandle(), Btn_Slow);
+}
+void CPlayViewWidget::slot_saveClicked()
+{
+    emit sig_OnBtnClick(wndHandle(), Btn_Record);
+}
+void CPlayViewWidget::slot_captureClicked()
+{
+    emit sig_OnBtnClick(wndHandle(), Btn_Capture);
+}
+void CPlayViewWidget::slot_openClicked()
+{
+    emit sig_OnBtnClick(wndHandle(), Btn_Open);
+}
 
 void CPlayViewWidget::slot_configClicked()
 {
@@ -88,6 +112,15 @@ void CPlayViewWidget::slot_wndMesInfo(WndMessage_type type, int nParam1, QString
     }
 }
 
-void CPlayViewWidget::enterEvent(QEnterEvent* event) { QWidget::enterEvent(event); }
-void CPlayViewWidget::leaveEvent(QEvent* event) { QWidget::leaveEvent(event); }
-void CPlayViewWidget::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
+void CPlayViewWidget::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+}
+void CPlayViewWidget::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+}
+void CPlayViewWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+}

@@ -9,8 +9,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-CPointTourDialog::CPointTourDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint)
+CPointTourDialog::CPointTourDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("CPointTourDialog"));
     setWindowTitle(tr("CPointTourDialog"));
@@ -26,7 +25,8 @@ CPointTourDialog::CPointTourDialog(QWidget* parent)
         m_preset->addItem(QString::number(preset));
     m_stayTime = new QLineEdit(this);
     m_stayTime->setObjectName(QStringLiteral("m_leStayTime"));
-    m_stayTime->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1-9][0-9]")), m_stayTime));
+    m_stayTime->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1-9][0-9]")), m_stayTime));
     m_stayTime->setText(QStringLiteral("5"));
     layout->addWidget(new QLabel(tr("Cruise:"), this), 0, 0);
     layout->addWidget(m_cruise, 0, 1, 1, 2);
@@ -63,7 +63,8 @@ void CPointTourDialog::onAddPreset()
 
 void CPointTourDialog::onRemovePreset()
 {
-    emit cruiseControl(kRemovePoint, m_cruise->text().toInt(), m_preset->currentText().toInt(), m_stayTime->text().toInt());
+    emit cruiseControl(kRemovePoint, m_cruise->text().toInt(), m_preset->currentText().toInt(),
+                       m_stayTime->text().toInt());
 }
 
 void CPointTourDialog::onClearPreset()

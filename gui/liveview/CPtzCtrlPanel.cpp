@@ -18,10 +18,10 @@
 
 namespace {
 
-const QString kLeftStyle = QStringLiteral(
-    "CCommandButton{border-radius:0px;border-top-left-radius:3px;border-bottom-left-radius:3px;}");
-const QString kRightStyle = QStringLiteral(
-    "CCommandButton{border-radius:0px;border-top-right-radius:3px;border-bottom-right-radius:3px;}");
+const QString kLeftStyle =
+    QStringLiteral("CCommandButton{border-radius:0px;border-top-left-radius:3px;border-bottom-left-radius:3px;}");
+const QString kRightStyle =
+    QStringLiteral("CCommandButton{border-radius:0px;border-top-right-radius:3px;border-bottom-right-radius:3px;}");
 
 QToolButton* iconButton(const QString& icon, QWidget* parent)
 {
@@ -81,7 +81,8 @@ CPtzCtrlPanel::CPtzCtrlPanel(QWidget* parent) : QDialog(parent, Qt::Window | Qt:
         return button;
     };
     for (int r = 0; r < 3; ++r) {
-        lens->addWidget(lensButton(rows[r].leftCode, rows[r].leftTip, rows[r].leftWidth, rows[r].leftIcon, kLeftStyle), r, 0);
+        lens->addWidget(lensButton(rows[r].leftCode, rows[r].leftTip, rows[r].leftWidth, rows[r].leftIcon, kLeftStyle),
+                        r, 0);
         auto* label = new QLabel(tr(rows[r].label), this);
         label->setFixedSize(40, 24);
         label->setAlignment(Qt::AlignCenter);
@@ -168,13 +169,34 @@ void CPtzCtrlPanel::setControlsEnabled(bool enabled)
     m_speed->setEnabled(enabled);
 }
 
-void CPtzCtrlPanel::onSpeedValueChange(int nValue) { emit ptzContral(kSpeed, nValue); }
-void CPtzCtrlPanel::onGotoBtnClicked() { emit ptzContral(kGotoPreset, m_preset->currentText().toInt()); }
-void CPtzCtrlPanel::onAddBtnClicked() { emit ptzContral(kSetPreset, m_preset->currentText().toInt()); }
-void CPtzCtrlPanel::onDelBtnClicked() { emit ptzContral(kDeletePreset, m_preset->currentText().toInt()); }
-void CPtzCtrlPanel::onStartBtnClicked() { emit ptzContral(kStartCruise, m_cruise->currentText().toInt()); }
-void CPtzCtrlPanel::onStopBtnClicked() { emit ptzContral(kStopCruise, m_cruise->currentText().toInt()); }
-void CPtzCtrlPanel::onEditBtnClicked() { m_cruiseDialog->exec(); }
+void CPtzCtrlPanel::onSpeedValueChange(int nValue)
+{
+    emit ptzContral(kSpeed, nValue);
+}
+void CPtzCtrlPanel::onGotoBtnClicked()
+{
+    emit ptzContral(kGotoPreset, m_preset->currentText().toInt());
+}
+void CPtzCtrlPanel::onAddBtnClicked()
+{
+    emit ptzContral(kSetPreset, m_preset->currentText().toInt());
+}
+void CPtzCtrlPanel::onDelBtnClicked()
+{
+    emit ptzContral(kDeletePreset, m_preset->currentText().toInt());
+}
+void CPtzCtrlPanel::onStartBtnClicked()
+{
+    emit ptzContral(kStartCruise, m_cruise->currentText().toInt());
+}
+void CPtzCtrlPanel::onStopBtnClicked()
+{
+    emit ptzContral(kStopCruise, m_cruise->currentText().toInt());
+}
+void CPtzCtrlPanel::onEditBtnClicked()
+{
+    m_cruiseDialog->exec();
+}
 
 void CPtzCtrlPanel::resizeEvent(QResizeEvent* event)
 {

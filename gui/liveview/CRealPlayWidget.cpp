@@ -34,9 +34,7 @@ const QList<int> kSplits{1, 4, 6, 8, 9, 16, 25, 36, 64};
 } // namespace
 
 CRealPlayWidget::CRealPlayWidget(ILiveViewLogic* logic, const CDeviceTrees& devices, QWidget* parent, int baseWindow)
-    : CDropWidget(parent)
-    , m_logic(logic)
-    , m_baseWindow(baseWindow)
+    : CDropWidget(parent), m_logic(logic), m_baseWindow(baseWindow)
 {
     qRegisterMetaType<Pelk_AIFaceInfo_CV_Face>("Pelk_AIFaceInfo_CV_Face");
 
@@ -130,7 +128,10 @@ CRealPlayWidget::CRealPlayWidget(ILiveViewLogic* logic, const CDeviceTrees& devi
     setWindowMode(stored >= 1 && stored <= kWindowsPerPage ? stored : kInitialTiles);
 }
 
-int CRealPlayWidget::getWindowMode() const { return m_display->getWindowMode(); }
+int CRealPlayWidget::getWindowMode() const
+{
+    return m_display->getWindowMode();
+}
 
 void CRealPlayWidget::setWindowMode(int count)
 {
@@ -158,7 +159,8 @@ QString CRealPlayWidget::hiddenRecordingText(const QList<int>& windows)
 {
     const QString numbers = CDisplayWidget::windowNumbers(windows);
     if (windows.size() == 1)
-        return tr("Window %1 records and plays on, hidden by the split: a larger split shows it.").arg(windows.first() + 1);
+        return tr("Window %1 records and plays on, hidden by the split: a larger split shows it.")
+            .arg(windows.first() + 1);
     if (numbers.isEmpty())
         return tr("%1 windows record and play on, hidden by the split: a larger split shows them.").arg(windows.size());
     return tr("Windows %1 record and play on, hidden by the split: a larger split shows them.").arg(numbers);
@@ -253,8 +255,14 @@ int CRealPlayWidget::autoStream(int stream, int source) const
     return 1;
 }
 
-void CRealPlayWidget::onMaximizeWindow() { emit emitMaximizeWindow(true); }
-void CRealPlayWidget::onNormalWindow() { emit emitMaximizeWindow(false); }
+void CRealPlayWidget::onMaximizeWindow()
+{
+    emit emitMaximizeWindow(true);
+}
+void CRealPlayWidget::onNormalWindow()
+{
+    emit emitMaximizeWindow(false);
+}
 
 void CRealPlayWidget::onToggleDeviceTree()
 {
@@ -318,8 +326,9 @@ void CRealPlayWidget::onStopRealPlay(long lDeviceID, int nChannel)
         return;
     const int recording = hidden >= 0 ? -1 : recordingWindow(device, nChannel);
     if (recording >= 0
-        && CMessageBox::question(window(), tr("Prompt"), tr("The camera records in window %1. Stop it?").arg(recording + 1),
-                                 tr("Yes"), tr("No"))
+        && CMessageBox::question(window(), tr("Prompt"),
+                                 tr("The camera records in window %1. Stop it?").arg(recording + 1), tr("Yes"),
+                                 tr("No"))
             != 0)
         return;
     m_logic->stopPreview(device, nChannel);
@@ -345,7 +354,10 @@ void CRealPlayWidget::onStopDevice(long lDeviceID)
     m_logic->stopPreviewAllChannels(static_cast<int>(lDeviceID));
 }
 
-void CRealPlayWidget::onRemoveGroup(long groupId) { m_treeCommands->onRemoveGroup(groupId); }
+void CRealPlayWidget::onRemoveGroup(long groupId)
+{
+    m_treeCommands->onRemoveGroup(groupId);
+}
 
 void CRealPlayWidget::onActiveWnd(int index)
 {
@@ -399,15 +411,33 @@ void CRealPlayWidget::onPTZControl(int code, int value)
         last = value == 0 ? 1 : 0; // a release stops, a press moves
     } else {
         switch (code) {
-        case 14: command = PtzCommands::GotoPreset; break;
-        case 15: command = PtzCommands::SetPreset; break;
-        case 16: command = PtzCommands::ClearPreset; break;
-        case 17: command = PtzCommands::StartCruise; break;
-        case 18: command = PtzCommands::StopCruise; break;
-        case 19: command = PtzCommands::AddCruisePoint; break;
-        case 20: command = PtzCommands::DeleteCruisePoint; break;
-        case 21: command = PtzCommands::ClearCruise; break;
-        case 23: command = value != 0 ? PtzCommands::AuxiliaryOn : PtzCommands::AuxiliaryOff; break;
+        case 14:
+            command = PtzCommands::GotoPreset;
+            break;
+        case 15:
+            command = PtzCommands::SetPreset;
+            break;
+        case 16:
+            command = PtzCommands::ClearPreset;
+            break;
+        case 17:
+            command = PtzCommands::StartCruise;
+            break;
+        case 18:
+            command = PtzCommands::StopCruise;
+            break;
+        case 19:
+            command = PtzCommands::AddCruisePoint;
+            break;
+        case 20:
+            command = PtzCommands::DeleteCruisePoint;
+            break;
+        case 21:
+            command = PtzCommands::ClearCruise;
+            break;
+        case 23:
+            command = value != 0 ? PtzCommands::AuxiliaryOn : PtzCommands::AuxiliaryOff;
+            break;
         case 24:
             m_ptzSpeed = value;
             return;
@@ -428,7 +458,7 @@ void CRealPlayWidget::onPTZControl(int code, int value)
         return;
     }
     const QString what = CLogicTexts::ptzFailureText(m_logic->deviceName(device), channel, command,
-                                                      CLogicTexts::ptzNumber(command, last));
+                                                     CLogicTexts::ptzNumber(command, last));
     FancyMessageBox::showMessage(what + QLatin1Char(' ') + reason);
 }
 
@@ -473,9 +503,18 @@ void CRealPlayWidget::onPlayView(int viewId)
     }
 }
 
-void CRealPlayWidget::onRebootDevice(long lDeviceID) { m_treeCommands->onRebootDevice(lDeviceID); }
-void CRealPlayWidget::onSynDeviceTime(long lDeviceID) { m_treeCommands->onSynDeviceTime(lDeviceID); }
-void CRealPlayWidget::onSyncDeviceTimeByGroup(long groupId) { m_treeCommands->onSyncDeviceTimeByGroup(groupId); }
+void CRealPlayWidget::onRebootDevice(long lDeviceID)
+{
+    m_treeCommands->onRebootDevice(lDeviceID);
+}
+void CRealPlayWidget::onSynDeviceTime(long lDeviceID)
+{
+    m_treeCommands->onSynDeviceTime(lDeviceID);
+}
+void CRealPlayWidget::onSyncDeviceTimeByGroup(long groupId)
+{
+    m_treeCommands->onSyncDeviceTimeByGroup(groupId);
+}
 
 void CRealPlayWidget::onTalk(long lDeviceID)
 {
@@ -505,16 +544,16 @@ void CRealPlayWidget::onTalk(long lDeviceID)
 void CRealPlayWidget::onTalkFailed(long lDeviceID, int reason)
 {
     // The start was accepted at once and marked; the device said no only afterwards.
-    unmarkEndedTalk(static_cast<int>(lDeviceID),
-                    tr("Talk could not start: %1").arg(CLogicTexts::getErrorText(reason)));
+    unmarkEndedTalk(static_cast<int>(lDeviceID), tr("Talk could not start: %1").arg(CLogicTexts::getErrorText(reason)));
 }
 
 void CRealPlayWidget::onTalkEndedSilent(long lDeviceID, const QString& deviceName)
 {
     // The library has ended the talk already: no microphone gave sound.
-    unmarkEndedTalk(static_cast<int>(lDeviceID),
-                    tr("The talk with %1 has ended: no sound came from the microphone. Check that it is connected and not muted.")
-                        .arg(deviceName));
+    unmarkEndedTalk(
+        static_cast<int>(lDeviceID),
+        tr("The talk with %1 has ended: no sound came from the microphone. Check that it is connected and not muted.")
+            .arg(deviceName));
 }
 
 void CRealPlayWidget::unmarkEndedTalk(int device, const QString& why)
@@ -529,8 +568,10 @@ void CRealPlayWidget::unmarkEndedTalk(int device, const QString& why)
     FancyMessageBox::showMessage(why);
 }
 
-void CRealPlayWidget::onChangeFishMode(int window, int mode) { m_logic->setFishEyeMode(window, mode); }
-
+void CRealPlayWidget::onChangeFishMode(int window, int mode)
+{
+    m_logic->setFishEyeMode(window, mode);
+}
 
 void CRealPlayWidget::showEvent(QShowEvent* event)
 {

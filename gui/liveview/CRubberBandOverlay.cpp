@@ -3,8 +3,7 @@
 #include <QEvent>
 #include <QPainter>
 
-CRubberBandOverlay::CRubberBandOverlay(QWidget* surface)
-    : QWidget(surface)
+CRubberBandOverlay::CRubberBandOverlay(QWidget* surface) : QWidget(surface)
 {
     setObjectName(QStringLiteral("RubberBand"));
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -3,8 +3,7 @@
 #include <QPainter>
 #include <QStyle>
 
-CTileTitle::CTileTitle(QWidget* parent)
-    : QLabel(parent)
+CTileTitle::CTileTitle(QWidget* parent) : QLabel(parent)
 {
     setObjectName(QStringLiteral("TileTitle"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -21,11 +20,14 @@ QString CTileTitle::shownText() const
     return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
 }
 
-QSize CTileTitle::minimumSizeHint() const { return QSize(0, QLabel::minimumSizeHint().height()); }
+QSize CTileTitle::minimumSizeHint() const
+{
+    return QSize(0, QLabel::minimumSizeHint().height());
+}
 
 void CTileTitle::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), palette(), isEnabled(),
-                          shownText(), foregroundRole());
+    style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), palette(), isEnabled(), shownText(),
+                          foregroundRole());
 }

@@ -4,8 +4,7 @@
 #include <QStyle>
 #include <QStyleOption>
 
-CTileToolBar::CTileToolBar(QWidget* parent)
-    : QWidget(parent)
+CTileToolBar::CTileToolBar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TileToolBar"));
     // Every pixel of the strip is painted below, so nothing behind it needs painting first.

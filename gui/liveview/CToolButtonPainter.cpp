@@ -55,8 +55,8 @@ void CToolButtonPainter::initStyleOption(const QToolButton* button, QStyleOption
 
     Qt::ToolButtonStyle style = button->toolButtonStyle();
     if (style == Qt::ToolButtonFollowStyle)
-        style = static_cast<Qt::ToolButtonStyle>(
-            button->style()->styleHint(QStyle::SH_ToolButtonStyle, option, button));
+        style =
+            static_cast<Qt::ToolButtonStyle>(button->style()->styleHint(QStyle::SH_ToolButtonStyle, option, button));
     if (style == Qt::ToolButtonTextBesideIcon && button->defaultAction()
         && button->defaultAction()->priority() < QAction::NormalPriority)
         style = Qt::ToolButtonIconOnly;

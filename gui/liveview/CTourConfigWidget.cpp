@@ -20,9 +20,7 @@ constexpr int kFillerColumn = 500;
 constexpr int kFillerRow = 500;
 } // namespace
 
-CTourConfigWidget::CTourConfigWidget(ILiveViewLogic* logic, QWidget* parent)
-    : QWidget(parent)
-    , m_logic(logic)
+CTourConfigWidget::CTourConfigWidget(ILiveViewLogic* logic, QWidget* parent) : QWidget(parent), m_logic(logic)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(38, 18, 38, 18);
@@ -57,7 +55,10 @@ CTourConfigWidget::CTourConfigWidget(ILiveViewLogic* logic, QWidget* parent)
     m_logic->loadTourProjects();
 }
 
-void CTourConfigWidget::onAddProject() { onEditProject(-1); }
+void CTourConfigWidget::onAddProject()
+{
+    onEditProject(-1);
+}
 
 void CTourConfigWidget::onEditProject(int tourIndex)
 {

@@ -41,7 +41,16 @@ void CTourNodeWidget::setProject(int index, const Pelk_ProjectInfo& project)
     m_picture->update();
 }
 
-QString CTourNodeWidget::caption() const { return m_caption->text(); }
+QString CTourNodeWidget::caption() const
+{
+    return m_caption->text();
+}
 
-void CTourNodeWidget::onClose() { emit remove(m_index); }
-void CTourNodeWidget::onEdit() { emit edit(m_index); }
+void CTourNodeWidget::onClose()
+{
+    emit remove(m_index);
+}
+void CTourNodeWidget::onEdit()
+{
+    emit edit(m_index);
+}

@@ -42,9 +42,7 @@ QFrame* expandingFrame(QWidget* parent)
 
 } // namespace
 
-CTourProjectConfig::CTourProjectConfig(ILiveViewLogic* logic, QWidget* parent)
-    : QDialog(parent)
-    , m_logic(logic)
+CTourProjectConfig::CTourProjectConfig(ILiveViewLogic* logic, QWidget* parent) : QDialog(parent), m_logic(logic)
 {
     setWindowTitle(tr("Tour Config"));
     setWindowIcon(QIcon(getSkinPath() + QStringLiteral("/icons/orvane.png")));
@@ -121,7 +119,10 @@ CTourProjectConfig::CTourProjectConfig(ILiveViewLogic* logic, QWidget* parent)
     setMaximumSize(width, 480);
 }
 
-QToolButton* CTourProjectConfig::modeButton(int mode) const { return m_panel->splitButton(mode); }
+QToolButton* CTourProjectConfig::modeButton(int mode) const
+{
+    return m_panel->splitButton(mode);
+}
 
 void CTourProjectConfig::loadProject(int tourIndex)
 {
@@ -157,8 +158,8 @@ QString CTourProjectConfig::channelLabel(const Pelk_DeviceInfo& device, int chan
 {
     const QString name = FieldText::read(device.Name);
     // An IP camera has one channel: its number says nothing.
-    const QString head = device.DeviceType == 2 ? name + QStringLiteral(" - ")
-                                                : QStringLiteral("%1 - %2 - ").arg(name).arg(channel + 1);
+    const QString head =
+        device.DeviceType == 2 ? name + QStringLiteral(" - ") : QStringLiteral("%1 - %2 - ").arg(name).arg(channel + 1);
     return head + (stream == 0 ? tr("Main Stream") : tr("Sub Stream"));
 }
 
@@ -211,7 +212,10 @@ void CTourProjectConfig::unbindWindow(int wnd)
     m_project.windows[wnd] = Pelk_ProjectWindow{};
 }
 
-void CTourProjectConfig::onUnBindWindow(int wnd) { unbindWindow(wnd); }
+void CTourProjectConfig::onUnBindWindow(int wnd)
+{
+    unbindWindow(wnd);
+}
 
 void CTourProjectConfig::onVideoOpration(void* handle, Btn_Type_EX btnType)
 {

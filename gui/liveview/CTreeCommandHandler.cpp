@@ -13,14 +13,14 @@
 #include <QWidget>
 
 CTreeCommandHandler::CTreeCommandHandler(ILiveViewLogic* logic, const CDeviceTrees& devices, QWidget* dialogParent)
-    : QObject(dialogParent)
-    , m_logic(logic)
-    , m_devices(devices)
-    , m_dialogParent(dialogParent)
+    : QObject(dialogParent), m_logic(logic), m_devices(devices), m_dialogParent(dialogParent)
 {
 }
 
-QWidget* CTreeCommandHandler::questionParent() const { return m_dialogParent ? m_dialogParent->window() : nullptr; }
+QWidget* CTreeCommandHandler::questionParent() const
+{
+    return m_dialogParent ? m_dialogParent->window() : nullptr;
+}
 
 void CTreeCommandHandler::onRebootDevice(long device)
 {
@@ -29,7 +29,8 @@ void CTreeCommandHandler::onRebootDevice(long device)
         return;
     // Only "Yes" reboots: Escape or closing the box answers No.
     if (CMessageBox::question(questionParent(), tr("Prompt"),
-                              tr("Are you sure to restart device:") + FieldText::read(record.Name) + QStringLiteral(" ?"),
+                              tr("Are you sure to restart device:") + FieldText::read(record.Name)
+                                  + QStringLiteral(" ?"),
                               tr("Yes"), tr("No"))
         != 0)
         return;
@@ -62,7 +63,8 @@ void CTreeCommandHandler::onRemoveGroup(long group)
     if (!item)
         return;
     // The library removes the group's devices with it: ask first, naming how many.
-    const QString text = tr("Are you sure to remove the group %1 and its %2 devices?").arg(item->text()).arg(item->rowCount());
+    const QString text =
+        tr("Are you sure to remove the group %1 and its %2 devices?").arg(item->text()).arg(item->rowCount());
     if (CMessageBox::question(questionParent(), tr("Prompt"), text, tr("Yes"), tr("No")) != 0)
         return;
     const int result = m_logic->removeGroup(static_cast<int>(group));

@@ -21,8 +21,7 @@ QFrame* spacerFrame(QWidget* parent, QSizePolicy::Policy horizontal = QSizePolic
 
 } // namespace
 
-CVToolBtnPanel::CVToolBtnPanel(const QList<int>& splits, int count, QWidget* parent, bool noFunctions)
-    : QWidget(parent)
+CVToolBtnPanel::CVToolBtnPanel(const QList<int>& splits, int count, QWidget* parent, bool noFunctions) : QWidget(parent)
 {
     auto* main = new QHBoxLayout(this);
     main->setContentsMargins(0, 5, 0, 5);
@@ -36,7 +35,7 @@ CVToolBtnPanel::CVToolBtnPanel(const QList<int>& splits, int count, QWidget* par
     for (int i = 0; i < qMin(count, static_cast<int>(splits.size())); ++i) {
         const int tiles = splits[i];
         QToolButton* button = makeButton(splitGroup, QStringLiteral("split%1").arg(tiles),
-                                          QStringLiteral("%1 %2").arg(tiles).arg(tr("Split")), 26);
+                                         QStringLiteral("%1 %2").arg(tiles).arg(tr("Split")), 26);
         button->setFixedSize(30, 26);
         button->setIconSize(button->size());
         splitRow->addWidget(button);

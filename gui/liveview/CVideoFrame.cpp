@@ -13,8 +13,7 @@ constexpr quint64 kFirstSurfaceId = quint64{1} << 40;
 
 } // namespace
 
-CVideoFrame::CVideoFrame(QWidget* parent)
-    : QFrame(parent)
+CVideoFrame::CVideoFrame(QWidget* parent) : QFrame(parent)
 {
     static std::atomic<quint64> made{0};
     m_surfaceId = kFirstSurfaceId + made.fetch_add(1);
@@ -48,6 +47,4 @@ void CVideoFrame::slot_BufferChanged(ulong buffer, int width, int height, int le
     emit setWndStatus(m_status);
 }
 
-void CVideoFrame::paintEvent(QPaintEvent*)
-{
-}
+void CVideoFrame::paintEvent(QPaintEvent*) {}

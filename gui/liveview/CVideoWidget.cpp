@@ -35,9 +35,7 @@ int barWidthOf(const QWidget* control)
 } // namespace
 
 CVideoWidget::CVideoWidget(CVideoWnd* manager, int index, int /*option*/, int areaKind)
-    : QFrame(manager)
-    , m_manager(manager)
-    , m_index(index)
+    : QFrame(manager), m_manager(manager), m_index(index)
 {
     qRegisterMetaType<Btn_Type_EX>("Btn_Type_EX");
     qRegisterMetaType<WndMessage_type>("WndMessage_type");
@@ -109,8 +107,14 @@ CVideoWidget::CVideoWidget(CVideoWnd* manager, int index, int /*option*/, int ar
 
 CVideoWidget::~CVideoWidget() = default;
 
-QWidget* CVideoWidget::toolBar() const { return m_area->toolBar(); }
-QString CVideoWidget::title() const { return m_title->text(); }
+QWidget* CVideoWidget::toolBar() const
+{
+    return m_area->toolBar();
+}
+QString CVideoWidget::title() const
+{
+    return m_title->text();
+}
 
 bool CVideoWidget::isActive() const
 {
@@ -123,12 +127,18 @@ bool CVideoWidget::isPlaying() const
     return m_manager && m_manager->layoutModel()->isPlaying(m_manager->indexOfTile(this));
 }
 
-void CVideoWidget::refresh() { m_area->update(); }
+void CVideoWidget::refresh()
+{
+    m_area->update();
+}
 void CVideoWidget::setWndMessage(WndMessage_type type, int param, const QString& text)
 {
     emit sig_wndMesInfo(type, param, text);
 }
-void CVideoWidget::setBtnCheck(Btn_Type_EX type, bool check) { emit sig_setBtnCheck(type, check); }
+void CVideoWidget::setBtnCheck(Btn_Type_EX type, bool check)
+{
+    emit sig_setBtnCheck(type, check);
+}
 
 void CVideoWidget::moveBar()
 {
@@ -169,9 +179,9 @@ void CVideoWidget::fitBar()
     const int room = toolBar()->width() - margins.left() - margins.right();
     const QString name = m_title->text();
     const QFontMetrics metrics = m_title->fontMetrics();
-    const int claim = name.isEmpty() ? 0
-                                     : std::min(metrics.horizontalAdvance(name),
-                                                metrics.horizontalAdvance(name.left(kTitleChars) + QChar(0x2026)));
+    const int claim = name.isEmpty()
+        ? 0
+        : std::min(metrics.horizontalAdvance(name), metrics.horizontalAdvance(name.left(kTitleChars) + QChar(0x2026)));
     QList<const BarControl*> wanted;
     int all = claim;
     for (const BarControl& entry : m_barControls) {
@@ -236,16 +246,46 @@ void CVideoWidget::showTitle(const QString& text)
     fitBar();
 }
 
-void CVideoWidget::setMouseMode(int mode) { m_area->setMouseMode(mode); }
-bool CVideoWidget::isZoomMode() const { return m_area->isZoomMode(); }
-void CVideoWidget::setKeepProportion(bool keep) { m_area->setKeepProportion(keep); }
-void CVideoWidget::setRatio(double ratio) { m_area->setRatio(ratio); }
-void CVideoWidget::setNativeRatio(double ratio) { m_area->setNativeRatio(ratio); }
-void CVideoWidget::setFollowRatio(bool follow) { m_area->setFollowRatio(follow); }
-bool CVideoWidget::isFloating() const { return m_area->isFloating(); }
-QRect CVideoWidget::frameGeometry(QPoint* globalTopLeft) const { return m_area->frameGeometry(globalTopLeft); }
-void CVideoWidget::cover(const QString& text) { m_area->cover(text); }
-void CVideoWidget::uncover() { m_area->uncover(); }
+void CVideoWidget::setMouseMode(int mode)
+{
+    m_area->setMouseMode(mode);
+}
+bool CVideoWidget::isZoomMode() const
+{
+    return m_area->isZoomMode();
+}
+void CVideoWidget::setKeepProportion(bool keep)
+{
+    m_area->setKeepProportion(keep);
+}
+void CVideoWidget::setRatio(double ratio)
+{
+    m_area->setRatio(ratio);
+}
+void CVideoWidget::setNativeRatio(double ratio)
+{
+    m_area->setNativeRatio(ratio);
+}
+void CVideoWidget::setFollowRatio(bool follow)
+{
+    m_area->setFollowRatio(follow);
+}
+bool CVideoWidget::isFloating() const
+{
+    return m_area->isFloating();
+}
+QRect CVideoWidget::frameGeometry(QPoint* globalTopLeft) const
+{
+    return m_area->frameGeometry(globalTopLeft);
+}
+void CVideoWidget::cover(const QString& text)
+{
+    m_area->cover(text);
+}
+void CVideoWidget::uncover()
+{
+    m_area->uncover();
+}
 void CVideoWidget::zoomRect(int* left, int* top, int* right, int* bottom) const
 {
     m_area->zoomRect(left, top, right, bottom);
@@ -262,22 +302,49 @@ void CVideoWidget::showState()
     update(ring);
 }
 
-void CVideoWidget::setDropEnabled(bool on) { m_area->videoFrame()->setAcceptDrops(on); }
-void CVideoWidget::setDropFilter(QObject* filter) { m_area->videoFrame()->installEventFilter(filter); }
+void CVideoWidget::setDropEnabled(bool on)
+{
+    m_area->videoFrame()->setAcceptDrops(on);
+}
+void CVideoWidget::setDropFilter(QObject* filter)
+{
+    m_area->videoFrame()->installEventFilter(filter);
+}
 void CVideoWidget::showFishEyeMode(bool, int) {}
-void CVideoWidget::setTitle(const QString& text) { showTitle(text); }
+void CVideoWidget::setTitle(const QString& text)
+{
+    showTitle(text);
+}
 
-void CVideoWidget::setSubFloating(bool floating) { m_area->setFloating(floating); }
-void CVideoWidget::slot_onMousePress(QSubWidget*) { emit sig_activWnd(m_handle); }
+void CVideoWidget::setSubFloating(bool floating)
+{
+    m_area->setFloating(floating);
+}
+void CVideoWidget::slot_onMousePress(QSubWidget*)
+{
+    emit sig_activWnd(m_handle);
+}
 void CVideoWidget::slot_OnMouseRightClick()
 {
     emit sig_activWnd(m_handle);
     emit sig_OnMouseRightBtnClick(m_handle);
 }
-void CVideoWidget::slot_dbVideoWidget() { emit sig_dbWndclick(m_handle); }
-void CVideoWidget::slot_sendPtzCommand(int command, int type) { emit sig_sendPtzCommand(m_handle, command, type); }
-void CVideoWidget::slot_RectanglePoint(QPoint start, QPoint cur) { emit sig_RectanglePoint(m_handle, start, cur); }
-void CVideoWidget::slot_OnFloatingChanged(bool floating) { emit floatingChanged(m_handle, floating); }
+void CVideoWidget::slot_dbVideoWidget()
+{
+    emit sig_dbWndclick(m_handle);
+}
+void CVideoWidget::slot_sendPtzCommand(int command, int type)
+{
+    emit sig_sendPtzCommand(m_handle, command, type);
+}
+void CVideoWidget::slot_RectanglePoint(QPoint start, QPoint cur)
+{
+    emit sig_RectanglePoint(m_handle, start, cur);
+}
+void CVideoWidget::slot_OnFloatingChanged(bool floating)
+{
+    emit floatingChanged(m_handle, floating);
+}
 void CVideoWidget::slot_OnChangeProtortion(int choice)
 {
     emit sig_activWnd(m_handle);

@@ -15,8 +15,8 @@ const Cell kSix[] = {{0, 0, 2, 2}, {0, 2, 1, 1}, {1, 2, 1, 1}, {2, 0, 1, 1}, {2,
 const Cell kEight[] = {{0, 0, 3, 3}, {0, 3, 1, 1}, {1, 3, 1, 1}, {2, 3, 1, 1},
                        {3, 0, 1, 1}, {3, 1, 1, 1}, {3, 2, 1, 1}, {3, 3, 1, 1}};
 const Cell kThirteen[] = {{1, 1, 2, 2}, {0, 0, 1, 1}, {0, 1, 1, 1}, {0, 2, 1, 1}, {0, 3, 1, 1},
-                          {1, 0, 1, 1}, {1, 3, 1, 1}, {2, 0, 1, 1}, {2, 3, 1, 1},
-                          {3, 0, 1, 1}, {3, 1, 1, 1}, {3, 2, 1, 1}, {3, 3, 1, 1}};
+                          {1, 0, 1, 1}, {1, 3, 1, 1}, {2, 0, 1, 1}, {2, 3, 1, 1}, {3, 0, 1, 1},
+                          {3, 1, 1, 1}, {3, 2, 1, 1}, {3, 3, 1, 1}};
 
 } // namespace
 
@@ -42,10 +42,7 @@ CVideoWindow::Cell CVideoWindow::cellOf(int n, int tile)
     return {tile / side, tile % side, 1, 1};
 }
 
-CVideoWindow::CVideoWindow(QWidget* parent)
-    : QFrame(parent)
-{
-}
+CVideoWindow::CVideoWindow(QWidget* parent) : QFrame(parent) {}
 
 CVideoWindow::~CVideoWindow() = default;
 

@@ -15,8 +15,7 @@ class CVideoWindow : public QFrame
 public:
     enum LayoutState { Grid = 0, Single = 1, Enlarged = 2 };
 
-    struct Cell
-    {
+    struct Cell {
         int row;
         int column;
         int rowSpan;

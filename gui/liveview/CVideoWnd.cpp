@@ -20,8 +20,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-CVideoWnd::CVideoWnd(QWidget* parent)
-    : QFrame(parent)
+CVideoWnd::CVideoWnd(QWidget* parent) : QFrame(parent)
 {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -94,8 +93,8 @@ void CVideoWnd::showTileState(int index)
         m_waitingTiles.insert(index);
         const ShownTitle played = m_playedTitles.value(index);
         const QString title = played.binding == m_layoutModel->binding(index) && !played.text.isEmpty() ? played.text
-                              : m_titleOf ? m_titleOf(entry.device, entry.channel)
-                                          : QString();
+            : m_titleOf ? m_titleOf(entry.device, entry.channel)
+                        : QString();
         QString state;
         if (entry.state == CLiveLayoutModel::Lost)
             state = tr("Offline, reconnecting…");
@@ -123,7 +122,10 @@ void CVideoWnd::showActiveChange(int previous, int current)
         tile->showState();
 }
 
-void CVideoWnd::setTitleSource(std::function<QString(int, int)> titleOf) { m_titleOf = std::move(titleOf); }
+void CVideoWnd::setTitleSource(std::function<QString(int, int)> titleOf)
+{
+    m_titleOf = std::move(titleOf);
+}
 
 void CVideoWnd::refreshTitles()
 {
@@ -140,7 +142,10 @@ void CVideoWnd::refreshTitles()
     }
 }
 
-void* CVideoWnd::activeWndHandle() const { return wndHandleAt(m_layoutModel->activeIndex()); }
+void* CVideoWnd::activeWndHandle() const
+{
+    return wndHandleAt(m_layoutModel->activeIndex());
+}
 
 int CVideoWnd::activeWndIndex() const
 {
@@ -337,9 +342,15 @@ void CVideoWnd::onRealResolutionChanged(int index, int width, int height)
         tile->setNativeRatio(static_cast<double>(width) / height);
 }
 
-void CVideoWnd::slot_setActiveWnd(void* hWnd) { SetActiveWnd(hWnd, true); }
+void CVideoWnd::slot_setActiveWnd(void* hWnd)
+{
+    SetActiveWnd(hWnd, true);
+}
 
-void CVideoWnd::slot_OnRightMouseClick(void* hWnd) { emit sig_OnRightMouseClick(hWnd); }
+void CVideoWnd::slot_OnRightMouseClick(void* hWnd)
+{
+    emit sig_OnRightMouseClick(hWnd);
+}
 
 void CVideoWnd::slot_OnWndBtnClicked(void* hWnd, Btn_Type_EX btnType)
 {
@@ -350,7 +361,10 @@ void CVideoWnd::slot_OnWndBtnClicked(void* hWnd, Btn_Type_EX btnType)
     emit wndBtnClicked(hWnd, btnType);
 }
 
-void CVideoWnd::slot_OnWndBtnClicked(Btn_Type_EX btnType) { emit wndBtnClicked(activeWndHandle(), btnType); }
+void CVideoWnd::slot_OnWndBtnClicked(Btn_Type_EX btnType)
+{
+    emit wndBtnClicked(activeWndHandle(), btnType);
+}
 
 void CVideoWnd::slot_dbWndClick(void* hWnd)
 {
@@ -364,7 +378,10 @@ void CVideoWnd::slot_dbWndClick(void* hWnd)
         emit sig_DoubleClickChangedStreamType(hWnd, page->layoutState());
 }
 
-void CVideoWnd::slot_SliderMoved(int value) { emit sig_SliderMoved(activeWndHandle(), value); }
+void CVideoWnd::slot_SliderMoved(int value)
+{
+    emit sig_SliderMoved(activeWndHandle(), value);
+}
 
 void CVideoWnd::slot_OnChangeProtortion(void* hWnd, int choice)
 {
@@ -416,7 +433,10 @@ void CVideoWnd::slot_PtzBtnClicked()
     ToolWindow::present(m_ptzPanel);
 }
 
-void CVideoWnd::slot_OnChangeFishMode(void* hWnd, int index) { emit sig_ChangeFishMode(hWnd, index); }
+void CVideoWnd::slot_OnChangeFishMode(void* hWnd, int index)
+{
+    emit sig_ChangeFishMode(hWnd, index);
+}
 
 void CVideoWnd::moveAnyBar()
 {
@@ -430,7 +450,10 @@ void CVideoWnd::setWndFloating(void* hWnd, bool floating)
         tile->setSubFloating(floating);
 }
 
-void CVideoWnd::setDecoderDisplayBox(QObject* box) { m_decoderBox = box; }
+void CVideoWnd::setDecoderDisplayBox(QObject* box)
+{
+    m_decoderBox = box;
+}
 
 void CVideoWnd::setKeepProportion(bool keep)
 {
@@ -452,7 +475,10 @@ void* CVideoWnd::wndHandleAt(int index) const
     return tile ? tile->wndHandle() : nullptr;
 }
 
-CVideoWidget* CVideoWnd::wndWidget(void* handle) const { return m_map.value(handle); }
+CVideoWidget* CVideoWnd::wndWidget(void* handle) const
+{
+    return m_map.value(handle);
+}
 
 int CVideoWnd::indexOfWnd(void* handle) const
 {

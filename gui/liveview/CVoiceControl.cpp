@@ -1,7 +1,6 @@
 #include "liveview/CVoiceControl.h"
 
-CVoiceControl::CVoiceControl()
-    : QMenu(nullptr)
+CVoiceControl::CVoiceControl() : QMenu(nullptr)
 {
     setFixedSize(30, 70);
 }

@@ -5,8 +5,7 @@
 
 #include <QPoint>
 
-struct ZoomRegion
-{
+struct ZoomRegion {
     int left = 0;
     int top = 0;
     int right = -1;

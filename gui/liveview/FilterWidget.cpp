@@ -15,8 +15,7 @@ constexpr int kOxygenClearWidth = 24;
 
 } // namespace
 
-FilterWidget::FilterWidget(QWidget* parent, bool noSpacer)
-    : QWidget(parent)
+FilterWidget::FilterWidget(QWidget* parent, bool noSpacer) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FileterWidget"));
     m_edit = new HintLineEdit(this);
@@ -57,8 +56,14 @@ int FilterWidget::clearMargin() const
     return width;
 }
 
-QString FilterWidget::text() const { return m_edit->text(); }
-void FilterWidget::setText(const QString& text) { m_edit->setText(text); }
+QString FilterWidget::text() const
+{
+    return m_edit->text();
+}
+void FilterWidget::setText(const QString& text)
+{
+    m_edit->setText(text);
+}
 
 void FilterWidget::setFixedHeight(int height)
 {
@@ -66,8 +71,14 @@ void FilterWidget::setFixedHeight(int height)
     m_edit->setFixedHeight(height);
 }
 
-bool FilterWidget::refuseFocus() const { return m_edit->refuseFocus(); }
-void FilterWidget::setRefuseFocus(bool on) { m_edit->setHintEnabled(on); }
+bool FilterWidget::refuseFocus() const
+{
+    return m_edit->refuseFocus();
+}
+void FilterWidget::setRefuseFocus(bool on)
+{
+    m_edit->setHintEnabled(on);
+}
 
 void FilterWidget::reset()
 {

@@ -3,11 +3,7 @@
 #include <QCursor>
 #include <QFocusEvent>
 
-HintLineEdit::HintLineEdit(QWidget* parent)
-    : QLineEdit(parent)
-    , m_defaultPolicy(focusPolicy())
-{
-}
+HintLineEdit::HintLineEdit(QWidget* parent) : QLineEdit(parent), m_defaultPolicy(focusPolicy()) {}
 
 void HintLineEdit::setHintEnabled(bool on)
 {
@@ -24,8 +20,7 @@ void HintLineEdit::mousePressEvent(QMouseEvent* event)
 
 void HintLineEdit::focusInEvent(QFocusEvent* event)
 {
-    if (m_refuseFocus
-        && (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+    if (m_refuseFocus && (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         && !geometry().contains(mapFromGlobal(QCursor::pos()))) {
         event->ignore();
         return;

@@ -3,8 +3,7 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 
-IconButton::IconButton(QWidget* parent)
-    : QToolButton(parent)
+IconButton::IconButton(QWidget* parent) : QToolButton(parent)
 {
     setCursor(Qt::ArrowCursor);
 }

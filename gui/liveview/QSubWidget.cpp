@@ -23,17 +23,14 @@ const double kTan1 = std::tan(kPi / 8);
 const double kTan3 = std::tan(3 * kPi / 8);
 
 const char* const kCursorImages[] = {
-    ":/resources/images/ptzcenter.png", ":/resources/images/ptzup.png",       ":/resources/images/ptzdown.png",
-    ":/resources/images/ptzleft.png",   ":/resources/images/ptzright.png",    ":/resources/images/ptzleftup.png",
+    ":/resources/images/ptzcenter.png",   ":/resources/images/ptzup.png",      ":/resources/images/ptzdown.png",
+    ":/resources/images/ptzleft.png",     ":/resources/images/ptzright.png",   ":/resources/images/ptzleftup.png",
     ":/resources/images/ptzleftdown.png", ":/resources/images/ptzrightup.png", ":/resources/images/ptzrightdown.png",
 };
 
 } // namespace
 
-QSubWidget::QSubWidget(CVideoWidget* tile, int index)
-    : QFrame(tile)
-    , m_tile(tile)
-    , m_index(index)
+QSubWidget::QSubWidget(CVideoWidget* tile, int index) : QFrame(tile), m_tile(tile), m_index(index)
 {
     setObjectName(QStringLiteral("CSubWidget"));
     m_frame = new CVideoFrame(this);
@@ -185,9 +182,15 @@ void QSubWidget::setFloating(bool floating)
     emit floatingChanged(m_floating);
 }
 
-bool QSubWidget::isPlaying() const { return m_tile && m_tile->isPlaying(); }
+bool QSubWidget::isPlaying() const
+{
+    return m_tile && m_tile->isPlaying();
+}
 
-bool QSubWidget::isActive() const { return m_tile && m_tile->isActive(); }
+bool QSubWidget::isActive() const
+{
+    return m_tile && m_tile->isActive();
+}
 
 void QSubWidget::showState()
 {
@@ -306,8 +309,7 @@ void QSubWidget::mouseMoveEvent(QMouseEvent* event)
         }
         const int dx = x - m_halfWidth;
         const int dy = y - m_halfHeight;
-        const int direction =
-            (std::abs(dx) <= m_deadWidth && std::abs(dy) <= m_deadHeight) ? 0 : directionOf(dx, dy);
+        const int direction = (std::abs(dx) <= m_deadWidth && std::abs(dy) <= m_deadHeight) ? 0 : directionOf(dx, dy);
         m_direction = direction;
         setDirectionCursor(direction);
         if ((m_direction != m_commanded || m_commanded == 0) && m_pressed) {

@@ -15,8 +15,7 @@ namespace {
 
 // The two panels of all bars. They are no bar's children: the first bar may go while others
 // still show them. They go with the last bar.
-struct SharedPanels
-{
+struct SharedPanels {
     int bars = 0;
     QPointer<CPtzCtrlPanel> ptz;
     QPointer<CColorControlWidget> color;
@@ -68,8 +67,14 @@ SideBar::~SideBar()
     delete panels.color;
 }
 
-CPtzCtrlPanel* SideBar::ptzPanel() { return shared().ptz; }
-CColorControlWidget* SideBar::colorPanel() { return shared().color; }
+CPtzCtrlPanel* SideBar::ptzPanel()
+{
+    return shared().ptz;
+}
+CColorControlWidget* SideBar::colorPanel()
+{
+    return shared().color;
+}
 
 QAction* SideBar::addItem(const QString& text, const QIcon& icon)
 {
@@ -99,7 +104,10 @@ void SideBar::setFader(float value)
     update();
 }
 
-int SideBar::itemsTop() const { return height() / 2 - static_cast<int>(m_actions.size()) * kItemHeight / 2; }
+int SideBar::itemsTop() const
+{
+    return height() / 2 - static_cast<int>(m_actions.size()) * kItemHeight / 2;
+}
 
 QAction* SideBar::itemAt(const QPoint& point) const
 {
@@ -117,7 +125,10 @@ QPoint SideBar::dockPosition(const QWidget* anchor, const QSize& size)
     return origin + QPoint(qMax(0, anchor->width() - size.width()), qMax(0, (anchor->height() - size.height()) / 2));
 }
 
-QPixmap SideBar::arrowPicture() { return QPixmap(getSkinPath() + QStringLiteral("/buttons/arrow_left.png")); }
+QPixmap SideBar::arrowPicture()
+{
+    return QPixmap(getSkinPath() + QStringLiteral("/buttons/arrow_left.png"));
+}
 
 void SideBar::dock()
 {

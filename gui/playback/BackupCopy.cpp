@@ -106,8 +106,8 @@ bool copyBytes(const QString& source, const QString& temporary)
 bool copyFile(const QString& source, const QString& target)
 {
     const QString temporary = temporaryName(target);
-    const bool written = source.endsWith(QStringLiteral(".db")) ? snapshotDatabase(source, temporary)
-                                                                 : copyBytes(source, temporary);
+    const bool written =
+        source.endsWith(QStringLiteral(".db")) ? snapshotDatabase(source, temporary) : copyBytes(source, temporary);
     return written && replace(temporary, target);
 }
 

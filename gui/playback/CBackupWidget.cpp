@@ -52,9 +52,7 @@ QWidget* makeGroup(const QString& title, QSize size, QVBoxLayout* layout, QWidge
 
 } // namespace
 
-CBackupWidget::CBackupWidget(IPlaybackLogic* logic, QWidget* parent)
-    : QWidget(parent)
-    , m_logic(logic)
+CBackupWidget::CBackupWidget(IPlaybackLogic* logic, QWidget* parent) : QWidget(parent), m_logic(logic)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 4);
@@ -131,7 +129,10 @@ QString CBackupWidget::userDataFolder(IPlaybackLogic* logic, bool tellCloud)
     return QDir::cleanPath(folder);
 }
 
-QString CBackupWidget::restoreProgram() { return CAppPaths::programFile(QStringLiteral("Mendrow")); }
+QString CBackupWidget::restoreProgram()
+{
+    return CAppPaths::programFile(QStringLiteral("Mendrow"));
+}
 
 bool CBackupWidget::hasQuote(const QString& path)
 {
@@ -148,9 +149,18 @@ void CBackupWidget::chooseFolder(QLineEdit* field)
         field->setText(path);
 }
 
-void CBackupWidget::onDevicesExportPathBtnClicked() { chooseFolder(m_backupPath); }
-void CBackupWidget::onDevicesImportPathBtnClicked() { chooseFolder(m_recoveryPath); }
-void CBackupWidget::onbtnAviBrowseClicked() { chooseFolder(m_aviFolder); }
+void CBackupWidget::onDevicesExportPathBtnClicked()
+{
+    chooseFolder(m_backupPath);
+}
+void CBackupWidget::onDevicesImportPathBtnClicked()
+{
+    chooseFolder(m_recoveryPath);
+}
+void CBackupWidget::onbtnAviBrowseClicked()
+{
+    chooseFolder(m_aviFolder);
+}
 
 void CBackupWidget::onbtnH264BackClicked()
 {
@@ -172,8 +182,8 @@ void CBackupWidget::onDevicesExportClicked()
     const QString source = userDataFolder(m_logic, true);
     if (source.isEmpty() || !QFileInfo(source).isDir())
         return;
-    int failed = BackupCopy::copyFiles(source, target, {QStringLiteral("*.db"), QStringLiteral("*.ini"),
-                                                        QStringLiteral("*.xml")});
+    int failed = BackupCopy::copyFiles(source, target,
+                                       {QStringLiteral("*.db"), QStringLiteral("*.ini"), QStringLiteral("*.xml")});
     if (BackupCopy::makeRealFolder(target, QStringLiteral("maps"))) {
         failed += BackupCopy::copyFiles(source + QStringLiteral("/maps"), target + QStringLiteral("/maps"),
                                         {QStringLiteral("*.jpg"), QStringLiteral("*.png"), QStringLiteral("*.bmp")});
@@ -205,8 +215,8 @@ void CBackupWidget::onDevicesImportClicked()
     }
     // The box answers -1 when closed without a choice: only the "Yes" button gives 0.
     const int answer = CMessageBox::question(
-        this, tr("Prompt"), tr("Recovery data need reboot the application, do you reboot application now?"),
-        tr("Yes"), tr("No"), QString());
+        this, tr("Prompt"), tr("Recovery data need reboot the application, do you reboot application now?"), tr("Yes"),
+        tr("No"), QString());
     if (answer != 0)
         return;
     CAppControl::get()->startAfterExit(program.absoluteFilePath(), {from, dataFolder});

@@ -25,10 +25,7 @@ QToolButton* makeDialogButton(const QString& text, QWidget* parent)
 } // namespace
 
 CDownloadByTimeDialog::CDownloadByTimeDialog(const Pelk_RecordInfo& record, QWidget* parent)
-    : CFramelessDialog(parent)
-    , m_begin(new QDateTimeEdit(this))
-    , m_end(new QDateTimeEdit(this))
-    , m_record(record)
+    : CFramelessDialog(parent), m_begin(new QDateTimeEdit(this)), m_end(new QDateTimeEdit(this)), m_record(record)
 {
     // A title of its own and no window buttons: a small question of the playback window.
     setWindowTitle(tr("Download by Time"));
@@ -53,8 +50,14 @@ CDownloadByTimeDialog::CDownloadByTimeDialog(const Pelk_RecordInfo& record, QWid
     connect(m_cancel, &QToolButton::clicked, this, &CDownloadByTimeDialog::onCancel);
 }
 
-QDateTime CDownloadByTimeDialog::beginTime() const { return m_begin->dateTime(); }
-QDateTime CDownloadByTimeDialog::endTime() const { return m_end->dateTime(); }
+QDateTime CDownloadByTimeDialog::beginTime() const
+{
+    return m_begin->dateTime();
+}
+QDateTime CDownloadByTimeDialog::endTime() const
+{
+    return m_end->dateTime();
+}
 
 void CDownloadByTimeDialog::onOK()
 {
@@ -71,10 +74,13 @@ void CDownloadByTimeDialog::onOK()
     accept();
 }
 
-void CDownloadByTimeDialog::onCancel() { reject(); }
+void CDownloadByTimeDialog::onCancel()
+{
+    reject();
+}
 
 Pelk_DownloadByTimeInfo CDownloadByTimeDialog::buildRequest(const Pelk_RecordInfo& record, const QString& fileName,
-                                                           const QDateTime& begin, const QDateTime& end)
+                                                            const QDateTime& begin, const QDateTime& end)
 {
     Pelk_DownloadByTimeInfo request;
     request.deviceId = record.deviceId;

@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <QVBoxLayout>
 
-CDownloadByTimeFinishedDialog::CDownloadByTimeFinishedDialog(QWidget* parent)
-    : CFramelessDialog(parent)
+CDownloadByTimeFinishedDialog::CDownloadByTimeFinishedDialog(QWidget* parent) : CFramelessDialog(parent)
 {
     // A title of its own and no window buttons: a small question of the playback window.
     setWindowTitle(tr("Download Finished"));
@@ -39,6 +38,15 @@ void CDownloadByTimeFinishedDialog::choose(int choice)
     close();
 }
 
-void CDownloadByTimeFinishedDialog::onOpenFileBtnClick() { choose(OpenFilePath); }
-void CDownloadByTimeFinishedDialog::onContinueDownloadBtnClick() { choose(ContinueDownload); }
-void CDownloadByTimeFinishedDialog::onCancel() { choose(Cancel); }
+void CDownloadByTimeFinishedDialog::onOpenFileBtnClick()
+{
+    choose(OpenFilePath);
+}
+void CDownloadByTimeFinishedDialog::onContinueDownloadBtnClick()
+{
+    choose(ContinueDownload);
+}
+void CDownloadByTimeFinishedDialog::onCancel()
+{
+    choose(Cancel);
+}

@@ -1,9 +1,7 @@
 #include "playback/CPlaybackRecordBase.h"
 
 CPlaybackRecordBase::CPlaybackRecordBase(IPlaybackLogic* logic, int windowBase, QWidget* parent)
-    : QWidget(parent)
-    , m_logic(logic)
-    , m_windowBase(windowBase)
+    : QWidget(parent), m_logic(logic), m_windowBase(windowBase)
 {
 }
 

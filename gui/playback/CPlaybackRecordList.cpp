@@ -91,8 +91,7 @@ CPlaybackRecordList::CPlaybackRecordList(IPlaybackLogic* logic, const CDeviceTre
         connect(facade, &CLogicSignals::updateDownloadFilesPos, this, &CPlaybackRecordList::onUpdateDownloadFilesPos);
         connect(facade, &CLogicSignals::downloadByTimePosChanged, this,
                 &CPlaybackRecordList::onDownloadByTimePosChanged);
-        connect(facade, &CLogicSignals::updateDownloadFileState, this,
-                &CPlaybackRecordList::onUpdateDownloadFileState);
+        connect(facade, &CLogicSignals::updateDownloadFileState, this, &CPlaybackRecordList::onUpdateDownloadFileState);
         connect(facade, &CLogicSignals::downloadByTimeState, this, &CPlaybackRecordList::onDownloadByTimeState);
     }
 }
@@ -134,7 +133,10 @@ QString CPlaybackRecordList::jobKey(long device, int channel, const QString& nam
     return QStringLiteral("%1|%2|%3").arg(device).arg(channel).arg(name);
 }
 
-QStandardItem* CPlaybackRecordList::rowItem(int row) const { return m_model->item(row, ColDevice); }
+QStandardItem* CPlaybackRecordList::rowItem(int row) const
+{
+    return m_model->item(row, ColDevice);
+}
 
 QToolButton* CPlaybackRecordList::fileButton(int row) const
 {
@@ -251,7 +253,8 @@ void CPlaybackRecordList::onRecordSearched(long device, long channel, Pelk_Recor
     if (record.source != 0) {
         addButton(row, m_fileButtons, QStringLiteral("/icons/download.png"), tr("Download"), holder);
         Pelk_DeviceInfo info;
-        const bool spans = logic()->getDeviceInfo(record.deviceId, &info) < 1 || Pelk_VendorCan(info.Vendor, PELK_CAN_DOWNLOAD_BY_TIME);
+        const bool spans = logic()->getDeviceInfo(record.deviceId, &info) < 1
+            || Pelk_VendorCan(info.Vendor, PELK_CAN_DOWNLOAD_BY_TIME);
         if (record.fileSize != 0 && spans)
             addButton(row, m_timeButtons, QStringLiteral("/icons/TimeDownload.png"), tr("Time Download"), holder);
     } else if (record.recordType != 2) {
@@ -271,7 +274,10 @@ void CPlaybackRecordList::onClearRecordList()
     m_channelNames.clear();
 }
 
-void CPlaybackRecordList::onIsDownloading(bool& downloading) { downloading = isBusy(); }
+void CPlaybackRecordList::onIsDownloading(bool& downloading)
+{
+    downloading = isBusy();
+}
 
 void CPlaybackRecordList::onDoubleClickedRow(const QModelIndex& index)
 {
@@ -284,9 +290,15 @@ void CPlaybackRecordList::onDoubleClickedRow(const QModelIndex& index)
         emit playRecords({record});
 }
 
-void CPlaybackRecordList::onRecordTypeSearch(int type) { m_searchType = type; }
+void CPlaybackRecordList::onRecordTypeSearch(int type)
+{
+    m_searchType = type;
+}
 
-void CPlaybackRecordList::onGetRecordSource(int source) { m_recordSource = source; }
+void CPlaybackRecordList::onGetRecordSource(int source)
+{
+    m_recordSource = source;
+}
 
 void CPlaybackRecordList::reveal(const QString& path)
 {
@@ -327,8 +339,8 @@ void CPlaybackRecordList::onOpenFile(int row)
     }
     IPlaybackLogic* facade = logic();
     if (progress > 0) {
-        const int answer = CMessageBox::question(this, tr("Prompt"), tr("Sure to cancel download?"), tr("Yes"),
-                                                 tr("No"), QString());
+        const int answer =
+            CMessageBox::question(this, tr("Prompt"), tr("Sure to cancel download?"), tr("Yes"), tr("No"), QString());
         if (answer == 0)
             facade->stopDownloadRecordFile(rowItem(row)->data(ItemRole::DownloadHandle).toInt());
         return;
@@ -351,8 +363,8 @@ void CPlaybackRecordList::setProgress(int row, int pos)
     m_view->viewport()->update();
 }
 
-void CPlaybackRecordList::onUpdateDownloadFilesPos(long device, int channel, int job, QByteArray name,
-                                                   QByteArray path, long pos)
+void CPlaybackRecordList::onUpdateDownloadFilesPos(long device, int channel, int job, QByteArray name, QByteArray path,
+                                                   long pos)
 {
     const QString fileName = QString::fromUtf8(name);
     if (pos >= kFinished)
@@ -375,7 +387,8 @@ void CPlaybackRecordList::onUpdateDownloadFilesPos(long device, int channel, int
 void CPlaybackRecordList::onUpdateDownloadFileState(long device, int channel, QByteArray name, int state)
 {
     const QString fileName = QString::fromUtf8(name);
-    qCDebug(lcDownload) << "download of" << fileName << "from device" << device << "channel" << channel << "state" << state;
+    qCDebug(lcDownload) << "download of" << fileName << "from device" << device << "channel" << channel << "state"
+                        << state;
     if (state != -1 && state != -2)
         return;
     m_fileJobs.remove(jobKey(device, channel, fileName));
@@ -510,9 +523,24 @@ void CPlaybackRecordList::onPlayRecord(int)
     emit playRecords({recordOfRow(selected.first().row(), true)});
 }
 
-void CPlaybackRecordList::onPlayOrPause(int nIndex) { logic()->pasuePlayback(nIndex + windowBase()); }
-void CPlaybackRecordList::StopPlayback(int nIndex) { logic()->stopPlayback(nIndex); }
+void CPlaybackRecordList::onPlayOrPause(int nIndex)
+{
+    logic()->pasuePlayback(nIndex + windowBase());
+}
+void CPlaybackRecordList::StopPlayback(int nIndex)
+{
+    logic()->stopPlayback(nIndex);
+}
 void CPlaybackRecordList::onPreFrame(int) {}
-void CPlaybackRecordList::onNextFrame(int nIndex) { logic()->playbackNextFrame(nIndex); }
-void CPlaybackRecordList::onPlaybackFasted(int nIndex) { logic()->fastPlayback(nIndex + windowBase()); }
-void CPlaybackRecordList::onPlaybackSlowed(int nIndex) { logic()->slowPlayback(nIndex + windowBase()); }
+void CPlaybackRecordList::onNextFrame(int nIndex)
+{
+    logic()->playbackNextFrame(nIndex);
+}
+void CPlaybackRecordList::onPlaybackFasted(int nIndex)
+{
+    logic()->fastPlayback(nIndex + windowBase());
+}
+void CPlaybackRecordList::onPlaybackSlowed(int nIndex)
+{
+    logic()->slowPlayback(nIndex + windowBase());
+}

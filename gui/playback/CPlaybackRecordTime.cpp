@@ -10,8 +10,7 @@
 using namespace PlaybackCommon;
 
 CPlaybackRecordTime::CPlaybackRecordTime(IPlaybackLogic* logic, int windowBase, QWidget* parent)
-    : CPlaybackRecordBase(logic, windowBase, parent)
-    , m_panel(new CTimePanel)
+    : CPlaybackRecordBase(logic, windowBase, parent), m_panel(new CTimePanel)
 {
     m_panel->setObjectName(QStringLiteral("TimePanel"));
     auto* layout = new QGridLayout(this);
@@ -226,10 +225,19 @@ void CPlaybackRecordTime::onPlaybackSlowed(int nIndex)
     }
 }
 
-void CPlaybackRecordTime::onChangeCurrentItem(int index) { m_panel->setCurrentRow(index); }
+void CPlaybackRecordTime::onChangeCurrentItem(int index)
+{
+    m_panel->setCurrentRow(index);
+}
 
-void CPlaybackRecordTime::setItemCurrentTime(int row, QDateTime time) { m_panel->setCurrentTime(row, time); }
+void CPlaybackRecordTime::setItemCurrentTime(int row, QDateTime time)
+{
+    m_panel->setCurrentTime(row, time);
+}
 
-void CPlaybackRecordTime::onSynPlayStateChanged(int state) { m_syncPlay = state; }
+void CPlaybackRecordTime::onSynPlayStateChanged(int state)
+{
+    m_syncPlay = state;
+}
 
 void CPlaybackRecordTime::onRecordTypeSearch(int) {}

@@ -47,7 +47,8 @@ void CPlaybackSearchDevice::onSearch()
     emit preSearchRecord();
     const QList<QPair<long, int>> channels = m_tree->checkedChannels();
     if (channels.size() > kMaxChannels) {
-        FancyMessageBox::showMessage(tr("the selected channel is too much, the selected channel can't be more than 32"));
+        FancyMessageBox::showMessage(
+            tr("the selected channel is too much, the selected channel can't be more than 32"));
         return;
     }
     if (channels.isEmpty()) {

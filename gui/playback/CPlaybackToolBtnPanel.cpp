@@ -115,7 +115,10 @@ CPlaybackToolBtnPanel::CPlaybackToolBtnPanel(QWidget* parent)
     connect(this, &CPlaybackToolBtnPanel::setCurWndMode, m_splitBox, &QComboBox::setCurrentIndex);
 }
 
-QToolButton* CPlaybackToolBtnPanel::button(int id) const { return qobject_cast<QToolButton*>(m_buttons->button(id)); }
+QToolButton* CPlaybackToolBtnPanel::button(int id) const
+{
+    return qobject_cast<QToolButton*>(m_buttons->button(id));
+}
 
 void CPlaybackToolBtnPanel::onWndModeChanged(int index)
 {
@@ -129,7 +132,10 @@ void CPlaybackToolBtnPanel::onWndModeChanged(int index)
     emit emitMaximizeWindow(true);
 }
 
-void CPlaybackToolBtnPanel::onSetWndModeNum() { emit setCurWndMode(m_lastSplit); }
+void CPlaybackToolBtnPanel::onSetWndModeNum()
+{
+    emit setCurWndMode(m_lastSplit);
+}
 
 void CPlaybackToolBtnPanel::onPlayModeChanged(int index)
 {

@@ -52,10 +52,7 @@ QToolButton* makeToggle(QWidget* parent, const char* unchecked, const char* chec
 } // namespace
 
 CPlaybackWidget::CPlaybackWidget(IPlaybackLogic* logic, const CDeviceTrees& devices, QWidget* parent, int firstWindow)
-    : CDropWidget(parent)
-    , m_logic(logic)
-    , m_currentWindow(firstWindow)
-    , m_firstWindow(firstWindow)
+    : CDropWidget(parent), m_logic(logic), m_currentWindow(firstWindow), m_firstWindow(firstWindow)
 {
     setAcceptDrops(true);
     auto* layout = new QGridLayout(this);
@@ -90,8 +87,8 @@ CPlaybackWidget::CPlaybackWidget(IPlaybackLogic* logic, const CDeviceTrees& devi
 
     m_fileList = new CPlaybackRecordList(logic, devices, firstWindow, this);
     m_timeView = new CPlaybackRecordTime(logic, firstWindow, this);
-    for (CPlaybackRecordBase* view : {static_cast<CPlaybackRecordBase*>(m_fileList),
-                                      static_cast<CPlaybackRecordBase*>(m_timeView)}) {
+    for (CPlaybackRecordBase* view :
+         {static_cast<CPlaybackRecordBase*>(m_fileList), static_cast<CPlaybackRecordBase*>(m_timeView)}) {
         view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         view->setFixedHeight(100);
         view->hide();
@@ -118,12 +115,15 @@ CPlaybackWidget::CPlaybackWidget(IPlaybackLogic* logic, const CDeviceTrees& devi
     connect(this, &CPlaybackWidget::preSearchRecord, m_fileList, &CPlaybackRecordList::onClearRecordList);
     connect(this, &CPlaybackWidget::preSearchRecord, m_timeView, &CPlaybackRecordTime::onClearRecordList);
     connect(m_localPane, &CPlaybackSearchLocal::noticeHasSelectedChannels, m_recordToggle, &QToolButton::setChecked);
-    connect(m_localPane, &CPlaybackSearchLocal::preSearchRecord, this, &CPlaybackWidget::onSearchRecord_CloseAllPlayBack);
+    connect(m_localPane, &CPlaybackSearchLocal::preSearchRecord, this,
+            &CPlaybackWidget::onSearchRecord_CloseAllPlayBack);
     connect(m_devicePane, &CPlaybackSearchDevice::preSearchRecord, this,
             &CPlaybackWidget::onSearchRecord_CloseAllPlayBack);
     connect(m_devicePane, &CPlaybackSearchDevice::isDownloading, m_fileList, &CPlaybackRecordList::onIsDownloading);
-    connect(m_devicePane, &CPlaybackSearchDevice::recordTypeSearch, m_fileList, &CPlaybackRecordList::onRecordTypeSearch);
-    connect(m_devicePane, &CPlaybackSearchDevice::recordTypeSearch, m_timeView, &CPlaybackRecordTime::onRecordTypeSearch);
+    connect(m_devicePane, &CPlaybackSearchDevice::recordTypeSearch, m_fileList,
+            &CPlaybackRecordList::onRecordTypeSearch);
+    connect(m_devicePane, &CPlaybackSearchDevice::recordTypeSearch, m_timeView,
+            &CPlaybackRecordTime::onRecordTypeSearch);
     connect(m_devicePane, &CPlaybackSearchDevice::noticeHasSelectedChannels, m_recordToggle, &QToolButton::setChecked);
     connect(m_localPane, &CPlaybackSearchLocal::queryRecord, this, &CPlaybackWidget::onQueryLocalRecord);
     connect(m_devicePane, &CPlaybackSearchDevice::queryRecord, this, &CPlaybackWidget::onQueryDeviceRecord);
@@ -138,7 +138,8 @@ CPlaybackWidget::CPlaybackWidget(IPlaybackLogic* logic, const CDeviceTrees& devi
     connect(m_tabs, &QTabWidget::currentChanged, m_fileList, &CPlaybackRecordList::onGetRecordSource);
     if (facade) {
         connect(facade, &CLogicSignals::playbackStoped, this, &CPlaybackWidget::onPlaybackReported);
-        connect(facade, &CLogicSignals::emitChangedStopedStyle, m_toolBar, &CPlaybackToolBtnPanel::emitChangedStopedStyle);
+        connect(facade, &CLogicSignals::emitChangedStopedStyle, m_toolBar,
+                &CPlaybackToolBtnPanel::emitChangedStopedStyle);
         // A report may name another window, or come late from a library thread (a start queued
         // before a search stopped the window): the button is set from what the current window does.
         connect(facade, &CLogicSignals::emitChangedPausedStyle, this, &CPlaybackWidget::showPlayState);
@@ -162,15 +163,19 @@ CPlaybackWidget::CPlaybackWidget(IPlaybackLogic* logic, const CDeviceTrees& devi
         connect(facade, &CLogicSignals::closePlayBackRsp, m_display, &CDisplayWidget::onCloseVideo);
     }
     connect(this, &CPlaybackWidget::emitclosePlayWnd, m_display, &CDisplayWidget::onCloseVideo);
-    connect(m_fileList, &CPlaybackRecordList::playbackStoped, m_toolBar, &CPlaybackToolBtnPanel::emitChangedStopedStyle);
-    connect(m_fileList, &CPlaybackRecordList::playbackPaused, m_toolBar, &CPlaybackToolBtnPanel::emitChangedPausedStyle);
-    connect(m_toolBar, &CPlaybackToolBtnPanel::emitChangeRecordPanelType, this, &CPlaybackWidget::onToggleRecordPanelType);
+    connect(m_fileList, &CPlaybackRecordList::playbackStoped, m_toolBar,
+            &CPlaybackToolBtnPanel::emitChangedStopedStyle);
+    connect(m_fileList, &CPlaybackRecordList::playbackPaused, m_toolBar,
+            &CPlaybackToolBtnPanel::emitChangedPausedStyle);
+    connect(m_toolBar, &CPlaybackToolBtnPanel::emitChangeRecordPanelType, this,
+            &CPlaybackWidget::onToggleRecordPanelType);
     connect(m_toolBar, &CPlaybackToolBtnPanel::emitChangeRecordPanelType, m_localPane,
             &CPlaybackSearchLocal::onChangeRecordPannelType);
     connect(m_toolBar, &CPlaybackToolBtnPanel::emitChangeRecordPanelType, m_devicePane,
             &CPlaybackSearchDevice::onChangeRecordPannelType);
     connect(m_toolBar, &CPlaybackToolBtnPanel::changeWindowMode, m_display, &CDisplayWidget::changeWindowMode);
-    connect(m_toolBar, &CPlaybackToolBtnPanel::changeSynPlayState, m_timeView, &CPlaybackRecordTime::onSynPlayStateChanged);
+    connect(m_toolBar, &CPlaybackToolBtnPanel::changeSynPlayState, m_timeView,
+            &CPlaybackRecordTime::onSynPlayStateChanged);
     connect(m_toolBar, &CPlaybackToolBtnPanel::emitMaximizeWindow, m_display, &CDisplayWidget::onShowFullScreen);
     connect(m_display, &CDisplayWidget::setWndModeNum, m_toolBar, &CPlaybackToolBtnPanel::onSetWndModeNum);
 }
@@ -194,8 +199,8 @@ void CPlaybackWidget::onQueryDeviceRecord(long device, int channel, QDateTime be
         if (!m_unsearchable.contains(static_cast<int>(device))) {
             m_unsearchable.append(static_cast<int>(device));
             const QString kind = VendorProtocol::name(info.Vendor);
-            m_unsearchableNotice.append(QStringLiteral("%1 (%2)").arg(FieldText::read(info.Name),
-                                                                      kind.isEmpty() ? tr("unknown kind") : kind));
+            m_unsearchableNotice.append(
+                QStringLiteral("%1 (%2)").arg(FieldText::read(info.Name), kind.isEmpty() ? tr("unknown kind") : kind));
             // One line naming every such device of the search: the toast shows one line.
             FancyMessageBox::showMessage(tr("No recording search here on %1: this kind of device offers none")
                                              .arg(m_unsearchableNotice.join(QStringLiteral(", "))));
@@ -237,8 +242,7 @@ void CPlaybackWidget::onPlaybackRecordsByFile(QList<Pelk_RecordInfo> records)
 void CPlaybackWidget::onPlaybackAlarmRecord(Pelk_RecordInfo record)
 {
     const QList<Pelk_RecordInfo> records{record};
-    if (m_logic->playbackByFile(m_currentWindow, records, PlaybackCommon::localTime(record.beginTime))
-        > 0)
+    if (m_logic->playbackByFile(m_currentWindow, records, PlaybackCommon::localTime(record.beginTime)) > 0)
         m_timeView->onPlayRecordsDirect(currentIndex(), records);
 }
 
@@ -320,11 +324,26 @@ void CPlaybackWidget::showPlayState()
     emit emitChangedPausedStyle(status != kPlayingStatus);
 }
 
-void CPlaybackWidget::onStopBtnClicked() { m_shownView->StopPlayback(m_currentWindow); }
-void CPlaybackWidget::onNextFrame() { m_shownView->onNextFrame(m_currentWindow); }
-void CPlaybackWidget::onPreFrame() { m_logic->playbackPreFrame(m_currentWindow); }
-void CPlaybackWidget::onSlowBtnClicked() { m_shownView->onPlaybackSlowed(currentIndex()); }
-void CPlaybackWidget::onFastBtnClicked() { m_shownView->onPlaybackFasted(currentIndex()); }
+void CPlaybackWidget::onStopBtnClicked()
+{
+    m_shownView->StopPlayback(m_currentWindow);
+}
+void CPlaybackWidget::onNextFrame()
+{
+    m_shownView->onNextFrame(m_currentWindow);
+}
+void CPlaybackWidget::onPreFrame()
+{
+    m_logic->playbackPreFrame(m_currentWindow);
+}
+void CPlaybackWidget::onSlowBtnClicked()
+{
+    m_shownView->onPlaybackSlowed(currentIndex());
+}
+void CPlaybackWidget::onFastBtnClicked()
+{
+    m_shownView->onPlaybackFasted(currentIndex());
+}
 
 void CPlaybackWidget::onStoped(bool stopped, long device, int channel, int wnd)
 {
@@ -360,7 +379,10 @@ void CPlaybackWidget::onPlayTimeChanged(long wnd, long position, long time)
         m_slider->setValue(static_cast<int>(std::clamp<long>(position, 0, kMaxPosition)));
 }
 
-void CPlaybackWidget::onToggleRecordPannel(bool show) { m_shownView->setVisible(show); }
+void CPlaybackWidget::onToggleRecordPannel(bool show)
+{
+    m_shownView->setVisible(show);
+}
 
 void CPlaybackWidget::onToggleRecordPanelType(int type)
 {

@@ -7,8 +7,7 @@
 #include <QIcon>
 #include <QPixmap>
 
-CRecordTypeBox::CRecordTypeBox(QWidget* parent)
-    : QComboBox(parent)
+CRecordTypeBox::CRecordTypeBox(QWidget* parent) : QComboBox(parent)
 {
     setIconSize(QSize(20, 20));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -27,4 +26,7 @@ CRecordTypeBox::CRecordTypeBox(QWidget* parent)
     setCurrentIndex(0);
 }
 
-int CRecordTypeBox::recordType() const { return currentData().toInt(); }
+int CRecordTypeBox::recordType() const
+{
+    return currentData().toInt();
+}

@@ -4,15 +4,17 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-CTimeAxle::CTimeAxle(QWidget* parent)
-    : QFrame(parent)
+CTimeAxle::CTimeAxle(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("TimeAxle"));
     m_scale.setGeometry(width(), labelWidth());
     setMouseTracking(true);
 }
 
-int CTimeAxle::labelWidth() const { return QFontMetrics(font()).horizontalAdvance(QStringLiteral("00:00")); }
+int CTimeAxle::labelWidth() const
+{
+    return QFontMetrics(font()).horizontalAdvance(QStringLiteral("00:00"));
+}
 
 void CTimeAxle::setDate(const QDate& date)
 {
@@ -38,10 +40,22 @@ void CTimeAxle::zoomOut()
         update();
 }
 
-void CTimeAxle::mousePressEvent(QMouseEvent* event) { QFrame::mousePressEvent(event); }
-void CTimeAxle::mouseReleaseEvent(QMouseEvent* event) { QFrame::mouseReleaseEvent(event); }
-void CTimeAxle::mouseMoveEvent(QMouseEvent* event) { QFrame::mouseMoveEvent(event); }
-void CTimeAxle::wheelEvent(QWheelEvent* event) { QFrame::wheelEvent(event); }
+void CTimeAxle::mousePressEvent(QMouseEvent* event)
+{
+    QFrame::mousePressEvent(event);
+}
+void CTimeAxle::mouseReleaseEvent(QMouseEvent* event)
+{
+    QFrame::mouseReleaseEvent(event);
+}
+void CTimeAxle::mouseMoveEvent(QMouseEvent* event)
+{
+    QFrame::mouseMoveEvent(event);
+}
+void CTimeAxle::wheelEvent(QWheelEvent* event)
+{
+    QFrame::wheelEvent(event);
+}
 
 void CTimeAxle::resizeEvent(QResizeEvent* event)
 {

@@ -18,10 +18,7 @@ constexpr int kBandColourRole = 13;
 const QColor kHighlightColour(255, 235, 156);
 } // namespace
 
-CTimePanel::CTimePanel(QWidget* parent)
-    : QFrame(parent)
-    , m_axle(new CTimeAxle(this))
-    , m_tree(new QTreeWidget(this))
+CTimePanel::CTimePanel(QWidget* parent) : QFrame(parent), m_axle(new CTimeAxle(this)), m_tree(new QTreeWidget(this))
 {
     m_axle->installEventFilter(this);
     m_tree->setObjectName(QStringLiteral("TimeLinePanel"));
@@ -57,7 +54,10 @@ void CTimePanel::addRow(const QString& name)
     m_names.append(rowName);
 }
 
-CTimePanelItem* CTimePanel::bar(int row) const { return isValidRow(row) ? m_bars.at(row) : nullptr; }
+CTimePanelItem* CTimePanel::bar(int row) const
+{
+    return isValidRow(row) ? m_bars.at(row) : nullptr;
+}
 
 QString CTimePanel::rowLabel(int row) const
 {

@@ -4,10 +4,7 @@
 
 #include <QPainter>
 
-CTimePanelItem::CTimePanelItem(CTimeAxle* axle, int row, QWidget* parent)
-    : QFrame(parent)
-    , m_axle(axle)
-    , m_row(row)
+CTimePanelItem::CTimePanelItem(CTimeAxle* axle, int row, QWidget* parent) : QFrame(parent), m_axle(axle), m_row(row)
 {
     setFixedHeight(kHeight);
 }
@@ -19,7 +16,10 @@ void CTimePanelItem::clearAll()
     m_highlights.clear();
 }
 
-void CTimePanelItem::mousePressEvent(QMouseEvent* event) { QFrame::mousePressEvent(event); }
+void CTimePanelItem::mousePressEvent(QMouseEvent* event)
+{
+    QFrame::mousePressEvent(event);
+}
 
 void CTimePanelItem::paintSegment(QPainter& painter, const TimeSegment& segment) const
 {

@@ -4,9 +4,7 @@
 
 #include <cmath>
 
-CTimeScale::CTimeScale()
-    : m_anchor(QDate::currentDate(), QTime(12, 0, 0))
-    , m_centre(m_anchor)
+CTimeScale::CTimeScale() : m_anchor(QDate::currentDate(), QTime(12, 0, 0)), m_centre(m_anchor)
 {
     recompute();
 }

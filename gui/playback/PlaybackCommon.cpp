@@ -48,8 +48,14 @@ QColor recordTypeColour(int type)
     }
 }
 
-QDateTime localTime(int64_t seconds) { return QDateTime::fromSecsSinceEpoch(seconds); }
+QDateTime localTime(int64_t seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds);
+}
 
-QString channelKey(int deviceId, int channel) { return QStringLiteral("%1-%2").arg(deviceId).arg(channel); }
+QString channelKey(int deviceId, int channel)
+{
+    return QStringLiteral("%1-%2").arg(deviceId).arg(channel);
+}
 
 } // namespace PlaybackCommon

@@ -12,7 +12,10 @@ namespace SearchSpan {
 
 namespace {
 // The calls mark their texts with QT_TRANSLATE_NOOP, so that lupdate finds them.
-QString text(const char* source) { return QCoreApplication::translate("CPlaybackSearchDevice", source); }
+QString text(const char* source)
+{
+    return QCoreApplication::translate("CPlaybackSearchDevice", source);
+}
 
 QLabel* label(const QString& text, QWidget* parent)
 {
@@ -46,8 +49,8 @@ bool check(QDateTimeEdit* begin, QDateTimeEdit* end, bool timeMode)
     return true;
 }
 
-QToolButton* buildForm(QWidget* pane, QGridLayout* layout, QWidget* typeBox, QDateTimeEdit* begin,
-                       QDateTimeEdit* end, int columns)
+QToolButton* buildForm(QWidget* pane, QGridLayout* layout, QWidget* typeBox, QDateTimeEdit* begin, QDateTimeEdit* end,
+                       int columns)
 {
     const QDate today = QDate::currentDate();
     for (QDateTimeEdit* edit : {begin, end}) {

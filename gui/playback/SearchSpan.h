@@ -16,7 +16,7 @@ bool check(QDateTimeEdit* begin, QDateTimeEdit* end, bool timeMode);
 // Moves the end to the begin's date, keeping its time of day.
 void keepOneDay(QDateTimeEdit* begin, QDateTimeEdit* end);
 // Labels, edits and the Search button under the tree, over `columns` grid columns.
-QToolButton* buildForm(QWidget* pane, QGridLayout* layout, QWidget* typeBox, QDateTimeEdit* begin,
-                       QDateTimeEdit* end, int columns);
+QToolButton* buildForm(QWidget* pane, QGridLayout* layout, QWidget* typeBox, QDateTimeEdit* begin, QDateTimeEdit* end,
+                       int columns);
 
 } // namespace SearchSpan

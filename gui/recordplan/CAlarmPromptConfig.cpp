@@ -60,18 +60,14 @@ CAlarmPromptConfig::CAlarmPromptConfig(QWidget* parent) : QWidget(parent)
     const QString labels[kSoundRows] = {tr("Camera Masking:"), tr("Motion Detect:"), tr("Video Loss:"),
                                         tr("Disk Full:"),      tr("Disk Error:"),    tr("External:")};
     using Slot = void (CAlarmPromptConfig::*)();
-    const Slot browse[kSoundRows] = {&CAlarmPromptConfig::onOpenCameraMaskingFilePath,
-                                     &CAlarmPromptConfig::onOpenMotionDetectFilePath,
-                                     &CAlarmPromptConfig::onOpenVideoLossFilePath,
-                                     &CAlarmPromptConfig::onOpenDiskFullFilePath,
-                                     &CAlarmPromptConfig::onOpenDiskErrorFilePath,
-                                     &CAlarmPromptConfig::onOpenExternalFilePath};
-    const Slot listenSlots[kSoundRows] = {&CAlarmPromptConfig::onListenSoundCameraMasking,
-                                          &CAlarmPromptConfig::onListenSoundMotionDetect,
-                                          &CAlarmPromptConfig::onListenSoundVideoLoss,
-                                          &CAlarmPromptConfig::onListenSoundDiskFull,
-                                          &CAlarmPromptConfig::onListenSoundDiskError,
-                                          &CAlarmPromptConfig::onListenSoundExternal};
+    const Slot browse[kSoundRows] = {
+        &CAlarmPromptConfig::onOpenCameraMaskingFilePath, &CAlarmPromptConfig::onOpenMotionDetectFilePath,
+        &CAlarmPromptConfig::onOpenVideoLossFilePath,     &CAlarmPromptConfig::onOpenDiskFullFilePath,
+        &CAlarmPromptConfig::onOpenDiskErrorFilePath,     &CAlarmPromptConfig::onOpenExternalFilePath};
+    const Slot listenSlots[kSoundRows] = {
+        &CAlarmPromptConfig::onListenSoundCameraMasking, &CAlarmPromptConfig::onListenSoundMotionDetect,
+        &CAlarmPromptConfig::onListenSoundVideoLoss,     &CAlarmPromptConfig::onListenSoundDiskFull,
+        &CAlarmPromptConfig::onListenSoundDiskError,     &CAlarmPromptConfig::onListenSoundExternal};
     for (int row = 0; row < kSoundRows; ++row) {
         auto* label = new QLabel(labels[row], this);
         label->setFixedSize(150, 25);
@@ -134,18 +130,54 @@ void CAlarmPromptConfig::listen(int row)
         CAlarmSound::playFile(file);
 }
 
-void CAlarmPromptConfig::onOpenCameraMaskingFilePath() { chooseFile(0); }
-void CAlarmPromptConfig::onOpenMotionDetectFilePath() { chooseFile(1); }
-void CAlarmPromptConfig::onOpenVideoLossFilePath() { chooseFile(2); }
-void CAlarmPromptConfig::onOpenDiskFullFilePath() { chooseFile(3); }
-void CAlarmPromptConfig::onOpenDiskErrorFilePath() { chooseFile(4); }
-void CAlarmPromptConfig::onOpenExternalFilePath() { chooseFile(5); }
-void CAlarmPromptConfig::onListenSoundCameraMasking() { listen(0); }
-void CAlarmPromptConfig::onListenSoundMotionDetect() { listen(1); }
-void CAlarmPromptConfig::onListenSoundVideoLoss() { listen(2); }
-void CAlarmPromptConfig::onListenSoundDiskFull() { listen(3); }
-void CAlarmPromptConfig::onListenSoundDiskError() { listen(4); }
-void CAlarmPromptConfig::onListenSoundExternal() { listen(5); }
+void CAlarmPromptConfig::onOpenCameraMaskingFilePath()
+{
+    chooseFile(0);
+}
+void CAlarmPromptConfig::onOpenMotionDetectFilePath()
+{
+    chooseFile(1);
+}
+void CAlarmPromptConfig::onOpenVideoLossFilePath()
+{
+    chooseFile(2);
+}
+void CAlarmPromptConfig::onOpenDiskFullFilePath()
+{
+    chooseFile(3);
+}
+void CAlarmPromptConfig::onOpenDiskErrorFilePath()
+{
+    chooseFile(4);
+}
+void CAlarmPromptConfig::onOpenExternalFilePath()
+{
+    chooseFile(5);
+}
+void CAlarmPromptConfig::onListenSoundCameraMasking()
+{
+    listen(0);
+}
+void CAlarmPromptConfig::onListenSoundMotionDetect()
+{
+    listen(1);
+}
+void CAlarmPromptConfig::onListenSoundVideoLoss()
+{
+    listen(2);
+}
+void CAlarmPromptConfig::onListenSoundDiskFull()
+{
+    listen(3);
+}
+void CAlarmPromptConfig::onListenSoundDiskError()
+{
+    listen(4);
+}
+void CAlarmPromptConfig::onListenSoundExternal()
+{
+    listen(5);
+}
 
 void CAlarmPromptConfig::onApply()
 {

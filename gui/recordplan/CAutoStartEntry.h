@@ -5,7 +5,8 @@
 
 #include <QString>
 
-class CAutoStartEntry {
+class CAutoStartEntry
+{
 public:
     // The entry's file for this application.
     static QString path();

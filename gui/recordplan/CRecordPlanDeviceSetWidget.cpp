@@ -78,7 +78,8 @@ CRecordPlanDeviceSetWidget::CRecordPlanDeviceSetWidget(IRecordPlanLogic* logic, 
     buttons->addWidget(RowFiller(this));
     grid->addLayout(buttons, 1, 1);
 
-    connect(m_tree, &CDeviceTreeWidget::addDeviceToRecordPlan, this, &CRecordPlanDeviceSetWidget::onAddDeviceToRecordPlan);
+    connect(m_tree, &CDeviceTreeWidget::addDeviceToRecordPlan, this,
+            &CRecordPlanDeviceSetWidget::onAddDeviceToRecordPlan);
     connect(remove, &QToolButton::clicked, this, &CRecordPlanDeviceSetWidget::onBtnRemove);
     connect(save, &QToolButton::clicked, this, &CRecordPlanDeviceSetWidget::onBtnSave);
     connect(m_table, &QTableView::clicked, this, &CRecordPlanDeviceSetWidget::onClickedDeviceSetTable);
@@ -187,7 +188,8 @@ void CRecordPlanDeviceSetWidget::onAddDeviceToRecordPlan(long device, int channe
     int currentChannel = -1;
     Pelk_DeviceInfo existing;
     if (splitKey(keyOf(m_currentRow), &current, &currentChannel) && LookUp(m_logic, current, &existing)) {
-        const QString text = tr("Are you sure you override ") + m_model->item(m_currentRow, PlanColumn)->text() + tr(" Config");
+        const QString text =
+            tr("Are you sure you override ") + m_model->item(m_currentRow, PlanColumn)->text() + tr(" Config");
         if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"), text, tr("Yes"), tr("No")) != 0)
             return;
     }

@@ -127,7 +127,8 @@ void CRecordPlanDiskSetWidget::fillPage()
         const qint64 percent = disk.total > 0 ? disk.remaining * 100 / disk.total : 0;
         m_model->appendRow({check, CenteredTextItem(disk.root), CenteredTextItem(QString::number(disk.total)),
                             CenteredTextItem(QString::number(disk.used)),
-                            CenteredTextItem(QString::number(disk.remaining)), CenteredTextItem(QString::number(percent))});
+                            CenteredTextItem(QString::number(disk.remaining)),
+                            CenteredTextItem(QString::number(percent))});
     }
 }
 
@@ -168,7 +169,8 @@ void CRecordPlanDiskSetWidget::onBtnSave()
     CAppSettings::setAlarmRecordDelayTime(alarmTime);
     QStringList roots;
     for (int row = 0; row < m_model->rowCount(); ++row)
-        if (m_model->item(row, CheckColumn)->checkState() == Qt::Checked && m_model->item(row, CheckColumn)->isEnabled())
+        if (m_model->item(row, CheckColumn)->checkState() == Qt::Checked
+            && m_model->item(row, CheckColumn)->isEnabled())
             roots << m_model->item(row, RootColumn)->text();
     CAppSettings::setDiskNo(roots.join(QLatin1Char(',')));
 }

@@ -15,11 +15,15 @@ struct Band {
     int bit;
     QColor colour;
 };
-const Band kBandOf[CRecordPlanTimWeekDayWidget::kBands] = {
-    {4, QColor(0, 255, 0)}, {2, QColor(128, 238, 255)}, {1, QColor(255, 0, 0)}};
+const Band kBandOf[CRecordPlanTimWeekDayWidget::kBands] = {{4, QColor(0, 255, 0)},
+                                                           {2, QColor(128, 238, 255)},
+                                                           {1, QColor(255, 0, 0)}};
 
 // A rectangle from x1 to x2 and y1 to y2, both ends included.
-QRect Span(int x1, int y1, int x2, int y2) { return QRect(QPoint(x1, y1), QPoint(x2, y2)); }
+QRect Span(int x1, int y1, int x2, int y2)
+{
+    return QRect(QPoint(x1, y1), QPoint(x2, y2));
+}
 
 } // namespace
 

@@ -116,14 +116,16 @@ void CRecordPlanTimeSetWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_devices = {};
-    m_deviceCount = IRecordPlanStore::current(m_libraryStore.get())->allDevices(m_devices.data(), static_cast<int>(m_devices.size()));
+    m_deviceCount = IRecordPlanStore::current(m_libraryStore.get())
+                        ->allDevices(m_devices.data(), static_cast<int>(m_devices.size()));
     refillChannels();
 }
 
 void CRecordPlanTimeSetWidget::refillChannels()
 {
     // The channel loaded before the refill, so a re-show keeps it and its unsaved edits.
-    const QString loaded = m_currentIndex >= 0 ? m_comboBoxRecordChannel->itemData(m_currentIndex).toString() : QString();
+    const QString loaded =
+        m_currentIndex >= 0 ? m_comboBoxRecordChannel->itemData(m_currentIndex).toString() : QString();
     m_listReady = false;
     m_comboBoxRecordChannel->clear();
     m_comboBoxRecordChannel->setCurrentIndex(-1);

@@ -84,10 +84,8 @@ CRecordSettings::CRecordSettings(IRecordPlanLogic* logic, QWidget* parent) : CDr
     m_sbLeaveSpace->setRange(m_bounds.minLeaveSpace, m_bounds.maxLeaveSpace);
     m_sbPackageTime->setRange(m_bounds.minPackageTime, m_bounds.maxPackageTime);
     m_labelReseveSpace->setText(QStringLiteral("%1-%2(MB)").arg(m_bounds.minLeaveSpace).arg(m_bounds.maxLeaveSpace));
-    m_labelPacketTime->setText(QStringLiteral("%1-%2(%3)")
-                                   .arg(m_bounds.minPackageTime)
-                                   .arg(m_bounds.maxPackageTime)
-                                   .arg(tr("minute")));
+    m_labelPacketTime->setText(
+        QStringLiteral("%1-%2(%3)").arg(m_bounds.minPackageTime).arg(m_bounds.maxPackageTime).arg(tr("minute")));
     buildDriveBoxes();
 
     connect(m_comboBoxWindow, qOverload<int>(&QComboBox::currentIndexChanged), this, &CRecordSettings::onCurrentWindow);
@@ -199,9 +197,9 @@ void CRecordSettings::buildForm()
     m_weekFrame->setFrameShape(QFrame::StyledPanel);
     m_weekFrame->setFrameShadow(QFrame::Raised);
     auto* weekLayout = new QHBoxLayout(m_weekFrame);
-    const char* const dayNames[7] = {"m_ckbMonday", "m_ckbTuesday", "m_ckbWednesday", "m_ckbThursday",
+    const char* const dayNames[7] = {"m_ckbMonday", "m_ckbTuesday",  "m_ckbWednesday", "m_ckbThursday",
                                      "m_ckbFriday", "m_ckbSaturday", "m_ckbSunday"};
-    const QString dayTexts[7] = {tr("Monday"), tr("Tuesday"), tr("Wednesday"), tr("Thursday"),
+    const QString dayTexts[7] = {tr("Monday"), tr("Tuesday"),  tr("Wednesday"), tr("Thursday"),
                                  tr("Friday"), tr("Saturday"), tr("Sunday")};
     for (int day = 0; day < 7; ++day) {
         m_dayBoxes[day] = new QCheckBox(dayTexts[day], m_weekFrame);
@@ -613,8 +611,9 @@ void CRecordSettings::onApply()
         targets.push_back(target);
     }
     if (badSpan) {
-        CMessageBox::warning(this, tr("warning"),
-                             tr("the start time is larger than or equal to the end time,please select the right time!"));
+        CMessageBox::warning(
+            this, tr("warning"),
+            tr("the start time is larger than or equal to the end time,please select the right time!"));
         return;
     }
     // Without a disk the record module never starts a planned recording: an enabled plan would

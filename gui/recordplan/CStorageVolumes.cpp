@@ -118,8 +118,8 @@ QStringList CStorageVolumes::diskMountPoints(const QByteArray& mountInfo)
 {
     // Fields of a line: id, parent id, major:minor, the folder of the file system that is
     // mounted, the mount point, options, optional fields up to "-", type, source, options.
-    static const QList<QByteArray> kNotDisks = {"tmpfs", "devtmpfs", "proc", "sysfs", "nsfs", "overlay",
-                                                "squashfs", "iso9660", "udf", "ramfs", "cgroup", "cgroup2"};
+    static const QList<QByteArray> kNotDisks = {"tmpfs",    "devtmpfs", "proc", "sysfs", "nsfs",   "overlay",
+                                                "squashfs", "iso9660",  "udf",  "ramfs", "cgroup", "cgroup2"};
     QStringList mountPoints;
     QList<QByteArray> devices;
     for (const QByteArray& line : mountInfo.split('\n')) {

@@ -18,14 +18,15 @@ struct CStorageVolume {
     // plugged in and missing from the list looks like a fault of the program.
     enum class Refusal { None, NotReady, ReadOnly, NotWritable };
 
-    QString root;         // mount point, without trailing slash ("/" for the system volume)
-    bool system = false;  // mounted at "/"
+    QString root;        // mount point, without trailing slash ("/" for the system volume)
+    bool system = false; // mounted at "/"
     qint64 totalBytes = 0;
     qint64 freeBytes = 0; // what this user may write: the blocks kept for root are not counted
     Refusal refusal = Refusal::None;
 };
 
-class CStorageVolumes {
+class CStorageVolumes
+{
 public:
     using Source = std::function<QList<CStorageVolume>()>;
 

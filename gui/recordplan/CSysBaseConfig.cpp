@@ -40,7 +40,10 @@ int IndexOf(const int (&values)[3], int value)
     return 0;
 }
 
-int ValueAt(const int (&values)[3], int index) { return values[index >= 1 && index <= 2 ? index : 0]; }
+int ValueAt(const int (&values)[3], int index)
+{
+    return values[index >= 1 && index <= 2 ? index : 0];
+}
 
 QToolButton* CommonButton(const QString& text, QWidget* parent, int width, int height)
 {
@@ -50,7 +53,6 @@ QToolButton* CommonButton(const QString& text, QWidget* parent, int width, int h
     button->setObjectName(QStringLiteral("CommonToolButton"));
     return button;
 }
-
 
 } // namespace
 
@@ -65,13 +67,15 @@ CSysBaseConfig::CSysBaseConfig(IRecordPlanLogic* logic, QWidget* parent) : QWidg
     m_comboBoxLogRetentionTime->addItems({tr("30days"), tr("60days"), tr("90days")});
     m_comboBoxAlarmInfoNum->addItems({tr("30000"), tr("60000"), tr("90000")});
     fillLanguages();
-    m_lineEditAutoCapture->setValidator(new QIntValidator(kMinCaptureSeconds, kMaxCaptureSeconds, m_lineEditAutoCapture));
+    m_lineEditAutoCapture->setValidator(
+        new QIntValidator(kMinCaptureSeconds, kMaxCaptureSeconds, m_lineEditAutoCapture));
 
     connect(m_toolButtonApply, &QToolButton::clicked, this, &CSysBaseConfig::onApply);
     connect(m_toolButtonDefault, &QToolButton::clicked, this, &CSysBaseConfig::onSettingDefault);
     connect(m_toolButtonBrowse, &QToolButton::clicked, this, &CSysBaseConfig::onOpenFilePath);
     connect(m_toolButtonDownloadBrowse, &QToolButton::clicked, this, &CSysBaseConfig::onOpenDownloadFilePath);
-    connect(m_checkBoxRememberPassword, &QCheckBox::stateChanged, this, &CSysBaseConfig::onCheckRememberPswStateChanged);
+    connect(m_checkBoxRememberPassword, &QCheckBox::stateChanged, this,
+            &CSysBaseConfig::onCheckRememberPswStateChanged);
     connect(m_checkBoxAutoLogin, &QCheckBox::stateChanged, this, &CSysBaseConfig::onCheckAutoLoginStateChanged);
     connect(m_checkBoxAutoStartApp, &QCheckBox::stateChanged, this, &CSysBaseConfig::onCheckAutoStartAppStateChanged);
     connect(m_checkBoxAutoCapture, &QCheckBox::stateChanged, this, &CSysBaseConfig::onAutoCaptureStateChanged);
@@ -152,7 +156,8 @@ void CSysBaseConfig::buildForm()
     m_checkBoxAutoStartApp = box(tr("Auto start application"), "checkBoxAutoStartApp", 7, 3);
     m_checkBoxAutoSelectStream =
         box(tr("Auto Switching between Sub Stream and Main Stream"), "checkBoxAutoSelectStream", 8, 7);
-    m_checkBoxResumeLastPreviewStatus = box(tr("Resume the last preview status"), "checkBoxResumeLastPreviewStatus", 9, 4);
+    m_checkBoxResumeLastPreviewStatus =
+        box(tr("Resume the last preview status"), "checkBoxResumeLastPreviewStatus", 9, 4);
     m_checkBoxShowWizard = box(tr("Show Start Up Wizard"), "checkBoxShowWizard", 10, 3);
     grid->setColumnStretch(10, 1);
     grid->setRowStretch(11, 1);
@@ -379,9 +384,9 @@ void CSysBaseConfig::onSettingDefault()
     m_lineEditDownloadPath->setText(folder + QStringLiteral("/downloads"));
     const int chinese = m_comboBoxLanguage->findText(tr("SimpChinese"), Qt::MatchExactly | Qt::MatchCaseSensitive);
     m_comboBoxLanguage->setCurrentIndex(chinese >= 0 ? chinese : 0);
-    for (QCheckBox* box : {m_checkBoxAutoCapture, m_checkBoxAutoStartApp, m_checkBoxResumeLastPreviewStatus,
-                           m_checkBoxAutoSelectStream, m_checkBoxShowWizard, m_checkBoxAutoLogin,
-                           m_checkBoxRememberPassword})
+    for (QCheckBox* box :
+         {m_checkBoxAutoCapture, m_checkBoxAutoStartApp, m_checkBoxResumeLastPreviewStatus, m_checkBoxAutoSelectStream,
+          m_checkBoxShowWizard, m_checkBoxAutoLogin, m_checkBoxRememberPassword})
         box->setChecked(false);
     m_lineEditAutoCapture->setText(QStringLiteral("60"));
 }

@@ -28,10 +28,7 @@ public:
     {
         return m_logic ? m_logic->getRecordPlanTimeByIDandChannel(device, channel, out) : 0;
     }
-    int addTime(const Pelk_RecordPlanTime& time) override
-    {
-        return m_logic ? m_logic->addRecordPlanTime(&time) : 0;
-    }
+    int addTime(const Pelk_RecordPlanTime& time) override { return m_logic ? m_logic->addRecordPlanTime(&time) : 0; }
 
 private:
     IRecordPlanLogic* m_logic;

@@ -64,8 +64,8 @@ public:
     {
         char digits[24];
         int count = 0;
-        unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                                 : static_cast<unsigned long long>(value);
+        unsigned long long magnitude =
+            value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
         do {
             digits[count++] = static_cast<char>('0' + magnitude % 10);
             magnitude /= 10;
@@ -114,12 +114,18 @@ void WriteText(int fd, const CFixedText& text)
 const char* SignalName(int signal)
 {
     switch (signal) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGILL: return "SIGILL";
-    case SIGFPE: return "SIGFPE";
-    case SIGABRT: return "SIGABRT";
-    default: return "?";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGILL:
+        return "SIGILL";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGABRT:
+        return "SIGABRT";
+    default:
+        return "?";
     }
 }
 
@@ -147,8 +153,8 @@ int OpenDumpTemporary(const CrashState& state)
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = ::open(path, flags, 0600);
     struct stat there = {};
-    if (fd < 0 && errno == EEXIST && ::lstat(path, &there) == 0 && S_ISREG(there.st_mode)
-        && there.st_uid == ::geteuid() && ::unlink(path) == 0)
+    if (fd < 0 && errno == EEXIST && ::lstat(path, &there) == 0 && S_ISREG(there.st_mode) && there.st_uid == ::geteuid()
+        && ::unlink(path) == 0)
         fd = ::open(path, flags, 0600);
     return fd;
 }
@@ -158,8 +164,8 @@ int OpenDumpTemporary(const CrashState& state)
 void PlaceDump(const CrashState& state)
 {
     struct stat there = {};
-    const bool replaceable = ::lstat(state.dumpFile.c_str(), &there) != 0
-                             || S_ISREG(there.st_mode) || S_ISLNK(there.st_mode);
+    const bool replaceable =
+        ::lstat(state.dumpFile.c_str(), &there) != 0 || S_ISREG(there.st_mode) || S_ISLNK(there.st_mode);
     if (!replaceable || ::rename(state.dumpTemporary.c_str(), state.dumpFile.c_str()) != 0) {
         ::unlink(state.dumpTemporary.c_str());
         static const char refused[] = "crash dump not written: its name is taken by what is not a regular file\n";
@@ -211,8 +217,11 @@ void StartReporter(CrashState& state, int signal, const siginfo_t* info)
 
     char line[256];
     CFixedText debug(line, sizeof(line));
-    debug.text("App ").text(state.arguments.size() > 1 ? state.arguments[1].c_str() : "")
-        .text(" Crashed, Report Error ").text(state.crashText).text("\n");
+    debug.text("App ")
+        .text(state.arguments.size() > 1 ? state.arguments[1].c_str() : "")
+        .text(" Crashed, Report Error ")
+        .text(state.crashText)
+        .text("\n");
     WriteText(STDERR_FILENO, debug);
 
     if (::access(state.reporter.c_str(), X_OK) != 0)
@@ -280,10 +289,9 @@ bool CCrashHandler::install()
 {
     const sVersionInfo version =
         CAppVersionInfo::readVersionFile(CAppPaths::programFile(QStringLiteral("version.txt")));
-    return install(CAppPaths::baseFile(QLatin1String(kDumpFileName)),
-                   CAppPaths::programFile(QLatin1String(kReporterName)),
-                   reporterArguments(QCoreApplication::applicationFilePath(), QCoreApplication::applicationName(),
-                                     version));
+    return install(
+        CAppPaths::baseFile(QLatin1String(kDumpFileName)), CAppPaths::programFile(QLatin1String(kReporterName)),
+        reporterArguments(QCoreApplication::applicationFilePath(), QCoreApplication::applicationName(), version));
 }
 
 bool CCrashHandler::install(const QString& dumpFile, const QString& reporter, const QStringList& reporterArguments)

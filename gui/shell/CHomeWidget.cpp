@@ -17,8 +17,7 @@ constexpr int kCaptionRoom = 12;
 
 } // namespace
 
-CHomeWidget::CHomeWidget(QWidget* parent)
-    : CDropWidget(parent)
+CHomeWidget::CHomeWidget(QWidget* parent) : CDropWidget(parent)
 {
     setObjectName(QStringLiteral("HomeWidget"));
     auto* layout = new QVBoxLayout(this);

@@ -10,8 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-CMainTab::CMainTab(QWidget* parent)
-    : QWidget(parent)
+CMainTab::CMainTab(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("MainTab"));
     setCursor(Qt::PointingHandCursor);
@@ -54,9 +53,7 @@ void CMainTab::onClosed()
     emit closed(m_button);
 }
 
-void CMainTab::onToggled(bool)
-{
-}
+void CMainTab::onToggled(bool) {}
 
 void CMainTab::dragFinished(Qt::DropAction action)
 {

@@ -59,8 +59,7 @@ void CMainTabBar::setDialogs(const sDialogs& value)
     dialogs() = value;
 }
 
-CMainTabBar::CMainTabBar(QWidget* parent)
-    : QWidget(parent)
+CMainTabBar::CMainTabBar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("MainTabBar"));
     setAcceptDrops(true);
@@ -79,8 +78,8 @@ CMainTabBar::CMainTabBar(QWidget* parent)
         m_logo->setFixedSize(logo.size());
         // Through the frame's own style sheet: the skin's sheet gives every widget its window
         // colour, which would paint over a palette brush and leave only the logo's shape.
-        m_logo->setStyleSheet(QStringLiteral("QFrame#MainLogo { border-image: url(\"%1\"); background: transparent; }")
-                                  .arg(logoPath));
+        m_logo->setStyleSheet(
+            QStringLiteral("QFrame#MainLogo { border-image: url(\"%1\"); background: transparent; }").arg(logoPath));
         m_logo->setMask(logo.mask());
     } else {
         m_logo->setFixedSize(0, 0);
@@ -368,8 +367,8 @@ void CMainTabBar::onSkin()
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QString current = CAppSettings::getTheme();
-    const QStringList skins = QDir(CAppPaths::programFile(QStringLiteral("skin")))
-                                  .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    const QStringList skins =
+        QDir(CAppPaths::programFile(QStringLiteral("skin"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString& skin : skins) {
         QAction* action = menu->addAction(skinTitle(skin));
         if (skin == current) {
@@ -389,9 +388,9 @@ void CMainTabBar::onSelectSkin(const QString& name)
     CAppSettings::setTheme(name);
     if (!dialogs().question)
         return;
-    const int answer = dialogs().question(QApplication::activeWindow(), tr("Prompt"),
-                                          tr("Do you want to restart this application immediately?"),
-                                          {tr("Yes"), tr("No")});
+    const int answer =
+        dialogs().question(QApplication::activeWindow(), tr("Prompt"),
+                           tr("Do you want to restart this application immediately?"), {tr("Yes"), tr("No")});
     if (answer != 0)
         return;
     restartApplication();
@@ -402,9 +401,10 @@ void CMainTabBar::restartApplication()
     recordPreviewPages();
     const QString userFolder = CAppPaths::loggedInSettingsFolder();
     if (!userFolder.isEmpty()) {
-        const bool resume = QSettings(CDataFile::SettingsFileName(userFolder + QStringLiteral("/config.ini")), QSettings::IniFormat)
-                                .value(QStringLiteral("Monitor/ResumePreview"), false)
-                                .toBool();
+        const bool resume =
+            QSettings(CDataFile::SettingsFileName(userFolder + QStringLiteral("/config.ini")), QSettings::IniFormat)
+                .value(QStringLiteral("Monitor/ResumePreview"), false)
+                .toBool();
         if (resume)
             CGlobalData::instance()->savePreview(userFolder);
     }

@@ -31,7 +31,8 @@ public:
     // the skin change is stored and no restart is offered; without an About dialog the About
     // button stays hidden.
     struct sDialogs {
-        std::function<int(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons)> question;
+        std::function<int(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons)>
+            question;
         std::function<void(QWidget* parent)> about;
     };
     static void setDialogs(const sDialogs& dialogs);

@@ -38,8 +38,7 @@ Qt::WindowFlags COrvaneMainWidget::windowFlagsFromSettings()
 }
 
 COrvaneMainWidget::COrvaneMainWidget(QWidget* parent, Qt::WindowFlags flags, int detached)
-    : QWidget(parent, flags)
-    , m_detached(detached)
+    : QWidget(parent, flags), m_detached(detached)
 {
     qRegisterMetaType<sTabInfo>("sTabInfo");
     setObjectName(QStringLiteral("MainWindow"));

@@ -294,7 +294,10 @@ void COrvaneStartup::startAfterExit(const QString& program, const QStringList& a
     s_startAfterExit = {program, arguments};
 }
 
-QString COrvaneStartup::pendingStartProgram() { return s_startAfterExit.program; }
+QString COrvaneStartup::pendingStartProgram()
+{
+    return s_startAfterExit.program;
+}
 
 QString COrvaneStartup::applicationName(const QString& applicationFile)
 {
@@ -307,12 +310,13 @@ QString COrvaneStartup::applicationName(const QString& applicationFile)
 QString COrvaneStartup::unknownArgument(const QStringList& arguments)
 {
     // Qt's own options, which the application takes away before the program sees them.
-    static const QStringList qtWithValue = {
-        QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
-        QStringLiteral("plugin"),   QStringLiteral("qwindowgeometry"),    QStringLiteral("qwindowicon"),
-        QStringLiteral("qwindowtitle"), QStringLiteral("session"),        QStringLiteral("style"),
-        QStringLiteral("stylesheet"), QStringLiteral("display"),          QStringLiteral("geometry"),
-        QStringLiteral("title"),    QStringLiteral("name")};
+    static const QStringList qtWithValue = {QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+                                            QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+                                            QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+                                            QStringLiteral("qwindowtitle"),    QStringLiteral("session"),
+                                            QStringLiteral("style"),           QStringLiteral("stylesheet"),
+                                            QStringLiteral("display"),         QStringLiteral("geometry"),
+                                            QStringLiteral("title"),           QStringLiteral("name")};
     static const QStringList qtFlags = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
                                         QStringLiteral("nograb"), QStringLiteral("dograb")};
     static const QStringList ours = {QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--version"),
@@ -322,7 +326,7 @@ QString COrvaneStartup::unknownArgument(const QStringList& arguments)
         if (ours.contains(argument))
             continue;
         QString option = argument.startsWith(QLatin1String("--")) ? argument.mid(2)
-                         : argument.startsWith(QLatin1Char('-')) ? argument.mid(1)
+            : argument.startsWith(QLatin1Char('-'))               ? argument.mid(1)
                                                                   : QString();
         const bool withInlineValue = option.contains(QLatin1Char('='));
         option = option.section(QLatin1Char('='), 0, 0);
@@ -347,29 +351,28 @@ QString COrvaneStartup::commandLineAnswer(const QStringList& arguments, const QS
     if (!version && !help)
         return QString();
     const sVersionInfo info = CAppVersionInfo::readVersionFile(programFolder + QStringLiteral("/version.txt"));
-    const QString versionLine = QStringLiteral("Orvane %1\n").arg(info.version.isEmpty() ? QStringLiteral("(no version file)") : info.version);
+    const QString versionLine =
+        QStringLiteral("Orvane %1\n").arg(info.version.isEmpty() ? QStringLiteral("(no version file)") : info.version);
     if (!help)
         return versionLine;
     return versionLine
-           + QStringLiteral(
-                 "Desktop video-surveillance client: live video, playback, recording and configuration of\n"
-                 "recorders and network cameras.\n"
-                 "\n")
-           + usage()
-           + QStringLiteral(
-                 "\n"
-                 "Environment:\n"
-                 "  ORVANE_HOME    the folder of the user's files instead of the one below\n"
-                 "\n"
-                 "Files (data folder %1):\n"
-                 "  config.ini          settings\n"
-                 "  data/               devices, users, logs.db and the other stores\n"
-                 "  ErrorLog/           the error log\n"
-                 "  CrashDumpFile.dmp   what a crash left\n"
-                 "\n"
-                 "Report a problem to %2 with the error log and the crash dump. Remove the data folder\n"
-                 "to remove your own devices, settings, logs and recordings.\n")
-                 .arg(baseFolder, info.email.isEmpty() ? QStringLiteral("the Orvane developers") : info.email);
+        + QStringLiteral("Desktop video-surveillance client: live video, playback, recording and configuration of\n"
+                         "recorders and network cameras.\n"
+                         "\n")
+        + usage()
+        + QStringLiteral("\n"
+                         "Environment:\n"
+                         "  ORVANE_HOME    the folder of the user's files instead of the one below\n"
+                         "\n"
+                         "Files (data folder %1):\n"
+                         "  config.ini          settings\n"
+                         "  data/               devices, users, logs.db and the other stores\n"
+                         "  ErrorLog/           the error log\n"
+                         "  CrashDumpFile.dmp   what a crash left\n"
+                         "\n"
+                         "Report a problem to %2 with the error log and the crash dump. Remove the data folder\n"
+                         "to remove your own devices, settings, logs and recordings.\n")
+              .arg(baseFolder, info.email.isEmpty() ? QStringLiteral("the Orvane developers") : info.email);
 }
 
 int COrvaneStartup::run(int& argc, char** argv, const sSeams& seams)
@@ -429,7 +432,8 @@ int COrvaneStartup::run(int& argc, char** argv, const sSeams& seams)
     // language, as System Config shows it.
     const QString translation = CLanguages::translationFor(programFolder, language);
     if (!translation.isEmpty()) {
-        loadTranslator(translator, programFolder + QStringLiteral("/translations/") + translation + QStringLiteral(".qm"));
+        loadTranslator(translator,
+                       programFolder + QStringLiteral("/translations/") + translation + QStringLiteral(".qm"));
         loadTranslator(qtTranslator,
                        programFolder + QStringLiteral("/translations/") + translation + QStringLiteral("_Qt.qm"));
     }

@@ -18,15 +18,14 @@ void onTermination(int)
 {
     const int saved = errno;
     const char byte = 1;
-    if (s_writeEnd >= 0)
-        [[maybe_unused]] const ssize_t written = ::write(s_writeEnd, &byte, 1);
+    if (s_writeEnd >= 0) [[maybe_unused]]
+        const ssize_t written = ::write(s_writeEnd, &byte, 1);
     errno = saved;
 }
 
 } // namespace
 
-CQuitOnTermination::CQuitOnTermination(QObject* parent)
-    : QObject(parent)
+CQuitOnTermination::CQuitOnTermination(QObject* parent) : QObject(parent)
 {
     if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
@@ -54,8 +53,7 @@ CQuitOnTermination::~CQuitOnTermination()
 void CQuitOnTermination::onSignalled()
 {
     char bytes[64];
-    while (::read(m_pipe[0], bytes, sizeof bytes) > 0) {
-    }
+    while (::read(m_pipe[0], bytes, sizeof bytes) > 0) {}
     // As the tray menu's Quit: the main window's close ends the run; before the login, the
     // login dialog's close does.
     QApplication::closeAllWindows();

@@ -42,8 +42,7 @@ QToolButton* makeButton(const QString& text, const QRect& geometry, QWidget* par
 
 } // namespace
 
-CUserAuthorityWidget::CUserAuthorityWidget(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+CUserAuthorityWidget::CUserAuthorityWidget(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("UserAuthorityDlg"));
     setWindowTitle(tr("User Rights"));

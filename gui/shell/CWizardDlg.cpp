@@ -155,9 +155,9 @@ void CWizardDlg::onAddAllNearbyDevice()
         const QModelIndex groupIndex = list->index(row, list->columnCount() - 1);
         const int groupId = groupIndex.isValid() ? list->data(groupIndex, ItemRole::GroupId).toInt() : 0;
         // Login kind -1: a device without a cloud ID by its address, the own protocol's by serial.
-        const int id = facade->addDevice(groupId, -1, address, port, serial, user, password,
-                                         serial + QLatin1Char('_') + mac, vendor,
-                                         !Pelk_VendorCan(vendor, PELK_CAN_USE_CLOUD_ID));
+        const int id =
+            facade->addDevice(groupId, -1, address, port, serial, user, password, serial + QLatin1Char('_') + mac,
+                              vendor, !Pelk_VendorCan(vendor, PELK_CAN_USE_CLOUD_ID));
         if (id > 0)
             list->removeRow(row); // the next row moves up into this index
         else

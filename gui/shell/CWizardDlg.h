@@ -23,8 +23,8 @@ public:
     static constexpr int kDeviceManagerFunction = 6;
 
     // A warning question: the position of the pressed button among `buttons`, -1 when closed.
-    using Question = std::function<int(QWidget* parent, const QString& title, const QString& text,
-                                       const QStringList& buttons)>;
+    using Question =
+        std::function<int(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons)>;
 
     // `searchList` (may be null) supplies the devices found; start-up passes the main window.
     explicit CWizardDlg(ILanSearchList* searchList, QWidget* parent = nullptr);

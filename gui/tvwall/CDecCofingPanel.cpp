@@ -217,11 +217,20 @@ void CDecCofingPanel::loadSchemes()
 
 void CDecCofingPanel::onTreeItemPressed(QTreeWidgetItem*) {}
 
-void CDecCofingPanel::onTreeDecoderShow() { onShowDecoderDisplay(m_menuDecoder); }
+void CDecCofingPanel::onTreeDecoderShow()
+{
+    onShowDecoderDisplay(m_menuDecoder);
+}
 
-void CDecCofingPanel::onTreeDecoderConfig() { onShowDigiChlCfg(m_menuDecoder); }
+void CDecCofingPanel::onTreeDecoderConfig()
+{
+    onShowDigiChlCfg(m_menuDecoder);
+}
 
-void CDecCofingPanel::onRemoveWnd() { m_scene->removeWnd(m_menuDecoder); }
+void CDecCofingPanel::onRemoveWnd()
+{
+    m_scene->removeWnd(m_menuDecoder);
+}
 
 void CDecCofingPanel::onMenuTriggered(QAction* action)
 {
@@ -251,7 +260,8 @@ void CDecCofingPanel::onNewScheme()
             break;
     }
     bool ok = false;
-    const QString name = CInputDialog::getText(this, tr("New Scheme"), tr("Scheme Name:"), QLineEdit::Normal, proposal, &ok);
+    const QString name =
+        CInputDialog::getText(this, tr("New Scheme"), tr("Scheme Name:"), QLineEdit::Normal, proposal, &ok);
     if (!ok || name.isEmpty())
         return;
     PreProgram* program = m_store->addPreProgram(name);
@@ -399,7 +409,10 @@ bool CDecCofingPanel::eventFilter(QObject* watched, QEvent* event)
     return result;
 }
 
-void CDecCofingPanel::resizeEvent(QResizeEvent* event) { QFrame::resizeEvent(event); }
+void CDecCofingPanel::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+}
 
 void CDecCofingPanel::setVisible(bool visible)
 {

@@ -57,7 +57,10 @@ namespace {
 constexpr int kConfigId = 61;
 constexpr int kCameraType = 2;
 
-int clampChannels(int count) { return std::clamp(count, 0, DigitalChannelBlock::kChannels); }
+int clampChannels(int count)
+{
+    return std::clamp(count, 0, DigitalChannelBlock::kChannels);
+}
 
 } // namespace
 
@@ -156,8 +159,8 @@ bool CDecoderDisplayBox::showDecoder(long decId)
         Outcome outcome;
         outcome.decoder = decoder;
         outcome.block = QByteArray(DigitalChannelBlock::kSize, '\0');
-        outcome.result = logic->getDeviceConfig_V2(decoder, -1, kConfigId, outcome.block.data(),
-                                                     DigitalChannelBlock::kSize, -1);
+        outcome.result =
+            logic->getDeviceConfig_V2(decoder, -1, kConfigId, outcome.block.data(), DigitalChannelBlock::kSize, -1);
         return outcome;
     });
     return true;
@@ -230,15 +233,14 @@ void CDecoderDisplayBox::onWorkerFinished()
         }
         const QString address = QString::fromUtf8(done.source.address);
         const QString name = cameraName(m_devices, address, done.source.port, done.source.channel);
-        m_videoWnd->setWndMessage(m_videoWnd->wndHandleAt(done.window),
-                                  !name.isEmpty() ? name
-                                                  : address + QLatin1Char(':') + QString::number(qint64(done.source.channel) + 1));
+        m_videoWnd->setWndMessage(
+            m_videoWnd->wndHandleAt(done.window),
+            !name.isEmpty() ? name : address + QLatin1Char(':') + QString::number(qint64(done.source.channel) + 1));
     }
     if (!outcome.block.isEmpty())
         m_block = outcome.block;
     emit workerFinished();
 }
-
 
 void CDecoderDisplayBox::labelWindows()
 {
@@ -270,7 +272,10 @@ void CDecoderDisplayBox::changePageNo(int nCount)
 
 void CDecoderDisplayBox::onRightMenu(void*) {}
 
-void CDecoderDisplayBox::onVideoClosed(QString, void* hWnd) { m_videoWnd->refreshWnd(hWnd); }
+void CDecoderDisplayBox::onVideoClosed(QString, void* hWnd)
+{
+    m_videoWnd->refreshWnd(hWnd);
+}
 
 void CDecoderDisplayBox::onShowModeChanged(void*, int) {}
 
@@ -365,7 +370,8 @@ void CDecoderDisplayBox::onDrop(void* hWnd, QDropEvent* event)
         return;
     }
     bool complete = false;
-    const QList<DecoderDrag::Record> records = DecoderDrag::read(mime->data(QString::fromLatin1(DecoderDrag::kMimeType)), &complete);
+    const QList<DecoderDrag::Record> records =
+        DecoderDrag::read(mime->data(QString::fromLatin1(DecoderDrag::kMimeType)), &complete);
     if (!complete) {
         event->ignore();
         return;
@@ -401,11 +407,11 @@ void CDecoderDisplayBox::onDrop(void* hWnd, QDropEvent* event)
             // Each write goes out only over a block this very read brought in.
             QByteArray block(DigitalChannelBlock::kSize, '\0');
             int result = logic->getDeviceConfig_V2(decoder, assignment.channel, kConfigId, block.data(),
-                                                    DigitalChannelBlock::kSize, -1);
+                                                   DigitalChannelBlock::kSize, -1);
             if (result > 0) {
                 DigitalChannelBlock::assign(block, assignment.channel, assignment.source);
                 result = logic->setDeviceConfig_V2(decoder, assignment.channel, kConfigId, block.data(),
-                                                    DigitalChannelBlock::kSize);
+                                                   DigitalChannelBlock::kSize);
                 if (result >= 0)
                     outcome.block = block;
             } else {
@@ -417,6 +423,9 @@ void CDecoderDisplayBox::onDrop(void* hWnd, QDropEvent* event)
     });
 }
 
-void CDecoderDisplayBox::showEvent(QShowEvent* event) { QFrame::showEvent(event); }
+void CDecoderDisplayBox::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+}
 
 void CDecoderDisplayBox::hideEvent(QHideEvent*) {}

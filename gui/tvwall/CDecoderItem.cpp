@@ -25,9 +25,15 @@ CDecoderItem::CDecoderItem(const QString& name, QGraphicsItem* parent) : QGraphi
         m_handles.append(new EResizeFocus(kHandleSize, type, this));
 }
 
-QStringList CDecoderItem::mimeTypes() const { return {QString::fromLatin1(DecoderDrag::kMimeType)}; }
+QStringList CDecoderItem::mimeTypes() const
+{
+    return {QString::fromLatin1(DecoderDrag::kMimeType)};
+}
 
-QRectF CDecoderItem::boundingRect() const { return QRectF(0, 0, m_width, m_height); }
+QRectF CDecoderItem::boundingRect() const
+{
+    return QRectF(0, 0, m_width, m_height);
+}
 
 QPainterPath CDecoderItem::shape() const
 {
@@ -112,14 +118,23 @@ bool CDecoderItem::isOutsideWall() const
     const double left = std::round(area.left());
     const double top = std::round(area.top());
     return left < 0 || top < 0 || std::round(area.left() + area.width()) > kWallWidth
-           || std::round(area.top() + area.height()) > kWallHeight;
+        || std::round(area.top() + area.height()) > kWallHeight;
 }
 
-void CDecoderItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event) { QGraphicsWidget::contextMenuEvent(event); }
+void CDecoderItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+{
+    QGraphicsWidget::contextMenuEvent(event);
+}
 
-void CDecoderItem::dragEnterEvent(QGraphicsSceneDragDropEvent* event) { event->setAccepted(m_editStatus); }
+void CDecoderItem::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
+{
+    event->setAccepted(m_editStatus);
+}
 
-void CDecoderItem::dropEvent(QGraphicsSceneDragDropEvent* event) { event->accept(); }
+void CDecoderItem::dropEvent(QGraphicsSceneDragDropEvent* event)
+{
+    event->accept();
+}
 
 void CDecoderItem::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
 {
@@ -127,7 +142,10 @@ void CDecoderItem::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
     QGraphicsWidget::hoverEnterEvent(event);
 }
 
-void CDecoderItem::hoverLeaveEvent(QGraphicsSceneHoverEvent* event) { QGraphicsWidget::hoverLeaveEvent(event); }
+void CDecoderItem::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
+{
+    QGraphicsWidget::hoverLeaveEvent(event);
+}
 
 void CDecoderItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
@@ -135,8 +153,8 @@ void CDecoderItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
         return;
     QGraphicsItem* top = scene() ? scene()->itemAt(event->scenePos(), QTransform()) : nullptr;
     m_pressedHandle = top && top->type() == EResizeFocus::Type && top->parentItem() == this
-                          ? static_cast<EResizeFocus*>(top)
-                          : nullptr;
+        ? static_cast<EResizeFocus*>(top)
+        : nullptr;
     m_mode = m_pressedHandle ? Resizing : Moving;
     m_lastX = event->scenePos().x();
     m_lastY = event->scenePos().y();

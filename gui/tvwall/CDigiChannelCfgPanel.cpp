@@ -132,14 +132,20 @@ void CDigiChannelCfgPanel::onBtnUpdate() {}
 void CDigiChannelCfgPanel::onBtnSave() {}
 void CDigiChannelCfgPanel::onBtnDelete() {}
 void CDigiChannelCfgPanel::onBtnInsert() {}
-void CDigiChannelCfgPanel::onBtnCancel() { reject(); }
+void CDigiChannelCfgPanel::onBtnCancel()
+{
+    reject();
+}
 void CDigiChannelCfgPanel::onEnableChanged(bool) {}
 void CDigiChannelCfgPanel::onTimeCheckChanged(bool) {}
 void CDigiChannelCfgPanel::onSingleCfgNumChanged(QString) {}
 void CDigiChannelCfgPanel::onStayTimeChanged(QString) {}
 void CDigiChannelCfgPanel::onStayTimeChanged() {}
 void CDigiChannelCfgPanel::onCurrentChannelChanged(int) {}
-void CDigiChannelCfgPanel::onDropEvent(QDropEvent* event) { event->accept(); }
+void CDigiChannelCfgPanel::onDropEvent(QDropEvent* event)
+{
+    event->accept();
+}
 void CDigiChannelCfgPanel::onLinkModeChanged(int) {}
 void CDigiChannelCfgPanel::onTreeItemClicked(QTreeWidgetItem*, int) {}
 void CDigiChannelCfgPanel::onTreeItemDoubleClicked(QTreeWidgetItem*, int) {}

@@ -95,10 +95,19 @@ CRemoteChannelCfgPanel::CRemoteChannelCfgPanel(QWidget* parent) : QDialog(parent
     connect(m_btnCancel, &QToolButton::clicked, this, &CRemoteChannelCfgPanel::onCancel);
 }
 
-void CRemoteChannelCfgPanel::setConfigName(const QString& name) { m_configName = name; }
+void CRemoteChannelCfgPanel::setConfigName(const QString& name)
+{
+    m_configName = name;
+}
 
 void CRemoteChannelCfgPanel::onOk() {}
 
-void CRemoteChannelCfgPanel::onCancel() { reject(); }
+void CRemoteChannelCfgPanel::onCancel()
+{
+    reject();
+}
 
-void CRemoteChannelCfgPanel::keyPressEvent(QKeyEvent* event) { QDialog::keyPressEvent(event); }
+void CRemoteChannelCfgPanel::keyPressEvent(QKeyEvent* event)
+{
+    QDialog::keyPressEvent(event);
+}

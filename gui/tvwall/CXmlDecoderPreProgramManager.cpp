@@ -40,15 +40,24 @@ bool readInt(const tinyxml2::XMLElement* element, const char* name, int& out)
 }
 
 // Texts are kept in the local 8-bit code page, as the file has always held them.
-QString fromFile(const char* text) { return QString::fromLocal8Bit(text); }
+QString fromFile(const char* text)
+{
+    return QString::fromLocal8Bit(text);
+}
 
 } // namespace
 
 CXmlDecoderPreProgramManager::CXmlDecoderPreProgramManager() = default;
 
-CXmlDecoderPreProgramManager::~CXmlDecoderPreProgramManager() { clear(); }
+CXmlDecoderPreProgramManager::~CXmlDecoderPreProgramManager()
+{
+    clear();
+}
 
-void CXmlDecoderPreProgramManager::clear() { m_map.clear(); }
+void CXmlDecoderPreProgramManager::clear()
+{
+    m_map.clear();
+}
 
 int CXmlDecoderPreProgramManager::loadFile(const QString& path)
 {

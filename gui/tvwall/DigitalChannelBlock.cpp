@@ -8,7 +8,10 @@ namespace DigitalChannelBlock {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("DigitalChannelBlock", text); }
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("DigitalChannelBlock", text);
+}
 
 bool holds(const QByteArray& block, int offset, int size)
 {

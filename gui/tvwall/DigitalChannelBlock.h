@@ -56,7 +56,10 @@ constexpr int kStreamType = DCB_AT(Entry, streamType); // 0 main stream, 1 extra
 #undef DCB_SIZE
 
 // Where channel c's record starts.
-constexpr int recordAt(int channel) { return kRecordsAt + channel * kRecordSize; }
+constexpr int recordAt(int channel)
+{
+    return kRecordsAt + channel * kRecordSize;
+}
 
 // What the output window of digital channel `channel` shows for this block.
 // `nameOf` may give a camera's own name for the address, port and 0-based channel of the entry

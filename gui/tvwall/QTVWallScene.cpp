@@ -11,11 +11,17 @@
 
 #include <algorithm>
 
-QTVWallScene::QTVWallScene(QObject* parent) : QGraphicsScene(parent) { setBackgroundBrush(Qt::black); }
+QTVWallScene::QTVWallScene(QObject* parent) : QGraphicsScene(parent)
+{
+    setBackgroundBrush(Qt::black);
+}
 
 QTVWallScene::~QTVWallScene() = default;
 
-QStringList QTVWallScene::mimeTypes() const { return {QString::fromLatin1(DecoderDrag::kMimeType)}; }
+QStringList QTVWallScene::mimeTypes() const
+{
+    return {QString::fromLatin1(DecoderDrag::kMimeType)};
+}
 
 void QTVWallScene::setEditStatus(bool edit)
 {
@@ -69,8 +75,9 @@ bool QTVWallScene::removeWnd(long decId)
     delete item;
     if (m_pPreProgram) {
         auto& windows = m_pPreProgram->windows;
-        windows.erase(std::remove_if(windows.begin(), windows.end(), [id](const auto& wnd) { return wnd && wnd->devID == id; }),
-                      windows.end());
+        windows.erase(
+            std::remove_if(windows.begin(), windows.end(), [id](const auto& wnd) { return wnd && wnd->devID == id; }),
+            windows.end());
     }
     return true;
 }
@@ -104,7 +111,8 @@ void QTVWallScene::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
         return;
     bool complete = false;
     const QList<DecoderDrag::Record> records = DecoderDrag::read(mime->data(mimeTypes().constFirst()), &complete);
-    m_bDragAccept = complete && !records.isEmpty() && records.last().intRole(ItemRole::TreeDeviceType) == kDecoderDeviceType;
+    m_bDragAccept =
+        complete && !records.isEmpty() && records.last().intRole(ItemRole::TreeDeviceType) == kDecoderDeviceType;
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
 }
@@ -162,8 +170,10 @@ void QTVWallScene::dropEvent(QGraphicsSceneDragDropEvent* event)
         // every move step that still crosses it is refused.
         const int width = static_cast<int>(item->itemWidth());
         const int height = static_cast<int>(item->itemHeight());
-        wnd->left = std::clamp(static_cast<int>(event->scenePos().x()), 0, static_cast<int>(CDecoderItem::kWallWidth) - width);
-        wnd->top = std::clamp(static_cast<int>(event->scenePos().y()), 0, static_cast<int>(CDecoderItem::kWallHeight) - height);
+        wnd->left =
+            std::clamp(static_cast<int>(event->scenePos().x()), 0, static_cast<int>(CDecoderItem::kWallWidth) - width);
+        wnd->top = std::clamp(static_cast<int>(event->scenePos().y()), 0,
+                              static_cast<int>(CDecoderItem::kWallHeight) - height);
         wnd->right = wnd->left + width - 1;
         wnd->bottom = wnd->top + height - 1;
         item->setWnd(wnd.get());

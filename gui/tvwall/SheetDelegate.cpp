@@ -39,7 +39,8 @@ void SheetDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->restore();
 
     const QRect textRect(QPoint(r.left() + 18, r.top()), QPoint(r.right() - 4, r.bottom()));
-    const QString text = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, textRect.width());
+    const QString text =
+        option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, textRect.width());
     if (m_view)
         m_view->style()->drawItemText(painter, textRect, Qt::AlignCenter, option.palette, m_view->isEnabled(), text);
 }

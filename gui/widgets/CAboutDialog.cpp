@@ -34,8 +34,7 @@ CAboutDialog::CAboutDialog(QWidget* parent)
 {
 }
 
-CAboutDialog::CAboutDialog(const sVersionInfo& version, QWidget* parent)
-    : QDialog(parent)
+CAboutDialog::CAboutDialog(const sVersionInfo& version, QWidget* parent) : QDialog(parent)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("CAboutDialog"));
@@ -89,7 +88,8 @@ void CAboutDialog::fill(const sVersionInfo& version)
     setWindowTitle(QCoreApplication::applicationName());
 
     // A missing logo leaves the logo area empty.
-    findChild<QLabel*>(QStringLiteral("labelLogo"))->setPixmap(QPixmap(getSkinPath() + QStringLiteral("/icons/orvane.png")));
+    findChild<QLabel*>(QStringLiteral("labelLogo"))
+        ->setPixmap(QPixmap(getSkinPath() + QStringLiteral("/icons/orvane.png")));
 
     const QString releaseDate = version.releaseDate.toString(QStringLiteral("yyyyMMdd"));
     findChild<QLabel*>(QStringLiteral("labelVersion"))->setText(version.version);

@@ -25,12 +25,15 @@ QString alarmStateText(int type, int status)
     switch (*kind) {
     // A full or failing disk is a state, not an event: its type says it all ("Disk Full").
     case Pelk_AlarmKind::DiskFull:
-    case Pelk_AlarmKind::DiskError: return QString();
-    case Pelk_AlarmKind::Input: return CAlarmListModel::tr("Happen");
+    case Pelk_AlarmKind::DiskError:
+        return QString();
+    case Pelk_AlarmKind::Input:
+        return CAlarmListModel::tr("Happen");
     case Pelk_AlarmKind::VideoLoss:
     case Pelk_AlarmKind::Motion:
     case Pelk_AlarmKind::VideoAnalysis:
-    case Pelk_AlarmKind::CameraMasking: return CAlarmListModel::tr("Happen ");
+    case Pelk_AlarmKind::CameraMasking:
+        return CAlarmListModel::tr("Happen ");
     }
     return CAlarmListModel::tr("Happen ");
 }
@@ -76,10 +79,11 @@ void CAlarmListModel::onAlarmInfo(Pelk_LogInfo info)
         device = FieldText::read(info.Info);
     const QString state = alarmStateText(info.SubLogType, info.Status);
     const QString kind = AlarmKinds::listText(info.SubLogType);
-    m_model->insertRow(n, {ModelCells::centred(QString::number(n + 1)), status,
-                          ModelCells::centred(state.isEmpty() ? kind : QStringLiteral("%1 %2").arg(kind, state)),
-                          ModelCells::centred(time), ModelCells::centred(device),
-                          ModelCells::centred(info.ChannelID >= 0 ? QString::number(info.ChannelID + 1) : QString())});
+    m_model->insertRow(n,
+                       {ModelCells::centred(QString::number(n + 1)), status,
+                        ModelCells::centred(state.isEmpty() ? kind : QStringLiteral("%1 %2").arg(kind, state)),
+                        ModelCells::centred(time), ModelCells::centred(device),
+                        ModelCells::centred(info.ChannelID >= 0 ? QString::number(info.ChannelID + 1) : QString())});
 }
 
 void CAlarmListModel::setAlarmStatus(int row, bool processed)

@@ -11,8 +11,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-CButtonPanel::CButtonPanel(QWidget* parent)
-    : QWidget(parent)
+CButtonPanel::CButtonPanel(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ButtonPannel"));
     setAcceptDrops(false);

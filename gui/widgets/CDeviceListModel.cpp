@@ -14,7 +14,10 @@
 namespace {
 
 // The texts keep the translation context the lists always had.
-QString listText(const char* text) { return QCoreApplication::translate("CModelManager", text); }
+QString listText(const char* text)
+{
+    return QCoreApplication::translate("CModelManager", text);
+}
 
 // The order of Qt's item models, which the other tables share: by text, case-sensitive, a cell
 // without text after any cell with one.
@@ -27,27 +30,37 @@ bool cellLess(const QVariant& left, const QVariant& right)
     return left.toString().compare(right.toString(), Qt::CaseSensitive) < 0;
 }
 
-QVariant textOrNothing(const QString& text) { return text.isNull() ? QVariant() : QVariant(text); }
+QVariant textOrNothing(const QString& text)
+{
+    return text.isNull() ? QVariant() : QVariant(text);
+}
 
 } // namespace
 
 QString CDeviceListModel::deviceTypeText(int deviceType)
 {
     switch (deviceType) {
-    case 0: case 4: case 5: return QStringLiteral("DVR");
-    case 1: case 3: return QStringLiteral("NVR");
-    case 2: return QStringLiteral("IPC");
-    default: return QString();
+    case 0:
+    case 4:
+    case 5:
+        return QStringLiteral("DVR");
+    case 1:
+    case 3:
+        return QStringLiteral("NVR");
+    case 2:
+        return QStringLiteral("IPC");
+    default:
+        return QString();
     }
 }
 
 CDeviceListModel::CDeviceListModel(Kind kind, const QStringList& header, QObject* parent)
-    : QAbstractTableModel(parent),
-      m_kind(kind),
-      m_header(header),
-      m_notConnected(listText("Not Connected")),
-      m_notAvailable(listText("Not Available")),
-      m_refusal(CLogicTexts::getErrorText(PELK_ERR_NOT_SUPPORTED))
+    : QAbstractTableModel(parent)
+    , m_kind(kind)
+    , m_header(header)
+    , m_notConnected(listText("Not Connected"))
+    , m_notAvailable(listText("Not Available"))
+    , m_refusal(CLogicTexts::getErrorText(PELK_ERR_NOT_SUPPORTED))
 {
     // Room for every device the client keeps, taken once: the login's appends never move the
     // rows, and the pages of rows never used are never touched.
@@ -202,7 +215,10 @@ int CDeviceListModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
-int CDeviceListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
+int CDeviceListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kColumnCount;
+}
 
 QString CDeviceListModel::text(const Row& row, int column) const
 {
@@ -211,20 +227,32 @@ QString CDeviceListModel::text(const Row& row, int column) const
         return row.shownName.isNull() ? FieldText::read(device.Name) : row.shownName;
     if (m_kind == AddedDevices) {
         switch (column) {
-        case 2: return Pelk_VendorCan(device.Vendor, PELK_CAN_USE_CLOUD_ID) ? FieldText::read(device.CloudID) : m_notAvailable;
-        case 3: return QStringLiteral("%1:%2").arg(FieldText::read(device.Address)).arg(device.Port);
-        case 4: return row.group;
-        case kAddedStatusColumn: return row.status.isNull() ? m_notConnected : row.status;
-        default: return QString();
+        case 2:
+            return Pelk_VendorCan(device.Vendor, PELK_CAN_USE_CLOUD_ID) ? FieldText::read(device.CloudID)
+                                                                        : m_notAvailable;
+        case 3:
+            return QStringLiteral("%1:%2").arg(FieldText::read(device.Address)).arg(device.Port);
+        case 4:
+            return row.group;
+        case kAddedStatusColumn:
+            return row.status.isNull() ? m_notConnected : row.status;
+        default:
+            return QString();
         }
     }
     switch (column) {
-    case kUpgradeStatusColumn: return row.status.isNull() ? m_notConnected : row.status;
-    case 3: return deviceTypeText(device.DeviceType);
-    case 4: return row.group;
-    case kUpgradeProgressColumn: return row.progressText;
-    case kUpgradeResultColumn: return row.result;
-    default: return QString();
+    case kUpgradeStatusColumn:
+        return row.status.isNull() ? m_notConnected : row.status;
+    case 3:
+        return deviceTypeText(device.DeviceType);
+    case 4:
+        return row.group;
+    case kUpgradeProgressColumn:
+        return row.progressText;
+    case kUpgradeResultColumn:
+        return row.result;
+    default:
+        return QString();
     }
 }
 
@@ -238,18 +266,27 @@ QVariant CDeviceListModel::firstCellData(const Row& row, int role) const
     if (m_kind == Upgrade)
         return role == Qt::TextAlignmentRole ? QVariant(Qt::AlignCenter) : QVariant();
     switch (role) {
-    case ItemRole::DeviceName: return row.shownName.isNull() ? FieldText::read(device.Name) : row.shownName;
-    case ItemRole::Address: return FieldText::read(device.Address);
-    case ItemRole::Port: return device.Port;
-    case ItemRole::CloudId: return FieldText::read(device.CloudID);
-    case ItemRole::DeviceType: return device.DeviceType;
-    case ItemRole::Vendor: return device.Vendor;
+    case ItemRole::DeviceName:
+        return row.shownName.isNull() ? FieldText::read(device.Name) : row.shownName;
+    case ItemRole::Address:
+        return FieldText::read(device.Address);
+    case ItemRole::Port:
+        return device.Port;
+    case ItemRole::CloudId:
+        return FieldText::read(device.CloudID);
+    case ItemRole::DeviceType:
+        return device.DeviceType;
+    case ItemRole::Vendor:
+        return device.Vendor;
     // The key by which the library looks a device up: serial number, "_", MAC.
     case ItemRole::DeviceKey:
         return QStringLiteral("%1_%2").arg(FieldText::read(device.CloudID), FieldText::read(device.MAC));
-    case ItemRole::GroupId: return device.GroupID;
-    case ItemRole::UserName: return FieldText::read(device.UserName);
-    default: return QVariant();
+    case ItemRole::GroupId:
+        return device.GroupID;
+    case ItemRole::UserName:
+        return FieldText::read(device.UserName);
+    default:
+        return QVariant();
     }
 }
 
@@ -317,8 +354,8 @@ Qt::ItemFlags CDeviceListModel::flags(const QModelIndex& index) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return Qt::NoItemFlags;
-    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
-        | Qt::ItemIsDropEnabled;
+    Qt::ItemFlags flags =
+        Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
     if (index.column() == 0 && m_rows[static_cast<size_t>(index.row())].checkable)
         flags |= Qt::ItemIsUserCheckable;
     return flags;
@@ -367,8 +404,9 @@ void CDeviceListModel::sort(int column, Qt::SortOrder order)
     std::vector<int> byKey(m_rows.size());
     std::iota(byKey.begin(), byKey.end(), 0);
     std::stable_sort(byKey.begin(), byKey.end(), [&](int left, int right) {
-        return order == Qt::AscendingOrder ? cellLess(keys[static_cast<size_t>(left)], keys[static_cast<size_t>(right)])
-                                           : cellLess(keys[static_cast<size_t>(right)], keys[static_cast<size_t>(left)]);
+        return order == Qt::AscendingOrder
+            ? cellLess(keys[static_cast<size_t>(left)], keys[static_cast<size_t>(right)])
+            : cellLess(keys[static_cast<size_t>(right)], keys[static_cast<size_t>(left)]);
     });
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

@@ -83,8 +83,7 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
-    struct Row
-    {
+    struct Row {
         Pelk_DeviceInfo record;
         QString group;
         // Null until the first status arrives ("Not Connected" shows then).

@@ -22,9 +22,15 @@
 
 namespace {
 
-bool isSingleChannel(const Pelk_DeviceInfo& device) { return device.DeviceType == 2; }
+bool isSingleChannel(const Pelk_DeviceInfo& device)
+{
+    return device.DeviceType == 2;
+}
 
-int channelCount(const Pelk_DeviceInfo& device) { return std::max(0, device.AnalogChan) + std::max(0, device.DigitalChan); }
+int channelCount(const Pelk_DeviceInfo& device)
+{
+    return std::max(0, device.AnalogChan) + std::max(0, device.DigitalChan);
+}
 
 void registerDeviceState(const Pelk_DeviceInfo& device)
 {
@@ -48,8 +54,8 @@ CDeviceTrees::CDeviceTrees(IDeviceListLogic* logic, CHeldRows& held, QObject* pa
 {
     for (QStandardItemModel*& tree : m_trees)
         tree = new QStandardItemModel(this);
-    const QString cloudTitle = CAppSettings::getDefaultCloudName().isEmpty() ? tr("CloudID")
-                                                                             : CAppSettings::getDefaultCloudName();
+    const QString cloudTitle =
+        CAppSettings::getDefaultCloudName().isEmpty() ? tr("CloudID") : CAppSettings::getDefaultCloudName();
     m_added = new CDeviceListModel(
         CDeviceListModel::AddedDevices,
         {QString(), tr("Name"), cloudTitle, tr("IP/Port"), tr("Group"), tr("Status"), tr("Operation")}, this);
@@ -133,7 +139,8 @@ void CDeviceTrees::watchTree(int tree)
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this, tree](const QModelIndex& first, const QModelIndex&, const QList<int>& roles) {
                 // An id or kind written by someone else moves the lookup too.
-                if (m_ownEdits == 0 && (roles.isEmpty() || roles.contains(ItemRole::Id) || roles.contains(ItemRole::Kind))
+                if (m_ownEdits == 0
+                    && (roles.isEmpty() || roles.contains(ItemRole::Id) || roles.contains(ItemRole::Kind))
                     && !(first.parent().isValid() && first.parent().parent().isValid()))
                     m_treeIndex[tree].stale = true;
             });
@@ -241,7 +248,6 @@ QString CDeviceTrees::cameraTitle(int deviceId, int channel) const
     const QString channelText = channelName(deviceId, channel);
     return name.isEmpty() ? channelText : QStringLiteral("%1 - %2").arg(name, channelText);
 }
-
 
 // ---------------------------------------------------------------------------------------------
 // Trees
@@ -393,7 +399,7 @@ std::array<QStandardItem*, CDeviceTrees::kTreeCount> CDeviceTrees::groupItems(in
 }
 
 void CDeviceTrees::buildDeviceRows(const Pelk_DeviceInfo& device, const std::array<QStandardItem*, kTreeCount>& groups,
-                                    std::array<QList<QStandardItem*>, kTreeCount>& rows) const
+                                   std::array<QList<QStandardItem*>, kTreeCount>& rows) const
 {
     // The three trees show the same device row: it is made once and copied (a copy shares the
     // roles until it changes them); the check tree's, with its check box, is made from a row that
@@ -593,8 +599,8 @@ void CDeviceTrees::onUpdateChannelName(long deviceId, const QByteArray& names, i
     Pelk_DeviceInfo device;
     if (!m_logic.readDevice(static_cast<int>(deviceId), device) || isSingleChannel(device))
         return;
-    const int entries = std::min({channelCount(device), kChannelNameEntries,
-                                  static_cast<int>(names.size() / kChannelNameSize)});
+    const int entries =
+        std::min({channelCount(device), kChannelNameEntries, static_cast<int>(names.size() / kChannelNameSize)});
     for (int tree = ModelNo::DeviceTree; tree <= ModelNo::SourceTree; ++tree) {
         QStandardItem* item = findDeviceItem(tree, device.ID);
         if (!item)
@@ -622,7 +628,7 @@ void CDeviceTrees::onDeviceDisconnected(long deviceId)
             continue;
         item->setData(0, ItemRole::Connected);
         item->setIcon(m_icons.icon(item->data(ItemRole::SingleChannel).toInt() == 1 ? "IPC_Disconnected.png"
-                                                                                 : "DVR_Disconnected.png"));
+                                                                                    : "DVR_Disconnected.png"));
         if (tree == ModelNo::DeviceTree)
             removeChildren(item);
     }
@@ -766,9 +772,15 @@ void CDeviceTrees::onTreeCheckChildChanged(QStandardItem* item)
         if (!sibling)
             continue;
         switch (sibling->checkState()) {
-        case Qt::Checked: anyChecked = true; break;
-        case Qt::Unchecked: anyUnchecked = true; break;
-        default: anyPartial = true; break;
+        case Qt::Checked:
+            anyChecked = true;
+            break;
+        case Qt::Unchecked:
+            anyUnchecked = true;
+            break;
+        default:
+            anyPartial = true;
+            break;
         }
     }
     if (!parent->isCheckable())
@@ -782,7 +794,6 @@ void CDeviceTrees::onTreeCheckChildChanged(QStandardItem* item)
     if (parent->checkState() != state)
         parent->setCheckState(state);
 }
-
 
 // ---------------------------------------------------------------------------------------------
 // Added devices, upgrade rows
@@ -808,7 +819,10 @@ QString CDeviceTrees::statusText(int status) const
     return CLogicTexts::getErrorText(status);
 }
 
-QString CDeviceTrees::deviceTypeText(int type) { return CDeviceListModel::deviceTypeText(type); }
+QString CDeviceTrees::deviceTypeText(int type)
+{
+    return CDeviceListModel::deviceTypeText(type);
+}
 
 QString CDeviceTrees::newRowGroupName(int groupId)
 {

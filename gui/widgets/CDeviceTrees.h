@@ -140,8 +140,7 @@ private:
     mutable std::unique_ptr<QStandardItem> m_deviceCell;
     mutable std::unique_ptr<QStandardItem> m_checkDeviceCell;
     // The group whose stored devices are being loaded, and their rows not inserted yet.
-    struct LoadingGroup
-    {
+    struct LoadingGroup {
         bool active = false;
         int groupId = 0;
         std::array<QStandardItem*, kTreeCount> groups{};
@@ -152,8 +151,7 @@ private:
 
     // Lookups of group and device items by id, per tree. Kept by the part's own edits;
     // an edit by anyone else marks the tree's index stale and the next lookup rebuilds it.
-    struct TreeIndex
-    {
+    struct TreeIndex {
         QHash<int, QStandardItem*> groups;
         QHash<int, QStandardItem*> devices;
         bool stale = false;

@@ -15,9 +15,7 @@ CDrawerBoxItem::CDrawerBoxItem(const QString& text, QWidget* widget) : CMyToolBu
     setStyleSheet(QStringLiteral("border-radius:0px;"));
 }
 
-CDrawerBoxItem::CDrawerBoxItem(QWidget* parent) : CMyToolButton(QString(), parent)
-{
-}
+CDrawerBoxItem::CDrawerBoxItem(QWidget* parent) : CMyToolButton(QString(), parent) {}
 
 void CDrawerBoxItem::mousePressEvent(QMouseEvent* event)
 {

@@ -11,8 +11,7 @@ namespace {
 const QString kItemModelFormat = QStringLiteral("application/x-qabstractitemmodeldatalist");
 }
 
-CDropWidget::CDropWidget(QWidget* parent)
-    : QWidget(parent)
+CDropWidget::CDropWidget(QWidget* parent) : QWidget(parent)
 {
     setAcceptDrops(true);
 }

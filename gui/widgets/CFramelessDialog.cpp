@@ -62,4 +62,3 @@ void CFramelessDialog::resizeEvent(QResizeEvent* event)
     setMask(mask);
     QDialog::resizeEvent(event);
 }
-

@@ -72,13 +72,23 @@ void CFramelessWidget::hoverTest(const QPoint& position)
 
     switch (m_edge) {
     case Left:
-    case Right: m_cursorShape = Qt::SizeHorCursor; break;
+    case Right:
+        m_cursorShape = Qt::SizeHorCursor;
+        break;
     case Top:
-    case Bottom: m_cursorShape = Qt::SizeVerCursor; break;
+    case Bottom:
+        m_cursorShape = Qt::SizeVerCursor;
+        break;
     case BottomLeft:
-    case TopRight: m_cursorShape = Qt::SizeBDiagCursor; break;
-    case BottomRight: m_cursorShape = Qt::SizeFDiagCursor; break;
-    default: m_cursorShape = Qt::SizeAllCursor; break;
+    case TopRight:
+        m_cursorShape = Qt::SizeBDiagCursor;
+        break;
+    case BottomRight:
+        m_cursorShape = Qt::SizeFDiagCursor;
+        break;
+    default:
+        m_cursorShape = Qt::SizeAllCursor;
+        break;
     }
     setCursor(m_cursorShape);
 }

@@ -3,8 +3,7 @@
 #include <QIcon>
 #include <QMouseEvent>
 
-CFunToolButton::CFunToolButton(QWidget* parent)
-    : QToolButton(parent)
+CFunToolButton::CFunToolButton(QWidget* parent) : QToolButton(parent)
 {
     setAcceptDrops(false);
 }

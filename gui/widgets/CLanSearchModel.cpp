@@ -21,7 +21,6 @@ QString lanKey(int vendor, const QString& serial, const QString& mac)
     return QString::fromStdString(Pelk_LanSearchKey(vendor, serial.toStdString(), mac.toStdString()));
 }
 
-
 } // namespace
 
 CLanSearchModel::CLanSearchModel(IDeviceListLogic* logic, CHeldRows& held, const CDeviceListModel* added,
@@ -29,8 +28,8 @@ CLanSearchModel::CLanSearchModel(IDeviceListLogic* logic, CHeldRows& held, const
     : QObject(parent), m_held(held), m_added(added), m_model(new QStandardItemModel(this))
 {
     const CListLogicRef slice(logic);
-    const QString cloudTitle = CAppSettings::getDefaultCloudName().isEmpty() ? tr("CloudID")
-                                                                             : CAppSettings::getDefaultCloudName();
+    const QString cloudTitle =
+        CAppSettings::getDefaultCloudName().isEmpty() ? tr("CloudID") : CAppSettings::getDefaultCloudName();
     QStringList header{QString(), tr("Name"), cloudTitle, tr("IP/Port")};
     // Bit 0 is the maker's own protocol; any other vendor gets a column that names it.
     const int vendorCap = slice.get() ? slice.get()->getVendorCap() : 0;

@@ -17,9 +17,7 @@ constexpr int kRowHeight = 18;
 
 } // namespace
 
-CListDelegate::CListDelegate(QObject* parent) : QStyledItemDelegate(parent)
-{
-}
+CListDelegate::CListDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 void CListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -147,9 +145,7 @@ void CListWidget::handlePressed(const QModelIndex& index)
         m_delegate->setPressedIndex(index);
 }
 
-void CListWidget::handleDoubleClicked(const QModelIndex&)
-{
-}
+void CListWidget::handleDoubleClicked(const QModelIndex&) {}
 
 bool CListWidget::eventFilter(QObject* watched, QEvent* event)
 {

@@ -111,10 +111,17 @@ void CLoadingWidget::showUpgradeProgress(int deviceId, int, int, int progress, i
         onHideUpgrading();
         showUpgradeFailure(device, error);
         return;
-    case Downloading: status = tr("Downloading"); break;
-    case SendingData: status = tr("SendData"); break;
-    case Upgrading: status = tr("Upgrading"); break;
-    default: return;
+    case Downloading:
+        status = tr("Downloading");
+        break;
+    case SendingData:
+        status = tr("SendData");
+        break;
+    case Upgrading:
+        status = tr("Upgrading");
+        break;
+    default:
+        return;
     }
     m_statusLabel->setText(status);
     if (state == Upgrading)

@@ -49,7 +49,8 @@ int CMessageBox::showMessageBox(QWidget* parent, int icon, const QString& title,
 {
     CMessageBox box(icon, title, text, QDialogButtonBox::NoButton, parent, centered);
     QList<QPushButton*> buttons;
-    buttons << box.addButton(button0Text.isEmpty() ? QCoreApplication::translate("QDialogButtonBox", "OK") : button0Text,
+    buttons << box.addButton(button0Text.isEmpty() ? QCoreApplication::translate("QDialogButtonBox", "OK")
+                                                   : button0Text,
                              QDialogButtonBox::ActionRole);
     for (const QString& more : {button1Text, button2Text}) {
         if (!more.isEmpty())
@@ -59,8 +60,8 @@ int CMessageBox::showMessageBox(QWidget* parent, int icon, const QString& title,
     return box.exec();
 }
 
-CMessageBox::CMessageBox(int icon, const QString& title, const QString& text,
-                         QDialogButtonBox::StandardButtons buttons, QWidget* parent, bool centered)
+CMessageBox::CMessageBox(int icon, const QString& title, const QString& text, QDialogButtonBox::StandardButtons buttons,
+                         QWidget* parent, bool centered)
     : QDialog(OwnerFor(parent), Qt::Dialog | Qt::FramelessWindowHint)
 {
     buildContents(title, text);
@@ -159,11 +160,21 @@ void CMessageBox::setIcon(int icon)
 {
     QStyle::StandardPixmap standard;
     switch (icon) {
-    case QMessageBox::Information: standard = QStyle::SP_MessageBoxInformation; break;
-    case QMessageBox::Warning: standard = QStyle::SP_MessageBoxWarning; break;
-    case QMessageBox::Critical: standard = QStyle::SP_MessageBoxCritical; break;
-    case QMessageBox::Question: standard = QStyle::SP_MessageBoxQuestion; break;
-    default: setIconPixmap(QPixmap()); return;
+    case QMessageBox::Information:
+        standard = QStyle::SP_MessageBoxInformation;
+        break;
+    case QMessageBox::Warning:
+        standard = QStyle::SP_MessageBoxWarning;
+        break;
+    case QMessageBox::Critical:
+        standard = QStyle::SP_MessageBoxCritical;
+        break;
+    case QMessageBox::Question:
+        standard = QStyle::SP_MessageBoxQuestion;
+        break;
+    default:
+        setIconPixmap(QPixmap());
+        return;
     }
     const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     setIconPixmap(style()->standardIcon(standard, nullptr, this).pixmap(size, size));

@@ -31,8 +31,8 @@ public:
     // primary screen. The escape button number is accepted for the callers' sake and not used.
     static int warning(QWidget* parent, const QString& title, const QString& text,
                        const QString& button0Text = QString(), const QString& button1Text = QString(),
-                       const QString& button2Text = QString(), int defaultButtonNumber = 0,
-                       int escapeButtonNumber = -1, bool centered = false);
+                       const QString& button2Text = QString(), int defaultButtonNumber = 0, int escapeButtonNumber = -1,
+                       bool centered = false);
     static int question(QWidget* parent, const QString& title, const QString& text,
                         const QString& button0Text = QString(), const QString& button1Text = QString(),
                         const QString& button2Text = QString(), int defaultButtonNumber = 0,

@@ -32,10 +32,12 @@ void CModelManager::destroyInstance()
 }
 
 CModelManager::CModelManager(IDeviceListLogic* logic)
-    : m_trees(new CDeviceTrees(logic, m_held, this)),
-      m_lan(new CLanSearchModel(logic, m_held, m_trees->addedDevices(), this)),
-      m_alarms(new CAlarmListModel(logic, this)), m_views(new QStandardItemModel(this)),
-      m_maps(new QStandardItemModel(this)), m_tours(new QStandardItemModel(this))
+    : m_trees(new CDeviceTrees(logic, m_held, this))
+    , m_lan(new CLanSearchModel(logic, m_held, m_trees->addedDevices(), this))
+    , m_alarms(new CAlarmListModel(logic, this))
+    , m_views(new QStandardItemModel(this))
+    , m_maps(new QStandardItemModel(this))
+    , m_tours(new QStandardItemModel(this))
 {
     m_tours->setHorizontalHeaderLabels({tr("Plan Name"), tr("Plan Description"), tr("Operation")});
     const CListLogicRef slice(logic);
@@ -50,11 +52,16 @@ QStandardItemModel* CModelManager::model(int number) const
     if (ModelNo::isTree(number))
         return m_trees->tree(number);
     switch (number) {
-    case ModelNo::LanSearchList: return m_lan->model();
-    case ModelNo::ViewList: return m_views;
-    case ModelNo::AlarmList: return m_alarms->model();
-    case ModelNo::MapTree: return m_maps;
-    case ModelNo::TourPlanList: return m_tours;
+    case ModelNo::LanSearchList:
+        return m_lan->model();
+    case ModelNo::ViewList:
+        return m_views;
+    case ModelNo::AlarmList:
+        return m_alarms->model();
+    case ModelNo::MapTree:
+        return m_maps;
+    case ModelNo::TourPlanList:
+        return m_tours;
     }
     return nullptr;
 }

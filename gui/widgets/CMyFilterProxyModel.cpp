@@ -1,8 +1,6 @@
 #include "widgets/CMyFilterProxyModel.h"
 
-CMyFilterProxyModel::CMyFilterProxyModel(QObject* parent) : QSortFilterProxyModel(parent)
-{
-}
+CMyFilterProxyModel::CMyFilterProxyModel(QObject* parent) : QSortFilterProxyModel(parent) {}
 
 void CMyFilterProxyModel::setRejectAll(bool reject)
 {

@@ -103,8 +103,7 @@ void CMyFilterTreeView::mouseReleaseEvent(QMouseEvent* event)
         const QVariant state = index.data(Qt::CheckStateRole);
         const QRect row = visualRect(index);
         if (state.isValid() && position.x() >= row.left() && position.x() <= row.left() + kCheckStrip) {
-            const Qt::CheckState next =
-                state.toInt() == Qt::Unchecked ? Qt::Checked : Qt::Unchecked;
+            const Qt::CheckState next = state.toInt() == Qt::Unchecked ? Qt::Checked : Qt::Unchecked;
             model()->setData(index, next, Qt::CheckStateRole);
             emit checkChanged(index);
             return;

@@ -2,10 +2,7 @@
 
 #include <QMouseEvent>
 
-CMyListView::CMyListView(QWidget* parent)
-    : QListView(parent)
-{
-}
+CMyListView::CMyListView(QWidget* parent) : QListView(parent) {}
 
 void CMyListView::mousePressEvent(QMouseEvent* event)
 {

@@ -10,23 +10,23 @@ constexpr int kMaxStreamBits = CQrEncoder::kMaxDataCodewords * 8;
 
 // Error-correction codewords per block and number of blocks, by level (L, M, Q, H) and version.
 constexpr unsigned char kEccPerBlock[4][kMaxVersion + 1] = {
-    {0, 7, 10, 15, 20, 26, 18, 20, 24, 30, 18, 20, 24, 26, 30, 22, 24, 28, 30, 28, 28,
+    {0,  7,  10, 15, 20, 26, 18, 20, 24, 30, 18, 20, 24, 26, 30, 22, 24, 28, 30, 28, 28,
      28, 28, 30, 30, 26, 28, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30},
-    {0, 10, 16, 26, 18, 24, 16, 18, 22, 22, 26, 30, 22, 22, 24, 24, 28, 28, 26, 26, 26,
+    {0,  10, 16, 26, 18, 24, 16, 18, 22, 22, 26, 30, 22, 22, 24, 24, 28, 28, 26, 26, 26,
      26, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28},
-    {0, 13, 22, 18, 26, 18, 24, 18, 22, 20, 24, 28, 26, 24, 20, 30, 24, 28, 28, 26, 30,
+    {0,  13, 22, 18, 26, 18, 24, 18, 22, 20, 24, 28, 26, 24, 20, 30, 24, 28, 28, 26, 30,
      28, 30, 30, 30, 30, 28, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30},
-    {0, 17, 28, 22, 16, 22, 28, 26, 26, 24, 28, 24, 28, 22, 24, 24, 30, 28, 28, 26, 28,
+    {0,  17, 28, 22, 16, 22, 28, 26, 26, 24, 28, 24, 28, 22, 24, 24, 30, 28, 28, 26, 28,
      30, 24, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30},
 };
 constexpr unsigned char kBlockCount[4][kMaxVersion + 1] = {
-    {0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 4, 4, 4, 4, 4, 6, 6, 6, 6, 7, 8,
+    {0, 1, 1, 1,  1,  1,  2,  2,  2,  2,  4,  4,  4,  4,  4,  6,  6,  6,  6,  7, 8,
      8, 9, 9, 10, 12, 12, 12, 13, 14, 15, 16, 17, 18, 19, 19, 20, 21, 22, 24, 25},
-    {0, 1, 1, 1, 2, 2, 4, 4, 4, 5, 5, 5, 8, 9, 9, 10, 10, 11, 13, 14, 16,
+    {0,  1,  1,  1,  2,  2,  4,  4,  4,  5,  5,  5,  8,  9,  9,  10, 10, 11, 13, 14, 16,
      17, 17, 18, 20, 21, 23, 25, 26, 28, 29, 31, 33, 35, 37, 38, 40, 43, 45, 47, 49},
-    {0, 1, 1, 2, 2, 4, 4, 6, 6, 8, 8, 8, 10, 12, 16, 12, 17, 16, 18, 21, 20,
+    {0,  1,  1,  2,  2,  4,  4,  6,  6,  8,  8,  8,  10, 12, 16, 12, 17, 16, 18, 21, 20,
      23, 23, 25, 27, 29, 34, 34, 35, 38, 40, 43, 45, 48, 51, 53, 56, 59, 62, 65, 68},
-    {0, 1, 1, 2, 4, 4, 4, 5, 6, 8, 8, 11, 11, 16, 16, 18, 16, 19, 21, 25, 25,
+    {0,  1,  1,  2,  4,  4,  4,  5,  6,  8,  8,  11, 11, 16, 16, 18, 16, 19, 21, 25, 25,
      25, 34, 30, 32, 35, 37, 40, 42, 45, 48, 51, 54, 57, 60, 63, 66, 70, 74, 77, 81},
 };
 
@@ -48,8 +48,7 @@ constexpr unsigned char kMaskedBit = 0x01;
 constexpr unsigned char kDark = kFunctionDark | kMaskedBit;
 
 // GF(256) over x^8 + x^4 + x^3 + x^2 + 1.
-struct GaloisTables
-{
+struct GaloisTables {
     unsigned char exp[512];
     unsigned char log[256];
     constexpr GaloisTables() : exp(), log()
@@ -144,14 +143,22 @@ bool isKanjiPair(unsigned char c1, unsigned char c2)
 bool maskCondition(int mask, int i, int j)
 {
     switch (mask) {
-    case 0: return (i + j) % 2 == 0;
-    case 1: return i % 2 == 0;
-    case 2: return j % 3 == 0;
-    case 3: return (i + j) % 3 == 0;
-    case 4: return (i / 2 + j / 3) % 2 == 0;
-    case 5: return (i * j) % 2 + (i * j) % 3 == 0;
-    case 6: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-    default: return ((i * j) % 3 + (i + j) % 2) % 2 == 0;
+    case 0:
+        return (i + j) % 2 == 0;
+    case 1:
+        return i % 2 == 0;
+    case 2:
+        return j % 3 == 0;
+    case 3:
+        return (i + j) % 3 == 0;
+    case 4:
+        return (i / 2 + j / 3) % 2 == 0;
+    case 5:
+        return (i * j) % 2 + (i * j) % 3 == 0;
+    case 6:
+        return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
+    default:
+        return ((i * j) % 3 + (i + j) % 2) % 2 == 0;
     }
 }
 
@@ -239,9 +246,15 @@ int CQrEncoder::runBits(int mode, int length) const
         bits += rest == 1 ? 4 : (rest == 2 ? 7 : 0);
         break;
     }
-    case Alphanumeric: bits += 11 * (length / 2) + 6 * (length % 2); break;
-    case Byte: bits += 8 * length; break;
-    default: bits += 13 * (length / 2); break;
+    case Alphanumeric:
+        bits += 11 * (length / 2) + 6 * (length % 2);
+        break;
+    case Byte:
+        bits += 8 * length;
+        break;
+    default:
+        bits += 13 * (length / 2);
+        break;
     }
     return bits;
 }
@@ -592,7 +605,8 @@ void CQrEncoder::applyMask(int mask)
             if (module & kFunction)
                 continue;
             const bool bit = (module & kDataBit) != 0;
-            module = static_cast<unsigned char>((module & kDataBit) | ((bit != maskCondition(mask, y, x)) ? kMaskedBit : 0));
+            module =
+                static_cast<unsigned char>((module & kDataBit) | ((bit != maskCondition(mask, y, x)) ? kMaskedBit : 0));
         }
     }
 }

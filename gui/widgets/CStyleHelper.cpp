@@ -99,7 +99,8 @@ QColor CStyleHelper::requestedBaseColor()
 void CStyleHelper::setPanelBaseColor(const QColor& color)
 {
     g_requestedBaseColor = color;
-    const QColor base = QColor::fromHsv(color.hue(), static_cast<int>(color.saturation() * 0.7), color.value() / 3 + 64);
+    const QColor base =
+        QColor::fromHsv(color.hue(), static_cast<int>(color.saturation() * 0.7), color.value() / 3 + 64);
     if (!base.isValid() || base == g_baseColor)
         return;
     g_baseColor = base;

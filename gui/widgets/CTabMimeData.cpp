@@ -2,8 +2,7 @@
 
 #include <QDropEvent>
 
-CTabMimeData::CTabMimeData(QWidget* tab)
-    : m_tab(tab)
+CTabMimeData::CTabMimeData(QWidget* tab) : m_tab(tab)
 {
     setData(QStringLiteral("Type"), QByteArrayLiteral("123456"));
 }

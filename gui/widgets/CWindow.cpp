@@ -42,4 +42,3 @@ void CWindow::paintEvent(QPaintEvent*)
     painter.setPen(QColor(0x39, 0x39, 0x39));
     painter.drawText(QRect(QPoint(0, 0), QPoint(w - 1, kTitleBand - 1)), Qt::AlignCenter, windowTitle());
 }
-

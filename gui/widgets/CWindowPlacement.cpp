@@ -35,14 +35,20 @@ public:
     // would only tell the window manager at its next mapping.
     static bool needed(const QWindow* window)
     {
-        return QGuiApplication::platformName() == QLatin1String("xcb") && (!qtWritesOwner(window) || window->isVisible());
+        return QGuiApplication::platformName() == QLatin1String("xcb")
+            && (!qtWritesOwner(window) || window->isVisible());
     }
 
     static bool qtWritesOwner(const QWindow* window)
     {
         switch (window->type()) {
-        case Qt::Dialog: case Qt::Sheet: case Qt::Tool: case Qt::SplashScreen: case Qt::ToolTip:
-        case Qt::Drawer: case Qt::Popup:
+        case Qt::Dialog:
+        case Qt::Sheet:
+        case Qt::Tool:
+        case Qt::SplashScreen:
+        case Qt::ToolTip:
+        case Qt::Drawer:
+        case Qt::Popup:
             return true;
         default:
             return false;
@@ -66,8 +72,8 @@ private:
         const auto window = static_cast<xcb_window_t>(m_window->winId());
         if (m_owner && m_owner->handle()) {
             const auto owner = static_cast<xcb_window_t>(m_owner->winId());
-            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR,
-                                XCB_ATOM_WINDOW, 32, 1, &owner);
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
+                                32, 1, &owner);
         } else {
             xcb_delete_property(connection, window, XCB_ATOM_WM_TRANSIENT_FOR);
         }

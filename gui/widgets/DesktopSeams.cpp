@@ -89,13 +89,19 @@ QString getExistingDirectory(QWidget* parent, const QString& caption, const QStr
     return QFileDialog::getExistingDirectory(parent, caption, folder, QFileDialog::ShowDirsOnly);
 }
 
-void setRevealHandler(std::function<bool(const QString&)> handler) { revealHandler() = std::move(handler); }
+void setRevealHandler(std::function<bool(const QString&)> handler)
+{
+    revealHandler() = std::move(handler);
+}
 
 void setOpenFileHandler(std::function<QString(const QString&, const QString&)> handler)
 {
     openFileHandler() = std::move(handler);
 }
 
-void setDirectoryHandler(std::function<QString(const QString&)> handler) { directoryHandler() = std::move(handler); }
+void setDirectoryHandler(std::function<QString(const QString&)> handler)
+{
+    directoryHandler() = std::move(handler);
+}
 
 } // namespace DesktopSeams

@@ -75,7 +75,8 @@ void FancyMessageBox::postMessage(const QString& text)
     }
     // No toast yet: it is made on the GUI thread, never on the caller's.
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [text] { showMessage(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [text] { showMessage(text); }, Qt::QueuedConnection);
 }
 
 FancyMessageBox::FancyMessageBox(QWidget* parent) : QLabel(parent)
@@ -252,6 +253,4 @@ void FancyMessageBox::paintEvent(QPaintEvent*)
     painter.drawText(rect(), Qt::AlignCenter, shown);
 }
 
-void FancyMessageBox::showEvent(QShowEvent*)
-{
-}
+void FancyMessageBox::showEvent(QShowEvent*) {}

@@ -9,21 +9,24 @@
 // The models of CModelManager.
 namespace ModelNo {
 
-constexpr int DeviceTree = 0;       // groups, devices, channels once a device connects
-constexpr int CheckTree = 1;        // the same with check boxes; channels from the add on
-constexpr int DecoderTree = 2;      // decoders (device type 3 with digital channels)
-constexpr int SourceTree = 3;       // single-channel devices and analog channels
-constexpr int DeviceOnlyTree = 4;   // groups and devices, no channels
-constexpr int LanSearchList = 5;    // devices found by the LAN search
-constexpr int AddedDeviceList = 6;  // devices added to the client
-constexpr int ViewList = 7;         // saved view projects
-constexpr int AlarmList = 8;        // alarms since start-up
-constexpr int MapTree = 9;          // electronic map, filled by the map itself
-constexpr int TourPlanList = 10;    // tour plans (headers only)
-constexpr int UpgradeList = 11;     // devices for the batch upgrade
+constexpr int DeviceTree = 0;      // groups, devices, channels once a device connects
+constexpr int CheckTree = 1;       // the same with check boxes; channels from the add on
+constexpr int DecoderTree = 2;     // decoders (device type 3 with digital channels)
+constexpr int SourceTree = 3;      // single-channel devices and analog channels
+constexpr int DeviceOnlyTree = 4;  // groups and devices, no channels
+constexpr int LanSearchList = 5;   // devices found by the LAN search
+constexpr int AddedDeviceList = 6; // devices added to the client
+constexpr int ViewList = 7;        // saved view projects
+constexpr int AlarmList = 8;       // alarms since start-up
+constexpr int MapTree = 9;         // electronic map, filled by the map itself
+constexpr int TourPlanList = 10;   // tour plans (headers only)
+constexpr int UpgradeList = 11;    // devices for the batch upgrade
 constexpr int Count = 12;
 
-constexpr bool isTree(int model) { return model >= DeviceTree && model <= DeviceOnlyTree; }
+constexpr bool isTree(int model)
+{
+    return model >= DeviceTree && model <= DeviceOnlyTree;
+}
 
 } // namespace ModelNo
 
@@ -36,7 +39,10 @@ constexpr int Channel = 2;
 
 namespace ItemRole {
 
-constexpr int role(int n) { return Qt::UserRole + (n - 32); }
+constexpr int role(int n)
+{
+    return Qt::UserRole + (n - 32);
+}
 
 // 32: batch upgrade progress in tenths of a percent (the upgrade window's own), -1000 failed.
 constexpr int UpgradeProgress = role(32);

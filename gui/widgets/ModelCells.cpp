@@ -45,8 +45,7 @@ QIcon CSkinIcons::icon(const char* file) const
     return *found;
 }
 
-CListLogicRef::CListLogicRef(IDeviceListLogic* logic)
-    : m_logic(logic), m_notifier(logic ? logic->notifier() : nullptr)
+CListLogicRef::CListLogicRef(IDeviceListLogic* logic) : m_logic(logic), m_notifier(logic ? logic->notifier() : nullptr)
 {
 }
 

@@ -136,29 +136,29 @@ void OnLost(int loginHandle)
 
 bool ValidTime(const DhTime* time)
 {
-    return time && time->year >= 1970 && time->year <= 9999 && time->month >= 1 && time->month <= 12 &&
-           time->day >= 1 && time->day <= 31 && time->hour <= 23 && time->minute <= 59 && time->second <= 59;
+    return time && time->year >= 1970 && time->year <= 9999 && time->month >= 1 && time->month <= 12 && time->day >= 1
+        && time->day <= 31 && time->hour <= 23 && time->minute <= 59 && time->second <= 59;
 }
 
 QuorilTime6 ToTime6(const DhTime& time)
 {
-    return QuorilTime6{static_cast<int32_t>(time.year), static_cast<int32_t>(time.month), static_cast<int32_t>(time.day),
-                       static_cast<int32_t>(time.hour), static_cast<int32_t>(time.minute),
-                       static_cast<int32_t>(time.second)};
+    return QuorilTime6{static_cast<int32_t>(time.year),   static_cast<int32_t>(time.month),
+                       static_cast<int32_t>(time.day),    static_cast<int32_t>(time.hour),
+                       static_cast<int32_t>(time.minute), static_cast<int32_t>(time.second)};
 }
 
 QuorilTime8 ToTime8(const DhTime& time)
 {
-    return QuorilTime8{static_cast<int32_t>(time.year), static_cast<int32_t>(time.month), static_cast<int32_t>(time.day), 0,
-                       static_cast<int32_t>(time.hour), static_cast<int32_t>(time.minute),
-                       static_cast<int32_t>(time.second), 0};
+    return QuorilTime8{
+        static_cast<int32_t>(time.year), static_cast<int32_t>(time.month),  static_cast<int32_t>(time.day),    0,
+        static_cast<int32_t>(time.hour), static_cast<int32_t>(time.minute), static_cast<int32_t>(time.second), 0};
 }
 
 DhTime FromTime8(const QuorilTime8& time)
 {
     auto value = [](int32_t v) { return static_cast<uint32_t>(v < 0 ? 0 : v); };
-    return DhTime{value(time.year), value(time.month), value(time.day), value(time.hour), value(time.minute),
-                  value(time.second)};
+    return DhTime{value(time.year), value(time.month),  value(time.day),
+                  value(time.hour), value(time.minute), value(time.second)};
 }
 
 QuorilTimeCondition Condition(int channel, int fileType, const DhTime& begin, const DhTime& end)
@@ -210,7 +210,8 @@ int OpenTransfer(int loginHandle, CQuorilSession::Channel channel, uint16_t type
     if (!session)
         return 0;
     int handle = 0;
-    const int result = Lib().table.OpenChannel(session, std::move(channel), type, what, AnswerWait(), handle, nullptr, true);
+    const int result =
+        Lib().table.OpenChannel(session, std::move(channel), type, what, AnswerWait(), handle, nullptr, true);
     if (result != 0)
         return Fail(ErrorOf(result));
     t_lastError = DH_ERR_NONE;
@@ -365,8 +366,8 @@ int DH_RealPlay(int loginHandle, int channel, uint64_t, int playKind)
     live.kind = CQuorilSession::ChannelKind::Live;
     int handle = 0;
     const int stream = playKind == DH_PLAY_SUB_STREAM ? 1 : 0;
-    const int result = Lib().table.OpenChannel(session, live, kStreamStart, CWireWriter().I32(channel).I32(stream).Take(),
-                                               AnswerWait(), handle);
+    const int result = Lib().table.OpenChannel(session, live, kStreamStart,
+                                               CWireWriter().I32(channel).I32(stream).Take(), AnswerWait(), handle);
     if (result != 0)
         return Fail(result == QUORIL_ERR_INVALID_ARGUMENT ? DH_ERR_OPEN_CHANNEL : ErrorOf(result));
     t_lastError = DH_ERR_NONE;
@@ -426,8 +427,8 @@ int DH_RebootDevice(int loginHandle)
     return Bool(session->Request(kReboot, {}, AnswerWait()));
 }
 
-int DH_QueryRecordFile(int loginHandle, int channel, int fileType, const DhTime* begin, const DhTime* end,
-                       const char*, DhRecordFile* buffer, int bufferSize, int* found, int waitMs, int)
+int DH_QueryRecordFile(int loginHandle, int channel, int fileType, const DhTime* begin, const DhTime* end, const char*,
+                       DhRecordFile* buffer, int bufferSize, int* found, int waitMs, int)
 {
     if (found)
         *found = 0;
@@ -446,7 +447,8 @@ int DH_QueryRecordFile(int loginHandle, int channel, int fileType, const DhTime*
         return Fail(ErrorOf(result));
     CWireReader reader(reply);
     const uint32_t count = reader.U32();
-    if (!reader.Ok() || count > static_cast<uint32_t>(capacity) || reader.Remaining() != count * sizeof(QuorilFileRecord))
+    if (!reader.Ok() || count > static_cast<uint32_t>(capacity)
+        || reader.Remaining() != count * sizeof(QuorilFileRecord))
         return Fail(DH_ERR_PROTOCOL);
     for (uint32_t i = 0; i < count; ++i) {
         QuorilFileRecord record;
@@ -511,7 +513,8 @@ int DH_DownloadByRecordFile(int loginHandle, const DhRecordFile* file, const cha
     download.path = path;
     if (!download.file)
         return Fail(DH_ERR_LOCAL_WRITE);
-    const int handle = OpenTransfer(loginHandle, download, kPlayByName, CWireWriter().Raw(&record, sizeof record).U8(1).Take());
+    const int handle =
+        OpenTransfer(loginHandle, download, kPlayByName, CWireWriter().Raw(&record, sizeof record).U8(1).Take());
     if (!handle) {
         // Nothing came: no empty file is left behind that looks like a download.
         const int reason = t_lastError;

@@ -35,10 +35,7 @@ size_t FindFrameStart(const unsigned char* data, size_t from, size_t size)
 
 } // namespace
 
-CFlumetParser::CFlumetParser(size_t capacity)
-    : m_buffer(new unsigned char[capacity]), m_capacity(capacity)
-{
-}
+CFlumetParser::CFlumetParser(size_t capacity) : m_buffer(new unsigned char[capacity]), m_capacity(capacity) {}
 
 size_t CFlumetParser::Input(const unsigned char* data, size_t length)
 {

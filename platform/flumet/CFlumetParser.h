@@ -8,7 +8,8 @@
 #include <cstddef>
 #include <memory>
 
-class CFlumetParser {
+class CFlumetParser
+{
 public:
     // Throws std::bad_alloc when the buffer cannot be had.
     explicit CFlumetParser(size_t capacity);
@@ -27,12 +28,12 @@ private:
     // Exactly the capacity, so that a read beyond the data held shows as one.
     std::unique_ptr<unsigned char[]> m_buffer;
     size_t m_capacity = 0;
-    size_t m_begin = 0;    // first byte not yet handed out
-    size_t m_end = 0;      // end of the bytes held
+    size_t m_begin = 0; // first byte not yet handed out
+    size_t m_end = 0;   // end of the bytes held
     // Bytes of the frame at m_begin already searched for a following header, so that a frame
     // arriving in many small blocks is searched once.
     size_t m_checked = 0;
-    int m_codec = FLUMET_CODEC_H264;   // what the header's codec byte claims until a key frame shows
+    int m_codec = FLUMET_CODEC_H264; // what the header's codec byte claims until a key frame shows
 };
 
 #endif

@@ -20,17 +20,18 @@ extern "C" {
 #endif
 
 // Negative results of the calls.
-enum FlumetError {
-    FLUMET_OK = 0,
-    FLUMET_ERR_INVALID_HANDLE = -1,
-    FLUMET_ERR_INVALID_ARGUMENT = -2
-};
+enum FlumetError { FLUMET_OK = 0, FLUMET_ERR_INVALID_HANDLE = -1, FLUMET_ERR_INVALID_ARGUMENT = -2 };
 
 // Kinds of data a parser reads (Flumet_Create).
 enum FlumetMode { FLUMET_MODE_STREAM = 0 };
 
 // Frame types and sub types of FlumetFrame.
-enum FlumetFrameType { FLUMET_FRAME_UNKNOWN = 0, FLUMET_FRAME_VIDEO = 1, FLUMET_FRAME_AUDIO = 2, FLUMET_FRAME_OTHER = 3 };
+enum FlumetFrameType {
+    FLUMET_FRAME_UNKNOWN = 0,
+    FLUMET_FRAME_VIDEO = 1,
+    FLUMET_FRAME_AUDIO = 2,
+    FLUMET_FRAME_OTHER = 3
+};
 enum FlumetVideoSubType { FLUMET_VIDEO_KEY = 0, FLUMET_VIDEO_P = 1 };
 // MPEG-4 Part 2 and MJPEG come from cameras of other makers relayed in the maker's frames.
 enum FlumetCodec { FLUMET_CODEC_H264 = 2, FLUMET_CODEC_MPEG4 = 3, FLUMET_CODEC_MJPEG = 4, FLUMET_CODEC_H265 = 5 };
@@ -47,19 +48,19 @@ typedef struct FlumetParser FlumetParser;
 // frameType tells the header's type when there was one. A reader that needs unbroken video
 // waits for the next key frame after an invalid frame.
 typedef struct FlumetFrame {
-    const unsigned char* data;   // the frame including its private header
-    int32_t length;              // bytes at data
-    int32_t valid;               // 1 a whole frame, 0 see above
-    int32_t frameType;           // FlumetFrameType
-    int32_t subType;             // video: FlumetVideoSubType; audio: FlumetAudioEncoding
-    int32_t codec;               // video: FlumetCodec of the stream's last key frame
-    int32_t headerLength;        // bytes of private header at data (16 or 8)
-    int32_t frameRate;           // key frames: frames per second from the header
-    int32_t width, height;       // key frames: picture size in pixels from the header
-    uint32_t packedTime;         // key frames: the header's packed date and time
-    int32_t sampleBits;          // audio: bits per coded sample (8)
-    int32_t sampleRate;          // audio: samples per second (8000)
-    int32_t channels;            // audio: 1
+    const unsigned char* data; // the frame including its private header
+    int32_t length;            // bytes at data
+    int32_t valid;             // 1 a whole frame, 0 see above
+    int32_t frameType;         // FlumetFrameType
+    int32_t subType;           // video: FlumetVideoSubType; audio: FlumetAudioEncoding
+    int32_t codec;             // video: FlumetCodec of the stream's last key frame
+    int32_t headerLength;      // bytes of private header at data (16 or 8)
+    int32_t frameRate;         // key frames: frames per second from the header
+    int32_t width, height;     // key frames: picture size in pixels from the header
+    uint32_t packedTime;       // key frames: the header's packed date and time
+    int32_t sampleBits;        // audio: bits per coded sample (8)
+    int32_t sampleRate;        // audio: samples per second (8000)
+    int32_t channels;          // audio: 1
 } FlumetFrame;
 
 // A parser of `mode` with a buffer of bufferSize bytes (FLUMET_MIN_BUFFER to FLUMET_MAX_BUFFER);

@@ -23,13 +23,13 @@ extern "C" {
 // Last errors (NET_DVR_GetLastError).
 enum HcNetError {
     HCNET_ERR_NONE = 0,
-    HCNET_ERR_PASSWORD = 1,       // wrong user name or password
-    HCNET_ERR_NO_RIGHT = 2,       // the account may not do this
+    HCNET_ERR_PASSWORD = 1, // wrong user name or password
+    HCNET_ERR_NO_RIGHT = 2, // the account may not do this
     HCNET_ERR_NOT_INITIALISED = 3,
-    HCNET_ERR_CHANNEL = 4,        // no such channel
-    HCNET_ERR_PROTOCOL = 6,       // the device's answer made no sense
-    HCNET_ERR_CONNECT = 7,        // the device could not be reached
-    HCNET_ERR_TIMEOUT = 10,       // the device did not answer in time
+    HCNET_ERR_CHANNEL = 4,  // no such channel
+    HCNET_ERR_PROTOCOL = 6, // the device's answer made no sense
+    HCNET_ERR_CONNECT = 7,  // the device could not be reached
+    HCNET_ERR_TIMEOUT = 10, // the device did not answer in time
     HCNET_ERR_PARAMETER = 17,
     HCNET_ERR_NOT_LOGGED_IN = 47, // unknown or lost user id or handle
     HCNET_ERR_DEVICE = 29,        // the device refused the operation
@@ -37,22 +37,22 @@ enum HcNetError {
 };
 
 // Kinds of the exception callback.
-enum { HCNET_EXCEPTION_EXCHANGE = 0x8000 };   // the connection to a logged-in device was lost
+enum { HCNET_EXCEPTION_EXCHANGE = 0x8000 }; // the connection to a logged-in device was lost
 
 // Data types of the real-play callback.
-enum { HCNET_DATA_STREAM = 2 };   // one frame behind its private frame header
+enum { HCNET_DATA_STREAM = 2 }; // one frame behind its private frame header
 
 #pragma pack(push, 4)
 
 // What a device tells about itself at login (80 bytes).
 typedef struct HcNetDeviceInfo {
     char serialNumber[48];
-    uint8_t alarmOutputs;     // byte 48
+    uint8_t alarmOutputs; // byte 48
     uint8_t alarmInputs;
     uint8_t disks;
     uint8_t deviceKind;
-    uint8_t analogChannels;   // byte 52
-    uint8_t firstChannel;     // the number of the first channel: 1
+    uint8_t analogChannels; // byte 52
+    uint8_t firstChannel;   // the number of the first channel: 1
     uint8_t talkChannels;
     uint8_t digitalChannels;
     uint8_t reserved[24];

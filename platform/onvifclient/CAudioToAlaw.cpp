@@ -33,8 +33,8 @@ bool CAudioToAlaw::Open(const AVCodecParameters* codec)
     if (!codec || !Accepts(codec->codec_id))
         return false;
     // A session description that names no rate or channels means G.711's 8 kHz mono.
-    m_passThrough = codec->codec_id == AV_CODEC_ID_PCM_ALAW && (codec->sample_rate == kAlawRate || codec->sample_rate == 0) &&
-                    codec->ch_layout.nb_channels <= 1;
+    m_passThrough = codec->codec_id == AV_CODEC_ID_PCM_ALAW
+        && (codec->sample_rate == kAlawRate || codec->sample_rate == 0) && codec->ch_layout.nb_channels <= 1;
     if (m_passThrough)
         return true;
     const AVCodec* decoder = avcodec_find_decoder(codec->codec_id);
@@ -52,15 +52,16 @@ bool CAudioToAlaw::Open(const AVCodecParameters* codec)
 
 bool CAudioToAlaw::Resampler(AVFrame* frame)
 {
-    if (m_resampler && frame->sample_rate == m_inRate && frame->format == m_inFormat &&
-        frame->ch_layout.nb_channels == m_inChannels)
+    if (m_resampler && frame->sample_rate == m_inRate && frame->format == m_inFormat
+        && frame->ch_layout.nb_channels == m_inChannels)
         return true;
     swr_free(&m_resampler);
     AVChannelLayout mono;
     av_channel_layout_default(&mono, 1);
     if (swr_alloc_set_opts2(&m_resampler, &mono, AV_SAMPLE_FMT_S16, kAlawRate, &frame->ch_layout,
-                            static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
-        swr_init(m_resampler) < 0) {
+                            static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr)
+            < 0
+        || swr_init(m_resampler) < 0) {
         swr_free(&m_resampler);
         return false;
     }
@@ -81,8 +82,8 @@ void CAudioToAlaw::Convert(const AVPacket* packet, std::vector<uint8_t>& out)
     if (!m_decoder || avcodec_send_packet(m_decoder, packet) < 0)
         return;
     while (avcodec_receive_frame(m_decoder, m_frame) == 0) {
-        if (m_frame->nb_samples > 0 && m_frame->nb_samples <= kMaxSamples && m_frame->sample_rate > 0 &&
-            Resampler(m_frame)) {
+        if (m_frame->nb_samples > 0 && m_frame->nb_samples <= kMaxSamples && m_frame->sample_rate > 0
+            && Resampler(m_frame)) {
             m_pcm.resize(static_cast<size_t>(swr_get_out_samples(m_resampler, m_frame->nb_samples)) + 16);
             auto* to = reinterpret_cast<uint8_t*>(m_pcm.data());
             const int made = swr_convert(m_resampler, &to, static_cast<int>(m_pcm.size()),

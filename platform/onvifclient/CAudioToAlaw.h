@@ -20,7 +20,8 @@ struct SwrContext;
 
 namespace onvif {
 
-class CAudioToAlaw {
+class CAudioToAlaw
+{
 public:
     CAudioToAlaw() = default;
     ~CAudioToAlaw();

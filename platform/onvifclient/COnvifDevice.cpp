@@ -35,8 +35,11 @@ int ReadNumber(const tinyxml2::XMLElement* element)
 } // namespace
 
 COnvifDevice::COnvifDevice(std::string host, int port, std::string user, std::string password, int timeoutMs)
-    : m_host(std::move(host)), m_port(port), m_user(std::move(user)), m_password(std::move(password)),
-      m_timeoutMs(timeoutMs)
+    : m_host(std::move(host))
+    , m_port(port)
+    , m_user(std::move(user))
+    , m_password(std::move(password))
+    , m_timeoutMs(timeoutMs)
 {
 }
 
@@ -108,8 +111,8 @@ int COnvifDevice::SyncClock(int timeoutMs)
 {
     Envelope reply;
     const int64_t sent = NowMs();
-    const int rc = Call(m_devicePath, std::string(ns::kDevice) + "/GetSystemDateAndTime",
-                        "<tds:GetSystemDateAndTime/>", false, reply, timeoutMs);
+    const int rc = Call(m_devicePath, std::string(ns::kDevice) + "/GetSystemDateAndTime", "<tds:GetSystemDateAndTime/>",
+                        false, reply, timeoutMs);
     // A device that wants authentication even here still answers; its clock stays unknown.
     if (rc == ONVIF_ERR_FAULT || rc == ONVIF_ERR_NOT_AUTHORIZED)
         return ONVIF_OK;
@@ -165,8 +168,8 @@ int COnvifDevice::ReadCapabilities()
 int COnvifDevice::ReadDeviceInformation()
 {
     Envelope reply;
-    const int rc = Call(m_devicePath, std::string(ns::kDevice) + "/GetDeviceInformation",
-                        "<tds:GetDeviceInformation/>", true, reply);
+    const int rc = Call(m_devicePath, std::string(ns::kDevice) + "/GetDeviceInformation", "<tds:GetDeviceInformation/>",
+                        true, reply);
     if (rc != ONVIF_OK)
         return rc;
     manufacturer = Text(Child(reply.payload, "Manufacturer"));
@@ -181,8 +184,8 @@ int COnvifDevice::ReadSources()
 {
     Envelope relays;
     // Not every device has relays; a fault only means none.
-    const int relayRc = Call(m_devicePath, std::string(ns::kDevice) + "/GetRelayOutputs", "<tds:GetRelayOutputs/>",
-                             true, relays);
+    const int relayRc =
+        Call(m_devicePath, std::string(ns::kDevice) + "/GetRelayOutputs", "<tds:GetRelayOutputs/>", true, relays);
     if (relayRc == ONVIF_ERR_NOT_AUTHORIZED || relayRc == ONVIF_ERR_TIMEOUT || relayRc == ONVIF_ERR_CONNECT)
         return relayRc;
     relayOutputs = 0;
@@ -194,8 +197,8 @@ int COnvifDevice::ReadSources()
     if (m_mediaPath.empty())
         return ONVIF_OK;
     Envelope reply;
-    const int rc = Call(m_mediaPath, std::string(ns::kMedia) + "/GetVideoSources", "<trt:GetVideoSources/>", true,
-                        reply);
+    const int rc =
+        Call(m_mediaPath, std::string(ns::kMedia) + "/GetVideoSources", "<trt:GetVideoSources/>", true, reply);
     if (rc != ONVIF_OK)
         return rc;
     for (const tinyxml2::XMLElement* e = reply.payload->FirstChildElement(); e && m_channels.size() < kMaxSources;
@@ -319,8 +322,8 @@ int COnvifDevice::StreamUrl(int channel, int stream, std::string& url, std::stri
     Envelope reply;
     const int rc = Call(m_mediaPath, std::string(ns::kMedia) + "/GetStreamUri",
                         "<trt:GetStreamUri><trt:StreamSetup><tt:Stream>RTP-Unicast</tt:Stream><tt:Transport>"
-                        "<tt:Protocol>RTSP</tt:Protocol></tt:Transport></trt:StreamSetup><trt:ProfileToken>" +
-                            Escape(profile->token) + "</trt:ProfileToken></trt:GetStreamUri>",
+                        "<tt:Protocol>RTSP</tt:Protocol></tt:Transport></trt:StreamSetup><trt:ProfileToken>"
+                            + Escape(profile->token) + "</trt:ProfileToken></trt:GetStreamUri>",
                         true, reply);
     if (rc != ONVIF_OK)
         return rc;
@@ -333,8 +336,7 @@ int COnvifDevice::StreamUrl(int channel, int stream, std::string& url, std::stri
     // from here: the caller then tries the host we logged in to, on the port it named.
     // Neither carries credentials: the relay gives them only where a challenge asks.
     const auto origin = [port](const std::string& name) {
-        return "rtsp://" + (name.find(':') != std::string::npos ? "[" + name + "]" : name) + ":" +
-               std::to_string(port);
+        return "rtsp://" + (name.find(':') != std::string::npos ? "[" + name + "]" : name) + ":" + std::to_string(port);
     };
     url = origin(host) + path;
     loginHostUrl = origin(m_host) + path;
@@ -348,18 +350,18 @@ int COnvifDevice::KeyFrame(int channel, int stream)
         return ONVIF_ERR_NOT_SUPPORTED;
     Envelope reply;
     return Call(m_mediaPath, std::string(ns::kMedia) + "/SetSynchronizationPoint",
-                "<trt:SetSynchronizationPoint><trt:ProfileToken>" + Escape(profile->token) +
-                    "</trt:ProfileToken></trt:SetSynchronizationPoint>",
+                "<trt:SetSynchronizationPoint><trt:ProfileToken>" + Escape(profile->token)
+                    + "</trt:ProfileToken></trt:SetSynchronizationPoint>",
                 true, reply);
 }
 
 int COnvifDevice::PresetToken(const std::string& profile, int number, std::string& token)
 {
     Envelope reply;
-    const int rc = Call(m_ptzPath, std::string(ns::kPtz) + "/GetPresets",
-                        "<tptz:GetPresets><tptz:ProfileToken>" + Escape(profile) +
-                            "</tptz:ProfileToken></tptz:GetPresets>",
-                        true, reply);
+    const int rc =
+        Call(m_ptzPath, std::string(ns::kPtz) + "/GetPresets",
+             "<tptz:GetPresets><tptz:ProfileToken>" + Escape(profile) + "</tptz:ProfileToken></tptz:GetPresets>", true,
+             reply);
     if (rc != ONVIF_OK)
         return rc;
     // Our presets are named by their number; a device's own may only have a numbered token.
@@ -392,14 +394,15 @@ int COnvifDevice::Ptz(int channel, int command, int value1, int value2, bool sto
     if (command == ONVIF_PTZ_FOCUS_NEAR || command == ONVIF_PTZ_FOCUS_FAR) {
         if (m_imagingPath.empty())
             return ONVIF_ERR_NOT_SUPPORTED;
-        const std::string source = "<timg:VideoSourceToken>" + Escape(profile->sourceToken) + "</timg:VideoSourceToken>";
+        const std::string source =
+            "<timg:VideoSourceToken>" + Escape(profile->sourceToken) + "</timg:VideoSourceToken>";
         if (stop)
             return Call(m_imagingPath, std::string(ns::kImaging) + "/Stop", "<timg:Stop>" + source + "</timg:Stop>",
                         true, reply);
         return Call(m_imagingPath, std::string(ns::kImaging) + "/Move",
-                    "<timg:Move>" + source + "<timg:Focus><tt:Continuous><tt:Speed>" +
-                        Velocity(speed, command == ONVIF_PTZ_FOCUS_FAR ? 1 : -1) +
-                        "</tt:Speed></tt:Continuous></timg:Focus></timg:Move>",
+                    "<timg:Move>" + source + "<timg:Focus><tt:Continuous><tt:Speed>"
+                        + Velocity(speed, command == ONVIF_PTZ_FOCUS_FAR ? 1 : -1)
+                        + "</tt:Speed></tt:Continuous></timg:Focus></timg:Move>",
                     true, reply);
     }
     if (m_ptzPath.empty())
@@ -407,27 +410,27 @@ int COnvifDevice::Ptz(int channel, int command, int value1, int value2, bool sto
     if (command >= ONVIF_PTZ_UP && command <= ONVIF_PTZ_ZOOM_WIDE) {
         if (stop)
             return Call(m_ptzPath, std::string(ns::kPtz) + "/Stop",
-                        "<tptz:Stop>" + profileToken +
-                            "<tptz:PanTilt>true</tptz:PanTilt><tptz:Zoom>true</tptz:Zoom></tptz:Stop>",
+                        "<tptz:Stop>" + profileToken
+                            + "<tptz:PanTilt>true</tptz:PanTilt><tptz:Zoom>true</tptz:Zoom></tptz:Stop>",
                         true, reply);
         static const int kPan[] = {0, 0, -1, 1, -1, 1, -1, 1};
         static const int kTilt[] = {1, -1, 0, 0, 1, 1, -1, -1};
         std::string velocity;
         if (command <= ONVIF_PTZ_DOWN_RIGHT)
-            velocity = "<tt:PanTilt x=\"" + Velocity(speed, kPan[command]) + "\" y=\"" +
-                       Velocity(speed, kTilt[command]) + "\"/>";
+            velocity = "<tt:PanTilt x=\"" + Velocity(speed, kPan[command]) + "\" y=\"" + Velocity(speed, kTilt[command])
+                + "\"/>";
         else
             velocity = "<tt:Zoom x=\"" + Velocity(speed, command == ONVIF_PTZ_ZOOM_TELE ? 1 : -1) + "\"/>";
         return Call(m_ptzPath, std::string(ns::kPtz) + "/ContinuousMove",
-                    "<tptz:ContinuousMove>" + profileToken + "<tptz:Velocity>" + velocity +
-                        "</tptz:Velocity></tptz:ContinuousMove>",
+                    "<tptz:ContinuousMove>" + profileToken + "<tptz:Velocity>" + velocity
+                        + "</tptz:Velocity></tptz:ContinuousMove>",
                     true, reply);
     }
     if (command == ONVIF_PTZ_HOME)
         return Call(m_ptzPath, std::string(ns::kPtz) + "/GotoHomePosition",
                     "<tptz:GotoHomePosition>" + profileToken + "</tptz:GotoHomePosition>", true, reply);
-    if (command != ONVIF_PTZ_GOTO_PRESET && command != ONVIF_PTZ_SET_PRESET && command != ONVIF_PTZ_REMOVE_PRESET &&
-        command != ONVIF_PTZ_REMOVE_PRESET2)
+    if (command != ONVIF_PTZ_GOTO_PRESET && command != ONVIF_PTZ_SET_PRESET && command != ONVIF_PTZ_REMOVE_PRESET
+        && command != ONVIF_PTZ_REMOVE_PRESET2)
         return ONVIF_ERR_NOT_SUPPORTED;
     if (value1 < 0 || value1 > 65535)
         return ONVIF_ERR_PARAMETER;
@@ -438,18 +441,18 @@ int COnvifDevice::Ptz(int channel, int command, int value1, int value2, bool sto
     if (command == ONVIF_PTZ_SET_PRESET) {
         // An existing preset of that number is overwritten, not duplicated.
         return Call(m_ptzPath, std::string(ns::kPtz) + "/SetPreset",
-                    "<tptz:SetPreset>" + profileToken + "<tptz:PresetName>" + std::to_string(value1) +
-                        "</tptz:PresetName>" +
-                        (token.empty() ? "" : "<tptz:PresetToken>" + Escape(token) + "</tptz:PresetToken>") +
-                        "</tptz:SetPreset>",
+                    "<tptz:SetPreset>" + profileToken + "<tptz:PresetName>" + std::to_string(value1)
+                        + "</tptz:PresetName>"
+                        + (token.empty() ? "" : "<tptz:PresetToken>" + Escape(token) + "</tptz:PresetToken>")
+                        + "</tptz:SetPreset>",
                     true, reply);
     }
     if (token.empty())
         return ONVIF_ERR_PARAMETER;
     const char* operation = command == ONVIF_PTZ_GOTO_PRESET ? "GotoPreset" : "RemovePreset";
     return Call(m_ptzPath, std::string(ns::kPtz) + "/" + operation,
-                std::string("<tptz:") + operation + ">" + profileToken + "<tptz:PresetToken>" + Escape(token) +
-                    "</tptz:PresetToken></tptz:" + operation + ">",
+                std::string("<tptz:") + operation + ">" + profileToken + "<tptz:PresetToken>" + Escape(token)
+                    + "</tptz:PresetToken></tptz:" + operation + ">",
                 true, reply);
 }
 
@@ -472,9 +475,9 @@ int COnvifDevice::SetTime(int64_t utcMs, int zoneMinutes)
     Envelope reply;
     const int rc = Call(m_devicePath, std::string(ns::kDevice) + "/SetSystemDateAndTime",
                         std::string("<tds:SetSystemDateAndTime><tds:DateTimeType>Manual</tds:DateTimeType>"
-                                    "<tds:DaylightSavings>false</tds:DaylightSavings><tds:TimeZone><tt:TZ>") +
-                            PosixZone(zoneMinutes) + "</tt:TZ></tds:TimeZone><tds:UTCDateTime>" + dateTime +
-                            "</tds:UTCDateTime></tds:SetSystemDateAndTime>",
+                                    "<tds:DaylightSavings>false</tds:DaylightSavings><tds:TimeZone><tt:TZ>")
+                            + PosixZone(zoneMinutes) + "</tt:TZ></tds:TimeZone><tds:UTCDateTime>" + dateTime
+                            + "</tds:UTCDateTime></tds:SetSystemDateAndTime>",
                         true, reply);
     if (rc == ONVIF_OK)
         SyncClock(m_timeoutMs); // the tokens that follow are dated by the new clock

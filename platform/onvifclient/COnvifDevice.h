@@ -12,7 +12,8 @@
 
 namespace onvif {
 
-class COnvifDevice {
+class COnvifDevice
+{
 public:
     struct Profile {
         std::string token;
@@ -42,8 +43,8 @@ public:
     void Wipe();
 
     // One SOAP call. `service` is a path on the login's host; `auth` adds the security header.
-    int Call(const std::string& service, const std::string& action, const std::string& body, bool auth,
-             Envelope& reply, int timeoutMs = 0);
+    int Call(const std::string& service, const std::string& action, const std::string& body, bool auth, Envelope& reply,
+             int timeoutMs = 0);
 
     const std::string& Host() const { return m_host; }
     int Port() const { return m_port; }

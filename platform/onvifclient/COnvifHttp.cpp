@@ -19,7 +19,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class Socket {
+class Socket
+{
 public:
     explicit Socket(int fd) : m_fd(fd) {}
     ~Socket()
@@ -47,7 +48,7 @@ int SendAll(int fd, const std::string& data, Clock::time_point deadline)
 {
     size_t sent = 0;
     while (sent < data.size()) {
-        pollfd p {fd, POLLOUT, 0};
+        pollfd p{fd, POLLOUT, 0};
         const int ready = ::poll(&p, 1, RemainingMs(deadline));
         if (ready <= 0)
             return ready == 0 ? ONVIF_ERR_TIMEOUT : ONVIF_ERR_CONNECT;
@@ -64,7 +65,7 @@ int SendAll(int fd, const std::string& data, Clock::time_point deadline)
 
 int ConnectTcp(const std::string& host, int port, int timeoutMs)
 {
-    addrinfo hints {};
+    addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
@@ -79,7 +80,7 @@ int ConnectTcp(const std::string& host, int port, int timeoutMs)
             continue;
         int rc = ::connect(fd, a->ai_addr, a->ai_addrlen);
         if (rc != 0 && errno == EINPROGRESS) {
-            pollfd p {fd, POLLOUT, 0};
+            pollfd p{fd, POLLOUT, 0};
             rc = ::poll(&p, 1, RemainingMs(deadline));
             if (rc == 0) {
                 ::close(fd);
@@ -111,17 +112,16 @@ int HttpPost(const HttpRequest& request, int timeoutMs, HttpParser& response)
     Socket socket(fd);
 
     std::string hostHeader = request.host.find(':') != std::string::npos ? "[" + request.host + "]" : request.host;
-    std::string out = "POST " + request.path + " HTTP/1.1\r\nHost: " + hostHeader + ":" +
-                      std::to_string(request.port) + "\r\n" + request.headers +
-                      "Content-Length: " + std::to_string(request.body.size()) + "\r\nConnection: close\r\n\r\n" +
-                      request.body;
+    std::string out = "POST " + request.path + " HTTP/1.1\r\nHost: " + hostHeader + ":" + std::to_string(request.port)
+        + "\r\n" + request.headers + "Content-Length: " + std::to_string(request.body.size())
+        + "\r\nConnection: close\r\n\r\n" + request.body;
     const int sent = SendAll(fd, out, deadline);
     if (sent != ONVIF_OK)
         return sent;
 
     char buffer[16384];
     while (response.CurrentState() == HttpParser::kNeedMore) {
-        pollfd p {fd, POLLIN, 0};
+        pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, RemainingMs(deadline));
         if (ready == 0)
             return ONVIF_ERR_TIMEOUT;

@@ -13,7 +13,7 @@ struct HttpRequest {
     std::string host;
     int port = 80;
     std::string path = "/";
-    std::string headers;  // further header lines, each ending in CRLF
+    std::string headers; // further header lines, each ending in CRLF
     std::string body;
 };
 

@@ -21,8 +21,8 @@ std::string PercentDecode(const std::string& text)
 {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1]))
+            && std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
             out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
             i += 2;
         } else {
@@ -49,7 +49,7 @@ std::vector<std::string> Words(const std::string& text)
 
 bool IsIpv4(const std::string& text)
 {
-    in_addr address {};
+    in_addr address{};
     return inet_pton(AF_INET, text.c_str(), &address) == 1;
 }
 
@@ -304,9 +304,8 @@ void COnvifLibrary::KeepAliveLoop()
         if (m_logins.empty() && m_retired.empty() && m_stalled.empty()) {
             // Nobody logged in and no stopped stream to join: nothing to keep alive, so the
             // thread sleeps until a login or a stopped stream comes rather than ticking.
-            m_wake.wait(lock, [this] {
-                return m_closing || !m_logins.empty() || !m_retired.empty() || !m_stalled.empty();
-            });
+            m_wake.wait(lock,
+                        [this] { return m_closing || !m_logins.empty() || !m_retired.empty() || !m_stalled.empty(); });
             // A device's first keep-alive comes one interval after its login.
             next = Clock::now() + std::chrono::milliseconds(m_keepAliveMs);
             continue;
@@ -381,7 +380,7 @@ void COnvifLibrary::ReportLost(const std::vector<int>& handles, int cause)
 
 bool COnvifLibrary::FillLanRecord(const ProbeMatch& match, const std::string& sender, OnvifLanRecord& record)
 {
-    record = OnvifLanRecord {};
+    record = OnvifLanRecord{};
     std::string xaddr;
     std::string host;
     std::string path;
@@ -444,7 +443,7 @@ int COnvifLibrary::Search(OnvifLanRecord* records, int capacity, int& found, int
         address = m_searchAddress;
         port = m_searchPort;
     }
-    sockaddr_in target {};
+    sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_port = htons(static_cast<uint16_t>(port));
     if (inet_pton(AF_INET, address.c_str(), &target.sin_addr) != 1)
@@ -468,13 +467,13 @@ int COnvifLibrary::Search(OnvifLanRecord* records, int capacity, int& found, int
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             break;
-        pollfd p {fd, POLLIN, 0};
+        pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left)) <= 0)
             break;
-        sockaddr_in from {};
+        sockaddr_in from{};
         socklen_t fromLength = sizeof from;
-        const ssize_t n = ::recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from),
-                                     &fromLength);
+        const ssize_t n =
+            ::recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (n <= 0 || static_cast<size_t>(n) > kMaxDatagramBytes)
             continue;
         std::string relatesTo;

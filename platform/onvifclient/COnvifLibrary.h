@@ -16,7 +16,8 @@
 
 namespace onvif {
 
-class COnvifLibrary {
+class COnvifLibrary
+{
 public:
     static constexpr int kMisses = 3;
 

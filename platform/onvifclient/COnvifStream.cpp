@@ -37,8 +37,8 @@ int64_t SteadyMs()
 
 bool StartsWithStartCode(const uint8_t* data, int size)
 {
-    return (size >= 3 && data[0] == 0 && data[1] == 0 && data[2] == 1) ||
-           (size >= 4 && data[0] == 0 && data[1] == 0 && data[2] == 0 && data[3] == 1);
+    return (size >= 3 && data[0] == 0 && data[1] == 0 && data[2] == 1)
+        || (size >= 4 && data[0] == 0 && data[1] == 0 && data[2] == 0 && data[3] == 1);
 }
 
 // NAL unit types present in an Annex B buffer.
@@ -162,13 +162,13 @@ void OrderAccessUnit(Bytes& unit, bool hevc)
     while (at < size && !startAt(at))
         ++at;
     if (at > 0 && at < size && unit[at - 1] == 0)
-        --at;   // a four-byte start code
+        --at; // a four-byte start code
     const size_t first = at;
     while (at < size) {
         size_t code = at;
         while (code < size && unit[code] == 0)
             ++code;
-        const size_t header = code + 1;   // past the 01 of the start code
+        const size_t header = code + 1; // past the 01 of the start code
         size_t next = header;
         while (next + 3 <= size && !startAt(next))
             ++next;
@@ -176,7 +176,7 @@ void OrderAccessUnit(Bytes& unit, bool hevc)
             next = size;
         size_t end = next;
         if (end < size && end > header && unit[end - 1] == 0)
-            --end;   // the next one's four-byte start code
+            --end; // the next one's four-byte start code
         if (header < end) {
             const int type = hevc ? (unit[header] >> 1) & 0x3F : unit[header] & 0x1F;
             const bool delimiter = hevc ? type == 35 : type == 9;
@@ -231,9 +231,9 @@ bool IsMpeg4IntraPicture(const uint8_t* data, int size)
     return false;
 }
 
-
 // The picture size a key frame's parameter sets tell, through the codec's parser.
-class CodecParser {
+class CodecParser
+{
 public:
     explicit CodecParser(AVCodecID codec)
     {
@@ -275,7 +275,8 @@ private:
 
 // Each picture's time from RTP, on the picture clock and counted from the stream's first
 // picture, and the rate the key-frame header tells: the one the last pictures came at.
-class PictureClock {
+class PictureClock
+{
 public:
     PictureClock(AVRational timeBase, int rate) : m_timeBase(timeBase), m_rate(rate) {}
 
@@ -328,8 +329,13 @@ uint32_t PackedNow()
 
 COnvifStream::COnvifStream(int handle, int loginHandle, OnvifStreamCallback callback, void* user, int timeoutMs,
                            int stallMs, std::function<void(int loginHandle)> onStall)
-    : m_handle(handle), m_loginHandle(loginHandle), m_callback(callback), m_user(user), m_timeoutMs(timeoutMs),
-      m_stallMs(stallMs), m_onStall(std::move(onStall))
+    : m_handle(handle)
+    , m_loginHandle(loginHandle)
+    , m_callback(callback)
+    , m_user(user)
+    , m_timeoutMs(timeoutMs)
+    , m_stallMs(stallMs)
+    , m_onStall(std::move(onStall))
 {
 }
 
@@ -345,8 +351,8 @@ bool COnvifStream::LengthPrefixedToAnnexB(const uint8_t* data, int size, std::ve
 {
     int at = 0;
     while (at + 4 <= size) {
-        const uint32_t length = (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) |
-                                (uint32_t(data[at + 2]) << 8) | data[at + 3];
+        const uint32_t length =
+            (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) | (uint32_t(data[at + 2]) << 8) | data[at + 3];
         at += 4;
         if (length > static_cast<uint32_t>(size - at))
             return false;
@@ -377,8 +383,7 @@ int COnvifStream::Interrupt(void* opaque)
     return self->m_stop.load() || SteadyMs() > self->m_deadline.load() ? 1 : 0;
 }
 
-int COnvifStream::Open(const std::string& url, const std::string& user, const std::string& password,
-                       bool allowBasic)
+int COnvifStream::Open(const std::string& url, const std::string& user, const std::string& password, bool allowBasic)
 {
     // Interleaved TCP first: it passes firewalls and NAT. A camera that refuses it in SETUP
     // (461) streams over UDP alone, and gets a second session that asks for that.
@@ -529,10 +534,10 @@ void COnvifStream::Run()
     bool pictureSlice = false;
     const bool h26xStream = FrameCodecOf(codecId) == quoril::wire::kCodecH26x;
     int64_t pictureStamp = AV_NOPTS_VALUE;
-    OnvifStreamInfo pictureInfo {};
+    OnvifStreamInfo pictureInfo{};
     auto takePicture = [&]() {
         frame.clear();
-        pictureInfo = OnvifStreamInfo {};
+        pictureInfo = OnvifStreamInfo{};
         const bool key = pictureKey;
         keySeen = keySeen || key;
         if (!keySeen || picture.empty())
@@ -544,8 +549,8 @@ void COnvifStream::Run()
         const bool h26x = FrameCodecOf(codecId) == quoril::wire::kCodecH26x;
         if (!h26x)
             annexB = picture;
-        else if (!StartsWithStartCode(picture.data(), size) &&
-                 !COnvifStream::LengthPrefixedToAnnexB(picture.data(), size, annexB))
+        else if (!StartsWithStartCode(picture.data(), size)
+                 && !COnvifStream::LengthPrefixedToAnnexB(picture.data(), size, annexB))
             annexB.clear();
         else if (annexB.empty())
             annexB = picture;
@@ -589,7 +594,7 @@ void COnvifStream::Run()
                 m_onStall(m_loginHandle);
             break;
         }
-        OnvifStreamInfo info {};
+        OnvifStreamInfo info{};
         frame.clear();
         if (packet->stream_index == video && packet->size > 0) {
             lastVideo = SteadyMs();

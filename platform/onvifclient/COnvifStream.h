@@ -24,7 +24,8 @@ namespace onvif {
 class CAudioToAlaw;
 class CRtspRelay;
 
-class COnvifStream {
+class COnvifStream
+{
 public:
     // `onStall` runs on the stream's thread when the server sent no video for `stallMs`
     // (audio alone does not keep a stream alive: the window would stay frozen).

@@ -31,7 +31,8 @@ bool SameText(const std::string& a, const char* b)
 {
     size_t i = 0;
     for (; b[i]; ++i) {
-        if (i >= a.size() || std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (i >= a.size()
+            || std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     }
     return i == a.size();
@@ -113,7 +114,8 @@ size_t CRtspRelay::MessageSize(const std::string& buffer, size_t& headSize)
     if (buffer[0] == '$') {
         if (buffer.size() < 4)
             return 0;
-        const size_t size = 4 + (size_t(static_cast<unsigned char>(buffer[2])) << 8 | static_cast<unsigned char>(buffer[3]));
+        const size_t size =
+            4 + (size_t(static_cast<unsigned char>(buffer[2])) << 8 | static_cast<unsigned char>(buffer[3]));
         return buffer.size() >= size ? size : 0;
     }
     size_t bodySize = 0;
@@ -160,12 +162,12 @@ int CRtspRelay::Start(const std::string& url, std::string& local)
         return m_camera;
 
     m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
-    if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listen, 1) != 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::listen(m_listen, 1) != 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
         Stop();
         return ONVIF_ERR_CONNECT;
     }
@@ -226,7 +228,7 @@ void CRtspRelay::Run()
 
     while (!m_stop) {
         if (m_reader < 0) {
-            pollfd listening {m_listen, POLLIN, 0};
+            pollfd listening{m_listen, POLLIN, 0};
             if (::poll(&listening, 1, kPollMs) <= 0)
                 continue;
             m_reader = ::accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -240,8 +242,12 @@ void CRtspRelay::Run()
         if ((!readerOpen && m_toCamera.empty()) || (!cameraOpen && m_toReader.empty()))
             break;
         pollfd polls[2] = {
-            {m_reader, short((readerOpen && m_toCamera.size() < kMaxQueued ? POLLIN : 0) | (m_toReader.empty() ? 0 : POLLOUT)), 0},
-            {m_camera, short((cameraOpen && m_toReader.size() < kMaxQueued ? POLLIN : 0) | (m_toCamera.empty() ? 0 : POLLOUT)), 0}};
+            {m_reader,
+             short((readerOpen && m_toCamera.size() < kMaxQueued ? POLLIN : 0) | (m_toReader.empty() ? 0 : POLLOUT)),
+             0},
+            {m_camera,
+             short((cameraOpen && m_toReader.size() < kMaxQueued ? POLLIN : 0) | (m_toCamera.empty() ? 0 : POLLOUT)),
+             0}};
         const int ready = ::poll(polls, 2, kPollMs);
         if (ready < 0 && errno != EINTR)
             break;
@@ -251,8 +257,8 @@ void CRtspRelay::Run()
             readerOpen = receive(m_reader, polls[0].revents, fromReader);
         if (cameraOpen)
             cameraOpen = receive(m_camera, polls[1].revents, fromCamera);
-        if (!split(fromReader, [this](const std::string& m, size_t h) { FromReader(m, h); }) ||
-            !split(fromCamera, [this](const std::string& m, size_t h) { FromCamera(m, h); }))
+        if (!split(fromReader, [this](const std::string& m, size_t h) { FromReader(m, h); })
+            || !split(fromCamera, [this](const std::string& m, size_t h) { FromCamera(m, h); }))
             break;
         if (!send(m_reader, polls[0].revents, m_toReader) || !send(m_camera, polls[1].revents, m_toCamera))
             break;
@@ -284,8 +290,8 @@ void CRtspRelay::FromReader(const std::string& message, size_t headSize)
             if (second != std::string::npos) {
                 request.method = line.substr(0, space);
                 request.uri = line.substr(space + 1, second - space - 1);
-                if (request.uri.compare(0, m_localOrigin.size(), m_localOrigin) == 0 &&
-                    (request.uri.size() == m_localOrigin.size() || request.uri[m_localOrigin.size()] == '/'))
+                if (request.uri.compare(0, m_localOrigin.size(), m_localOrigin) == 0
+                    && (request.uri.size() == m_localOrigin.size() || request.uri[m_localOrigin.size()] == '/'))
                     request.uri = m_cameraOrigin + request.uri.substr(m_localOrigin.size());
                 line = request.method + " " + request.uri + line.substr(second);
             }
@@ -307,7 +313,8 @@ void CRtspRelay::SendRequest(const Request& request)
 {
     m_toCamera += request.head;
     if (m_scheme == Scheme::kDigest)
-        m_toCamera += "Authorization: " + DigestAuthorization(m_user, m_password, m_digest, request.method, request.uri) + "\r\n";
+        m_toCamera +=
+            "Authorization: " + DigestAuthorization(m_user, m_password, m_digest, request.method, request.uri) + "\r\n";
     else if (m_scheme == Scheme::kBasic)
         m_toCamera += "Authorization: Basic " + Base64(m_user + ":" + m_password) + "\r\n";
     m_toCamera += "\r\n" + request.body;
@@ -325,8 +332,8 @@ void CRtspRelay::FromCamera(const std::string& message, size_t headSize)
     const auto pending = reply ? m_pending.find(Header(lines, "CSeq")) : m_pending.end();
     if (pending != m_pending.end()) {
         const size_t space = lines[0].find(' ');
-        const bool challenged = space != std::string::npos && lines[0].compare(space + 1, 3, "401") == 0 &&
-                                (lines[0].size() == space + 4 || lines[0][space + 4] == ' ');
+        const bool challenged = space != std::string::npos && lines[0].compare(space + 1, 3, "401") == 0
+            && (lines[0].size() == space + 4 || lines[0][space + 4] == ' ');
         // Asked once more with credentials; a second refusal goes to the reader, which fails,
         // and is the account's: the camera has seen our answer and turned it down.
         if (challenged && !pending->second.answered && TakeChallenge(head)) {

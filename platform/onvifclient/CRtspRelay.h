@@ -17,7 +17,8 @@
 
 namespace onvif {
 
-class CRtspRelay {
+class CRtspRelay
+{
 public:
     CRtspRelay(std::string user, std::string password, bool allowBasic, int timeoutMs);
     ~CRtspRelay();

@@ -154,7 +154,7 @@ int Onvif_GetDeviceConfig(int loginHandle, int command, int channel, void* buffe
         return ONVIF_ERR_PARAMETER;
     const int sources = static_cast<int>(device->Channels().size());
     if (command == ONVIF_CONFIG_CLASS) {
-        OnvifClassBlock block {};
+        OnvifClassBlock block{};
         block.deviceClass = sources > 1 ? 3 : 0;
         block.videoSources = sources;
         for (const auto& source : device->Channels())
@@ -195,7 +195,7 @@ int Onvif_GetDeviceInfo(int loginHandle, int, int, void* buffer, int size, int* 
     auto device = library ? library->Device(loginHandle) : nullptr;
     if (!device)
         return ONVIF_ERR_PARAMETER;
-    OnvifDeviceInfo info {};
+    OnvifDeviceInfo info{};
     CopyText(info.serialNumber, device->serial);
     CopyText(info.manufacturer, device->manufacturer);
     CopyText(info.model, device->model);
@@ -228,9 +228,9 @@ int Onvif_DeviceCommand(int loginHandle, int command, const void* data, int size
         t.tm_hour = block.hour;
         t.tm_min = block.minute;
         t.tm_sec = block.second;
-        if (block.year < 1970 || block.year > 9999 || block.month < 1 || block.month > 12 || block.day < 1 ||
-            block.day > 31 || block.hour < 0 || block.hour > 23 || block.minute < 0 || block.minute > 59 ||
-            block.second < 0 || block.second > 60 || block.zoneMinutes < -24 * 60 || block.zoneMinutes > 24 * 60)
+        if (block.year < 1970 || block.year > 9999 || block.month < 1 || block.month > 12 || block.day < 1
+            || block.day > 31 || block.hour < 0 || block.hour > 23 || block.minute < 0 || block.minute > 59
+            || block.second < 0 || block.second > 60 || block.zoneMinutes < -24 * 60 || block.zoneMinutes > 24 * 60)
             return ONVIF_ERR_PARAMETER;
         return device->SetTime(int64_t(timegm(&t)) * 1000, block.zoneMinutes);
     }

@@ -28,22 +28,22 @@ extern "C" {
 // Results of the calls below and login error codes; 0 or a positive value is success.
 enum OnvifError {
     ONVIF_OK = 0,
-    ONVIF_ERR_PARAMETER = -1,      // a null or out-of-range argument, or an unknown handle
+    ONVIF_ERR_PARAMETER = -1, // a null or out-of-range argument, or an unknown handle
     ONVIF_ERR_NOT_INITIALISED = -2,
-    ONVIF_ERR_CONNECT = -3,        // nothing answers at the address (refused, unreachable)
-    ONVIF_ERR_TIMEOUT = -4,        // the device did not answer in time
-    ONVIF_ERR_NOT_AUTHORIZED = -5, // wrong user name or password (ter:NotAuthorized, 401)
-    ONVIF_ERR_PROTOCOL = -6,       // a reply that is no SOAP envelope or breaks HTTP
-    ONVIF_ERR_FAULT = -7,          // the device answered with another SOAP fault
-    ONVIF_ERR_NOT_SUPPORTED = -8,  // the device offers no service or profile for this
-    ONVIF_ERR_STREAM = -9,         // the RTSP stream could not be opened
-    ONVIF_ERR_BASIC_REFUSED = -10, // the RTSP server offers only Basic authentication, which
-                                   // would send the password in clear (Onvif_SetRtspBasic)
-    ONVIF_ERR_FORMAT = -11,        // the stream carries no video the reader can use (H.264, H.265,
-                                   // MPEG-4 Part 2, MJPEG); the three below name what it carries
-    ONVIF_ERR_FORMAT_NO_VIDEO = -31,  // no video at all (an audio or metadata profile)
-    ONVIF_ERR_FORMAT_MPEG2 = -32,     // MPEG-1 or MPEG-2 video
-    ONVIF_ERR_FORMAT_H263 = -33       // H.263 video
+    ONVIF_ERR_CONNECT = -3,          // nothing answers at the address (refused, unreachable)
+    ONVIF_ERR_TIMEOUT = -4,          // the device did not answer in time
+    ONVIF_ERR_NOT_AUTHORIZED = -5,   // wrong user name or password (ter:NotAuthorized, 401)
+    ONVIF_ERR_PROTOCOL = -6,         // a reply that is no SOAP envelope or breaks HTTP
+    ONVIF_ERR_FAULT = -7,            // the device answered with another SOAP fault
+    ONVIF_ERR_NOT_SUPPORTED = -8,    // the device offers no service or profile for this
+    ONVIF_ERR_STREAM = -9,           // the RTSP stream could not be opened
+    ONVIF_ERR_BASIC_REFUSED = -10,   // the RTSP server offers only Basic authentication, which
+                                     // would send the password in clear (Onvif_SetRtspBasic)
+    ONVIF_ERR_FORMAT = -11,          // the stream carries no video the reader can use (H.264, H.265,
+                                     // MPEG-4 Part 2, MJPEG); the three below name what it carries
+    ONVIF_ERR_FORMAT_NO_VIDEO = -31, // no video at all (an audio or metadata profile)
+    ONVIF_ERR_FORMAT_MPEG2 = -32,    // MPEG-1 or MPEG-2 video
+    ONVIF_ERR_FORMAT_H263 = -33      // H.263 video
 };
 
 // What a login lost (the disconnect callback's `cause`).
@@ -54,9 +54,9 @@ enum OnvifLoss {
 
 // What becomes of a live stream's audio (Onvif_GetStreamAudio).
 enum OnvifAudioState {
-    ONVIF_AUDIO_NONE = 0,        // the session offers no audio
-    ONVIF_AUDIO_CARRIED = 1,     // G.711 or AAC, handed out as A-law audio frames
-    ONVIF_AUDIO_UNSUPPORTED = 2  // audio of another format, which is dropped
+    ONVIF_AUDIO_NONE = 0,       // the session offers no audio
+    ONVIF_AUDIO_CARRIED = 1,    // G.711 or AAC, handed out as A-law audio frames
+    ONVIF_AUDIO_UNSUPPORTED = 2 // audio of another format, which is dropped
 };
 
 // The format of a live stream's dropped audio (Onvif_GetStreamAudioFormat), so that a refusal
@@ -67,8 +67,8 @@ enum OnvifAudioFormat {
     ONVIF_AUDIO_FORMAT_OPUS = 2,
     ONVIF_AUDIO_FORMAT_G722 = 3,
     ONVIF_AUDIO_FORMAT_G726 = 4,
-    ONVIF_AUDIO_FORMAT_MPEG = 5,  // MPEG-1/2 audio (MP2, MP3)
-    ONVIF_AUDIO_FORMAT_PCM = 6    // uncompressed samples (L16)
+    ONVIF_AUDIO_FORMAT_MPEG = 5, // MPEG-1/2 audio (MP2, MP3)
+    ONVIF_AUDIO_FORMAT_PCM = 6   // uncompressed samples (L16)
 };
 
 // Commands of Onvif_GetDeviceConfig / Onvif_GetDeviceValue.
@@ -80,20 +80,29 @@ enum {
 
 // Commands of Onvif_DeviceCommand.
 enum {
-    ONVIF_COMMAND_REBOOT = 0,   // no data
-    ONVIF_COMMAND_SET_TIME = 5  // OnvifTimeBlock
+    ONVIF_COMMAND_REBOOT = 0,  // no data
+    ONVIF_COMMAND_SET_TIME = 5 // OnvifTimeBlock
 };
 
 // PTZ codes of OnvifPtzBlock::command. Speeds are the values of the block (0..8, 0 = 4).
 enum {
-    ONVIF_PTZ_UP = 0, ONVIF_PTZ_DOWN = 1, ONVIF_PTZ_LEFT = 2, ONVIF_PTZ_RIGHT = 3,
-    ONVIF_PTZ_UP_LEFT = 4, ONVIF_PTZ_UP_RIGHT = 5, ONVIF_PTZ_DOWN_LEFT = 6, ONVIF_PTZ_DOWN_RIGHT = 7,
+    ONVIF_PTZ_UP = 0,
+    ONVIF_PTZ_DOWN = 1,
+    ONVIF_PTZ_LEFT = 2,
+    ONVIF_PTZ_RIGHT = 3,
+    ONVIF_PTZ_UP_LEFT = 4,
+    ONVIF_PTZ_UP_RIGHT = 5,
+    ONVIF_PTZ_DOWN_LEFT = 6,
+    ONVIF_PTZ_DOWN_RIGHT = 7,
     // The connection sends the panel's zoom codes crosswise (its "reduce", 8, comes as 9): these
     // two are numbered so that the panel's buttons zoom the way they say.
-    ONVIF_PTZ_ZOOM_TELE = 8, ONVIF_PTZ_ZOOM_WIDE = 9,
-    ONVIF_PTZ_FOCUS_NEAR = 10, ONVIF_PTZ_FOCUS_FAR = 11,
-    ONVIF_PTZ_IRIS_OPEN = 12, ONVIF_PTZ_IRIS_CLOSE = 13, // not offered: ONVIF has no continuous iris
-    ONVIF_PTZ_GOTO_PRESET = 14,   // value1 = preset number
+    ONVIF_PTZ_ZOOM_TELE = 8,
+    ONVIF_PTZ_ZOOM_WIDE = 9,
+    ONVIF_PTZ_FOCUS_NEAR = 10,
+    ONVIF_PTZ_FOCUS_FAR = 11,
+    ONVIF_PTZ_IRIS_OPEN = 12,
+    ONVIF_PTZ_IRIS_CLOSE = 13,  // not offered: ONVIF has no continuous iris
+    ONVIF_PTZ_GOTO_PRESET = 14, // value1 = preset number
     ONVIF_PTZ_HOME = 15,
     ONVIF_PTZ_SET_PRESET = 16,    // value1 = preset number
     ONVIF_PTZ_REMOVE_PRESET = 17, // value1 = preset number
@@ -109,10 +118,10 @@ typedef struct OnvifDeviceInfo {
     char model[64];
     char firmwareVersion[64];
     char hardwareId[64];
-    int32_t deviceClass;   // 0 one video source (a camera), 3 several (a recorder)
+    int32_t deviceClass; // 0 one video source (a camera), 3 several (a recorder)
     int32_t videoSources;
     int32_t relayOutputs;
-    int32_t ptz;           // 1 when the device offers a PTZ service
+    int32_t ptz; // 1 when the device offers a PTZ service
     uint8_t reserved[120];
 } OnvifDeviceInfo;
 
@@ -125,7 +134,7 @@ typedef struct OnvifClassBlock {
     int32_t imaging;
     int32_t events;
     int32_t reserved0;
-    int32_t alarmOutputs;  // relay outputs
+    int32_t alarmOutputs; // relay outputs
     uint8_t reserved[128];
 } OnvifClassBlock;
 
@@ -154,8 +163,8 @@ typedef struct OnvifTimeBlock {
 
 // Onvif_StartRealStream.
 typedef struct OnvifStreamRequest {
-    int32_t channel;  // 0-based video source
-    int32_t stream;   // 0 the largest profile of the source, 1 the next
+    int32_t channel; // 0-based video source
+    int32_t stream;  // 0 the largest profile of the source, 1 the next
     uint8_t reserved[128];
 } OnvifStreamRequest;
 
@@ -172,22 +181,22 @@ typedef struct OnvifStreamInfo {
     int32_t kind;
     int32_t total;
     int32_t done;
-    int32_t frameType;  // 0 key frame, 1 P frame, 2 audio
+    int32_t frameType; // 0 key frame, 1 P frame, 2 audio
 } OnvifStreamInfo;
 
 // Onvif_SearchDevice: one device that answered the probe.
 typedef struct OnvifLanRecord {
-    int32_t value;          // 1 for a network video transmitter
-    char hostName[64];      // the name scope, else the address
+    int32_t value;     // 1 for a network video transmitter
+    char hostName[64]; // the name scope, else the address
     char ipAddress[16];
     char subnetMask[16];
     char gateway[16];
-    char mac[32];           // from a mac scope, when the device gives one
-    int32_t port;           // of the device service
+    char mac[32]; // from a mac scope, when the device gives one
+    int32_t port; // of the device service
     int32_t setting1;
     int32_t setting2;
-    char serialNumber[32];  // from a serial scope, when the device gives one
-    char endpoint[128];     // endpoint reference (urn:uuid:…)
+    char serialNumber[32]; // from a serial scope, when the device gives one
+    char endpoint[128];    // endpoint reference (urn:uuid:…)
     char hardware[64];
     char xaddr[256];
     uint8_t reserved[80];
@@ -195,8 +204,8 @@ typedef struct OnvifLanRecord {
 
 #pragma pack(pop)
 
-typedef int (*OnvifStreamCallback)(int streamHandle, const OnvifStreamInfo* info, const unsigned char* data,
-                                   int length, void* user);
+typedef int (*OnvifStreamCallback)(int streamHandle, const OnvifStreamInfo* info, const unsigned char* data, int length,
+                                   void* user);
 typedef void (*OnvifDisconnectCallback)(int loginHandle, int cause, void* user); // cause: OnvifLoss
 
 ONVIF_API int Onvif_Init(void);

@@ -51,8 +51,8 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
 
 bool ValidDate(int year, int month, int day, int hour, int minute, int second)
 {
-    return year >= 1970 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 &&
-           hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 60;
+    return year >= 1970 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 23
+        && minute >= 0 && minute <= 59 && second >= 0 && second <= 60;
 }
 
 bool ReadInt(const tinyxml2::XMLElement* parent, const char* local, int& value)
@@ -139,12 +139,23 @@ std::string Escape(const std::string& text)
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -188,10 +199,10 @@ std::string BuildEnvelope(const std::string& header, const std::string& body)
     out.reserve(header.size() + body.size() + 1024);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<s:Envelope";
     const std::pair<const char*, const char*> prefixes[] = {
-        {"s", ns::kSoap}, {"tds", ns::kDevice}, {"trt", ns::kMedia}, {"tptz", ns::kPtz},
-        {"timg", ns::kImaging}, {"tev", ns::kEvents}, {"tt", ns::kSchema}, {"ter", ns::kError},
-        {"wsse", ns::kWsse}, {"wsu", ns::kWsu}, {"wsa", ns::kAddressing}, {"d", ns::kDiscovery},
-        {"dn", ns::kNetwork}, {"wsnt", ns::kNotification}};
+        {"s", ns::kSoap},       {"tds", ns::kDevice},       {"trt", ns::kMedia},      {"tptz", ns::kPtz},
+        {"timg", ns::kImaging}, {"tev", ns::kEvents},       {"tt", ns::kSchema},      {"ter", ns::kError},
+        {"wsse", ns::kWsse},    {"wsu", ns::kWsu},          {"wsa", ns::kAddressing}, {"d", ns::kDiscovery},
+        {"dn", ns::kNetwork},   {"wsnt", ns::kNotification}};
     for (const auto& [prefix, uri] : prefixes) {
         out += " xmlns:";
         out += prefix;
@@ -238,11 +249,11 @@ std::string PasswordDigest(const std::string& nonce, const std::string& created,
 std::string UsernameTokenHeader(const std::string& user, const std::string& password, const std::string& nonce,
                                 const std::string& created)
 {
-    return "<wsse:Security s:mustUnderstand=\"1\"><wsse:UsernameToken><wsse:Username>" + Escape(user) +
-           "</wsse:Username><wsse:Password Type=\"" + ns::kPasswordDigest + "\">" +
-           PasswordDigest(nonce, created, password) + "</wsse:Password><wsse:Nonce EncodingType=\"" +
-           ns::kBase64Binary + "\">" + Base64(nonce) + "</wsse:Nonce><wsu:Created>" + created +
-           "</wsu:Created></wsse:UsernameToken></wsse:Security>";
+    return "<wsse:Security s:mustUnderstand=\"1\"><wsse:UsernameToken><wsse:Username>" + Escape(user)
+        + "</wsse:Username><wsse:Password Type=\"" + ns::kPasswordDigest + "\">"
+        + PasswordDigest(nonce, created, password) + "</wsse:Password><wsse:Nonce EncodingType=\"" + ns::kBase64Binary
+        + "\">" + Base64(nonce) + "</wsse:Nonce><wsu:Created>" + created
+        + "</wsu:Created></wsse:UsernameToken></wsse:Security>";
 }
 
 UsernameToken ReadUsernameToken(const Envelope& envelope)
@@ -278,8 +289,8 @@ std::string FormatUtc(int64_t ms)
 bool ParseUtc(const std::string& text, int64_t& ms)
 {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, consumed = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second,
-                    &consumed) != 6)
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second, &consumed)
+        != 6)
         return false;
     if (!ValidDate(year, month, day, hour, minute, second))
         return false;
@@ -304,8 +315,8 @@ bool ParseUtc(const std::string& text, int64_t& ms)
         const std::string zone = text.substr(at);
         int zh = 0, zm = 0;
         if (zone == "Z") {
-        } else if ((zone[0] == '+' || zone[0] == '-') && std::sscanf(zone.c_str() + 1, "%2d:%2d", &zh, &zm) == 2 &&
-                   zone.size() == 6 && zh <= 14 && zm <= 59) {
+        } else if ((zone[0] == '+' || zone[0] == '-') && std::sscanf(zone.c_str() + 1, "%2d:%2d", &zh, &zm) == 2
+                   && zone.size() == 6 && zh <= 14 && zm <= 59) {
             offsetMinutes = (zh * 60 + zm) * (zone[0] == '-' ? -1 : 1);
         } else {
             return false;
@@ -321,8 +332,8 @@ bool ReadDateTime(const tinyxml2::XMLElement* dateTime, int64_t& ms)
     const tinyxml2::XMLElement* date = Child(dateTime, "Date");
     const tinyxml2::XMLElement* time = Child(dateTime, "Time");
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (!ReadInt(date, "Year", year) || !ReadInt(date, "Month", month) || !ReadInt(date, "Day", day) ||
-        !ReadInt(time, "Hour", hour) || !ReadInt(time, "Minute", minute) || !ReadInt(time, "Second", second))
+    if (!ReadInt(date, "Year", year) || !ReadInt(date, "Month", month) || !ReadInt(date, "Day", day)
+        || !ReadInt(time, "Hour", hour) || !ReadInt(time, "Minute", minute) || !ReadInt(time, "Second", second))
         return false;
     if (!ValidDate(year, month, day, hour, minute, second))
         return false;
@@ -558,7 +569,8 @@ HttpParser::State HttpParser::Feed(const char* data, size_t size, size_t& used)
                 m_state = kDone;
         } else {
             const std::string digits = Trim(line.substr(0, line.find(';')));
-            if (digits.empty() || digits.size() > 7 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            if (digits.empty() || digits.size() > 7
+                || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
                 return Fail("bad chunk size");
             m_remaining = static_cast<size_t>(std::stoul(digits, nullptr, 16));
             if (body.size() + m_remaining > kMaxMessageBytes)
@@ -656,8 +668,8 @@ bool ReadDigestChallenge(const std::string& header, DigestChallenge& out)
     }
     const std::string algorithm = Lower(params["algorithm"]);
     const std::string qop = Lower(params["qop"]);
-    if (params["nonce"].empty() || (!algorithm.empty() && algorithm != "md5") ||
-        (!qop.empty() && qop.find("auth") == std::string::npos))
+    if (params["nonce"].empty() || (!algorithm.empty() && algorithm != "md5")
+        || (!qop.empty() && qop.find("auth") == std::string::npos))
         return false;
     out.realm = params["realm"];
     out.nonce = params["nonce"];
@@ -673,11 +685,10 @@ std::string DigestAuthorization(const std::string& user, const std::string& pass
     char nc[16];
     std::snprintf(nc, sizeof nc, "%08x", ++challenge.nc);
     const std::string cnonce = Md5Hex(RandomBytes(16)).substr(0, 16);
-    std::string value = "Digest username=\"" + user + "\", realm=\"" + challenge.realm + "\", nonce=\"" +
-                        challenge.nonce + "\", uri=\"" + uri + "\", response=\"" +
-                        DigestResponse(user, challenge.realm, password, method, uri, challenge.nonce, nc, cnonce,
-                                       challenge.qop) +
-                        "\", algorithm=MD5";
+    std::string value = "Digest username=\"" + user + "\", realm=\"" + challenge.realm + "\", nonce=\""
+        + challenge.nonce + "\", uri=\"" + uri + "\", response=\""
+        + DigestResponse(user, challenge.realm, password, method, uri, challenge.nonce, nc, cnonce, challenge.qop)
+        + "\", algorithm=MD5";
     if (!challenge.qop.empty())
         value += ", qop=auth, nc=" + std::string(nc) + ", cnonce=\"" + cnonce + "\"";
     if (!challenge.opaque.empty())
@@ -689,11 +700,10 @@ std::string DigestAuthorization(const std::string& user, const std::string& pass
 
 std::string BuildProbe(const std::string& messageId)
 {
-    return BuildEnvelope(
-        "<wsa:MessageID>urn:uuid:" + messageId +
-            "</wsa:MessageID><wsa:To>urn:schemas-xmlsoap-org:ws:2005:04:discovery</wsa:To>"
-            "<wsa:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe</wsa:Action>",
-        "<d:Probe><d:Types>dn:NetworkVideoTransmitter</d:Types></d:Probe>");
+    return BuildEnvelope("<wsa:MessageID>urn:uuid:" + messageId
+                             + "</wsa:MessageID><wsa:To>urn:schemas-xmlsoap-org:ws:2005:04:discovery</wsa:To>"
+                               "<wsa:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe</wsa:Action>",
+                         "<d:Probe><d:Types>dn:NetworkVideoTransmitter</d:Types></d:Probe>");
 }
 
 bool ParseProbeMatches(const char* data, size_t size, std::string& relatesTo, std::vector<ProbeMatch>& matches)

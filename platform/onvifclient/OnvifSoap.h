@@ -25,10 +25,8 @@ constexpr const char* kImaging = "http://www.onvif.org/ver20/imaging/wsdl";
 constexpr const char* kEvents = "http://www.onvif.org/ver10/events/wsdl";
 constexpr const char* kSchema = "http://www.onvif.org/ver10/schema";
 constexpr const char* kError = "http://www.onvif.org/ver10/error";
-constexpr const char* kWsse =
-    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd";
-constexpr const char* kWsu =
-    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd";
+constexpr const char* kWsse = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd";
+constexpr const char* kWsu = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd";
 constexpr const char* kPasswordDigest =
     "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#PasswordDigest";
 constexpr const char* kPasswordText =
@@ -81,8 +79,8 @@ struct Envelope {
     const tinyxml2::XMLElement* body = nullptr;
     const tinyxml2::XMLElement* payload = nullptr; // first element in the body
     bool fault = false;
-    std::string faultCode;     // e.g. "s:Sender"
-    std::string faultSubcode;  // innermost subcode, e.g. "ter:NotAuthorized"
+    std::string faultCode;    // e.g. "s:Sender"
+    std::string faultSubcode; // innermost subcode, e.g. "ter:NotAuthorized"
     std::string faultReason;
 };
 // False when the data is no XML document with an Envelope root holding a Body.
@@ -142,7 +140,8 @@ std::string NewUuid(); // "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx"
 
 // Reads one HTTP request or response as its bytes arrive: head up to kMaxHeadBytes, body by
 // Content-Length or chunked, the whole at most kMaxMessageBytes; nothing else is buffered.
-class HttpParser {
+class HttpParser
+{
 public:
     enum State { kNeedMore, kDone, kError };
 
@@ -154,8 +153,8 @@ public:
     State CurrentState() const { return m_state; }
     const std::string& Error() const { return m_error; }
 
-    int status = 0;              // response
-    std::string method, target;  // request
+    int status = 0;                             // response
+    std::string method, target;                 // request
     std::map<std::string, std::string> headers; // names in lower case
     std::string body;
 
@@ -172,8 +171,8 @@ private:
     bool m_inBody = false;
     bool m_chunked = false;
     bool m_untilClose = false;
-    size_t m_remaining = 0;  // of the body or the current chunk
-    int m_chunkStage = 0;    // 0 size line, 1 data, 2 CRLF after data, 3 trailers
+    size_t m_remaining = 0; // of the body or the current chunk
+    int m_chunkStage = 0;   // 0 size line, 1 data, 2 CRLF after data, 3 trailers
     std::string m_line;
 };
 

@@ -28,14 +28,14 @@ bool ToAddress(const std::string& text, int port, sockaddr_in& out)
 
 bool SendTo(CQuorilSocket& socket, const sockaddr_in& to, const Bytes& message)
 {
-    return sendto(socket.Fd(), message.data(), message.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-                  sizeof to) == static_cast<ssize_t>(message.size());
+    return sendto(socket.Fd(), message.data(), message.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to)
+        == static_cast<ssize_t>(message.size());
 }
 
 // Waits for a reply of `type` to `sequence`; its payload after the result goes to `fields`.
 // 0 and the device's result in `result`, or QUORIL_ERR_TIMEOUT.
-int ReceiveReply(CQuorilSocket& socket, uint16_t type, uint32_t sequence, Clock::time_point deadline,
-                 int32_t& result, Bytes& fields, sockaddr_in* from, uint32_t magic = kMagic)
+int ReceiveReply(CQuorilSocket& socket, uint16_t type, uint32_t sequence, Clock::time_point deadline, int32_t& result,
+                 Bytes& fields, sockaddr_in* from, uint32_t magic = kMagic)
 {
     unsigned char datagram[kMaxDatagram];
     while (true) {
@@ -44,15 +44,15 @@ int ReceiveReply(CQuorilSocket& socket, uint16_t type, uint32_t sequence, Clock:
             return QUORIL_ERR_TIMEOUT;
         sockaddr_in sender{};
         socklen_t senderSize = sizeof sender;
-        const ssize_t got = recvfrom(socket.Fd(), datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&sender),
-                                     &senderSize);
+        const ssize_t got =
+            recvfrom(socket.Fd(), datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&sender), &senderSize);
         if (got < 0)
             continue;
         FrameHeader header;
         const size_t size = static_cast<size_t>(got);
-        if (ParseHeader(datagram, size, header, magic) != 0 || header.type != (type | kReplyBit) ||
-            header.sequence != sequence || header.length != size - kHeaderSize)
-            continue;   // not ours, or damaged: keep listening
+        if (ParseHeader(datagram, size, header, magic) != 0 || header.type != (type | kReplyBit)
+            || header.sequence != sequence || header.length != size - kHeaderSize)
+            continue; // not ours, or damaged: keep listening
         CWireReader reader(datagram + kHeaderSize, header.length);
         result = reader.I32();
         if (!reader.Ok())
@@ -152,8 +152,8 @@ int CQuorilLanSearch::ChangeNetConfig(const QuorilNetConfig& block, int waitMs) 
     std::memset(outgoing.password, 0, sizeof outgoing.password);
     const auto* bytes = reinterpret_cast<const unsigned char*>(&outgoing);
     const Bytes proof = NetConfigProof(password, nonce, bytes, sizeof outgoing);
-    const Bytes change = BuildMessage(kNetConfig, sequence + 1,
-                                      CWireWriter().Raw(bytes, sizeof outgoing).Raw(nonce).Raw(proof).Take());
+    const Bytes change =
+        BuildMessage(kNetConfig, sequence + 1, CWireWriter().Raw(bytes, sizeof outgoing).Raw(nonce).Raw(proof).Take());
     if (!SendTo(socket, device, change))
         return QUORIL_ERR_CONNECT_FAILED;
     Bytes none;

@@ -13,7 +13,8 @@
 
 namespace quoril {
 
-class CQuorilLanSearch {
+class CQuorilLanSearch
+{
 public:
     explicit CQuorilLanSearch(std::vector<std::pair<std::string, int>> targets) : m_targets(std::move(targets)) {}
 
@@ -22,7 +23,8 @@ public:
     int Search(int waitMs, const std::function<void(const QuorilLanRecord&)>& onRecord) const;
     // The same question under another vendor's magic: every successful answer's fields (after
     // the result), as they came, in the order they came.
-    int SearchAnswers(int waitMs, uint32_t magic, const std::function<void(const unsigned char*, size_t)>& onAnswer) const;
+    int SearchAnswers(int waitMs, uint32_t magic,
+                      const std::function<void(const unsigned char*, size_t)>& onAnswer) const;
     // Changes a device's network settings, proving the password with the device's nonce.
     // 0 or the device's (or a local) error.
     int ChangeNetConfig(const QuorilNetConfig& block, int waitMs) const;

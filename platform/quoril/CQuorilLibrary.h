@@ -17,7 +17,8 @@ namespace quoril {
 
 class CQuorilUpgrade;
 
-class CQuorilLibrary {
+class CQuorilLibrary
+{
 public:
     static CQuorilLibrary& Instance();
 

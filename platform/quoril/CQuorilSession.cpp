@@ -48,9 +48,9 @@ CQuorilSession::~CQuorilSession()
     Close(false);
 }
 
-int CQuorilSession::Open(const std::string& address, int port, const std::string& userName,
-                         const std::string& password, int waitMs, int tries, QuorilDeviceInfo* info,
-                         std::shared_ptr<CQuorilSession>& session, uint32_t magic)
+int CQuorilSession::Open(const std::string& address, int port, const std::string& userName, const std::string& password,
+                         int waitMs, int tries, QuorilDeviceInfo* info, std::shared_ptr<CQuorilSession>& session,
+                         uint32_t magic)
 {
     int result = QUORIL_ERR_CONNECT_FAILED;
     for (int attempt = 0; attempt < (tries > 0 ? tries : 1); ++attempt) {
@@ -71,8 +71,8 @@ int CQuorilSession::Open(const std::string& address, int port, const std::string
         candidate->m_socket = std::move(socket);
 
         Bytes challenge;
-        result = HandshakeStep(candidate->m_socket, magic, kHello, CWireWriter().Text(userName).Take(), kChallenge, waitMs,
-                               challenge);
+        result = HandshakeStep(candidate->m_socket, magic, kHello, CWireWriter().Text(userName).Take(), kChallenge,
+                               waitMs, challenge);
         if (result == 0 && challenge.size() != kNonceSize)
             result = QUORIL_ERR_PROTOCOL;
         if (result != 0)
@@ -143,7 +143,7 @@ void CQuorilSession::Close(bool sayLogout)
     m_socket.Shutdown();
     if (m_reader.joinable()) {
         if (OnReaderThread())
-            m_reader.detach();   // closed from one of our own callbacks: the thread ends by itself
+            m_reader.detach(); // closed from one of our own callbacks: the thread ends by itself
         else
             m_reader.join();
     }
@@ -203,9 +203,8 @@ int CQuorilSession::Request(uint16_t type, const Bytes& payload, int waitMs, Byt
         m_pending.erase(sequence);
         return QUORIL_ERR_NOT_CONNECTED;
     }
-    const bool answered = m_pendingCond.wait_for(lock, std::chrono::milliseconds(waitMs > 0 ? waitMs : 1), [&] {
-        return m_pending[sequence].done;
-    });
+    const bool answered = m_pendingCond.wait_for(lock, std::chrono::milliseconds(waitMs > 0 ? waitMs : 1),
+                                                 [&] { return m_pending[sequence].done; });
     PendingReply answer = std::move(m_pending[sequence]);
     m_pending.erase(sequence);
     if (!answered)
@@ -318,7 +317,7 @@ void CQuorilSession::ReaderLoop()
         const Clock::time_point now = Clock::now();
         if (ready == 0) {
             if (now - lastReceive > 3 * keepAlive)
-                break;   // the device went silent
+                break; // the device went silent
             if (now - Clock::time_point(Clock::duration(m_lastSend.load())) >= keepAlive) {
                 Bytes message = BuildMessage(kKeepAlive, m_nextSequence++, {}, m_magic);
                 std::lock_guard<std::mutex> lock(m_sendMutex);
@@ -368,7 +367,7 @@ void CQuorilSession::Dispatch(const FrameHeader& header, const Bytes& payload)
         std::lock_guard<std::mutex> lock(m_pendingMutex);
         auto found = m_pending.find(header.sequence);
         if (found == m_pending.end() || found->second.done)
-            return;   // a keep-alive answer, or one that came after its waiter gave up
+            return; // a keep-alive answer, or one that came after its waiter gave up
         if (found->second.onAnswer) {
             CWireReader reader(payload);
             if (reader.I32() == 0 && reader.Ok())
@@ -399,7 +398,7 @@ void CQuorilSession::Dispatch(const FrameHeader& header, const Bytes& payload)
     case kPlayEnd: {
         const uint32_t id = reader.U32();
         if (!reader.Ok())
-            break;   // no id to end
+            break; // no id to end
         int32_t result = reader.I32();
         // An end without its result, or with one that is no error code, is still a failure.
         if (!reader.AtEnd())
@@ -427,7 +426,7 @@ void CQuorilSession::Dispatch(const FrameHeader& header, const Bytes& payload)
         break;
     }
     default:
-        break;   // pushes we do not know are skipped
+        break; // pushes we do not know are skipped
     }
 }
 

@@ -25,7 +25,8 @@
 
 namespace quoril {
 
-class CQuorilSession : public std::enable_shared_from_this<CQuorilSession> {
+class CQuorilSession : public std::enable_shared_from_this<CQuorilSession>
+{
 public:
     enum class ChannelKind { Live = 1, Playback = 2, Download = 3, Talk = 4 };
 
@@ -39,8 +40,8 @@ public:
         void* posUser = nullptr;
         QuorilTalkCallback onTalk = nullptr;
         void* talkUser = nullptr;
-        std::FILE* file = nullptr;   // download target, owned by the session
-        std::string path;            // its name, removed when the download fails
+        std::FILE* file = nullptr; // download target, owned by the session
+        std::string path;          // its name, removed when the download fails
         uint32_t total = 0;
         uint32_t done = 0;
         bool finished = false;
@@ -131,8 +132,8 @@ private:
     std::map<uint32_t, PendingReply> m_pending;
 
     mutable std::mutex m_channelMutex;
-    std::map<int, Channel> m_channels;           // by handle
-    std::map<uint64_t, int> m_handleByWire;      // (kind, wire id) -> handle
+    std::map<int, Channel> m_channels;      // by handle
+    std::map<uint64_t, int> m_handleByWire; // (kind, wire id) -> handle
 
     std::mutex m_callbackMutex;
     std::thread m_reader;

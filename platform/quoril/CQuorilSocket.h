@@ -10,7 +10,8 @@
 
 namespace quoril {
 
-class CQuorilSocket {
+class CQuorilSocket
+{
 public:
     CQuorilSocket() = default;
     explicit CQuorilSocket(int fd) : m_fd(fd) {}
@@ -49,7 +50,7 @@ private:
     // sent, often several messages, instead of a wait and a receive for each part of each one.
     static constexpr size_t kReceiveAhead = 64 * 1024;
     std::unique_ptr<char[]> m_received;
-    size_t m_receivedAt = 0;    // the next byte not yet handed out
+    size_t m_receivedAt = 0; // the next byte not yet handed out
     size_t m_receivedEnd = 0;
 
     int m_fd = -1;

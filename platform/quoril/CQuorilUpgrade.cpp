@@ -14,12 +14,17 @@ namespace {
 constexpr size_t kChunkSize = 64 * 1024;
 constexpr int kStepWaitMs = 30000;
 constexpr int kStatusPollMs = 100;
-}
+} // namespace
 
-CQuorilUpgrade::CQuorilUpgrade(std::shared_ptr<CQuorilSession> session, int loginHandle, int handle,
-                               std::string source, bool online, QuorilUpgradeCallback onProgress, void* user)
-    : m_session(std::move(session)), m_loginHandle(loginHandle), m_handle(handle), m_source(std::move(source)),
-      m_online(online), m_onProgress(onProgress), m_user(user)
+CQuorilUpgrade::CQuorilUpgrade(std::shared_ptr<CQuorilSession> session, int loginHandle, int handle, std::string source,
+                               bool online, QuorilUpgradeCallback onProgress, void* user)
+    : m_session(std::move(session))
+    , m_loginHandle(loginHandle)
+    , m_handle(handle)
+    , m_source(std::move(source))
+    , m_online(online)
+    , m_onProgress(onProgress)
+    , m_user(user)
 {
 }
 
@@ -36,8 +41,8 @@ int CQuorilUpgrade::Start()
         m_file = std::fopen(m_source.c_str(), "rb");
         if (!m_file)
             return QUORIL_ERR_INVALID_ARGUMENT;
-        if (std::fseek(m_file, 0, SEEK_END) != 0 || (m_total = std::ftell(m_file)) < 0 || m_total > 0x7fffffff ||
-            std::fseek(m_file, 0, SEEK_SET) != 0)
+        if (std::fseek(m_file, 0, SEEK_END) != 0 || (m_total = std::ftell(m_file)) < 0 || m_total > 0x7fffffff
+            || std::fseek(m_file, 0, SEEK_SET) != 0)
             return QUORIL_ERR_INVALID_ARGUMENT;
     }
     const std::shared_ptr<CQuorilUpgrade> self = shared_from_this();
@@ -73,20 +78,20 @@ void CQuorilUpgrade::Report(int total, int sent)
 void CQuorilUpgrade::Run()
 {
     const std::string name = m_online ? m_source : m_source.substr(m_source.find_last_of('/') + 1);
-    int result = m_session->Request(kUpgradeStart,
-                                    CWireWriter().U8(m_online ? 1 : 0).U32(static_cast<uint32_t>(m_total))
-                                        .Text(name.substr(0, 255)).Take(),
-                                    kStepWaitMs);
+    int result = m_session->Request(
+        kUpgradeStart,
+        CWireWriter().U8(m_online ? 1 : 0).U32(static_cast<uint32_t>(m_total)).Text(name.substr(0, 255)).Take(),
+        kStepWaitMs);
     long sent = 0;
     std::vector<unsigned char> chunk(kChunkSize);
     while (result == 0 && !m_online && sent < m_total && !m_closing) {
         const size_t got = std::fread(chunk.data(), 1, chunk.size(), m_file);
         if (got == 0) {
-            result = QUORIL_ERR_UPGRADE_FAILED;   // the file shrank under us
+            result = QUORIL_ERR_UPGRADE_FAILED; // the file shrank under us
             break;
         }
-        result = m_session->Request(kUpgradeData, Bytes(chunk.begin(), chunk.begin() + static_cast<long>(got)),
-                                    kStepWaitMs);
+        result =
+            m_session->Request(kUpgradeData, Bytes(chunk.begin(), chunk.begin() + static_cast<long>(got)), kStepWaitMs);
         if (result != 0)
             break;
         sent += static_cast<long>(got);

@@ -13,7 +13,8 @@
 
 namespace quoril {
 
-class CQuorilUpgrade : public std::enable_shared_from_this<CQuorilUpgrade> {
+class CQuorilUpgrade : public std::enable_shared_from_this<CQuorilUpgrade>
+{
 public:
     CQuorilUpgrade(std::shared_ptr<CQuorilSession> session, int loginHandle, int handle, std::string source,
                    bool online, QuorilUpgradeCallback onProgress, void* user);

@@ -15,9 +15,13 @@
 
 namespace quoril {
 
-class CSessionTable {
+class CSessionTable
+{
 public:
-    explicit CSessionTable(int firstHandle) : m_firstHandle(firstHandle), m_nextLogin(firstHandle), m_nextChannel(firstHandle) {}
+    explicit CSessionTable(int firstHandle)
+        : m_firstHandle(firstHandle), m_nextLogin(firstHandle), m_nextChannel(firstHandle)
+    {
+    }
 
     // Connects and logs in under `magic` (waitMs per try), then starts the session as AddLogin
     // does. 0 with the login handle and the device's information, or the (negative) reason.

@@ -8,7 +8,8 @@
 
 namespace quoril::wire {
 
-class CWireReader {
+class CWireReader
+{
 public:
     CWireReader(const unsigned char* data, size_t size) : m_data(data), m_size(size) {}
     explicit CWireReader(const Bytes& data) : CWireReader(data.data(), data.size()) {}

@@ -6,7 +6,8 @@
 
 namespace quoril::wire {
 
-class CWireWriter {
+class CWireWriter
+{
 public:
     CWireWriter& U8(uint8_t value);
     CWireWriter& U32(uint32_t value);

@@ -193,9 +193,9 @@ int TransferRecord(int loginHandle, const Bytes& what, uint16_t type, CQuorilSes
     Bytes reply;
     const int handle = OpenChannel(session, channel, type, what, &reply, true);
     if (!handle)
-        return 0;   // the session closed the file with the channel
+        return 0; // the session closed the file with the channel
     CWireReader reader(reply);
-    reader.U32();   // the size: taken into the channel on the reader thread as the reply arrived
+    reader.U32(); // the size: taken into the channel on the reader thread as the reply arrived
     std::string name;
     if (type == kPlayByTime)
         name = reader.Text(sizeof nameOut->fileName - 1);
@@ -257,8 +257,8 @@ void Quoril_SetKeepAlive(int seconds)
     Library().SetKeepAlive(seconds);
 }
 
-int Quoril_Login(const char* address, uint16_t port, const char* userName, const char* password,
-                 QuorilDeviceInfo* info, int* error, int loginMode)
+int Quoril_Login(const char* address, uint16_t port, const char* userName, const char* password, QuorilDeviceInfo* info,
+                 int* error, int loginMode)
 {
     auto failed = [&](int code) {
         if (error)
@@ -351,17 +351,16 @@ int Quoril_MakeKeyFrame(int loginHandle, int channel, int stream)
     return Result(Ask(loginHandle, kKeyFrame, CWireWriter().I32(channel).I32(stream).Take(), kDefaultWaitMs));
 }
 
-int Quoril_GetDevConfig(int loginHandle, int command, int channel, void* buffer, int size, int* returned,
-                        int waitMs)
+int Quoril_GetDevConfig(int loginHandle, int command, int channel, void* buffer, int size, int* returned, int waitMs)
 {
     if (returned)
         *returned = 0;
     if (!buffer || size <= 0 || size > QUORIL_MAX_CONFIG_SIZE)
         return Fail(QUORIL_ERR_INVALID_ARGUMENT);
     Bytes block;
-    int result = Ask(loginHandle, kConfigGet,
-                     CWireWriter().I32(command).I32(channel).U32(static_cast<uint32_t>(size)).Take(),
-                     WaitOrDefault(waitMs), &block);
+    int result =
+        Ask(loginHandle, kConfigGet, CWireWriter().I32(command).I32(channel).U32(static_cast<uint32_t>(size)).Take(),
+            WaitOrDefault(waitMs), &block);
     if (result == QUORIL_ERR_BUFFER_TOO_SMALL) {
         // The device says how much it has; the caller may ask again with that much.
         CWireReader reader(block);
@@ -417,9 +416,10 @@ int Quoril_SetConfigWithoutLogin(int command, int channel, const void* buffer, i
 static int PtzRequest(int loginHandle, int channel, int command, int value1, int value2, int value3, int stop,
                       uint8_t form)
 {
-    return Result(Ask(loginHandle, kPtz,
-                      CWireWriter().I32(channel).I32(command).I32(value1).I32(value2).I32(value3).I32(stop).U8(form).Take(),
-                      kDefaultWaitMs));
+    return Result(
+        Ask(loginHandle, kPtz,
+            CWireWriter().I32(channel).I32(command).I32(value1).I32(value2).I32(value3).I32(stop).U8(form).Take(),
+            kDefaultWaitMs));
 }
 
 int Quoril_PTZControl(int loginHandle, int channel, int command, int stop, int speed)
@@ -516,9 +516,8 @@ int Quoril_PlayBackControl(int playHandle, int action, int value1, int value2)
         ChannelSession(playHandle, CQuorilSession::ChannelKind::Playback, channel);
     if (!session)
         return Fail(QUORIL_ERR_INVALID_ARGUMENT);
-    return Result(session->Request(kPlayControl,
-                                   CWireWriter().U32(channel.wireId).I32(action).I32(value1).I32(value2).Take(),
-                                   kDefaultWaitMs));
+    return Result(session->Request(
+        kPlayControl, CWireWriter().U32(channel.wireId).I32(action).I32(value1).I32(value2).Take(), kDefaultWaitMs));
 }
 
 int Quoril_StopPlayBack(int playHandle)
@@ -569,8 +568,8 @@ int Quoril_GetFileByTime(int loginHandle, QuorilTimeCondition* condition, const 
     (void)reserved;
     if (!condition)
         return HandleOrZero(QUORIL_ERR_INVALID_ARGUMENT);
-    return Download(loginHandle, CWireWriter().Raw(condition, sizeof *condition).U8(1).Take(), kPlayByTime,
-                    localPath, onPos, user, condition);
+    return Download(loginHandle, CWireWriter().Raw(condition, sizeof *condition).U8(1).Take(), kPlayByTime, localPath,
+                    onPos, user, condition);
 }
 
 int Quoril_StopGetFile(int downloadHandle)
@@ -588,12 +587,13 @@ int Quoril_SearchDevice(char* buffer, int bufferSize, int* returned, int waitMs)
         return Fail(QUORIL_ERR_NOT_INITIALISED);
     const size_t capacity = static_cast<size_t>(bufferSize) / sizeof(QuorilLanRecord);
     size_t count = 0;
-    const int result = CQuorilLanSearch(Library().SearchTargets()).Search(WaitOrDefault(waitMs), [&](const QuorilLanRecord& record) {
-        if (count >= capacity)
-            return;
-        std::memcpy(buffer + count * sizeof record, &record, sizeof record);
-        ++count;
-    });
+    const int result =
+        CQuorilLanSearch(Library().SearchTargets()).Search(WaitOrDefault(waitMs), [&](const QuorilLanRecord& record) {
+            if (count >= capacity)
+                return;
+            std::memcpy(buffer + count * sizeof record, &record, sizeof record);
+            ++count;
+        });
     if (result != 0)
         return Fail(result);
     *returned = static_cast<int>(count * sizeof(QuorilLanRecord));
@@ -606,9 +606,10 @@ int Quoril_SearchDeviceAsync(QuorilSearchCallback onDevice, void* user, int wait
         return Fail(QUORIL_ERR_INVALID_ARGUMENT);
     if (!Library().Initialised())
         return Fail(QUORIL_ERR_NOT_INITIALISED);
-    return Result(CQuorilLanSearch(Library().SearchTargets()).Search(WaitOrDefault(waitMs), [&](const QuorilLanRecord& record) {
-        onDevice(&record, user);
-    }));
+    return Result(
+        CQuorilLanSearch(Library().SearchTargets()).Search(WaitOrDefault(waitMs), [&](const QuorilLanRecord& record) {
+            onDevice(&record, user);
+        }));
 }
 
 int Quoril_SetDeviceTime(int loginHandle, const QuorilClock* clock)

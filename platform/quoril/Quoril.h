@@ -25,16 +25,16 @@ extern "C" {
 // Error codes (Quoril_GetLastError, and negative results of the calls that return one).
 enum QuorilError {
     QUORIL_OK = 0,
-    QUORIL_ERR_NOT_SUPPORTED = -10000,      // the SDK cannot do this
-    QUORIL_ERR_NOT_INITIALISED = -10001,    // Quoril_Init was not called
+    QUORIL_ERR_NOT_SUPPORTED = -10000,   // the SDK cannot do this
+    QUORIL_ERR_NOT_INITIALISED = -10001, // Quoril_Init was not called
     QUORIL_ERR_INVALID_ARGUMENT = -10002,
-    QUORIL_ERR_TIMEOUT = -10005,            // the device did not answer in time
+    QUORIL_ERR_TIMEOUT = -10005, // the device did not answer in time
     QUORIL_ERR_NO_MEMORY = -10007,
-    QUORIL_ERR_LOCAL_WRITE = -10008,        // a download's local file could not be written
-    QUORIL_ERR_BUFFER_TOO_SMALL = -10009,   // the answer does not fit; *returned says what would
-    QUORIL_ERR_PROTOCOL = -10010,           // malformed or unexpected message from the peer
+    QUORIL_ERR_LOCAL_WRITE = -10008,      // a download's local file could not be written
+    QUORIL_ERR_BUFFER_TOO_SMALL = -10009, // the answer does not fit; *returned says what would
+    QUORIL_ERR_PROTOCOL = -10010,         // malformed or unexpected message from the peer
     QUORIL_ERR_MESSAGE_TOO_LONG = -10011,
-    QUORIL_ERR_DEVICE_NO_SUPPORT = -11000,  // the device does not know the request
+    QUORIL_ERR_DEVICE_NO_SUPPORT = -11000, // the device does not know the request
     QUORIL_ERR_DEVICE_NO_COMMAND = -11001,
     QUORIL_ERR_DEVICE_BUSY = -11200,
     QUORIL_ERR_DEVICE_NO_RESOURCE = -11201,
@@ -44,10 +44,10 @@ enum QuorilError {
     QUORIL_ERR_NO_SUCH_USER = -11302,
     QUORIL_ERR_USER_LOCKED = -11303,
     QUORIL_ERR_BLACK_LIST = -11304,
-    QUORIL_ERR_NOT_CONNECTED = -11307,      // login handle unknown, lost or logged out
+    QUORIL_ERR_NOT_CONNECTED = -11307, // login handle unknown, lost or logged out
     QUORIL_ERR_AUTH_FAILED = -11314,
     QUORIL_ERR_BAD_CREDENTIALS = -11315,
-    QUORIL_ERR_NEEDS_RESTART = -11400,      // the device took the settings; they apply after a restart
+    QUORIL_ERR_NEEDS_RESTART = -11400, // the device took the settings; they apply after a restart
     QUORIL_ERR_NEEDS_REBOOT = -11401,
     QUORIL_ERR_NET_CONFIG_REFUSED = -11404, // address change without login refused
     QUORIL_ERR_NET_CONFIG_INVALID = -11405,
@@ -63,25 +63,42 @@ enum QuorilError {
     QUORIL_ERR_ACCOUNT_RESERVED_USER = -11509,  // a reserved user deleted or renamed
     QUORIL_ERR_ACCOUNT_WRONG_PASSWORD = -11510, // the old password of a password change
     QUORIL_ERR_ACCOUNT_NO_SUCH_USER = -11511,
-    QUORIL_ERR_ACCOUNT_BAD_NAME = -11512,        // an empty user or group name
-    QUORIL_ERR_CONNECT_FAILED = -11613,     // no connection could be opened
+    QUORIL_ERR_ACCOUNT_BAD_NAME = -11512, // an empty user or group name
+    QUORIL_ERR_CONNECT_FAILED = -11613,   // no connection could be opened
     QUORIL_ERR_UPGRADE_FAILED = -11700,
-    QUORIL_ERR_UPGRADE_BAD_IMAGE = -11805   // the file is no firmware image of the device
+    QUORIL_ERR_UPGRADE_BAD_IMAGE = -11805 // the file is no firmware image of the device
 };
 
 // Login modes (Quoril_Login).
-enum QuorilLoginMode { QUORIL_LOGIN_ADDRESS = 0, QUORIL_LOGIN_PLAIN = 1, QUORIL_LOGIN_CLOUD = 2, QUORIL_LOGIN_UUID = 6 };
+enum QuorilLoginMode {
+    QUORIL_LOGIN_ADDRESS = 0,
+    QUORIL_LOGIN_PLAIN = 1,
+    QUORIL_LOGIN_CLOUD = 2,
+    QUORIL_LOGIN_UUID = 6
+};
 
 // Stream data types handed to a data callback.
 enum QuorilDataType {
-    QUORIL_DATA_FRAME = 0   // one frame preceded by its private frame header
+    QUORIL_DATA_FRAME = 0 // one frame preceded by its private frame header
 };
 
 // Record types a file search can ask for (passed through to the device).
-enum QuorilFileType { QUORIL_FILE_ALL = 0, QUORIL_FILE_ALARM = 1, QUORIL_FILE_MOTION = 2, QUORIL_FILE_REGULAR = 3, QUORIL_FILE_MANUAL = 4 };
+enum QuorilFileType {
+    QUORIL_FILE_ALL = 0,
+    QUORIL_FILE_ALARM = 1,
+    QUORIL_FILE_MOTION = 2,
+    QUORIL_FILE_REGULAR = 3,
+    QUORIL_FILE_MANUAL = 4
+};
 
 // Playback control actions (Quoril_PlayBackControl).
-enum QuorilPlayAction { QUORIL_PLAY_PAUSE = 0, QUORIL_PLAY_RESUME = 1, QUORIL_PLAY_SEEK = 2, QUORIL_PLAY_FAST = 3, QUORIL_PLAY_SLOW = 4 };
+enum QuorilPlayAction {
+    QUORIL_PLAY_PAUSE = 0,
+    QUORIL_PLAY_RESUME = 1,
+    QUORIL_PLAY_SEEK = 2,
+    QUORIL_PLAY_FAST = 3,
+    QUORIL_PLAY_SLOW = 4
+};
 
 // Upgrade states (Quoril_GetUpgradeState).
 enum QuorilUpgradeState { QUORIL_UPGRADE_DONE = 1, QUORIL_UPGRADE_RUNNING = 2, QUORIL_UPGRADE_FAILED = 3 };
@@ -155,7 +172,7 @@ typedef struct QuorilLanRecord {
     unsigned char gateway[4];
     char mac[32];
     int32_t port;
-    int32_t settings[7];       // HTTP port, TCP mode, ... carried unchanged by an address change
+    int32_t settings[7]; // HTTP port, TCP mode, ... carried unchanged by an address change
     unsigned char flag;
     unsigned char pad[3];
     char serialNumber[32];
@@ -187,8 +204,8 @@ typedef struct QuorilNetConfig {
 // Alarm message handed to the message callback.
 typedef struct QuorilAlarmMessage {
     int32_t channel;
-    int32_t eventCode;   // the device's event code
-    int32_t state;       // 1 begins, 0 ends
+    int32_t eventCode; // the device's event code
+    int32_t state;     // 1 begins, 0 ends
     QuorilTime8 time;
     unsigned char reserved[20];
 } QuorilAlarmMessage;
@@ -245,10 +262,9 @@ QUORIL_API int Quoril_MakeKeyFrame(int loginHandle, int channel, int stream);
 // Configuration. Results: greater than 0 success, else an error code. A device that has more
 // than `size` bytes to answer refuses with QUORIL_ERR_BUFFER_TOO_SMALL and *returned set to the
 // size it needs; nothing is written then.
-QUORIL_API int Quoril_GetDevConfig(int loginHandle, int command, int channel, void* buffer, int size,
-                                   int* returned, int waitMs);
-QUORIL_API int Quoril_SetDevConfig(int loginHandle, int command, int channel, const void* buffer, int size,
+QUORIL_API int Quoril_GetDevConfig(int loginHandle, int command, int channel, void* buffer, int size, int* returned,
                                    int waitMs);
+QUORIL_API int Quoril_SetDevConfig(int loginHandle, int command, int channel, const void* buffer, int size, int waitMs);
 QUORIL_API int Quoril_GetConfigByKind(int loginHandle, void* buffer, int size, int kind, int waitMs);
 QUORIL_API int Quoril_SetConfigWithoutLogin(int command, int channel, const void* buffer, int size, int waitMs);
 
@@ -274,8 +290,8 @@ QUORIL_API int Quoril_PlayBackControl(int playHandle, int action, int value1, in
 QUORIL_API int Quoril_StopPlayBack(int playHandle);
 QUORIL_API int Quoril_GetFileByName(int loginHandle, const QuorilFileRecord* file, const char* localPath,
                                     QuorilPosCallback onPos, void* user, void* reserved);
-QUORIL_API int Quoril_GetFileByTime(int loginHandle, QuorilTimeCondition* condition, const char* localPath,
-                                    int combine, QuorilPosCallback onPos, void* user, void* reserved);
+QUORIL_API int Quoril_GetFileByTime(int loginHandle, QuorilTimeCondition* condition, const char* localPath, int combine,
+                                    QuorilPosCallback onPos, void* user, void* reserved);
 QUORIL_API int Quoril_StopGetFile(int downloadHandle);
 
 // LAN search. Quoril_SearchDevice writes whole QuorilLanRecord entries; the result is

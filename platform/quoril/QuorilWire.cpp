@@ -111,9 +111,9 @@ uint32_t PackFrameTime(int year, int month, int day, int hour, int minute, int s
 {
     // The year field counts from 2000; the header keeps it minus 16, modulo 64.
     const uint32_t yearField = static_cast<uint32_t>(year - 2000 - 16) & 0x3f;
-    return (static_cast<uint32_t>(second) & 0x3f) | (static_cast<uint32_t>(minute) & 0x3f) << 6 |
-           (static_cast<uint32_t>(hour) & 0x1f) << 12 | (static_cast<uint32_t>(day) & 0x1f) << 17 |
-           (static_cast<uint32_t>(month) & 0x0f) << 22 | yearField << 26;
+    return (static_cast<uint32_t>(second) & 0x3f) | (static_cast<uint32_t>(minute) & 0x3f) << 6
+        | (static_cast<uint32_t>(hour) & 0x1f) << 12 | (static_cast<uint32_t>(day) & 0x1f) << 17
+        | (static_cast<uint32_t>(month) & 0x0f) << 22 | yearField << 26;
 }
 
 void AppendKeyFrameHeader(Bytes& out, int frameRate, int width, int height, uint32_t packedTime, uint32_t length,
@@ -185,7 +185,7 @@ namespace {
 // needs no emulation-prevention bytes.
 constexpr unsigned char kPictureTimeId[16] = {0x4F, 0x72, 0x76, 0x61, 0x6E, 0x65, 0x2D, 0x70,
                                               0x69, 0x63, 0x74, 0x75, 0x72, 0x65, 0x54, 0x31};
-constexpr size_t kTimeBytes = 9;   // 63 bits of time
+constexpr size_t kTimeBytes = 9; // 63 bits of time
 constexpr unsigned char kSeiUserData = 5;
 
 // Visits the NAL units of an Annex B buffer up to and including its first slice, with the
@@ -214,7 +214,7 @@ void InsertPictureTime(Bytes& unit, bool hevc, int64_t ticks)
 {
     Bytes sei = {0x00, 0x00, 0x00, 0x01};
     if (hevc)
-        sei.insert(sei.end(), {0x4E, 0x01});   // prefix SEI, layer 0, temporal id 1
+        sei.insert(sei.end(), {0x4E, 0x01}); // prefix SEI, layer 0, temporal id 1
     else
         sei.push_back(0x06);
     sei.push_back(kSeiUserData);
@@ -223,7 +223,7 @@ void InsertPictureTime(Bytes& unit, bool hevc, int64_t ticks)
     const uint64_t value = static_cast<uint64_t>(std::max<int64_t>(ticks, 0));
     for (size_t i = 0; i < kTimeBytes; ++i)
         sei.push_back(static_cast<unsigned char>(0x80 | ((value >> (7 * i)) & 0x7F)));
-    sei.push_back(0x80);   // rbsp trailing bits
+    sei.push_back(0x80); // rbsp trailing bits
     size_t where = unit.size();
     ForEachNalToSlice(unit.data(), unit.size(), hevc, [&](size_t start, size_t, bool slice) {
         if (slice)

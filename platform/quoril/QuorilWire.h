@@ -38,8 +38,8 @@ using Bytes = std::vector<unsigned char>;
 constexpr uint32_t kMagic = 0x31525130;
 // The other vendors' device SDKs stood in for over the same framing and login, each under a
 // magic of its own, so a client of one vendor never mistakes another's device for its own.
-constexpr uint32_t kHcNetMagic = 0x31434830;   // "0HC1"
-constexpr uint32_t kDhNetMagic = 0x31484430;   // "0DH1"
+constexpr uint32_t kHcNetMagic = 0x31434830; // "0HC1"
+constexpr uint32_t kDhNetMagic = 0x31484430; // "0DH1"
 constexpr size_t kHeaderSize = 16;
 // Big enough for the largest configuration block, small enough that a hostile length
 // cannot make either side allocate without bound.
@@ -53,37 +53,37 @@ constexpr size_t kMaxDatagram = 2048;
 
 enum MessageType : uint16_t {
     // Login and keep-alive.
-    kHello = 1,          // text user                        -> Challenge
-    kChallenge = 2,      // (device) nonce[32]
-    kAuth = 3,           // proof[32]                        -> reply: result, device info[816]
-    kLogout = 4,         //                                  -> reply: result
-    kKeepAlive = 5,      //                                  -> reply: result
+    kHello = 1,     // text user                        -> Challenge
+    kChallenge = 2, // (device) nonce[32]
+    kAuth = 3,      // proof[32]                        -> reply: result, device info[816]
+    kLogout = 4,    //                                  -> reply: result
+    kKeepAlive = 5, //                                  -> reply: result
     // Alarms.
-    kAlarmListen = 10,   // u8 on                            -> reply: result
-    kAlarm = 11,         // (push) alarm message[64]
+    kAlarmListen = 10, // u8 on                            -> reply: result
+    kAlarm = 11,       // (push) alarm message[64]
     // Live streams.
-    kStreamStart = 20,   // u32 id, i32 channel, i32 stream  -> reply: result
-    kStreamStop = 21,    // u32 stream id                    -> reply: result
-    kStreamData = 22,    // (push) u32 stream id, i32 data type, frame bytes
-    kKeyFrame = 23,      // i32 channel, i32 stream          -> reply: result
+    kStreamStart = 20, // u32 id, i32 channel, i32 stream  -> reply: result
+    kStreamStop = 21,  // u32 stream id                    -> reply: result
+    kStreamData = 22,  // (push) u32 stream id, i32 data type, frame bytes
+    kKeyFrame = 23,    // i32 channel, i32 stream          -> reply: result
     // Configuration.
-    kConfigGet = 30,     // i32 command, i32 channel, u32 size -> reply: result, block bytes
-    kConfigSet = 31,     // i32 command, i32 channel, block bytes -> reply: result
-    kConfigByKind = 32,  // i32 kind, u32 size               -> reply: result, block bytes
+    kConfigGet = 30,    // i32 command, i32 channel, u32 size -> reply: result, block bytes
+    kConfigSet = 31,    // i32 command, i32 channel, block bytes -> reply: result
+    kConfigByKind = 32, // i32 kind, u32 size               -> reply: result, block bytes
     // PTZ.
-    kPtz = 40,           // i32 channel, i32 command, i32 v1, v2, v3, i32 stop, u8 form -> reply: result
+    kPtz = 40, // i32 channel, i32 command, i32 v1, v2, v3, i32 stop, u8 form -> reply: result
     // Talk.
-    kTalkStart = 50,     // u32 id                           -> reply: result
-    kTalkData = 51,      // (both ways) u32 talk id, audio bytes
-    kTalkStop = 52,      // u32 talk id                      -> reply: result
+    kTalkStart = 50, // u32 id                           -> reply: result
+    kTalkData = 51,  // (both ways) u32 talk id, audio bytes
+    kTalkStop = 52,  // u32 talk id                      -> reply: result
     // Recordings.
-    kFindFile = 60,      // condition[104], u32 max          -> reply: result, u32 n, n file records[200]
-    kPlayByName = 61,    // u32 id, file record[200], u8 download -> reply: result, u32 total bytes
-    kPlayByTime = 62,    // u32 id, condition[104], u8 download -> reply: result, u32 total, text file name
-    kPlayControl = 63,   // u32 id, i32 action, i32 v1, i32 v2 -> reply: result
-    kPlayStop = 64,      // u32 id                           -> reply: result
-    kPlayData = 65,      // (push) u32 id, bytes
-    kPlayEnd = 66,       // (push) u32 id, i32 result (0 all sent)
+    kFindFile = 60,    // condition[104], u32 max          -> reply: result, u32 n, n file records[200]
+    kPlayByName = 61,  // u32 id, file record[200], u8 download -> reply: result, u32 total bytes
+    kPlayByTime = 62,  // u32 id, condition[104], u8 download -> reply: result, u32 total, text file name
+    kPlayControl = 63, // u32 id, i32 action, i32 v1, i32 v2 -> reply: result
+    kPlayStop = 64,    // u32 id                           -> reply: result
+    kPlayData = 65,    // (push) u32 id, bytes
+    kPlayEnd = 66,     // (push) u32 id, i32 result (0 all sent)
     // Device.
     kSetTime = 70,       // clock[32]                        -> reply: result
     kReboot = 71,        //                                  -> reply: result
@@ -134,7 +134,7 @@ enum FrameKind { kKeyFrameKind = 0, kPFrameKind = 1, kAudioFrameKind = 2 };
 enum FrameCodec : unsigned char { kCodecH26x = 2, kCodecMpeg4 = 3, kCodecMjpeg = 4 };
 struct FrameInfo {
     int kind = -1;
-    int codec = kCodecH26x;   // key frames: FrameCodec
+    int codec = kCodecH26x; // key frames: FrameCodec
     int frameRate = 0;
     int width = 0;
     int height = 0;

@@ -307,7 +307,10 @@ void CDecodePool::Cancel(Job* job)
     }
 }
 
-bool CDecodePool::RunningOnThisThread(const Job* job) { return t_runningJob == job; }
+bool CDecodePool::RunningOnThisThread(const Job* job)
+{
+    return t_runningJob == job;
+}
 
 bool CDecodePool::Defer(void (*call)())
 {

@@ -24,9 +24,11 @@
 #include <thread>
 #include <vector>
 
-class CDecodePool {
+class CDecodePool
+{
 public:
-    class Job {
+    class Job
+    {
     public:
         // Jobs of the same key run on the same thread; consecutive keys on different ones,
         // unless they join their neighbours (JoinNeighbours).
@@ -55,11 +57,11 @@ public:
         unsigned m_weight = 0;
         // Counted among the ports whose windows open (BeginOpening).
         std::atomic<bool> m_opening{false};
-        State m_state = State::Idle;   // the mutex of the job's thread guards these
+        State m_state = State::Idle; // the mutex of the job's thread guards these
         bool m_attached = false;
         bool m_cancelled = false;
-        bool m_freeing = false;   // queued for FreeStepMemory, not for a step
-        Job* m_nextReady = nullptr;   // behind this one on its thread's ready list
+        bool m_freeing = false;     // queued for FreeStepMemory, not for a step
+        Job* m_nextReady = nullptr; // behind this one on its thread's ready list
     };
 
     // Streams of up to D1 size share the threads kept for them: several streams' frames arrive
@@ -147,16 +149,16 @@ private:
 
     struct Lane {
         std::mutex mutex;
-        std::condition_variable wake;       // a job is ready
-        std::condition_variable stepDone;   // a job went idle
-        std::condition_variable ended;      // the thread has no jobs left and returns
-        std::thread thread;                 // joined before the next one starts
+        std::condition_variable wake;     // a job is ready
+        std::condition_variable stepDone; // a job went idle
+        std::condition_variable ended;    // the thread has no jobs left and returns
+        std::thread thread;               // joined before the next one starts
         ReadyList ready;
-        size_t jobs = 0;   // attached and not cancelled
-        unsigned shared = 0;   // the weights of the jobs that joined it (placement mutex)
+        size_t jobs = 0;     // attached and not cancelled
+        unsigned shared = 0; // the weights of the jobs that joined it (placement mutex)
         bool started = false;
         bool sleeping = false;
-        bool signalled = false;   // woken, not yet running
+        bool signalled = false; // woken, not yet running
     };
 
     explicit CDecodePool(size_t threads);
@@ -186,9 +188,9 @@ private:
     size_t m_sharedLanes = 1;
     // Where shared jobs go; never taken while a lane's mutex is held, nor held while one is taken.
     std::mutex m_placeMutex;
-    std::atomic<int> m_opening{0};              // jobs between BeginOpening and EndOpening
-    std::atomic<int64_t> m_openingSinceNs{0};   // steady clock of the last BeginOpening
-    std::atomic<int64_t> m_openedNs{INT64_MIN / 2};   // and of the last EndOpening that counted
+    std::atomic<int> m_opening{0};                  // jobs between BeginOpening and EndOpening
+    std::atomic<int64_t> m_openingSinceNs{0};       // steady clock of the last BeginOpening
+    std::atomic<int64_t> m_openedNs{INT64_MIN / 2}; // and of the last EndOpening that counted
 };
 
 #endif

@@ -89,9 +89,13 @@ bool ReadProbed(void* to, uintptr_t from, size_t size)
     return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(size);
 }
 
-bool Aligned(uintptr_t address) { return address != 0 && address % alignof(std::max_align_t) == 0; }
+bool Aligned(uintptr_t address)
+{
+    return address != 0 && address % alignof(std::max_align_t) == 0;
+}
 
-template <typename Record> Record ReadRecord(const unsigned char* at)
+template <typename Record>
+Record ReadRecord(const unsigned char* at)
 {
     Record record{};
     std::memcpy(&record, at, sizeof record);

@@ -14,7 +14,8 @@
 
 struct AVCodecContext;
 
-class CDecoderSlack {
+class CDecoderSlack
+{
 public:
     // Decode thread, between two packets: gives back the zero pages of each block not trimmed
     // yet (the first, or one a larger packet or a new parameter set brought). Returns the
@@ -35,8 +36,8 @@ private:
     };
     // The block a record at `at` holds and its size; false when `at` holds no such record.
     using Reader = bool (*)(const unsigned char* at, void*& block, size_t& size);
-    static size_t TrimBlock(Finding& finding, Reader read, const AVCodecContext* decoder,
-                            const unsigned char* context, size_t contextSize);
+    static size_t TrimBlock(Finding& finding, Reader read, const AVCodecContext* decoder, const unsigned char* context,
+                            size_t contextSize);
     // Where a decoder of this codec found the record `read` reads: the same
     // field in every such decoder of the process.
     static bool KnownOffset(Reader read, const AVCodecContext* decoder, size_t& offset);

@@ -14,7 +14,8 @@ namespace {
 bool IsPlanar8(int format)
 {
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
-    if (!descriptor || (descriptor->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL)))
+    if (!descriptor
+        || (descriptor->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL)))
         return false;
     if (descriptor->nb_components == 0 || descriptor->nb_components > 4)
         return false;
@@ -53,9 +54,15 @@ void Interpolate(const uint8_t* source, int sourceStride, uint8_t* target, int t
 
 } // namespace
 
-CDeinterlacer::~CDeinterlacer() { av_frame_free(&m_ready); }
+CDeinterlacer::~CDeinterlacer()
+{
+    av_frame_free(&m_ready);
+}
 
-bool CDeinterlacer::Wants(const AVFrame* picture) const { return m_active || picture->interlaced_frame; }
+bool CDeinterlacer::Wants(const AVFrame* picture) const
+{
+    return m_active || picture->interlaced_frame;
+}
 
 void CDeinterlacer::Reset()
 {

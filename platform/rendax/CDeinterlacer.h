@@ -10,7 +10,8 @@
 
 struct AVFrame;
 
-class CDeinterlacer {
+class CDeinterlacer
+{
 public:
     CDeinterlacer() = default;
     ~CDeinterlacer();

@@ -17,8 +17,14 @@ namespace {
 
 // Colour settings (0-128, neutral 64) as swscale's 16.16 corrections: brightness moves
 // the picture by up to half the range, contrast and saturation scale by 0 to 2.
-int Brightness(int value) { return ((value - RENDAX_COLOR_NEUTRAL) * (1 << 16)) / (2 * RENDAX_COLOR_NEUTRAL); }
-int Factor(int value) { return (value * (1 << 16)) / RENDAX_COLOR_NEUTRAL; }
+int Brightness(int value)
+{
+    return ((value - RENDAX_COLOR_NEUTRAL) * (1 << 16)) / (2 * RENDAX_COLOR_NEUTRAL);
+}
+int Factor(int value)
+{
+    return (value * (1 << 16)) / RENDAX_COLOR_NEUTRAL;
+}
 
 void ApplyScalerColor(SwsContext* context, const int color[4])
 {
@@ -26,7 +32,8 @@ void ApplyScalerColor(SwsContext* context, const int color[4])
     int* table = nullptr;
     int sourceRange = 0, targetRange = 0, brightness = 0, contrast = 0, saturation = 0;
     if (sws_getColorspaceDetails(context, &inverse, &sourceRange, &table, &targetRange, &brightness, &contrast,
-                                 &saturation) >= 0) {
+                                 &saturation)
+        >= 0) {
         sws_setColorspaceDetails(context, inverse, sourceRange, table, targetRange, Brightness(color[0]),
                                  Factor(color[1]), Factor(color[2]));
     }
@@ -34,7 +41,10 @@ void ApplyScalerColor(SwsContext* context, const int color[4])
 
 } // namespace
 
-CFrameScaler::~CFrameScaler() { Free(); }
+CFrameScaler::~CFrameScaler()
+{
+    Free();
+}
 
 void CFrameScaler::Free()
 {
@@ -120,8 +130,7 @@ bool CFrameScaler::HalveWhileLarge(Source& planes, QSize size, AVFrame* last)
     int halvings = 0;
     for (int width = planes.width, height = planes.height; halvable(width, height); width /= 2, height /= 2)
         ++halvings;
-    const bool endsInLast =
-        last && halvings > 0 && QSize(planes.width >> halvings, planes.height >> halvings) == size;
+    const bool endsInLast = last && halvings > 0 && QSize(planes.width >> halvings, planes.height >> halvings) == size;
     if (halvings - (endsInLast ? 1 : 0) == 0) {
         av_frame_free(&m_halved);
     } else {
@@ -225,7 +234,7 @@ bool CFrameScaler::PreparePlanes(const Source& source, QSize size, AVFrame* into
     if (planar420 && !HalveWhileLarge(planes, size, into))
         return false;
     if (planes.planes[0] == into->data[0])
-        return true;   // the last halving wrote it
+        return true; // the last halving wrote it
     return ScalePlanesInto(planes, into);
 }
 
@@ -247,7 +256,7 @@ bool CFrameScaler::Prepare(const Source& source, QSize size, const int color[4])
     }
     m_ownPlanes = planes.planes[0] != source.planes[0];
     m_prepared = planes;
-    const CScalerCache::Shape shape{planes.width, planes.height, planes.format, size.width(),
+    const CScalerCache::Shape shape{planes.width,  planes.height,   planes.format, size.width(),
                                     size.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR};
     bool made = false;
     if (!Hold(m_colourScaler, made, shape))

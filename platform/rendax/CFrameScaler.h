@@ -18,7 +18,8 @@
 struct AVFrame;
 struct SwsContext;
 
-class CFrameScaler {
+class CFrameScaler
+{
 public:
     // The planes of the part of a picture that is scaled.
     struct Source {
@@ -26,7 +27,7 @@ public:
         int strides[4] = {};
         int width = 0;
         int height = 0;
-        int format = -1;   // AVPixelFormat
+        int format = -1; // AVPixelFormat
     };
 
     CFrameScaler() = default;

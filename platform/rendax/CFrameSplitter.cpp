@@ -8,7 +8,10 @@ namespace {
 
 // The fourth byte of a frame start code. None of them can begin an H.264 or H.265 NAL
 // unit (the forbidden bit is set), so a resync never locks onto video payload.
-bool IsFrameMarker(unsigned char byte) { return byte == 0xFC || byte == 0xFD || byte == 0xFA; }
+bool IsFrameMarker(unsigned char byte)
+{
+    return byte == 0xFC || byte == 0xFD || byte == 0xFA;
+}
 
 } // namespace
 
@@ -51,7 +54,7 @@ bool CFrameSplitter::Next(Frame& frame)
                && !(begin[at] == 0 && begin[at + 1] == 0 && begin[at + 2] == 1 && IsFrameMarker(begin[at + 3])))
             ++at;
         if (at + 3 >= available)
-            at = available - std::min<size_t>(available, 3);   // keep a start code cut at the end
+            at = available - std::min<size_t>(available, 3); // keep a start code cut at the end
         if (at == 0)
             return false;
         m_skipped += at;

@@ -9,11 +9,12 @@
 #include <cstdint>
 #include <vector>
 
-class CFrameSplitter {
+class CFrameSplitter
+{
 public:
     struct Frame {
         quoril::wire::FrameInfo info;
-        const unsigned char* data = nullptr;      // header and payload
+        const unsigned char* data = nullptr; // header and payload
         size_t size = 0;
         const unsigned char* payload = nullptr;
         size_t payloadSize = 0;

@@ -41,7 +41,8 @@ void CGuiPosts::Post(std::function<void()> call)
             return;
         gathered.postedTo = app;
     }
-    QMetaObject::invokeMethod(app, [] { RunGathered(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [] { RunGathered(); }, Qt::QueuedConnection);
 }
 
 void CGuiPosts::RunGathered()

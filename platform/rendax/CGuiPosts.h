@@ -9,7 +9,8 @@
 
 #include <functional>
 
-class CGuiPosts {
+class CGuiPosts
+{
 public:
     // Any thread: `call` runs on the GUI thread with the next batch. Dropped without an
     // application (none would ever run it).

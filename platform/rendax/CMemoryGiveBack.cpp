@@ -15,10 +15,7 @@ void TrimArenas()
 
 } // namespace
 
-CMemoryGiveBack::CMemoryGiveBack(Action giveBack)
-    : m_giveBack(std::move(giveBack))
-{
-}
+CMemoryGiveBack::CMemoryGiveBack(Action giveBack) : m_giveBack(std::move(giveBack)) {}
 
 CMemoryGiveBack::~CMemoryGiveBack()
 {

@@ -16,7 +16,8 @@
 #include <mutex>
 #include <thread>
 
-class CMemoryGiveBack {
+class CMemoryGiveBack
+{
 public:
     using Action = std::function<void()>;
 

@@ -63,7 +63,7 @@ uint32_t CParamSetFilter::Filter(const unsigned char* payload, size_t size, cons
     outSize = size;
     m_units.clear();
     size_t at = NextStartCode(payload, size, 0);
-    size_t before = 0;   // where the unit before this one ends
+    size_t before = 0; // where the unit before this one ends
     while (at < size) {
         Unit unit;
         // Zero bytes before a start code (a four-byte one's first) go with the unit after it.

@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-class CParamSetFilter {
+class CParamSetFilter
+{
 public:
     // Forgets what was passed on: for a new decoder, or one that refused what it was given.
     void Reset();
@@ -21,9 +22,9 @@ public:
 
 private:
     struct Unit {
-        size_t start = 0;   // the start code
-        size_t body = 0;    // the NAL header
-        size_t end = 0;     // the next start code, trailing zero bytes not counted
+        size_t start = 0; // the start code
+        size_t body = 0;  // the NAL header
+        size_t end = 0;   // the next start code, trailing zero bytes not counted
         bool drop = false;
     };
     // True when the unit repeats the last one of its kind; otherwise it becomes that one.

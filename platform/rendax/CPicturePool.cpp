@@ -15,11 +15,17 @@ namespace {
 constexpr int kPlaneAlign = 64;
 constexpr size_t kPlaneOverread = 16 + kPlaneAlign - 1;
 
-bool PooledFormat(int format) { return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P; }
+bool PooledFormat(int format)
+{
+    return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+}
 
 } // namespace
 
-CPicturePool::~CPicturePool() { Reset(); }
+CPicturePool::~CPicturePool()
+{
+    Reset();
+}
 
 void CPicturePool::Serve(AVCodecContext* decoder)
 {
@@ -57,7 +63,7 @@ int CPicturePool::Fill(AVCodecContext* decoder, AVFrame* frame)
         bool aligned = true;
         for (int plane = 0; plane < 4; ++plane)
             aligned = aligned && (strideAlign[plane] <= 0 || linesizes[plane] % strideAlign[plane] == 0)
-                   && linesizes[plane] % kPlaneAlign == 0;
+                && linesizes[plane] % kPlaneAlign == 0;
         if (aligned)
             break;
         // The next width with a larger power of two in it.

@@ -13,7 +13,8 @@ struct AVBufferPool;
 struct AVCodecContext;
 struct AVFrame;
 
-class CPicturePool {
+class CPicturePool
+{
 public:
     CPicturePool() = default;
     ~CPicturePool();

@@ -41,8 +41,7 @@ bool CPictureSlots::Learn(int64_t time)
         std::count_if(m_recent.begin(), m_recent.end(), [time](const Recent& r) { return r.time > time; }));
     // Shown before all of the last reorder span: no B-picture, the stream's clock began anew.
     const bool restarted = !m_recent.empty() && earlier == m_recent.size()
-        && (m_recent.size() >= static_cast<size_t>(kMaxReorder / 2)
-            || time < m_recent.front().time - m_clock);
+        && (m_recent.size() >= static_cast<size_t>(kMaxReorder / 2) || time < m_recent.front().time - m_clock);
     if (restarted) {
         m_recent.clear();
     } else {

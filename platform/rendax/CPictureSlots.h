@@ -12,7 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-class CPictureSlots {
+class CPictureSlots
+{
 public:
     static constexpr int kMaxRate = 120;
     // More pictures than this shown before a picture decoded earlier are taken for a gap.
@@ -42,7 +43,7 @@ public:
 private:
     struct Recent {
         int64_t time;
-        int later;   // pictures decoded after it and shown before it
+        int later; // pictures decoded after it and shown before it
     };
 
     // Takes a picture's time into the reorder depth; true when the stream's clock began anew.
@@ -55,7 +56,7 @@ private:
     int64_t m_baseTime = -1;
     int64_t m_baseSlot = 0;
     int m_depth;
-    std::vector<Recent> m_recent;   // the last kMaxReorder timed pictures in decoding order
+    std::vector<Recent> m_recent; // the last kMaxReorder timed pictures in decoding order
 };
 
 #endif

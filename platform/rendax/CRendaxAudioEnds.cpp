@@ -98,10 +98,8 @@ std::unique_ptr<CWavWriter> CWavWriter::Create(const QString& dir, int rate)
     static std::atomic<int> counter{0};
     if (!QDir().mkpath(dir))
         return nullptr;
-    const QString name = QStringLiteral("%1/sound-%2-%3.wav")
-                             .arg(dir)
-                             .arg(QCoreApplication::applicationPid())
-                             .arg(++counter);
+    const QString name =
+        QStringLiteral("%1/sound-%2-%3.wav").arg(dir).arg(QCoreApplication::applicationPid()).arg(++counter);
     std::unique_ptr<CWavWriter> writer(new CWavWriter);
     writer->m_file = std::fopen(QFile::encodeName(name).constData(), "wb");
     if (!writer->m_file)
@@ -110,8 +108,8 @@ std::unique_ptr<CWavWriter> CWavWriter::Create(const QString& dir, int rate)
     std::memcpy(header, "RIFF", 4);
     std::memcpy(header + 8, "WAVEfmt ", 8);
     PutU32(header + 16, 16);
-    PutU16(header + 20, 1);   // PCM
-    PutU16(header + 22, 1);   // mono
+    PutU16(header + 20, 1); // PCM
+    PutU16(header + 22, 1); // mono
     PutU32(header + 24, static_cast<uint32_t>(rate));
     PutU32(header + 28, static_cast<uint32_t>(rate) * 2);
     PutU16(header + 32, 2);
@@ -173,7 +171,8 @@ bool CCaptureFramer::SetSourceFormat(const QAudioFormat& format)
     AVChannelLayout out;
     av_channel_layout_default(&in, channels);
     av_channel_layout_default(&out, 1);
-    const int made = swr_alloc_set_opts2(&m_resampler, &out, wanted, m_rate, &in, given, format.sampleRate(), 0, nullptr);
+    const int made =
+        swr_alloc_set_opts2(&m_resampler, &out, wanted, m_rate, &in, given, format.sampleRate(), 0, nullptr);
     av_channel_layout_uninit(&in);
     av_channel_layout_uninit(&out);
     if (made < 0 || swr_init(m_resampler) < 0) {
@@ -222,10 +221,10 @@ void CCaptureFramer::Emit()
 // ---- tone
 
 CToneSource::CToneSource(int hz, RendaxCaptureCallback callback, int bits, int rate, int frameLength, void* user)
-    : m_framer(callback, bits, rate, frameLength, user),
-      m_timer(new QTimer(this)),
-      m_step(2.0 * M_PI * hz / rate),
-      m_rate(rate)
+    : m_framer(callback, bits, rate, frameLength, user)
+    , m_timer(new QTimer(this))
+    , m_step(2.0 * M_PI * hz / rate)
+    , m_rate(rate)
 {
     QAudioFormat format;
     format.setSampleRate(rate);
@@ -254,5 +253,6 @@ void CToneSource::Generate()
         m_phase = std::fmod(m_phase + m_step, 2.0 * M_PI);
     }
     m_made += count;
-    m_framer.Push(reinterpret_cast<const char*>(samples.data()), static_cast<qsizetype>(samples.size() * sizeof(int16_t)));
+    m_framer.Push(reinterpret_cast<const char*>(samples.data()),
+                  static_cast<qsizetype>(samples.size() * sizeof(int16_t)));
 }

@@ -35,7 +35,8 @@ RendaxAudioInput ChosenAudioInput();
 RendaxAudioOutput ChosenAudioOutput();
 
 // 16-bit mono PCM into a WAV file; the header's sizes are right once it is closed.
-class CWavWriter {
+class CWavWriter
+{
 public:
     // A new file in `dir`, null when it cannot be made.
     static std::unique_ptr<CWavWriter> Create(const QString& dir, int rate);
@@ -50,7 +51,8 @@ private:
 
 // Hands captured audio on in frames of the asked length and format (mono, 8 or 16 bits, the
 // asked rate), converting with libswresample when the source delivers another format.
-class CCaptureFramer {
+class CCaptureFramer
+{
 public:
     CCaptureFramer(RendaxCaptureCallback callback, int bits, int rate, int frameLength, void* user);
     ~CCaptureFramer();
@@ -77,7 +79,8 @@ private:
 
 // A sine tone in place of the microphone, at the pace of real time. Lives on the player's
 // audio thread.
-class CToneSource : public QObject {
+class CToneSource : public QObject
+{
 public:
     CToneSource(int hz, RendaxCaptureCallback callback, int bits, int rate, int frameLength, void* user);
     ~CToneSource() override;

@@ -8,7 +8,8 @@
 
 #include <string>
 
-class CRendaxConvert {
+class CRendaxConvert
+{
 public:
     static constexpr size_t kBlockSize = 256 * 1024;
 

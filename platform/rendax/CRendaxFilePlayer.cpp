@@ -86,7 +86,7 @@ int64_t RendaxUnpackTime(uint32_t packed)
 {
     if (packed == 0)
         return 0;
-    std::tm tm {};
+    std::tm tm{};
     tm.tm_sec = static_cast<int>(packed & 0x3F);
     tm.tm_min = static_cast<int>((packed >> 6) & 0x3F);
     tm.tm_hour = static_cast<int>((packed >> 12) & 0x1F);
@@ -102,8 +102,7 @@ int64_t RendaxUnpackTime(uint32_t packed)
 }
 
 CRendaxFilePlayer::CRendaxFilePlayer(std::shared_ptr<CRendaxPort> port, int portNumber)
-    : m_port(std::move(port))
-    , m_portNumber(portNumber)
+    : m_port(std::move(port)), m_portNumber(portNumber)
 {
 }
 
@@ -124,7 +123,7 @@ std::unique_ptr<CRendaxFilePlayer> CRendaxFilePlayer::Open(const std::string& pa
     const bool indexed = isAvi ? player->IndexAvi(file, fileSize) : player->IndexFramed(file);
     if (!indexed || player->m_videoFrames == 0) {
         error = RENDAX_ERR_BAD_FILE;
-        return nullptr;   // the destructor closes the file
+        return nullptr; // the destructor closes the file
     }
     player->ComputeTimes();
     error = RENDAX_OK;
@@ -573,7 +572,7 @@ void CRendaxFilePlayer::Run()
         due += step >= 0 ? frameTime / (1 << step) : frameTime * (1 << -step);
         const auto now = Clock::now();
         if (due < now - std::chrono::seconds(1))
-            due = now;   // far behind (a busy machine): go on from now rather than rush
+            due = now; // far behind (a busy machine): go on from now rather than rush
         m_wake.wait_until(lock, due, [this] { return m_quit || m_paused || !m_playing; });
     }
 }

@@ -27,20 +27,21 @@
 
 class CRendaxPort;
 
-class CRendaxFilePlayer {
+class CRendaxFilePlayer
+{
 public:
     // Speed steps: 1/16 to 16 times, one doubling or halving each.
     static constexpr int kMaxSpeedStep = 4;
 
     struct Frame {
-        int64_t offset = 0;     // of the bytes to read
+        int64_t offset = 0; // of the bytes to read
         uint32_t size = 0;
-        uint8_t kind = 0;       // 0 key, 1 P, 2 audio
-        bool framed = false;    // the bytes carry their private header already
+        uint8_t kind = 0;        // 0 key, 1 P, 2 audio
+        bool framed = false;     // the bytes carry their private header already
         uint32_t packedTime = 0; // key frames: the header's packed date, 0 when unknown
-        int64_t ticks = -1;     // video: its time in the recording on the picture clock, -1 unknown
-        int64_t fedTicks = -1;  // video: when it is fed, on the picture clock, in decoding order
-        int64_t timeMs = 0;     // of the picture, from the governing key frame's date
+        int64_t ticks = -1;      // video: its time in the recording on the picture clock, -1 unknown
+        int64_t fedTicks = -1;   // video: when it is fed, on the picture clock, in decoding order
+        int64_t timeMs = 0;      // of the picture, from the governing key frame's date
     };
 
     // Indexes the file. Null with a RendaxError when it cannot be read or is neither an AVI
@@ -55,13 +56,13 @@ public:
     void Shutdown();
     bool OnPlayerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
-    void Play();            // from where it stands; resumes a pause
-    void Stop();            // feeds nothing more until Play
+    void Play(); // from where it stands; resumes a pause
+    void Stop(); // feeds nothing more until Play
     void Pause(bool pause);
     bool Faster();
     bool Slower();
     int SpeedStep() const { return m_speedStep.load(); }
-    void Seek(double position);   // 0.0 to 1.0 of the recording's time
+    void Seek(double position); // 0.0 to 1.0 of the recording's time
     double Position() const;
     // Seconds since 1970 (local date of the key frames) of the last picture fed; false when
     // the file carries no dates.
@@ -93,8 +94,8 @@ private:
     std::vector<Frame> m_frames;
     size_t m_videoFrames = 0;
     int m_frameRate = 25;
-    int m_codec = quoril::wire::kCodecH26x;   // of an AVI's video, for the key frames fed
-    uint32_t m_frameUs = 40000;   // an AVI's time per slot
+    int m_codec = quoril::wire::kCodecH26x; // of an AVI's video, for the key frames fed
+    uint32_t m_frameUs = 40000;             // an AVI's time per slot
     int m_width = 0;
     int m_height = 0;
     bool m_hasDates = false;
@@ -105,7 +106,7 @@ private:
 
     mutable std::mutex m_stateMutex;
     std::condition_variable m_wake;
-    size_t m_next = 0;          // frame fed next
+    size_t m_next = 0;             // frame fed next
     size_t m_lastVideo = SIZE_MAX; // the last video frame fed
     bool m_playing = false;
     bool m_paused = false;

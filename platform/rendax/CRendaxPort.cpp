@@ -27,7 +27,6 @@ using namespace quoril::wire;
 
 namespace {
 
-
 // The libavcodec decoder of a key frame's codec; 0 when neither its header nor its payload
 // tells one.
 int KeyFrameCodec(const CFrameSplitter::Frame& frame)
@@ -46,15 +45,17 @@ int KeyFrameCodec(const CFrameSplitter::Frame& frame)
     }
 }
 
-void FreeContext(AVCodecContext*& context) { avcodec_free_context(&context); }
+void FreeContext(AVCodecContext*& context)
+{
+    avcodec_free_context(&context);
+}
 
 // The sizes of analog video digitised (D1, 4CIF, 2CIF, CIF, QCIF, PAL and NTSC): their pixels
 // are not square, and a picture of one of them is shown 4:3 when its stream tells no ratio.
 bool IsAnalogSize(int width, int height)
 {
-    static constexpr int kSizes[][2] = {{720, 576}, {704, 576}, {720, 480}, {704, 480}, {704, 288},
-                                        {704, 240}, {352, 576}, {352, 480}, {352, 288}, {352, 240},
-                                        {176, 144}, {176, 120}};
+    static constexpr int kSizes[][2] = {{720, 576}, {704, 576}, {720, 480}, {704, 480}, {704, 288}, {704, 240},
+                                        {352, 576}, {352, 480}, {352, 288}, {352, 240}, {176, 144}, {176, 120}};
     for (const auto& size : kSizes) {
         if (size[0] == width && size[1] == height)
             return true;
@@ -99,8 +100,7 @@ constexpr size_t kLiveBacklogPictures = 8;
 // The maker's devices and the ONVIF streams hand over a frame a block.
 bool StartsWithPicture(const unsigned char* data, size_t size, bool* key = nullptr)
 {
-    if (size < kShortHeaderSize || data[0] != 0 || data[1] != 0 || data[2] != 1
-        || (data[3] != 0xFC && data[3] != 0xFD))
+    if (size < kShortHeaderSize || data[0] != 0 || data[1] != 0 || data[2] != 1 || (data[3] != 0xFC && data[3] != 0xFD))
         return false;
     if (key)
         *key = data[3] == 0xFC;
@@ -237,8 +237,8 @@ void CRendaxPort::SizeQueue(const unsigned char* data, size_t size)
     if (m_ratePictures < kRatePictures || m_rateFrames == 0)
         return;
     const uint64_t bytesPerSecond = m_rateBytes / m_ratePictures * m_rateFrames;
-    m_limit = static_cast<size_t>(std::clamp<uint64_t>(bytesPerSecond * kQueueSeconds, m_capacity,
-                                                       std::max(kMaxQueue, m_capacity)));
+    m_limit = static_cast<size_t>(
+        std::clamp<uint64_t>(bytesPerSecond * kQueueSeconds, m_capacity, std::max(kMaxQueue, m_capacity)));
     m_rateBytes = 0;
     m_ratePictures = 0;
 }
@@ -375,9 +375,9 @@ int CRendaxPort::Capture(const std::string& path)
     if (picture->buf[0]) {
         result = RENDAX_ERR_NO_MEMORY;
         QImage image(picture->width, picture->height, QImage::Format_RGB888);
-        SwsContext* converter = sws_getContext(picture->width, picture->height,
-                                               static_cast<AVPixelFormat>(picture->format), picture->width,
-                                               picture->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+        SwsContext* converter =
+            sws_getContext(picture->width, picture->height, static_cast<AVPixelFormat>(picture->format), picture->width,
+                           picture->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
         if (converter && !image.isNull()) {
             uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
             int strides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
@@ -434,7 +434,8 @@ CRendaxPort::Delivery CRendaxPort::CurrentDelivery()
     return m_delivery;
 }
 
-template <typename Action> void CRendaxPort::Deliver(Action action)
+template <typename Action>
+void CRendaxPort::Deliver(Action action)
 {
     std::lock_guard<std::mutex> lock(m_deliverMutex);
     if (m_playingNow)
@@ -708,7 +709,8 @@ void CRendaxPort::HandlePicture(AVFrame* decoded)
     }
     AVFrame* const picture = m_lastPicture;
     const Delivery how = CurrentDelivery();
-    const bool wantsYuv = how.decode && (how.decodeKind == RENDAX_DECODE_VIDEO || how.decodeKind == RENDAX_DECODE_VIDEO_AUDIO);
+    const bool wantsYuv =
+        how.decode && (how.decodeKind == RENDAX_DECODE_VIDEO || how.decodeKind == RENDAX_DECODE_VIDEO_AUDIO);
     if (wantsYuv) {
         const std::vector<unsigned char>& yuv = PackYuv(picture);
         Deliver([&]() {
@@ -772,7 +774,8 @@ void CRendaxPort::ShowPicture(AVFrame* picture, const Delivery& how)
     // where the work stays off the GUI thread, into planes the view converts to colour as it
     // paints them; a 32-bit picture is scaled here only for the display callback, or where
     // the planes cannot be had.
-    const QSize fitted = CFrameScaler::Shown(part.size(), picture).scaled(target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const QSize fitted =
+        CFrameScaler::Shown(part.size(), picture).scaled(target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     if (!how.display && fitted.width() >= part.width() && fitted.height() >= part.height()) {
         // What this thread kept to shrink pictures for the tile before it grew goes.
         m_scaler.Free();

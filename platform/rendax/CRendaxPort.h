@@ -33,7 +33,8 @@ struct SwsContext;
 class CViewLink;
 class CRendaxSound;
 
-class CRendaxPort : public CDecodePool::Job {
+class CRendaxPort : public CDecodePool::Job
+{
 public:
     CRendaxPort(int port, size_t capacity);
     ~CRendaxPort() override;
@@ -45,7 +46,7 @@ public:
     // True within the port's own decode step (its callbacks).
     bool OnDecodeThread() const { return CDecodePool::RunningOnThisThread(this); }
 
-    int Input(const unsigned char* data, size_t size);   // RendaxError
+    int Input(const unsigned char* data, size_t size); // RendaxError
     void SetStreamMode(uint32_t mode) { m_streamMode = mode; }
     void SetDisplayBuffers(uint32_t count) { m_displayBuffers = count; }
     void Play(uint64_t window);
@@ -63,7 +64,7 @@ public:
     // Local seconds since 1970 of the last video frame decoded, from its key frame's packed
     // date and the frames since; false before a dated key frame.
     bool PlayedTime(int64_t& seconds) const;
-    int Capture(const std::string& path);   // RendaxError
+    int Capture(const std::string& path); // RendaxError
     void SetRender(bool on) { m_render = on; }
     void Stats(RendaxPortStats& stats) const;
 
@@ -75,8 +76,8 @@ private:
     struct Block {
         std::vector<unsigned char> bytes;
         bool afterGap = false;
-        bool picture = false;    // begins with a picture's header
-        bool keyFrame = false;   // ... of a key frame
+        bool picture = false;  // begins with a picture's header
+        bool keyFrame = false; // ... of a key frame
     };
     // What the decode thread delivers to and how; copied under m_stateMutex.
     struct Delivery {
@@ -130,8 +131,8 @@ private:
     // The planes the last scaling step reads and the size it writes, with the scaler for it.
     struct ScaleSource {
         CFrameScaler::Source planes;
-        QSize fitted;   // the picture the tile shows
-        QSize scaled;   // what the scaler writes: `fitted`, or a column wider or a row taller
+        QSize fitted; // the picture the tile shows
+        QSize scaled; // what the scaler writes: `fitted`, or a column wider or a row taller
     };
     // Everything of the scaling that does not write the tile's picture. False when it cannot be.
     bool PrepareScale(AVFrame* picture, const QRect& part, QSize fitted, const Delivery& how, ScaleSource& source);
@@ -141,22 +142,23 @@ private:
     // A picture shrunk for the tile as planes its view converts to colour straight into the
     // window's image as it paints them; false, the tile left as it was, when it cannot be.
     bool ShowShrunkPlanes(AVFrame* picture, const QRect& part, QSize fitted, const Delivery& how);
-    template <typename Action> void Deliver(Action action);
+    template <typename Action>
+    void Deliver(Action action);
     const std::vector<unsigned char>& PackYuv(AVFrame* picture);
     Delivery CurrentDelivery();
 
     const int m_port;
-    const size_t m_capacity;   // the queue the port was opened with
+    const size_t m_capacity; // the queue the port was opened with
 
     // Input queue and play state.
     std::mutex m_queueMutex;
     std::deque<Block> m_queue;
     size_t m_queuedBytes = 0;
-    bool m_gap = false;        // a block was refused: the next one follows a gap
-    bool m_reset = false;      // the queue was emptied: the decoder resyncs
+    bool m_gap = false;   // a block was refused: the next one follows a gap
+    bool m_reset = false; // the queue was emptied: the decoder resyncs
     bool m_playing = false;
     bool m_quit = false;
-    bool m_viewReady = false;  // the view may take the held picture now
+    bool m_viewReady = false; // the view may take the held picture now
     // The queue's limit, sized by the stream's bit rate (SizeQueue), and what it is measured by.
     size_t m_limit;
     uint64_t m_rateBytes = 0;
@@ -196,7 +198,7 @@ private:
 
     // Decode steps only (one runs at a time).
     CFrameSplitter m_splitter;
-    CParamSetFilter m_paramSets;   // H.264 only
+    CParamSetFilter m_paramSets; // H.264 only
     CDecoderSlack m_decoderSlack;
     CDeinterlacer m_deinterlacer;
     CPicturePool m_pictures;
@@ -206,13 +208,13 @@ private:
     AVCodecContext* m_audio = nullptr;
     AVPacket* m_packet = nullptr;
     AVBufferRef* m_packetBytes = nullptr;
-    size_t m_packetBytesWanted = 0;   // the largest payload yet, with padding
+    size_t m_packetBytesWanted = 0; // the largest payload yet, with padding
     AVFrame* m_frame = nullptr;
-    AVFrame* m_heldPicture = nullptr;   // newest picture not yet scaled: the view was busy
+    AVFrame* m_heldPicture = nullptr; // newest picture not yet scaled: the view was busy
     // Set before the view is asked whether it is busy, so a paint in between schedules a step.
     std::atomic<bool> m_holding{false};
-    bool m_heldReplaced = false;         // the held picture took the place of another held one
-    bool m_shownOverUnpainted = false;   // the last picture shown replaced an unpainted one
+    bool m_heldReplaced = false;       // the held picture took the place of another held one
+    bool m_shownOverUnpainted = false; // the last picture shown replaced an unpainted one
     CFrameScaler m_scaler;
     // The planes of the tile's shrunk pictures, reused picture after picture: the view holds
     // the one it shows and, while it paints, the one before, so a third is always free.

@@ -38,7 +38,6 @@ std::array<PortRecording, RENDAX_MAX_PORT + 1>& PortRecordings()
 // Ports recording now: the feeding path of a port that does not record takes no lock.
 std::atomic<int> g_recordingPorts{0};
 
-
 // The picture size a key frame's parameter sets tell; false when the codec's parser finds none.
 bool ParameterSetSize(bool h265, const unsigned char* payload, size_t size, int& width, int& height)
 {
@@ -131,8 +130,8 @@ void CRendaxRecorder::Take(const CFrameSplitter::Frame& frame)
         if (frame.info.codec == kCodecH26x) {
             const CFrameSplitter::VideoCodec codec = CFrameSplitter::KeyFrameCodec(frame.payload, frame.payloadSize);
             codecId = codec == CFrameSplitter::kCodecH264 ? AV_CODEC_ID_H264
-                : codec == CFrameSplitter::kCodecH265   ? AV_CODEC_ID_HEVC
-                                                        : AV_CODEC_ID_NONE;
+                : codec == CFrameSplitter::kCodecH265     ? AV_CODEC_ID_HEVC
+                                                          : AV_CODEC_ID_NONE;
         } else if (frame.info.codec == kCodecMpeg4) {
             codecId = AV_CODEC_ID_MPEG4;
         } else if (frame.info.codec == kCodecMjpeg) {
@@ -148,7 +147,7 @@ void CRendaxRecorder::Take(const CFrameSplitter::Frame& frame)
         if (m_h26x)
             ParameterSetSize(codecId == AV_CODEC_ID_HEVC, frame.payload, frame.payloadSize, m_width, m_height);
         m_frameRate = frame.info.frameRate > 0 && frame.info.frameRate <= kMaxFrameRate ? frame.info.frameRate
-                                                                                         : kDefaultFrameRate;
+                                                                                        : kDefaultFrameRate;
     }
     if (!m_keySeen || frame.payloadSize == 0)
         return;
@@ -262,7 +261,8 @@ void CRendaxRecorder::Write(bool audio, bool key, int64_t ticks, const unsigned 
     packet->flags = key ? AV_PKT_FLAG_KEY : 0;
     const AVStream* stream = m_format->streams[packet->stream_index];
     if (audio) {
-        packet->pts = av_rescale_q(static_cast<int64_t>(m_audioSamples), AVRational{1, kRendaxAudioRate}, stream->time_base);
+        packet->pts =
+            av_rescale_q(static_cast<int64_t>(m_audioSamples), AVRational{1, kRendaxAudioRate}, stream->time_base);
         packet->duration = av_rescale_q(static_cast<int64_t>(size), AVRational{1, kRendaxAudioRate}, stream->time_base);
         m_audioSamples += size;
     } else {

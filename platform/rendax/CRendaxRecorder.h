@@ -31,7 +31,8 @@
 struct AVFormatContext;
 struct AVPacket;
 
-class CRendaxRecorder {
+class CRendaxRecorder
+{
 public:
     // Video frames held back, without sound, before the header is written anyway (fewer when
     // they make a second at the header's rate).
@@ -64,14 +65,17 @@ private:
     struct Held {
         bool audio = false;
         bool key = false;
-        int64_t ticks = -1;   // the picture's time on the picture clock, -1 when it has none
+        int64_t ticks = -1; // the picture's time on the picture clock, -1 when it has none
         std::vector<unsigned char> bytes;
     };
 
     CRendaxRecorder() = default;
     void Take(const CFrameSplitter::Frame& frame);
     bool WriteHeader();
-    void Write(const Held& frame) { Write(frame.audio, frame.key, frame.ticks, frame.bytes.data(), frame.bytes.size()); }
+    void Write(const Held& frame)
+    {
+        Write(frame.audio, frame.key, frame.ticks, frame.bytes.data(), frame.bytes.size());
+    }
     void Write(bool audio, bool key, int64_t ticks, const unsigned char* data, size_t size);
     // Enough is held to write the header: the sound is known and the rate of timed pictures.
     bool HeaderReady() const;
@@ -93,10 +97,10 @@ private:
     std::vector<Held> m_held;
     size_t m_heldVideo = 0;
     std::vector<unsigned char> m_keyBytes;
-    size_t m_heldTimed = 0;   // held pictures that carry their time
+    size_t m_heldTimed = 0; // held pictures that carry their time
     uint64_t m_videoFrames = 0;
     uint64_t m_audioSamples = 0;
-    int64_t m_heldMinTicks = -1;   // the span of the held timed pictures
+    int64_t m_heldMinTicks = -1; // the span of the held timed pictures
     int64_t m_heldMaxTicks = -1;
     std::unique_ptr<CPictureSlots> m_slots;
 };

@@ -18,7 +18,8 @@
 #include <vector>
 
 // Pulled by the audio sink: the decoded samples, silence while none are waiting.
-class CSoundOutputDevice : public QIODevice {
+class CSoundOutputDevice : public QIODevice
+{
 public:
     CSoundOutputDevice(const QAudioDevice& device, const QAudioFormat& format)
         : m_limit(static_cast<size_t>(format.bytesForDuration(1000000)))
@@ -69,10 +70,10 @@ private:
 };
 
 // Reads the microphone and hands it on in frames of the asked length and format.
-class CCaptureSink : public QObject {
+class CCaptureSink : public QObject
+{
 public:
-    CCaptureSink(const QAudioDevice& device, const QAudioFormat& format, CCaptureFramer* framer)
-        : m_framer(framer)
+    CCaptureSink(const QAudioDevice& device, const QAudioFormat& format, CCaptureFramer* framer) : m_framer(framer)
     {
         m_source = new QAudioSource(device, format, this);
         m_input = m_source->start();
@@ -106,7 +107,8 @@ private:
 namespace {
 
 // The one thread whose event loop runs every sound device of the player.
-class CAudioThread {
+class CAudioThread
+{
 public:
     static CAudioThread* Get()
     {
@@ -135,7 +137,8 @@ private:
     }
     ~CAudioThread()
     {
-        QMetaObject::invokeMethod(m_anchor, [this]() { delete m_anchor; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_anchor, [this]() { delete m_anchor; }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }

@@ -15,7 +15,8 @@ class CSoundOutputDevice;
 class CWavWriter;
 class QObject;
 
-class CRendaxSound {
+class CRendaxSound
+{
 public:
     // Null when there is no sound device (or no application to run Qt Multimedia).
     static std::unique_ptr<CRendaxSound> Open(int rate);
@@ -28,22 +29,23 @@ public:
 
 private:
     CRendaxSound();
-    CSoundOutputDevice* m_device = nullptr;   // lives on the audio thread
-    std::unique_ptr<CWavWriter> m_wav;         // or the samples go to a file
-    bool m_discard = false;                    // or nowhere
+    CSoundOutputDevice* m_device = nullptr; // lives on the audio thread
+    std::unique_ptr<CWavWriter> m_wav;      // or the samples go to a file
+    bool m_discard = false;                 // or nowhere
 };
 
-class CRendaxCapture {
+class CRendaxCapture
+{
 public:
     // Null with *error set when no microphone can be opened.
-    static std::unique_ptr<CRendaxCapture> Open(RendaxCaptureCallback callback, int bits, int rate,
-                                                int frameLength, void* user, int* error);
+    static std::unique_ptr<CRendaxCapture> Open(RendaxCaptureCallback callback, int bits, int rate, int frameLength,
+                                                void* user, int* error);
     // Once it returns the callback is not called any more.
     ~CRendaxCapture();
 
 private:
     CRendaxCapture() = default;
-    QObject* m_source = nullptr;   // the microphone or a tone; lives on the audio thread
+    QObject* m_source = nullptr; // the microphone or a tone; lives on the audio thread
 };
 
 #endif

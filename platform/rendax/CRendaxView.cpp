@@ -27,7 +27,10 @@ extern "C" {
 
 namespace {
 
-bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+bool HaveWidgets()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 bool OnGuiThread()
 {
@@ -39,7 +42,7 @@ bool OnGuiThread()
 struct MarkedLinks {
     std::mutex mutex;
     std::vector<std::shared_ptr<CViewLink>> links;
-    bool clockRunning = false;   // the clock ticks, or its start is on the way
+    bool clockRunning = false; // the clock ticks, or its start is on the way
     // The last repaint pass: a picture marked within a tick of it waits for the clock's tick,
     // so that pictures coming close together are repainted in one pass.
     std::chrono::steady_clock::time_point lastPass;
@@ -55,7 +58,7 @@ MarkedLinks& Marked()
     return marked;
 }
 
-QPointer<CRepaintClock> g_clock;   // GUI thread only
+QPointer<CRepaintClock> g_clock; // GUI thread only
 
 // The widget `window` names: the one of that native window, else the one that carries the number
 // in its surface property. Those are found by one walk over every widget, whose finds are kept
@@ -87,12 +90,12 @@ QWidget* FindWidget(uint64_t window)
 
 } // namespace
 
-CViewLink::CViewLink()
-    : m_frame(av_frame_alloc())
-{
-}
+CViewLink::CViewLink() : m_frame(av_frame_alloc()) {}
 
-CViewLink::~CViewLink() { av_frame_free(&m_frame); }
+CViewLink::~CViewLink()
+{
+    av_frame_free(&m_frame);
+}
 
 std::shared_ptr<CViewLink> CViewLink::Attach(uint64_t window, ReadyFn ready, void* readyUser)
 {
@@ -166,7 +169,7 @@ void CViewLink::Detach(const std::shared_ptr<CViewLink>& link)
         QWidget* widget = ended.m_view->Widget();
         ended.m_view->GiveBackLook();
         delete ended.m_view.data();
-        widget->update();   // the widget's own look comes back
+        widget->update(); // the widget's own look comes back
     });
 }
 
@@ -238,12 +241,12 @@ QSize CViewLink::ShownLocked() const
     return m_frameShown.isEmpty() ? CFrameScaler::Shown(m_framePart.size(), m_frame) : m_frameShown;
 }
 
-void CViewLink::AskRepaint() { CRepaintClock::Mark(shared_from_this()); }
-
-CRepaintClock::CRepaintClock(QObject* parent)
-    : QObject(parent)
+void CViewLink::AskRepaint()
 {
+    CRepaintClock::Mark(shared_from_this());
 }
+
+CRepaintClock::CRepaintClock(QObject* parent) : QObject(parent) {}
 
 CRepaintClock::~CRepaintClock()
 {
@@ -297,7 +300,7 @@ void CRepaintClock::Start()
         g_clock->setObjectName(QStringLiteral("RendaxRepaintClock"));
     }
     if (g_clock->m_timer != 0)
-        return;   // ticking: the next tick repaints what was marked
+        return; // ticking: the next tick repaints what was marked
     std::chrono::steady_clock::duration sincePass;
     std::chrono::steady_clock::duration putOff;
     size_t waiting = 0;
@@ -318,8 +321,7 @@ void CRepaintClock::Start()
         return;
     }
     const int views = CRendaxView::Count();
-    const auto gatherLeft =
-        std::chrono::ceil<std::chrono::milliseconds>(std::chrono::milliseconds(kGatherMs) - putOff);
+    const auto gatherLeft = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::milliseconds(kGatherMs) - putOff);
     if (views > kLoneViews && waiting < static_cast<size_t>(views) && gatherLeft.count() > 0) {
         // A wall: the rest of the burst this picture came with is repainted in the same pass.
         g_clock->m_gathering = true;
@@ -374,7 +376,8 @@ bool CRepaintClock::RepaintMarked(bool alone)
     }
     // When a picture marked is repainted at once again (steady clock), for whoever watches.
     setProperty("restsFromNs",
-                static_cast<qint64>(std::chrono::duration_cast<std::chrono::nanoseconds>(restsFrom.time_since_epoch()).count()));
+                static_cast<qint64>(
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(restsFrom.time_since_epoch()).count()));
     for (const std::shared_ptr<CViewLink>& link : m_due)
         link->Repaint();
     m_due.clear();
@@ -404,8 +407,11 @@ bool CViewLink::PictureWaiting()
 std::atomic<int> CRendaxView::s_count{0};
 
 CRendaxView::CRendaxView(QWidget* widget, std::shared_ptr<CViewLink> link)
-    : QObject(widget), m_widget(widget), m_link(std::move(link)), m_painting(av_frame_alloc()),
-      m_wasOpaque(widget->testAttribute(Qt::WA_OpaquePaintEvent))
+    : QObject(widget)
+    , m_widget(widget)
+    , m_link(std::move(link))
+    , m_painting(av_frame_alloc())
+    , m_wasOpaque(widget->testAttribute(Qt::WA_OpaquePaintEvent))
 {
     ++s_count;
     widget->installEventFilter(this);
@@ -502,7 +508,10 @@ void CRendaxView::PaintLeftUndone(const QPaintEvent& event)
         m_barsAround = QRect();
 }
 
-void CRendaxView::GiveBackLook() { SetCovered(false); }
+void CRendaxView::GiveBackLook()
+{
+    SetCovered(false);
+}
 
 void CRendaxView::SetCovered(bool covered)
 {
@@ -526,7 +535,7 @@ bool CRendaxView::Paint(const QPaintEvent& event)
     }
     QImage picture;
     QRect part;
-    QSize frameSize;   // the size the frame is shown at
+    QSize frameSize; // the size the frame is shown at
     int color[4] = {};
     {
         std::lock_guard<std::mutex> lock(m_link->m_mutex);

@@ -29,7 +29,8 @@ class QPaintEvent;
 class QPainter;
 struct AVFrame;
 
-class CViewLink : public std::enable_shared_from_this<CViewLink> {
+class CViewLink : public std::enable_shared_from_this<CViewLink>
+{
 public:
     CViewLink();
     ~CViewLink();
@@ -94,21 +95,21 @@ private:
     ReadyFn m_ready = nullptr;
     void* m_readyUser = nullptr;
 
-    std::mutex m_mutex;          // the fields below, held only for copies
+    std::mutex m_mutex; // the fields below, held only for copies
     QImage m_picture;
-    AVFrame* m_frame;            // a decoded frame instead of m_picture, unless empty
+    AVFrame* m_frame; // a decoded frame instead of m_picture, unless empty
     QRect m_framePart;
-    QSize m_frameShown;          // empty: the frame's part at its aspect
+    QSize m_frameShown; // empty: the frame's part at its aspect
     int m_frameColor[4] = {};
     QSize m_target;
     bool m_active = true;
     bool m_updateQueued = false;
-    bool m_painted = true;       // m_picture has been painted
-    std::mutex m_paintMutex;     // held while a picture of this link is painted, or the port told
-    std::mutex m_pictureMutex;   // held while the shown picture is written or painted
+    bool m_painted = true;     // m_picture has been painted
+    std::mutex m_paintMutex;   // held while a picture of this link is painted, or the port told
+    std::mutex m_pictureMutex; // held while the shown picture is written or painted
     std::atomic<uint32_t> m_drawn{0};
     std::atomic<uint32_t> m_drawnInPlace{0};
-    QPointer<CRendaxView> m_view;   // GUI thread only
+    QPointer<CRendaxView> m_view; // GUI thread only
 };
 
 // The one clock that repaints every widget with a new picture, on the GUI thread: a decode
@@ -123,7 +124,8 @@ private:
 // so each burst costs the GUI thread one pass instead of two. The decode thread that serves
 // neighbouring tiles wakes the GUI thread once it has decoded what their streams brought
 // together; a burst so found whole is painted at once, one found in part is gathered first.
-class CRepaintClock : public QObject {
+class CRepaintClock : public QObject
+{
 public:
     static constexpr int kIntervalMs = 15;
     static constexpr int kGatherMs = 4;
@@ -155,12 +157,13 @@ private:
 
     int m_timer = 0;
     int m_timerMs = 0;
-    bool m_gathering = false;   // the timer ends a burst's gathering, not a tick
-    std::vector<std::shared_ptr<CViewLink>> m_due;   // swapped with the marked list each tick
+    bool m_gathering = false;                      // the timer ends a burst's gathering, not a tick
+    std::vector<std::shared_ptr<CViewLink>> m_due; // swapped with the marked list each tick
 };
 
 // Event filter on the target widget, owned by it.
-class CRendaxView : public QObject {
+class CRendaxView : public QObject
+{
 public:
     CRendaxView(QWidget* widget, std::shared_ptr<CViewLink> link);
     ~CRendaxView() override;
@@ -199,9 +202,9 @@ private:
 
     QWidget* m_widget;
     std::shared_ptr<CViewLink> m_link;
-    AVFrame* m_painting;         // the link's frame, referenced while it is painted
+    AVFrame* m_painting; // the link's frame, referenced while it is painted
     CFrameScaler m_scaler;
-    std::vector<uint32_t> m_edge;   // pixels beside and below the picture the scaler writes over
+    std::vector<uint32_t> m_edge; // pixels beside and below the picture the scaler writes over
     bool m_covered = false;
     bool m_wasOpaque = false;
     // The picture's place while the widget's window holds the bars around it as painted for

@@ -6,9 +6,8 @@ extern "C" {
 
 bool CScalerCache::Shape::operator==(const Shape& other) const
 {
-    return sourceWidth == other.sourceWidth && sourceHeight == other.sourceHeight
-        && sourceFormat == other.sourceFormat && width == other.width && height == other.height
-        && format == other.format && flags == other.flags;
+    return sourceWidth == other.sourceWidth && sourceHeight == other.sourceHeight && sourceFormat == other.sourceFormat
+        && width == other.width && height == other.height && format == other.format && flags == other.flags;
 }
 
 CScalerCache& CScalerCache::Instance()
@@ -33,10 +32,9 @@ CScalerCache::Entry* CScalerCache::Acquire(const Shape& shape, bool& made)
     }
     // Made outside the lock: it takes milliseconds, and only this thread can add an entry of
     // its own, so none of this shape appears meanwhile.
-    SwsContext* context = sws_getContext(shape.sourceWidth, shape.sourceHeight,
-                                         static_cast<AVPixelFormat>(shape.sourceFormat), shape.width, shape.height,
-                                         static_cast<AVPixelFormat>(shape.format), shape.flags, nullptr, nullptr,
-                                         nullptr);
+    SwsContext* context = sws_getContext(
+        shape.sourceWidth, shape.sourceHeight, static_cast<AVPixelFormat>(shape.sourceFormat), shape.width,
+        shape.height, static_cast<AVPixelFormat>(shape.format), shape.flags, nullptr, nullptr, nullptr);
     if (!context)
         return nullptr;
     auto* entry = new Entry();

@@ -14,7 +14,8 @@
 
 struct SwsContext;
 
-class CScalerCache {
+class CScalerCache
+{
 public:
     // What a context converts: sizes and AVPixelFormats in and out, and swscale's flags.
     struct Shape {

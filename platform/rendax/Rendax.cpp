@@ -67,7 +67,8 @@ std::shared_ptr<CRendaxPort> OpenPort(int port)
 }
 
 // Runs `action` on the open port: 1, or 0 with the reason recorded.
-template <typename Action> int WithPort(int port, Action action)
+template <typename Action>
+int WithPort(int port, Action action)
 {
     std::shared_ptr<CRendaxPort> open = OpenPort(port);
     if (!open)
@@ -76,16 +77,28 @@ template <typename Action> int WithPort(int port, Action action)
     return error == RENDAX_OK ? Succeed(port) : Fail(port, error);
 }
 
-bool ColorInRange(int value) { return value >= 0 && value <= RENDAX_COLOR_MAX; }
+bool ColorInRange(int value)
+{
+    return value >= 0 && value <= RENDAX_COLOR_MAX;
+}
 
 // Ports open now, for the memory given back once the last closes.
 std::atomic<int> g_openPorts{0};
 
 } // namespace
 
-int RendaxFail(int port, int error) { return Fail(port, error); }
-int RendaxSucceed(int port) { return Succeed(port); }
-std::shared_ptr<CRendaxPort> RendaxOpenPort(int port) { return OpenPort(port); }
+int RendaxFail(int port, int error)
+{
+    return Fail(port, error);
+}
+int RendaxSucceed(int port)
+{
+    return Succeed(port);
+}
+std::shared_ptr<CRendaxPort> RendaxOpenPort(int port)
+{
+    return OpenPort(port);
+}
 
 extern "C" {
 

@@ -31,16 +31,16 @@ enum { RENDAX_CAPTURE_PORT = -1 };
 // Last errors (Rendax_GetLastError).
 enum RendaxError {
     RENDAX_OK = 0,
-    RENDAX_ERR_INVALID_PORT = 1,      // port outside 0-RENDAX_MAX_PORT
+    RENDAX_ERR_INVALID_PORT = 1, // port outside 0-RENDAX_MAX_PORT
     RENDAX_ERR_INVALID_ARGUMENT = 2,
-    RENDAX_ERR_ORDER = 3,             // not open, already open, not playing …
-    RENDAX_ERR_BUFFER_FULL = 4,       // the input queue is full: the block was dropped
-    RENDAX_ERR_NO_PICTURE = 5,        // nothing decoded yet
-    RENDAX_ERR_WRITE_FILE = 6,        // a snapshot could not be written
-    RENDAX_ERR_NO_AUDIO_DEVICE = 7,   // no microphone for the capture
+    RENDAX_ERR_ORDER = 3,           // not open, already open, not playing …
+    RENDAX_ERR_BUFFER_FULL = 4,     // the input queue is full: the block was dropped
+    RENDAX_ERR_NO_PICTURE = 5,      // nothing decoded yet
+    RENDAX_ERR_WRITE_FILE = 6,      // a snapshot could not be written
+    RENDAX_ERR_NO_AUDIO_DEVICE = 7, // no microphone for the capture
     RENDAX_ERR_NO_MEMORY = 8,
-    RENDAX_ERR_OWN_THREAD = 9,        // closing a port from its own callback
-    RENDAX_ERR_BAD_FILE = 10          // a file that is neither AVI nor a privately framed stream
+    RENDAX_ERR_OWN_THREAD = 9, // closing a port from its own callback
+    RENDAX_ERR_BAD_FILE = 10   // a file that is neither AVI nor a privately framed stream
 };
 
 // Stream modes (Rendax_SetStreamOpenMode): live data is decoded as soon as it arrives, and a
@@ -50,17 +50,17 @@ enum RendaxStreamMode { RENDAX_STREAM_REALTIME = 0, RENDAX_STREAM_FILE = 1 };
 
 // Buffers emptied by Rendax_ResetBuffer.
 enum RendaxBuffer {
-    RENDAX_BUF_VIDEO_SOURCE = 1,   // undecoded input; decoding resumes at the next key frame
-    RENDAX_BUF_AUDIO_SOURCE = 2,   // the same input queue
-    RENDAX_BUF_VIDEO_RENDER = 3,   // the picture waiting to be drawn
-    RENDAX_BUF_AUDIO_RENDER = 4    // sound waiting to be played
+    RENDAX_BUF_VIDEO_SOURCE = 1, // undecoded input; decoding resumes at the next key frame
+    RENDAX_BUF_AUDIO_SOURCE = 2, // the same input queue
+    RENDAX_BUF_VIDEO_RENDER = 3, // the picture waiting to be drawn
+    RENDAX_BUF_AUDIO_RENDER = 4  // sound waiting to be played
 };
 
 // Kinds of Rendax_SetDecodeCallback.
 enum RendaxDecodeKind { RENDAX_DECODE_VIDEO = 1, RENDAX_DECODE_VIDEO_AUDIO = 2 };
 
 // Kinds of Rendax_SetRenderStatus.
-enum { RENDAX_RENDER_SWITCH = 1 };   // value: 32-bit integer, 0 decode without drawing, else draw
+enum { RENDAX_RENDER_SWITCH = 1 }; // value: 32-bit integer, 0 decode without drawing, else draw
 
 // Neutral value of each colour setting (range 0-128).
 enum { RENDAX_COLOR_NEUTRAL = 64, RENDAX_COLOR_MAX = 128 };
@@ -74,12 +74,12 @@ enum RendaxFrameType { RENDAX_FRAME_VIDEO_YV12 = 1, RENDAX_FRAME_AUDIO_PCM16 = 2
 #pragma pack(push, 4)
 
 typedef struct RendaxFrameInfo {
-    int32_t type;        // RendaxFrameType
-    int32_t width;       // video: picture size; audio: 0
+    int32_t type;  // RendaxFrameType
+    int32_t width; // video: picture size; audio: 0
     int32_t height;
-    int32_t frameRate;   // video: from the last key frame's header; audio: sample rate
-    uint32_t stamp;      // video: packed time of the last key frame; audio: 0
-    int32_t channels;    // audio: 1
+    int32_t frameRate; // video: from the last key frame's header; audio: sample rate
+    uint32_t stamp;    // video: packed time of the last key frame; audio: 0
+    int32_t channels;  // audio: 1
 } RendaxFrameInfo;
 
 typedef struct RendaxRect {
@@ -103,8 +103,7 @@ typedef struct RendaxPortStats {
 
 // Decoded data: video as planar YUV 4:2:0 (Y, then V, then U, tightly packed), audio as
 // 16-bit mono PCM.
-typedef void (*RendaxDecodeCallback)(int port, const char* data, int32_t size, const RendaxFrameInfo* info,
-                                     void* user);
+typedef void (*RendaxDecodeCallback)(int port, const char* data, int32_t size, const RendaxFrameInfo* info, void* user);
 // Each picture as it goes to the window: 32-bit BGRA at the size drawn.
 typedef void (*RendaxDisplayCallback)(int port, const char* data, int32_t size, int32_t width, int32_t height,
                                       void* user);

@@ -38,7 +38,8 @@ std::shared_ptr<CRendaxFilePlayer> Player(int port)
 }
 
 // Runs `action` on the port's player: 1, or 0 with the reason recorded.
-template <typename Action> int WithPlayer(int port, Action action)
+template <typename Action>
+int WithPlayer(int port, Action action)
 {
     std::shared_ptr<CRendaxFilePlayer> player = Player(port);
     if (!player)
@@ -95,17 +96,26 @@ RENDAX_API int Rendax_CloseFile(int port)
 
 RENDAX_API int Rendax_FilePlay(int port)
 {
-    return WithPlayer(port, [](CRendaxFilePlayer& p) { p.Play(); return RENDAX_OK; });
+    return WithPlayer(port, [](CRendaxFilePlayer& p) {
+        p.Play();
+        return RENDAX_OK;
+    });
 }
 
 RENDAX_API int Rendax_FileStop(int port)
 {
-    return WithPlayer(port, [](CRendaxFilePlayer& p) { p.Stop(); return RENDAX_OK; });
+    return WithPlayer(port, [](CRendaxFilePlayer& p) {
+        p.Stop();
+        return RENDAX_OK;
+    });
 }
 
 RENDAX_API int Rendax_FilePause(int port, int pause)
 {
-    return WithPlayer(port, [&](CRendaxFilePlayer& p) { p.Pause(pause != 0); return RENDAX_OK; });
+    return WithPlayer(port, [&](CRendaxFilePlayer& p) {
+        p.Pause(pause != 0);
+        return RENDAX_OK;
+    });
 }
 
 RENDAX_API int Rendax_FileFast(int port)
@@ -181,7 +191,10 @@ RENDAX_API int Rendax_GetPlayedTime(int port, int64_t* seconds)
 
 RENDAX_API int Rendax_SetFileEndCallback(int port, RendaxFileEndCallback callback, void* user)
 {
-    return WithPlayer(port, [&](CRendaxFilePlayer& p) { p.SetEndCallback(callback, user); return RENDAX_OK; });
+    return WithPlayer(port, [&](CRendaxFilePlayer& p) {
+        p.SetEndCallback(callback, user);
+        return RENDAX_OK;
+    });
 }
 
 } // extern "C"

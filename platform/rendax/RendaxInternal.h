@@ -13,7 +13,10 @@ class CRendaxPort;
 constexpr int kRendaxAudioRate = 8000;
 
 // A port number the player has a slot for.
-inline bool RendaxValidPort(int port) { return port >= 0 && port <= RENDAX_MAX_PORT; }
+inline bool RendaxValidPort(int port)
+{
+    return port >= 0 && port <= RENDAX_MAX_PORT;
+}
 
 // Record the port's last error: 0 (failure) or 1 (success).
 int RendaxFail(int port, int error);

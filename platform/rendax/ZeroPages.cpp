@@ -40,7 +40,7 @@ size_t RendaxReturnZeroPages(void* data, size_t size)
     const uintptr_t first = (start + pageSize - 1) / pageSize * pageSize;
     const uintptr_t last = (start + size) / pageSize * pageSize;
     size_t returned = 0;
-    unsigned char* run = nullptr;   // the start of the zero pages found in a row
+    unsigned char* run = nullptr; // the start of the zero pages found in a row
     for (uintptr_t at = first; at + pageSize <= last; at += pageSize) {
         auto* bytes = reinterpret_cast<unsigned char*>(at);
         if (PageIsZero(bytes, pageSize)) {

@@ -60,8 +60,7 @@ int FetchObject(const Registration& reg, int command, int channel, QJsonObject& 
         if (returned < 0 || returned > size)
             return VARNEL_ERR_PROTOCOL;
         QJsonParseError error{};
-        const QJsonDocument document =
-            QJsonDocument::fromJson(QByteArray(buffer.data(), returned), &error);
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray(buffer.data(), returned), &error);
         if (error.error != QJsonParseError::NoError || !document.isObject())
             return VARNEL_ERR_PROTOCOL;
         object = document.object();
@@ -142,10 +141,10 @@ const varnel::Schema* ServiceSchema(int service)
 }
 
 // Resolution rows: pixels per picture.
-constexpr uint32_t kPixels[32] = {405504,  202752,  202752,  101376,  25344,    307200,  76800,   230400,
-                                  20480,   46080,   534528,  921600,  1228800,  1920000, 2073600, 2304000,
-                                  2635776, 3145728, 5271552, 1036800, 3939840,  6291456, 7990272, 12000000,
-                                  8847360, 460800,  0,       0,       0,        0,       0,       0};
+constexpr uint32_t kPixels[32] = {405504,  202752,  202752,  101376,  25344,   307200,  76800,   230400,
+                                  20480,   46080,   534528,  921600,  1228800, 1920000, 2073600, 2304000,
+                                  2635776, 3145728, 5271552, 1036800, 3939840, 6291456, 7990272, 12000000,
+                                  8847360, 460800,  0,       0,       0,       0,       0,       0};
 
 // Bit rates for a stream: the proposal grows with the pixel rate and the quality; the
 // values around it are what a page offers.
@@ -184,14 +183,26 @@ int Varnel_UnInit(int key)
     return g_registrations.erase(key) > 0 ? 1 : VARNEL_ERR_NOT_REGISTERED;
 }
 
-#define VARNEL_GET(fn, T, command) \
-    int fn(T* out, int key) { return GetTyped(command, -1, out, key); }
-#define VARNEL_SAVE(fn, T, command) \
-    int fn(const T* in, int key) { return SaveTyped(command, -1, in, key); }
-#define VARNEL_GET_CH(fn, T, command) \
-    int fn(T* out, int channel, int key) { return GetTyped(command, channel, out, key); }
-#define VARNEL_SAVE_CH(fn, T, command) \
-    int fn(const T* in, int channel, int key) { return SaveTyped(command, channel, in, key); }
+#define VARNEL_GET(fn, T, command)                                                                                     \
+    int fn(T* out, int key)                                                                                            \
+    {                                                                                                                  \
+        return GetTyped(command, -1, out, key);                                                                        \
+    }
+#define VARNEL_SAVE(fn, T, command)                                                                                    \
+    int fn(const T* in, int key)                                                                                       \
+    {                                                                                                                  \
+        return SaveTyped(command, -1, in, key);                                                                        \
+    }
+#define VARNEL_GET_CH(fn, T, command)                                                                                  \
+    int fn(T* out, int channel, int key)                                                                               \
+    {                                                                                                                  \
+        return GetTyped(command, channel, out, key);                                                                   \
+    }
+#define VARNEL_SAVE_CH(fn, T, command)                                                                                 \
+    int fn(const T* in, int channel, int key)                                                                          \
+    {                                                                                                                  \
+        return SaveTyped(command, channel, in, key);                                                                   \
+    }
 
 VARNEL_GET(Varnel_GetSystemFunction, SDK_SystemFunction, VARNEL_CMD_SYSTEM_FUNCTION)
 VARNEL_GET(Varnel_GetSystemVirsionInfo, SYSTEM_VIRSION_INFO, VARNEL_CMD_SYSTEM_VERSION)

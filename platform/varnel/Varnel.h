@@ -28,11 +28,11 @@ extern "C" {
 
 enum VarnelError {
     VARNEL_ERR_NOT_SUPPORTED = -10000,
-    VARNEL_ERR_NOT_REGISTERED = -10001,  // no Varnel_init for the key
+    VARNEL_ERR_NOT_REGISTERED = -10001, // no Varnel_init for the key
     VARNEL_ERR_INVALID_ARGUMENT = -10002,
-    VARNEL_ERR_TOO_SMALL = -10009,       // the device's object is larger than the buffer offered
-    VARNEL_ERR_PROTOCOL = -10010,        // the device's object is no object of the structure
-    VARNEL_ERR_NOT_CONNECTED = -11307    // the callback found no logged-in device
+    VARNEL_ERR_TOO_SMALL = -10009,    // the device's object is larger than the buffer offered
+    VARNEL_ERR_PROTOCOL = -10010,     // the device's object is no object of the structure
+    VARNEL_ERR_NOT_CONNECTED = -11307 // the callback found no logged-in device
 };
 
 typedef int (*VarnelGetConfigCallback)(int command, int channel, void* buffer, int size, void* user, int* returned);

@@ -273,7 +273,7 @@ typedef struct NET_CONFIG_INFO {
     uint8_t reserved4[224];
     int32_t onvifPort;
     uint8_t reserved5[2052];
-    uint8_t rtspOn;          // the RTSP part (412 bytes) starts here
+    uint8_t rtspOn; // the RTSP part (412 bytes) starts here
     uint8_t reserved6[71];
     int32_t rtspPort;
     uint8_t reserved7[336];
@@ -792,21 +792,21 @@ typedef struct PTZ_LINK_INFO {
 
 // What a device does when one of its events fires; the same record in every alarm block.
 typedef struct EVENT_LINKAGE_INFO {
-    uint8_t recordMask[128];   // byte per channel
-    int32_t recordDelay;       // seconds
+    uint8_t recordMask[128]; // byte per channel
+    int32_t recordDelay;     // seconds
     uint8_t tourMask[128];
     uint8_t snapshotMask[128];
     uint8_t alarmOutMask[128]; // byte per alarm output
     uint8_t reserved1[128];
     int32_t interval;
-    int32_t alarmOutDelay;     // seconds
-    PTZ_LINK_INFO ptz[64];     // per channel
+    int32_t alarmOutDelay; // seconds
+    PTZ_LINK_INFO ptz[64]; // per channel
     WEEK_SCHEDULE_INFO schedule;
-    uint8_t recordOn;          // the on-flags say whether their mask holds a set byte
+    uint8_t recordOn; // the on-flags say whether their mask holds a set byte
     uint8_t tourOn;
     uint8_t snapshotOn;
     uint8_t alarmOutOn;
-    uint8_t saved;             // set by every save of a client
+    uint8_t saved; // set by every save of a client
     uint8_t showMessage;
     uint8_t sendEmail;
     uint8_t phoneReport;
@@ -841,7 +841,7 @@ typedef struct MOTION_ALARM_CONFIG_INFO {
     uint8_t enable;
     uint8_t reserved0[3];
     int32_t sensitivity;
-    uint32_t region[32];       // word per grid row, bit per column
+    uint32_t region[32]; // word per grid row, bit per column
     EVENT_LINKAGE_INFO linkage;
     uint8_t regionPresent;
     uint8_t reserved2[3];
@@ -919,7 +919,7 @@ typedef struct ALARM_IN_CONFIG_INFO {
 } ALARM_IN_CONFIG_INFO;
 
 typedef struct ALARM_OUT_ENTRY {
-    int32_t mode;  // 0 auto, 1 manual, 2 off
+    int32_t mode; // 0 auto, 1 manual, 2 off
     int32_t state;
 } ALARM_OUT_ENTRY;
 

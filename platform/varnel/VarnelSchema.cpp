@@ -21,7 +21,8 @@ constexpr int64_t kI32Max = INT32_MAX;
 
 // Builds one table; offsets come from the structures themselves (offsetof), so a table
 // can never disagree with the header.
-class Builder {
+class Builder
+{
 public:
     Builder(const char* name, int command, uint32_t size, bool perChannel = false)
     {
@@ -47,7 +48,8 @@ public:
     Builder& Port(const std::string& name, std::size_t at, int64_t def) { return I32(name, at, 0, 65535, def); }
     Builder& Text(const std::string& name, std::size_t at, std::size_t size, std::string def = {})
     {
-        return Add({name, static_cast<uint32_t>(at), FieldType::Text, static_cast<uint32_t>(size), 0, 0, 0, std::move(def)});
+        return Add(
+            {name, static_cast<uint32_t>(at), FieldType::Text, static_cast<uint32_t>(size), 0, 0, 0, std::move(def)});
     }
     Builder& Ipv4(const std::string& name, std::size_t at, std::string def = "0.0.0.0")
     {
@@ -119,7 +121,7 @@ void AddLinkage(Builder& b, const std::string& prefix, std::size_t at)
 
 void AddSchedule(Builder& b, const std::string& prefix, std::size_t at)
 {
-    static const char* const kWords[7] = {"enable", "startHour", "startMinute", "startSecond",
+    static const char* const kWords[7] = {"enable",  "startHour", "startMinute", "startSecond",
                                           "endHour", "endMinute", "endSecond"};
     // Wider than a day: a device's own value is carried, also one no time editor shows.
     static const int64_t kMax[7] = {1, 99, 99, 99, 99, 99, 99};
@@ -128,8 +130,8 @@ void AddSchedule(Builder& b, const std::string& prefix, std::size_t at)
             for (int word = 0; word < 7; ++word) {
                 const std::size_t offset = at + static_cast<std::size_t>(((day * 6 + section) * 7 + word) * 4);
                 const int64_t def = (section == 0 && (word == 0 || word == 4)) ? (word == 0 ? 1 : 24) : 0;
-                b.I32(prefix + "." + std::to_string(day) + "." + std::to_string(section) + "." + kWords[word], offset, 0,
-                      kMax[word], def);
+                b.I32(prefix + "." + std::to_string(day) + "." + std::to_string(section) + "." + kWords[word], offset,
+                      0, kMax[word], def);
             }
         }
     }
@@ -188,13 +190,15 @@ std::vector<std::unique_ptr<Schema>> BuildSystem()
     std::vector<std::unique_ptr<Schema>> all;
     {
         Builder b("SDK_SystemFunction", VARNEL_CMD_SYSTEM_FUNCTION, sizeof(SDK_SystemFunction));
-        const struct { const char* name; std::size_t at, count; } groups[] = {
-            {"encodeFunction", OFF(SDK_SystemFunction, encodeFunction), 16},
-            {"alarmFunction", OFF(SDK_SystemFunction, alarmFunction), 16},
-            {"netServerFunction", OFF(SDK_SystemFunction, netServerFunction), 64},
-            {"previewFunction", OFF(SDK_SystemFunction, previewFunction), 16},
-            {"commFunction", OFF(SDK_SystemFunction, commFunction), 16},
-            {"otherFunction", OFF(SDK_SystemFunction, otherFunction), 22}};
+        const struct {
+            const char* name;
+            std::size_t at, count;
+        } groups[] = {{"encodeFunction", OFF(SDK_SystemFunction, encodeFunction), 16},
+                      {"alarmFunction", OFF(SDK_SystemFunction, alarmFunction), 16},
+                      {"netServerFunction", OFF(SDK_SystemFunction, netServerFunction), 64},
+                      {"previewFunction", OFF(SDK_SystemFunction, previewFunction), 16},
+                      {"commFunction", OFF(SDK_SystemFunction, commFunction), 16},
+                      {"otherFunction", OFF(SDK_SystemFunction, otherFunction), 22}};
         for (const auto& group : groups)
             for (std::size_t i = 0; i < group.count; ++i)
                 b.Bool(At(group.name, static_cast<int>(i)), group.at + i, 1);
@@ -268,7 +272,8 @@ std::vector<std::unique_ptr<Schema>> BuildSystem()
     {
         using T = OUTPUT_MODE_CONFIG_INFO;
         Builder b("OUTPUT_MODE_CONFIG_INFO", VARNEL_CMD_DISPLAY, sizeof(T));
-        b.Bool("showAll", OFF(T, showAll)).I32("channelCount1", OFF(T, channelCount1), 0, 64, 4)
+        b.Bool("showAll", OFF(T, showAll))
+            .I32("channelCount1", OFF(T, channelCount1), 0, 64, 4)
             .I32("channelCount2", OFF(T, channelCount2), 0, 64, 0);
         const auto area = [&b](const std::string& p, std::size_t at, bool mask, int left, int top) {
             b.I32(p + "left", at + OFF(OVERLAY_AREA_INFO, left), 0, 8192, left)
@@ -282,15 +287,20 @@ std::vector<std::unique_ptr<Schema>> BuildSystem()
             const std::size_t at = OFF(T, channels) + sizeof(CHANNEL_OVERLAY_INFO) * static_cast<std::size_t>(c);
             const std::string p = At("channels", c) + ".";
             for (int k = 0; k < 4; ++k)
-                area(p + At("masks", k) + ".", at + OFF(CHANNEL_OVERLAY_INFO, masks) + sizeof(OVERLAY_AREA_INFO) * static_cast<std::size_t>(k), true, 0, 0);
+                area(p + At("masks", k) + ".",
+                     at + OFF(CHANNEL_OVERLAY_INFO, masks) + sizeof(OVERLAY_AREA_INFO) * static_cast<std::size_t>(k),
+                     true, 0, 0);
             area(p + "channelTitle.", at + OFF(CHANNEL_OVERLAY_INFO, channelTitle), false, 5000, 7000);
             area(p + "timeTitle.", at + OFF(CHANNEL_OVERLAY_INFO, timeTitle), false, 300, 300);
             b.Text(p + "titleText", at + OFF(CHANNEL_OVERLAY_INFO, titleText), 80, "CAM" + std::to_string(c + 1));
             b.Text(At("names", c), OFF(T, names) + static_cast<std::size_t>(64 * c), 64, "CAM" + std::to_string(c + 1));
         }
-        b.I32("transparency", OFF(T, transparency), 128, 255, 175).Bool("alarmStatus", OFF(T, alarmStatus))
-            .Bool("recordStatus", OFF(T, recordStatus)).Bool("antiShake", OFF(T, antiShake))
-            .I32("titleWidth", OFF(T, titleWidth), 0, 4096, 0).I32("titleHeight", OFF(T, titleHeight), 0, 4096, 0)
+        b.I32("transparency", OFF(T, transparency), 128, 255, 175)
+            .Bool("alarmStatus", OFF(T, alarmStatus))
+            .Bool("recordStatus", OFF(T, recordStatus))
+            .Bool("antiShake", OFF(T, antiShake))
+            .I32("titleWidth", OFF(T, titleWidth), 0, 4096, 0)
+            .I32("titleHeight", OFF(T, titleHeight), 0, 4096, 0)
             .Bytes("titleBitmap", OFF(T, titleBitmap), sizeof(T::titleBitmap));
         all.push_back(b.Take());
     }
@@ -327,7 +337,9 @@ std::vector<std::unique_ptr<Schema>> BuildSystem()
     {
         using T = CHANNEL_MODE_CONFIG;
         Builder b("CHANNEL_MODE_CONFIG", VARNEL_CMD_CHANNEL_MODE, sizeof(T));
-        b.Bool("playbackSupport", OFF(T, playbackSupport)).I32("modeCount", OFF(T, modeCount), 0, 32, 2).I32("currentMode", OFF(T, currentMode), 0, 31, 0);
+        b.Bool("playbackSupport", OFF(T, playbackSupport))
+            .I32("modeCount", OFF(T, modeCount), 0, 32, 2)
+            .I32("currentMode", OFF(T, currentMode), 0, 31, 0);
         for (int m = 0; m < 32; ++m)
             b.Bytes(At("modes", m), OFF(T, modes) + static_cast<std::size_t>(64 * m), 64);
         all.push_back(b.Take());
@@ -385,8 +397,12 @@ std::vector<std::unique_ptr<Schema>> BuildNetwork()
     {
         using T = CONFIG_DAS;
         Builder b("CONFIG_DAS", Service(VARNEL_NET_DAS), sizeof(T));
-        b.Bool("enable", OFF(T, enable)).Text("serverAddress", OFF(T, serverAddress), 64).Port("serverPort", OFF(T, serverPort), 0)
-            .Text("userName", OFF(T, userName), 64).Text("password", OFF(T, password), 64).Text("deviceId", OFF(T, deviceId), 64);
+        b.Bool("enable", OFF(T, enable))
+            .Text("serverAddress", OFF(T, serverAddress), 64)
+            .Port("serverPort", OFF(T, serverPort), 0)
+            .Text("userName", OFF(T, userName), 64)
+            .Text("password", OFF(T, password), 64)
+            .Text("deviceId", OFF(T, deviceId), 64);
         all.push_back(b.Take());
     }
     {
@@ -398,23 +414,36 @@ std::vector<std::unique_ptr<Schema>> BuildNetwork()
     for (int service : {static_cast<int>(VARNEL_NET_EMAIL), static_cast<int>(VARNEL_NET_EMAIL_TEST)}) {
         using T = CONFIG_EMAIL;
         Builder b("CONFIG_EMAIL", Service(service), sizeof(T));
-        b.Bool("enable", OFF(T, enable)).Text("smtpServer", OFF(T, smtpServer), 64).Port("smtpPort", OFF(T, smtpPort), 25)
-            .Text("userName", OFF(T, userName), 64).Text("password", OFF(T, password), 64).Bool("ssl", OFF(T, ssl))
-            .Text("sender", OFF(T, sender), 64).Text("recipient", OFF(T, recipient), 32, "none").Text("subject", OFF(T, subject), 64);
+        b.Bool("enable", OFF(T, enable))
+            .Text("smtpServer", OFF(T, smtpServer), 64)
+            .Port("smtpPort", OFF(T, smtpPort), 25)
+            .Text("userName", OFF(T, userName), 64)
+            .Text("password", OFF(T, password), 64)
+            .Bool("ssl", OFF(T, ssl))
+            .Text("sender", OFF(T, sender), 64)
+            .Text("recipient", OFF(T, recipient), 32, "none")
+            .Text("subject", OFF(T, subject), 64);
         all.push_back(b.Take());
     }
     {
         using T = CONFIG_FTP;
         Builder b("CONFIG_FTP", Service(VARNEL_NET_FTP), sizeof(T));
-        b.Bool("enable", OFF(T, enable)).Text("server", OFF(T, server), 64).Port("port", OFF(T, port), 21)
-            .Text("userName", OFF(T, userName), 64).Text("password", OFF(T, password), 64).Bool("anonymous", OFF(T, anonymous))
-            .Text("remotePath", OFF(T, remotePath), 260, "/").I32("maxFileLength", OFF(T, maxFileLength), 0, 10000, 128);
+        b.Bool("enable", OFF(T, enable))
+            .Text("server", OFF(T, server), 64)
+            .Port("port", OFF(T, port), 21)
+            .Text("userName", OFF(T, userName), 64)
+            .Text("password", OFF(T, password), 64)
+            .Bool("anonymous", OFF(T, anonymous))
+            .Text("remotePath", OFF(T, remotePath), 260, "/")
+            .I32("maxFileLength", OFF(T, maxFileLength), 0, 10000, 128);
         all.push_back(b.Take());
     }
     {
         using T = CONFIG_DDNS_LIST;
         Builder b("CONFIG_DDNS_LIST", Service(VARNEL_NET_DDNS_LIST), sizeof(T));
-        b.I32("count", OFF(T, count), 0, 5, 2).Text("names.0", OFF(T, names), 64, "Oray").Text("names.1", OFF(T, names) + 64, 64, "DynDns");
+        b.I32("count", OFF(T, count), 0, 5, 2)
+            .Text("names.0", OFF(T, names), 64, "Oray")
+            .Text("names.1", OFF(T, names) + 64, 64, "DynDns");
         for (int i = 2; i < 5; ++i)
             b.Text(At("names", i), OFF(T, names) + static_cast<std::size_t>(64 * i), 64);
         all.push_back(b.Take());
@@ -425,15 +454,20 @@ std::vector<std::unique_ptr<Schema>> BuildNetwork()
         for (int i = 0; i < 5; ++i) {
             const std::size_t at = OFF(T, entries) + sizeof(CONFIG_DDNS_ENTRY) * static_cast<std::size_t>(i);
             const std::string p = At("entries", i) + ".";
-            b.Bool(p + "enable", at + OFF(CONFIG_DDNS_ENTRY, enable)).Text(p + "domain", at + OFF(CONFIG_DDNS_ENTRY, domain), 64)
-                .Text(p + "userName", at + OFF(CONFIG_DDNS_ENTRY, userName), 64).Text(p + "password", at + OFF(CONFIG_DDNS_ENTRY, password), 64);
+            b.Bool(p + "enable", at + OFF(CONFIG_DDNS_ENTRY, enable))
+                .Text(p + "domain", at + OFF(CONFIG_DDNS_ENTRY, domain), 64)
+                .Text(p + "userName", at + OFF(CONFIG_DDNS_ENTRY, userName), 64)
+                .Text(p + "password", at + OFF(CONFIG_DDNS_ENTRY, password), 64);
         }
         all.push_back(b.Take());
     }
     {
         using T = CONFIG_PPPOE;
         Builder b("CONFIG_PPPOE", Service(VARNEL_NET_PPPOE), sizeof(T));
-        b.Bool("enable", OFF(T, enable)).Text("userName", OFF(T, userName), 64).Text("password", OFF(T, password), 64).Ipv4("ipAddress", OFF(T, ipAddress));
+        b.Bool("enable", OFF(T, enable))
+            .Text("userName", OFF(T, userName), 64)
+            .Text("password", OFF(T, password), 64)
+            .Ipv4("ipAddress", OFF(T, ipAddress));
         all.push_back(b.Take());
     }
     {
@@ -449,8 +483,11 @@ std::vector<std::unique_ptr<Schema>> BuildNetwork()
     {
         using T = CONFIG_NTP;
         Builder b("CONFIG_NTP", Service(VARNEL_NET_NTP), sizeof(T));
-        b.Bool("enable", OFF(T, enable)).Text("server", OFF(T, server), 68, "pool.ntp.org").Port("port", OFF(T, port), 123)
-            .I32("updateMinutes", OFF(T, updateMinutes), 0, 65535, 60).I32("timeZone", OFF(T, timeZone), 0, 32, 0);
+        b.Bool("enable", OFF(T, enable))
+            .Text("server", OFF(T, server), 68, "pool.ntp.org")
+            .Port("port", OFF(T, port), 123)
+            .I32("updateMinutes", OFF(T, updateMinutes), 0, 65535, 60)
+            .I32("timeZone", OFF(T, timeZone), 0, 32, 0);
         all.push_back(b.Take());
     }
     {
@@ -459,18 +496,25 @@ std::vector<std::unique_ptr<Schema>> BuildNetwork()
         for (int i = 0; i < 5; ++i) {
             const std::size_t at = OFF(T, entries) + sizeof(CONFIG_ARSP_ENTRY) * static_cast<std::size_t>(i);
             const std::string p = At("entries", i) + ".";
-            b.Bool(p + "enable", at + OFF(CONFIG_ARSP_ENTRY, enable)).Text(p + "typeName", at + OFF(CONFIG_ARSP_ENTRY, typeName), 67, "None")
+            b.Bool(p + "enable", at + OFF(CONFIG_ARSP_ENTRY, enable))
+                .Text(p + "typeName", at + OFF(CONFIG_ARSP_ENTRY, typeName), 67, "None")
                 .I32(p + "updateInterval", at + OFF(CONFIG_ARSP_ENTRY, updateInterval), 0, 65535, 5)
-                .Text(p + "hostIp", at + OFF(CONFIG_ARSP_ENTRY, hostIp), 68).Port(p + "hostPort", at + OFF(CONFIG_ARSP_ENTRY, hostPort), 0)
-                .Text(p + "userName", at + OFF(CONFIG_ARSP_ENTRY, userName), 64).Text(p + "password", at + OFF(CONFIG_ARSP_ENTRY, password), 72);
+                .Text(p + "hostIp", at + OFF(CONFIG_ARSP_ENTRY, hostIp), 68)
+                .Port(p + "hostPort", at + OFF(CONFIG_ARSP_ENTRY, hostPort), 0)
+                .Text(p + "userName", at + OFF(CONFIG_ARSP_ENTRY, userName), 64)
+                .Text(p + "password", at + OFF(CONFIG_ARSP_ENTRY, password), 72);
         }
         all.push_back(b.Take());
     }
     {
         using T = CONFIG_3G;
         Builder b("CONFIG_3G", Service(VARNEL_NET_3G), sizeof(T));
-        b.Bool("enable", OFF(T, enable)).I32("networkType", OFF(T, networkType), 0, 5, 0).Text("apn", OFF(T, apn), 64)
-            .Text("dialNumber", OFF(T, dialNumber), 64).Text("userName", OFF(T, userName), 64).Text("password", OFF(T, password), 64)
+        b.Bool("enable", OFF(T, enable))
+            .I32("networkType", OFF(T, networkType), 0, 5, 0)
+            .Text("apn", OFF(T, apn), 64)
+            .Text("dialNumber", OFF(T, dialNumber), 64)
+            .Text("userName", OFF(T, userName), 64)
+            .Text("password", OFF(T, password), 64)
             .Ipv4("ipAddress", OFF(T, ipAddress));
         all.push_back(b.Take());
     }
@@ -483,18 +527,29 @@ std::vector<std::unique_ptr<Schema>> BuildNetwork()
     {
         using T = CONFIG_UPNP;
         Builder b("CONFIG_UPNP", Service(VARNEL_NET_UPNP), sizeof(T));
-        b.Bool("enable", OFF(T, enable)).Bool("status", OFF(T, status)).Port("httpPort", OFF(T, httpPort), 0)
-            .Port("tcpPort", OFF(T, tcpPort), 0).Port("mobilePort", OFF(T, mobilePort), 0);
+        b.Bool("enable", OFF(T, enable))
+            .Bool("status", OFF(T, status))
+            .Port("httpPort", OFF(T, httpPort), 0)
+            .Port("tcpPort", OFF(T, tcpPort), 0)
+            .Port("mobilePort", OFF(T, mobilePort), 0);
         all.push_back(b.Take());
     }
     {
         using T = CONFIG_WIFI;
         Builder b("CONFIG_WIFI", Service(VARNEL_NET_WIFI), sizeof(T));
-        b.Bool("dhcpOffered", OFF(T, dhcpOffered), 1).Bool("dhcpOn", OFF(T, dhcpOn)).Bool("enable", OFF(T, enable))
-            .Text("ssid", OFF(T, ssid), 36).I32("channel", OFF(T, channel), 0, 165, 0).Text("authMode", OFF(T, authMode), 32)
-            .Text("encrypType", OFF(T, encrypType), 32).Text("networkType", OFF(T, networkType), 32)
-            .I32("keyType", OFF(T, keyType), 0, 1, 1).Text("key", OFF(T, key), 128).Ipv4("ipAddress", OFF(T, ipAddress))
-            .Ipv4("subnetMask", OFF(T, subnetMask)).Ipv4("gateway", OFF(T, gateway));
+        b.Bool("dhcpOffered", OFF(T, dhcpOffered), 1)
+            .Bool("dhcpOn", OFF(T, dhcpOn))
+            .Bool("enable", OFF(T, enable))
+            .Text("ssid", OFF(T, ssid), 36)
+            .I32("channel", OFF(T, channel), 0, 165, 0)
+            .Text("authMode", OFF(T, authMode), 32)
+            .Text("encrypType", OFF(T, encrypType), 32)
+            .Text("networkType", OFF(T, networkType), 32)
+            .I32("keyType", OFF(T, keyType), 0, 1, 1)
+            .Text("key", OFF(T, key), 128)
+            .Ipv4("ipAddress", OFF(T, ipAddress))
+            .Ipv4("subnetMask", OFF(T, subnetMask))
+            .Ipv4("gateway", OFF(T, gateway));
         all.push_back(b.Take());
     }
     {
@@ -515,8 +570,11 @@ std::vector<std::unique_ptr<Schema>> BuildNetwork()
     {
         using T = CONFIG_PMS;
         Builder b("CONFIG_PMS", Service(VARNEL_NET_PMS), sizeof(T));
-        b.Bool("enable", OFF(T, enable)).Text("serverName", OFF(T, serverName), 67, "push.example.com").Port("port", OFF(T, port), 80)
-            .Text("boxId", OFF(T, boxId), 152).I32("maxSubscribers", OFF(T, maxSubscribers), 0, 1000000, 0);
+        b.Bool("enable", OFF(T, enable))
+            .Text("serverName", OFF(T, serverName), 67, "push.example.com")
+            .Port("port", OFF(T, port), 80)
+            .Text("boxId", OFF(T, boxId), 152)
+            .I32("maxSubscribers", OFF(T, maxSubscribers), 0, 1000000, 0);
         all.push_back(b.Take());
     }
     {
@@ -527,37 +585,54 @@ std::vector<std::unique_ptr<Schema>> BuildNetwork()
     {
         using T = CONFIG_PHONE;
         Builder b("CONFIG_PHONE", Service(VARNEL_NET_PHONE), sizeof(T));
-        b.Bool("enable", OFF(T, enable)).Text("phone1", OFF(T, phone1), 16).Text("phone2", OFF(T, phone2), 16)
-            .Text("phone3", OFF(T, phone3), 16).I32("sendTimes", OFF(T, sendTimes), 0, 100, 1);
+        b.Bool("enable", OFF(T, enable))
+            .Text("phone1", OFF(T, phone1), 16)
+            .Text("phone2", OFF(T, phone2), 16)
+            .Text("phone3", OFF(T, phone3), 16)
+            .I32("sendTimes", OFF(T, sendTimes), 0, 100, 1);
         all.push_back(b.Take());
     }
     {
         using T = CONFIG_PHONE_MMS;
         Builder b("CONFIG_PHONE_MMS", Service(VARNEL_NET_PHONE_MMS), sizeof(T));
-        b.Bool("enable", OFF(T, enable)).Text("phone1", OFF(T, phone1), 16).Text("phone2", OFF(T, phone2), 16)
-            .Text("phone3", OFF(T, phone3), 16).Text("gatewayDomain", OFF(T, gatewayDomain), 43).Port("gatewayPort", OFF(T, gatewayPort), 0)
-            .Text("mmscDomain", OFF(T, mmscDomain), 40).Port("mmscPort", OFF(T, mmscPort), 0);
+        b.Bool("enable", OFF(T, enable))
+            .Text("phone1", OFF(T, phone1), 16)
+            .Text("phone2", OFF(T, phone2), 16)
+            .Text("phone3", OFF(T, phone3), 16)
+            .Text("gatewayDomain", OFF(T, gatewayDomain), 43)
+            .Port("gatewayPort", OFF(T, gatewayPort), 0)
+            .Text("mmscDomain", OFF(T, mmscDomain), 40)
+            .Port("mmscPort", OFF(T, mmscPort), 0);
         all.push_back(b.Take());
     }
     {
         using T = CONFIG_DOMAINSERVER;
         Builder b("CONFIG_DOMAINSERVER", Service(VARNEL_NET_DOMAINSERVER), sizeof(T));
-        b.Bool("enable", OFF(T, enable)).Text("serverName", OFF(T, serverName), 64).Port("port", OFF(T, port), 0)
-            .Text("userName", OFF(T, userName), 64).Text("password", OFF(T, password), 64);
+        b.Bool("enable", OFF(T, enable))
+            .Text("serverName", OFF(T, serverName), 64)
+            .Port("port", OFF(T, port), 0)
+            .Text("userName", OFF(T, userName), 64)
+            .Text("password", OFF(T, password), 64);
         all.push_back(b.Take());
     }
     {
         using T = CONFIG_GODEYE;
         Builder b("CONFIG_GODEYE", Service(VARNEL_NET_GODEYE), sizeof(T));
-        b.Bool("enable", OFF(T, enable)).Text("mainServer", OFF(T, mainServer), 67).Port("mainPort", OFF(T, mainPort), 0)
-            .Text("extraServer", OFF(T, extraServer), 64).Port("extraPort", OFF(T, extraPort), 0);
+        b.Bool("enable", OFF(T, enable))
+            .Text("mainServer", OFF(T, mainServer), 67)
+            .Port("mainPort", OFF(T, mainPort), 0)
+            .Text("extraServer", OFF(T, extraServer), 64)
+            .Port("extraPort", OFF(T, extraPort), 0);
         all.push_back(b.Take());
     }
     {
         using T = CONFIG_KEYBOARD;
         Builder b("CONFIG_KEYBOARD", Service(VARNEL_NET_KEYBOARD), sizeof(T));
-        b.Bool("enable", OFF(T, enable)).Text("transferProtocol", OFF(T, transferProtocol), 7, "TCP").Port("port", OFF(T, port), 0)
-            .Text("keyboardProtocol", OFF(T, keyboardProtocol), 32, "NETIP").I32("address", OFF(T, address), 0, 255, 0)
+        b.Bool("enable", OFF(T, enable))
+            .Text("transferProtocol", OFF(T, transferProtocol), 7, "TCP")
+            .Port("port", OFF(T, port), 0)
+            .Text("keyboardProtocol", OFF(T, keyboardProtocol), 32, "NETIP")
+            .I32("address", OFF(T, address), 0, 255, 0)
             .I32("transferProtocolCount", OFF(T, transferProtocolCount), 0, 32, 2)
             .Text("transferProtocols.0", OFF(T, transferProtocols), 32, "TCP")
             .Text("transferProtocols.1", OFF(T, transferProtocols) + 32, 32, "UDP")
@@ -568,30 +643,46 @@ std::vector<std::unique_ptr<Schema>> BuildNetwork()
     {
         using T = CONFIG_LOCALSDK;
         Builder b("CONFIG_LOCALSDK", Service(VARNEL_NET_LOCALSDK), sizeof(T));
-        b.I32("enable", OFF(T, enable), 0, 1, 0).I32("isp", OFF(T, isp), 0, 5, 0).Text("service", OFF(T, service), 32)
-            .Text("id", OFF(T, id), 32).Text("userName", OFF(T, userName), 32).Text("password", OFF(T, password), 32)
-            .Ipv4("ipAddress", OFF(T, ipAddress)).Port("port", OFF(T, port), 0);
+        b.I32("enable", OFF(T, enable), 0, 1, 0)
+            .I32("isp", OFF(T, isp), 0, 5, 0)
+            .Text("service", OFF(T, service), 32)
+            .Text("id", OFF(T, id), 32)
+            .Text("userName", OFF(T, userName), 32)
+            .Text("password", OFF(T, password), 32)
+            .Ipv4("ipAddress", OFF(T, ipAddress))
+            .Port("port", OFF(T, port), 0);
         all.push_back(b.Take());
     }
     {
         using T = CONFIG_SPVMN;
         Builder b("CONFIG_SPVMN", Service(VARNEL_NET_SPVMN), sizeof(T));
-        b.Bool("enable", OFF(T, enable)).Text("serverId", OFF(T, serverId), 64).Text("serverAddress", OFF(T, serverAddress), 64)
-            .Port("serverPort", OFF(T, serverPort), 5060).Text("deviceId", OFF(T, deviceId), 64).Text("password", OFF(T, password), 64);
+        b.Bool("enable", OFF(T, enable))
+            .Text("serverId", OFF(T, serverId), 64)
+            .Text("serverAddress", OFF(T, serverAddress), 64)
+            .Port("serverPort", OFF(T, serverPort), 5060)
+            .Text("deviceId", OFF(T, deviceId), 64)
+            .Text("password", OFF(T, password), 64);
         all.push_back(b.Take());
     }
     {
         using T = CONFIG_VPN;
         Builder b("CONFIG_VPN", Service(VARNEL_NET_VPN), sizeof(T));
-        b.Bool("byName", OFF(T, byName)).Bool("enable", OFF(T, enable)).Ipv4("serverIp", OFF(T, serverIp))
-            .Text("serverName", OFF(T, serverName), 64).Text("userName", OFF(T, userName), 64).Text("password", OFF(T, password), 64)
-            .Ipv4("address", OFF(T, address)).Port("port", OFF(T, port), 1723);
+        b.Bool("byName", OFF(T, byName))
+            .Bool("enable", OFF(T, enable))
+            .Ipv4("serverIp", OFF(T, serverIp))
+            .Text("serverName", OFF(T, serverName), 64)
+            .Text("userName", OFF(T, userName), 64)
+            .Text("password", OFF(T, password), 64)
+            .Ipv4("address", OFF(T, address))
+            .Port("port", OFF(T, port), 1723);
         all.push_back(b.Take());
     }
     {
         using T = CONFIG_IPV6;
         Builder b("CONFIG_IPV6", Service(VARNEL_NET_IPV6), sizeof(T));
-        b.Text("address", OFF(T, address), 64, "fe80::1").Text("gateway", OFF(T, gateway), 64).I32("prefixLength", OFF(T, prefixLength), 0, 128, 64);
+        b.Text("address", OFF(T, address), 64, "fe80::1")
+            .Text("gateway", OFF(T, gateway), 64)
+            .I32("prefixLength", OFF(T, prefixLength), 0, 128, 64);
         all.push_back(b.Take());
     }
     {
@@ -633,7 +724,8 @@ std::vector<std::unique_ptr<Schema>> BuildNetwork()
         using T = SDK_LocalDevList;
         Builder b("SDK_LocalDevList", VARNEL_CMD_LOCAL_DEVICE_LIST, sizeof(T));
         for (int i = 0; i < 500; ++i)
-            AddNetCommon(b, At("devices", i) + ".", OFF(T, devices) + sizeof(SDK_CONFIG_NET_COMMON) * static_cast<std::size_t>(i));
+            AddNetCommon(b, At("devices", i) + ".",
+                         OFF(T, devices) + sizeof(SDK_CONFIG_NET_COMMON) * static_cast<std::size_t>(i));
         all.push_back(b.Take());
     }
     {
@@ -641,7 +733,9 @@ std::vector<std::unique_ptr<Schema>> BuildNetwork()
         Builder b("SDK_IPSetCfg", VARNEL_CMD_REMOTE_NET, sizeof(T));
         b.I32("channel", OFF(T, channel), -1, 255, 0).I32("deviceKind", OFF(T, deviceKind), 0, 3, 0);
         AddNetCommon(b, "netCommon.", OFF(T, netCommon));
-        b.Text("userName", OFF(T, userName), 32).Text("password", OFF(T, password), 32).I32("value", OFF(T, value), kI32Min, kI32Max, 1);
+        b.Text("userName", OFF(T, userName), 32)
+            .Text("password", OFF(T, password), 32)
+            .I32("value", OFF(T, value), kI32Min, kI32Max, 1);
         all.push_back(b.Take());
     }
     return all;
@@ -653,39 +747,53 @@ std::vector<std::unique_ptr<Schema>> BuildMedia()
     {
         using T = STORAGEDEVICEINFO_CONFIG;
         Builder b("STORAGEDEVICEINFO_CONFIG", VARNEL_CMD_DISK, sizeof(T));
-        b.Bool("snapshotSupported", OFF(T, snapshotSupported), 1).Bool("actionsAllowed", OFF(T, actionsAllowed), 1)
+        b.Bool("snapshotSupported", OFF(T, snapshotSupported), 1)
+            .Bool("actionsAllowed", OFF(T, actionsAllowed), 1)
             .I32("diskCount", OFF(T, diskCount), 0, 16, 1);
         for (int d = 0; d < 16; ++d) {
             const std::size_t at = OFF(T, disks) + sizeof(DISK_INFO) * static_cast<std::size_t>(d);
             const std::string p = At("disks", d) + ".";
-            b.I32(p + "number", at + OFF(DISK_INFO, number), 0, 255, d).I32(p + "partitionCount", at + OFF(DISK_INFO, partitionCount), 0, 4, d == 0 ? 1 : 0);
+            b.I32(p + "number", at + OFF(DISK_INFO, number), 0, 255, d)
+                .I32(p + "partitionCount", at + OFF(DISK_INFO, partitionCount), 0, 4, d == 0 ? 1 : 0);
             for (int q = 0; q < 4; ++q) {
-                const std::size_t pat = at + OFF(DISK_INFO, partitions) + sizeof(DISK_PARTITION_INFO) * static_cast<std::size_t>(q);
+                const std::size_t pat =
+                    at + OFF(DISK_INFO, partitions) + sizeof(DISK_PARTITION_INFO) * static_cast<std::size_t>(q);
                 const std::string pp = p + At("partitions", q) + ".";
                 const bool used = d == 0 && q == 0;
                 b.I32(pp + "type", pat + OFF(DISK_PARTITION_INFO, type), 0, 255, 0)
                     .I32(pp + "totalMb", pat + OFF(DISK_PARTITION_INFO, totalMb), 0, kI32Max, used ? 953869 : 0)
                     .I32(pp + "freeMb", pat + OFF(DISK_PARTITION_INFO, freeMb), 0, kI32Max, used ? 500000 : 0)
                     .I32(pp + "status", pat + OFF(DISK_PARTITION_INFO, status), kI32Min, kI32Max, 0);
-                static const char* const kTime[8] = {"year", "month", "day", "weekday", "hour", "minute", "second", "spare"};
+                static const char* const kTime[8] = {"year", "month",  "day",    "weekday",
+                                                     "hour", "minute", "second", "spare"};
                 for (int w = 0; w < 8; ++w) {
-                    b.I32(pp + "start." + kTime[w], pat + OFF(DISK_PARTITION_INFO, recordStart) + static_cast<std::size_t>(4 * w));
-                    b.I32(pp + "end." + kTime[w], pat + OFF(DISK_PARTITION_INFO, recordEnd) + static_cast<std::size_t>(4 * w));
+                    b.I32(pp + "start." + kTime[w],
+                          pat + OFF(DISK_PARTITION_INFO, recordStart) + static_cast<std::size_t>(4 * w));
+                    b.I32(pp + "end." + kTime[w],
+                          pat + OFF(DISK_PARTITION_INFO, recordEnd) + static_cast<std::size_t>(4 * w));
                 }
             }
         }
-        b.I32("action", OFF(T, action), 0, 3, 0).I32("diskIndex", OFF(T, diskIndex), 0, 15, 0).I32("partition", OFF(T, partition), 0, 3, 0)
-            .I32("newType", OFF(T, newType), 0, 4, 0).I32("recordMb", OFF(T, recordMb), 0, kI32Max, 0).I32("snapshotMb", OFF(T, snapshotMb), 0, kI32Max, 0);
+        b.I32("action", OFF(T, action), 0, 3, 0)
+            .I32("diskIndex", OFF(T, diskIndex), 0, 15, 0)
+            .I32("partition", OFF(T, partition), 0, 3, 0)
+            .I32("newType", OFF(T, newType), 0, 4, 0)
+            .I32("recordMb", OFF(T, recordMb), 0, kI32Max, 0)
+            .I32("snapshotMb", OFF(T, snapshotMb), 0, kI32Max, 0);
         all.push_back(b.Take());
     }
     {
         using T = RECORDSETTING_CONFIG;
         Builder b("RECORDSETTING_CONFIG", VARNEL_CMD_RECORD, sizeof(T), true);
-        b.U8("alarmOffered", OFF(T, alarmOffered), 0, 255, 1).U8("sdOffered", OFF(T, sdOffered), 0, 255, 0)
+        b.U8("alarmOffered", OFF(T, alarmOffered), 0, 255, 1)
+            .U8("sdOffered", OFF(T, sdOffered), 0, 255, 0)
             .U8("usbOffered", OFF(T, usbOffered), 0, 255, 0)
-            .I32("preRecordSeconds", OFF(T, preRecordSeconds), 0, 30, 4).U8("redundancy", OFF(T, redundancy))
-            .I32("recordMinutes", OFF(T, recordMinutes), 0, 1440, 60).I32("recordMode", OFF(T, recordMode), 0, 2, 0)
-            .U8("usbOn", OFF(T, usbOn)).U8("sdOn", OFF(T, sdOn));
+            .I32("preRecordSeconds", OFF(T, preRecordSeconds), 0, 30, 4)
+            .U8("redundancy", OFF(T, redundancy))
+            .I32("recordMinutes", OFF(T, recordMinutes), 0, 1440, 60)
+            .I32("recordMode", OFF(T, recordMode), 0, 2, 0)
+            .U8("usbOn", OFF(T, usbOn))
+            .U8("sdOn", OFF(T, sdOn));
         AddSchedule(b, "schedule", OFF(T, schedule));
         AddTriggers(b, "triggers", OFF(T, triggers), 1);
         all.push_back(b.Take());
@@ -701,11 +809,16 @@ std::vector<std::unique_ptr<Schema>> BuildMedia()
     {
         using T = ENCODE_CONFIG_INFO;
         Builder b("ENCODE_CONFIG_INFO", VARNEL_CMD_ENCODE, sizeof(T), true);
-        b.Bool("profileMode", OFF(T, profileMode)).Bool("equalShareExtra", OFF(T, equalShareExtra))
-            .I32("channelCount", OFF(T, channelCount), 0, 64, 4).I32("maxMainFrameRate", OFF(T, maxMainFrameRate), 1, 60, 25)
-            .I32("maxExtraFrameRate", OFF(T, maxExtraFrameRate), 1, 60, 25).U32("deviceCapacity", OFF(T, deviceCapacity), 8294400 * 4)
-            .I32("equalShare", OFF(T, equalShare), 0, 1, 0).I32("videoStandard", OFF(T, videoStandard), 0, 1, 0)
-            .U32("snapshotResolutions", OFF(T, snapshotResolutions), 0x1F).U32("snapshotResolutionsOld", OFF(T, snapshotResolutionsOld), 0);
+        b.Bool("profileMode", OFF(T, profileMode))
+            .Bool("equalShareExtra", OFF(T, equalShareExtra))
+            .I32("channelCount", OFF(T, channelCount), 0, 64, 4)
+            .I32("maxMainFrameRate", OFF(T, maxMainFrameRate), 1, 60, 25)
+            .I32("maxExtraFrameRate", OFF(T, maxExtraFrameRate), 1, 60, 25)
+            .U32("deviceCapacity", OFF(T, deviceCapacity), 8294400 * 4)
+            .I32("equalShare", OFF(T, equalShare), 0, 1, 0)
+            .I32("videoStandard", OFF(T, videoStandard), 0, 1, 0)
+            .U32("snapshotResolutions", OFF(T, snapshotResolutions), 0x1F)
+            .U32("snapshotResolutionsOld", OFF(T, snapshotResolutionsOld), 0);
         for (int c = 0; c < 64; ++c) {
             for (int s = 0; s < 2; ++s) {
                 const std::size_t at = OFF(T, channels) + sizeof(ENCODE_CHANNEL_INFO) * static_cast<std::size_t>(c)
@@ -716,7 +829,8 @@ std::vector<std::unique_ptr<Schema>> BuildMedia()
                     .I32(p + "bitRateControl", at + OFF(ENCODE_STREAM_INFO, bitRateControl), 0, 1, 0)
                     .I32(p + "quality", at + OFF(ENCODE_STREAM_INFO, quality), 1, 6, 4)
                     // Channel 0's main rate doubles as the snapshot interval: -n is one picture every n seconds.
-                    .I32(p + "frameRate", at + OFF(ENCODE_STREAM_INFO, frameRate), c == 0 && s == 0 ? -3600 : 1, 60, s == 0 ? 25 : 15)
+                    .I32(p + "frameRate", at + OFF(ENCODE_STREAM_INFO, frameRate), c == 0 && s == 0 ? -3600 : 1, 60,
+                         s == 0 ? 25 : 15)
                     .I32(p + "bitRate", at + OFF(ENCODE_STREAM_INFO, bitRate), 0, 1000000, s == 0 ? 4096 : 512)
                     .I32(p + "gop", at + OFF(ENCODE_STREAM_INFO, gop), 1, 12, 2)
                     .Bool(p + "videoOn", at + OFF(ENCODE_STREAM_INFO, videoOn), 1)
@@ -724,12 +838,16 @@ std::vector<std::unique_ptr<Schema>> BuildMedia()
             }
         }
         for (int r = 0; r < 32; ++r) {
-            b.I32(At("mainResolutions", r), OFF(T, mainResolutions) + static_cast<std::size_t>(4 * r), 0, 1, r <= 20 ? 1 : 0);
-            b.I32(At("extraResolutions", r), OFF(T, extraResolutions) + static_cast<std::size_t>(4 * r), 0, 1, r <= 4 ? 1 : 0);
+            b.I32(At("mainResolutions", r), OFF(T, mainResolutions) + static_cast<std::size_t>(4 * r), 0, 1,
+                  r <= 20 ? 1 : 0);
+            b.I32(At("extraResolutions", r), OFF(T, extraResolutions) + static_cast<std::size_t>(4 * r), 0, 1,
+                  r <= 4 ? 1 : 0);
         }
         for (int k = 0; k < 9; ++k) {
-            b.I32(At("mainCompressions", k), OFF(T, mainCompressions) + static_cast<std::size_t>(4 * k), 0, 1, k == 7 || k == 8);
-            b.I32(At("extraCompressions", k), OFF(T, extraCompressions) + static_cast<std::size_t>(4 * k), 0, 1, k == 7 || k == 8);
+            b.I32(At("mainCompressions", k), OFF(T, mainCompressions) + static_cast<std::size_t>(4 * k), 0, 1,
+                  k == 7 || k == 8);
+            b.I32(At("extraCompressions", k), OFF(T, extraCompressions) + static_cast<std::size_t>(4 * k), 0, 1,
+                  k == 7 || k == 8);
         }
         all.push_back(b.Take());
     }
@@ -739,35 +857,55 @@ std::vector<std::unique_ptr<Schema>> BuildMedia()
         for (int c = 0; c < 64; ++c) {
             const std::size_t at = OFF(T, channels) + sizeof(PTZ_CHANNEL_INFO) * static_cast<std::size_t>(c);
             const std::string p = At("channels", c) + ".";
-            b.Text(p + "protocol", at + OFF(PTZ_CHANNEL_INFO, protocol), 32, "PELCOD").I32(p + "address", at + OFF(PTZ_CHANNEL_INFO, address), 0, 255, 1)
-                .I32(p + "dataBits", at + OFF(PTZ_CHANNEL_INFO, dataBits), 5, 8, 8).I32(p + "stopBits", at + OFF(PTZ_CHANNEL_INFO, stopBits), 1, 2, 1)
-                .I32(p + "parity", at + OFF(PTZ_CHANNEL_INFO, parity), 0, 4, 0).I32(p + "baudRate", at + OFF(PTZ_CHANNEL_INFO, baudRate), 1200, 115200, 9600);
+            b.Text(p + "protocol", at + OFF(PTZ_CHANNEL_INFO, protocol), 32, "PELCOD")
+                .I32(p + "address", at + OFF(PTZ_CHANNEL_INFO, address), 0, 255, 1)
+                .I32(p + "dataBits", at + OFF(PTZ_CHANNEL_INFO, dataBits), 5, 8, 8)
+                .I32(p + "stopBits", at + OFF(PTZ_CHANNEL_INFO, stopBits), 1, 2, 1)
+                .I32(p + "parity", at + OFF(PTZ_CHANNEL_INFO, parity), 0, 4, 0)
+                .I32(p + "baudRate", at + OFF(PTZ_CHANNEL_INFO, baudRate), 1200, 115200, 9600);
         }
-        b.I32("protocolCount", OFF(T, protocolCount), 0, 320, 2).Text("protocols.0", OFF(T, protocols), 32, "PELCOD").Text("protocols.1", OFF(T, protocols) + 32, 32, "PELCOP");
+        b.I32("protocolCount", OFF(T, protocolCount), 0, 320, 2)
+            .Text("protocols.0", OFF(T, protocols), 32, "PELCOD")
+            .Text("protocols.1", OFF(T, protocols) + 32, 32, "PELCOP");
         all.push_back(b.Take());
     }
     {
         using T = CAMERA_PARAM_INFO;
         Builder b("CAMERA_PARAM_INFO", VARNEL_CMD_CAMERA, sizeof(T), true);
-        b.Bool("clearFogSupported", OFF(T, clearFogSupported)).Bool("fisheyeSupported", OFF(T, fisheyeSupported))
-            .I32("wideDynamicUpper", OFF(T, wideDynamicUpper), 0, 100, 50).I32("wideDynamicEnable", OFF(T, wideDynamicEnable), 0, 1, 0)
-            .I32("videoProfile", OFF(T, videoProfile), 0, 5, 0).I32("sceneMode", OFF(T, sceneMode), 0, 5, 0)
-            .I32("dayNightMode", OFF(T, dayNightMode), 0, 5, 0).I32("aeReference", OFF(T, aeReference), 0, 100, 50)
-            .I32("autoIris", OFF(T, autoIris), 0, 1, 0).I32("backlight", OFF(T, backlight), 0, 1, 0)
+        b.Bool("clearFogSupported", OFF(T, clearFogSupported))
+            .Bool("fisheyeSupported", OFF(T, fisheyeSupported))
+            .I32("wideDynamicUpper", OFF(T, wideDynamicUpper), 0, 100, 50)
+            .I32("wideDynamicEnable", OFF(T, wideDynamicEnable), 0, 1, 0)
+            .I32("videoProfile", OFF(T, videoProfile), 0, 5, 0)
+            .I32("sceneMode", OFF(T, sceneMode), 0, 5, 0)
+            .I32("dayNightMode", OFF(T, dayNightMode), 0, 5, 0)
+            .I32("aeReference", OFF(T, aeReference), 0, 100, 50)
+            .I32("autoIris", OFF(T, autoIris), 0, 1, 0)
+            .I32("backlight", OFF(T, backlight), 0, 1, 0)
             .I32("exposureMode", OFF(T, exposureMode), 0, 43, 0)
             .I32("exposureTimeLower", OFF(T, exposureTimeLower), 100, 80000, 100)
             .I32("exposureTimeUpper", OFF(T, exposureTimeUpper), 100, 80000, 40000)
-            .I32("agcUpper", OFF(T, agcUpper), 0, 100, 50).I32("agc", OFF(T, agc), 0, 1, 0).I32("flip", OFF(T, flip), 0, 1, 0)
-            .I32("mirror", OFF(T, mirror), 0, 1, 0).I32("antiFlashing", OFF(T, antiFlashing), 0, 1, 0)
-            .I32("slowShutter", OFF(T, slowShutter), 0, 7, 0).I32("irCutMode", OFF(T, irCutMode), 0, 2, 0)
-            .I32("dncThreshold", OFF(T, dncThreshold), 0, 60, 20).I32("aeSensitivity", OFF(T, aeSensitivity), 0, 12, 5)
-            .I32("dayNtLevel", OFF(T, dayNtLevel), 0, 6, 3).I32("nightNtLevel", OFF(T, nightNtLevel), 0, 6, 3)
-            .I32("irSwap", OFF(T, irSwap), 0, 1, 0).I32("exposureTimeCount", OFF(T, exposureTimeCount), 0, 43, 4);
+            .I32("agcUpper", OFF(T, agcUpper), 0, 100, 50)
+            .I32("agc", OFF(T, agc), 0, 1, 0)
+            .I32("flip", OFF(T, flip), 0, 1, 0)
+            .I32("mirror", OFF(T, mirror), 0, 1, 0)
+            .I32("antiFlashing", OFF(T, antiFlashing), 0, 1, 0)
+            .I32("slowShutter", OFF(T, slowShutter), 0, 7, 0)
+            .I32("irCutMode", OFF(T, irCutMode), 0, 2, 0)
+            .I32("dncThreshold", OFF(T, dncThreshold), 0, 60, 20)
+            .I32("aeSensitivity", OFF(T, aeSensitivity), 0, 12, 5)
+            .I32("dayNtLevel", OFF(T, dayNtLevel), 0, 6, 3)
+            .I32("nightNtLevel", OFF(T, nightNtLevel), 0, 6, 3)
+            .I32("irSwap", OFF(T, irSwap), 0, 1, 0)
+            .I32("exposureTimeCount", OFF(T, exposureTimeCount), 0, 43, 4);
         static const uint32_t kShutters[4] = {40000, 20000, 10000, 1000};
         for (int i = 0; i < 43; ++i)
-            b.U32(At("exposureTimes", i), OFF(T, exposureTimes) + static_cast<std::size_t>(4 * i), i < 4 ? kShutters[i] : 0);
-        b.Bool("clearFogEnable", OFF(T, clearFogEnable)).I32("clearFogLevel", OFF(T, clearFogLevel), 0, 100, 50)
-            .I32("fisheyeApp", OFF(T, fisheyeApp), 0, 3, 0).I32("fisheyeScene", OFF(T, fisheyeScene), 0, 12, 0);
+            b.U32(At("exposureTimes", i), OFF(T, exposureTimes) + static_cast<std::size_t>(4 * i),
+                  i < 4 ? kShutters[i] : 0);
+        b.Bool("clearFogEnable", OFF(T, clearFogEnable))
+            .I32("clearFogLevel", OFF(T, clearFogLevel), 0, 100, 50)
+            .I32("fisheyeApp", OFF(T, fisheyeApp), 0, 3, 0)
+            .I32("fisheyeScene", OFF(T, fisheyeScene), 0, 12, 0);
         all.push_back(b.Take());
     }
     return all;
@@ -782,10 +920,14 @@ std::vector<std::unique_ptr<Schema>> BuildAlarms()
         b.Bool("phoneReport", OFF(T, phoneReport)).Bool("email", OFF(T, email), 1).Bool("buzzer", OFF(T, buzzer), 1);
         for (int i = 0; i < 5; ++i)
             b.Bool(At("offered", i), OFF(T, offered) + static_cast<std::size_t>(i), 1);
-        b.Bool("netAbortRecord.0", OFF(T, netAbortRecord)).Bool("netAbortRecord.1", OFF(T, netAbortRecord) + 1)
-            .Bool("noDiskEnable", OFF(T, noDiskEnable)).Bool("storageFailureEnable", OFF(T, storageFailureEnable))
-            .Bool("lowSpaceEnable", OFF(T, lowSpaceEnable)).I32("lowSpacePercent", OFF(T, lowSpacePercent), 0, 100, 10)
-            .Bool("netAbortEnable", OFF(T, netAbortEnable)).Bool("ipConflictEnable", OFF(T, ipConflictEnable));
+        b.Bool("netAbortRecord.0", OFF(T, netAbortRecord))
+            .Bool("netAbortRecord.1", OFF(T, netAbortRecord) + 1)
+            .Bool("noDiskEnable", OFF(T, noDiskEnable))
+            .Bool("storageFailureEnable", OFF(T, storageFailureEnable))
+            .Bool("lowSpaceEnable", OFF(T, lowSpaceEnable))
+            .I32("lowSpacePercent", OFF(T, lowSpacePercent), 0, 100, 10)
+            .Bool("netAbortEnable", OFF(T, netAbortEnable))
+            .Bool("ipConflictEnable", OFF(T, ipConflictEnable));
         AddLinkage(b, "noDisk", OFF(T, noDisk));
         AddLinkage(b, "storageFailure", OFF(T, storageFailure));
         AddLinkage(b, "lowSpace", OFF(T, lowSpace));
@@ -797,8 +939,11 @@ std::vector<std::unique_ptr<Schema>> BuildAlarms()
         using T = MOTION_ALARM_CONFIG_INFO;
         Builder b("MOTION_ALARM_CONFIG_INFO", VARNEL_CMD_MOTION, sizeof(T), true);
         AddLinkageCaps(b, OFF(T, caps));
-        b.I32("regionRows", OFF(T, regionRows), 0, 32, 18).I32("regionColumns", OFF(T, regionColumns), 0, 32, 22)
-            .Bool("enable", OFF(T, enable)).I32("sensitivity", OFF(T, sensitivity), 1, 6, 3).Bool("regionPresent", OFF(T, regionPresent), 1);
+        b.I32("regionRows", OFF(T, regionRows), 0, 32, 18)
+            .I32("regionColumns", OFF(T, regionColumns), 0, 32, 22)
+            .Bool("enable", OFF(T, enable))
+            .I32("sensitivity", OFF(T, sensitivity), 1, 6, 3)
+            .Bool("regionPresent", OFF(T, regionPresent), 1);
         for (int row = 0; row < 32; ++row)
             b.U32(At("region", row), OFF(T, region) + static_cast<std::size_t>(4 * row));
         AddLinkage(b, "linkage", OFF(T, linkage));
@@ -824,14 +969,21 @@ std::vector<std::unique_ptr<Schema>> BuildAlarms()
         using T = ALARM_IN_CONFIG_INFO;
         using R = ALARM_IN_LOCAL_INFO;
         Builder b("ALARM_IN_CONFIG_INFO", VARNEL_CMD_ALARM_IN, sizeof(T), true);
-        b.Bool("phoneReport", OFF(T, phoneReport)).Bool("typeSelectorShown", OFF(T, typeSelectorShown), 1)
-            .Bool("ftpOffered", OFF(T, ftpOffered), 1).Bool("writeLogOffered", OFF(T, writeLogOffered), 1)
-            .Bool("ptzOffered", OFF(T, ptzOffered), 1).Bool("recordOffered", OFF(T, recordOffered), 1)
-            .Bool("snapshotOffered", OFF(T, snapshotOffered), 1).Bool("ipcEnableEditable", OFF(T, ipcEnableEditable), 1)
-            .I32("localInputs", OFF(T, localInputs), 0, 64, 4).I32("digitalChannels", OFF(T, digitalChannels), 0, 64, 0)
-            .I32("analogChannels", OFF(T, analogChannels), 0, 64, 4).I32("alarmOutputs", OFF(T, alarmOutputs), 0, 64, 1);
+        b.Bool("phoneReport", OFF(T, phoneReport))
+            .Bool("typeSelectorShown", OFF(T, typeSelectorShown), 1)
+            .Bool("ftpOffered", OFF(T, ftpOffered), 1)
+            .Bool("writeLogOffered", OFF(T, writeLogOffered), 1)
+            .Bool("ptzOffered", OFF(T, ptzOffered), 1)
+            .Bool("recordOffered", OFF(T, recordOffered), 1)
+            .Bool("snapshotOffered", OFF(T, snapshotOffered), 1)
+            .Bool("ipcEnableEditable", OFF(T, ipcEnableEditable), 1)
+            .I32("localInputs", OFF(T, localInputs), 0, 64, 4)
+            .I32("digitalChannels", OFF(T, digitalChannels), 0, 64, 0)
+            .I32("analogChannels", OFF(T, analogChannels), 0, 64, 4)
+            .I32("alarmOutputs", OFF(T, alarmOutputs), 0, 64, 1);
         const auto addRecord = [&b](const std::string& prefix, std::size_t at) {
-            b.Bool(prefix + ".enable", at + OFF(R, enable)).I32(prefix + ".sensorType", at + OFF(R, sensorType), 0, 1, 1);
+            b.Bool(prefix + ".enable", at + OFF(R, enable))
+                .I32(prefix + ".sensorType", at + OFF(R, sensorType), 0, 1, 1);
             AddLinkage(b, prefix + ".linkage", at + OFF(R, linkage));
         };
         for (int k = 0; k < 64; ++k)
@@ -861,15 +1013,20 @@ std::vector<std::unique_ptr<Schema>> BuildUsers()
         Builder b("USER_MANAGE_INFO", VARNEL_CMD_USERS, sizeof(T));
         // Every entry of the three arrays is a field: a device at its limits (200 rights, 50
         // groups, 60 users, 200 rights each) crosses whole.
-        b.I32("rightCount", OFF(T, rightCount), 0, 200, 2).Text("rights.0", OFF(T, rights), 32, "ShutDown").Text("rights.1", OFF(T, rights) + 32, 32, "Monitor_01");
+        b.I32("rightCount", OFF(T, rightCount), 0, 200, 2)
+            .Text("rights.0", OFF(T, rights), 32, "ShutDown")
+            .Text("rights.1", OFF(T, rights) + 32, 32, "Monitor_01");
         for (int i = 2; i < 200; ++i)
             b.Text(At("rights", i), OFF(T, rights) + static_cast<std::size_t>(32 * i), 32);
         b.I32("groupCount", OFF(T, groupCount), 0, 50, 2).I32("userCount", OFF(T, userCount), 0, 60, 1);
         for (int g = 0; g < 50; ++g)
             AddGroup(b, At("groups", g) + ".", OFF(T, groups) + sizeof(_USER_GROUP_INFO) * static_cast<std::size_t>(g),
-                     g == 0 ? "admin" : g == 1 ? "user" : "");
+                     g == 0       ? "admin"
+                         : g == 1 ? "user"
+                                  : "");
         for (int u = 0; u < 60; ++u)
-            AddUser(b, At("users", u) + ".", OFF(T, users) + sizeof(_USER_INFO) * static_cast<std::size_t>(u), u == 0 ? "admin" : "");
+            AddUser(b, At("users", u) + ".", OFF(T, users) + sizeof(_USER_INFO) * static_cast<std::size_t>(u),
+                    u == 0 ? "admin" : "");
         all.push_back(b.Take());
     }
     {
@@ -897,7 +1054,9 @@ std::vector<std::unique_ptr<Schema>> BuildUsers()
     {
         using T = _CONF_MODIFY_PSW;
         Builder b("_CONF_MODIFY_PSW", VARNEL_CMD_MODIFY_PASSWORD, sizeof(T));
-        b.Text("userName", OFF(T, userName), 32).Text("oldPassword", OFF(T, oldPassword), 32).Text("newPassword", OFF(T, newPassword), 32);
+        b.Text("userName", OFF(T, userName), 32)
+            .Text("oldPassword", OFF(T, oldPassword), 32)
+            .Text("newPassword", OFF(T, newPassword), 32);
         all.push_back(b.Take());
     }
     for (int command : {static_cast<int>(VARNEL_CMD_DELETE_USER), static_cast<int>(VARNEL_CMD_DELETE_GROUP)}) {
@@ -908,10 +1067,14 @@ std::vector<std::unique_ptr<Schema>> BuildUsers()
     {
         using T = DIGIT_CHANNEL_CONFIG_INFO;
         // Every source of a channel, so that a device keeps the 32 a page can add.
-        constexpr int kSources = static_cast<int>(sizeof(DIGIT_CHANNEL_INFO::remoteConfigs) / sizeof(DIGIT_REMOTE_CONFIG_INFO));
+        constexpr int kSources =
+            static_cast<int>(sizeof(DIGIT_CHANNEL_INFO::remoteConfigs) / sizeof(DIGIT_REMOTE_CONFIG_INFO));
         Builder b("DIGIT_CHANNEL_CONFIG_INFO", VARNEL_CMD_DIGITAL_CHANNEL, sizeof(T));
-        b.Bool("syncLocked", OFF(T, syncLocked)).Bool("timeModeValid", OFF(T, timeModeValid)).Bool("timeModeSupported", OFF(T, timeModeSupported))
-            .Bool("decodeSupported", OFF(T, decodeSupported)).I32("channelCount", OFF(T, channelCount), 0, 64, 0)
+        b.Bool("syncLocked", OFF(T, syncLocked))
+            .Bool("timeModeValid", OFF(T, timeModeValid))
+            .Bool("timeModeSupported", OFF(T, timeModeSupported))
+            .Bool("decodeSupported", OFF(T, decodeSupported))
+            .I32("channelCount", OFF(T, channelCount), 0, 64, 0)
             .I32("channelOffset", OFF(T, channelOffset), 0, 256, 0);
         for (int i = 0; i < 7; ++i)
             b.U32(At("decodeLevels", i), OFF(T, decodeLevels) + static_cast<std::size_t>(4 * i), i);
@@ -920,12 +1083,14 @@ std::vector<std::unique_ptr<Schema>> BuildUsers()
             const std::string p = At("channels", c) + ".";
             b.U32(At("decodeValue", c), OFF(T, decodeValue) + static_cast<std::size_t>(4 * c))
                 .I32(At("timeMode", c), OFF(T, timeMode) + static_cast<std::size_t>(4 * c), 0, 8, 0)
-                .Bool(p + "enable", at + OFF(DIGIT_CHANNEL_INFO, enable)).I32(p + "connectMode", at + OFF(DIGIT_CHANNEL_INFO, connectMode), 0, 1, 0)
+                .Bool(p + "enable", at + OFF(DIGIT_CHANNEL_INFO, enable))
+                .I32(p + "connectMode", at + OFF(DIGIT_CHANNEL_INFO, connectMode), 0, 1, 0)
                 .I32(p + "tourInterval", at + OFF(DIGIT_CHANNEL_INFO, tourInterval), 0, 600, 10)
                 .I32(p + "singleConfigNo", at + OFF(DIGIT_CHANNEL_INFO, singleConfigNo), 0, 32, 0)
                 .Bool(p + "syncTime", at + OFF(DIGIT_CHANNEL_INFO, syncTime));
             for (int e = 0; e < kSources; ++e) {
-                const std::size_t eat = at + OFF(DIGIT_CHANNEL_INFO, remoteConfigs) + sizeof(DIGIT_REMOTE_CONFIG_INFO) * static_cast<std::size_t>(e);
+                const std::size_t eat = at + OFF(DIGIT_CHANNEL_INFO, remoteConfigs)
+                    + sizeof(DIGIT_REMOTE_CONFIG_INFO) * static_cast<std::size_t>(e);
                 const std::string ep = p + At("remoteConfigs", e) + ".";
                 b.Bool(ep + "enable", eat + OFF(DIGIT_REMOTE_CONFIG_INFO, enable))
                     .Text(ep + "userName", eat + OFF(DIGIT_REMOTE_CONFIG_INFO, userName), 64)
@@ -945,10 +1110,15 @@ std::vector<std::unique_ptr<Schema>> BuildUsers()
     {
         using T = DIGITAL_CHANNAEL_REMOTE_CHANNEL_INFO;
         Builder b("DIGITAL_CHANNAEL_REMOTE_CHANNEL_INFO", VARNEL_CMD_REMOTE_CHANNEL, sizeof(T), true);
-        b.Text("versionText", OFF(T, versionText), 64, "V1.0.0.0").Bool("protocolEnabled", OFF(T, protocolEnabled), 1)
-            .Bool("macSupported", OFF(T, macSupported)).Bool("natSupported", OFF(T, natSupported)).Bool("protocolSearch", OFF(T, protocolSearch), 1)
-            .Bool("ipChangeSupported", OFF(T, ipChangeSupported), 1).Bool("streamHidden", OFF(T, streamHidden))
-            .Ipv4("hostIp", OFF(T, hostIp), "192.168.1.10").Ipv4("hostMask", OFF(T, hostMask), "255.255.255.0")
+        b.Text("versionText", OFF(T, versionText), 64, "V1.0.0.0")
+            .Bool("protocolEnabled", OFF(T, protocolEnabled), 1)
+            .Bool("macSupported", OFF(T, macSupported))
+            .Bool("natSupported", OFF(T, natSupported))
+            .Bool("protocolSearch", OFF(T, protocolSearch), 1)
+            .Bool("ipChangeSupported", OFF(T, ipChangeSupported), 1)
+            .Bool("streamHidden", OFF(T, streamHidden))
+            .Ipv4("hostIp", OFF(T, hostIp), "192.168.1.10")
+            .Ipv4("hostMask", OFF(T, hostMask), "255.255.255.0")
             .Ipv4("hostGateway", OFF(T, hostGateway), "192.168.1.1");
         all.push_back(b.Take());
     }
@@ -1047,7 +1217,8 @@ QJsonValue FieldValue(const Field& field, const unsigned char* block)
         return QJsonValue(static_cast<double>(ReadNumber(field, at)));
     if (field.type == FieldType::Text) {
         const void* zero = std::memchr(at, 0, field.size);
-        const std::size_t length = zero ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - at) : field.size;
+        const std::size_t length =
+            zero ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - at) : field.size;
         return QString::fromUtf8(reinterpret_cast<const char*>(at), static_cast<qsizetype>(length));
     }
     if (field.type == FieldType::Ipv4)
@@ -1147,7 +1318,8 @@ const std::vector<int>& RestoreCommands(int category)
         };
     }();
     static const std::vector<int> none;
-    return category >= 0 && category < static_cast<int>(table.size()) ? table[static_cast<std::size_t>(category)] : none;
+    return category >= 0 && category < static_cast<int>(table.size()) ? table[static_cast<std::size_t>(category)]
+                                                                      : none;
 }
 
 QJsonObject DefaultObject(const Schema& schema)

@@ -23,8 +23,8 @@ struct Field {
     std::string name;
     uint32_t offset = 0;
     FieldType type = FieldType::I32;
-    uint32_t size = 4;       // bytes the field takes in the structure
-    int64_t min = 0;         // numbers only
+    uint32_t size = 4; // bytes the field takes in the structure
+    int64_t min = 0;   // numbers only
     int64_t max = 0;
     int64_t defaultValue = 0;
     std::string defaultText; // texts and addresses

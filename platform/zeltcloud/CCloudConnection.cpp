@@ -79,7 +79,8 @@ std::string ReadCaFile(const std::string& path, std::string& pem)
     // At most one byte more than the bound, so a file that grows while read costs no more.
     while (refused.empty()) {
         char chunk[16384];
-        const long long want = std::min<long long>(kMaxCaFileBytes + 1 - static_cast<long long>(pem.size()), sizeof chunk);
+        const long long want =
+            std::min<long long>(kMaxCaFileBytes + 1 - static_cast<long long>(pem.size()), sizeof chunk);
         if (want <= 0) {
             refused = "larger than 8 MB";
             break;
@@ -142,7 +143,10 @@ bool TrustCaFile(SSL_CTX* context, const std::string& caFile)
 
 CCloudConnection::CCloudConnection() = default;
 
-CCloudConnection::~CCloudConnection() { Close(); }
+CCloudConnection::~CCloudConnection()
+{
+    Close();
+}
 
 long long CCloudConnection::NowMs()
 {
@@ -150,8 +154,7 @@ long long CCloudConnection::NowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-int CCloudConnection::Open(const std::string& host, int port, bool tls, const std::string& caFile,
-                           long long deadlineMs)
+int CCloudConnection::Open(const std::string& host, int port, bool tls, const std::string& caFile, long long deadlineMs)
 {
     Close();
     int rc = Connect(host, port, deadlineMs);
@@ -391,8 +394,7 @@ void CCloudConnection::Close()
             sigemptyset(&pipeSignal);
             sigaddset(&pipeSignal, SIGPIPE);
             timespec zero{0, 0};
-            while (::sigtimedwait(&pipeSignal, nullptr, &zero) < 0 && errno == EINTR) {
-            }
+            while (::sigtimedwait(&pipeSignal, nullptr, &zero) < 0 && errno == EINTR) {}
         }
         ::pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
         m_sigpipeBlocked = false;

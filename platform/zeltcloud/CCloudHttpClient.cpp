@@ -13,8 +13,11 @@
 #include <set>
 
 CCloudHttpClient::CCloudHttpClient(std::string host, int port, int timeoutMs, bool tls, std::string caFile)
-    : m_host(std::move(host)), m_port(port), m_timeoutMs(timeoutMs > 0 ? timeoutMs : 5000), m_tls(tls),
-      m_caFile(std::move(caFile))
+    : m_host(std::move(host))
+    , m_port(port)
+    , m_timeoutMs(timeoutMs > 0 ? timeoutMs : 5000)
+    , m_tls(tls)
+    , m_caFile(std::move(caFile))
 {
 }
 

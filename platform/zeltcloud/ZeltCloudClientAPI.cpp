@@ -20,8 +20,7 @@
 
 namespace {
 
-struct CloudSettings
-{
+struct CloudSettings {
     std::string host;
     int port = 0;
     int timeoutMs = 5000;
@@ -177,8 +176,8 @@ extern "C" void ZeltCloudClient_Cleanup(void)
     g_settings.reset();
 }
 
-extern "C" int ZeltCloudClient_GetDeviceByUserName(ZeltCloud_DeviceRecord* out, int capacity,
-                                                   const char* user, const char* password)
+extern "C" int ZeltCloudClient_GetDeviceByUserName(ZeltCloud_DeviceRecord* out, int capacity, const char* user,
+                                                   const char* password)
 {
     if (!out || capacity <= 0 || !user || !password)
         return ZELTCLOUD_ERR_GENERIC;
@@ -254,13 +253,15 @@ int AskForUpdate(const CloudSettings& settings, ZeltCloud_UpdateRecord* record, 
     const char* block = static_cast<const char*>(params);
     QJsonObject question;
     question.insert("version", FieldText(record->version, sizeof record->version));
-    question.insert("product", FieldText(block + ZELTCLOUD_UPDATE_PARAM_PRODUCT_OFFSET,
-                                         ZELTCLOUD_UPDATE_PARAM_BUILD_OFFSET - ZELTCLOUD_UPDATE_PARAM_PRODUCT_OFFSET));
+    question.insert("product",
+                    FieldText(block + ZELTCLOUD_UPDATE_PARAM_PRODUCT_OFFSET,
+                              ZELTCLOUD_UPDATE_PARAM_BUILD_OFFSET - ZELTCLOUD_UPDATE_PARAM_PRODUCT_OFFSET));
     question.insert("build", FieldText(block + ZELTCLOUD_UPDATE_PARAM_BUILD_OFFSET, 64));
     question.insert("kind", kind);
     // The status may legitimately be 0 ("up to date"), so read it apart from Call's result rule.
     std::string reply;
-    int rc = settings.Client().Post("/update/v1/check", QJsonDocument(question).toJson(QJsonDocument::Compact).toStdString(), reply);
+    int rc = settings.Client().Post("/update/v1/check",
+                                    QJsonDocument(question).toJson(QJsonDocument::Compact).toStdString(), reply);
     if (rc != 1)
         return rc;
     QJsonParseError error{};

@@ -52,10 +52,10 @@ typedef struct ZeltCloud_AddDeviceRequest {
 
 // The update question and its answer.
 typedef struct ZeltCloud_UpdateRecord {
-    int32_t status;      // out: the service's answer (above 0: a newer version exists)
-    char version[32];    // in: the running version; out: the newest version
-    char url[128];       // out: where the installer can be downloaded
-    char notes[1024];    // out: release notes
+    int32_t status;   // out: the service's answer (above 0: a newer version exists)
+    char version[32]; // in: the running version; out: the newest version
+    char url[128];    // out: where the installer can be downloaded
+    char notes[1024]; // out: release notes
 } ZeltCloud_UpdateRecord;
 
 // Size of the update parameter block: text at offset 4 is the product line, text at
@@ -85,14 +85,14 @@ ZELTCLOUD_API void ZeltCloudClient_SetCaFile(const char* path);
 ZELTCLOUD_API void ZeltCloudClient_Cleanup(void);
 
 // Fills at most `capacity` records of the account's devices; returns the number filled.
-ZELTCLOUD_API int ZeltCloudClient_GetDeviceByUserName(ZeltCloud_DeviceRecord* out, int capacity,
-                                                      const char* user, const char* password);
+ZELTCLOUD_API int ZeltCloudClient_GetDeviceByUserName(ZeltCloud_DeviceRecord* out, int capacity, const char* user,
+                                                      const char* password);
 
-ZELTCLOUD_API int ZeltCloudClient_AddDevice(const ZeltCloud_AddDeviceRequest* request,
-                                            const char* user, const char* password);
+ZELTCLOUD_API int ZeltCloudClient_AddDevice(const ZeltCloud_AddDeviceRequest* request, const char* user,
+                                            const char* password);
 
-ZELTCLOUD_API int ZeltCloudClient_ChangeDevInfo(const ZeltCloud_DeviceRecord* record,
-                                                const char* user, const char* password);
+ZELTCLOUD_API int ZeltCloudClient_ChangeDevInfo(const ZeltCloud_DeviceRecord* record, const char* user,
+                                                const char* password);
 
 ZELTCLOUD_API int ZeltCloudClient_DeleteDevice(const char* serial, const char* user, const char* password);
 

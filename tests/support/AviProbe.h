@@ -27,7 +27,7 @@ struct AviProbe {
     int statedHeight = 0;
     bool firstPictureKey = false;
     std::vector<double> pictureSeconds; // when each picture (non-empty video chunk) is shown
-    int64_t videoPackets = 0;        // video chunks read
+    int64_t videoPackets = 0;           // video chunks read
     int64_t keyPackets = 0;
     AVCodecID audioCodec = AV_CODEC_ID_NONE;
     int64_t audioBytes = 0;
@@ -66,9 +66,8 @@ inline AviProbe ReadAvi(const std::string& path)
                 probe.firstPictureKey = (packet->flags & AV_PKT_FLAG_KEY) != 0;
             // AVI keeps decoding times only.
             const int64_t when = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-            probe.pictureSeconds.push_back(when == AV_NOPTS_VALUE
-                                               ? -1.0
-                                               : static_cast<double>(when) * av_q2d(input->streams[video]->time_base));
+            probe.pictureSeconds.push_back(
+                when == AV_NOPTS_VALUE ? -1.0 : static_cast<double>(when) * av_q2d(input->streams[video]->time_base));
         }
         if (packet->stream_index == video) {
             ++probe.videoPackets;

@@ -16,7 +16,7 @@ namespace {
 // more than 10 s to answer a control line.
 constexpr int kSimulatorReadyWaitMs = 120000;
 constexpr int kControlAnswerWaitMs = 60000;
-}
+} // namespace
 
 CDeviceSimulator::~CDeviceSimulator()
 {
@@ -121,14 +121,12 @@ bool CDeviceSimulator::Launch()
     QStringList arguments;
     for (int port : m_ports)
         arguments << QStringLiteral("--port") << QString::number(port);
-    arguments << QStringLiteral("--control-port") << QString::number(m_controlPort)
-              << QStringLiteral("--search-port") << QString::number(m_searchPort)
-              << QStringLiteral("--channels") << QString::number(m_options.channels)
+    arguments << QStringLiteral("--control-port") << QString::number(m_controlPort) << QStringLiteral("--search-port")
+              << QString::number(m_searchPort) << QStringLiteral("--channels") << QString::number(m_options.channels)
               << QStringLiteral("--digital-channels") << QString::number(m_options.digitalChannels)
-              << QStringLiteral("--alarm-inputs") << QString::number(m_options.alarmInputs)
-              << QStringLiteral("--user") << m_options.user << QStringLiteral("--password") << m_options.password
-              << QStringLiteral("--fps") << QString::number(m_options.fps)
-              << QStringLiteral("--records") << QString::number(m_options.records)
+              << QStringLiteral("--alarm-inputs") << QString::number(m_options.alarmInputs) << QStringLiteral("--user")
+              << m_options.user << QStringLiteral("--password") << m_options.password << QStringLiteral("--fps")
+              << QString::number(m_options.fps) << QStringLiteral("--records") << QString::number(m_options.records)
               << QStringLiteral("--record-date") << m_options.recordDate << m_options.extra;
     for (int i = 0; i < m_options.portOptions.size() && i < m_optionPorts.size(); ++i)
         arguments << m_options.portOptions[i] << QString::number(m_optionPorts[i]);
@@ -140,7 +138,7 @@ bool CDeviceSimulator::Launch()
 QString CDeviceSimulator::Control(const QString& line)
 {
     QTcpSocket socket;
-    socket.setProxy(QNetworkProxy::NoProxy);   // loopback only, whatever the environment says
+    socket.setProxy(QNetworkProxy::NoProxy); // loopback only, whatever the environment says
     socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_controlPort));
     QDeadlineTimer deadline(kControlAnswerWaitMs);
     if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime())))

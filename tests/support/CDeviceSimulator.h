@@ -21,8 +21,7 @@
 class CDeviceSimulator
 {
 public:
-    struct Options
-    {
+    struct Options {
         int devices = 1;
         int channels = 4;        // analog
         int digitalChannels = 0; // numbered after the analog ones
@@ -102,8 +101,8 @@ private:
 };
 
 // Skips the running test when devicesim is not built in this tree.
-#define REQUIRE_SIMULATOR()                                                                        \
-    do {                                                                                           \
-        if (!CDeviceSimulator::Built())                                                            \
-            GTEST_SKIP() << "devicesim is not built in this tree";                                 \
+#define REQUIRE_SIMULATOR()                                                                                            \
+    do {                                                                                                               \
+        if (!CDeviceSimulator::Built())                                                                                \
+            GTEST_SKIP() << "devicesim is not built in this tree";                                                     \
     } while (0)

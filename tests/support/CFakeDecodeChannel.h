@@ -9,12 +9,10 @@
 
 #include "media/CDecodeChannel.h"
 
-class CFakeDecodeChannel : public CDecodeChannel {
+class CFakeDecodeChannel : public CDecodeChannel
+{
 public:
-    explicit CFakeDecodeChannel(int port)
-        : CDecodeChannel(port)
-    {
-    }
+    explicit CFakeDecodeChannel(int port) : CDecodeChannel(port) {}
 
     // What the channel answers; a colour value below 0 is one the "player" does not give.
     int width = 0;

@@ -17,17 +17,19 @@
 #include <thread>
 #include <vector>
 
-class CFuzzReplyServer {
+class CFuzzReplyServer
+{
 public:
     CFuzzReplyServer()
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
+        sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(m_listener, 16) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length))
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0
+            || ::listen(m_listener, 16) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length))
             abort();
         m_port = ntohs(address.sin_port);
         std::thread(&CFuzzReplyServer::Serve, this).detach();
@@ -76,11 +78,12 @@ private:
             const size_t head = request.find("\r\n\r\n");
             if (head != std::string::npos) {
                 const size_t field = request.find("Content-Length: ");
-                const size_t body = field == std::string::npos ? 0 : std::strtoul(request.c_str() + field + 16, nullptr, 10);
+                const size_t body =
+                    field == std::string::npos ? 0 : std::strtoul(request.c_str() + field + 16, nullptr, 10);
                 if (request.size() >= head + 4 + body)
                     return;
             }
-            pollfd p {connection, POLLIN, 0};
+            pollfd p{connection, POLLIN, 0};
             if (::poll(&p, 1, 5000) <= 0)
                 return;
             const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);

@@ -32,16 +32,14 @@ struct ssl_ctx_st;
 class CLoopbackHttpServer
 {
 public:
-    struct Request
-    {
+    struct Request {
         std::string method;
-        std::string path;                          // with the query text, as sent
+        std::string path;                           // with the query text, as sent
         std::map<std::string, std::string> headers; // names in lower case
         std::string body;
     };
 
-    struct Reply
-    {
+    struct Reply {
         int status = 200;
         std::string contentType = "application/json";
         std::string body;

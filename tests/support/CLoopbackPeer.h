@@ -21,7 +21,8 @@
 #include <thread>
 #include <vector>
 
-class CLoopbackPeer {
+class CLoopbackPeer
+{
 public:
     CLoopbackPeer()
     {
@@ -55,7 +56,10 @@ public:
 protected:
     // The derived constructor starts the thread and the derived destructor stops it, so that
     // Serve never runs on a half-built or half-destroyed object.
-    void Start() { m_thread = std::thread([this] { Serve(); }); }
+    void Start()
+    {
+        m_thread = std::thread([this] { Serve(); });
+    }
     void Stop()
     {
         m_stop = true;

@@ -29,9 +29,9 @@ public:
         if (log->stopped)
             ++log->afterStop;
         quoril::wire::FrameInfo info;
-        const bool valid = dataType == QUORIL_DATA_FRAME && length > 0 &&
-                           quoril::wire::ParseFrameHeader(data, static_cast<size_t>(length), info) &&
-                           info.headerSize + info.payloadLength == static_cast<size_t>(length);
+        const bool valid = dataType == QUORIL_DATA_FRAME && length > 0
+            && quoril::wire::ParseFrameHeader(data, static_cast<size_t>(length), info)
+            && info.headerSize + info.payloadLength == static_cast<size_t>(length);
         log->recorder.Note([&] {
             if (valid)
                 log->frames.push_back(info);

@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-class CRecordingOwner : public CProcessBase {
+class CRecordingOwner : public CProcessBase
+{
 public:
     CRecordingOwner() : CProcessBase(nullptr, true) {}
     int RouteMessage(const ModuleMessage& msg) override
@@ -24,8 +25,7 @@ public:
     // Everything posted since the last call, oldest first.
     std::vector<ModuleMessage> Drain()
     {
-        while (ProcessOneMessage() == 0) {
-        }
+        while (ProcessOneMessage() == 0) {}
         return std::exchange(messages, {});
     }
     std::vector<ModuleMessage> messages;

@@ -63,10 +63,14 @@ bool CRtspServer::Launch(const Options& options)
 bool CRtspServer::LaunchOnPort()
 {
     QStringList arguments{ScriptPath(),
-                          QStringLiteral("--port"), QString::number(m_port),
-                          QStringLiteral("--channels"), QString::number(m_options.channels),
-                          QStringLiteral("--user"), m_options.user,
-                          QStringLiteral("--password"), m_options.password};
+                          QStringLiteral("--port"),
+                          QString::number(m_port),
+                          QStringLiteral("--channels"),
+                          QString::number(m_options.channels),
+                          QStringLiteral("--user"),
+                          m_options.user,
+                          QStringLiteral("--password"),
+                          m_options.password};
     if (m_options.h265)
         arguments << QStringLiteral("--h265");
     if (m_options.basic)

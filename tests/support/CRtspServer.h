@@ -15,8 +15,7 @@
 class CRtspServer
 {
 public:
-    struct Options
-    {
+    struct Options {
         int channels = 1;
         QString user = QStringLiteral("admin");
         QString password = QStringLiteral("admin");
@@ -26,13 +25,13 @@ public:
         QString mainSize;   // "WIDTHxHEIGHT" of the main streams; empty: 704x576
         // "h264", "h265", "mjpeg" or "mpeg4" (FFmpeg's encoder); empty: as `h265` says.
         QString video;
-        QString sar;              // the pictures' sample aspect ratio "N/D"; empty: square
-        bool interlaced = false;  // H.264 of interlaced pictures
-        int bFrames = 0;          // B-pictures between references (H.264, H.265)
-        QString profile;          // of H.264: "main" or "high"; empty: baseline, main with B-pictures
-        QString pattern;          // the test picture (videotestsrc's names); empty: a ball on black
+        QString sar;                            // the pictures' sample aspect ratio "N/D"; empty: square
+        bool interlaced = false;                // H.264 of interlaced pictures
+        int bFrames = 0;                        // B-pictures between references (H.264, H.265)
+        QString profile;                        // of H.264: "main" or "high"; empty: baseline, main with B-pictures
+        QString pattern;                        // the test picture (videotestsrc's names); empty: a ball on black
         QString audio = QStringLiteral("alaw"); // or "mulaw", "aac", "opus"
-        bool udpOnly = false; // refuses interleaved TCP in SETUP
+        bool udpOnly = false;                   // refuses interleaved TCP in SETUP
         QString address = QStringLiteral("127.0.0.1"); // a loopback address: 127.0.0.2 is a second host
     };
 
@@ -74,8 +73,8 @@ private:
 };
 
 // Skips the running test when the RTSP server or its Python cannot be found.
-#define REQUIRE_RTSP_SERVER()                                                                      \
-    do {                                                                                           \
-        if (!CRtspServer::Available())                                                             \
-            GTEST_SKIP() << "rtsp-server.py or /usr/bin/python3 is missing";                       \
+#define REQUIRE_RTSP_SERVER()                                                                                          \
+    do {                                                                                                               \
+        if (!CRtspServer::Available())                                                                                 \
+            GTEST_SKIP() << "rtsp-server.py or /usr/bin/python3 is missing";                                           \
     } while (0)

@@ -20,7 +20,8 @@
 #if __has_include("base/util/CBaseFolder.h")
 #include "base/util/CBaseFolder.h"
 
-class CTempBaseFolder {
+class CTempBaseFolder
+{
 public:
     CTempBaseFolder()
     {
@@ -39,10 +40,10 @@ private:
     QTemporaryDir m_dir;
 };
 #else
-class CTempBaseFolder {
+class CTempBaseFolder
+{
 public:
-    CTempBaseFolder()
-        : m_hadPrevious(qEnvironmentVariableIsSet(kVariable)), m_previous(qgetenv(kVariable))
+    CTempBaseFolder() : m_hadPrevious(qEnvironmentVariableIsSet(kVariable)), m_previous(qgetenv(kVariable))
     {
         if (m_dir.isValid())
             qputenv(kVariable, QDir::cleanPath(m_dir.path()).toLocal8Bit());

@@ -14,8 +14,7 @@ namespace {
 using KeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 using CertPtr = std::unique_ptr<X509, decltype(&X509_free)>;
 
-struct FileCloser
-{
+struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
@@ -40,8 +39,8 @@ bool AddExtension(X509* cert, X509* issuer, int nid, const std::string& value)
 
 // A certificate for `key` named `commonName`; signed by `issuerKey` as `issuer`, or self-signed
 // when `issuer` is null.
-CertPtr MakeCertificate(EVP_PKEY* key, const std::string& commonName, X509* issuer, EVP_PKEY* issuerKey,
-                        bool authority, const std::string& altNames)
+CertPtr MakeCertificate(EVP_PKEY* key, const std::string& commonName, X509* issuer, EVP_PKEY* issuerKey, bool authority,
+                        const std::string& altNames)
 {
     CertPtr cert(X509_new(), &X509_free);
     if (!cert)
@@ -113,7 +112,8 @@ CTestCertificates::CTestCertificates(std::string folder, std::string name)
     if (!key)
         return;
     CertPtr cert = MakeCertificate(key.get(), "Orvane test CA " + m_name, nullptr, nullptr, true, {});
-    m_valid = cert && WriteCertificate(CaFile(), cert.get()) && WriteKey(m_folder + "/" + m_name + "-ca.key", key.get());
+    m_valid =
+        cert && WriteCertificate(CaFile(), cert.get()) && WriteKey(m_folder + "/" + m_name + "-ca.key", key.get());
 }
 
 bool CTestCertificates::Issue(const std::string& name, const std::string& altNames, Issued& out) const

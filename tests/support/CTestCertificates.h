@@ -14,8 +14,7 @@
 class CTestCertificates
 {
 public:
-    struct Issued
-    {
+    struct Issued {
         std::string certFile;
         std::string keyFile;
     };

@@ -21,4 +21,7 @@ inline int CombedPixels(const QImage& image, const QRect& area)
     return combed;
 }
 
-inline int CombedPixels(const QImage& image) { return CombedPixels(image, image.rect()); }
+inline int CombedPixels(const QImage& image)
+{
+    return CombedPixels(image, image.rect());
+}

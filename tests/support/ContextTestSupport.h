@@ -25,8 +25,7 @@
 class ContextFixture : public ::testing::Test
 {
 public:
-    struct Event
-    {
+    struct Event {
         int type;
         int kind;
         int a;

@@ -17,12 +17,10 @@
 
 namespace routing_test {
 
-class FakeChannel : public IPlaybackChannel {
+class FakeChannel : public IPlaybackChannel
+{
 public:
-    explicit FakeChannel(int port)
-        : m_port(port)
-    {
-    }
+    explicit FakeChannel(int port) : m_port(port) {}
 
     void SetPlayWnd(uint64_t wnd) override { Log("SetPlayWnd " + std::to_string(wnd)); }
     void DisplayRegion(uint64_t, const int32_t*, const int32_t*, int, int, bool) override { Log("DisplayRegion"); }

@@ -9,7 +9,8 @@
 
 #include <vector>
 
-class PaintedRects : public QObject {
+class PaintedRects : public QObject
+{
 public:
     std::vector<QRect> rects;
 

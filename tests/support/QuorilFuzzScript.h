@@ -27,7 +27,8 @@
 #include <string>
 #include <vector>
 
-class CFuzzBytes {
+class CFuzzBytes
+{
 public:
     CFuzzBytes(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
 
@@ -55,7 +56,8 @@ private:
 };
 
 // Writes a script in the form above (for seeds).
-class CFuzzScriptWriter {
+class CFuzzScriptWriter
+{
 public:
     CFuzzScriptWriter& Blob(const quoril::wire::Bytes& bytes)
     {
@@ -145,8 +147,8 @@ inline void PlayFuzzScript(CFakeQuorilDevice::Peer& peer, CFuzzBytes& input)
         const uint8_t control = input.Byte();
         for (int i = 0; i < (control & 3); ++i)
             push();
-        peer.Write(BuildMessage(static_cast<uint16_t>(header.type | kReplyBit), header.sequence, input.Blob(),
-                                peer.magic));
+        peer.Write(
+            BuildMessage(static_cast<uint16_t>(header.type | kReplyBit), header.sequence, input.Blob(), peer.magic));
         for (int i = 0; i < ((control >> 2) & 3); ++i)
             push();
     }
@@ -180,8 +182,8 @@ inline quoril::wire::Bytes FuzzAnswer(int32_t result, const quoril::wire::Bytes&
 // One frame behind its private header (a key frame of a 704x576 picture or a P frame).
 inline quoril::wire::Bytes FuzzFrame(bool key)
 {
-    static const unsigned char kUnits[] = {0, 0, 0, 1, 0x67, 0x42, 0, 0x1e, 0, 0, 0, 1, 0x68, 0xce, 0x3c, 0x80,
-                                           0, 0, 0, 1, 0x65, 0x88, 0x84, 0x00, 0x33};
+    static const unsigned char kUnits[] = {0,    0,    0,    1, 0x67, 0x42, 0, 0x1e, 0,    0,    0,    1,   0x68,
+                                           0xce, 0x3c, 0x80, 0, 0,    0,    1, 0x65, 0x88, 0x84, 0x00, 0x33};
     quoril::wire::Bytes frame;
     if (key)
         quoril::wire::AppendKeyFrameHeader(frame, 25, 704, 576, quoril::wire::PackFrameTime(2026, 1, 2, 3, 4, 5),

@@ -37,15 +37,13 @@ bool PollUntil(Condition condition)
     return true;
 }
 
-class FakeModule : public CProcessBase {
+class FakeModule : public CProcessBase
+{
 public:
     using Handler = std::function<int(FakeModule& self, const ModuleMessage& msg)>;
     using ReplyHandler = std::function<int(FakeModule& self, const ModuleMessage& reply, const ModuleMessage& request)>;
 
-    explicit FakeModule(CProcessBase* owner)
-        : CProcessBase(owner, false)
-    {
-    }
+    explicit FakeModule(CProcessBase* owner) : CProcessBase(owner, false) {}
     ~FakeModule() override { StopThread(-1); }
 
     int HandleRequest(const ModuleMessage& msg) override
@@ -96,7 +94,8 @@ private:
     std::vector<ModuleMessage> m_seen;
 };
 
-class FakeReceiver : public IAppReceiver {
+class FakeReceiver : public IAppReceiver
+{
 public:
     struct Reply {
         ModuleMessage request;
@@ -149,7 +148,8 @@ struct Event {
 
 // Collects events; p1Bytes holds the first bytes behind p1 when the test says p1 is a
 // pointer for that event type.
-class EventRecorder {
+class EventRecorder
+{
 public:
     static void Callback(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d, void* user)
     {
@@ -218,7 +218,8 @@ inline FakeReceiver& ReceiverOf(AppReceiverKind kind)
 }
 
 // A running library with the fake modules and receivers a test registers.
-class LibraryTest : public ::testing::Test {
+class LibraryTest : public ::testing::Test
+{
 protected:
     CComponentRegistryGuard m_registry; // first, so it puts the registry back last
     using Setup = std::function<void(FakeModule&)>;

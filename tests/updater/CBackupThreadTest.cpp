@@ -76,7 +76,8 @@ TEST_F(BackupFixture, CopiesTheTreeAndLeavesOutListedFolders)
 
     CBackupThread backup;
     int finished = 0;
-    QObject::connect(&backup, &CBackupThread::backupFinish, &backup, [&] { ++finished; }, Qt::DirectConnection);
+    QObject::connect(
+        &backup, &CBackupThread::backupFinish, &backup, [&] { ++finished; }, Qt::DirectConnection);
     backup.startBackup(m_source, m_target);
     ASSERT_TRUE(backup.wait(60000));
 
@@ -119,11 +120,12 @@ TEST_F(BackupFixture, CopiesLinksAsLinksWithoutFollowingThem)
     CBackupThread backup;
     ASSERT_TRUE(backup.copyFolder(m_source, m_target, true)) << backup.errorText().toStdString();
 
-    const struct
-    {
+    const struct {
         const char* name;
         QString target;
-    } links[] = {{"lib/libx.so", QStringLiteral("libx.so.1")}, {"shared", outside}, {"dangling", QStringLiteral("missing-target")}};
+    } links[] = {{"lib/libx.so", QStringLiteral("libx.so.1")},
+                 {"shared", outside},
+                 {"dangling", QStringLiteral("missing-target")}};
     for (const auto& link : links) {
         SCOPED_TRACE(link.name);
         const QString copy = m_target + QLatin1Char('/') + QLatin1String(link.name);
@@ -142,8 +144,9 @@ TEST_F(BackupFixture, EmptyFolderReportsItsTwoDotEntries)
     ASSERT_TRUE(QDir().mkpath(empty));
     CBackupThread backup;
     std::vector<std::pair<qint64, qint64>> progress;
-    QObject::connect(&backup, &CBackupThread::updateBackupProgress, &backup,
-                     [&](qint64 entry, qint64 count) { progress.emplace_back(entry, count); }, Qt::DirectConnection);
+    QObject::connect(
+        &backup, &CBackupThread::updateBackupProgress, &backup,
+        [&](qint64 entry, qint64 count) { progress.emplace_back(entry, count); }, Qt::DirectConnection);
     ASSERT_TRUE(backup.copyFolder(empty, copy, true)) << backup.errorText().toStdString();
     const std::vector<std::pair<qint64, qint64>> expected{{1, 2}, {2, 2}};
     EXPECT_EQ(progress, expected);
@@ -164,7 +167,8 @@ TEST_F(BackupFixture, FailedEntryStopsTheWalkAndIsReported)
 
     CBackupThread backup;
     int finished = 0;
-    QObject::connect(&backup, &CBackupThread::backupFinish, &backup, [&] { ++finished; }, Qt::DirectConnection);
+    QObject::connect(
+        &backup, &CBackupThread::backupFinish, &backup, [&] { ++finished; }, Qt::DirectConnection);
     backup.startBackup(m_source, m_target);
     ASSERT_TRUE(backup.wait(60000));
 

@@ -68,8 +68,8 @@ protected:
     void runDownload(CDownloadThread& thread, const QString& address, int stallTimeoutMs = 20000)
     {
         int finished = 0;
-        QObject::connect(&thread, &CDownloadThread::downloadFinished, &thread, [&] { ++finished; },
-                         Qt::DirectConnection);
+        QObject::connect(
+            &thread, &CDownloadThread::downloadFinished, &thread, [&] { ++finished; }, Qt::DirectConnection);
         thread.setStallTimeout(stallTimeoutMs);
         thread.setCaFile(m_trustedFile);
         thread.setDownloadInfo(address, m_folder.path() + QStringLiteral("/stamp/"));
@@ -86,8 +86,8 @@ protected:
     QTemporaryDir m_folder;
     QTemporaryDir m_certificates;
     CTestCertificates m_authority{m_certificates.path().toStdString(), "updates"};
-    QString m_caFile;                  // the authority of m_server's certificate
-    QString m_trustedFile;             // what the download trusts
+    QString m_caFile;      // the authority of m_server's certificate
+    QString m_trustedFile; // what the download trusts
     std::function<Reply(const CLoopbackHttpServer::Request&)> m_answer;
     CLoopbackHttpServer m_server{[this](const CLoopbackHttpServer::Request& request) { return m_answer(request); }};
 };
@@ -96,8 +96,7 @@ TEST_F(DownloadFixture, WholeFileAnswersGiveTheSameVerifiedInstaller)
 {
     const std::string body = installerBytes();
     const std::string total = std::to_string(body.size());
-    struct Case
-    {
+    struct Case {
         const char* name;
         Reply reply;
     };
@@ -111,8 +110,10 @@ TEST_F(DownloadFixture, WholeFileAnswersGiveTheSameVerifiedInstaller)
     chunked.raw = chunkedAnswer(body);
     Reply identity = full;
     identity.headers["Content-Encoding"] = "identity";
-    const Case cases[] = {
-        {"200", full}, {"206 from byte 0", range}, {"200 chunked", chunked}, {"200 said to be unencoded", identity}};
+    const Case cases[] = {{"200", full},
+                          {"206 from byte 0", range},
+                          {"200 chunked", chunked},
+                          {"200 said to be unencoded", identity}};
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,8 +140,7 @@ TEST_F(DownloadFixture, AnswersThatAreNotTheWholeInstallerLeaveNoFile)
 {
     const std::string body = installerBytes();
     const std::string total = std::to_string(body.size());
-    struct Case
-    {
+    struct Case {
         const char* name;
         Reply reply;
         int stallTimeoutMs;
@@ -204,8 +204,7 @@ TEST_F(DownloadFixture, AnswersThatAreNotTheWholeInstallerLeaveNoFile)
 
 TEST_F(DownloadFixture, BodiesThatCannotBeCheckedAsTheInstallerAreRefused)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         const char* headers;
         const char* reason;
@@ -218,9 +217,10 @@ TEST_F(DownloadFixture, BodiesThatCannotBeCheckedAsTheInstallerAreRefused)
         {"a length that is no number", "Content-Length: +10\r\n", "unreadable size"},
         {"gzip encoded", "Content-Encoding: gzip\r\nContent-Length: 10\r\n", "encoded"},
         {"encoded after identity", "Content-Encoding: identity, br\r\nContent-Length: 10\r\n", "encoded"},
-        {"a second encoding header", "Content-Encoding: identity\r\nContent-Encoding: deflate\r\nContent-Length: 10\r\n",
-         "encoded"},
-        {"compressed inside the chunks", "Transfer-Encoding: gzip, chunked\r\n", "encoded", "a\r\n0123456789\r\n0\r\n\r\n"},
+        {"a second encoding header",
+         "Content-Encoding: identity\r\nContent-Encoding: deflate\r\nContent-Length: 10\r\n", "encoded"},
+        {"compressed inside the chunks", "Transfer-Encoding: gzip, chunked\r\n", "encoded",
+         "a\r\n0123456789\r\n0\r\n\r\n"},
         {"an HTML page", "Content-Type: text/html\r\nContent-Length: 10\r\n", "text"},
         {"plain text in capitals", "Content-Type: TEXT/Plain; charset=utf-8\r\nContent-Length: 10\r\n", "text"},
     };
@@ -319,8 +319,7 @@ TEST_F(DownloadFixture, ServerThatIsNotTrustedGetsNoRequest)
     ASSERT_TRUE(rogue.IsValid());
     const QString rogueAuthority = QString::fromStdString(rogue.CaFile());
 
-    struct Case
-    {
+    struct Case {
         const char* name;
         QString trusted;
         CLoopbackHttpServer* server;
@@ -344,8 +343,7 @@ TEST_F(DownloadFixture, ServerThatIsNotTrustedGetsNoRequest)
         {"a 20 GB file", huge, &m_server, "larger than"},
         {"another authority's file", rogueAuthority, &m_server, "not trusted"},
         {"certificate for another name", m_caFile, &otherName, "not trusted"},
-        {"missing authority file", m_certificates.path() + QStringLiteral("/missing.crt"), &m_server,
-         "cannot be read"},
+        {"missing authority file", m_certificates.path() + QStringLiteral("/missing.crt"), &m_server, "cannot be read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -378,8 +376,7 @@ TEST_F(DownloadFixture, FileIsNamedAfterTheLastPathComponentOnly)
     Reply reply;
     reply.body = "installer";
     m_answer = [&](const CLoopbackHttpServer::Request&) { return reply; };
-    struct Case
-    {
+    struct Case {
         const char* path;
         const char* expectedName;
     };
@@ -401,8 +398,7 @@ TEST_F(DownloadFixture, FileIsNamedAfterTheLastPathComponentOnly)
 
 TEST(DownloadFileName, IsOneHarmlessPathComponent)
 {
-    struct Case
-    {
+    struct Case {
         const char* url;
         const char* expected;
     };

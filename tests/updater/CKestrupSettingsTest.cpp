@@ -21,15 +21,15 @@ TEST(KestrupSettings, CaFileIsTheLibrarysSettingOfTheBaseFolder)
     QTemporaryDir home;
     ASSERT_TRUE(program.isValid() && home.isValid());
     writeConfig(program.path(), "[Cloud]\nCaFile=program-ca.crt\n");
-    struct Case
-    {
+    struct Case {
         const char* name;
         QString orvaneHome;
         QByteArray homeConfig;
         QString expected;
     };
     const Case cases[] = {
-        {"program folder without ORVANE_HOME", QString(), QByteArray(), program.path() + QStringLiteral("/program-ca.crt")},
+        {"program folder without ORVANE_HOME", QString(), QByteArray(),
+         program.path() + QStringLiteral("/program-ca.crt")},
         {"relative to ORVANE_HOME", home.path(), "[Cloud]\nCaFile = certs/home-ca.crt \n",
          home.path() + QStringLiteral("/certs/home-ca.crt")},
         {"absolute path", home.path(), "[Cloud]\nCaFile=/etc/orvane/ca.pem\n", QStringLiteral("/etc/orvane/ca.pem")},

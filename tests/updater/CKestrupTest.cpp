@@ -43,8 +43,7 @@ class QuestionAnswerer
 public:
     static constexpr const char* kEscape = "<Esc>";
 
-    struct Question
-    {
+    struct Question {
         QString title;
         QString text;
         QStringList buttons;
@@ -239,12 +238,12 @@ TEST_F(DialogFixture, SystemInstallationWithoutAPromptStaysOpenWithTheCommandToI
 
     const QString package = m_dialog.flow().installerPath();
     // The privileged half under sudo, which installs the package only as its digest names it.
-    EXPECT_TRUE(label().contains(QStringLiteral("sudo '%1' --install-package %2 '%3'")
-                                     .arg(QCoreApplication::applicationFilePath(),
-                                          QString::fromLatin1(QCryptographicHash::hash(QByteArray(100000, 'i'),
-                                                                                       QCryptographicHash::Sha256)
-                                                                  .toHex()),
-                                          package)))
+    EXPECT_TRUE(label().contains(
+        QStringLiteral("sudo '%1' --install-package %2 '%3'")
+            .arg(QCoreApplication::applicationFilePath(),
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(QByteArray(100000, 'i'), QCryptographicHash::Sha256).toHex()),
+                 package)))
         << label().toStdString();
     EXPECT_TRUE(m_dialog.isVisible());
     EXPECT_TRUE(m_started.isEmpty());
@@ -255,8 +254,7 @@ TEST_F(DialogFixture, SystemInstallationWithoutAPromptStaysOpenWithTheCommandToI
 // window then shows the reason alone, never a complete bar beside it.
 TEST_F(DialogFixture, ARefusedUpdateDoesNotLookComplete)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         const char* file;
         QByteArray vouched; // the content the address's digest names
@@ -284,8 +282,8 @@ TEST_F(DialogFixture, ARefusedUpdateDoesNotLookComplete)
         int highest = 0;
         QObject::connect(bar, &QProgressBar::valueChanged, [&highest](int value) { highest = qMax(highest, value); });
         CKestrupArguments arguments = m_arguments;
-        arguments.url = withSha256(QString::fromStdString("https://" + m_server.Address() + "/") + QLatin1String(c.file),
-                                   c.vouched);
+        arguments.url = withSha256(
+            QString::fromStdString("https://" + m_server.Address() + "/") + QLatin1String(c.file), c.vouched);
         QuestionAnswerer answerer({QStringLiteral("OK")});
         ASSERT_TRUE(dialog.startDownload(arguments));
         ASSERT_TRUE(processEventsUntil([&] { return dialog.flow().state() == c.state; }));
@@ -375,15 +373,15 @@ TEST_F(DialogFixture, WaitQuestionTakesItsTitleFromTheGeneralContext)
 
 TEST(UpdateProgress, IsTheTruncatedPercentOrNothing)
 {
-    struct Case
-    {
+    struct Case {
         qint64 done;
         qint64 total;
         int percent;
     };
     const Case cases[] = {
-        {0, 100, 0}, {50, 100, 50}, {1, 3, 33}, {2, 3, 66}, {100, 100, 100},
-        {5, -1, -1}, {0, 0, -1}, {7, 5, -1}, {5000000000LL, 10000000000LL, 50},
+        {0, 100, 0}, {50, 100, 50},   {1, 3, 33},
+        {2, 3, 66},  {100, 100, 100}, {5, -1, -1},
+        {0, 0, -1},  {7, 5, -1},      {5000000000LL, 10000000000LL, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.done) + "/" + std::to_string(c.total));

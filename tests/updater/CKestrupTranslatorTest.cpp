@@ -27,7 +27,10 @@ public:
         QFile::copy(QStringLiteral(KESTRUP_TEST_QM), m_dir.path() + QStringLiteral("/translations/Kestrup/de_DE.qm"));
 #endif
     }
-    QString path() const { return m_dir.path(); }
+    QString path() const
+    {
+        return m_dir.path();
+    }
 
 private:
     QTemporaryDir m_dir;
@@ -39,8 +42,7 @@ TEST(KestrupTranslator, LoadsTheConfiguredLanguageFromTheProgramFolder)
     GTEST_SKIP() << "lrelease was not found when building";
 #else
     testApplication();
-    struct Case
-    {
+    struct Case {
         const char* language;
         bool withFile;
         bool loaded;
@@ -53,7 +55,7 @@ TEST(KestrupTranslator, LoadsTheConfiguredLanguageFromTheProgramFolder)
         {"English", true, false, "Downloading"},
         {"en_US", true, false, "Downloading"},
         {"fr", true, false, "Downloading"},
-        {"de", false, false, "Downloading"},          // a missing file is fine
+        {"de", false, false, "Downloading"}, // a missing file is fine
         {"", true, false, "Downloading"},
     };
     for (const Case& c : cases) {
@@ -83,8 +85,7 @@ TEST(KestrupTranslator, TheShippedGermanCatalogueTellsARefusalInGerman)
     CKestrupTranslator translator;
     ASSERT_TRUE(translator.loadForProgram(folder.path()));
     QCoreApplication::installTranslator(&translator);
-    struct Case
-    {
+    struct Case {
         const char* context;
         const char* source;
         const char* german;

@@ -41,18 +41,19 @@ protected:
         write(path("source"), m_source.toUtf8());
         write(path("state"), "ii 1.0.0");
         // apt-get notes what it was given and how it was run, then does what "mode" says.
-        script("apt-get", "for last; do :; done\n"
-                          "printf '%s\\n' \"$@\" > D/apt-arguments\n"
-                          "cat > D/apt-input\n"
-                          "stat -c %a \"$(dirname \"$last\")\" > D/apt-folder\n"
-                          "echo $$ > D/apt-pid\n"
-                          "case $(cat D/mode) in\n"
-                          "swap) printf swapped > \"$(cat D/source)\" ;;\n"
-                          "hang) exec sleep 600 ;;\n"
-                          "fail) echo 'E: Unmet dependencies. Try apt --fix-broken install'; exit 100 ;;\n"
-                          "esac\n"
-                          "sha256sum < \"$last\" | cut -d' ' -f1 > D/apt-saw\n"
-                          "[ \"$(cat D/mode)\" = nothing ] || echo 'ii 1.0.1' > D/state\n");
+        script("apt-get",
+               "for last; do :; done\n"
+               "printf '%s\\n' \"$@\" > D/apt-arguments\n"
+               "cat > D/apt-input\n"
+               "stat -c %a \"$(dirname \"$last\")\" > D/apt-folder\n"
+               "echo $$ > D/apt-pid\n"
+               "case $(cat D/mode) in\n"
+               "swap) printf swapped > \"$(cat D/source)\" ;;\n"
+               "hang) exec sleep 600 ;;\n"
+               "fail) echo 'E: Unmet dependencies. Try apt --fix-broken install'; exit 100 ;;\n"
+               "esac\n"
+               "sha256sum < \"$last\" | cut -d' ' -f1 > D/apt-saw\n"
+               "[ \"$(cat D/mode)\" = nothing ] || echo 'ii 1.0.1' > D/state\n");
         script("dpkg-deb", "printf 'orvane\\n1.0.1\\n'\n");
         script("dpkg-query", "cat D/state\n");
         m_plan.packageTool = path("apt-get");
@@ -119,8 +120,7 @@ protected:
 TEST_F(PrivilegedInstallFixture, OnlyTheVerifiedBytesReachAptAndOnlyAnInstalledVersionCounts)
 {
     enum class Source { Verified, Swapped, LinkToVerified, NamedPipe };
-    struct Case
-    {
+    struct Case {
         const char* name;
         Source source;
         const char* mode;
@@ -131,14 +131,17 @@ TEST_F(PrivilegedInstallFixture, OnlyTheVerifiedBytesReachAptAndOnlyAnInstalledV
     const Case cases[] = {
         {"the verified package", Source::Verified, "install", "ii 1.0.0", CPrivilegedInstall::kInstalled, true},
         // A process of the user wrote over the file while the administrator typed the password.
-        {"swapped before the prompt ended", Source::Swapped, "install", "ii 1.0.0", CPrivilegedInstall::kNotVerified, false},
+        {"swapped before the prompt ended", Source::Swapped, "install", "ii 1.0.0", CPrivilegedInstall::kNotVerified,
+         false},
         // ... or while apt-get was reading it: apt-get reads root's copy.
         {"swapped while apt-get runs", Source::Verified, "swap", "ii 1.0.0", CPrivilegedInstall::kInstalled, true},
-        {"a link to the verified bytes", Source::LinkToVerified, "install", "ii 1.0.0", CPrivilegedInstall::kNotVerified, false},
+        {"a link to the verified bytes", Source::LinkToVerified, "install", "ii 1.0.0",
+         CPrivilegedInstall::kNotVerified, false},
         {"a named pipe", Source::NamedPipe, "install", "ii 1.0.0", CPrivilegedInstall::kNotVerified, false},
         {"nothing installed before", Source::Verified, "install", "", CPrivilegedInstall::kInstalled, true},
         // apt-get says "already the newest version" and ends with 0.
-        {"this version installed already", Source::Verified, "install", "ii 1.0.1", CPrivilegedInstall::kNotInstalled, false},
+        {"this version installed already", Source::Verified, "install", "ii 1.0.1", CPrivilegedInstall::kNotInstalled,
+         false},
         {"apt-get installs nothing", Source::Verified, "nothing", "ii 1.0.0", CPrivilegedInstall::kNotInstalled, true},
         {"apt-get fails", Source::Verified, "fail", "ii 1.0.0", CPrivilegedInstall::kAptFailed, true},
     };

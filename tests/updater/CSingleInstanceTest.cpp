@@ -24,7 +24,8 @@ namespace {
 class EnvironmentGuard
 {
 public:
-    EnvironmentGuard(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+    EnvironmentGuard(const char* name, const QByteArray& value)
+        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
     {
         qputenv(name, value);
     }
@@ -53,7 +54,8 @@ public:
     {
         QString file = QStringLiteral("qipc_sharedmemory_");
         for (const QChar ch : name)
-            if ((ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) || (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z')))
+            if ((ch >= QLatin1Char('a') && ch <= QLatin1Char('z'))
+                || (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z')))
                 file += ch;
         file += QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex());
         m_keyFile = QDir::tempPath() + QLatin1Char('/') + file;
@@ -233,8 +235,9 @@ TEST(SingleInstance, LockFilesGoWhereOnlyThisUserReaches)
     const QString sharedRuntime = temp.path() + QStringLiteral("/shared");
     ASSERT_TRUE(QDir().mkpath(privateRuntime) && QDir().mkpath(sharedRuntime));
     QFile::setPermissions(privateRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile::setPermissions(sharedRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                             | QFile::WriteOther | QFile::ExeOther);
+    QFile::setPermissions(sharedRuntime,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::WriteOther
+                              | QFile::ExeOther);
     const QString tempFolder = temp.path() + QStringLiteral("/tmp");
     ASSERT_TRUE(QDir().mkpath(tempFolder));
     const QString ownInTemp = tempFolder + QStringLiteral("/orvane-%1").arg(::geteuid());
@@ -259,8 +262,9 @@ TEST(SingleInstance, LockFilesGoWhereOnlyThisUserReaches)
 
     // A folder of ours in the temporary one that others may open is not used: the instance is
     // then not guarded, and a copy still starts.
-    QFile::setPermissions(ownInTemp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                         | QFile::WriteOther | QFile::ExeOther);
+    QFile::setPermissions(ownInTemp,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::WriteOther
+                              | QFile::ExeOther);
     EnvironmentGuard runtime("XDG_RUNTIME_DIR", QByteArray());
     EXPECT_EQ(CSingleInstance::lockFolder(), QString());
     CSingleInstance unguarded(privateKeys("unguarded"));

@@ -218,7 +218,9 @@ TEST_F(UpdateFlowFixture, CancelWhileTheApplicationRunsEndsWithoutBackupOrInstal
     InstanceHolderProcess orvane(keys);
     ASSERT_TRUE(orvane.waitUntilHeld());
     int asked = 0;
-    m_prompts.whileRunning = [&] { return ++asked < 3 ? WhileRunning::TestAgain : WhileRunning::GiveUp; }; // "Continue" twice, then "Cancel"
+    m_prompts.whileRunning = [&] {
+        return ++asked < 3 ? WhileRunning::TestAgain : WhileRunning::GiveUp;
+    }; // "Continue" twice, then "Cancel"
 
     auto flow = makeFlow(keys);
     ASSERT_TRUE(flow->start(m_arguments));
@@ -357,8 +359,8 @@ TEST_F(UpdateFlowFixture, DownloadedInstallerRunsAsItsOwnProcess)
     // runs from its checked copy, not from the download.
     const QString marker = m_root.path() + QStringLiteral("/installer-ran");
     const QString itself = m_root.path() + QStringLiteral("/installer-itself");
-    m_installer = "#!/bin/sh\ncat \"$0\" > '" + itself.toUtf8() + "'\nprintf '%s|%s' \"$#\" \"$1\" > '" + marker.toUtf8()
-                  + "'\n";
+    m_installer =
+        "#!/bin/sh\ncat \"$0\" > '" + itself.toUtf8() + "'\nprintf '%s|%s' \"$#\" \"$1\" > '" + marker.toUtf8() + "'\n";
     m_arguments.url = withSha256(m_address, m_installer);
     m_arguments.appName.clear();
     CUpdateFlow flow(m_prompts); // with the real detached start
@@ -420,8 +422,7 @@ TEST_F(UpdateFlowFixture, DownloadFolderIsAlwaysMadeNew)
 TEST_F(UpdateFlowFixture, UnusableFoldersAreRefusedBeforeAnyDownload)
 {
     const QString aFile = m_install + QStringLiteral("/Orvane");
-    struct Case
-    {
+    struct Case {
         const char* name;
         QString installDir;
         QString downloadBaseDir;
@@ -454,8 +455,7 @@ TEST_F(UpdateFlowFixture, OnlyTheInstallerTheDigestNamesIsOfferedOrStarted)
 {
     const QByteArray other = QByteArray("#!/bin/sh\necho somebody else\n");
     const QString hex64 = QString(64, QLatin1Char('a'));
-    struct Case
-    {
+    struct Case {
         const char* name;
         QString url;
         bool requested; // whether the server is asked at all
@@ -464,7 +464,8 @@ TEST_F(UpdateFlowFixture, OnlyTheInstallerTheDigestNamesIsOfferedOrStarted)
         {"no digest", m_address, false},
         {"digest of another file", withSha256(m_address, other), true},
         {"cut digest", m_address + QStringLiteral("#sha256=") + hex64.left(63), false},
-        {"digest that is not hexadecimal", m_address + QStringLiteral("#sha256=") + hex64.left(63) + QLatin1Char('g'), false},
+        {"digest that is not hexadecimal", m_address + QStringLiteral("#sha256=") + hex64.left(63) + QLatin1Char('g'),
+         false},
         {"other kind of digest", m_address + QStringLiteral("#md5=") + hex64.left(32), false},
     };
     for (const Case& c : cases) {
@@ -532,7 +533,7 @@ TEST_F(UpdateFlowFixture, InstallerChangedAfterTheCheckIsNotWhatRuns)
              const QString other = download + QStringLiteral(".other");
              QFile file(other);
              return file.open(QIODevice::WriteOnly) && file.write(swapped) == swapped.size() && file.flush()
-                    && std::rename(QFile::encodeName(other).constData(), QFile::encodeName(download).constData()) == 0;
+                 && std::rename(QFile::encodeName(other).constData(), QFile::encodeName(download).constData()) == 0;
          }},
         {"written over in place",
          [&](const QString& download) {
@@ -570,7 +571,8 @@ protected:
     void SetUp() override
     {
         UpdateFlowFixture::SetUp();
-        m_arguments.url = withSha256(QString::fromStdString("https://" + m_server.Address() + "/pub/orvane_1.0.1_amd64.deb"), m_installer);
+        m_arguments.url = withSha256(
+            QString::fromStdString("https://" + m_server.Address() + "/pub/orvane_1.0.1_amd64.deb"), m_installer);
         m_arguments.appName.clear();
     }
 
@@ -580,8 +582,8 @@ protected:
         const QString path = m_root.path() + QStringLiteral("/pkexec");
         QFile script(path);
         EXPECT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + m_calls.toUtf8() + "'\necho '" + output
-                     + "'\nexit " + QByteArray::number(exitCode) + "\n");
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + m_calls.toUtf8() + "'\necho '" + output + "'\nexit "
+                     + QByteArray::number(exitCode) + "\n");
         script.close();
         EXPECT_TRUE(script.setPermissions(script.permissions() | QFile::ExeOwner));
         return path;
@@ -628,8 +630,9 @@ TEST_F(SystemInstallationFixture, PackageGoesToThePackageInstallerAndTheInstalla
     const QString package = flow->installerPath();
     EXPECT_TRUE(package.endsWith(QStringLiteral("/orvane_1.0.1_amd64.deb")));
     // The prompt runs the privileged half, which gets the digest to check its own copy against.
-    EXPECT_EQ(promptArguments(), (QStringList{QCoreApplication::applicationFilePath(), QStringLiteral("--install-package"),
-                                              QString::fromLatin1(CInstallerDigest::fromUrl(m_arguments.url).toHex()), package}));
+    EXPECT_EQ(promptArguments(),
+              (QStringList{QCoreApplication::applicationFilePath(), QStringLiteral("--install-package"),
+                           QString::fromLatin1(CInstallerDigest::fromUrl(m_arguments.url).toHex()), package}));
     // Installed, the package and its folder go.
     EXPECT_FALSE(QFileInfo::exists(package));
     EXPECT_FALSE(QFileInfo::exists(flow->downloadDir()));
@@ -637,8 +640,7 @@ TEST_F(SystemInstallationFixture, PackageGoesToThePackageInstallerAndTheInstalla
 
 TEST_F(SystemInstallationFixture, TheApplicationKestrupClosedStartsAgainOnlyOnceTheNewVersionIsInstalled)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         int promptExitCode;
         bool restarted;
@@ -684,9 +686,8 @@ TEST_F(SystemInstallationFixture, CancelWhileInstallingEndsThePrivilegedHalf)
     flow->setSystemInstallation(true);
     flow->packageInstaller().setPrivilegeProgram(prompt);
     ASSERT_TRUE(flow->start(m_arguments));
-    ASSERT_TRUE(processEventsUntil([&] {
-        return flow->state() == CUpdateFlow::State::Installing && QFileInfo(pidFile).size() > 0;
-    }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return flow->state() == CUpdateFlow::State::Installing && QFileInfo(pidFile).size() > 0; }));
     QFile pid(pidFile);
     ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
     const pid_t half = pid.readAll().trimmed().toInt();
@@ -739,8 +740,7 @@ TEST_F(SystemInstallationFixture, APackageChangedAfterTheDownloadIsNotHandedOn)
 
 TEST_F(SystemInstallationFixture, EveryWayTheInstallCannotGoOnSaysHowToInstallByHand)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         const char* file;
         bool hasPrompt;
@@ -751,8 +751,8 @@ TEST_F(SystemInstallationFixture, EveryWayTheInstallCannotGoOnSaysHowToInstallBy
     const Case cases[] = {
         {"prompt dismissed", "orvane_1.0.1_amd64.deb", true, 126, "", QStringLiteral("not authorised")},
         {"no authentication agent", "orvane_1.0.1_amd64.deb", true, 127, "", QStringLiteral("consent")},
-        {"apt-get fails", "orvane_1.0.1_amd64.deb", true, 4,
-         "E: Unmet dependencies. Try apt --fix-broken install", QStringLiteral("Unmet dependencies")},
+        {"apt-get fails", "orvane_1.0.1_amd64.deb", true, 4, "E: Unmet dependencies. Try apt --fix-broken install",
+         QStringLiteral("Unmet dependencies")},
         // The user's file was replaced while the administrator typed the password.
         {"package swapped during the prompt", "orvane_1.0.1_amd64.deb", true, 3, "", QStringLiteral("SHA-256")},
         // apt-get: "already the newest version", exit code 0.
@@ -787,7 +787,8 @@ TEST_F(SystemInstallationFixture, EveryWayTheInstallCannotGoOnSaysHowToInstallBy
 
 TEST_F(SystemInstallationFixture, ADownloadThatIsNoPackageIsNeverRun)
 {
-    m_arguments.url = withSha256(QString::fromStdString("https://" + m_server.Address() + "/pub/OrvaneSetup.run"), m_installer);
+    m_arguments.url =
+        withSha256(QString::fromStdString("https://" + m_server.Address() + "/pub/OrvaneSetup.run"), m_installer);
     auto flow = makeFlow(privateKeys("flow-system-run"));
     flow->setSystemInstallation(true);
     flow->packageInstaller().setPrivilegeProgram(privilegePrompt(0));

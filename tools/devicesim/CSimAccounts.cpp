@@ -53,9 +53,9 @@ void CSimAccounts::Reset()
 {
     // The device's own rights: the general ones, a monitor and a replay right per channel, and
     // one of a newer firmware that clients do not know.
-    m_rights = QStringList{QStringLiteral("ShutDown"), QStringLiteral("Account"), QStringLiteral("SysInfo"),
-                           QStringLiteral("QueryLog"), QStringLiteral("DelLog"), QStringLiteral("SysUpgrade"),
-                           QStringLiteral("PTZControl"), QStringLiteral("Backup"), QStringLiteral("Record"),
+    m_rights = QStringList{QStringLiteral("ShutDown"),   QStringLiteral("Account"), QStringLiteral("SysInfo"),
+                           QStringLiteral("QueryLog"),   QStringLiteral("DelLog"),  QStringLiteral("SysUpgrade"),
+                           QStringLiteral("PTZControl"), QStringLiteral("Backup"),  QStringLiteral("Record"),
                            QStringLiteral("NetConfig")};
     QStringList viewing;
     for (int c = 1; c <= m_channels; ++c)
@@ -64,8 +64,9 @@ void CSimAccounts::Reset()
         viewing << QStringLiteral("Replay_%1").arg(c, 2, 10, QLatin1Char('0'));
     m_rights << viewing << QStringLiteral("IntelliSearch");
 
-    m_groups = {Group{QStringLiteral("admin"), QStringLiteral("administrators"), m_rights},
-                Group{QStringLiteral("user"), QStringLiteral("operators"), QStringList{QStringLiteral("QueryLog")} + viewing}};
+    m_groups = {
+        Group{QStringLiteral("admin"), QStringLiteral("administrators"), m_rights},
+        Group{QStringLiteral("user"), QStringLiteral("operators"), QStringList{QStringLiteral("QueryLog")} + viewing}};
     User admin;
     admin.name = QString::fromUtf8(m_adminName);
     admin.group = QStringLiteral("admin");
@@ -91,7 +92,9 @@ void CSimAccounts::Fill(int groups, int users, int rights)
     groups = std::clamp(groups, 0, kMaxGroups);
     m_groups.clear();
     for (int g = 0; g < groups; ++g) {
-        const QString name = g == 0 ? QStringLiteral("admin") : g == 1 ? QStringLiteral("user") : QStringLiteral("group%1").arg(g + 1, 2, 10, QLatin1Char('0'));
+        const QString name = g == 0 ? QStringLiteral("admin")
+            : g == 1                ? QStringLiteral("user")
+                                    : QStringLiteral("group%1").arg(g + 1, 2, 10, QLatin1Char('0'));
         m_groups.append(Group{name, QString(), g == 0 ? m_rights : m_rights.mid(0, std::min<int>(3, m_rights.size()))});
     }
     users = std::clamp(users, 0, kMaxUsers);
@@ -186,7 +189,8 @@ int CSimAccounts::Apply(int command, const QJsonObject& request)
         return 0;
     }
     case VARNEL_CMD_ADD_GROUP: {
-        Group group{Text(request, QStringLiteral("name")), Text(request, QStringLiteral("memo")), Rights(request, QString(), count)};
+        Group group{Text(request, QStringLiteral("name")), Text(request, QStringLiteral("memo")),
+                    Rights(request, QString(), count)};
         if (m_groups.size() >= kMaxGroups)
             return kTooManyGroups;
         if (group.name.isEmpty())
@@ -234,7 +238,8 @@ int CSimAccounts::Apply(int command, const QJsonObject& request)
         if (found < 0)
             return kNoSuchGroup;
         const QString prefix = QStringLiteral("group.");
-        Group changed{Text(request, AccountKey(prefix, "name")), Text(request, AccountKey(prefix, "memo")), Rights(request, prefix, count)};
+        Group changed{Text(request, AccountKey(prefix, "name")), Text(request, AccountKey(prefix, "memo")),
+                      Rights(request, prefix, count)};
         if (changed.name.isEmpty())
             return kBadName;
         const int other = FindGroup(changed.name);

@@ -13,22 +13,23 @@
 #include <QString>
 #include <QStringList>
 
-class CSimAccounts {
+class CSimAccounts
+{
 public:
     // The device's refusals, one code per rule.
     enum Refusal {
         kUserExists = -11501,
         kGroupExists = -11502,
         kNoSuchGroup = -11503,
-        kRightNotAllowed = -11504,   // outside the group's rights, or outside the device's list
+        kRightNotAllowed = -11504, // outside the group's rights, or outside the device's list
         kTooManyUsers = -11505,
         kTooManyGroups = -11506,
         kTooManyRights = -11507,
         kGroupHasUsers = -11508,
-        kReservedUser = -11509,      // a reserved user deleted or renamed
+        kReservedUser = -11509, // a reserved user deleted or renamed
         kWrongPassword = -11510,
         kNoSuchUser = -11511,
-        kBadName = -11512,           // an empty name
+        kBadName = -11512, // an empty name
     };
     static constexpr int kMaxUsers = 60;
     static constexpr int kMaxGroups = 50;

@@ -94,8 +94,8 @@ void MakeLinkageConsistent(EVENT_LINKAGE_INFO& linkage, int channels, int output
         for (auto& section : day) {
             const int start = Uniform(random, 0, 24 * 3600 - 1);
             const int end = Uniform(random, start, 24 * 3600);
-            const int32_t words[7] = {Uniform(random, 0, 1), start / 3600, start / 60 % 60, start % 60,
-                                      end / 3600, end / 60 % 60, end % 60};
+            const int32_t words[7] = {Uniform(random, 0, 1), start / 3600, start / 60 % 60, start % 60, end / 3600,
+                                      end / 60 % 60,         end % 60};
             std::copy(std::begin(words), std::end(words), section);
         }
     }
@@ -203,9 +203,12 @@ QJsonObject& CSimConfig::Object(int command, int channel)
         for (int c = 0; c < m_defaults.digitalChannels && c < 64; ++c) {
             const QString p = QStringLiteral("channels.%1.").arg(c);
             object.insert(p + QLatin1String("channelName"), QStringLiteral("D%1").arg(c + 1, 2, 10, QLatin1Char('0')));
-            object.insert(p + QLatin1String("maxResolution"), c == 0 ? QStringLiteral("1080P") : QStringLiteral("Unknown"));
-            object.insert(p + QLatin1String("currentResolution"), c == 0 ? QStringLiteral("720P") : QStringLiteral("0x0"));
-            object.insert(p + QLatin1String("connectStatus"), c == 0 ? QStringLiteral("Connected") : QStringLiteral("NoConfig"));
+            object.insert(p + QLatin1String("maxResolution"),
+                          c == 0 ? QStringLiteral("1080P") : QStringLiteral("Unknown"));
+            object.insert(p + QLatin1String("currentResolution"),
+                          c == 0 ? QStringLiteral("720P") : QStringLiteral("0x0"));
+            object.insert(p + QLatin1String("connectStatus"),
+                          c == 0 ? QStringLiteral("Connected") : QStringLiteral("NoConfig"));
         }
         break;
     case VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_RTSP: {
@@ -228,9 +231,12 @@ QJsonObject& CSimConfig::Object(int command, int channel)
             const bool wep = i % 2 == 0;
             object.insert(p + QStringLiteral("ssid"), found ? QStringLiteral("SimAP-%1").arg(i) : QString());
             object.insert(p + QStringLiteral("signalLevel"), found ? i % 6 : 0);
-            object.insert(p + QStringLiteral("authText"), found ? QString::fromLatin1(wep ? "SHARED" : "WPA2PSK") : QString());
-            object.insert(p + QStringLiteral("encrypType"), found ? QString::fromLatin1(wep ? "WEP" : "AES") : QString());
-            object.insert(p + QStringLiteral("authMode"), found ? QString::fromLatin1(wep ? "WEP" : "WPA2") : QString());
+            object.insert(p + QStringLiteral("authText"),
+                          found ? QString::fromLatin1(wep ? "SHARED" : "WPA2PSK") : QString());
+            object.insert(p + QStringLiteral("encrypType"),
+                          found ? QString::fromLatin1(wep ? "WEP" : "AES") : QString());
+            object.insert(p + QStringLiteral("authMode"),
+                          found ? QString::fromLatin1(wep ? "WEP" : "WPA2") : QString());
         }
         break;
     case VARNEL_CMD_MOTION:
@@ -283,7 +289,7 @@ int CSimConfig::Get(int command, int channel, uint32_t size, QByteArray& answer,
         QJsonObject object = Object(command, channel);
         if (command == VARNEL_CMD_GENERAL) {
             const QDateTime now = Clock();
-            const int values[6] = {now.date().year(), now.date().month(), now.date().day(),
+            const int values[6] = {now.date().year(), now.date().month(),  now.date().day(),
                                    now.time().hour(), now.time().minute(), now.time().second()};
             for (int i = 0; i < 6; ++i)
                 object.insert(QLatin1String(kClockKeys[i]), values[i]);
@@ -337,11 +343,12 @@ int CSimConfig::Set(int command, int channel, const QByteArray& data)
         if (command == VARNEL_CMD_GENERAL) {
             // A save sets the clock, which then runs on from there.
             const QJsonObject& saved = document.object();
-            const QDateTime set(QDate(saved.value(QLatin1String("year")).toInt(), saved.value(QLatin1String("month")).toInt(),
-                                      saved.value(QLatin1String("day")).toInt()),
-                                QTime(saved.value(QLatin1String("hour")).toInt(), saved.value(QLatin1String("minute")).toInt(),
-                                      saved.value(QLatin1String("second")).toInt()),
-                                Qt::UTC);
+            const QDateTime set(
+                QDate(saved.value(QLatin1String("year")).toInt(), saved.value(QLatin1String("month")).toInt(),
+                      saved.value(QLatin1String("day")).toInt()),
+                QTime(saved.value(QLatin1String("hour")).toInt(), saved.value(QLatin1String("minute")).toInt(),
+                      saved.value(QLatin1String("second")).toInt()),
+                Qt::UTC);
             if (set.isValid())
                 m_clockOffset = QDateTime::currentDateTimeUtc().secsTo(set);
             RemoveClock(Object(command, channel));
@@ -378,12 +385,14 @@ QJsonObject CSimConfig::RandomObject(int command, int channel, quint32 seed) con
             *at = static_cast<unsigned char>(std::uniform_int_distribution<int64_t>(field.min, field.max)(random));
             break;
         case varnel::FieldType::I32: {
-            const auto value = static_cast<int32_t>(std::uniform_int_distribution<int64_t>(field.min, field.max)(random));
+            const auto value =
+                static_cast<int32_t>(std::uniform_int_distribution<int64_t>(field.min, field.max)(random));
             std::memcpy(at, &value, 4);
             break;
         }
         case varnel::FieldType::U32: {
-            const auto value = static_cast<uint32_t>(std::uniform_int_distribution<int64_t>(field.min, field.max)(random));
+            const auto value =
+                static_cast<uint32_t>(std::uniform_int_distribution<int64_t>(field.min, field.max)(random));
             std::memcpy(at, &value, 4);
             break;
         }
@@ -436,17 +445,19 @@ QJsonObject CSimConfig::RandomObject(int command, int channel, quint32 seed) con
         break;
     }
     case VARNEL_CMD_ABNORMAL:
-        for (const std::size_t at : {offsetof(ABNORMAL_ALARM_CONFIG_INFO, noDisk), offsetof(ABNORMAL_ALARM_CONFIG_INFO, storageFailure),
-                                     offsetof(ABNORMAL_ALARM_CONFIG_INFO, lowSpace), offsetof(ABNORMAL_ALARM_CONFIG_INFO, netAbort),
-                                     offsetof(ABNORMAL_ALARM_CONFIG_INFO, ipConflict)})
+        for (const std::size_t at :
+             {offsetof(ABNORMAL_ALARM_CONFIG_INFO, noDisk), offsetof(ABNORMAL_ALARM_CONFIG_INFO, storageFailure),
+              offsetof(ABNORMAL_ALARM_CONFIG_INFO, lowSpace), offsetof(ABNORMAL_ALARM_CONFIG_INFO, netAbort),
+              offsetof(ABNORMAL_ALARM_CONFIG_INFO, ipConflict)})
             linkage(at, analog, 1);
         break;
     case VARNEL_CMD_ALARM_IN: {
         int32_t counts[4];
         std::memcpy(counts, block.data() + offsetof(ALARM_IN_CONFIG_INFO, localInputs), sizeof counts);
         for (int k = 0; k <= 64; ++k) {
-            const std::size_t record = k < 64 ? offsetof(ALARM_IN_CONFIG_INFO, ipcAlarm) + sizeof(ALARM_IN_LOCAL_INFO) * k
-                                              : offsetof(ALARM_IN_CONFIG_INFO, localAlarm);
+            const std::size_t record = k < 64
+                ? offsetof(ALARM_IN_CONFIG_INFO, ipcAlarm) + sizeof(ALARM_IN_LOCAL_INFO) * k
+                : offsetof(ALARM_IN_CONFIG_INFO, localAlarm);
             linkage(record + offsetof(ALARM_IN_LOCAL_INFO, linkage), counts[1] + counts[2], counts[3]);
         }
         break;
@@ -465,7 +476,8 @@ QJsonObject CSimConfig::RandomObject(int command, int channel, quint32 seed) con
     case VARNEL_CMD_ALARM_OUT:
         for (int i = 0; i < 64; ++i)
             std::memset(block.data() + offsetof(ALARM_OUT_CONFIG_INFO, outputs) + sizeof(ALARM_OUT_ENTRY) * i
-                            + offsetof(ALARM_OUT_ENTRY, state), 0, 4);
+                            + offsetof(ALARM_OUT_ENTRY, state),
+                        0, 4);
         break;
     default:
         break;
@@ -488,7 +500,8 @@ int CSimConfig::SetSpecial(int command, const QJsonObject& written, bool& handle
         // device the digital channel's chosen entry points to. -1 when no device takes it.
         const int digital = written.value(QStringLiteral("channel")).toInt();
         const QJsonObject& channels = Object(VARNEL_CMD_DIGITAL_CHANNEL, -1);
-        const int chosen = std::max(0, channels.value(QStringLiteral("channels.%1.singleConfigNo").arg(digital)).toInt() - 1);
+        const int chosen =
+            std::max(0, channels.value(QStringLiteral("channels.%1.singleConfigNo").arg(digital)).toInt() - 1);
         const QString address =
             channels.value(QStringLiteral("channels.%1.remoteConfigs.%2.address").arg(digital).arg(chosen)).toString();
         return m_netDevices.Modify(written, address);
@@ -517,7 +530,8 @@ int CSimConfig::SetSpecial(int command, const QJsonObject& written, bool& handle
         const QByteArray data = QByteArray::fromBase64(written.value(QStringLiteral("data")).toString().toLatin1());
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(data.left(length), &error);
-        if (length <= 0 || error.error != QJsonParseError::NoError || !document.isObject() || document.object().isEmpty())
+        if (length <= 0 || error.error != QJsonParseError::NoError || !document.isObject()
+            || document.object().isEmpty())
             return QUORIL_ERR_INVALID_ARGUMENT;
         QList<QPair<Key, QJsonObject>> objects;
         const QJsonObject all = document.object();
@@ -577,8 +591,8 @@ QString CSimConfig::SpecialControl(const QStringList& words, const QString& text
         return QStringLiteral("ok ") + simstorage::Describe(Object(VARNEL_CMD_DISK, -1));
     if (verb == QLatin1String("disk") && words.size() == 4 && words[1] == QLatin1String("error")) {
         return simstorage::SetError(Object(VARNEL_CMD_DISK, -1), words[2].toInt(), words[3].toInt())
-                   ? QStringLiteral("ok")
-                   : QStringLiteral("error: no such partition");
+            ? QStringLiteral("ok")
+            : QStringLiteral("error: no such partition");
     }
     if (verb == QLatin1String("online")) {
         QJsonObject online;
@@ -619,9 +633,10 @@ QString CSimConfig::Control(const QStringList& words, const QString& text)
     const QString special = SpecialControl(words, text, handled);
     if (handled)
         return special;
-    const auto usage = QStringLiteral("error: usage: config reset | get CMD CH | set CMD CH JSON | random CMD CH SEED | "
-                                      "fill CMD CH SEED | put CMD CH KEY VALUE | pad CMD CH N | word CMD CH INDEX VALUE | writes CMD | "
-                                      "reads CMD | fail CMD CODE|off | fail-read CMD");
+    const auto usage = QStringLiteral(
+        "error: usage: config reset | get CMD CH | set CMD CH JSON | random CMD CH SEED | "
+        "fill CMD CH SEED | put CMD CH KEY VALUE | pad CMD CH N | word CMD CH INDEX VALUE | writes CMD | "
+        "reads CMD | fail CMD CODE|off | fail-read CMD");
     if (words.isEmpty())
         return usage;
     QList<int> numbers;
@@ -688,7 +703,8 @@ QString CSimConfig::Control(const QStringList& words, const QString& text)
         Object(command, channel) = document.object();
         return QStringLiteral("ok");
     }
-    if ((verb == QLatin1String("random") || verb == QLatin1String("fill")) && words.size() == 4 && numbers.size() == 3 && modelled) {
+    if ((verb == QLatin1String("random") || verb == QLatin1String("fill")) && words.size() == 4 && numbers.size() == 3
+        && modelled) {
         Object(command, channel) = RandomObject(command, channel, static_cast<quint32>(numbers[2]));
         return QStringLiteral("ok");
     }

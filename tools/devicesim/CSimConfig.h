@@ -18,15 +18,16 @@
 
 #include "CSimNetDevices.h"
 
-class CSimConfig {
+class CSimConfig
+{
 public:
     struct Defaults {
         int channels = 4;
         int digitalChannels = 0;
         int alarmInputs = 4;
         QByteArray firmwareVersion = "V4.02.R11.SIM";
-        int remoteDevices = 0; // devices on the recorder's network
-        QByteArray userName = "admin";   // the reserved administrator of the accounts
+        int remoteDevices = 0;         // devices on the recorder's network
+        QByteArray userName = "admin"; // the reserved administrator of the accounts
         QByteArray password = "admin";
         int disks = 2;              // of 1 TiB each
         bool snapshotDisks = true;  // the disks hold a snapshot partition, the device offers them
@@ -83,14 +84,14 @@ private:
     CSimAccounts m_accounts;
     QHash<Key, QJsonObject> m_objects;
     QHash<Key, QByteArray> m_raw;
-    QHash<int, int> m_writes;    // writes taken, per command
-    QHash<int, int> m_reads;     // reads asked for, per command
-    QHash<int, int> m_failing;   // commands whose reads and writes fail, with the error code
-    qint64 m_clockOffset = 0;    // device clock minus the host's, seconds
+    QHash<int, int> m_writes;  // writes taken, per command
+    QHash<int, int> m_reads;   // reads asked for, per command
+    QHash<int, int> m_failing; // commands whose reads and writes fail, with the error code
+    qint64 m_clockOffset = 0;  // device clock minus the host's, seconds
     CSimNetDevices m_netDevices;
-    QJsonObject m_online;        // the online version check's fields
+    QJsonObject m_online; // the online version check's fields
     int m_wifiAccessPoints = 3;
-    int m_mailTestResult = 0;    // 0: the test mail went out; else the error code answered
+    int m_mailTestResult = 0; // 0: the test mail went out; else the error code answered
 };
 
 #endif

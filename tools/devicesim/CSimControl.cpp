@@ -13,7 +13,7 @@
 namespace {
 // Room for a configuration object of the largest size a device sends ("config set").
 constexpr qsizetype kMaxLine = 8 * 1024 * 1024;
-}
+} // namespace
 
 CSimControl::CSimControl(const QList<CSimDevice*>& devices, QObject* parent) : QObject(parent), m_devices(devices)
 {
@@ -131,19 +131,24 @@ QString CSimControl::Execute(const QString& line, bool& quit)
     if (command == QLatin1String("checksum") && words.size() == 3) {
         bool ok = false;
         const int channel = number(1, ok);
-        const CSimRecordings::Recording* recording =
-            ok && !m_devices.isEmpty() ? m_devices.front()->Recordings().FindByName(channel, words[2].toLatin1()) : nullptr;
+        const CSimRecordings::Recording* recording = ok && !m_devices.isEmpty()
+            ? m_devices.front()->Recordings().FindByName(channel, words[2].toLatin1())
+            : nullptr;
         if (!recording)
             return QStringLiteral("error: no recording %1 on channel %2").arg(words[2].left(64)).arg(channel);
         const auto content = m_devices.front()->Recordings().Content(*recording);
         const QByteArray bytes(reinterpret_cast<const char*>(content.data()), static_cast<qsizetype>(content.size()));
-        return QStringLiteral("ok %1 %2").arg(bytes.size()).arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()));
+        return QStringLiteral("ok %1 %2")
+            .arg(bytes.size())
+            .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()));
     }
     if (command == QLatin1String("transfers") && words.size() == 1) {
         QStringList states;
         for (CSimDevice* device : m_devices)
             states << device->TransferStates();
-        return QStringLiteral("ok %1%2").arg(states.size()).arg(states.isEmpty() ? QString() : QLatin1Char(' ') + states.join(QLatin1Char(' ')));
+        return QStringLiteral("ok %1%2")
+            .arg(states.size())
+            .arg(states.isEmpty() ? QString() : QLatin1Char(' ') + states.join(QLatin1Char(' ')));
     }
     if (command == QLatin1String("ptz") && words.size() == 1) {
         int count = 0;
@@ -153,7 +158,13 @@ QString CSimControl::Execute(const QString& line, bool& quit)
             if (!device->PtzCommands().isEmpty()) {
                 const auto& c = device->PtzCommands().back();
                 last = QStringLiteral(" %1 %2 %3 %4 %5 %6 %7")
-                           .arg(c.channel).arg(c.command).arg(c.value1).arg(c.value2).arg(c.value3).arg(c.stop).arg(c.form);
+                           .arg(c.channel)
+                           .arg(c.command)
+                           .arg(c.value1)
+                           .arg(c.value2)
+                           .arg(c.value3)
+                           .arg(c.stop)
+                           .arg(c.form);
             }
         }
         return QStringLiteral("ok %1%2").arg(count).arg(last);

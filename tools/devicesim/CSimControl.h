@@ -46,7 +46,8 @@ class CSimDevice;
 class CSimHistory;
 class QTcpSocket;
 
-class CSimControl : public QObject {
+class CSimControl : public QObject
+{
     Q_OBJECT
 public:
     CSimControl(const QList<CSimDevice*>& devices, QObject* parent = nullptr);

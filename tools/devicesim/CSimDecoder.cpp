@@ -13,7 +13,10 @@ namespace {
 
 std::once_flag g_sdkStarted;
 
-QString DecoderKey(int channel, const char* field) { return QStringLiteral("channels.%1.%2").arg(channel).arg(QLatin1String(field)); }
+QString DecoderKey(int channel, const char* field)
+{
+    return QStringLiteral("channels.%1.%2").arg(channel).arg(QLatin1String(field));
+}
 
 QString EntryKey(int channel, int entry, const char* field)
 {
@@ -24,7 +27,10 @@ QString EntryKey(int channel, int entry, const char* field)
 
 CSimDecoder::CSimDecoder(QObject* parent) : QObject(parent) {}
 
-CSimDecoder::~CSimDecoder() { StopAll(); }
+CSimDecoder::~CSimDecoder()
+{
+    StopAll();
+}
 
 void CSimDecoder::StopAll()
 {
@@ -55,8 +61,9 @@ void CSimDecoder::Run(Link* link)
     }
     QuorilDeviceInfo info{};
     int error = 0;
-    const int handle = Quoril_Login(link->address.constData(), static_cast<uint16_t>(link->port), link->user.constData(),
-                                    link->password.constData(), &info, &error, QUORIL_LOGIN_ADDRESS);
+    const int handle =
+        Quoril_Login(link->address.constData(), static_cast<uint16_t>(link->port), link->user.constData(),
+                     link->password.constData(), &info, &error, QUORIL_LOGIN_ADDRESS);
     if (handle <= 0) {
         link->login = error ? error : Quoril_GetLastError();
         return;
@@ -84,7 +91,8 @@ void CSimDecoder::onConfigWritten(int command, int, const QByteArray& object)
     StopAll();
     for (int c = 0; c < 64; ++c) {
         const int inUse = settings.value(DecoderKey(c, "singleConfigNo")).toInt();
-        if (settings.value(DecoderKey(c, "enable")).toInt() == 0 || settings.value(DecoderKey(c, "connectMode")).toInt() != 0 || inUse < 1)
+        if (settings.value(DecoderKey(c, "enable")).toInt() == 0
+            || settings.value(DecoderKey(c, "connectMode")).toInt() != 0 || inUse < 1)
             continue;
         const int entry = inUse - 1;
         const QByteArray address = settings.value(EntryKey(c, entry, "address")).toString().toUtf8();

@@ -15,7 +15,8 @@
 #include <thread>
 #include <vector>
 
-class CSimDecoder : public QObject {
+class CSimDecoder : public QObject
+{
     Q_OBJECT
 public:
     explicit CSimDecoder(QObject* parent = nullptr);

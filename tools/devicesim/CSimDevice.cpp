@@ -16,12 +16,13 @@ constexpr int kMaxVersion = 63;
 } // namespace
 
 CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject* parent)
-    : QObject(parent), m_settings(settings), m_media(media),
-      m_configuration(CSimConfig::Defaults{settings.channels, settings.digitalChannels, settings.alarmInputs,
-                                           settings.firmwareVersion, settings.remoteDevices, settings.userName,
-                                           settings.password, settings.disks, settings.snapshotDisks,
-                                           settings.storageLocked, settings.firmwareDate, settings.exportName,
-                                           settings.restoreOffers})
+    : QObject(parent)
+    , m_settings(settings)
+    , m_media(media)
+    , m_configuration(CSimConfig::Defaults{
+          settings.channels, settings.digitalChannels, settings.alarmInputs, settings.firmwareVersion,
+          settings.remoteDevices, settings.userName, settings.password, settings.disks, settings.snapshotDisks,
+          settings.storageLocked, settings.firmwareDate, settings.exportName, settings.restoreOffers})
 {
     m_recordings.Build(media, settings.AllChannels(), settings.recordsPerChannel, settings.recordDay,
                        settings.midnightRecord);
@@ -44,7 +45,7 @@ CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject
                                .toLatin1();
     std::memcpy(m_lan.mac, mac.constData(), static_cast<size_t>(mac.size()));
     m_lan.port = settings.port;
-    m_lan.settings[0] = 80;   // HTTP port
+    m_lan.settings[0] = 80; // HTTP port
     const QByteArray serial = QStringLiteral("5a1d%1").arg(settings.port, 12, 16, QLatin1Char('0')).toLatin1();
     if (settings.serial)
         std::memcpy(m_lan.serialNumber, serial.constData(), static_cast<size_t>(serial.size()));
@@ -202,7 +203,8 @@ void CSimDevice::RecordPtz(const PtzCommand& command)
         : command.command == 19                   ? "GotoPreset"
                                                   : nullptr;
     if (operation)
-        AddHistory(QStringLiteral("ptz %1 %2 %3").arg(QLatin1String(operation)).arg(command.channel).arg(command.value1));
+        AddHistory(
+            QStringLiteral("ptz %1 %2 %3").arg(QLatin1String(operation)).arg(command.channel).arg(command.value1));
 }
 
 QStringList CSimDevice::TransferStates() const
@@ -225,7 +227,8 @@ void CSimDevice::RecordTalk(const unsigned char* frame, size_t size)
 {
     ++m_talk.frames;
     m_talk.bytes += static_cast<qint64>(size);
-    m_talk.lastHead = QByteArray(reinterpret_cast<const char*>(frame), static_cast<qsizetype>(std::min<size_t>(size, 8)));
+    m_talk.lastHead =
+        QByteArray(reinterpret_cast<const char*>(frame), static_cast<qsizetype>(std::min<size_t>(size, 8)));
 }
 
 int CSimDevice::UpgradeStart(bool online, uint32_t total, const QByteArray& name)

@@ -28,22 +28,23 @@
 
 class CSimSession;
 
-class CSimDevice : public QObject {
+class CSimDevice : public QObject
+{
     Q_OBJECT
 public:
     struct Settings {
         int index = 0;
         int port = 0;
-        int channels = 4;          // analog
-        int digitalChannels = 0;   // network cameras, numbered after the analog channels
+        int channels = 4;        // analog
+        int digitalChannels = 0; // network cameras, numbered after the analog channels
         int alarmInputs = 4;
         QByteArray userName = "admin";
         QByteArray password = "admin";
         int frameRate = 25;
         int recordsPerChannel = 200;
         QDate recordDay;
-        bool serial = true;   // false: the device reports no serial number
-        bool midnightRecord = false;   // a file from 23:50 to 00:10 on every channel
+        bool serial = true;          // false: the device reports no serial number
+        bool midnightRecord = false; // a file from 23:50 to 00:10 on every channel
         QByteArray firmwareVersion = "V4.02.R11.SIM";
         QDate firmwareDate = QDate(2026, 1, 1);
         int disks = 2;
@@ -51,11 +52,11 @@ public:
         bool storageLocked = false;
         QByteArray exportName = "Device";
         QByteArray restoreOffers = "111";
-        int deviceLogEntries = 300;   // made-up entries of the device's log
-        QString deviceLogFile;        // or its entries from this file
+        int deviceLogEntries = 300; // made-up entries of the device's log
+        QString deviceLogFile;      // or its entries from this file
         QHostAddress address = QHostAddress(QHostAddress::LocalHost);
-        int deviceType = 1;   // what the login reports: 0 DVR, 1 NVR, 2 IPC, 3 NVR, 4 and 5 DVR
-        bool ipv6 = false;    // also listens on ::1 and reports it in the LAN records
+        int deviceType = 1;    // what the login reports: 0 DVR, 1 NVR, 2 IPC, 3 NVR, 4 and 5 DVR
+        bool ipv6 = false;     // also listens on ::1 and reports it in the LAN records
         int remoteDevices = 0; // devices on the network a recorder's search finds
 
         int AllChannels() const { return channels + digitalChannels; }
@@ -158,7 +159,7 @@ private:
     CSimRecordings m_recordings;
     QuorilLanRecord m_lan;
     QTcpServer m_server;
-    QTcpServer m_server6;   // the same device on ::1 (--ipv6)
+    QTcpServer m_server6; // the same device on ::1 (--ipv6)
     std::vector<std::unique_ptr<QTcpServer>> m_personalities;
     QTimer m_ticker;
     QList<QPointer<CSimSession>> m_sessions;
@@ -177,12 +178,12 @@ private:
     bool m_dropNextLogin = false;
 
     struct Upgrade {
-        int phase = -1;   // -1 none; else the phase kUpgradeStatus reports
+        int phase = -1; // -1 none; else the phase kUpgradeStatus reports
         int value = 0;
         bool online = false;
         uint32_t total = 0;
         uint32_t received = 0;
-        QByteArray head;  // the image's first bytes, up to its version line
+        QByteArray head; // the image's first bytes, up to its version line
         QByteArray version;
     };
     void UpgradeStep();

@@ -122,14 +122,16 @@ quoril::wire::Bytes CSimDeviceLog::Page(const quoril::wire::Bytes& query) const
     int count = 0;
     for (int position = start; position < m_entries.size() && count < kPageEntries; ++position) {
         const Entry& e = m_entries[position];
-        if ((type != 0 && GroupOf(e.type) != type) || (begin.isValid() && e.time < begin) || (end.isValid() && e.time > end))
+        if ((type != 0 && GroupOf(e.type) != type) || (begin.isValid() && e.time < begin)
+            || (end.isValid() && e.time > end))
             continue;
         unsigned char entry[kEntrySize] = {};
         PutText(entry, 24, e.type);
         PutText(entry + 24, 32, e.user);
         PutText(entry + 56, 64, e.data);
-        const int32_t when[8] = {e.time.date().year(), e.time.date().month(), e.time.date().day(), e.time.date().dayOfWeek() % 7,
-                                 e.time.time().hour(), e.time.time().minute(), e.time.time().second(), 0};
+        const int32_t when[8] = {
+            e.time.date().year(), e.time.date().month(),  e.time.date().day(),    e.time.date().dayOfWeek() % 7,
+            e.time.time().hour(), e.time.time().minute(), e.time.time().second(), 0};
         std::memcpy(entry + 124, when, sizeof when);
         std::memcpy(entry + 156, &position, 4);
         entries.insert(entries.end(), entry, entry + kEntrySize);

@@ -11,7 +11,8 @@
 #include <QList>
 #include <QString>
 
-class CSimDeviceLog {
+class CSimDeviceLog
+{
 public:
     struct Entry {
         QByteArray type;

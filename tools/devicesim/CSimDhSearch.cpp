@@ -45,8 +45,9 @@ void CSimDhSearch::onReadyRead()
         const QByteArray data = datagram.data();
         FrameHeader header;
         if (ParseHeader(reinterpret_cast<const unsigned char*>(data.constData()), static_cast<size_t>(data.size()),
-                        header, kDhNetMagic) != 0 ||
-            header.type != kSearch || header.length != 0)
+                        header, kDhNetMagic)
+                != 0
+            || header.type != kSearch || header.length != 0)
             continue;
         for (qsizetype index = 0; index < m_devices.size() && index < m_ports.size(); ++index) {
             const QuorilLanRecord lan = m_devices[index]->LanRecord();
@@ -56,7 +57,8 @@ void CSimDhSearch::onReadyRead()
             record.port = m_ports[index];
             CopyText(record.mask, sizeof record.mask, Dotted(lan.mask));
             CopyText(record.gateway, sizeof record.gateway, Dotted(lan.gateway));
-            CopyText(record.mac, sizeof record.mac, QByteArray(lan.mac, static_cast<qsizetype>(strnlen(lan.mac, sizeof lan.mac))));
+            CopyText(record.mac, sizeof record.mac,
+                     QByteArray(lan.mac, static_cast<qsizetype>(strnlen(lan.mac, sizeof lan.mac))));
             CopyText(record.deviceType, sizeof record.deviceType, "SIM-NVR");
             const Bytes reply = BuildMessage(static_cast<uint16_t>(kSearch | kReplyBit), header.sequence,
                                              CWireWriter().I32(0).Raw(&record, sizeof record).Take(), kDhNetMagic);

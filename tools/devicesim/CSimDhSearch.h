@@ -9,7 +9,8 @@
 
 class CSimDevice;
 
-class CSimDhSearch : public QObject {
+class CSimDhSearch : public QObject
+{
     Q_OBJECT
 public:
     // `ports`: the vendor-3 port of each device, in device order.

@@ -35,21 +35,20 @@ void CSimDiscovery::onDatagram()
         Envelope probe;
         ParseEnvelope(data.constData(), static_cast<size_t>(data.size()), probe);
         const std::string types = Text(Find(probe.body, "Types"));
-        if (!types.empty() && types.find("NetworkVideoTransmitter") == std::string::npos &&
-            types.find("Device") == std::string::npos)
+        if (!types.empty() && types.find("NetworkVideoTransmitter") == std::string::npos
+            && types.find("Device") == std::string::npos)
             continue;
         for (CSimOnvif* device : m_devices) {
             const std::string answer = BuildEnvelope(
-                "<wsa:MessageID>urn:uuid:" + NewUuid() + "</wsa:MessageID><wsa:RelatesTo>" + Escape(messageId) +
-                    "</wsa:RelatesTo><wsa:To>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous"
-                    "</wsa:To><wsa:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/ProbeMatches</wsa:Action>",
-                "<d:ProbeMatches><d:ProbeMatch><wsa:EndpointReference><wsa:Address>" +
-                    device->Endpoint().toStdString() +
-                    "</wsa:Address></wsa:EndpointReference><d:Types>dn:NetworkVideoTransmitter tds:Device</d:Types>"
-                    "<d:Scopes>" +
-                    Escape(device->Scopes().toStdString()) + "</d:Scopes><d:XAddrs>" +
-                    device->DeviceServiceUrl().toStdString() +
-                    "</d:XAddrs><d:MetadataVersion>1</d:MetadataVersion></d:ProbeMatch></d:ProbeMatches>");
+                "<wsa:MessageID>urn:uuid:" + NewUuid() + "</wsa:MessageID><wsa:RelatesTo>" + Escape(messageId)
+                    + "</wsa:RelatesTo><wsa:To>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous"
+                      "</wsa:To><wsa:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/ProbeMatches</wsa:Action>",
+                "<d:ProbeMatches><d:ProbeMatch><wsa:EndpointReference><wsa:Address>" + device->Endpoint().toStdString()
+                    + "</wsa:Address></wsa:EndpointReference><d:Types>dn:NetworkVideoTransmitter tds:Device</d:Types>"
+                      "<d:Scopes>"
+                    + Escape(device->Scopes().toStdString()) + "</d:Scopes><d:XAddrs>"
+                    + device->DeviceServiceUrl().toStdString()
+                    + "</d:XAddrs><d:MetadataVersion>1</d:MetadataVersion></d:ProbeMatch></d:ProbeMatches>");
             m_socket.writeDatagram(answer.data(), static_cast<qint64>(answer.size()), datagram.senderAddress(),
                                    static_cast<quint16>(datagram.senderPort()));
         }

@@ -10,7 +10,8 @@
 
 class CSimOnvif;
 
-class CSimDiscovery : public QObject {
+class CSimDiscovery : public QObject
+{
     Q_OBJECT
 public:
     CSimDiscovery(const QList<CSimOnvif*>& devices, QObject* parent = nullptr);

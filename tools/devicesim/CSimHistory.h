@@ -7,7 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-class CSimHistory {
+class CSimHistory
+{
 public:
     static constexpr int kMaxEntries = 1000;
 

@@ -27,9 +27,10 @@ bool CSimLanResponder::Listen(int port, QString& error)
 void CSimLanResponder::Answer(const QHostAddress& to, quint16 port, uint16_t type, uint32_t sequence, int32_t result,
                               const Bytes& fields)
 {
-    const Bytes message = BuildMessage(static_cast<uint16_t>(type | kReplyBit), sequence,
-                                       CWireWriter().I32(result).Raw(fields).Take());
-    m_socket.writeDatagram(reinterpret_cast<const char*>(message.data()), static_cast<qint64>(message.size()), to, port);
+    const Bytes message =
+        BuildMessage(static_cast<uint16_t>(type | kReplyBit), sequence, CWireWriter().I32(result).Raw(fields).Take());
+    m_socket.writeDatagram(reinterpret_cast<const char*>(message.data()), static_cast<qint64>(message.size()), to,
+                           port);
 }
 
 void CSimLanResponder::onReadyRead()
@@ -39,8 +40,8 @@ void CSimLanResponder::onReadyRead()
         const QByteArray data = datagram.data();
         const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
         FrameHeader header;
-        if (ParseHeader(bytes, static_cast<size_t>(data.size()), header) != 0 ||
-            header.length != static_cast<uint32_t>(data.size()) - kHeaderSize)
+        if (ParseHeader(bytes, static_cast<size_t>(data.size()), header) != 0
+            || header.length != static_cast<uint32_t>(data.size()) - kHeaderSize)
             continue;
         CWireReader reader(bytes + kHeaderSize, header.length);
         const QHostAddress from = datagram.senderAddress();
@@ -79,9 +80,9 @@ void CSimLanResponder::onReadyRead()
                     continue;
                 const Bytes expectedNonce = m_nonces.take(device);
                 const auto& settings = device->DeviceSettings();
-                bool accepted = !expectedNonce.empty() && ProofsEqual(expectedNonce, Bytes(nonce, nonce + kNonceSize)) &&
-                                std::strlen(block.userName) == static_cast<size_t>(settings.userName.size()) &&
-                                settings.userName == block.userName;
+                bool accepted = !expectedNonce.empty() && ProofsEqual(expectedNonce, Bytes(nonce, nonce + kNonceSize))
+                    && std::strlen(block.userName) == static_cast<size_t>(settings.userName.size())
+                    && settings.userName == block.userName;
                 if (accepted) {
                     // The proof covers the block as sent, password field empty.
                     const Bytes expected = NetConfigProof(settings.password.toStdString(), expectedNonce,

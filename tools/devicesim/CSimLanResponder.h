@@ -12,7 +12,8 @@
 
 class CSimDevice;
 
-class CSimLanResponder : public QObject {
+class CSimLanResponder : public QObject
+{
     Q_OBJECT
 public:
     CSimLanResponder(const QList<CSimDevice*>& devices, QObject* parent = nullptr);
@@ -27,7 +28,7 @@ private:
 
     QList<CSimDevice*> m_devices;
     QUdpSocket m_socket;
-    QHash<CSimDevice*, quoril::wire::Bytes> m_nonces;   // one outstanding nonce per device, used once
+    QHash<CSimDevice*, quoril::wire::Bytes> m_nonces; // one outstanding nonce per device, used once
 };
 
 #endif

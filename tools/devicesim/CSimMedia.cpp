@@ -54,7 +54,7 @@ void DrawTestPicture(AVFrame* frame, int index, int width, int height)
 
 unsigned char CSimMedia::LinearToALaw(int16_t sample)
 {
-    int value = sample >> 3;   // A-law works on 13-bit samples
+    int value = sample >> 3; // A-law works on 13-bit samples
     unsigned char mask;
     if (value >= 0) {
         mask = 0xD5;
@@ -77,7 +77,7 @@ unsigned char CSimMedia::LinearToALaw(int16_t sample)
 bool CSimMedia::Prepare(bool h265, int frameRate, QString& error)
 {
     m_frameRate = frameRate > 0 ? frameRate : 25;
-    av_log_set_level(AV_LOG_ERROR);   // the encoders' statistics are noise here
+    av_log_set_level(AV_LOG_ERROR); // the encoders' statistics are noise here
     // Two seconds of picture, a whole number of groups of pictures, so the loop joins
     // on a key frame.
     const int gop = m_frameRate < 50 ? m_frameRate : 50;
@@ -88,7 +88,8 @@ bool CSimMedia::Prepare(bool h265, int frameRate, QString& error)
     // 1 kHz at 8 kHz sampling: 320 samples per 40 ms.
     Bytes tone;
     for (int i = 0; i < 320; ++i)
-        tone.push_back(LinearToALaw(static_cast<int16_t>(std::lround(8000.0 * std::sin(2.0 * M_PI * 1000.0 * i / 8000.0)))));
+        tone.push_back(
+            LinearToALaw(static_cast<int16_t>(std::lround(8000.0 * std::sin(2.0 * M_PI * 1000.0 * i / 8000.0)))));
     m_audio.clear();
     AppendAudioFrameHeader(m_audio, static_cast<uint16_t>(tone.size()));
     m_audio.insert(m_audio.end(), tone.begin(), tone.end());
@@ -181,10 +182,9 @@ Bytes CSimMedia::FramedVideo(int stream, size_t index, const QDateTime& when) co
     if (frame.key) {
         const QDate date = when.date();
         const QTime time = when.time();
-        AppendKeyFrameHeader(out, m_frameRate, loop.width, loop.height,
-                             PackFrameTime(date.year(), date.month(), date.day(), time.hour(), time.minute(),
-                                           time.second()),
-                             length);
+        AppendKeyFrameHeader(
+            out, m_frameRate, loop.width, loop.height,
+            PackFrameTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()), length);
     } else {
         AppendPFrameHeader(out, length);
     }

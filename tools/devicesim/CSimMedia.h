@@ -9,7 +9,8 @@
 #include <QString>
 #include <vector>
 
-class CSimMedia {
+class CSimMedia
+{
 public:
     struct EncodedFrame {
         quoril::wire::Bytes payload;
@@ -18,7 +19,7 @@ public:
     struct Loop {
         int width = 0;
         int height = 0;
-        std::vector<EncodedFrame> frames;   // starts with a key frame
+        std::vector<EncodedFrame> frames; // starts with a key frame
     };
 
     // Encodes both loops. False with a reason when no encoder works.

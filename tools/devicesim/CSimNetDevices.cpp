@@ -100,7 +100,11 @@ QString CSimNetDevices::Control(const QStringList& words)
     if (words.size() == 1 && words[0] == QLatin1String("list")) {
         QStringList lines;
         for (const Device& device : m_devices)
-            lines.append(QStringLiteral("%1 %2 %3 %4 %5").arg(device.name, device.address).arg(device.port).arg(device.kind).arg(device.mac));
+            lines.append(QStringLiteral("%1 %2 %3 %4 %5")
+                             .arg(device.name, device.address)
+                             .arg(device.port)
+                             .arg(device.kind)
+                             .arg(device.mac));
         return QStringLiteral("ok ") + lines.join(QLatin1Char(';'));
     }
     if (words.size() == 6 && words[0] == QLatin1String("add")) {

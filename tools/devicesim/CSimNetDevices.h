@@ -9,7 +9,8 @@
 #include <QString>
 #include <QStringList>
 
-class CSimNetDevices {
+class CSimNetDevices
+{
 public:
     struct Device {
         QString name;

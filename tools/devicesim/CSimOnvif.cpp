@@ -43,8 +43,11 @@ QString Number(const std::string& text)
 
 CSimOnvif::CSimOnvif(const Settings& settings, const CSimDevice::Settings& device, CSimHistory& history,
                      QObject* parent)
-    : QObject(parent), m_settings(settings), m_device(device), m_history(history),
-      m_clockOffsetMs(settings.clockOffsetSeconds * 1000)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_device(device)
+    , m_history(history)
+    , m_clockOffsetMs(settings.clockOffsetSeconds * 1000)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &CSimOnvif::onNewConnection);
 }
@@ -118,13 +121,14 @@ void CSimOnvif::onData(QTcpSocket* socket)
     } else {
         answer = Handle(*parser);
     }
-    const char* reason = answer.status == 200 ? "OK" : answer.status == 401 ? "Unauthorized"
-                                                     : answer.status == 400 ? "Bad Request"
-                                                                            : "Internal Server Error";
-    QByteArray out = QByteArray("HTTP/1.1 ") + QByteArray::number(answer.status) + ' ' + reason +
-                     "\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " +
-                     QByteArray::number(static_cast<qsizetype>(answer.body.size())) +
-                     "\r\nConnection: close\r\n" + answer.headers + "\r\n" + Qb(answer.body);
+    const char* reason = answer.status == 200 ? "OK"
+        : answer.status == 401                ? "Unauthorized"
+        : answer.status == 400                ? "Bad Request"
+                                              : "Internal Server Error";
+    QByteArray out = QByteArray("HTTP/1.1 ") + QByteArray::number(answer.status) + ' ' + reason
+        + "\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: "
+        + QByteArray::number(static_cast<qsizetype>(answer.body.size())) + "\r\nConnection: close\r\n" + answer.headers
+        + "\r\n" + Qb(answer.body);
     m_parsers.remove(socket);
     socket->write(out);
     socket->disconnectFromHost();
@@ -141,11 +145,11 @@ bool CSimOnvif::Authenticate(const HttpParser& request, const Envelope& envelope
         QString who = QStringLiteral("-");
         if (ParseDigestParams(header, params)) {
             who = QString::fromStdString(params["username"]).left(32);
-            ok = m_digestNonces.contains(Qb(params["nonce"])) && params["username"] == Str(user) &&
-                 params["uri"] == request.target &&
-                 params["response"] == DigestResponse(params["username"], kRealm, m_device.password.toStdString(),
-                                                      request.method, params["uri"], params["nonce"], params["nc"],
-                                                      params["cnonce"], params["qop"]);
+            ok = m_digestNonces.contains(Qb(params["nonce"])) && params["username"] == Str(user)
+                && params["uri"] == request.target
+                && params["response"]
+                    == DigestResponse(params["username"], kRealm, m_device.password.toStdString(), request.method,
+                                      params["uri"], params["nonce"], params["nc"], params["cnonce"], params["qop"]);
             if (!ok)
                 m_history.Add(QStringLiteral("refused %1 http-digest").arg(who));
         }
@@ -159,8 +163,8 @@ bool CSimOnvif::Authenticate(const HttpParser& request, const Envelope& envelope
             m_digestNonces.clear();
         m_digestNonces.insert(Qb(nonce));
         refusal.status = 401;
-        refusal.headers = QByteArray("WWW-Authenticate: Digest realm=\"") + kRealm + "\", qop=\"auth\", nonce=\"" +
-                          Qb(nonce) + "\", algorithm=MD5\r\n";
+        refusal.headers = QByteArray("WWW-Authenticate: Digest realm=\"") + kRealm + "\", qop=\"auth\", nonce=\""
+            + Qb(nonce) + "\", algorithm=MD5\r\n";
         refusal.body = Fault("s:Sender", "ter:NotAuthorized", "Sender not Authorized");
         return false;
     }
@@ -178,8 +182,8 @@ bool CSimOnvif::Authenticate(const HttpParser& request, const Envelope& envelope
         reason = QStringLiteral("created-off");
     } else if (token.nonce.size() < 8 || m_nonces.contains(Qb(token.nonce))) {
         reason = QStringLiteral("nonce-reused");
-    } else if (token.user != Str(user) ||
-               token.password != PasswordDigest(token.nonce, token.created, m_device.password.toStdString())) {
+    } else if (token.user != Str(user)
+               || token.password != PasswordDigest(token.nonce, token.created, m_device.password.toStdString())) {
         reason = QStringLiteral("wrong-password");
     }
     if (token.present && token.nonce.size() >= 8 && !m_nonces.contains(Qb(token.nonce))) {
@@ -205,8 +209,8 @@ CSimOnvif::Answer CSimOnvif::Handle(const HttpParser& request)
 {
     Answer answer;
     Envelope envelope;
-    if (request.method != "POST" || !ParseEnvelope(request.body.data(), request.body.size(), envelope) ||
-        !envelope.payload) {
+    if (request.method != "POST" || !ParseEnvelope(request.body.data(), request.body.size(), envelope)
+        || !envelope.payload) {
         answer.status = 400;
         answer.body = Fault("s:Sender", "ter:WellFormed", "Not a SOAP 1.2 envelope");
         return answer;
@@ -229,8 +233,8 @@ bool CSimOnvif::ProfileChannel(const std::string& token, int& channel, int& stre
     const int number = text.mid(2, underscore - 2).toInt(&ok);
     const QString kind = text.mid(underscore + 1);
     const bool jpeg = m_settings.jpegProfile && kind == QLatin1String("jpeg");
-    if (!ok || number < 1 || number > m_device.AllChannels() ||
-        (kind != QLatin1String("main") && kind != QLatin1String("sub") && !jpeg))
+    if (!ok || number < 1 || number > m_device.AllChannels()
+        || (kind != QLatin1String("main") && kind != QLatin1String("sub") && !jpeg))
         return false;
     channel = number - 1;
     stream = jpeg ? 2 : kind == QLatin1String("main") ? 0 : 1;
@@ -252,23 +256,23 @@ std::string CSimOnvif::Profiles(int onlyChannel, int onlyStream) const
             const std::string width = stream == 2 ? "1280" : stream == 0 ? "704" : "352";
             const std::string height = stream == 2 ? "720" : stream == 0 ? "576" : "288";
             const std::string encoding = stream == 2 ? "JPEG" : "H264";
-            out += "<trt:Profiles token=\"ch" + n + "_" + kind + "\" fixed=\"true\"><tt:Name>Channel " + n + " " +
-                   kind + "</tt:Name><tt:VideoSourceConfiguration token=\"vsc" + n + "\"><tt:Name>Source " + n +
-                   "</tt:Name><tt:UseCount>2</tt:UseCount><tt:SourceToken>src" + n +
-                   "</tt:SourceToken><tt:Bounds x=\"0\" y=\"0\" width=\"704\" height=\"576\"/>"
-                   "</tt:VideoSourceConfiguration><tt:VideoEncoderConfiguration token=\"venc" + n + "_" + kind +
-                   "\"><tt:Name>Encoder " + n + " " + kind +
-                   "</tt:Name><tt:UseCount>1</tt:UseCount><tt:Encoding>" + encoding + "</tt:Encoding><tt:Resolution><tt:Width>" +
-                   width + "</tt:Width><tt:Height>" + height +
-                   "</tt:Height></tt:Resolution><tt:Quality>5</tt:Quality><tt:RateControl><tt:FrameRateLimit>25"
-                   "</tt:FrameRateLimit><tt:EncodingInterval>1</tt:EncodingInterval><tt:BitrateLimit>1024"
-                   "</tt:BitrateLimit></tt:RateControl><tt:H264><tt:GovLength>25</tt:GovLength><tt:H264Profile>Main"
-                   "</tt:H264Profile></tt:H264><tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>"
-                   "0.0.0.0</tt:IPv4Address></tt:Address><tt:Port>0</tt:Port><tt:TTL>0</tt:TTL><tt:AutoStart>false"
-                   "</tt:AutoStart></tt:Multicast><tt:SessionTimeout>PT60S</tt:SessionTimeout>"
-                   "</tt:VideoEncoderConfiguration><tt:PTZConfiguration token=\"ptz" + n +
-                   "\"><tt:Name>PTZ " + n + "</tt:Name><tt:UseCount>2</tt:UseCount><tt:NodeToken>node" + n +
-                   "</tt:NodeToken></tt:PTZConfiguration></trt:Profiles>";
+            out += "<trt:Profiles token=\"ch" + n + "_" + kind + "\" fixed=\"true\"><tt:Name>Channel " + n + " " + kind
+                + "</tt:Name><tt:VideoSourceConfiguration token=\"vsc" + n + "\"><tt:Name>Source " + n
+                + "</tt:Name><tt:UseCount>2</tt:UseCount><tt:SourceToken>src" + n
+                + "</tt:SourceToken><tt:Bounds x=\"0\" y=\"0\" width=\"704\" height=\"576\"/>"
+                  "</tt:VideoSourceConfiguration><tt:VideoEncoderConfiguration token=\"venc"
+                + n + "_" + kind + "\"><tt:Name>Encoder " + n + " " + kind
+                + "</tt:Name><tt:UseCount>1</tt:UseCount><tt:Encoding>" + encoding
+                + "</tt:Encoding><tt:Resolution><tt:Width>" + width + "</tt:Width><tt:Height>" + height
+                + "</tt:Height></tt:Resolution><tt:Quality>5</tt:Quality><tt:RateControl><tt:FrameRateLimit>25"
+                  "</tt:FrameRateLimit><tt:EncodingInterval>1</tt:EncodingInterval><tt:BitrateLimit>1024"
+                  "</tt:BitrateLimit></tt:RateControl><tt:H264><tt:GovLength>25</tt:GovLength><tt:H264Profile>Main"
+                  "</tt:H264Profile></tt:H264><tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>"
+                  "0.0.0.0</tt:IPv4Address></tt:Address><tt:Port>0</tt:Port><tt:TTL>0</tt:TTL><tt:AutoStart>false"
+                  "</tt:AutoStart></tt:Multicast><tt:SessionTimeout>PT60S</tt:SessionTimeout>"
+                  "</tt:VideoEncoderConfiguration><tt:PTZConfiguration token=\"ptz"
+                + n + "\"><tt:Name>PTZ " + n + "</tt:Name><tt:UseCount>2</tt:UseCount><tt:NodeToken>node" + n
+                + "</tt:NodeToken></tt:PTZConfiguration></trt:Profiles>";
         }
     }
     return out;
@@ -277,11 +281,11 @@ std::string CSimOnvif::Profiles(int onlyChannel, int onlyStream) const
 std::string CSimOnvif::DateTime(qint64 ms) const
 {
     const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
-    return "<tt:Time><tt:Hour>" + std::to_string(t.time().hour()) + "</tt:Hour><tt:Minute>" +
-           std::to_string(t.time().minute()) + "</tt:Minute><tt:Second>" + std::to_string(t.time().second()) +
-           "</tt:Second></tt:Time><tt:Date><tt:Year>" + std::to_string(t.date().year()) + "</tt:Year><tt:Month>" +
-           std::to_string(t.date().month()) + "</tt:Month><tt:Day>" + std::to_string(t.date().day()) +
-           "</tt:Day></tt:Date>";
+    return "<tt:Time><tt:Hour>" + std::to_string(t.time().hour()) + "</tt:Hour><tt:Minute>"
+        + std::to_string(t.time().minute()) + "</tt:Minute><tt:Second>" + std::to_string(t.time().second())
+        + "</tt:Second></tt:Time><tt:Date><tt:Year>" + std::to_string(t.date().year()) + "</tt:Year><tt:Month>"
+        + std::to_string(t.date().month()) + "</tt:Month><tt:Day>" + std::to_string(t.date().day())
+        + "</tt:Day></tt:Date>";
 }
 
 CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& envelope)
@@ -307,21 +311,23 @@ CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& 
         int zone = 0;
         ParsePosixZone(Str(m_timeZone), zone);
         return reply("<tds:GetSystemDateAndTimeResponse><tds:SystemDateAndTime><tt:DateTimeType>Manual"
-                     "</tt:DateTimeType><tt:DaylightSavings>false</tt:DaylightSavings><tt:TimeZone><tt:TZ>" +
-                     Escape(Str(m_timeZone)) + "</tt:TZ></tt:TimeZone><tt:UTCDateTime>" + DateTime(DeviceNowMs()) +
-                     "</tt:UTCDateTime><tt:LocalDateTime>" + DateTime(DeviceNowMs() - qint64(zone) * 60000) +
-                     "</tt:LocalDateTime></tds:SystemDateAndTime></tds:GetSystemDateAndTimeResponse>");
+                     "</tt:DateTimeType><tt:DaylightSavings>false</tt:DaylightSavings><tt:TimeZone><tt:TZ>"
+                     + Escape(Str(m_timeZone)) + "</tt:TZ></tt:TimeZone><tt:UTCDateTime>" + DateTime(DeviceNowMs())
+                     + "</tt:UTCDateTime><tt:LocalDateTime>" + DateTime(DeviceNowMs() - qint64(zone) * 60000)
+                     + "</tt:LocalDateTime></tds:SystemDateAndTime></tds:GetSystemDateAndTimeResponse>");
     }
     if (op == "SetSystemDateAndTime") {
         const std::string type = Text(Child(p, "DateTimeType"));
         const std::string zone = Text(Child(Child(p, "TimeZone"), "TZ"));
         int zoneMinutes = 0;
         if (!zone.empty() && !ParsePosixZone(zone, zoneMinutes))
-            return fault(400, "s:Sender", "ter:InvalidArgVal ter:InvalidTimeZone", "The time zone is not a POSIX TZ text");
+            return fault(400, "s:Sender", "ter:InvalidArgVal ter:InvalidTimeZone",
+                         "The time zone is not a POSIX TZ text");
         int64_t utc = 0;
         if (type == "Manual") {
             if (!ReadDateTime(Child(p, "UTCDateTime"), utc))
-                return fault(400, "s:Sender", "ter:InvalidArgVal ter:InvalidDateTime", "The date and time are not valid");
+                return fault(400, "s:Sender", "ter:InvalidArgVal ter:InvalidDateTime",
+                             "The date and time are not valid");
             m_clockOffsetMs = utc - QDateTime::currentMSecsSinceEpoch();
         } else if (type != "NTP") {
             return fault(400, "s:Sender", "ter:InvalidArgVal", "DateTimeType is Manual or NTP");
@@ -333,25 +339,24 @@ CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& 
         return reply("<tds:SetSystemDateAndTimeResponse/>");
     }
     if (op == "GetCapabilities") {
-        return reply("<tds:GetCapabilitiesResponse><tds:Capabilities><tt:Device><tt:XAddr>" +
-                     Str(ServiceUrl("device_service")) +
-                     "</tt:XAddr><tt:System><tt:DiscoveryResolve>false</tt:DiscoveryResolve><tt:DiscoveryBye>false"
-                     "</tt:DiscoveryBye><tt:RemoteDiscovery>false</tt:RemoteDiscovery><tt:SystemBackup>false"
-                     "</tt:SystemBackup><tt:SystemLogging>false</tt:SystemLogging><tt:FirmwareUpgrade>false"
-                     "</tt:FirmwareUpgrade><tt:SupportedVersions><tt:Major>2</tt:Major><tt:Minor>60</tt:Minor>"
-                     "</tt:SupportedVersions></tt:System></tt:Device><tt:Events><tt:XAddr>" +
-                     Str(ServiceUrl("event_service")) +
-                     "</tt:XAddr><tt:WSSubscriptionPolicySupport>false</tt:WSSubscriptionPolicySupport>"
-                     "<tt:WSPullPointSupport>true</tt:WSPullPointSupport><tt:WSPausableSubscriptionManagerInterface"
-                     "Support>false</tt:WSPausableSubscriptionManagerInterfaceSupport></tt:Events><tt:Imaging>"
-                     "<tt:XAddr>" +
-                     Str(ServiceUrl("imaging_service")) + "</tt:XAddr></tt:Imaging><tt:Media><tt:XAddr>" +
-                     Str(ServiceUrl("media_service")) +
-                     "</tt:XAddr><tt:StreamingCapabilities><tt:RTPMulticast>false</tt:RTPMulticast><tt:RTP_TCP>true"
-                     "</tt:RTP_TCP><tt:RTP_RTSP_TCP>true</tt:RTP_RTSP_TCP></tt:StreamingCapabilities></tt:Media>"
-                     "<tt:PTZ><tt:XAddr>" +
-                     Str(ServiceUrl("ptz_service")) +
-                     "</tt:XAddr></tt:PTZ></tds:Capabilities></tds:GetCapabilitiesResponse>");
+        return reply(
+            "<tds:GetCapabilitiesResponse><tds:Capabilities><tt:Device><tt:XAddr>" + Str(ServiceUrl("device_service"))
+            + "</tt:XAddr><tt:System><tt:DiscoveryResolve>false</tt:DiscoveryResolve><tt:DiscoveryBye>false"
+              "</tt:DiscoveryBye><tt:RemoteDiscovery>false</tt:RemoteDiscovery><tt:SystemBackup>false"
+              "</tt:SystemBackup><tt:SystemLogging>false</tt:SystemLogging><tt:FirmwareUpgrade>false"
+              "</tt:FirmwareUpgrade><tt:SupportedVersions><tt:Major>2</tt:Major><tt:Minor>60</tt:Minor>"
+              "</tt:SupportedVersions></tt:System></tt:Device><tt:Events><tt:XAddr>"
+            + Str(ServiceUrl("event_service"))
+            + "</tt:XAddr><tt:WSSubscriptionPolicySupport>false</tt:WSSubscriptionPolicySupport>"
+              "<tt:WSPullPointSupport>true</tt:WSPullPointSupport><tt:WSPausableSubscriptionManagerInterface"
+              "Support>false</tt:WSPausableSubscriptionManagerInterfaceSupport></tt:Events><tt:Imaging>"
+              "<tt:XAddr>"
+            + Str(ServiceUrl("imaging_service")) + "</tt:XAddr></tt:Imaging><tt:Media><tt:XAddr>"
+            + Str(ServiceUrl("media_service"))
+            + "</tt:XAddr><tt:StreamingCapabilities><tt:RTPMulticast>false</tt:RTPMulticast><tt:RTP_TCP>true"
+              "</tt:RTP_TCP><tt:RTP_RTSP_TCP>true</tt:RTP_RTSP_TCP></tt:StreamingCapabilities></tt:Media>"
+              "<tt:PTZ><tt:XAddr>"
+            + Str(ServiceUrl("ptz_service")) + "</tt:XAddr></tt:PTZ></tds:Capabilities></tds:GetCapabilitiesResponse>");
     }
     if (op == "GetServices") {
         std::string services;
@@ -361,48 +366,51 @@ CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& 
                                                             {ns::kImaging, "imaging_service"},
                                                             {ns::kEvents, "event_service"}};
         for (const auto& [space, path] : list)
-            services += "<tds:Service><tds:Namespace>" + std::string(space) + "</tds:Namespace><tds:XAddr>" +
-                        Str(ServiceUrl(path)) +
-                        "</tds:XAddr><tds:Version><tt:Major>2</tt:Major><tt:Minor>60</tt:Minor></tds:Version>"
-                        "</tds:Service>";
+            services += "<tds:Service><tds:Namespace>" + std::string(space) + "</tds:Namespace><tds:XAddr>"
+                + Str(ServiceUrl(path))
+                + "</tds:XAddr><tds:Version><tt:Major>2</tt:Major><tt:Minor>60</tt:Minor></tds:Version>"
+                  "</tds:Service>";
         return reply("<tds:GetServicesResponse>" + services + "</tds:GetServicesResponse>");
     }
     if (op == "GetDeviceInformation") {
         return reply("<tds:GetDeviceInformationResponse><tds:Manufacturer>Orvane</tds:Manufacturer><tds:Model>"
-                     "devicesim</tds:Model><tds:FirmwareVersion>1.0</tds:FirmwareVersion><tds:SerialNumber>" +
-                     Str(QStringLiteral("SIMONVIF%1").arg(m_settings.port, 5, 10, QLatin1Char('0'))) +
-                     "</tds:SerialNumber><tds:HardwareId>devicesim</tds:HardwareId>"
-                     "</tds:GetDeviceInformationResponse>");
+                     "devicesim</tds:Model><tds:FirmwareVersion>1.0</tds:FirmwareVersion><tds:SerialNumber>"
+                     + Str(QStringLiteral("SIMONVIF%1").arg(m_settings.port, 5, 10, QLatin1Char('0')))
+                     + "</tds:SerialNumber><tds:HardwareId>devicesim</tds:HardwareId>"
+                       "</tds:GetDeviceInformationResponse>");
     }
     if (op == "GetScopes") {
         std::string scopes;
         for (const QString& scope : Scopes().split(QLatin1Char(' ')))
-            scopes += "<tds:Scopes><tt:ScopeDef>Fixed</tt:ScopeDef><tt:ScopeItem>" + Str(scope) +
-                      "</tt:ScopeItem></tds:Scopes>";
+            scopes += "<tds:Scopes><tt:ScopeDef>Fixed</tt:ScopeDef><tt:ScopeItem>" + Str(scope)
+                + "</tt:ScopeItem></tds:Scopes>";
         return reply("<tds:GetScopesResponse>" + scopes + "</tds:GetScopesResponse>");
     }
     if (op == "GetHostname") {
-        return reply("<tds:GetHostnameResponse><tds:HostnameInformation><tt:FromDHCP>false</tt:FromDHCP><tt:Name>" +
-                     Str(QStringLiteral("SimOnvif-%1").arg(m_settings.index + 1)) +
-                     "</tt:Name></tds:HostnameInformation></tds:GetHostnameResponse>");
+        return reply("<tds:GetHostnameResponse><tds:HostnameInformation><tt:FromDHCP>false</tt:FromDHCP><tt:Name>"
+                     + Str(QStringLiteral("SimOnvif-%1").arg(m_settings.index + 1))
+                     + "</tt:Name></tds:HostnameInformation></tds:GetHostnameResponse>");
     }
     if (op == "GetNetworkInterfaces") {
         const std::string mac = Str(QStringLiteral("00:12:31:6b:%1:%2")
                                         .arg((m_settings.port >> 8) & 0xff, 2, 16, QLatin1Char('0'))
                                         .arg(m_settings.port & 0xff, 2, 16, QLatin1Char('0')));
         return reply("<tds:GetNetworkInterfacesResponse><tds:NetworkInterfaces token=\"eth0\"><tt:Enabled>true"
-                     "</tt:Enabled><tt:Info><tt:Name>eth0</tt:Name><tt:HwAddress>" + mac +
-                     "</tt:HwAddress><tt:MTU>1500</tt:MTU></tt:Info><tt:IPv4><tt:Enabled>true</tt:Enabled><tt:Config>"
-                     "<tt:Manual><tt:Address>" + Str(m_device.address.toString()) + "</tt:Address><tt:PrefixLength>8</tt:PrefixLength></tt:Manual>"
-                     "<tt:DHCP>false</tt:DHCP></tt:Config></tt:IPv4></tds:NetworkInterfaces>"
-                     "</tds:GetNetworkInterfacesResponse>");
+                     "</tt:Enabled><tt:Info><tt:Name>eth0</tt:Name><tt:HwAddress>"
+                     + mac
+                     + "</tt:HwAddress><tt:MTU>1500</tt:MTU></tt:Info><tt:IPv4><tt:Enabled>true</tt:Enabled><tt:Config>"
+                       "<tt:Manual><tt:Address>"
+                     + Str(m_device.address.toString())
+                     + "</tt:Address><tt:PrefixLength>8</tt:PrefixLength></tt:Manual>"
+                       "<tt:DHCP>false</tt:DHCP></tt:Config></tt:IPv4></tds:NetworkInterfaces>"
+                       "</tds:GetNetworkInterfacesResponse>");
     }
     if (op == "GetRelayOutputs") {
         std::string relays;
         for (int i = 1; i <= kRelayOutputs; ++i)
-            relays += "<tds:RelayOutputs token=\"relay" + std::to_string(i) +
-                      "\"><tt:Properties><tt:Mode>Bistable</tt:Mode><tt:DelayTime>PT0S</tt:DelayTime>"
-                      "<tt:IdleState>open</tt:IdleState></tt:Properties></tds:RelayOutputs>";
+            relays += "<tds:RelayOutputs token=\"relay" + std::to_string(i)
+                + "\"><tt:Properties><tt:Mode>Bistable</tt:Mode><tt:DelayTime>PT0S</tt:DelayTime>"
+                  "<tt:IdleState>open</tt:IdleState></tt:Properties></tds:RelayOutputs>";
         return reply("<tds:GetRelayOutputsResponse>" + relays + "</tds:GetRelayOutputsResponse>");
     }
     if (op == "SystemReboot") {
@@ -415,9 +423,9 @@ CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& 
     if (op == "GetVideoSources") {
         std::string sources;
         for (int c = 1; c <= m_device.AllChannels(); ++c)
-            sources += "<trt:VideoSources token=\"src" + std::to_string(c) +
-                       "\"><tt:Framerate>25</tt:Framerate><tt:Resolution><tt:Width>704</tt:Width><tt:Height>576"
-                       "</tt:Height></tt:Resolution></trt:VideoSources>";
+            sources += "<trt:VideoSources token=\"src" + std::to_string(c)
+                + "\"><tt:Framerate>25</tt:Framerate><tt:Resolution><tt:Width>704</tt:Width><tt:Height>576"
+                  "</tt:Height></tt:Resolution></trt:VideoSources>";
         return reply("<trt:GetVideoSourcesResponse>" + sources + "</trt:GetVideoSourcesResponse>");
     }
     if (op == "GetProfiles")
@@ -438,12 +446,16 @@ CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& 
         if (!m_settings.advertiseHost.isEmpty())
             url.setHost(m_settings.advertiseHost);
         url.setUserInfo(QString());
-        const QString uri = url.toString(QUrl::StripTrailingSlash) +
-                            QStringLiteral("/ch%1/%2").arg(channel + 1).arg(stream == 2 ? "jpeg" : stream == 0 ? "main" : "sub");
-        return reply("<trt:GetStreamUriResponse><trt:MediaUri><tt:Uri>" + Escape(Str(uri)) +
-                     "</tt:Uri><tt:InvalidAfterConnect>false</tt:InvalidAfterConnect><tt:InvalidAfterReboot>false"
-                     "</tt:InvalidAfterReboot><tt:Timeout>PT0S</tt:Timeout></trt:MediaUri>"
-                     "</trt:GetStreamUriResponse>");
+        const QString uri = url.toString(QUrl::StripTrailingSlash)
+            + QStringLiteral("/ch%1/%2")
+                  .arg(channel + 1)
+                  .arg(stream == 2       ? "jpeg"
+                           : stream == 0 ? "main"
+                                         : "sub");
+        return reply("<trt:GetStreamUriResponse><trt:MediaUri><tt:Uri>" + Escape(Str(uri))
+                     + "</tt:Uri><tt:InvalidAfterConnect>false</tt:InvalidAfterConnect><tt:InvalidAfterReboot>false"
+                       "</tt:InvalidAfterReboot><tt:Timeout>PT0S</tt:Timeout></trt:MediaUri>"
+                       "</trt:GetStreamUriResponse>");
     }
     if (op == "SetSynchronizationPoint") {
         if (!ProfileChannel(profileToken, channel, stream))
@@ -454,8 +466,8 @@ CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& 
 
     // ---- PTZ service
     const bool imagingStop = op == "Stop" && Child(p, "VideoSourceToken");
-    if (op == "ContinuousMove" || (op == "Stop" && !imagingStop) || op == "GetPresets" || op == "SetPreset" || op == "GotoPreset" ||
-        op == "RemovePreset" || op == "GotoHomePosition") {
+    if (op == "ContinuousMove" || (op == "Stop" && !imagingStop) || op == "GetPresets" || op == "SetPreset"
+        || op == "GotoPreset" || op == "RemovePreset" || op == "GotoHomePosition") {
         if (!ProfileChannel(profileToken, channel, stream))
             return fault(400, "s:Sender", "ter:InvalidArgVal ter:NoProfile", "The profile does not exist");
         std::vector<Preset>& presets = m_presets[channel];
@@ -484,8 +496,8 @@ CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& 
         if (op == "GetPresets") {
             std::string list;
             for (const Preset& preset : presets)
-                list += "<tptz:Preset token=\"" + Escape(preset.token) + "\"><tt:Name>" + Escape(preset.name) +
-                        "</tt:Name></tptz:Preset>";
+                list += "<tptz:Preset token=\"" + Escape(preset.token) + "\"><tt:Name>" + Escape(preset.name)
+                    + "</tt:Name></tptz:Preset>";
             return reply("<tptz:GetPresetsResponse>" + list + "</tptz:GetPresetsResponse>");
         }
         if (op == "SetPreset") {
@@ -507,9 +519,10 @@ CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& 
                 token = "preset" + std::to_string(m_nextPreset++);
                 presets.push_back({token, name.empty() ? token : name});
             }
-            m_history.Add(QStringLiteral("ptz SetPreset %1 %2").arg(channel).arg(QString::fromStdString(findToken(token)->name)));
-            return reply("<tptz:SetPresetResponse><tptz:PresetToken>" + Escape(token) +
-                         "</tptz:PresetToken></tptz:SetPresetResponse>");
+            m_history.Add(
+                QStringLiteral("ptz SetPreset %1 %2").arg(channel).arg(QString::fromStdString(findToken(token)->name)));
+            return reply("<tptz:SetPresetResponse><tptz:PresetToken>" + Escape(token)
+                         + "</tptz:PresetToken></tptz:SetPresetResponse>");
         }
         auto it = findToken(presetToken);
         if (it == presets.end())
@@ -527,23 +540,22 @@ CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& 
         for (int c = 1; c <= m_device.AllChannels(); ++c) {
             const std::string n = std::to_string(c);
             if (op == "GetConfigurations") {
-                list += "<tptz:PTZConfiguration token=\"ptz" + n + "\"><tt:Name>PTZ " + n +
-                        "</tt:Name><tt:UseCount>2</tt:UseCount><tt:NodeToken>node" + n +
-                        "</tt:NodeToken></tptz:PTZConfiguration>";
+                list += "<tptz:PTZConfiguration token=\"ptz" + n + "\"><tt:Name>PTZ " + n
+                    + "</tt:Name><tt:UseCount>2</tt:UseCount><tt:NodeToken>node" + n
+                    + "</tt:NodeToken></tptz:PTZConfiguration>";
                 continue;
             }
             if (op == "GetNode" && Text(Child(p, "NodeToken")) != "node" + n)
                 continue;
-            list += "<tptz:PTZNode token=\"node" + n +
-                    "\"><tt:Name>Head " + n +
-                    "</tt:Name><tt:SupportedPTZSpaces><tt:ContinuousPanTiltVelocitySpace><tt:URI>"
-                    "http://www.onvif.org/ver10/tptz/PanTiltSpaces/VelocityGenericSpace</tt:URI><tt:XRange>"
-                    "<tt:Min>-1</tt:Min><tt:Max>1</tt:Max></tt:XRange><tt:YRange><tt:Min>-1</tt:Min><tt:Max>1"
-                    "</tt:Max></tt:YRange></tt:ContinuousPanTiltVelocitySpace><tt:ContinuousZoomVelocitySpace>"
-                    "<tt:URI>http://www.onvif.org/ver10/tptz/ZoomSpaces/VelocityGenericSpace</tt:URI><tt:XRange>"
-                    "<tt:Min>-1</tt:Min><tt:Max>1</tt:Max></tt:XRange></tt:ContinuousZoomVelocitySpace>"
-                    "</tt:SupportedPTZSpaces><tt:MaximumNumberOfPresets>256</tt:MaximumNumberOfPresets>"
-                    "<tt:HomeSupported>true</tt:HomeSupported></tptz:PTZNode>";
+            list += "<tptz:PTZNode token=\"node" + n + "\"><tt:Name>Head " + n
+                + "</tt:Name><tt:SupportedPTZSpaces><tt:ContinuousPanTiltVelocitySpace><tt:URI>"
+                  "http://www.onvif.org/ver10/tptz/PanTiltSpaces/VelocityGenericSpace</tt:URI><tt:XRange>"
+                  "<tt:Min>-1</tt:Min><tt:Max>1</tt:Max></tt:XRange><tt:YRange><tt:Min>-1</tt:Min><tt:Max>1"
+                  "</tt:Max></tt:YRange></tt:ContinuousPanTiltVelocitySpace><tt:ContinuousZoomVelocitySpace>"
+                  "<tt:URI>http://www.onvif.org/ver10/tptz/ZoomSpaces/VelocityGenericSpace</tt:URI><tt:XRange>"
+                  "<tt:Min>-1</tt:Min><tt:Max>1</tt:Max></tt:XRange></tt:ContinuousZoomVelocitySpace>"
+                  "</tt:SupportedPTZSpaces><tt:MaximumNumberOfPresets>256</tt:MaximumNumberOfPresets>"
+                  "<tt:HomeSupported>true</tt:HomeSupported></tptz:PTZNode>";
         }
         if (op == "GetNode") {
             if (list.empty())
@@ -575,17 +587,17 @@ CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& 
         m_subscriptions.insert(id);
         m_history.Add(QStringLiteral("subscribe %1").arg(QString::fromLatin1(id)));
         const qint64 now = DeviceNowMs();
-        return reply("<tev:CreatePullPointSubscriptionResponse><tev:SubscriptionReference><wsa:Address>" +
-                     Str(ServiceUrl("subscription/")) + id.toStdString() +
-                     "</wsa:Address></tev:SubscriptionReference><wsnt:CurrentTime>" + FormatUtc(now) +
-                     "</wsnt:CurrentTime><wsnt:TerminationTime>" + FormatUtc(now + 600000) +
-                     "</wsnt:TerminationTime></tev:CreatePullPointSubscriptionResponse>");
+        return reply("<tev:CreatePullPointSubscriptionResponse><tev:SubscriptionReference><wsa:Address>"
+                     + Str(ServiceUrl("subscription/")) + id.toStdString()
+                     + "</wsa:Address></tev:SubscriptionReference><wsnt:CurrentTime>" + FormatUtc(now)
+                     + "</wsnt:CurrentTime><wsnt:TerminationTime>" + FormatUtc(now + 600000)
+                     + "</wsnt:TerminationTime></tev:CreatePullPointSubscriptionResponse>");
     }
     if (op == "PullMessages") {
         const qint64 now = DeviceNowMs();
-        return reply("<tev:PullMessagesResponse><tev:CurrentTime>" + FormatUtc(now) +
-                     "</tev:CurrentTime><tev:TerminationTime>" + FormatUtc(now + 600000) +
-                     "</tev:TerminationTime></tev:PullMessagesResponse>");
+        return reply("<tev:PullMessagesResponse><tev:CurrentTime>" + FormatUtc(now)
+                     + "</tev:CurrentTime><tev:TerminationTime>" + FormatUtc(now + 600000)
+                     + "</tev:TerminationTime></tev:PullMessagesResponse>");
     }
     if (op == "Unsubscribe") {
         m_history.Add(QStringLiteral("unsubscribe"));

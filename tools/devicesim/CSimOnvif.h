@@ -23,17 +23,18 @@
 
 class QTcpSocket;
 
-class CSimOnvif : public QObject {
+class CSimOnvif : public QObject
+{
     Q_OBJECT
 public:
     struct Settings {
         int index = 0;
         int port = 0;
-        bool httpDigest = false;     // --onvif-auth digest
+        bool httpDigest = false; // --onvif-auth digest
         QString rtspUrl = QStringLiteral("rtsp://127.0.0.1:554");
-        QString advertiseHost;       // empty: the devices' address
+        QString advertiseHost; // empty: the devices' address
         qint64 clockOffsetSeconds = 0;
-        bool jpegProfile = false;    // --onvif-jpeg-profile
+        bool jpegProfile = false; // --onvif-jpeg-profile
     };
     static constexpr int kRelayOutputs = 2;
 

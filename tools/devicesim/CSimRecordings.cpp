@@ -15,8 +15,8 @@ QuorilTime8 ToTime8(const QDateTime& when)
 {
     const QDate date = when.date();
     const QTime time = when.time();
-    return QuorilTime8{date.year(), date.month(), date.day(), date.dayOfWeek() % 7, time.hour(), time.minute(),
-                       time.second(), 0};
+    return QuorilTime8{date.year(), date.month(),  date.day(),    date.dayOfWeek() % 7,
+                       time.hour(), time.minute(), time.second(), 0};
 }
 
 } // namespace
@@ -28,7 +28,10 @@ void CSimRecordings::Build(const CSimMedia& media, int channels, int perChannel,
     static const struct {
         char tag;
         int type;
-    } kTags[] = {{'R', QUORIL_FILE_REGULAR}, {'M', QUORIL_FILE_MOTION}, {'A', QUORIL_FILE_ALARM}, {'H', QUORIL_FILE_MANUAL}};
+    } kTags[] = {{'R', QUORIL_FILE_REGULAR},
+                 {'M', QUORIL_FILE_MOTION},
+                 {'A', QUORIL_FILE_ALARM},
+                 {'H', QUORIL_FILE_MANUAL}};
     const QDateTime dayStart(day, QTime(0, 0));
     for (int channel = 0; channel < channels; ++channel) {
         auto& list = m_channels[static_cast<size_t>(channel)];

@@ -10,7 +10,8 @@
 #include <QDateTime>
 #include <vector>
 
-class CSimRecordings {
+class CSimRecordings
+{
 public:
     struct Recording {
         int channel = 0;

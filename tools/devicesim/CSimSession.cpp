@@ -33,7 +33,7 @@ QDateTime FromTime8(const QuorilTime8& time)
 
 QuorilTime8 ToClock(const QDateTime& when)
 {
-    return QuorilTime8{when.date().year(), when.date().month(), when.date().day(), 0,
+    return QuorilTime8{when.date().year(), when.date().month(),  when.date().day(),    0,
                        when.time().hour(), when.time().minute(), when.time().second(), 0};
 }
 
@@ -101,7 +101,7 @@ void CSimSession::onReadyRead()
         FrameHeader header;
         const auto* data = reinterpret_cast<const unsigned char*>(m_buffer.constData());
         if (ParseHeader(data, static_cast<size_t>(m_buffer.size()), header, m_magic) != 0) {
-            Drop();   // no way to find the next message
+            Drop(); // no way to find the next message
             return;
         }
         const qsizetype whole = static_cast<qsizetype>(kHeaderSize + header.length);
@@ -216,8 +216,8 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
         LiveStream stream;
         stream.channel = reader.I32();
         stream.stream = reader.I32();
-        if (!reader.AtEnd() || stream.channel < 0 || stream.channel >= settings.AllChannels() || stream.stream < 0 ||
-            stream.stream > 1 || m_streams.contains(id)) {
+        if (!reader.AtEnd() || stream.channel < 0 || stream.channel >= settings.AllChannels() || stream.stream < 0
+            || stream.stream > 1 || m_streams.contains(id)) {
             Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
             return;
         }
@@ -281,7 +281,8 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
             Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
             return;
         }
-        const QByteArray object(reinterpret_cast<const char*>(reader.Rest()), static_cast<qsizetype>(reader.Remaining()));
+        const QByteArray object(reinterpret_cast<const char*>(reader.Rest()),
+                                static_cast<qsizetype>(reader.Remaining()));
         const int result = m_device->Configuration().Set(command, channel, object);
         const bool taken = result == 0 || result == QUORIL_ERR_NEEDS_RESTART;
         m_device->AddHistory(taken ? QStringLiteral("config %1 %2").arg(command).arg(channel)
@@ -354,17 +355,19 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
             Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
             return;
         }
-        const QByteArray name(record.fileName, static_cast<qsizetype>(strnlen(record.fileName, sizeof record.fileName)));
+        const QByteArray name(record.fileName,
+                              static_cast<qsizetype>(strnlen(record.fileName, sizeof record.fileName)));
         // A file record without a name (vendor 3's SDK sends none) names its file by its times.
-        const CSimRecordings::Recording* recording =
-            name.isEmpty() ? m_device->Recordings().FindByTimes(record.channel, FromTime8(record.begin), FromTime8(record.end))
-                           : m_device->Recordings().FindByName(record.channel, name);
+        const CSimRecordings::Recording* recording = name.isEmpty()
+            ? m_device->Recordings().FindByTimes(record.channel, FromTime8(record.begin), FromTime8(record.end))
+            : m_device->Recordings().FindByName(record.channel, name);
         if (!recording) {
             Reply(type, sequence, QUORIL_ERR_DEVICE_NO_RESOURCE);
             return;
         }
         Bytes fields;
-        const int result = StartTransfer(id, download, m_device->Recordings().Content(*recording), fields, QByteArray());
+        const int result =
+            StartTransfer(id, download, m_device->Recordings().Content(*recording), fields, QByteArray());
         Reply(type, sequence, result, fields);
         return;
     }
@@ -405,14 +408,19 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
             return;
         }
         switch (action) {
-        case QUORIL_PLAY_PAUSE: found->paused = true; break;
-        case QUORIL_PLAY_RESUME: found->paused = false; break;
+        case QUORIL_PLAY_PAUSE:
+            found->paused = true;
+            break;
+        case QUORIL_PLAY_RESUME:
+            found->paused = false;
+            break;
         case QUORIL_PLAY_SEEK: {
             // value1 seconds from the recording's start, value2 the byte offset: playing goes
             // on from the frame that holds that byte.
             const size_t byte = static_cast<size_t>(std::max(value2, 0));
             const auto next = std::upper_bound(found->frameStarts.begin(), found->frameStarts.end(), byte);
-            found->frame = next == found->frameStarts.begin() ? 0 : static_cast<size_t>(next - found->frameStarts.begin() - 1);
+            found->frame =
+                next == found->frameStarts.begin() ? 0 : static_cast<size_t>(next - found->frameStarts.begin() - 1);
             break;
         }
         // Speed levels: 0 normal, 1 to 4 steps faster or slower.
@@ -443,7 +451,8 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
             return;
         }
         // The maker's clock block is local time without a zone.
-        m_device->AddHistory(QStringLiteral("settime %1 local").arg(when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))));
+        m_device->AddHistory(
+            QStringLiteral("settime %1 local").arg(when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))));
         Reply(type, sequence, 0);
         return;
     }
@@ -473,8 +482,8 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
     }
     case kUpgradeData:
         Reply(type, sequence,
-              m_device->UpgradeData(QByteArray(reinterpret_cast<const char*>(payload.data()),
-                                               static_cast<qsizetype>(payload.size()))));
+              m_device->UpgradeData(
+                  QByteArray(reinterpret_cast<const char*>(payload.data()), static_cast<qsizetype>(payload.size()))));
         return;
     case kUpgradeEnd:
         Reply(type, sequence, m_device->UpgradeEnd());
@@ -520,7 +529,8 @@ void CSimSession::Tick()
             live.next = (live.next + 1) % m_device->Media().Stream(live.stream).frames.size();
             Push(kStreamData, CWireWriter().U32(at.key()).I32(QUORIL_DATA_FRAME).Raw(frame).Take());
             if (live.stream == 0)
-                Push(kStreamData, CWireWriter().U32(at.key()).I32(QUORIL_DATA_FRAME).Raw(m_device->Media().FramedAudio()).Take());
+                Push(kStreamData,
+                     CWireWriter().U32(at.key()).I32(QUORIL_DATA_FRAME).Raw(m_device->Media().FramedAudio()).Take());
         }
     }
     QList<uint32_t> finished;
@@ -535,11 +545,12 @@ void CSimSession::Tick()
         if (transfer.download) {
             // A stalled device's first piece is half the recording at most: the client sees the
             // download begin, not end, however small the recording is.
-            const size_t until = m_device->Stalled() ? std::max<size_t>(1, transfer.content.size() / 2)
-                                                     : transfer.content.size();
+            const size_t until =
+                m_device->Stalled() ? std::max<size_t>(1, transfer.content.size() / 2) : transfer.content.size();
             for (int chunk = 0; chunk < kDownloadChunksPerTick && transfer.offset < until; ++chunk) {
                 const size_t size = std::min(kDownloadChunk, until - transfer.offset);
-                Push(kPlayData, CWireWriter().U32(at.key()).Raw(transfer.content.data() + transfer.offset, size).Take());
+                Push(kPlayData,
+                     CWireWriter().U32(at.key()).Raw(transfer.content.data() + transfer.offset, size).Take());
                 transfer.offset += size;
             }
             if (transfer.offset >= transfer.content.size())
@@ -548,8 +559,9 @@ void CSimSession::Tick()
         }
         for (int step = 0; step < transfer.framesPerTick && transfer.frame < transfer.frameStarts.size(); ++step) {
             const size_t begin = transfer.frameStarts[transfer.frame];
-            const size_t end = transfer.frame + 1 < transfer.frameStarts.size() ? transfer.frameStarts[transfer.frame + 1]
-                                                                                : transfer.content.size();
+            const size_t end = transfer.frame + 1 < transfer.frameStarts.size()
+                ? transfer.frameStarts[transfer.frame + 1]
+                : transfer.content.size();
             Push(kPlayData, CWireWriter().U32(at.key()).Raw(transfer.content.data() + begin, end - begin).Take());
             ++transfer.frame;
         }

@@ -14,7 +14,8 @@
 class CSimDevice;
 class QTcpSocket;
 
-class CSimSession : public QObject {
+class CSimSession : public QObject
+{
     Q_OBJECT
 public:
     // `magic` tells which vendor's protocol the connection speaks: the maker's, or another
@@ -42,12 +43,12 @@ private:
     struct Transfer {
         bool download = false;
         quoril::wire::Bytes content;
-        std::vector<size_t> frameStarts;   // playback sends whole frames
+        std::vector<size_t> frameStarts; // playback sends whole frames
         size_t offset = 0;
         size_t frame = 0;
         bool paused = false;
-        int framesPerTick = 1;  // faster: 2, 4, 8 or 16 frames each tick
-        int slowLevel = 0;      // slower: one frame every 2^level ticks
+        int framesPerTick = 1; // faster: 2, 4, 8 or 16 frames each tick
+        int slowLevel = 0;     // slower: one frame every 2^level ticks
         unsigned ticks = 0;
     };
 

@@ -37,8 +37,10 @@ void setTimes(QJsonObject& o, int disk, int partition, bool recorded)
     const int start[8] = {2026, 3, 1, 0, 0, 0, 0, 0};
     const int end[8] = {2026, 3, 14, 6, 12, 30, 45, 0};
     for (int w = 0; w < 8; ++w) {
-        o.insert(partKey(disk, partition, QStringLiteral("start.") + QLatin1String(kTimeWords[w])), recorded ? start[w] : 0);
-        o.insert(partKey(disk, partition, QStringLiteral("end.") + QLatin1String(kTimeWords[w])), recorded ? end[w] : 0);
+        o.insert(partKey(disk, partition, QStringLiteral("start.") + QLatin1String(kTimeWords[w])),
+                 recorded ? start[w] : 0);
+        o.insert(partKey(disk, partition, QStringLiteral("end.") + QLatin1String(kTimeWords[w])),
+                 recorded ? end[w] : 0);
     }
 }
 
@@ -65,7 +67,8 @@ QString timeText(const QJsonObject& o, int disk, int partition, const char* whic
 {
     int w[8];
     for (int i = 0; i < 8; ++i)
-        w[i] = value(o, partKey(disk, partition, QLatin1String(which) + QLatin1Char('.') + QLatin1String(kTimeWords[i])));
+        w[i] =
+            value(o, partKey(disk, partition, QLatin1String(which) + QLatin1Char('.') + QLatin1String(kTimeWords[i])));
     return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", w[0], w[1], w[2], w[4], w[5], w[6]);
 }
 
@@ -104,7 +107,8 @@ int Apply(QJsonObject& stored, const QJsonObject& written)
     switch (action) {
     case 0: {
         const int type = value(written, QStringLiteral("newType"));
-        const bool typeKnown = type == 0 || type == 1 || type == 3 || (type == 4 && value(stored, QStringLiteral("snapshotSupported")));
+        const bool typeKnown =
+            type == 0 || type == 1 || type == 3 || (type == 4 && value(stored, QStringLiteral("snapshotSupported")));
         if (!partitionKnown || !typeKnown)
             return QUORIL_ERR_INVALID_ARGUMENT;
         stored.insert(partKey(disk, partition, QStringLiteral("type")), type);
@@ -134,7 +138,8 @@ int Apply(QJsonObject& stored, const QJsonObject& written)
     case 3:
         if (!partitionKnown)
             return QUORIL_ERR_INVALID_ARGUMENT;
-        stored.insert(partKey(disk, partition, QStringLiteral("freeMb")), stored.value(partKey(disk, partition, QStringLiteral("totalMb"))));
+        stored.insert(partKey(disk, partition, QStringLiteral("freeMb")),
+                      stored.value(partKey(disk, partition, QStringLiteral("totalMb"))));
         setTimes(stored, disk, partition, false);
         return QUORIL_ERR_NEEDS_RESTART;
     default:

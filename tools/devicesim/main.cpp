@@ -50,43 +50,78 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral("Simulated devices of the maker's protocol on 127.0.0.1."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("port"), QStringLiteral("TCP port of a device; repeat for more devices."), QStringLiteral("PORT")},
-        {QStringLiteral("channels"), QStringLiteral("Analog video channels per device (default 4)."), QStringLiteral("N")},
-        {QStringLiteral("digital-channels"), QStringLiteral("Digital channels per device, after the video channels (default 0)."), QStringLiteral("N")},
-        {QStringLiteral("remote-devices"), QStringLiteral("Devices on a recorder's network that its search finds (default 0)."), QStringLiteral("N")},
+        {QStringLiteral("port"), QStringLiteral("TCP port of a device; repeat for more devices."),
+         QStringLiteral("PORT")},
+        {QStringLiteral("channels"), QStringLiteral("Analog video channels per device (default 4)."),
+         QStringLiteral("N")},
+        {QStringLiteral("digital-channels"),
+         QStringLiteral("Digital channels per device, after the video channels (default 0)."), QStringLiteral("N")},
+        {QStringLiteral("remote-devices"),
+         QStringLiteral("Devices on a recorder's network that its search finds (default 0)."), QStringLiteral("N")},
         {QStringLiteral("alarm-inputs"), QStringLiteral("Alarm inputs per device (default 4)."), QStringLiteral("N")},
         {QStringLiteral("user"), QStringLiteral("Account name (default admin)."), QStringLiteral("NAME")},
         {QStringLiteral("password"), QStringLiteral("Account password (default admin)."), QStringLiteral("PASS")},
         {QStringLiteral("control-port"), QStringLiteral("Port of the control commands."), QStringLiteral("PORT")},
-        {QStringLiteral("search-port"), QStringLiteral("UDP port of the LAN search (default 34569, 0 off)."), QStringLiteral("PORT")},
+        {QStringLiteral("search-port"), QStringLiteral("UDP port of the LAN search (default 34569, 0 off)."),
+         QStringLiteral("PORT")},
         {QStringLiteral("fps"), QStringLiteral("Frames per second of every stream (default 25)."), QStringLiteral("N")},
         {QStringLiteral("records"), QStringLiteral("Recordings per channel (default 200)."), QStringLiteral("N")},
-        {QStringLiteral("record-date"), QStringLiteral("Day of the recordings, yyyy-MM-dd (default today)."), QStringLiteral("DATE")},
+        {QStringLiteral("record-date"), QStringLiteral("Day of the recordings, yyyy-MM-dd (default today)."),
+         QStringLiteral("DATE")},
         {QStringLiteral("h265"), QStringLiteral("Encode the streams as H.265.")},
         {QStringLiteral("no-serial"), QStringLiteral("Report no serial number, as older devices do.")},
-        {QStringLiteral("firmware-version"), QStringLiteral("Version text of the running firmware."), QStringLiteral("TEXT")},
-        {QStringLiteral("firmware-date"), QStringLiteral("Build date of the running firmware, yyyy-MM-dd (default 2026-01-01)."), QStringLiteral("DATE")},
-        {QStringLiteral("disks"), QStringLiteral("Disks of 1 TiB per device, 0 to 16 (default 2)."), QStringLiteral("N")},
-        {QStringLiteral("no-snapshot-disks"), QStringLiteral("The disks hold no snapshot partition and the device offers none.")},
+        {QStringLiteral("firmware-version"), QStringLiteral("Version text of the running firmware."),
+         QStringLiteral("TEXT")},
+        {QStringLiteral("firmware-date"),
+         QStringLiteral("Build date of the running firmware, yyyy-MM-dd (default 2026-01-01)."),
+         QStringLiteral("DATE")},
+        {QStringLiteral("disks"), QStringLiteral("Disks of 1 TiB per device, 0 to 16 (default 2)."),
+         QStringLiteral("N")},
+        {QStringLiteral("no-snapshot-disks"),
+         QStringLiteral("The disks hold no snapshot partition and the device offers none.")},
         {QStringLiteral("storage-locked"), QStringLiteral("The device refuses every storage action.")},
-        {QStringLiteral("name"), QStringLiteral("Name a configuration export carries (default Device)."), QStringLiteral("TEXT")},
-        {QStringLiteral("restore-offers"), QStringLiteral("Optional restore categories offered: three of 0/1 for common, camera, encode (default 111)."), QStringLiteral("BITS")},
-        {QStringLiteral("device-log"), QStringLiteral("The device's log: lines type|user|data|yyyy-MM-dd hh:mm:ss."), QStringLiteral("FILE")},
-        {QStringLiteral("device-log-entries"), QStringLiteral("Made-up entries of the device's log (default 300)."), QStringLiteral("N")},
-        {QStringLiteral("address"), QStringLiteral("Loopback address of the devices (default 127.0.0.1); a client keeps one device per address. Repeat it to give each device its own, in order."), QStringLiteral("ADDRESS")},
-        {QStringLiteral("device-type"), QStringLiteral("Device type reported at login: 0 DVR, 1 NVR (default), 2 IPC, 3 NVR, 4 and 5 DVR."), QStringLiteral("N")},
-        {QStringLiteral("onvif-port"), QStringLiteral("HTTP port of an ONVIF device; repeat for more devices."), QStringLiteral("PORT")},
-        {QStringLiteral("onvif-auth"), QStringLiteral("ONVIF authentication: wsse (default) or digest."), QStringLiteral("KIND")},
-        {QStringLiteral("discovery-port"), QStringLiteral("UDP port of the WS-Discovery responder (0 off, default)."), QStringLiteral("PORT")},
-        {QStringLiteral("rtsp-url"), QStringLiteral("RTSP server of the ONVIF streams; URIs are URL/ch<N>/main|sub."), QStringLiteral("URL")},
-        {QStringLiteral("onvif-jpeg-profile"), QStringLiteral("Each ONVIF channel lists first a larger MJPEG profile (URI URL/ch<N>/jpeg).")},
-        {QStringLiteral("advertise-host"), QStringLiteral("Host the ONVIF devices name in their addresses and URIs."), QStringLiteral("HOST")},
-        {QStringLiteral("clock-offset"), QStringLiteral("Seconds the ONVIF devices' clock is ahead (negative: behind)."), QStringLiteral("SECONDS")},
-        {QStringLiteral("hcnet-port"), QStringLiteral("TCP port where a device also answers as a vendor-2 (HCNetSDK) device; repeat per device."), QStringLiteral("PORT")},
-        {QStringLiteral("dhnet-port"), QStringLiteral("TCP port where a device also answers as a vendor-3 (dhnetsdk) device; repeat per device."), QStringLiteral("PORT")},
-        {QStringLiteral("dhnet-search-port"), QStringLiteral("UDP port of the vendor-3 LAN search (default off)."), QStringLiteral("PORT")},
-        {QStringLiteral("ipv6"), QStringLiteral("Each device also listens on ::1 and reports that address in its LAN records.")},
-        {QStringLiteral("midnight-record"), QStringLiteral("Every channel also holds a recording from 23:50 to 00:10 of the next day.")},
+        {QStringLiteral("name"), QStringLiteral("Name a configuration export carries (default Device)."),
+         QStringLiteral("TEXT")},
+        {QStringLiteral("restore-offers"),
+         QStringLiteral("Optional restore categories offered: three of 0/1 for common, camera, encode (default 111)."),
+         QStringLiteral("BITS")},
+        {QStringLiteral("device-log"), QStringLiteral("The device's log: lines type|user|data|yyyy-MM-dd hh:mm:ss."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("device-log-entries"), QStringLiteral("Made-up entries of the device's log (default 300)."),
+         QStringLiteral("N")},
+        {QStringLiteral("address"),
+         QStringLiteral(
+             "Loopback address of the devices (default 127.0.0.1); a client keeps one device per address. Repeat it to give each device its own, in order."),
+         QStringLiteral("ADDRESS")},
+        {QStringLiteral("device-type"),
+         QStringLiteral("Device type reported at login: 0 DVR, 1 NVR (default), 2 IPC, 3 NVR, 4 and 5 DVR."),
+         QStringLiteral("N")},
+        {QStringLiteral("onvif-port"), QStringLiteral("HTTP port of an ONVIF device; repeat for more devices."),
+         QStringLiteral("PORT")},
+        {QStringLiteral("onvif-auth"), QStringLiteral("ONVIF authentication: wsse (default) or digest."),
+         QStringLiteral("KIND")},
+        {QStringLiteral("discovery-port"), QStringLiteral("UDP port of the WS-Discovery responder (0 off, default)."),
+         QStringLiteral("PORT")},
+        {QStringLiteral("rtsp-url"), QStringLiteral("RTSP server of the ONVIF streams; URIs are URL/ch<N>/main|sub."),
+         QStringLiteral("URL")},
+        {QStringLiteral("onvif-jpeg-profile"),
+         QStringLiteral("Each ONVIF channel lists first a larger MJPEG profile (URI URL/ch<N>/jpeg).")},
+        {QStringLiteral("advertise-host"), QStringLiteral("Host the ONVIF devices name in their addresses and URIs."),
+         QStringLiteral("HOST")},
+        {QStringLiteral("clock-offset"),
+         QStringLiteral("Seconds the ONVIF devices' clock is ahead (negative: behind)."), QStringLiteral("SECONDS")},
+        {QStringLiteral("hcnet-port"),
+         QStringLiteral("TCP port where a device also answers as a vendor-2 (HCNetSDK) device; repeat per device."),
+         QStringLiteral("PORT")},
+        {QStringLiteral("dhnet-port"),
+         QStringLiteral("TCP port where a device also answers as a vendor-3 (dhnetsdk) device; repeat per device."),
+         QStringLiteral("PORT")},
+        {QStringLiteral("dhnet-search-port"), QStringLiteral("UDP port of the vendor-3 LAN search (default off)."),
+         QStringLiteral("PORT")},
+        {QStringLiteral("ipv6"),
+         QStringLiteral("Each device also listens on ::1 and reports that address in its LAN records.")},
+        {QStringLiteral("midnight-record"),
+         QStringLiteral("Every channel also holds a recording from 23:50 to 00:10 of the next day.")},
     });
     parser.process(app);
 
@@ -99,15 +134,15 @@ int main(int argc, char* argv[])
     base.recordDay = QDate::currentDate();
     int controlPort = 0;
     int searchPort = quoril::wire::kDefaultSearchPort;
-    if (!ParseNumber(parser, QStringLiteral("channels"), 1, 64, base.channels) ||
-        !ParseNumber(parser, QStringLiteral("digital-channels"), 0, 64, base.digitalChannels) ||
-        !ParseNumber(parser, QStringLiteral("alarm-inputs"), 0, 64, base.alarmInputs) ||
-        !ParseNumber(parser, QStringLiteral("remote-devices"), 0, 256, base.remoteDevices) ||
-        !ParseNumber(parser, QStringLiteral("control-port"), 1, 65535, controlPort) ||
-        !ParseNumber(parser, QStringLiteral("search-port"), 0, 65535, searchPort) ||
-        !ParseNumber(parser, QStringLiteral("fps"), 1, 1000, base.frameRate) ||
-        !ParseNumber(parser, QStringLiteral("records"), 0, 288, base.recordsPerChannel) ||
-        !ParseNumber(parser, QStringLiteral("device-type"), 0, 5, base.deviceType))
+    if (!ParseNumber(parser, QStringLiteral("channels"), 1, 64, base.channels)
+        || !ParseNumber(parser, QStringLiteral("digital-channels"), 0, 64, base.digitalChannels)
+        || !ParseNumber(parser, QStringLiteral("alarm-inputs"), 0, 64, base.alarmInputs)
+        || !ParseNumber(parser, QStringLiteral("remote-devices"), 0, 256, base.remoteDevices)
+        || !ParseNumber(parser, QStringLiteral("control-port"), 1, 65535, controlPort)
+        || !ParseNumber(parser, QStringLiteral("search-port"), 0, 65535, searchPort)
+        || !ParseNumber(parser, QStringLiteral("fps"), 1, 1000, base.frameRate)
+        || !ParseNumber(parser, QStringLiteral("records"), 0, 288, base.recordsPerChannel)
+        || !ParseNumber(parser, QStringLiteral("device-type"), 0, 5, base.deviceType))
         return Fail(QStringLiteral("a number is out of range; see --help"));
     if (parser.isSet(QStringLiteral("record-date"))) {
         base.recordDay = QDate::fromString(parser.value(QStringLiteral("record-date")), Qt::ISODate);
@@ -136,7 +171,8 @@ int main(int argc, char* argv[])
     // The other vendors' ports belong to the devices in order: the first to the first device.
     QList<int> hcPorts;
     QList<int> dhPorts;
-    for (const auto& [name, list] : {std::pair{QStringLiteral("hcnet-port"), &hcPorts}, std::pair{QStringLiteral("dhnet-port"), &dhPorts}}) {
+    for (const auto& [name, list] :
+         {std::pair{QStringLiteral("hcnet-port"), &hcPorts}, std::pair{QStringLiteral("dhnet-port"), &dhPorts}}) {
         for (const QString& text : parser.values(name)) {
             bool ok = false;
             const int port = text.toInt(&ok);
@@ -191,8 +227,8 @@ int main(int argc, char* argv[])
             return Fail(QStringLiteral("bad port %1").arg(ports[index]));
         auto* device = new CSimDevice(settings, media, &app);
         device->SetHistory(&history);
-        if (parser.isSet(QStringLiteral("device-log")) &&
-            !device->DeviceLog().Load(parser.value(QStringLiteral("device-log")), error))
+        if (parser.isSet(QStringLiteral("device-log"))
+            && !device->DeviceLog().Load(parser.value(QStringLiteral("device-log")), error))
             return Fail(error);
         if (!device->Listen(error))
             return Fail(error);
@@ -211,8 +247,8 @@ int main(int argc, char* argv[])
     CSimOnvif::Settings onvif;
     int discoveryPort = 0;
     int clockOffset = 0;
-    if (!ParseNumber(parser, QStringLiteral("discovery-port"), 0, 65535, discoveryPort) ||
-        !ParseNumber(parser, QStringLiteral("clock-offset"), -20 * 365 * 86400, 20 * 365 * 86400, clockOffset))
+    if (!ParseNumber(parser, QStringLiteral("discovery-port"), 0, 65535, discoveryPort)
+        || !ParseNumber(parser, QStringLiteral("clock-offset"), -20 * 365 * 86400, 20 * 365 * 86400, clockOffset))
         return Fail(QStringLiteral("a number is out of range; see --help"));
     onvif.clockOffsetSeconds = clockOffset;
     const QString auth = parser.value(QStringLiteral("onvif-auth"));

@@ -33,7 +33,6 @@
 
 namespace {
 
-
 struct Recorder {
     int id = 0;
     quint16 control = 0;
@@ -47,8 +46,7 @@ QString control(quint16 port, const QString& line)
     if (!socket.waitForConnected(5000))
         return QString();
     socket.write((line + QLatin1Char('\n')).toUtf8());
-    while (!socket.canReadLine() && socket.waitForReadyRead(5000)) {
-    }
+    while (!socket.canReadLine() && socket.waitForReadyRead(5000)) {}
     return QString::fromUtf8(socket.readLine()).trimmed();
 }
 
@@ -57,23 +55,36 @@ QString control(quint16 port, const QString& line)
 void prepare(quint16 port)
 {
     const QStringList puts = {
-        "31040 -1 channels.0.masks.0.shown 1", "31040 -1 channels.0.masks.0.left 600",
-        "31040 -1 channels.0.masks.0.top 900", "31040 -1 channels.0.masks.0.right 2200",
-        "31040 -1 channels.0.masks.0.bottom 2600", "31040 -1 channels.0.masks.1.shown 1",
-        "31040 -1 channels.0.masks.1.left 5400", "31040 -1 channels.0.masks.1.top 4400",
-        "31040 -1 channels.0.masks.1.right 7000", "31040 -1 channels.0.masks.1.bottom 6200",
-        "31040 -1 channels.0.titleText \"Lobby\"", "31040 -1 names.0 \"Lobby\"",
-        "31061 -1 decodeSupported 1", "31061 -1 timeModeSupported 1", "31061 -1 timeModeValid 1",
-        "31061 -1 channels.0.enable 1", "31061 -1 channels.0.connectMode 1", "31061 -1 channels.0.tourInterval 30",
+        "31040 -1 channels.0.masks.0.shown 1",
+        "31040 -1 channels.0.masks.0.left 600",
+        "31040 -1 channels.0.masks.0.top 900",
+        "31040 -1 channels.0.masks.0.right 2200",
+        "31040 -1 channels.0.masks.0.bottom 2600",
+        "31040 -1 channels.0.masks.1.shown 1",
+        "31040 -1 channels.0.masks.1.left 5400",
+        "31040 -1 channels.0.masks.1.top 4400",
+        "31040 -1 channels.0.masks.1.right 7000",
+        "31040 -1 channels.0.masks.1.bottom 6200",
+        "31040 -1 channels.0.titleText \"Lobby\"",
+        "31040 -1 names.0 \"Lobby\"",
+        "31061 -1 decodeSupported 1",
+        "31061 -1 timeModeSupported 1",
+        "31061 -1 timeModeValid 1",
+        "31061 -1 channels.0.enable 1",
+        "31061 -1 channels.0.connectMode 1",
+        "31061 -1 channels.0.tourInterval 30",
         "31061 -1 timeMode.0 2",
-        "31069 -1 playbackSupport 1", "31069 -1 modeCount 3", "31069 -1 currentMode 1",
+        "31069 -1 playbackSupport 1",
+        "31069 -1 modeCount 3",
+        "31069 -1 currentMode 1",
         "31069 -1 modes.0 \"AAAEBAAABAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAEAAAEAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==\"",
         "31069 -1 modes.1 \"AAAAAgAABAACAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAACAAACAAACAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==\"",
         "31069 -1 modes.2 \"AAAIAAAACAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAACAAAAAAIAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==\"",
     };
     for (const QString& put : puts)
         control(port, QStringLiteral("config put ") + put);
-    const char* const entries[][3] = {{"Front door", "192.168.1.101", "1"}, {"Car park", "192.168.1.102", "0"},
+    const char* const entries[][3] = {{"Front door", "192.168.1.101", "1"},
+                                      {"Car park", "192.168.1.102", "0"},
                                       {"Loading bay", "192.168.1.103", "1"}};
     for (int e = 0; e < 3; ++e) {
         const QString p = QStringLiteral("config put 31061 -1 channels.0.remoteConfigs.%1.").arg(e);
@@ -97,11 +108,11 @@ Recorder recorder()
     probe.close();
     auto* simulator = new QProcess(qApp); // ends with the application
     quint16 port = 0;
-    if (!startDeviceSimulator(*simulator, port,
-                              {QStringLiteral("--device-type"), QStringLiteral("3"), QStringLiteral("--digital-channels"),
-                               QStringLiteral("8"), QStringLiteral("--remote-devices"), QStringLiteral("4"),
-                               QStringLiteral("--address"), QStringLiteral("127.0.0.63"), QStringLiteral("--control-port"),
-                               QString::number(controlPort)}))
+    if (!startDeviceSimulator(
+            *simulator, port,
+            {QStringLiteral("--device-type"), QStringLiteral("3"), QStringLiteral("--digital-channels"),
+             QStringLiteral("8"), QStringLiteral("--remote-devices"), QStringLiteral("4"), QStringLiteral("--address"),
+             QStringLiteral("127.0.0.63"), QStringLiteral("--control-port"), QString::number(controlPort)}))
         return {};
     prepare(controlPort);
     CGlobalLogic* facade = CGlobalLogic::instance();
@@ -116,7 +127,8 @@ Recorder recorder()
 
 CDeviceConfigWidget* configWindow()
 {
-    return qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
+    return qobject_cast<CDeviceConfigWidget*>(
+        CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
 }
 
 // The Device Config window with the recorder's `channel` selected and the page of `function` in
@@ -168,7 +180,8 @@ CRemoteChannelDlg* remoteDialogAfterSearch()
     auto* protocols = dialog->findChild<QComboBox*>(QStringLiteral("comboBoxProtocol1"));
     protocols->setCurrentIndex(protocols->findData(65536));
     QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonSearch")), Qt::LeftButton);
-    if (!QTest::qWaitFor([dialog] { return dialog->model()->rowCount() > 0 && dialog->table()->isEnabled(); }, kShotWaitMs))
+    if (!QTest::qWaitFor([dialog] { return dialog->model()->rowCount() > 0 && dialog->table()->isEnabled(); },
+                         kShotWaitMs))
         return nullptr;
     QTableView* table = dialog->table();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(dialog->model()->index(0, 1)).center());

@@ -43,7 +43,6 @@
 
 namespace {
 
-
 int simulatedDevice()
 {
     Pelk_DeviceInfo device;
@@ -61,7 +60,8 @@ QWidget* showPlaced(int id, const std::function<bool(T*)>& prepare = {},
                     const std::function<CConfigPageBase*(CNetworkConfig*)>& place = {})
 {
     const int device = simulatedDevice();
-    auto* window = qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
+    auto* window = qobject_cast<CDeviceConfigWidget*>(
+        CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
     if (!window || device <= 0)
         return nullptr;
     window->resize(1200, 760);
@@ -113,24 +113,78 @@ QWidget* showIpFilter(bool whiteShown)
 
 } // namespace
 
-QWidget* showNetIpFilterBlack() { return showIpFilter(false); }
-QWidget* showNetIpFilterWhite() { return showIpFilter(true); }
-QWidget* showNetNtp() { return showPlaced<CNetNTPConfig>(cfg::IdNtp); }
-QWidget* showNetArsp() { return showPlaced<CNetARSPConfig>(cfg::IdArsp); }
-QWidget* showNet3G() { return showPlaced<CNet3GConfig>(cfg::Id3G); }
-QWidget* showNetMobile() { return showPlaced<CNetMobileConfig>(cfg::IdMobile); }
-QWidget* showNetUpnp() { return showPlaced<CNetUPNPConfig>(cfg::IdUpnp); }
-QWidget* showNetAlarmCenter() { return showPlaced<CNetAlarmCenterConfig>(cfg::IdAlarmCenter); }
-QWidget* showNetPms() { return showPlaced<CNetPMSConfig>(cfg::IdPms); }
-QWidget* showNetPhone() { return showPlaced<CNetPhoneConfig>(cfg::IdPhone); }
-QWidget* showNetMms() { return showPlaced<CNetPhoneMultiMediaMsgConfig>(cfg::IdPhoneMms); }
-QWidget* showNetDomainServer() { return showPlaced<CNetDomainServerSetConfig>(cfg::IdDomainServer); }
-QWidget* showNetGodEye() { return showPlaced<CNetGodEyeConfig>(cfg::IdGodEye); }
-QWidget* showNetKeyboard() { return showPlaced<CNetKeyBoardConfig>(cfg::IdKeyboard); }
-QWidget* showNetLocalSdk() { return showPlaced<CNetLocalSDKPlatformConfig>(cfg::IdLocalSdk); }
-QWidget* showNetSpvmn() { return showPlaced<CNetSPVMNConfig>(cfg::IdSpvmn); }
-QWidget* showNetVpn() { return showPlaced<CNetVPNConfig>(cfg::IdVpn); }
-QWidget* showNetIpv6() { return showPlaced<CNetIpv6Config>(cfg::IdIpv6); }
+QWidget* showNetIpFilterBlack()
+{
+    return showIpFilter(false);
+}
+QWidget* showNetIpFilterWhite()
+{
+    return showIpFilter(true);
+}
+QWidget* showNetNtp()
+{
+    return showPlaced<CNetNTPConfig>(cfg::IdNtp);
+}
+QWidget* showNetArsp()
+{
+    return showPlaced<CNetARSPConfig>(cfg::IdArsp);
+}
+QWidget* showNet3G()
+{
+    return showPlaced<CNet3GConfig>(cfg::Id3G);
+}
+QWidget* showNetMobile()
+{
+    return showPlaced<CNetMobileConfig>(cfg::IdMobile);
+}
+QWidget* showNetUpnp()
+{
+    return showPlaced<CNetUPNPConfig>(cfg::IdUpnp);
+}
+QWidget* showNetAlarmCenter()
+{
+    return showPlaced<CNetAlarmCenterConfig>(cfg::IdAlarmCenter);
+}
+QWidget* showNetPms()
+{
+    return showPlaced<CNetPMSConfig>(cfg::IdPms);
+}
+QWidget* showNetPhone()
+{
+    return showPlaced<CNetPhoneConfig>(cfg::IdPhone);
+}
+QWidget* showNetMms()
+{
+    return showPlaced<CNetPhoneMultiMediaMsgConfig>(cfg::IdPhoneMms);
+}
+QWidget* showNetDomainServer()
+{
+    return showPlaced<CNetDomainServerSetConfig>(cfg::IdDomainServer);
+}
+QWidget* showNetGodEye()
+{
+    return showPlaced<CNetGodEyeConfig>(cfg::IdGodEye);
+}
+QWidget* showNetKeyboard()
+{
+    return showPlaced<CNetKeyBoardConfig>(cfg::IdKeyboard);
+}
+QWidget* showNetLocalSdk()
+{
+    return showPlaced<CNetLocalSDKPlatformConfig>(cfg::IdLocalSdk);
+}
+QWidget* showNetSpvmn()
+{
+    return showPlaced<CNetSPVMNConfig>(cfg::IdSpvmn);
+}
+QWidget* showNetVpn()
+{
+    return showPlaced<CNetVPNConfig>(cfg::IdVpn);
+}
+QWidget* showNetIpv6()
+{
+    return showPlaced<CNetIpv6Config>(cfg::IdIpv6);
+}
 QWidget* showNetTutk()
 {
     // The TUTK page has no row (its replies pass at any size): it is placed as a page.

@@ -38,7 +38,6 @@
 
 namespace {
 
-
 CDecCofingPanel* decoderWindow()
 {
     return qobject_cast<CDecCofingPanel*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDecoder));
@@ -59,8 +58,9 @@ QList<int> decoders()
         auto* simulator = new QProcess(qApp);
         quint16 port = 0;
         if (!startDeviceSimulator(*simulator, port,
-                                  {QStringLiteral("--device-type"), QStringLiteral("3"), QStringLiteral("--digital-channels"),
-                                   QStringLiteral("8"), QStringLiteral("--address"), QLatin1String(addresses[i])}))
+                                  {QStringLiteral("--device-type"), QStringLiteral("3"),
+                                   QStringLiteral("--digital-channels"), QStringLiteral("8"),
+                                   QStringLiteral("--address"), QLatin1String(addresses[i])}))
             return {};
         const int id = facade->addDevice(0, 0, QLatin1String(addresses[i]), port, QString(), QStringLiteral("admin"),
                                          QStringLiteral("admin"), QLatin1String(names[i]), 0, true);
@@ -68,12 +68,14 @@ QList<int> decoders()
             return {};
         ids << id;
     }
-    const bool inTree = QTest::qWaitFor([] {
-        for (int id : ids)
-            if (!CModelManager::instance()->trees()->findDeviceItem(ModelNo::DecoderTree, id))
-                return false;
-        return true;
-    }, kShotWaitMs);
+    const bool inTree = QTest::qWaitFor(
+        [] {
+            for (int id : ids)
+                if (!CModelManager::instance()->trees()->findDeviceItem(ModelNo::DecoderTree, id))
+                    return false;
+            return true;
+        },
+        kShotWaitMs);
     if (!inTree)
         ids.clear();
     return ids;
@@ -132,7 +134,8 @@ QWidget* showTvWallEditing()
     shownWindow(window);
     // New, with the name typed into the dialog.
     QTimer::singleShot(0, window, [] {
-        if (!QTest::qWaitFor([] { return qobject_cast<CInputDialog*>(QApplication::activeModalWidget()) != nullptr; }, kShotWaitMs))
+        if (!QTest::qWaitFor([] { return qobject_cast<CInputDialog*>(QApplication::activeModalWidget()) != nullptr; },
+                             kShotWaitMs))
             return;
         if (auto* dialog = qobject_cast<CInputDialog*>(QApplication::activeModalWidget())) {
             dialog->lineEdit()->setText(QApplication::translate("guishots", "Lobby wall"));
@@ -202,9 +205,9 @@ QWidget* showTvWallOutputBoxAfterClick()
         return nullptr;
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         QProcess xdotool;
-        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"),
-                                                  QString::number(beside.x()), QString::number(beside.y()),
-                                                  QStringLiteral("click"), QStringLiteral("1")});
+        xdotool.start(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(beside.x()), QString::number(beside.y()),
+                       QStringLiteral("click"), QStringLiteral("1")});
         // The picture is taken once the screen has settled, after the window manager's answer.
         if (!xdotool.waitForFinished(kShotWaitMs) || xdotool.exitCode() != 0)
             return nullptr;
@@ -257,10 +260,14 @@ QWidget* showTvWallCameraRefused()
         0, 0, QStringLiteral("127.0.0.64"), hcPort, QString(), QStringLiteral("admin"), QStringLiteral("admin"),
         QApplication::translate("guishots", "Gate camera"), PELK_VENDOR_HCNET, true);
     g_refusedCamera = camera;
-    const bool inTree = camera > 0 && QTest::qWaitFor([camera] {
-        const QStandardItem* item = CModelManager::instance()->trees()->findDeviceItem(ModelNo::SourceTree, camera);
-        return item && item->data(ItemRole::TreeDeviceType).isValid();
-    }, kShotWaitMs);
+    const bool inTree = camera > 0
+        && QTest::qWaitFor(
+                            [camera] {
+                                const QStandardItem* item =
+                                    CModelManager::instance()->trees()->findDeviceItem(ModelNo::SourceTree, camera);
+                                return item && item->data(ItemRole::TreeDeviceType).isValid();
+                            },
+                            kShotWaitMs);
     CDecoderDisplayBox* box = inTree ? openBox(window, ids[0]) : nullptr;
     if (!box || !box->isVisible())
         return nullptr;

@@ -180,8 +180,7 @@ bool simulatorControl(const QString& line)
         return false;
     socket.write((line + QLatin1Char('\n')).toUtf8());
     QDeadlineTimer deadline(kShotWaitMs);
-    while (!socket.canReadLine() && socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-    }
+    while (!socket.canReadLine() && socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {}
     return socket.canReadLine() && socket.readLine().trimmed() == "ok";
 }
 
@@ -248,7 +247,8 @@ QWidget* showStopPlannedRecordingQuestion()
 {
     return yesNoQuestion(
         "CDisplayWidget",
-        QApplication::translate("CDisplayWidget", "Window %1 records by its record plan. Stop and disable the plan?").arg(1));
+        QApplication::translate("CDisplayWidget", "Window %1 records by its record plan. Stop and disable the plan?")
+            .arg(1));
 }
 
 // A camera that records where the split hides its window, double-clicked in the tree.
@@ -256,7 +256,8 @@ QWidget* showStopHiddenRecordingQuestion()
 {
     return yesNoQuestion(
         "CDisplayWidget",
-        QApplication::translate("CDisplayWidget", "The camera records in window %1, hidden by the split. Stop it?").arg(11));
+        QApplication::translate("CDisplayWidget", "The camera records in window %1, hidden by the split. Stop it?")
+            .arg(11));
 }
 
 // "Close All Video" on a page whose smaller split hides two windows that record.
@@ -270,16 +271,17 @@ QWidget* showCloseAllHiddenRecordingQuestion()
 // The main window's close button while three windows record.
 QWidget* showQuitWhileRecordingQuestion()
 {
-    return yesNoQuestion("COrvaneMainWidget",
-                         QApplication::translate("COrvaneMainWidget", "%n windows are recording. Quit and stop recording?",
-                                                 nullptr, 3));
+    return yesNoQuestion(
+        "COrvaneMainWidget",
+        QApplication::translate("COrvaneMainWidget", "%n windows are recording. Quit and stop recording?", nullptr, 3));
 }
 
 // A camera whose window records in view, double-clicked in the tree.
 QWidget* showStopRecordingCameraQuestion()
 {
-    return yesNoQuestion("CRealPlayWidget",
-                         QApplication::translate("CRealPlayWidget", "The camera records in window %1. Stop it?").arg(2));
+    return yesNoQuestion(
+        "CRealPlayWidget",
+        QApplication::translate("CRealPlayWidget", "The camera records in window %1. Stop it?").arg(2));
 }
 
 // A question open over the main window, as "remove view" asks it: the picture is of the main
@@ -291,8 +293,8 @@ QWidget* showQuestionOverMainWindow()
     auto* window = openWindow<COrvaneMainWidget>();
     if (!window)
         return nullptr;
-    CMessageBox* box =
-        yesNoQuestion("guishots", QApplication::translate("guishots", "Are you sure to remove the view: Lobby ?"), window);
+    CMessageBox* box = yesNoQuestion(
+        "guishots", QApplication::translate("guishots", "Are you sure to remove the view: Lobby ?"), window);
     g_openQuestion = box;
     return QTest::qWaitForWindowExposed(box, kShotWaitMs) ? window : nullptr;
 }
@@ -352,7 +354,8 @@ QWidget* showUserManager()
     if (!window)
         return nullptr;
     window->onSelectedFuction(CFuncWidgetManager::FuncUserManager);
-    auto* users = qobject_cast<CUserManageWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncUserManager));
+    auto* users = qobject_cast<CUserManageWidget*>(
+        CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncUserManager));
     if (!users || window->pageStack()->currentWidget() != users)
         return nullptr;
     QTest::mouseClick(users->userList()->addButton(), Qt::LeftButton);
@@ -362,7 +365,8 @@ QWidget* showUserManager()
 // The rights dialog of the last card, with some rights ticked. Shown without its modal loop.
 QWidget* showUserRights()
 {
-    auto* users = qobject_cast<CUserManageWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncUserManager));
+    auto* users = qobject_cast<CUserManageWidget*>(
+        CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncUserManager));
     if (!users || users->userList()->cards().isEmpty())
         return nullptr;
     CUserInfoWidget* card = users->userList()->cards().last();
@@ -374,8 +378,8 @@ QWidget* showUserRights()
 }
 
 enum class Phase {
-    Login,     // the login dialog, with admin and the password typed
-    LoggedIn,  // everything after the login
+    Login,    // the login dialog, with admin and the password typed
+    LoggedIn, // everything after the login
 };
 
 // The QR symbol as the device version page draws it: 5-pixel modules in a 5-pixel white margin.
@@ -525,8 +529,8 @@ QWidget* showAlarmInfo()
     CModelManager* models = CModelManager::instance();
     models->alarms()->onClearList();
     const QDateTime now = QDateTime::currentDateTime();
-    const int types[] = {PELK_ALARM_MOTION, PELK_ALARM_INPUT, PELK_ALARM_VIDEO_LOSS, PELK_ALARM_MOTION,
-                         PELK_ALARM_CAMERA_MASKING, PELK_ALARM_INPUT};
+    const int types[] = {PELK_ALARM_MOTION, PELK_ALARM_INPUT,          PELK_ALARM_VIDEO_LOSS,
+                         PELK_ALARM_MOTION, PELK_ALARM_CAMERA_MASKING, PELK_ALARM_INPUT};
     for (int i = 0; i < 6; ++i) {
         Pelk_LogInfo alarm = logRecord(PELK_LOG_ALARM, types[i], now.addSecs(-60 * (6 - i)), i % 4);
         alarm.Status = types[i] == PELK_ALARM_INPUT ? 1 : 0;
@@ -613,9 +617,8 @@ QWidget* playingGrid(int tiles, int playing, QSize size)
     // The grid views the first live page's model, which the facade writes from the library's
     // reports about windows 0 … 63, as that page's display does.
     grid->setLayoutModel(CGlobalData::instance()->liveLayout(0));
-    grid->setTitleSource([](int, int channel) {
-        return QApplication::translate("guishots", "Simulated device - %1").arg(channel + 1);
-    });
+    grid->setTitleSource(
+        [](int, int channel) { return QApplication::translate("guishots", "Simulated device - %1").arg(channel + 1); });
     grid->setKeepProportion(true);
     grid->SetShowWndNum(tiles);
     grid->SetActiveWnd(0);
@@ -629,13 +632,15 @@ QWidget* playingGrid(int tiles, int playing, QSize size)
         facade->createPlayWindow(channel, reinterpret_cast<uintptr_t>(grid->wndHandleAt(channel)), 0);
         facade->startPreview(device, channel, channel, 0);
     }
-    const bool shown = QTest::qWaitFor([grid, playing] {
-        const QImage shot = grid->grab().toImage();
-        for (int i = 0; i < playing; ++i)
-            if (!tileShowsVideo(grid, shot, i))
-                return false;
-        return true;
-    }, kShotWaitMs);
+    const bool shown = QTest::qWaitFor(
+        [grid, playing] {
+            const QImage shot = grid->grab().toImage();
+            for (int i = 0; i < playing; ++i)
+                if (!tileShowsVideo(grid, shot, i))
+                    return false;
+            return true;
+        },
+        kShotWaitMs);
     // A grid without pictures would hide a broken player behind a picture of idle tiles.
     if (!shown) {
         delete grid;
@@ -645,11 +650,17 @@ QWidget* playingGrid(int tiles, int playing, QSize size)
 }
 
 // A 16-tile live grid whose first four tiles play the simulated device's channels.
-QWidget* showVideoGrid() { return playingGrid(16, 4, QSize(1056, 864)); }
+QWidget* showVideoGrid()
+{
+    return playingGrid(16, 4, QSize(1056, 864));
+}
 
 // One playing tile, large enough to read its tool bar: title, proportion, Record, Snapshot,
 // Audio, PTZ, Video Color and Close over the top of the picture.
-QWidget* showPlayingTile() { return playingGrid(1, 1, QSize(720, 460)); }
+QWidget* showPlayingTile()
+{
+    return playingGrid(1, 1, QSize(720, 460));
+}
 
 // The device of 64 channels that fills the 16- and 64-window pages; 0 when it is not there.
 int bigDeviceId()
@@ -669,7 +680,8 @@ CRealPlayWidget* livePage()
     if (!window)
         return nullptr;
     window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1);
-    auto* page = qobject_cast<CRealPlayWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncLiveView1));
+    auto* page =
+        qobject_cast<CRealPlayWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncLiveView1));
     if (page)
         page->show(); // the previous picture of the page put it away
     return page;
@@ -679,13 +691,15 @@ CRealPlayWidget* livePage()
 bool pageShowsVideo(CRealPlayWidget* page, int count)
 {
     CVideoWnd* grid = page->displayWidget()->videoWnd();
-    return QTest::qWaitFor([grid, count] {
-        const QImage shot = grid->grab().toImage();
-        for (int i = 0; i < count; ++i)
-            if (!tileShowsVideo(grid, shot, i))
-                return false;
-        return true;
-    }, 60000);
+    return QTest::qWaitFor(
+        [grid, count] {
+            const QImage shot = grid->grab().toImage();
+            for (int i = 0; i < count; ++i)
+                if (!tileShowsVideo(grid, shot, i))
+                    return false;
+            return true;
+        },
+        60000);
 }
 
 // The page with `tiles` windows, each playing a channel of `device` from the tree's
@@ -702,7 +716,10 @@ QWidget* showLivePage(int tiles, int device, int stream)
     return pageShowsVideo(page, tiles) ? page : nullptr;
 }
 
-QWidget* showLivePage4() { return showLivePage(4, simulatedDeviceId(), 0); }
+QWidget* showLivePage4()
+{
+    return showLivePage(4, simulatedDeviceId(), 0);
+}
 
 // The first live page with four tiles after its tile `index` stopped and asked for the same
 // channel of the simulated device again, so the library's report that follows is about it;
@@ -755,10 +772,19 @@ QWidget* showLostTiles()
 
 // The last tile's camera asks for the password in clear; the one before it refuses the RTSP
 // account it was given.
-QWidget* showRefusedTile() { return refuseTile(3, PELK_ERR_STREAM_INSECURE_AUTH); }
-QWidget* showWrongPasswordTile() { return refuseTile(2, PELK_ERR_WRONG_PASSWORD); }
+QWidget* showRefusedTile()
+{
+    return refuseTile(3, PELK_ERR_STREAM_INSECURE_AUTH);
+}
+QWidget* showWrongPasswordTile()
+{
+    return refuseTile(2, PELK_ERR_WRONG_PASSWORD);
+}
 // Its camera (an old encoder) sends MPEG-2 video: the tile names it and what to set instead.
-QWidget* showTileRefusedForItsCodec() { return refuseTile(3, PELK_ERR_STREAM_MPEG2); }
+QWidget* showTileRefusedForItsCodec()
+{
+    return refuseTile(3, PELK_ERR_STREAM_MPEG2);
+}
 
 // The main window of the page of four tiles once the toast stands over it, fully there; null
 // when no toast shows. It shows for seconds: the tiles hold their picture meanwhile, so that a
@@ -805,7 +831,10 @@ void hideAudioRefusal()
     CGlobalLogic::instance()->setPlayRenderStatus(page->baseWindow(), page->baseWindow() + 4, 1);
 }
 
-QWidget* showLivePage16() { return showLivePage(16, bigDeviceId(), 0); }
+QWidget* showLivePage16()
+{
+    return showLivePage(16, bigDeviceId(), 0);
+}
 
 // The tree's menu of the 64-channel recorder: its picture is kept, then "OpenAll By Sub Stream"
 // is chosen, which the 64-window page shows next.
@@ -1022,7 +1051,8 @@ QWidget* showDeviceManager()
     for (int i = 0; i < 3; ++i) {
         Pelk_LanDeviceInfo found;
         qstrncpy(found.hostName, "NVR", sizeof found.hostName);
-        qstrncpy(found.ipAddress, QStringLiteral("192.168.1.%1").arg(64 + i).toLatin1().constData(), sizeof found.ipAddress);
+        qstrncpy(found.ipAddress, QStringLiteral("192.168.1.%1").arg(64 + i).toLatin1().constData(),
+                 sizeof found.ipAddress);
         qstrncpy(found.subnetMask, "255.255.255.0", sizeof found.subnetMask);
         qstrncpy(found.gateway, "192.168.1.1", sizeof found.gateway);
         qstrncpy(found.serialNumber, QStringLiteral("5a1d00000000%1").arg(4 + i).toLatin1().constData(),
@@ -1047,10 +1077,18 @@ QWidget* showDeviceEdit(int loginType)
     QComboBox* types = dialog->loginTypeCombo();
     types->setCurrentIndex(types->findData(loginType));
     switch (loginType) {
-    case CDeviceEditDlg::ByCloudId: dialog->cloudIdEdit()->setText(QStringLiteral("5a1d00000004")); break;
-    case CDeviceEditDlg::ByUuid: dialog->uuidEdit()->setText(QStringLiteral("A1B2C3D4E5F60718")); break;
-    case CDeviceEditDlg::ByIpv6: dialog->ipv6Edit()->setText(QStringLiteral("fd00::64")); break;
-    default: dialog->addressEdit()->setText(QStringLiteral("192.168.1.64")); break;
+    case CDeviceEditDlg::ByCloudId:
+        dialog->cloudIdEdit()->setText(QStringLiteral("5a1d00000004"));
+        break;
+    case CDeviceEditDlg::ByUuid:
+        dialog->uuidEdit()->setText(QStringLiteral("A1B2C3D4E5F60718"));
+        break;
+    case CDeviceEditDlg::ByIpv6:
+        dialog->ipv6Edit()->setText(QStringLiteral("fd00::64"));
+        break;
+    default:
+        dialog->addressEdit()->setText(QStringLiteral("192.168.1.64"));
+        break;
     }
     dialog->nameEdit()->setText(QApplication::translate("guishots", "Entrance NVR"));
     return dialog;
@@ -1070,7 +1108,8 @@ QWidget* showOnvifBasicEdit()
 QWidget* showIpEditor()
 {
     auto* editor = new CModifyIPWidget(CGlobalLogic::instance());
-    editor->setAddress(QStringLiteral("192.168.1.64"), 34567, QStringLiteral("255.255.255.0"), QStringLiteral("192.168.1.1"));
+    editor->setAddress(QStringLiteral("192.168.1.64"), 34567, QStringLiteral("255.255.255.0"),
+                       QStringLiteral("192.168.1.1"));
     editor->passwordEdit()->setText(QStringLiteral("password"));
     editor->show();
     return editor;
@@ -1079,8 +1118,8 @@ QWidget* showIpEditor()
 // The batch upgrade window while the simulated device writes its new firmware.
 QWidget* showBatchUpgrade()
 {
-    auto* window = new CBatchUpgradeWidget(CGlobalLogic::instance(),
-                                           *CModelManager::instance()->deviceList(ModelNo::UpgradeList));
+    auto* window =
+        new CBatchUpgradeWidget(CGlobalLogic::instance(), *CModelManager::instance()->deviceList(ModelNo::UpgradeList));
     window->resize(893, 577);
     window->setUpgradeFile(QStringLiteral("/home/operator/firmware/General_NVR_V5.00.R02.bin"));
     window->onUpdateDeviceBatchUpgradeProgress(simulatedDeviceId(), 0, 0, 45, 5, 0);
@@ -1186,11 +1225,14 @@ CUserManagerConfig* userPage()
 {
     CDeviceConfigWidget* window = showDeviceConfig(-1, 31);
     auto* tools = window ? qobject_cast<CToolManagerConfig*>(window->pageOf(31)) : nullptr;
-    auto* page = tools ? qobject_cast<CUserManagerConfig*>(tools->tabPage(CToolManagerConfig::UserManagerTab)) : nullptr;
+    auto* page =
+        tools ? qobject_cast<CUserManagerConfig*>(tools->tabPage(CToolManagerConfig::UserManagerTab)) : nullptr;
     if (!page)
         return nullptr;
     tools->tabs()->setCurrentWidget(page);
-    const auto loaded = [window, page] { return page->isEnabled() && page->deviceId() > 0 && window->pendingRequests() == 0; };
+    const auto loaded = [window, page] {
+        return page->isEnabled() && page->deviceId() > 0 && window->pendingRequests() == 0;
+    };
     if (!QTest::qWaitFor(loaded, kShotWaitMs))
         return nullptr;
     if (page->userModel()->rowCount() < 3) {
@@ -1210,7 +1252,8 @@ CUserManagerConfig* userPage()
 QWidget* showCameraManual()
 {
     CDeviceConfigWidget* window = showDeviceConfig(0, 20);
-    auto* exposure = window ? window->pageOf(20)->findChild<QComboBox*>(QStringLiteral("comboBoxExposureMode")) : nullptr;
+    auto* exposure =
+        window ? window->pageOf(20)->findChild<QComboBox*>(QStringLiteral("comboBoxExposureMode")) : nullptr;
     if (!exposure || exposure->count() < 2)
         return nullptr;
     exposure->setCurrentIndex(2);
@@ -1315,7 +1358,8 @@ QWidget* showUserRefusal()
     FancyMessageBox* toast = FancyMessageBox::instance();
     toast->setText(QString());
     dialog->onbtnOK();
-    const bool refused = QTest::qWaitFor([toast] { return !toast->text().isEmpty() && toast->opacity() > 0.99; }, kShotWaitMs);
+    const bool refused =
+        QTest::qWaitFor([toast] { return !toast->text().isEmpty() && toast->opacity() > 0.99; }, kShotWaitMs);
     dialog->reject();
     return refused ? toast : nullptr;
 }
@@ -1348,9 +1392,12 @@ QWidget* showEmailTest()
     const struct {
         const char* field;
         const char* text;
-    } fields[] = {{"lineEditSMTPServerAddr", "smtp.example.com"}, {"lineEditUserName", "nvr-entrance"},
-                  {"lineEditPassword", "password"}, {"lineEditSender", "nvr-entrance@example.com"},
-                  {"lineEditRecipient", "security@example.com"}, {"lineEditSubject", "Entrance NVR alarm"}};
+    } fields[] = {{"lineEditSMTPServerAddr", "smtp.example.com"},
+                  {"lineEditUserName", "nvr-entrance"},
+                  {"lineEditPassword", "password"},
+                  {"lineEditSender", "nvr-entrance@example.com"},
+                  {"lineEditRecipient", "security@example.com"},
+                  {"lineEditSubject", "Entrance NVR alarm"}};
     for (const auto& f : fields)
         page->findChild<QLineEdit*>(QString::fromLatin1(f.field))->setText(QString::fromLatin1(f.text));
     auto* test = page->findChild<QPushButton*>(QStringLiteral("pushButtonTest"));
@@ -1445,8 +1492,8 @@ QWidget* showEMap(bool edit)
     // The picture is taken while the blinking label is red.
     CMapLabelItem* mark = window->view()->shownScene()->item(camera);
     // Without the red phase the picture is still taken.
-    if (mark)
-        [[maybe_unused]] const bool red = QTest::qWaitFor([mark] { return mark->textColor() == Qt::red; }, kShotWaitMs);
+    if (mark) [[maybe_unused]]
+        const bool red = QTest::qWaitFor([mark] { return mark->textColor() == Qt::red; }, kShotWaitMs);
     return window;
 }
 
@@ -1462,12 +1509,13 @@ QWidget* showMapSource()
 QWidget* showMotionArea()
 {
     CVDMotionDetect* page = motionPage();
-    auto* window = qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
+    auto* window = qobject_cast<CDeviceConfigWidget*>(
+        CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
     if (!page || !window)
         return nullptr;
     QString snapshot;
     const QMetaObject::Connection listening = QObject::connect(window, &CDeviceConfigWidget::updateCapturePic, window,
-                                                           [&snapshot](const QString& path) { snapshot = path; });
+                                                               [&snapshot](const QString& path) { snapshot = path; });
     // The motion page would run the dialog modally: the picture is taken here instead.
     const QSignalBlocker blocker(window->pageOf(23));
     window->onCatchPicture();
@@ -1505,8 +1553,9 @@ QWidget* showPlayback(bool timeMode)
     for (int channel = 0; channel < kPlaying; ++channel)
         pane->onGetedSearchedChannel(device, channel);
     CPlaybackRecordTime* time = window->timeView();
-    if (!QTest::qWaitFor([time] { return time->lastRow() == kPlaying - 1 && !time->rowRecords(kPlaying - 1).isEmpty(); },
-                         kShotWaitMs)) {
+    if (!QTest::qWaitFor(
+            [time] { return time->lastRow() == kPlaying - 1 && !time->rowRecords(kPlaying - 1).isEmpty(); },
+            kShotWaitMs)) {
         delete window;
         return nullptr;
     }
@@ -1530,13 +1579,15 @@ QWidget* showPlayback(bool timeMode)
     if (timeMode)
         window->toolBar()->modeBox()->setCurrentIndex(1);
     CVideoWnd* grid = window->display()->videoWnd();
-    const bool playing = QTest::qWaitFor([grid] {
-        const QImage shot = grid->grab().toImage();
-        for (int i = 0; i < kPlaying; ++i)
-            if (!tileShowsVideo(grid, shot, i))
-                return false;
-        return true;
-    }, kShotWaitMs);
+    const bool playing = QTest::qWaitFor(
+        [grid] {
+            const QImage shot = grid->grab().toImage();
+            for (int i = 0; i < kPlaying; ++i)
+                if (!tileShowsVideo(grid, shot, i))
+                    return false;
+            return true;
+        },
+        kShotWaitMs);
     if (!playing) {
         delete window;
         return nullptr;
@@ -1652,7 +1703,7 @@ struct ShotFaceFrame {
             face.CV_Rect_right = face.CV_Rect_left + 92;
             face.CV_Rect_bottom = face.CV_Rect_top + 90;
             const QImage portrait(AiFace::portraitFile(face.CV_Attribute_glasses, face.CV_Attribute_male,
-                                                        face.CV_Attribute_smiling, face.CV_Attribute_hat));
+                                                       face.CV_Attribute_smiling, face.CV_Attribute_hat));
             painter.drawImage(QPoint(face.CV_Rect_left, face.CV_Rect_top), portrait);
         }
         painter.end();
@@ -1922,8 +1973,9 @@ QPixmap grabFromScreen(const QWidget* window)
         ? QMargins(top->geometry().left() - frame.left(), top->geometry().top() - frame.top(),
                    frame.right() - top->geometry().right(), frame.bottom() - top->geometry().bottom())
         : QMargins();
-    const QRect onScreen = window->isWindow() ? shown.marginsAdded(margins)
-                                              : QRect(shown.topLeft() + window->mapTo(top, QPoint(0, 0)), window->size());
+    const QRect onScreen = window->isWindow()
+        ? shown.marginsAdded(margins)
+        : QRect(shown.topLeft() + window->mapTo(top, QPoint(0, 0)), window->size());
     const QRect area = onScreen.intersected(screen->geometry());
     if (area.isEmpty())
         return QPixmap();
@@ -1931,8 +1983,8 @@ QPixmap grabFromScreen(const QWidget* window)
     // once two grabs in a row agree (or, for moving video, when the time for it is spent).
     const auto grabArea = [&] {
         QApplication::processEvents();
-        return screen->grabWindow(0, area.x() - screen->geometry().x(), area.y() - screen->geometry().y(),
-                                  area.width(), area.height());
+        return screen->grabWindow(0, area.x() - screen->geometry().x(), area.y() - screen->geometry().y(), area.width(),
+                                  area.height());
     };
     QPixmap last = grabArea();
     QDeadlineTimer settle(3000);
@@ -1988,7 +2040,8 @@ QString takeShot(const Shot& shot, int number, const QDir& output, QString& why)
         why = QStringLiteral("the picture is empty");
         return QString();
     }
-    const QString file = output.filePath(QStringLiteral("%1-%2.png").arg(number, 2, 10, QLatin1Char('0')).arg(QLatin1String(shot.name)));
+    const QString file =
+        output.filePath(QStringLiteral("%1-%2.png").arg(number, 2, 10, QLatin1Char('0')).arg(QLatin1String(shot.name)));
     if (!shown.save(file, "PNG")) {
         why = QStringLiteral("%1 could not be written").arg(file);
         return QString();

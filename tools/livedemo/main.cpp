@@ -33,8 +33,8 @@ constexpr int kWindows = 4;
 
 std::atomic<int> g_loaded{0};
 std::mutex g_mutex;
-std::set<int> g_loggedIn;                // devices whose login succeeded
-std::array<bool, kWindows> g_playing {}; // window opened and not closed since
+std::set<int> g_loggedIn;               // devices whose login succeeded
+std::array<bool, kWindows> g_playing{}; // window opened and not closed since
 std::array<QPointer<QLabel>, kWindows> g_captions;
 
 void ShowState(int wnd, const QString& text)
@@ -44,10 +44,13 @@ void ShowState(int wnd, const QString& text)
     // Events come on the library's threads; the caption changes on the GUI thread.
     QPointer<QLabel> caption = g_captions[static_cast<std::size_t>(wnd)];
     if (caption)
-        QMetaObject::invokeMethod(caption, [caption, text] {
-            if (caption)
-                caption->setText(text);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            caption,
+            [caption, text] {
+                if (caption)
+                    caption->setText(text);
+            },
+            Qt::QueuedConnection);
 }
 
 void SetPlaying(int wnd, bool playing)
@@ -104,7 +107,8 @@ int FindOrAddDevice(const QByteArray& address, int port)
     Pelk_DeviceInfo device;
     for (int more = Pelk_Client_GetFirstDevice(&device); more == 1; more = Pelk_Client_GetNextDevice(&device)) {
         if (std::strcmp(device.Address, address.constData()) == 0 && device.Port == port) {
-            std::printf("Device \"%s\" at %s:%d is stored as device %d\n", device.Name, device.Address, port, device.ID);
+            std::printf("Device \"%s\" at %s:%d is stored as device %d\n", device.Name, device.Address, port,
+                        device.ID);
             return device.ID;
         }
     }
@@ -147,7 +151,7 @@ int main(int argc, char** argv)
     auto* layout = new QGridLayout(&grid);
     layout->setSpacing(2);
     layout->setContentsMargins(2, 2, 2, 2);
-    std::array<QWidget*, kWindows> tiles {};
+    std::array<QWidget*, kWindows> tiles{};
     for (int i = 0; i < kWindows; ++i) {
         auto* tile = new QWidget(&grid);
         tile->setMinimumSize(176, 144);
@@ -172,10 +176,13 @@ int main(int argc, char** argv)
     if (login == 1) {
         WaitUntil([] { return g_loaded.load() != 0; }, 10000);
         const int device = FindOrAddDevice(address, port);
-        const bool loggedIn = device > 0 && WaitUntil([device] {
-            std::lock_guard<std::mutex> lock(g_mutex);
-            return g_loggedIn.count(device) > 0;
-        }, 20000);
+        const bool loggedIn = device > 0
+            && WaitUntil(
+                                  [device] {
+                                      std::lock_guard<std::mutex> lock(g_mutex);
+                                      return g_loggedIn.count(device) > 0;
+                                  },
+                                  20000);
         if (!loggedIn) {
             std::printf("The device did not log in (is the simulated device running on %s:%d?)\n", address.constData(),
                         port);

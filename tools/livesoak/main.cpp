@@ -55,7 +55,8 @@ void OnEvent(int type, int kind, int a, int, int c, intptr_t, intptr_t, int, voi
     (void)a;
 }
 
-template <typename Pred> bool WaitUntil(Pred done, int limitMs)
+template <typename Pred>
+bool WaitUntil(Pred done, int limitMs)
 {
     QDeadlineTimer deadline(limitMs);
     while (!done() && !deadline.hasExpired()) {

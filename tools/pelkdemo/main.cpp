@@ -55,8 +55,8 @@ void OnEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t, int
         std::printf("  device %d: connection lost\n", a);
     } else if (type == 8) {
         const QString when = QDateTime::fromSecsSinceEpoch(c).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        std::printf("  alarm: device %d, channel %d, %s, %s at %s\n", a, b + 1, AlarmName(kind),
-                    p1 ? "begins" : "ends", qPrintable(when));
+        std::printf("  alarm: device %d, channel %d, %s, %s at %s\n", a, b + 1, AlarmName(kind), p1 ? "begins" : "ends",
+                    qPrintable(when));
         g_alarms.fetch_add(1);
     }
     std::fflush(stdout);
@@ -79,8 +79,7 @@ QString SimulatorControl(int port, const QByteArray& line)
     if (!socket.waitForConnected(2000))
         return QStringLiteral("error: no simulator on control port %1").arg(port);
     socket.write(line + '\n');
-    while (!socket.canReadLine() && socket.waitForReadyRead(5000)) {
-    }
+    while (!socket.canReadLine() && socket.waitForReadyRead(5000)) {}
     return socket.canReadLine() ? QString::fromUtf8(socket.readLine()).trimmed() : QStringLiteral("error: no answer");
 }
 
@@ -93,8 +92,8 @@ QString BaseFolder()
 QString NewestErrorLog()
 {
     const QDir folder(BaseFolder() + QStringLiteral("/ErrorLog"));
-    const QFileInfoList files = folder.entryInfoList({QStringLiteral("Orvane_Error_Log_*.txt")}, QDir::Files,
-                                                     QDir::Name | QDir::Reversed);
+    const QFileInfoList files =
+        folder.entryInfoList({QStringLiteral("Orvane_Error_Log_*.txt")}, QDir::Files, QDir::Name | QDir::Reversed);
     return files.isEmpty() ? QString() : files.first().absoluteFilePath();
 }
 
@@ -107,7 +106,6 @@ QString BitList(int mask)
     }
     return bits.join(QStringLiteral(", "));
 }
-
 
 // Logs the built-in administrator in, adds a group and a device to it, and lists what the
 // stores hold. A second run finds them again (they persist in the user's data folder).

@@ -9,8 +9,7 @@
 
 #include <QString>
 
-struct SingleInstanceKeys
-{
+struct SingleInstanceKeys {
     QString guardKey;    // the lock that serialises the test, named after the application
     QString instanceKey; // the lock a running instance holds
     // The base folder: its private lock folder holds the locks when this user has no runtime

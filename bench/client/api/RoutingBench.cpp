@@ -34,12 +34,10 @@ using Clock = std::chrono::steady_clock;
 // Answers a reboot request with notification 22 and then its reply, as the device-control
 // module does (without the reply every request would stay in the application's pending
 // table, which grows by one entry per round trip), and counts the notifications it receives.
-class EchoModule : public CProcessBase {
+class EchoModule : public CProcessBase
+{
 public:
-    explicit EchoModule(CProcessBase* owner)
-        : CProcessBase(owner, false)
-    {
-    }
+    explicit EchoModule(CProcessBase* owner) : CProcessBase(owner, false) {}
     ~EchoModule() override { StopThread(-1); }
     int HandleRequest(const ModuleMessage& req) override
     {
@@ -159,7 +157,8 @@ void SetSpread(benchmark::State& state, const std::string& name, const std::vect
 
 // The anchor: producers push whole messages into a deque under one mutex; one consumer
 // thread takes them and calls `deliver` for each.
-class LockedQueueAnchor {
+class LockedQueueAnchor
+{
 public:
     template <typename Deliver>
     explicit LockedQueueAnchor(Deliver deliver)

@@ -40,8 +40,7 @@ constexpr std::size_t kHead = alignof(std::max_align_t);
 void NotePeak(long long live)
 {
     long long peak = g_peak.load(std::memory_order_relaxed);
-    while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
-    }
+    while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {}
 }
 } // namespace
 
@@ -132,7 +131,8 @@ struct Setup {
         }
         device = Pelk_Client_AddDeviceByIP("127.0.0.1", sim.Port(), "admin", "admin", 0, "Bench", 0);
         std::unique_lock<std::mutex> lock(answers.mutex);
-        if (device <= 0 || !answers.changed.wait_for(lock, std::chrono::seconds(60), [&] { return answers.device == device; })) {
+        if (device <= 0
+            || !answers.changed.wait_for(lock, std::chrono::seconds(60), [&] { return answers.device == device; })) {
             std::fprintf(stderr, "ConfigureBench: the device did not log in (%d)\n", device);
             return;
         }
@@ -192,7 +192,8 @@ std::pair<double, double> RawCost(Setup& setup, int id, bool write, int calls)
             Quoril_GetDevConfig(setup.rawLogin, command, ChannelOf(id), buffer.data(), static_cast<int>(buffer.size()),
                                 &returned, 10000);
             if (write)
-                Quoril_SetDevConfig(setup.rawLogin, command, ChannelOf(id), buffer.data(), std::max(returned, 1), 10000);
+                Quoril_SetDevConfig(setup.rawLogin, command, ChannelOf(id), buffer.data(), std::max(returned, 1),
+                                    10000);
         }
         peak = std::max(peak, static_cast<double>(g_peak.load() - base));
     }

@@ -38,7 +38,7 @@ namespace {
 constexpr int kWidth = 704;
 constexpr int kHeight = 576;
 constexpr int kFps = 25;
-constexpr int kFrames = 50;  // two seconds, a key frame each second
+constexpr int kFrames = 50; // two seconds, a key frame each second
 constexpr int kTileWidth = 352;
 constexpr int kTileHeight = 288;
 
@@ -57,9 +57,15 @@ double ThreadCpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-double HeapBytes() { return static_cast<double>(mallinfo2().uordblks); }
+double HeapBytes()
+{
+    return static_cast<double>(mallinfo2().uordblks);
+}
 
-void ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
+void ProcessEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
 
 // The GUI thread runs its event loop (painting what the decoders hand over) and otherwise
 // sleeps in it until `until`: waiting costs no CPU, as in the real program.
@@ -75,7 +81,10 @@ void RunEventsUntil(std::chrono::steady_clock::time_point until)
     loop.exec();
 }
 
-const TestStream& Stream() { return EncodedStream(false, kWidth, kHeight, kFrames, kFps, Scene::Camera); }
+const TestStream& Stream()
+{
+    return EncodedStream(false, kWidth, kHeight, kFrames, kFps, Scene::Camera);
+}
 
 // libavcodec alone, as the channels decode: one decoder with one thread per channel, each
 // receiving a frame every 40 ms and sleeping in between. Returns the CPU seconds spent.
@@ -187,7 +196,13 @@ void BM_LiveChannels(benchmark::State& state)
     state.counters["stream_kbit_s"] = bytes * 8 / (static_cast<double>(kFrames) / kFps) / 1000;
 }
 
-BENCHMARK(BM_LiveChannels)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Iterations(1)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_LiveChannels)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(64)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 } // namespace

@@ -76,7 +76,8 @@ struct Pass {
 };
 
 // Runs `work(channel)` on one thread per channel and measures the whole.
-template <typename Work> Pass Measure(int channels, Work work)
+template <typename Work>
+Pass Measure(int channels, Work work)
 {
     const double cpu = CpuSeconds();
     const double wall = WallSeconds();

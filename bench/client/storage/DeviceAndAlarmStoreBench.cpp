@@ -23,8 +23,7 @@ namespace {
 constexpr int kCount = 1000;
 
 // A fresh installation in a temporary folder with the administrator logged in.
-struct Installation
-{
+struct Installation {
     QTemporaryDir dir;
     Installation()
     {

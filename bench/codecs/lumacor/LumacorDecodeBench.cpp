@@ -89,19 +89,31 @@ void AddFileSequences(std::vector<Sequence>& sequences)
         const size_t at = item.rfind('@');
         int width = 0;
         int height = 0;
-        if (at == std::string::npos || std::sscanf(item.c_str() + at + 1, "%dx%d", &width, &height) != 2 ||
-            width <= 0 || height <= 0) {
+        if (at == std::string::npos || std::sscanf(item.c_str() + at + 1, "%dx%d", &width, &height) != 2 || width <= 0
+            || height <= 0) {
             std::fprintf(stderr, "LUMACOR_BENCH_FILES: \"%s\" is not path@WIDTHxHEIGHT\n", item.c_str());
             continue;
         }
         const std::string path = item.substr(0, at);
         const size_t slash = path.rfind('/');
-        sequences.push_back({path.substr(slash == std::string::npos ? 0 : slash + 1), width, height, 50, 0, 0, false,
-                             0, {}, nullptr, path});
+        sequences.push_back({path.substr(slash == std::string::npos ? 0 : slash + 1),
+                             width,
+                             height,
+                             50,
+                             0,
+                             0,
+                             false,
+                             0,
+                             {},
+                             nullptr,
+                             path});
     }
 }
 
-void UseXvidIdct(AVCodecContext* ctx) { ctx->idct_algo = FF_IDCT_XVID; }
+void UseXvidIdct(AVCodecContext* ctx)
+{
+    ctx->idct_algo = FF_IDCT_XVID;
+}
 
 // Short GOPs at a moderate quantiser, then what cameras send: one intra picture in several
 // seconds, and a fine quantiser (high bit rate); each with the H.263 and with the MPEG
@@ -113,11 +125,52 @@ std::vector<Sequence>& Sequences()
     static std::vector<Sequence> sequences = [] {
         std::vector<Sequence> s;
         for (const bool mpeg : {false, true}) {
-            s.push_back({mpeg ? "352x288 gop12 q4 mpeg" : "352x288 gop12 q4", 352, 288, 48, 12, 4, mpeg, 4, {}, nullptr, {}});
-            s.push_back({mpeg ? "1280x720 gop12 q4 mpeg" : "1280x720 gop12 q4", 1280, 720, 48, 12, 4, mpeg, 4, {}, nullptr, {}});
-            s.push_back({mpeg ? "1920x1080 gop12 q4 mpeg" : "1920x1080 gop12 q4", 1920, 1080, 48, 12, 4, mpeg, 4, {}, nullptr, {}});
-            s.push_back({mpeg ? "1280x720 gop250 q2 mpeg" : "1280x720 gop250 q2", 1280, 720, 50, 250, 2, mpeg, 4, {}, nullptr, {}});
-            s.push_back({mpeg ? "1920x1080 gop250 q2 mpeg" : "1920x1080 gop250 q2", 1920, 1080, 50, 250, 2, mpeg, 4, {}, nullptr, {}});
+            s.push_back(
+                {mpeg ? "352x288 gop12 q4 mpeg" : "352x288 gop12 q4", 352, 288, 48, 12, 4, mpeg, 4, {}, nullptr, {}});
+            s.push_back({mpeg ? "1280x720 gop12 q4 mpeg" : "1280x720 gop12 q4",
+                         1280,
+                         720,
+                         48,
+                         12,
+                         4,
+                         mpeg,
+                         4,
+                         {},
+                         nullptr,
+                         {}});
+            s.push_back({mpeg ? "1920x1080 gop12 q4 mpeg" : "1920x1080 gop12 q4",
+                         1920,
+                         1080,
+                         48,
+                         12,
+                         4,
+                         mpeg,
+                         4,
+                         {},
+                         nullptr,
+                         {}});
+            s.push_back({mpeg ? "1280x720 gop250 q2 mpeg" : "1280x720 gop250 q2",
+                         1280,
+                         720,
+                         50,
+                         250,
+                         2,
+                         mpeg,
+                         4,
+                         {},
+                         nullptr,
+                         {}});
+            s.push_back({mpeg ? "1920x1080 gop250 q2 mpeg" : "1920x1080 gop250 q2",
+                         1920,
+                         1080,
+                         50,
+                         250,
+                         2,
+                         mpeg,
+                         4,
+                         {},
+                         nullptr,
+                         {}});
         }
         s.push_back({"1280x720 gop250 q2 grain", 1280, 720, 50, 250, 2, false, kGrain, {}, nullptr, {}});
         s.push_back({"1920x1080 gop250 q2 grain", 1920, 1080, 50, 250, 2, false, kGrain, {}, nullptr, {}});
@@ -174,7 +227,10 @@ double DecodeWithLumacor(const Sequence& s, CLumacorBuffers& buffers)
     return pictures == s.packets.size() ? seconds : -1;
 }
 
-double DecodeWithLibav(const Sequence& s) { return s.libav->TimedDecode(static_cast<int>(s.packets.size())); }
+double DecodeWithLibav(const Sequence& s)
+{
+    return s.libav->TimedDecode(static_cast<int>(s.packets.size()));
+}
 
 // Installs `set` (or the best below it this processor runs) as the decoder's primitives.
 PrimitiveSet UseSet(PrimitiveSet set)
@@ -209,9 +265,18 @@ void BM_Lumacor(benchmark::State& state, PrimitiveSet wanted)
     MP4_Dec_Init(0);
 }
 
-void BM_LumacorPlain(benchmark::State& state) { BM_Lumacor(state, PrimitiveSet::kPlain); }
-void BM_LumacorSse2(benchmark::State& state) { BM_Lumacor(state, PrimitiveSet::kSse2); }
-void BM_LumacorAvx2(benchmark::State& state) { BM_Lumacor(state, PrimitiveSet::kAvx2); }
+void BM_LumacorPlain(benchmark::State& state)
+{
+    BM_Lumacor(state, PrimitiveSet::kPlain);
+}
+void BM_LumacorSse2(benchmark::State& state)
+{
+    BM_Lumacor(state, PrimitiveSet::kSse2);
+}
+void BM_LumacorAvx2(benchmark::State& state)
+{
+    BM_Lumacor(state, PrimitiveSet::kAvx2);
+}
 
 void BM_Libavcodec(benchmark::State& state)
 {
@@ -299,8 +364,8 @@ void PrintPairedRatios()
             return seconds < 0 ? std::string("wrong") : std::string(text);
         };
         const double libavFastest = times.Wrong(libavBefore) || times.Wrong(libavAfter)
-                                        ? -1
-                                        : std::min(times.Fastest(libavBefore), times.Fastest(libavAfter));
+            ? -1
+            : std::min(times.Fastest(libavBefore), times.Fastest(libavAfter));
         std::printf("%-25s %7.0f %9s", s.name.c_str(), static_cast<double>(bytes) * 8 * 25 / frames / 1000,
                     rate(libavFastest).c_str());
         for (size_t index = 0; index < setColumn.size(); ++index) {

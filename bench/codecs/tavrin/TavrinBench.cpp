@@ -20,21 +20,24 @@ struct Stream {
     int32_t blockBytes;
     std::vector<uint8_t> blocks;
     double seconds;
-    std::vector<audiobench::Packet> packets;  // one per block
+    std::vector<audiobench::Packet> packets; // one per block
 };
 
-Stream MakeStream(int32_t blockBytes) {
+Stream MakeStream(int32_t blockBytes)
+{
     const int32_t samplesPerBlock = 2 * blockBytes - 7;
     const int32_t blockCount = kRate * kSeconds / samplesPerBlock;
     std::vector<int16_t> pcm(static_cast<size_t>(blockCount) * samplesPerBlock);
     uint32_t seed = 5;
     for (size_t i = 0; i < pcm.size(); ++i) {
         seed = seed * 1664525u + 1013904223u;
-        pcm[i] = static_cast<int16_t>(9000 * std::sin(0.05 * static_cast<double>(i)) +
-                                      static_cast<int32_t>(seed >> 20) - 2048);
+        pcm[i] = static_cast<int16_t>(9000 * std::sin(0.05 * static_cast<double>(i)) + static_cast<int32_t>(seed >> 20)
+                                      - 2048);
     }
-    Stream s{blockBytes, std::vector<uint8_t>(static_cast<size_t>(blockCount) * blockBytes),
-             static_cast<double>(pcm.size()) / kRate, {}};
+    Stream s{blockBytes,
+             std::vector<uint8_t>(static_cast<size_t>(blockCount) * blockBytes),
+             static_cast<double>(pcm.size()) / kRate,
+             {}};
     IMA_State* state = nullptr;
     IMA_Init(&state);
     IMA_Buffer in{pcm.data(), static_cast<int32_t>(pcm.size() * 2)};
@@ -46,12 +49,16 @@ Stream MakeStream(int32_t blockBytes) {
     return s;
 }
 
-const Stream& StreamFor(int32_t blockBytes) { return audiobench::Cached<int32_t, Stream>(blockBytes, MakeStream); }
+const Stream& StreamFor(int32_t blockBytes)
+{
+    return audiobench::Cached<int32_t, Stream>(blockBytes, MakeStream);
+}
 
 // Decodes the stream once, one call per block, on a state made before the clock starts;
 // answers the thread seconds of the decode calls, or -1 when a call failed or gave other than
 // one block of samples (a decode that fails must not pass for a fast one).
-double DecodeWithTavrin(const Stream& s) {
+double DecodeWithTavrin(const Stream& s)
+{
     static std::vector<int16_t> pcm;
     const int32_t samplesPerBlock = 2 * s.blockBytes - 7;
     pcm.resize(s.packets.size() * static_cast<size_t>(samplesPerBlock));
@@ -76,7 +83,8 @@ double DecodeWithTavrin(const Stream& s) {
     return failures == 0 ? seconds : -1;
 }
 
-codecbench::CLibavDecodeSide& Libav(const Stream& s) {
+codecbench::CLibavDecodeSide& Libav(const Stream& s)
+{
     const int32_t blockBytes = s.blockBytes;
     const auto configure = [blockBytes](AVCodecContext* ctx) {
         ctx->sample_rate = kRate;
@@ -88,12 +96,14 @@ codecbench::CLibavDecodeSide& Libav(const Stream& s) {
                                  s.packets);
 }
 
-void BM_TavrinDecode(benchmark::State& st) {
+void BM_TavrinDecode(benchmark::State& st)
+{
     const Stream& s = StreamFor(static_cast<int32_t>(st.range(0)));
     audiobench::RunTimed(st, s.seconds, [&] { return DecodeWithTavrin(s); });
 }
 
-void BM_LibavDecode(benchmark::State& st) {
+void BM_LibavDecode(benchmark::State& st)
+{
     const Stream& s = StreamFor(static_cast<int32_t>(st.range(0)));
     if (!Libav(s).Available()) {
         st.SkipWithError("no adpcm_ima_wav decoder");
@@ -106,11 +116,13 @@ BENCHMARK(BM_TavrinDecode)->Arg(256)->Arg(1024)->UseManualTime()->Unit(benchmark
 BENCHMARK(BM_LibavDecode)->Arg(256)->Arg(1024)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A real-time factor for printing, or "wrong".
-std::string Factor(double streamSeconds, double seconds) {
+std::string Factor(double streamSeconds, double seconds)
+{
     return seconds < 0 ? "wrong" : std::to_string(static_cast<long>(streamSeconds / seconds + 0.5));
 }
 
-void PrintInterleavedRatios() {
+void PrintInterleavedRatios()
+{
     std::printf("\nreal-time factors (decode calls only, one call per block on both sides, thread time, one\n"
                 "thread, decoders taking turns, fastest round; ratio min/median/max over the rounds):\n");
     for (int32_t blockBytes : {256, 1024}) {
@@ -124,13 +136,15 @@ void PrintInterleavedRatios() {
     }
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const bool paired = codecbench::TakePairedFlag(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (paired) PrintInterleavedRatios();
+    if (paired)
+        PrintInterleavedRatios();
     return 0;
 }

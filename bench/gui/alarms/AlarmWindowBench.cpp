@@ -31,8 +31,7 @@ namespace {
 
 constexpr int kArrivals = 1000;
 
-struct World
-{
+struct World {
     std::unique_ptr<QTemporaryDir> base = std::make_unique<QTemporaryDir>();
     CModelManager* manager = nullptr;
     std::unique_ptr<CAlarmInfoWidget> window;
@@ -76,9 +75,8 @@ public:
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_late.push_back(std::max<qint64>(0, m_clock.restart() - 10));
-        });
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_late.push_back(std::max<qint64>(0, m_clock.restart() - 10)); });
         m_clock.start();
         m_timer.start();
     }
@@ -137,7 +135,8 @@ void BM_AlarmsArrive(benchmark::State& state)
     runStep(state, rows - kArrivals, [rows] {
         // As the facade's signal brings them: queued to the GUI thread, one call each.
         for (int i = 0; i < kArrivals; ++i)
-            QMetaObject::invokeMethod(world().manager, "onAlarmInfo", Qt::QueuedConnection, Q_ARG(Pelk_LogInfo, alarm(i)));
+            QMetaObject::invokeMethod(world().manager, "onAlarmInfo", Qt::QueuedConnection,
+                                      Q_ARG(Pelk_LogInfo, alarm(i)));
         while (alarms()->rowCount() < rows)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
     });

@@ -29,8 +29,7 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kFaces = 5;
 
-struct World
-{
+struct World {
     std::unique_ptr<QTemporaryDir> base = std::make_unique<QTemporaryDir>();
     std::unique_ptr<QTemporaryDir> capture = std::make_unique<QTemporaryDir>();
     std::unique_ptr<QWidget> window;
@@ -45,8 +44,7 @@ World& world()
     return instance;
 }
 
-struct Frame
-{
+struct Frame {
     std::vector<Pelk_AIFaceInfo_CV_Face> faces = std::vector<Pelk_AIFaceInfo_CV_Face>(30);
     std::vector<unsigned char> picture = std::vector<unsigned char>(size_t(kWidth) * kHeight * 3);
     Frame()

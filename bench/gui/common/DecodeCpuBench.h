@@ -199,7 +199,7 @@ private:
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
     std::vector<uint8_t> m_picture;
-    std::vector<uint8_t> m_planes;   // the shrunk 4:2:0 picture of the two steps
+    std::vector<uint8_t> m_planes; // the shrunk 4:2:0 picture of the two steps
     int m_planeStrides[3] = {};
     int m_width = 0;
     int m_height = 0;

@@ -185,14 +185,12 @@ void bareTrip(benchmark::State& state, int id, bool write)
     QByteArray block(size, '\0');
     // Only this id's answers count: the encoding read is followed by other notes of its own.
     bool answered = false;
-    const QMetaObject::Connection onRead =
-        QObject::connect(facade, &CGlobalLogic::deviceConfigUpdated, [&](long, int, int configId, const char*, int, int) {
-            answered = answered || configId == id;
-        });
+    const QMetaObject::Connection onRead = QObject::connect(
+        facade, &CGlobalLogic::deviceConfigUpdated,
+        [&](long, int, int configId, const char*, int, int) { answered = answered || configId == id; });
     const QMetaObject::Connection onSaved =
-        QObject::connect(facade, &CGlobalLogic::deviceConfigSaved, [&](long, int, int configId, int) {
-            answered = answered || configId == id;
-        });
+        QObject::connect(facade, &CGlobalLogic::deviceConfigSaved,
+                         [&](long, int, int configId, int) { answered = answered || configId == id; });
     facade->getDeviceConfig(static_cast<int>(w.device), 0, id, block.data(), size, readExtra(id));
     if (!waitUntil([&] { return answered; })) {
         state.SkipWithError("no reply");
@@ -253,18 +251,54 @@ void pageTrip(benchmark::State& state, int id, bool write)
         state.counters["ratio"] = seconds / bare; // goal: at most 1.3
 }
 
-void BM_BareRead45(benchmark::State& state) { bareTrip(state, 45, false); }
-void BM_PageShow45(benchmark::State& state) { pageTrip(state, 45, false); }
-void BM_BareWrite45(benchmark::State& state) { bareTrip(state, 45, true); }
-void BM_PageApply45(benchmark::State& state) { pageTrip(state, 45, true); }
-void BM_BareRead48(benchmark::State& state) { bareTrip(state, 48, false); }
-void BM_PageShow48(benchmark::State& state) { pageTrip(state, 48, false); }
-void BM_BareWrite48(benchmark::State& state) { bareTrip(state, 48, true); }
-void BM_PageApply48(benchmark::State& state) { pageTrip(state, 48, true); }
-void BM_BareRead39(benchmark::State& state) { bareTrip(state, kEncodeId, false); }
-void BM_PageShow39(benchmark::State& state) { pageTrip(state, kEncodeId, false); }
-void BM_BareWrite39(benchmark::State& state) { bareTrip(state, kEncodeId, true); }
-void BM_PageApply39(benchmark::State& state) { pageTrip(state, kEncodeId, true); }
+void BM_BareRead45(benchmark::State& state)
+{
+    bareTrip(state, 45, false);
+}
+void BM_PageShow45(benchmark::State& state)
+{
+    pageTrip(state, 45, false);
+}
+void BM_BareWrite45(benchmark::State& state)
+{
+    bareTrip(state, 45, true);
+}
+void BM_PageApply45(benchmark::State& state)
+{
+    pageTrip(state, 45, true);
+}
+void BM_BareRead48(benchmark::State& state)
+{
+    bareTrip(state, 48, false);
+}
+void BM_PageShow48(benchmark::State& state)
+{
+    pageTrip(state, 48, false);
+}
+void BM_BareWrite48(benchmark::State& state)
+{
+    bareTrip(state, 48, true);
+}
+void BM_PageApply48(benchmark::State& state)
+{
+    pageTrip(state, 48, true);
+}
+void BM_BareRead39(benchmark::State& state)
+{
+    bareTrip(state, kEncodeId, false);
+}
+void BM_PageShow39(benchmark::State& state)
+{
+    pageTrip(state, kEncodeId, false);
+}
+void BM_BareWrite39(benchmark::State& state)
+{
+    bareTrip(state, kEncodeId, true);
+}
+void BM_PageApply39(benchmark::State& state)
+{
+    pageTrip(state, kEncodeId, true);
+}
 
 BENCHMARK(BM_BareRead45)->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageShow45)->Iterations(50)->Unit(benchmark::kMillisecond);
@@ -293,10 +327,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     w.sim = std::make_unique<CDeviceSimulator>();
     CGlobalLogic* facade = CGlobalLogic::instance();
-    if (w.sim->Start() && facade && facade->userLogin(QStringLiteral("admin"), QStringLiteral("tovek"), 0, QString()) == 1) {
+    if (w.sim->Start() && facade
+        && facade->userLogin(QStringLiteral("admin"), QStringLiteral("tovek"), 0, QString()) == 1) {
         QSignalSpy connected(facade, &CGlobalLogic::deviceConnected);
-        w.device = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), w.sim->Port(), QString(), QStringLiteral("admin"),
-                                     QStringLiteral("admin"), QStringLiteral("Bench"), 0, true);
+        w.device =
+            facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), w.sim->Port(), QString(), QStringLiteral("admin"),
+                              QStringLiteral("admin"), QStringLiteral("Bench"), 0, true);
         w.window = qobject_cast<CDeviceConfigWidget*>(
             CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
         if (w.device > 0 && w.window && QTest::qWaitFor([&] { return !connected.isEmpty(); }, kWaitMs)) {

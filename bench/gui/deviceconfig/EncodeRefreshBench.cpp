@@ -79,8 +79,8 @@ void BM_BareQuestions(benchmark::State& state)
     QByteArray block(w.page->block(), w.page->blockSize());
     int32_t words[32] = {};
     int answers = 0;
-    const QMetaObject::Connection onAnswer = QObject::connect(
-        facade, &CGlobalLogic::deviceConfigGetEncodeBitRateValue, [&](long, int, int, QByteArray, int) { ++answers; });
+    const QMetaObject::Connection onAnswer = QObject::connect(facade, &CGlobalLogic::deviceConfigGetEncodeBitRateValue,
+                                                              [&](long, int, int, QByteArray, int) { ++answers; });
     QElapsedTimer clock;
     clock.start();
     for (auto _ : state) {
@@ -93,7 +93,8 @@ void BM_BareQuestions(benchmark::State& state)
             }
         }
     }
-    w.bareSeconds = clock.nsecsElapsed() / 1e9 / static_cast<double>(qMax<benchmark::IterationCount>(state.iterations(), 1));
+    w.bareSeconds =
+        clock.nsecsElapsed() / 1e9 / static_cast<double>(qMax<benchmark::IterationCount>(state.iterations(), 1));
     QObject::disconnect(onAnswer);
 }
 
@@ -109,11 +110,11 @@ void BM_PageMainResolutionChange(benchmark::State& state)
     CGlobalLogic* facade = CGlobalLogic::instance();
     int extraAnswers = 0;
     int allAnswers = 0;
-    const QMetaObject::Connection onAnswer =
-        QObject::connect(facade, &CGlobalLogic::deviceConfigGetEncodeBitRateValue, [&](long, int, int stream, QByteArray, int) {
-            ++allAnswers;
-            extraAnswers += stream == 1 ? 1 : 0;
-        });
+    const QMetaObject::Connection onAnswer = QObject::connect(facade, &CGlobalLogic::deviceConfigGetEncodeBitRateValue,
+                                                              [&](long, int, int stream, QByteArray, int) {
+                                                                  ++allAnswers;
+                                                                  extraAnswers += stream == 1 ? 1 : 0;
+                                                              });
     int peakQuestions = 0;
     QElapsedTimer clock;
     clock.start();
@@ -163,8 +164,9 @@ int main(int argc, char** argv)
     if (w.sim->Start(options) && facade
         && facade->userLogin(QStringLiteral("admin"), QStringLiteral("tovek"), 0, QString()) == 1) {
         QSignalSpy connected(facade, &CGlobalLogic::deviceConnected);
-        w.device = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), w.sim->Port(), QString(), QStringLiteral("admin"),
-                                     QStringLiteral("admin"), QStringLiteral("Bench"), 0, true);
+        w.device =
+            facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), w.sim->Port(), QString(), QStringLiteral("admin"),
+                              QStringLiteral("admin"), QStringLiteral("Bench"), 0, true);
         w.window = qobject_cast<CDeviceConfigWidget*>(
             CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
         if (w.device > 0 && w.window && QTest::qWaitFor([&] { return !connected.isEmpty(); }, kWaitMs)) {

@@ -40,8 +40,7 @@ constexpr int kCameras = 3000;
 constexpr int kChannels = 64;
 constexpr int kAlarmPairs = 1000;
 
-struct World
-{
+struct World {
     std::unique_ptr<QTemporaryDir> base = std::make_unique<QTemporaryDir>();
     QString user;
     QStringList pictures;

@@ -217,8 +217,7 @@ void countPaintedOfSent(benchmark::State& state, double painted, int tiles, doub
 }
 
 // What the benchmarks share: the simulator and the logged-in facade with the recorder.
-struct Rig
-{
+struct Rig {
     QTemporaryDir home;
     QProcess simulator;
     quint16 controlPort = 0;
@@ -238,8 +237,9 @@ struct Rig
             controlPort = probe.serverPort();
         }
         const quint16 port = decodebench::startSimulator(
-            simulator, {QStringLiteral("--channels"), QString::number(kChannels), QStringLiteral("--fps"),
-                        QString::number(kFrameRate), QStringLiteral("--control-port"), QString::number(controlPort)});
+            simulator,
+            {QStringLiteral("--channels"), QString::number(kChannels), QStringLiteral("--fps"),
+             QString::number(kFrameRate), QStringLiteral("--control-port"), QString::number(controlPort)});
         if (port == 0)
             return fail(QStringLiteral("devicesim did not start"));
         if (!media.Prepare(false, kFrameRate, error))
@@ -458,7 +458,8 @@ public:
                     qApp,
                     [state, posted] {
                         const double waited =
-                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - posted).count();
+                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - posted)
+                                .count();
                         state->longestMs = std::max(state->longestMs.load(), waited);
                     },
                     Qt::QueuedConnection);
@@ -556,8 +557,8 @@ private:
 // The live page as the main window builds it, shown; null when it does not show.
 std::unique_ptr<CRealPlayWidget> showPage()
 {
-    auto page = std::make_unique<CRealPlayWidget>(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
-                                                  nullptr, 0);
+    auto page =
+        std::make_unique<CRealPlayWidget>(CGlobalLogic::instance(), *CModelManager::instance()->trees(), nullptr, 0);
     page->resize(1600, 900);
     page->show();
     return QTest::qWaitForWindowExposed(page.get()) ? std::move(page) : nullptr;
@@ -585,8 +586,10 @@ Floor floorOf(int stream, QSize tile)
     const CSimMedia::Loop& loop = g_rig->media.Stream(stream);
     Floor floor;
     for (const auto steps : {decodebench::ScaleSteps::One, decodebench::ScaleSteps::Two}) {
-        const double sample = decodebench::decodeAndScaleCpuSeconds(loop, kAnchorSample, tile.width(), tile.height(), steps);
-        (steps == decodebench::ScaleSteps::One ? floor.oneStep : floor.twoStep) = sample < 0 ? -1 : sample / kAnchorSample;
+        const double sample =
+            decodebench::decodeAndScaleCpuSeconds(loop, kAnchorSample, tile.width(), tile.height(), steps);
+        (steps == decodebench::ScaleSteps::One ? floor.oneStep : floor.twoStep) =
+            sample < 0 ? -1 : sample / kAnchorSample;
     }
     return floor;
 }
@@ -913,14 +916,29 @@ void BM_LivePageDrops(benchmark::State& state)
     }
 }
 
-double smallest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
-double largest(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+double smallest(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+double largest(const std::vector<double>& values)
+{
+    return *std::max_element(values.begin(), values.end());
+}
 
 // One tile filling the page (a picture 1107 wide) and 4 tiles of main streams (352 x 288), 16
 // of them, then 64 tiles of sub streams (176 x 144) as the tree's "OpenAll By Sub Stream" fills
 // them, and 64 of main streams; five rounds each, with their least, median and largest.
-BENCHMARK(BM_LivePage)->Args({1, 0})->Args({4, 0})->Args({16, 0})->Args({64, 1})->Args({64, 0})->Iterations(1)
-    ->Repetitions(5)->ComputeStatistics("min", smallest)->ComputeStatistics("max", largest)->UseManualTime()
+BENCHMARK(BM_LivePage)
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Args({16, 0})
+    ->Args({64, 1})
+    ->Args({64, 0})
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", smallest)
+    ->ComputeStatistics("max", largest)
+    ->UseManualTime()
     ->Unit(benchmark::kSecond);
 // How long the GStreamer peer plays before and while it is measured.
 constexpr int kPeerWarmSeconds = 3;
@@ -935,14 +953,17 @@ QString gstMissing()
     const struct {
         const char* element;
         const char* package;
-    } needed[] = {{"h264parse", "gstreamer1.0-plugins-bad"}, {"avdec_h264", "gstreamer1.0-libav"},
-                  {"videoscale", "gstreamer1.0-plugins-base"}, {"compositor", "gstreamer1.0-plugins-base"},
+    } needed[] = {{"h264parse", "gstreamer1.0-plugins-bad"},
+                  {"avdec_h264", "gstreamer1.0-libav"},
+                  {"videoscale", "gstreamer1.0-plugins-base"},
+                  {"compositor", "gstreamer1.0-plugins-base"},
                   {"ximagesink", "gstreamer1.0-x"}};
     for (const auto& one : needed) {
         QProcess inspect;
         inspect.start(QStringLiteral("gst-inspect-1.0"), {QStringLiteral("--exists"), QLatin1String(one.element)});
         if (!inspect.waitForFinished(30000) || inspect.exitStatus() != QProcess::NormalExit || inspect.exitCode() != 0)
-            return QStringLiteral("no GStreamer element %1 (Debian package %2)").arg(QLatin1String(one.element), QLatin1String(one.package));
+            return QStringLiteral("no GStreamer element %1 (Debian package %2)")
+                .arg(QLatin1String(one.element), QLatin1String(one.package));
     }
     return QString();
 }
@@ -1014,7 +1035,9 @@ void BM_GstGridPeer(benchmark::State& state)
     }
     pipeline << QStringLiteral("!")
              << QStringLiteral("video/x-raw,width=%1,height=%2,framerate=%3/1")
-                    .arg(window.width()).arg(window.height()).arg(kFrameRate)
+                    .arg(window.width())
+                    .arg(window.height())
+                    .arg(kFrameRate)
              << QStringLiteral("!") << QStringLiteral("ximagesink");
     for (int i = 0; i < tiles; ++i) {
         pipeline << QStringLiteral("filesrc") << QStringLiteral("location=") + file << QStringLiteral("!")
@@ -1068,8 +1091,17 @@ void BM_GstGridPeer(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_GstGridPeer)->Args({1, 0})->Args({4, 0})->Args({16, 0})->Args({64, 1})->Args({64, 0})->Iterations(1)
-    ->Repetitions(5)->ComputeStatistics("min", smallest)->ComputeStatistics("max", largest)->UseManualTime()
+BENCHMARK(BM_GstGridPeer)
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Args({16, 0})
+    ->Args({64, 1})
+    ->Args({64, 0})
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", smallest)
+    ->ComputeStatistics("max", largest)
+    ->UseManualTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_LivePageDrops)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -1089,9 +1121,9 @@ public:
     bool start(const QString& display)
     {
         const QString number = display.mid(1);
-        m_server.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
+        m_server.start(QStringLiteral("Xvfb"),
+                       {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1080x24"),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         const QString socket = QStringLiteral("/tmp/.X11-unix/X") + number;
         QElapsedTimer waited;
         waited.start();

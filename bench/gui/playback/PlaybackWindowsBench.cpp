@@ -40,8 +40,7 @@ constexpr int kMeasureSeconds = 20;
 constexpr int kFrameRate = 25;
 const QDate kDay(2026, 3, 14);
 
-struct Rig
-{
+struct Rig {
     QTemporaryDir home;
     QProcess simulator;
     int device = 0;
@@ -54,9 +53,10 @@ struct Rig
         if (!home.isValid())
             return fail(QStringLiteral("no temporary folder"));
         qputenv("ORVANE_HOME", home.path().toUtf8());
-        const quint16 port = decodebench::startSimulator(
-            simulator, {QStringLiteral("--channels"), QString::number(kWindows), QStringLiteral("--fps"),
-                        QString::number(kFrameRate), QStringLiteral("--record-date"), kDay.toString(Qt::ISODate)});
+        const quint16 port = decodebench::startSimulator(simulator,
+                                                         {QStringLiteral("--channels"), QString::number(kWindows),
+                                                          QStringLiteral("--fps"), QString::number(kFrameRate),
+                                                          QStringLiteral("--record-date"), kDay.toString(Qt::ISODate)});
         if (port == 0)
             return fail(QStringLiteral("devicesim did not start"));
         if (!media.Prepare(false, kFrameRate, error))
@@ -149,8 +149,7 @@ double decodeFilesAlone(int first, int last, size_t frames)
     for (int file = first; file <= last && order.size() < frames; ++file)
         for (int f = 0; f < framesOfFile(file) && order.size() < frames; ++f)
             order.push_back(static_cast<size_t>(f));
-    return decodebench::decodeAloneCpuSeconds(g_rig->media.Stream(0), order.size(),
-                                              [&](size_t i) { return order[i]; });
+    return decodebench::decodeAloneCpuSeconds(g_rig->media.Stream(0), order.size(), [&](size_t i) { return order[i]; });
 }
 
 void BM_NinePlaybackWindows(benchmark::State& state)
@@ -174,8 +173,8 @@ void BM_NinePlaybackWindows(benchmark::State& state)
         const qint64 dayStart = QDateTime(kDay, QTime(0, 0)).toSecsSinceEpoch();
         std::vector<int> firstFile(kWindows, -1);
         std::vector<int> lastFile(kWindows, -1);
-        const QMetaObject::Connection progress = QObject::connect(
-            CGlobalLogic::instance(), &CGlobalLogic::playbackTimePos, [&](long wnd, long, long time) {
+        const QMetaObject::Connection progress =
+            QObject::connect(CGlobalLogic::instance(), &CGlobalLogic::playbackTimePos, [&](long wnd, long, long time) {
                 const long row = wnd - kFirstWindow;
                 if (row < 0 || row >= kWindows || time < dayStart)
                     return;

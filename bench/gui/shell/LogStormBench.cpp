@@ -165,7 +165,9 @@ struct LongHistory {
 
     explicit LongHistory(int rows)
     {
-        { CSqlLogManager create(file()); }
+        {
+            CSqlLogManager create(file());
+        }
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench-history");
         db.setDatabaseName(file());
         db.open();

@@ -94,9 +94,9 @@ int PrepareDevices(int& argc, char** argv, int count)
 // Processor time of this whole process (every thread), in nanoseconds.
 qint64 ProcessCpuNs()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto ns = [](const timeval& t) { return qint64 {t.tv_sec} * 1000000000 + qint64 {t.tv_usec} * 1000; };
+    const auto ns = [](const timeval& t) { return qint64{t.tv_sec} * 1000000000 + qint64{t.tv_usec} * 1000; };
     return ns(usage.ru_utime) + ns(usage.ru_stime);
 }
 
@@ -107,7 +107,7 @@ qint64 ProcessCpuNs()
 // count small or even negative.
 long long ProcessSleeps()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_nvcsw;
 }
@@ -119,10 +119,7 @@ class CStartWatcher : public QObject
 {
 public:
     CStartWatcher(QElapsedTimer& clock, int idleSkipMs, int idleMeasureMs, bool probe)
-        : m_clock(clock)
-        , m_idleSkipMs(idleSkipMs)
-        , m_idleMeasureMs(idleMeasureMs)
-        , m_probe(probe)
+        : m_clock(clock), m_idleSkipMs(idleSkipMs), m_idleMeasureMs(idleMeasureMs), m_probe(probe)
     {
     }
     ~CStartWatcher() override
@@ -183,7 +180,8 @@ private:
             m_prober = std::thread([this] {
                 while (m_probing.load()) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                    QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        qApp, [] {}, Qt::QueuedConnection);
                 }
             });
         }
@@ -208,7 +206,7 @@ private:
     int m_idleSkipMs = 0;
     int m_idleMeasureMs = 0;
     bool m_probe = false;
-    std::atomic<bool> m_probing {false};
+    std::atomic<bool> m_probing{false};
     std::thread m_prober;
 };
 
@@ -234,7 +232,8 @@ int RunOnce(int& argc, char** argv, int idleSkipMs, int idleMeasureMs, bool prob
                 static_cast<long long>(watcher.homeShownNs - watcher.returnNs),
                 static_cast<long long>(watcher.homePaintedNs - watcher.returnNs), watcher.residentKb);
     // The span on the monotonic clock, so that a profile of this run can be cut to it.
-    std::printf("return-mono-ns %lld\n", static_cast<long long>(clock.msecsSinceReference() * 1000000 + watcher.returnNs));
+    std::printf("return-mono-ns %lld\n",
+                static_cast<long long>(clock.msecsSinceReference() * 1000000 + watcher.returnNs));
     if (idleMeasureMs > 0) {
         if (watcher.idleCpuPercent < 0)
             return 1;
@@ -256,9 +255,9 @@ bool OwnNetworkPossible()
 {
     static const bool possible = [] {
         QProcess probe;
-        probe.start(QStringLiteral("unshare"), {QStringLiteral("--net"), QStringLiteral("--"), QStringLiteral("ip"),
-                                                QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
-                                                QStringLiteral("up")});
+        probe.start(QStringLiteral("unshare"),
+                    {QStringLiteral("--net"), QStringLiteral("--"), QStringLiteral("ip"), QStringLiteral("link"),
+                     QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")});
         return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
     }();
     return possible;
@@ -271,12 +270,12 @@ bool RunChild(const QString& home, const QStringList& arguments, std::map<std::s
     environment.insert(QStringLiteral("ORVANE_HOME"), home);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(environment);
-    const QStringList own = QStringList {SelfPath(), QStringLiteral("--child")} + arguments;
+    const QStringList own = QStringList{SelfPath(), QStringLiteral("--child")} + arguments;
     if (OwnNetworkPossible())
-        child.start(QStringLiteral("unshare"), QStringList {QStringLiteral("--net"), QStringLiteral("--"), QStringLiteral("sh"),
-                                                            QStringLiteral("-c"),
-                                                            QStringLiteral("ip link set lo up && exec \"$0\" \"$@\"")}
-                                                   + own);
+        child.start(QStringLiteral("unshare"),
+                    QStringList{QStringLiteral("--net"), QStringLiteral("--"), QStringLiteral("sh"),
+                                QStringLiteral("-c"), QStringLiteral("ip link set lo up && exec \"$0\" \"$@\"")}
+                        + own);
     else
         child.start(own.front(), own.mid(1));
     if (!child.waitForFinished(kChildBudgetMs) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
@@ -350,8 +349,8 @@ void BM_ManyDevicesBesideNone(benchmark::State& state)
         state.SkipWithError("the devices could not be stored");
         return;
     }
-    const QStringList run {QStringLiteral("run"), QString::number(idleSkipMs), QString::number(idleMeasureMs),
-                           QString::number(probe ? 1 : 0)};
+    const QStringList run{QStringLiteral("run"), QString::number(idleSkipMs), QString::number(idleMeasureMs),
+                          QString::number(probe ? 1 : 0)};
     std::vector<double> homeRatio;
     std::vector<double> paintedRatio;
     std::vector<double> idleEmpty;

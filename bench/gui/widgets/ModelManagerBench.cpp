@@ -77,7 +77,9 @@ bool writeDeviceStore(const QString& folder)
             query.addBindValue(QStringLiteral("Device %1").arg(i));
             query.addBindValue(address(i, 18));
             query.addBindValue(QStringLiteral("bench%1").arg(i, 12, 10, QLatin1Char('0')));
-            query.addBindValue(QStringLiteral("00:12:31:00:%1:%2").arg(i / 256, 2, 16, QLatin1Char('0')).arg(i % 256, 2, 16, QLatin1Char('0')));
+            query.addBindValue(QStringLiteral("00:12:31:00:%1:%2")
+                                   .arg(i / 256, 2, 16, QLatin1Char('0'))
+                                   .arg(i % 256, 2, 16, QLatin1Char('0')));
             query.addBindValue(kChannels);
             ok = query.exec();
         }
@@ -87,8 +89,7 @@ bool writeDeviceStore(const QString& folder)
     return ok;
 }
 
-struct World
-{
+struct World {
     std::unique_ptr<QTemporaryDir> base = std::make_unique<QTemporaryDir>();
     CGlobalLogic* facade = nullptr;
     CModelManager* manager = nullptr;
@@ -155,8 +156,9 @@ void BM_FindChannelItem(benchmark::State& state)
         clock.start();
         for (int device : w.devices) {
             for (int channel = 0; channel < kChannels; ++channel)
-                found += w.manager->trees()->findChannelItem(ModelNo::DeviceTree, device, channel,
-                                                             NodeKind::Channel) ? 1 : 0;
+                found += w.manager->trees()->findChannelItem(ModelNo::DeviceTree, device, channel, NodeKind::Channel)
+                    ? 1
+                    : 0;
         }
         reportMs(state, clock);
     }

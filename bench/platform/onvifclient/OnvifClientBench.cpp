@@ -157,8 +157,8 @@ void BM_CpuPerStreamSecond(benchmark::State& state)
         std::atomic<long> packets{0};
         std::vector<std::thread> threads;
         for (int channel = 0; channel < streams; ++channel) {
-            const std::string url = "rtsp://admin:admin@127.0.0.1:" + std::to_string(peers->rtsp.Port()) + "/ch" +
-                                    std::to_string(channel + 1) + "/main";
+            const std::string url = "rtsp://admin:admin@127.0.0.1:" + std::to_string(peers->rtsp.Port()) + "/ch"
+                + std::to_string(channel + 1) + "/main";
             threads.emplace_back(BareRead, url, std::cref(stop), std::ref(packets));
         }
         std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -19,7 +19,8 @@
 
 class CProcessBase;
 
-class CComponentRegistry {
+class CComponentRegistry
+{
 public:
     // Builds a module thread owned by the router. The thread is started by the router.
     using ModuleFactory = std::function<std::unique_ptr<CProcessBase>(CProcessBase* owner)>;

@@ -12,7 +12,8 @@
 #include <memory>
 
 template <typename Part>
-class CHandedPart {
+class CHandedPart
+{
 public:
     using Source = Part* (*)();
 
@@ -34,7 +35,8 @@ private:
 // The same for a store a re-login may replace: the user holds its copy for the length of one
 // operation, so the object never goes away under a running call.
 template <typename Part>
-class CHandedStore {
+class CHandedStore
+{
 public:
     using Source = std::shared_ptr<Part> (*)();
 

@@ -8,8 +8,7 @@
 namespace {
 
 // Events a thread raised under a Hold, raised when its outermost hold ends.
-struct HeldEvent
-{
+struct HeldEvent {
     int type, kind, a, b, c;
     intptr_t p1, p2;
     int d;
@@ -43,7 +42,8 @@ void CHeldEvents::Raise(Pelk_Event event, int a, int b, int c, intptr_t p1, intp
 
 void CHeldEvents::RaiseText(Pelk_Event event, const QByteArray& text)
 {
-    RaiseOrHold({Pelk_EventTypeOf(event), Pelk_EventKindOf(event), 0, 0, 0, 0, 0, 0, text.isNull() ? QByteArray("") : text});
+    RaiseOrHold(
+        {Pelk_EventTypeOf(event), Pelk_EventKindOf(event), 0, 0, 0, 0, 0, 0, text.isNull() ? QByteArray("") : text});
 }
 
 CHeldEvents::Hold::Hold()

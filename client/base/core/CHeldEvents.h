@@ -10,7 +10,8 @@
 
 #include <cstdint>
 
-class CHeldEvents {
+class CHeldEvents
+{
 public:
     // Raises an event through the caller's callback (when one is registered); under a Hold of
     // this thread the event waits until the outermost hold ends.

@@ -8,7 +8,8 @@
 #include <atomic>
 
 template <typename T>
-class CLazyInstance {
+class CLazyInstance
+{
 public:
     CLazyInstance() = default;
     CLazyInstance(const CLazyInstance&) = delete;

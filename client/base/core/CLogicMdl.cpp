@@ -15,7 +15,8 @@ namespace {
 // Steps of the shut-down are traced as "<time stamp> <step>" debug lines.
 void TraceStep(const char* step)
 {
-    qCDebug(lcRouter).noquote() << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz ")) + QLatin1String(step);
+    qCDebug(lcRouter).noquote() << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz "))
+            + QLatin1String(step);
 }
 
 // The shut-down trace names each module as its member; the texts are kept exactly as
@@ -60,8 +61,7 @@ bool IsModuleDestination(int32_t destination)
 
 } // namespace
 
-CLogicMdl::CLogicMdl()
-    : CProcessBase(nullptr, true)
+CLogicMdl::CLogicMdl() : CProcessBase(nullptr, true)
 {
     for (int32_t id : CComponentRegistry::ModuleOrder()) {
         if (auto factory = CComponentRegistry::GetModuleFactory(id))
@@ -218,9 +218,8 @@ int CLogicMdl::HandleNotification(const ModuleMessage& msg)
     case NOTE_DEVICE_CLOSED: {
         // A device was closed: its live sessions and its talk end.
         const int32_t deviceId = msg.GetInt(Slot::Device);
-        for (const auto& [code, destination] :
-             {std::pair<int32_t, int32_t>{NOTE_CLOSE_DEVICE_SESSIONS, MODULE_MONITOR},
-              std::pair<int32_t, int32_t>{NOTE_STOP_TALK, MODULE_DEVCTRL}}) {
+        for (const auto& [code, destination] : {std::pair<int32_t, int32_t>{NOTE_CLOSE_DEVICE_SESSIONS, MODULE_MONITOR},
+                                                std::pair<int32_t, int32_t>{NOTE_STOP_TALK, MODULE_DEVCTRL}}) {
             ModuleMessage note;
             note.Clear();
             note.code = code;

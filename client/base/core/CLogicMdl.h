@@ -13,7 +13,8 @@
 
 class ILoginControl;
 
-class CLogicMdl : public CProcessBase {
+class CLogicMdl : public CProcessBase
+{
 public:
     using AppCallback = int (*)(const ModuleMessage& msg, void* user);
 

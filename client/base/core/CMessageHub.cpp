@@ -8,7 +8,6 @@
 
 #include <QDeadlineTimer>
 
-
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -42,8 +41,7 @@ void CMessageHub::Release()
     delete g_hub.Take();
 }
 
-CMessageHub::CMessageHub()
-    : m_target(std::make_shared<CallbackTarget>())
+CMessageHub::CMessageHub() : m_target(std::make_shared<CallbackTarget>())
 {
     for (int32_t n = 0; n < kLiveWindowCount; ++n) {
         auto wnd = std::make_unique<CPlayWindow>(n);

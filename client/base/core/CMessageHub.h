@@ -37,7 +37,8 @@ struct AlarmLinkRecord {
     std::shared_ptr<CXmlAlarmLinkage> linkage;
 };
 
-class CMessageHub : public IEventSink {
+class CMessageHub : public IEventSink
+{
 public:
     static constexpr int32_t kLiveWindowCount = 256;
     static constexpr int32_t kPlaybackWindowCount = 64;

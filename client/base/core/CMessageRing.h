@@ -12,13 +12,12 @@
 #include <vector>
 
 template <typename T>
-class CMessageRing {
+class CMessageRing
+{
     static_assert(std::is_trivially_copyable_v<T>, "the ring moves its records as bytes");
 
 public:
-    explicit CMessageRing(std::size_t capacity = 64)
-        : m_slots(capacity > 0 ? capacity : 1)
-        , m_standing(m_slots.size())
+    explicit CMessageRing(std::size_t capacity = 64) : m_slots(capacity > 0 ? capacity : 1), m_standing(m_slots.size())
     {
     }
 

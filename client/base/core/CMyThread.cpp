@@ -4,10 +4,7 @@
 
 Q_LOGGING_CATEGORY(lcMyThread, "pelk.thread", QtInfoMsg)
 
-CMyThread::CMyThread(QObject* parent)
-    : QThread(parent)
-{
-}
+CMyThread::CMyThread(QObject* parent) : QThread(parent) {}
 
 CMyThread::~CMyThread()
 {

@@ -5,7 +5,8 @@
 
 #include <QThread>
 
-class CMyThread : public QThread {
+class CMyThread : public QThread
+{
 public:
     using ThreadFunc = void (*)(void* user);
 

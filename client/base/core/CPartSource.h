@@ -12,7 +12,8 @@
 #include <utility>
 
 template <typename Part>
-class CPartSource {
+class CPartSource
+{
 public:
     // A source that never has the part.
     CPartSource() = default;

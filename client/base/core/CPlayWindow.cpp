@@ -1,9 +1,6 @@
 #include "base/core/CPlayWindow.h"
 
-CPlayWindow::CPlayWindow(int32_t wndNo)
-    : m_wndNo(wndNo)
-{
-}
+CPlayWindow::CPlayWindow(int32_t wndNo) : m_wndNo(wndNo) {}
 
 void CPlayWindow::Reset()
 {

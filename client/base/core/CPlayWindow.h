@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <mutex>
 
-class CPlayWindow {
+class CPlayWindow
+{
 public:
     static constexpr int32_t kNormalSpeed = 1024;
 
@@ -20,7 +21,7 @@ public:
         // report (Pelk_Client_GetPlayStatus), so they stay as they are.
         enum class Activity : int32_t {
             Closed = 0,
-            Playing = 1,  // requested or playing
+            Playing = 1, // requested or playing
             Paused = 2,
             Stepping = 4, // frame by frame
         };
@@ -83,16 +84,16 @@ public:
     }
 
     // Single fields, for a reader or writer that needs no other field with it.
-#define PELK_WINDOW_FIELD(Type, Name)                       \
-    Type Get##Name() const                                  \
-    {                                                       \
-        std::lock_guard<std::mutex> lock(m_mutex);          \
-        return m_binding.Name;                              \
-    }                                                       \
-    void Set##Name(Type v)                                  \
-    {                                                       \
-        std::lock_guard<std::mutex> lock(m_mutex);          \
-        m_binding.Name = v;                                 \
+#define PELK_WINDOW_FIELD(Type, Name)                                                                                  \
+    Type Get##Name() const                                                                                             \
+    {                                                                                                                  \
+        std::lock_guard<std::mutex> lock(m_mutex);                                                                     \
+        return m_binding.Name;                                                                                         \
+    }                                                                                                                  \
+    void Set##Name(Type v)                                                                                             \
+    {                                                                                                                  \
+        std::lock_guard<std::mutex> lock(m_mutex);                                                                     \
+        m_binding.Name = v;                                                                                            \
     }
     PELK_WINDOW_FIELD(Binding::Activity, Status)
     PELK_WINDOW_FIELD(Binding::PlayKind, PlayState)

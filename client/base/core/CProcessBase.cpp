@@ -9,11 +9,7 @@
 
 Q_LOGGING_CATEGORY(lcProcess, "pelk.process", QtInfoMsg)
 
-CProcessBase::CProcessBase(CProcessBase* owner, bool routing)
-    : m_owner(owner)
-    , m_routing(routing)
-{
-}
+CProcessBase::CProcessBase(CProcessBase* owner, bool routing) : m_owner(owner), m_routing(routing) {}
 
 CProcessBase::~CProcessBase()
 {

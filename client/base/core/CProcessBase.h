@@ -17,7 +17,8 @@
 #include <memory_resource>
 #include <vector>
 
-class CProcessBase : public QThread {
+class CProcessBase : public QThread
+{
 public:
     // Stop waits this long when given -1.
     static constexpr int kDefaultStopMs = 5000;

@@ -19,7 +19,8 @@
 #include <atomic>
 #include <cstdint>
 
-class CQueueWake {
+class CQueueWake
+{
 public:
     // Under the queue's lock, after a message was queued: counts it for a watching thread.
     void NoteArrival() { m_arrivals.fetch_add(1, std::memory_order_release); }

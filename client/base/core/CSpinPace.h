@@ -8,7 +8,8 @@
 
 #include <cstdint>
 
-class CSpinPace {
+class CSpinPace
+{
 public:
     // How long a loop watches for the next message before it sleeps: about the round trip of a
     // request through the router, a module and back to the application on a loaded machine.

@@ -5,7 +5,8 @@
 
 #include "base/core/ModuleMessage.h"
 
-class IAppReceiver {
+class IAppReceiver
+{
 public:
     virtual ~IAppReceiver() = default;
     virtual int OnReply(const ModuleMessage& request, const ModuleMessage& reply) = 0;

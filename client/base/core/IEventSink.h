@@ -9,7 +9,8 @@
 
 #include <cstdint>
 
-class IEventSink {
+class IEventSink
+{
 public:
     virtual ~IEventSink() = default;
 

@@ -3,7 +3,8 @@
 // client context queues logins and starts the link check, the device exports switch the
 // automatic IP change. The login module implements it; the router forwards to it.
 
-class ILoginControl {
+class ILoginControl
+{
 public:
     virtual ~ILoginControl() = default;
     virtual void QueueLogin(int deviceId) = 0;

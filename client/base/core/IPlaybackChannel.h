@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-class IPlaybackChannel {
+class IPlaybackChannel
+{
 public:
     // Called on the player's thread with (port, the user value given at registration).
     using FileEndCallback = int (*)(int port, uint32_t user);
@@ -15,8 +16,8 @@ public:
 
     virtual void SetPlayWnd(uint64_t wnd) = 0;
     // region and secondRegion: two points of two 32-bit values each, or null.
-    virtual void DisplayRegion(uint64_t wnd, const int32_t* region, const int32_t* secondRegion, int value1,
-                               int value2, bool enable) = 0;
+    virtual void DisplayRegion(uint64_t wnd, const int32_t* region, const int32_t* secondRegion, int value1, int value2,
+                               bool enable) = 0;
     virtual bool OpenFile(int fileKind, const char* path) = 0;
     virtual void CloseFile() = 0;
     virtual bool StartPreview() = 0;

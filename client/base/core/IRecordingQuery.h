@@ -2,7 +2,8 @@
 // The live-view module's answer to "does this channel record locally?"; the router
 // forwards the question to it.
 
-class IRecordingQuery {
+class IRecordingQuery
+{
 public:
     virtual ~IRecordingQuery() = default;
     // 1 when the live session of that channel records, 0 when it does not or none exists.

@@ -39,30 +39,30 @@ enum MessageCode : int32_t {
     NOTE_PLAYBACK_PROGRESS = 7,     // progress of a playback or download job
     NOTE_DEVICE_RECORD_CHANGED = 8, // a login changed the device's record (Slot::Device)
     NOTE_LAN_SEARCH_DONE = 9,
-    NOTE_RECORD_FILE_CLOSED = 10,   // a local recording file was closed
-    NOTE_MONITOR_SPARE = 11,        // handed to the live-view handle, which does nothing with it
-    NOTE_DISK_FULL = 12,            // a record disk has no room (DiskFullSlot)
+    NOTE_RECORD_FILE_CLOSED = 10, // a local recording file was closed
+    NOTE_MONITOR_SPARE = 11,      // handed to the live-view handle, which does nothing with it
+    NOTE_DISK_FULL = 12,          // a record disk has no room (DiskFullSlot)
     NOTE_VOLUME = 13,
-    NOTE_WINDOW_STATUS = 14,        // a decode channel's window status (WindowStatusSlot)
-    NOTE_WINDOW_RECONNECTING = 15,  // a live window's stream is opened again later (OpenVideoSlot)
-    NOTE_CONFIG_READ = 16,          // a configuration block was read
+    NOTE_WINDOW_STATUS = 14,       // a decode channel's window status (WindowStatusSlot)
+    NOTE_WINDOW_RECONNECTING = 15, // a live window's stream is opened again later (OpenVideoSlot)
+    NOTE_CONFIG_READ = 16,         // a configuration block was read
     NOTE_CONFIG_WRITTEN = 17,
     NOTE_STREAM_VALUES = 18,
     NOTE_CHANNEL_NAMES = 19,
-    NOTE_CONFIG_SPARE = 20,         // never sent
+    NOTE_CONFIG_SPARE = 20, // never sent
     NOTE_STREAM_VALUES_ASKED = 21,
-    NOTE_REBOOT_DONE = 22,          // result in ModuleMessage::result
-    NOTE_TIME_SYNC_DONE = 23,       // result in ModuleMessage::result
-    NOTE_DEVCTRL_SPARE = 24,        // never sent
-    NOTE_PTZ_DONE = 25,             // MediaResultSlot
-    NOTE_SOUND_SWITCHED = 26,       // MediaResultSlot
-    NOTE_COLOUR_APPLIED = 27,       // MediaResultSlot
-    NOTE_UPGRADE_PROGRESS = 28,     // UpgradeSlot
-    NOTE_DEVICE_LOGGED_OUT = 30,    // the login module logged a device out (Slot::Device)
+    NOTE_REBOOT_DONE = 22,       // result in ModuleMessage::result
+    NOTE_TIME_SYNC_DONE = 23,    // result in ModuleMessage::result
+    NOTE_DEVCTRL_SPARE = 24,     // never sent
+    NOTE_PTZ_DONE = 25,          // MediaResultSlot
+    NOTE_SOUND_SWITCHED = 26,    // MediaResultSlot
+    NOTE_COLOUR_APPLIED = 27,    // MediaResultSlot
+    NOTE_UPGRADE_PROGRESS = 28,  // UpgradeSlot
+    NOTE_DEVICE_LOGGED_OUT = 30, // the login module logged a device out (Slot::Device)
 
     // Notifications the router handles itself.
-    NOTE_DEVICE_CLOSED = 101,    // a device was closed: its previews and talk end (Slot::Device)
-    NOTE_CONNECTION_LOST = 701,  // a login lost its connection (Slot::LoginHandle, DisconnectSlot::Vendor)
+    NOTE_DEVICE_CLOSED = 101,   // a device was closed: its previews and talk end (Slot::Device)
+    NOTE_CONNECTION_LOST = 701, // a login lost its connection (Slot::LoginHandle, DisconnectSlot::Vendor)
 
     // Monitor module (live view, capture, local recording).
     REQ_CLOSE_WINDOW_VIDEO = 152,
@@ -86,7 +86,7 @@ enum MessageCode : int32_t {
     NOTE_DISPLAY_REGION = 175,
     NOTE_RENDER_STATUS = 176,
     NOTE_CLOSE_DEVICE_SESSIONS = 177, // Slot::Device
-    NOTE_REOPEN_VIDEO = 178,          // the module's own: a waiting window's next try is due (Slot::Device, Slot::Channel)
+    NOTE_REOPEN_VIDEO = 178, // the module's own: a waiting window's next try is due (Slot::Device, Slot::Channel)
 
     // Login module.
     REQ_LOGIN_DEVICE = 202,   // Slot::Device; parkKey brings the asker's parked message back
@@ -113,7 +113,7 @@ enum MessageCode : int32_t {
     REQ_SET_FISH_EYE = 269,
     REQ_RELEASE_DEVICE_CONFIG = 270,
     NOTE_LAN_SEARCH = 271,
-    REQ_DEVICE_LOG = 272,      // also the notification of one device-log record (DeviceLogSlot)
+    REQ_DEVICE_LOG = 272,       // also the notification of one device-log record (DeviceLogSlot)
     NOTE_DEVICE_LOG_PAGE = 273, // DeviceLogSlot
     REQ_READ_INFO_BLOCK = 274,
     REQ_CONFIG_LOOKUP_1 = 275, // these three only look the device up
@@ -125,11 +125,11 @@ enum MessageCode : int32_t {
     REQ_QUERY_AFTER_LOGIN = 281,
 
     // Device-control module.
-    REQ_START_TALK = 352,  // Slot::Device, TalkSlot::Mode
-    REQ_STOP_TALK = 353,   // Slot::Device
-    NOTE_STOP_TALK = 354,  // the device was closed (Slot::Device)
-    REQ_REBOOT = 355,      // Slot::Device
-    REQ_SYNC_TIME = 356,   // Slot::Device
+    REQ_START_TALK = 352, // Slot::Device, TalkSlot::Mode
+    REQ_STOP_TALK = 353,  // Slot::Device
+    NOTE_STOP_TALK = 354, // the device was closed (Slot::Device)
+    REQ_REBOOT = 355,     // Slot::Device
+    REQ_SYNC_TIME = 356,  // Slot::Device
 
     // Playback module.
     REQ_RECORD_SEARCH = 402, // also the notification of one search result (RecordSearchSlot)
@@ -177,8 +177,8 @@ constexpr std::size_t Pointer = 32; // 64-bit: a native window handle or a calle
 constexpr std::size_t Device = 48;
 constexpr std::size_t LoginHandle = 52;
 constexpr std::size_t WindowNo = 56;
-constexpr std::size_t Text = 64;    // text or record area
-constexpr std::size_t Text2 = 320;  // second text area
+constexpr std::size_t Text = 64;   // text or record area
+constexpr std::size_t Text2 = 320; // second text area
 } // namespace Slot
 
 // NOTE_DEVICE_STATE: Slot::Device and Slot::LoginHandle, except the one sent when a device's
@@ -211,8 +211,8 @@ constexpr std::size_t Counted = 60; // AlarmSlot::Counted, carried on
 
 // NOTE_DISK_FULL, from the record module.
 namespace DiskFullSlot {
-constexpr std::size_t Notice = 16;     // 0 recording stopped for want of room, 2 the disk is not mounted
-constexpr std::size_t Disks = 64;      // the record disk or disks, UTF-8
+constexpr std::size_t Notice = 16; // 0 recording stopped for want of room, 2 the disk is not mounted
+constexpr std::size_t Disks = 64;  // the record disk or disks, UTF-8
 constexpr std::size_t DisksSize = 256;
 } // namespace DiskFullSlot
 
@@ -239,7 +239,7 @@ constexpr std::size_t PlayId = 32;
 // NOTE_PTZ_DONE, NOTE_SOUND_SWITCHED, NOTE_COLOUR_APPLIED.
 namespace MediaResultSlot {
 constexpr std::size_t Channel = 16;
-constexpr std::size_t Value = 20;  // PTZ command, 1 on / 0 off, or the colour value
+constexpr std::size_t Value = 20; // PTZ command, 1 on / 0 off, or the colour value
 constexpr std::size_t Result = 24;
 constexpr std::size_t Number = 28; // NOTE_PTZ_DONE: the preset or cruise number the command named
 constexpr std::size_t Format = 28; // NOTE_SOUND_SWITCHED: the Pelk_AudioFormat a refusal names
@@ -248,11 +248,11 @@ constexpr std::size_t Window = 32; // NOTE_SOUND_SWITCHED: the live window that 
 
 // NOTE_UPGRADE_PROGRESS.
 namespace UpgradeSlot {
-constexpr std::size_t Kind = 16;    // 2: one step of a batch upgrade
+constexpr std::size_t Kind = 16; // 2: one step of a batch upgrade
 constexpr std::size_t Percent = 20;
-constexpr std::size_t State = 24;   // 1 finished, 0 failed, 3 to 6 stages
-constexpr std::size_t Bytes = 28;   // bytes sent, or the failure value
-constexpr std::size_t Handle = 52;  // the upgrade's login handle
+constexpr std::size_t State = 24;  // 1 finished, 0 failed, 3 to 6 stages
+constexpr std::size_t Bytes = 28;  // bytes sent, or the failure value
+constexpr std::size_t Handle = 52; // the upgrade's login handle
 } // namespace UpgradeSlot
 constexpr int32_t kBatchUpgradeKind = 2;
 
@@ -292,8 +292,8 @@ constexpr int32_t kUnknownDeviceUpgradeKind = 100;
 // notifications NOTE_CONFIG_READ to NOTE_STREAM_VALUES_ASKED. Slot::Device and Slot::Channel
 // as everywhere.
 namespace ConfigSlot {
-constexpr std::size_t ConfigId = 20;    // also the fish-eye mode of REQ_SET_FISH_EYE
-constexpr std::size_t Size = 24;        // buffer size; the stream index of the bit-rate queries
+constexpr std::size_t ConfigId = 20; // also the fish-eye mode of REQ_SET_FISH_EYE
+constexpr std::size_t Size = 24;     // buffer size; the stream index of the bit-rate queries
 constexpr std::size_t Extra = 28;
 constexpr std::size_t Buffer = 32;      // 64-bit: the caller's buffer (or encode configuration)
 constexpr std::size_t Format = 40;      // 64-bit: the format record of the bit-rate queries
@@ -351,14 +351,14 @@ constexpr std::size_t End = 60;
 // REQ_START_JOB and REQ_STOP_JOB; the job itself waits in the playback session store.
 namespace JobSlot {
 constexpr std::size_t Session = 16;
-constexpr std::size_t Kind = 20;     // PlaybackJobKind
-constexpr std::size_t Flag = 24;     // byte
-constexpr std::size_t Channel = 28;  // -1 when the stop names no channel
-constexpr std::size_t Last = 48;     // byte: the file list ends with this stop
+constexpr std::size_t Kind = 20;    // PlaybackJobKind
+constexpr std::size_t Flag = 24;    // byte
+constexpr std::size_t Channel = 28; // -1 when the stop names no channel
+constexpr std::size_t Last = 48;    // byte: the file list ends with this stop
 constexpr std::size_t Value = 52;
 constexpr std::size_t Window = 56;
 constexpr std::size_t Device = 60;
-constexpr std::size_t Folder = 64;   // download target folder, 256 bytes with terminator
+constexpr std::size_t Folder = 64;    // download target folder, 256 bytes with terminator
 constexpr std::size_t FileName = 320; // download by time: the file to produce
 } // namespace JobSlot
 
@@ -387,8 +387,8 @@ constexpr std::size_t Channel = 16;
 constexpr std::size_t PlayState = 20; // sound on
 constexpr std::size_t Value1 = 20;    // region
 constexpr std::size_t Value2 = 24;
-constexpr std::size_t Enable = 28;    // byte
-constexpr std::size_t Wnd = 32;       // 64-bit native window handle
+constexpr std::size_t Enable = 28; // byte
+constexpr std::size_t Wnd = 32;    // 64-bit native window handle
 constexpr std::size_t Device = 48;
 constexpr std::size_t ByTime = 52;
 constexpr std::size_t Region = 64;
@@ -397,13 +397,13 @@ constexpr std::size_t SecondRegion = 320;
 
 // NOTE_PLAYBACK_PROGRESS.
 namespace ProgressSlot {
-constexpr std::size_t Type = 16;     // 3 progress, 4 progress with the job's details
-constexpr std::size_t Kind = 20;     // PlaybackJobKind
+constexpr std::size_t Type = 16; // 3 progress, 4 progress with the job's details
+constexpr std::size_t Kind = 20; // PlaybackJobKind
 constexpr std::size_t Channel = 24;
 constexpr std::size_t Session = 48;
 constexpr std::size_t Progress = 52; // 0-1000, 1000 finished
 constexpr std::size_t Device = 56;
-constexpr std::size_t FileName = 64;  // the device's file name, 256-byte field
+constexpr std::size_t FileName = 64;   // the device's file name, 256-byte field
 constexpr std::size_t LocalPath = 320; // 256-byte field
 constexpr std::size_t TextField = 256;
 // The progress of a playback or a download that has finished, in thousandths.
@@ -413,27 +413,27 @@ constexpr int kFinished = 1000;
 // Requests and notifications of the live-view handle to the monitor module, and the monitor
 // module's notification 10; the shared positions (device 48, channel 16, handle 32) are Slot's.
 namespace MonitorSlot {
-constexpr std::size_t Window = 20;       // window number (152, 159, 168, 169, 170)
-constexpr std::size_t ManualRecord = 24; // 152: the window records manually
-constexpr std::size_t PlayId = 56;       // 152, 153
-constexpr std::size_t StopFlag = 60;     // 152 (byte)
-constexpr std::size_t DeviceLost = 61;   // 152 (byte): the window's device was lost and it waits for it
-constexpr std::size_t CloseFlag = 16;    // 154 (byte): log the device out afterwards
-constexpr std::size_t Bound = 24;        // 166, 168
-constexpr std::size_t ByTour = 28;       // 166 (byte)
-constexpr std::size_t OpenWindow = 56;   // 166
-constexpr std::size_t OpenPlayId = 44;   // 166: the play id the window was given for this open
-constexpr std::size_t PathGiven = 28;    // 168: the caller named the file
-constexpr std::size_t Value1 = 20;       // 171 colour 1, 172 level, 175 value 1
-constexpr std::size_t Value2 = 24;       // 171 colour 2, 175 value 2
-constexpr std::size_t Enable = 28;       // 175 (byte)
-constexpr std::size_t RegionFirst = 64;  // 175: left and top, two 32-bit values
+constexpr std::size_t Window = 20;        // window number (152, 159, 168, 169, 170)
+constexpr std::size_t ManualRecord = 24;  // 152: the window records manually
+constexpr std::size_t PlayId = 56;        // 152, 153
+constexpr std::size_t StopFlag = 60;      // 152 (byte)
+constexpr std::size_t DeviceLost = 61;    // 152 (byte): the window's device was lost and it waits for it
+constexpr std::size_t CloseFlag = 16;     // 154 (byte): log the device out afterwards
+constexpr std::size_t Bound = 24;         // 166, 168
+constexpr std::size_t ByTour = 28;        // 166 (byte)
+constexpr std::size_t OpenWindow = 56;    // 166
+constexpr std::size_t OpenPlayId = 44;    // 166: the play id the window was given for this open
+constexpr std::size_t PathGiven = 28;     // 168: the caller named the file
+constexpr std::size_t Value1 = 20;        // 171 colour 1, 172 level, 175 value 1
+constexpr std::size_t Value2 = 24;        // 171 colour 2, 175 value 2
+constexpr std::size_t Enable = 28;        // 175 (byte)
+constexpr std::size_t RegionFirst = 64;   // 175: left and top, two 32-bit values
 constexpr std::size_t RegionSecond = 320; // 175: right and bottom
-constexpr std::size_t RenderFirst = 16;  // 176
-constexpr std::size_t RenderEnd = 20;    // 176: the window after the last one, or -1 for the first alone
-constexpr std::size_t RenderFlag = 24;   // 176 (byte)
-constexpr std::size_t Path = 64;         // 157, 159, 168: a terminated text
-constexpr std::size_t PathSize = 512;    // bytes of the text area from 64, terminator included
+constexpr std::size_t RenderFirst = 16;   // 176
+constexpr std::size_t RenderEnd = 20;     // 176: the window after the last one, or -1 for the first alone
+constexpr std::size_t RenderFlag = 24;    // 176 (byte)
+constexpr std::size_t Path = 64;          // 157, 159, 168: a terminated text
+constexpr std::size_t PathSize = 512;     // bytes of the text area from 64, terminator included
 } // namespace MonitorSlot
 
 // What the monitor module reads of 166 and 174 beyond MonitorSlot, and the values of the

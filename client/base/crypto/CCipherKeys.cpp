@@ -46,9 +46,12 @@ bool ParseKey(const QString& text, CCipherKeys::KeyBytes& out)
 CCipherKeys::KeyBytes CCipherKeys::Default(Key key)
 {
     switch (key) {
-    case DevicePasswordA: return {0x3E, 0x8C, 0x51, 0xF0, 0xA7, 0x26, 0xD4, 0x9B};
-    case DevicePasswordB: return {0xC4, 0x17, 0x6A, 0xE2, 0x5D, 0x90, 0x3B, 0x88};
-    case UserPassword: break;
+    case DevicePasswordA:
+        return {0x3E, 0x8C, 0x51, 0xF0, 0xA7, 0x26, 0xD4, 0x9B};
+    case DevicePasswordB:
+        return {0xC4, 0x17, 0x6A, 0xE2, 0x5D, 0x90, 0x3B, 0x88};
+    case UserPassword:
+        break;
     }
     return {0x79, 0xB3, 0x0E, 0x45, 0xCA, 0x6F, 0x12, 0xD7};
 }
@@ -56,9 +59,12 @@ CCipherKeys::KeyBytes CCipherKeys::Default(Key key)
 const CTextSetting& CCipherKeys::Setting(Key key)
 {
     switch (key) {
-    case DevicePasswordA: return ConfigKey::DevicePasswordKeyA;
-    case DevicePasswordB: return ConfigKey::DevicePasswordKeyB;
-    case UserPassword: break;
+    case DevicePasswordA:
+        return ConfigKey::DevicePasswordKeyA;
+    case DevicePasswordB:
+        return ConfigKey::DevicePasswordKeyB;
+    case UserPassword:
+        break;
     }
     return ConfigKey::UserPasswordKey;
 }

@@ -10,7 +10,8 @@
 #include <array>
 #include <cstdint>
 
-class CCipherKeys {
+class CCipherKeys
+{
 public:
     enum Key {
         DevicePasswordA, // device passwords (every caller in the library uses this one)

@@ -37,8 +37,8 @@ void Transform(uint32_t state[4], const uint8_t block[64])
 {
     uint32_t x[16];
     for (int i = 0; i < 16; ++i)
-        x[i] = uint32_t(block[i * 4]) | (uint32_t(block[i * 4 + 1]) << 8) | (uint32_t(block[i * 4 + 2]) << 16) |
-               (uint32_t(block[i * 4 + 3]) << 24);
+        x[i] = uint32_t(block[i * 4]) | (uint32_t(block[i * 4 + 1]) << 8) | (uint32_t(block[i * 4 + 2]) << 16)
+            | (uint32_t(block[i * 4 + 3]) << 24);
 
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     for (int i = 0; i < 64; ++i) {
@@ -46,10 +46,22 @@ void Transform(uint32_t state[4], const uint8_t block[64])
         uint32_t f;
         int g;
         switch (round) {
-        case 0: f = (b & c) | (~b & d); g = i; break;
-        case 1: f = (b & d) | (c & ~d); g = (5 * i + 1) % 16; break;
-        case 2: f = b ^ c ^ d; g = (3 * i + 5) % 16; break;
-        default: f = c ^ (b | ~d); g = (7 * i) % 16; break;
+        case 0:
+            f = (b & c) | (~b & d);
+            g = i;
+            break;
+        case 1:
+            f = (b & d) | (c & ~d);
+            g = (5 * i + 1) % 16;
+            break;
+        case 2:
+            f = b ^ c ^ d;
+            g = (3 * i + 5) % 16;
+            break;
+        default:
+            f = c ^ (b | ~d);
+            g = (7 * i) % 16;
+            break;
         }
         const uint32_t next = b + RotateLeft(a + f + kSine[i] + x[g], kShift[round][i % 4]);
         a = d;
@@ -133,7 +145,8 @@ int MD5String(char* out, int outSize, const char* text, int format)
 
     uint8_t digest[16];
     MD5Digest(digest, text, std::strlen(text));
-    const char* digits = (format == MD5_SHORT_UPPER || format == MD5_FULL_UPPER) ? "0123456789ABCDEF" : "0123456789abcdef";
+    const char* digits =
+        (format == MD5_SHORT_UPPER || format == MD5_FULL_UPPER) ? "0123456789ABCDEF" : "0123456789abcdef";
     for (int i = 0; i < count; ++i) {
         out[i * 2] = digits[digest[first + i] >> 4];
         out[i * 2 + 1] = digits[digest[first + i] & 0x0F];

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 struct MD5Context {
-    uint32_t state[4];      // A, B, C, D
-    uint32_t bitCount[2];   // message length in bits, low word first
+    uint32_t state[4];    // A, B, C, D
+    uint32_t bitCount[2]; // message length in bits, low word first
     uint8_t buffer[64];
 };
 

@@ -25,8 +25,8 @@ void Wipe(std::string& text)
 // key itself, which is kept all the same.
 struct SKeptSchedule {
     bool made = false;
-    CCipherKeys::KeyBytes key {};
-    BlowfishContext context {};
+    CCipherKeys::KeyBytes key{};
+    BlowfishContext context{};
 };
 
 template <typename Fn>
@@ -52,7 +52,8 @@ bool Encrypt(const char* plain, std::string& hexOut, CCipherKeys::Key key)
     if (length)
         std::memcpy(&block[0], plain, length);
     auto* bytes = reinterpret_cast<uint8_t*>(&block[0]);
-    WithSchedule(key, [&](BlowfishContext* context) { BlowfishEncrypt(context, bytes, bytes, block.size(), BLOWFISH_ECB); });
+    WithSchedule(key,
+                 [&](BlowfishContext* context) { BlowfishEncrypt(context, bytes, bytes, block.size(), BLOWFISH_ECB); });
     hexOut = HexEncodeUpper(bytes, block.size());
     Wipe(block);
     return true;
@@ -69,7 +70,8 @@ bool Decrypt(const char* hex, std::string& plainOut, CCipherKeys::Key key, std::
         return false;
     auto* bytes = reinterpret_cast<uint8_t*>(block.empty() ? nullptr : &block[0]);
     if (bytes)
-        WithSchedule(key, [&](BlowfishContext* context) { BlowfishDecrypt(context, bytes, bytes, block.size(), BLOWFISH_ECB); });
+        WithSchedule(
+            key, [&](BlowfishContext* context) { BlowfishDecrypt(context, bytes, bytes, block.size(), BLOWFISH_ECB); });
     const std::size_t end = block.find('\0');
     plainOut.assign(block, 0, end == std::string::npos ? block.size() : end);
     Wipe(block);

@@ -28,14 +28,13 @@ public:
     static constexpr const char* kInstalledMarker = "installed";
 
     // What the choice depends on, gathered apart so the rule itself is plain data in, path out.
-    struct sInputs
-    {
-        QString orvaneHome;       // ORVANE_HOME, empty when not set
-        QString programFolder;    // folder of the running executable
+    struct sInputs {
+        QString orvaneHome;    // ORVANE_HOME, empty when not set
+        QString programFolder; // folder of the running executable
         bool programFolderWritable = false;
         bool programFolderInstalled = false; // the installation marker, and no data of its own yet
-        QString xdgDataHome;      // XDG_DATA_HOME, empty when not set
-        QString home;             // the user's home folder
+        QString xdgDataHome;                 // XDG_DATA_HOME, empty when not set
+        QString home;                        // the user's home folder
     };
 
     // The base folder for these inputs, absolute and clean.
@@ -47,8 +46,8 @@ public:
             return Clean(inputs.programFolder);
         // A relative XDG_DATA_HOME is invalid and must be ignored, as the XDG rules say.
         const QString dataHome = QDir::isAbsolutePath(inputs.xdgDataHome)
-                                     ? inputs.xdgDataHome
-                                     : inputs.home + QStringLiteral("/.local/share");
+            ? inputs.xdgDataHome
+            : inputs.home + QStringLiteral("/.local/share");
         return Clean(dataHome + QLatin1Char('/') + QLatin1String(kUserFolderName));
     }
 

@@ -214,7 +214,8 @@ public:
         struct stat info = {};
         if (::lstat(native.constData(), &info) == 0 && !S_ISREG(info.st_mode))
             return false;
-        const int fd = ::open(native.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+        const int fd =
+            ::open(native.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
         if (fd < 0)
             return false;
         const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);

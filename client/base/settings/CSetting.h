@@ -14,10 +14,22 @@ struct CEmptyList {
 };
 
 namespace SettingDetail {
-inline int Value(int v) { return v; }
-inline bool Value(bool v) { return v; }
-inline QString Value(const char* v) { return QString::fromUtf8(v); }
-inline QStringList Value(CEmptyList) { return {}; }
+inline int Value(int v)
+{
+    return v;
+}
+inline bool Value(bool v)
+{
+    return v;
+}
+inline QString Value(const char* v)
+{
+    return QString::fromUtf8(v);
+}
+inline QStringList Value(CEmptyList)
+{
+    return {};
+}
 } // namespace SettingDetail
 
 template <typename T, typename D = T>

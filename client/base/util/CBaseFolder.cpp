@@ -74,7 +74,7 @@ QString CBaseFolder::Path()
     // own), and every line a device login writes asks for it: an offline device is tried again
     // all day long. What can change under a running process is its environment (tests set
     // ORVANE_HOME per case), so the choice is made again only when one of those values changed.
-    ChoiceKey key {qgetenv(CBaseFolderRule::kEnvironmentVariable), qgetenv("XDG_DATA_HOME"), qgetenv("HOME")};
+    ChoiceKey key{qgetenv(CBaseFolderRule::kEnvironmentVariable), qgetenv("XDG_DATA_HOME"), qgetenv("HOME")};
     {
         QMutexLocker lock(&OverrideMutex());
         if (!OverridePath().isEmpty())

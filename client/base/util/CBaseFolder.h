@@ -7,7 +7,8 @@
 
 #include <QString>
 
-class CBaseFolder {
+class CBaseFolder
+{
 public:
     static constexpr const char* kEnvironmentVariable = "ORVANE_HOME";
 

@@ -11,7 +11,8 @@
 #include <QThread>
 #include <QWaitCondition>
 
-class CWriteLogThread : public QThread {
+class CWriteLogThread : public QThread
+{
 public:
     // First line of every log file.
     static QString FirstLine();
@@ -43,14 +44,14 @@ private:
     bool WriteLines(const QStringList& lines);
 
     const QString m_fileName;
-    bool m_stop = false;        // guarded by m_pendingMutex
-    QStringList m_pending;      // guarded by m_pendingMutex
-    qint64 m_queued = 0;        // lines ever queued; guarded by m_pendingMutex
-    qint64 m_done = 0;          // lines written or given up; guarded by m_pendingMutex
+    bool m_stop = false;            // guarded by m_pendingMutex
+    QStringList m_pending;          // guarded by m_pendingMutex
+    qint64 m_queued = 0;            // lines ever queued; guarded by m_pendingMutex
+    qint64 m_done = 0;              // lines written or given up; guarded by m_pendingMutex
     bool m_reportedFailure = false; // writer thread only
     QMutex m_pendingMutex;
-    QWaitCondition m_wake;      // new lines or stop
-    QWaitCondition m_progress;  // m_done moved
+    QWaitCondition m_wake;     // new lines or stop
+    QWaitCondition m_progress; // m_done moved
 };
 
 #endif // PELK_CWRITELOGTHREAD_H

@@ -72,7 +72,8 @@ std::vector<SKeptAppendFile>& KeptAppendFiles()
 int AppendDescriptor(const QByteArray& native, bool exists, const struct stat& onDisk)
 {
     std::vector<SKeptAppendFile>& kept = KeptAppendFiles();
-    const auto found = std::find_if(kept.begin(), kept.end(), [&](const SKeptAppendFile& f) { return f.path == native; });
+    const auto found =
+        std::find_if(kept.begin(), kept.end(), [&](const SKeptAppendFile& f) { return f.path == native; });
     if (found != kept.end()) {
         if (exists && found->device == onDisk.st_dev && found->inode == onDisk.st_ino) {
             if ((onDisk.st_mode & 07777) != 0600)

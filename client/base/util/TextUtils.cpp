@@ -31,7 +31,8 @@ int CopyTextBounded(const char* text, std::size_t length, char* out, int size)
         // Step back over at most three continuation bytes so the cut falls before a lead byte;
         // text that is not valid UTF-8 is simply cut at the field size.
         std::size_t back = count;
-        for (int steps = 0; back > 0 && steps < 4 && IsContinuationByte(static_cast<unsigned char>(text[back])); ++steps)
+        for (int steps = 0; back > 0 && steps < 4 && IsContinuationByte(static_cast<unsigned char>(text[back]));
+             ++steps)
             --back;
         if (!IsContinuationByte(static_cast<unsigned char>(text[back])))
             count = back;
@@ -96,11 +97,17 @@ int ValidSequenceLength(const unsigned char* p, std::size_t available)
     unsigned minimum;
     unsigned value;
     if ((lead & 0xE0) == 0xC0) {
-        length = 2; minimum = 0x80; value = lead & 0x1Fu;
+        length = 2;
+        minimum = 0x80;
+        value = lead & 0x1Fu;
     } else if ((lead & 0xF0) == 0xE0) {
-        length = 3; minimum = 0x800; value = lead & 0x0Fu;
+        length = 3;
+        minimum = 0x800;
+        value = lead & 0x0Fu;
     } else if ((lead & 0xF8) == 0xF0) {
-        length = 4; minimum = 0x10000; value = lead & 0x07u;
+        length = 4;
+        minimum = 0x10000;
+        value = lead & 0x07u;
     } else {
         return 0;
     }
@@ -171,11 +178,16 @@ QString GetTipText(int code, int result)
     if (code != REQ_START_JOB)
         return QString();
     switch (result) {
-    case 2: return QStringLiteral("Tip.The channel is opened!");
-    case 3: return QStringLiteral("Tip.Open file failed!");
-    case 4: return QStringLiteral("Tip.No power!");
-    case 5: return QStringLiteral("Tip.The device is removed!");
-    default: return QStringLiteral("Tip.Unknown error!");
+    case 2:
+        return QStringLiteral("Tip.The channel is opened!");
+    case 3:
+        return QStringLiteral("Tip.Open file failed!");
+    case 4:
+        return QStringLiteral("Tip.No power!");
+    case 5:
+        return QStringLiteral("Tip.The device is removed!");
+    default:
+        return QStringLiteral("Tip.Unknown error!");
     }
 }
 
@@ -246,17 +258,23 @@ int Utf8DecodeOne(uint16_t* out16, const char* bytes)
     int length;
     unsigned value;
     if (lead < 0x80) {
-        length = 1; value = lead;
+        length = 1;
+        value = lead;
     } else if ((lead & 0xE0) == 0xC0) {
-        length = 2; value = lead & 0x1Fu;
+        length = 2;
+        value = lead & 0x1Fu;
     } else if ((lead & 0xF0) == 0xE0) {
-        length = 3; value = lead & 0x0Fu;
+        length = 3;
+        value = lead & 0x0Fu;
     } else if ((lead & 0xF8) == 0xF0) {
-        length = 4; value = lead & 0x07u;
+        length = 4;
+        value = lead & 0x07u;
     } else if ((lead & 0xFC) == 0xF8) {
-        length = 5; value = lead & 0x03u;
+        length = 5;
+        value = lead & 0x03u;
     } else if ((lead & 0xFE) == 0xFC) {
-        length = 6; value = lead & 0x01u;
+        length = 6;
+        value = lead & 0x01u;
     } else {
         *out16 = 0;
         return 8;

@@ -7,10 +7,10 @@
 
 // A local date and time, field by field.
 struct DateTimeFields {
-    int32_t year = 0;   // four digits
-    int32_t month = 0;  // 1-12
-    int32_t day = 0;    // 1-31
-    int32_t spare = 0;  // neither read nor written by the helpers
+    int32_t year = 0;  // four digits
+    int32_t month = 0; // 1-12
+    int32_t day = 0;   // 1-31
+    int32_t spare = 0; // neither read nor written by the helpers
     int32_t hour = 0;
     int32_t minute = 0;
     int32_t second = 0;

@@ -62,7 +62,8 @@ CAlarmInputConfig::CAlarmInputConfig(QWidget* parent) : CConfigPageBase(parent)
     grid->addLayout(pagebuttons::build(this, &CAlarmInputConfig::onApply, &CAlarmInputConfig::onOK,
                                        &CAlarmInputConfig::returnToMainPanel),
                     m_linkage->nextRow() + 1, 0, 1, 7);
-    connect(m_alarmType, qOverload<int>(&QComboBox::currentIndexChanged), this, &CAlarmInputConfig::onAlarmTypeSelected);
+    connect(m_alarmType, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &CAlarmInputConfig::onAlarmTypeSelected);
     connect(m_enable, &QCheckBox::stateChanged, this, &CAlarmInputConfig::onEnableCheckStatusChanged);
 }
 
@@ -132,7 +133,8 @@ void CAlarmInputConfig::showRecord(int at, bool ipc)
     caps.ptz = fields.flag(CFG_OFFSET(AlarmIn, ptzOffered));
     caps.record = fields.flag(CFG_OFFSET(AlarmIn, recordOffered));
     caps.snapshot = fields.flag(CFG_OFFSET(AlarmIn, snapshotOffered));
-    const qint64 channels = qint64(fields.int32(CFG_OFFSET(AlarmIn, analogChannels))) + fields.int32(CFG_OFFSET(AlarmIn, digitalChannels));
+    const qint64 channels =
+        qint64(fields.int32(CFG_OFFSET(AlarmIn, analogChannels))) + fields.int32(CFG_OFFSET(AlarmIn, digitalChannels));
     caps.channels = static_cast<int>(std::clamp<qint64>(channels, 0, cfg::kMaxLinkageChannels));
     caps.outputs = fields.int32(CFG_OFFSET(AlarmIn, alarmOutputs));
     caps.showMessage = CDeviceConfigPanel::s_deviceType != cfg::DeviceIpCamera;
@@ -148,7 +150,8 @@ void CAlarmInputConfig::onEnableCheckStatusChanged(int state)
         combo->setEnabled(e);
     for (QLabel* label : findChildren<QLabel*>())
         label->setEnabled(e);
-    for (const char* name : {"checkBoxEnableAlarmOut", "checkBoxEnableRecord", "checkBoxEnableSnapshot", "checkBoxEnableTour"})
+    for (const char* name :
+         {"checkBoxEnableAlarmOut", "checkBoxEnableRecord", "checkBoxEnableSnapshot", "checkBoxEnableTour"})
         if (auto* box = findChild<QCheckBox*>(QString::fromLatin1(name)))
             box->setEnabled(e);
     for (QLineEdit* edit : findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))

@@ -180,9 +180,27 @@ void CAlarmOutputConfig::rowToggled(int mode)
     m_buttons[mode][0]->setChecked(ticked == outputCount() && ticked > 0);
 }
 
-void CAlarmOutputConfig::onAutoAllToggled(bool on) { allToggled(0, on); }
-void CAlarmOutputConfig::onManualAllToggled(bool on) { allToggled(1, on); }
-void CAlarmOutputConfig::onCloseAllToggled(bool on) { allToggled(2, on); }
-void CAlarmOutputConfig::onAutoBtnToggled(bool) { rowToggled(0); }
-void CAlarmOutputConfig::onManualBtnToggled(bool) { rowToggled(1); }
-void CAlarmOutputConfig::onCloseBtnToggled(bool) { rowToggled(2); }
+void CAlarmOutputConfig::onAutoAllToggled(bool on)
+{
+    allToggled(0, on);
+}
+void CAlarmOutputConfig::onManualAllToggled(bool on)
+{
+    allToggled(1, on);
+}
+void CAlarmOutputConfig::onCloseAllToggled(bool on)
+{
+    allToggled(2, on);
+}
+void CAlarmOutputConfig::onAutoBtnToggled(bool)
+{
+    rowToggled(0);
+}
+void CAlarmOutputConfig::onManualBtnToggled(bool)
+{
+    rowToggled(1);
+}
+void CAlarmOutputConfig::onCloseBtnToggled(bool)
+{
+    rowToggled(2);
+}

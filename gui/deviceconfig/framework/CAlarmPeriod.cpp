@@ -51,9 +51,9 @@ CAlarmPeriod::CAlarmPeriod(QWidget* parent)
     m_week->setObjectName(QStringLiteral("comboBoxWeek"));
     m_week->setGeometry(120, 80, 161, 22);
     m_week->setStyleSheet(QStringLiteral("QComboBox::drop-list{height:30}"));
-    const char* const days[] = {QT_TR_NOOP("Sunday"),   QT_TR_NOOP("Monday"), QT_TR_NOOP("Tuesday"),
+    const char* const days[] = {QT_TR_NOOP("Sunday"),    QT_TR_NOOP("Monday"),   QT_TR_NOOP("Tuesday"),
                                 QT_TR_NOOP("Wednesday"), QT_TR_NOOP("Thursday"), QT_TR_NOOP("Friday"),
-                                QT_TR_NOOP("Saturday"), QT_TR_NOOP("All days")};
+                                QT_TR_NOOP("Saturday"),  QT_TR_NOOP("All days")};
     for (int i = 0; i < 8; ++i)
         m_week->addItem(tr(days[i]), i);
 
@@ -70,7 +70,8 @@ CAlarmPeriod::CAlarmPeriod(QWidget* parent)
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(6);
-        const char* const names[4] = {"lineEditBeginHour%1", "lineEditBeginMinter%1", "lineEditEndHour%1", "lineEditEndMinter%1"};
+        const char* const names[4] = {"lineEditBeginHour%1", "lineEditBeginMinter%1", "lineEditEndHour%1",
+                                      "lineEditEndMinter%1"};
         const char* const separators[3] = {":", "--", ":"};
         for (int e = 0; e < 4; ++e) {
             auto* edit = new QLineEdit(row);
@@ -87,7 +88,7 @@ CAlarmPeriod::CAlarmPeriod(QWidget* parent)
             row->hide();
         }
     }
-    const char* const dayLabels[] = {"labelSunday", "labelMonday", "labelTuesday", "labelWednesday",
+    const char* const dayLabels[] = {"labelSunday",   "labelMonday", "labelTuesday", "labelWednesday",
                                      "labelThursday", "labelFriday", "labelSaturday"};
     for (int d = 0; d < kDays; ++d) {
         auto* label = new QLabel(tr(days[d]), this);
@@ -122,7 +123,8 @@ CAlarmPeriod::CAlarmPeriod(QWidget* parent)
 
 int CAlarmPeriod::word(int day, int section, int index) const
 {
-    return CBlockFields(const_cast<char*>(m_working.constData()), kScheduleSize).int32(sectionOffset(day, section) + 4 * index);
+    return CBlockFields(const_cast<char*>(m_working.constData()), kScheduleSize)
+        .int32(sectionOffset(day, section) + 4 * index);
 }
 
 void CAlarmPeriod::setWord(int day, int section, int index, int value)

@@ -8,7 +8,10 @@ CBlockFields::Watch g_blockFieldsWatch = nullptr;
 
 } // namespace
 
-void CBlockFields::setWatch(Watch watch) { g_blockFieldsWatch = watch; }
+void CBlockFields::setWatch(Watch watch)
+{
+    g_blockFieldsWatch = watch;
+}
 
 void CBlockFields::note(int at, int width) const
 {

@@ -202,7 +202,8 @@ void CDeviceConfigPanel::applyRules(bool blockArrived)
         show(GroupStorage, fn::Snap, c || ipc);
     } else {
         show(GroupGeneral, fn::Encode, ipc || (c && ch < a));
-        const bool detects = f(cfg::CapMotionDetect) || f(cfg::CapBlindDetect) || f(cfg::CapVideoLoss) || f(cfg::CapOtherDetect);
+        const bool detects =
+            f(cfg::CapMotionDetect) || f(cfg::CapBlindDetect) || f(cfg::CapVideoLoss) || f(cfg::CapOtherDetect);
         show(GroupAlarm, fn::VideoDetect, (c || ipc) && detects);
         show(GroupAlarm, fn::AlarmIn, alarm && (c || ipc) && (ch < ai || ch >= a));
         show(GroupStorage, fn::Snap, c && a != 0 && f(cfg::CapSnapshot));

@@ -126,15 +126,18 @@ CDeviceConfigWidget::CDeviceConfigWidget(IDeviceConfigLogic* logic, QWidget* par
         return;
     // The panel's upgrade toasts name the device by its address.
     m_panel->setDeviceRecords(m_logic);
-    connect(answers, &CLogicSignals::updateDeviceUpgradeProgress, m_panel, &CDeviceConfigPanel::onUpdateDeviceUpgradeProgress);
+    connect(answers, &CLogicSignals::updateDeviceUpgradeProgress, m_panel,
+            &CDeviceConfigPanel::onUpdateDeviceUpgradeProgress);
     connect(answers, &CLogicSignals::deviceConfigUpdated, this, &CDeviceConfigWidget::onDeviceConfigUpdate);
     connect(answers, &CLogicSignals::deviceConfigSaved, this, &CDeviceConfigWidget::onDeviceConfigSaved);
     connect(answers, &CLogicSignals::wifiDevicesSearched, this, &CDeviceConfigWidget::onWifiDevicesSearched);
     connect(answers, &CLogicSignals::deviceConfigGetEncodeBitRateValue, this,
             &CDeviceConfigWidget::onDeviceConfigGetEncodeBitRateValue);
     connect(answers, &CLogicSignals::getQualifiedRate, this, &CDeviceConfigWidget::onUpdateQualifiedRate);
-    connect(answers, &CLogicSignals::updateDeviceDisconnectStatus, this, &CDeviceConfigWidget::onUpdateDeviceDisconnectStatus);
-    connect(answers, &CLogicSignals::capturePictureByDeviceConfig, this, &CDeviceConfigWidget::onCapturePictureByDeviceConfig);
+    connect(answers, &CLogicSignals::updateDeviceDisconnectStatus, this,
+            &CDeviceConfigWidget::onUpdateDeviceDisconnectStatus);
+    connect(answers, &CLogicSignals::capturePictureByDeviceConfig, this,
+            &CDeviceConfigWidget::onCapturePictureByDeviceConfig);
     connect(answers, &CLogicSignals::deviceRemoved, this, &CDeviceConfigWidget::onDeviceRemoved);
 }
 
@@ -184,7 +187,8 @@ void CDeviceConfigWidget::addPages()
             continue;
         }
         m_stack->addWidget(page);
-        m_panel->addButton(row.group, tr(row.label), tr(row.tip), QString::fromLatin1(row.icon), row.function, QString());
+        m_panel->addButton(row.group, tr(row.label), tr(row.tip), QString::fromLatin1(row.icon), row.function,
+                           QString());
     }
 }
 
@@ -193,7 +197,8 @@ void CDeviceConfigWidget::connectContainers()
 {
     auto* network = pageAs<CNetworkConfig>(this, fn::Network);
     connect(this, &CDeviceConfigWidget::getSeviceWifiDevices, network, &CNetworkConfig::getSeviceWifiDevices);
-    connect(this, &CDeviceConfigWidget::updateNetPMSClearPhoneInfoNum, network, &CNetworkConfig::updateNetPMSClearPhoneInfoNum);
+    connect(this, &CDeviceConfigWidget::updateNetPMSClearPhoneInfoNum, network,
+            &CNetworkConfig::updateNetPMSClearPhoneInfoNum);
     connect(this, &CDeviceConfigWidget::updateNetEmailTestResult, network, &CNetworkConfig::updateNetEmailTestResult);
     connect(network, &CNetworkConfig::emitSearchWifiDevices, this, &CDeviceConfigWidget::onSearchWifiDevices);
     connect(network, &CNetworkConfig::emitclearPhoneInfoNum, this, &CDeviceConfigWidget::onClearPboneInfoNum);
@@ -224,11 +229,10 @@ void CDeviceConfigWidget::connectContainers()
 
     auto* disk = pageAs<CDiskConfig>(this, fn::Disk);
     // The storage page reads its table again after an action; the reply is the page's own.
-    connect(disk, &CDiskConfig::getConfigByRefush, this,
-            [this, disk](int id, char* block, int size) {
-                if (block)
-                    requestRead(disk, id, size);
-            });
+    connect(disk, &CDiskConfig::getConfigByRefush, this, [this, disk](int id, char* block, int size) {
+        if (block)
+            requestRead(disk, id, size);
+    });
     connect(this, &CDeviceConfigWidget::updateSaveOpertionStorageInfoResult, disk,
             &CDiskConfig::onUpdateSaveOpertionStorageInfoResult);
 
@@ -325,7 +329,8 @@ int CDeviceConfigWidget::startRead(CConfigPageBase* page, int id, int channel, i
 {
     if (m_selection.device <= 0 || size <= 0)
         return -1;
-    Pending pending{false, id, m_selection.device, channel, std::make_unique<QByteArray>(size, '\0'), page, page != nullptr};
+    Pending pending{false,          id, m_selection.device, channel, std::make_unique<QByteArray>(size, '\0'), page,
+                    page != nullptr};
     char* buffer = pending.buffer->data();
     // A page asks again each time it is shown: an answer to its earlier read of the id would
     // otherwise land after the new one was asked and show the old settings as the new.
@@ -356,7 +361,8 @@ int CDeviceConfigWidget::startWrite(CConfigPageBase* page, int id, int channel, 
     }
     // The library reads the block later, on its own thread: it gets a copy that stays until
     // the result arrives.
-    Pending pending{true, id, m_selection.device, channel, std::make_unique<QByteArray>(data, size), page, page != nullptr};
+    Pending pending{true,           id, m_selection.device, channel, std::make_unique<QByteArray>(data, size), page,
+                    page != nullptr};
     char* buffer = pending.buffer->data();
     const int result = m_logic->setDeviceConfig(static_cast<int>(m_selection.device), channel, id, buffer, size);
     if (result > 0)
@@ -395,8 +401,8 @@ void CDeviceConfigWidget::readFailed(CConfigPageBase* page, int id, int result)
     // once the toast has named the failure (a read refused at once fails inside the page's
     // show, where the stack is not to be switched).
     if (page && page->showsOtherSelection())
-        QMetaObject::invokeMethod(this, [this, shown = QPointer<CConfigPageBase>(page)] { leaveStalePage(shown); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, shown = QPointer<CConfigPageBase>(page)] { leaveStalePage(shown); }, Qt::QueuedConnection);
 }
 
 void CDeviceConfigWidget::setUnread(CConfigPageBase* page, bool unread)
@@ -463,9 +469,8 @@ void CDeviceConfigWidget::onDeviceConfigUpdate(long lDeviceID, int nChannel, int
         m_questions.erase(asked); // the library is done with a frame-rate question's copy
         return;
     }
-    const auto found = std::find_if(m_pending.begin(), m_pending.end(), [pData](const Pending& p) {
-        return !p.write && p.buffer->constData() == pData;
-    });
+    const auto found = std::find_if(m_pending.begin(), m_pending.end(),
+                                    [pData](const Pending& p) { return !p.write && p.buffer->constData() == pData; });
     if (found == m_pending.end())
         return;
     const std::unique_ptr<QByteArray> buffer = std::move(found->buffer);
@@ -572,8 +577,8 @@ void CDeviceConfigWidget::onDeviceConfigSaved(long lDeviceID, int nChannel, int 
 
 void CDeviceConfigWidget::askReboot(long deviceId)
 {
-    const QString text = tr("Save Config") + QLatin1Char(' ') + CLogicTexts::getErrorText(cfg::ResultSavedNeedsReboot) + QLatin1Char(',')
-                         + tr("Whether to restart immediately?");
+    const QString text = tr("Save Config") + QLatin1Char(' ') + CLogicTexts::getErrorText(cfg::ResultSavedNeedsReboot)
+        + QLatin1Char(',') + tr("Whether to restart immediately?");
     // Only the first button reboots; Escape and closing the box answer -1.
     if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"), text, tr("Yes"), tr("No")) == 0)
         m_logic->rebootDevice(static_cast<int>(deviceId));
@@ -606,12 +611,15 @@ void CDeviceConfigWidget::onDeviceRemoved(Pelk_DeviceInfo device)
     // Queued: the tree drops the device's rows first, and its mark lands on the new selection,
     // which the window and the panel then take as if it had been clicked.
     // A selection made meanwhile stands.
-    QMetaObject::invokeMethod(this, [this, removed = static_cast<long>(device.ID)] {
-        if (m_selection.device != removed)
-            return;
-        CDeviceTree* tree = m_tree->tree();
-        tree->onLeftClicked(tree->view()->currentIndex());
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, removed = static_cast<long>(device.ID)] {
+            if (m_selection.device != removed)
+                return;
+            CDeviceTree* tree = m_tree->tree();
+            tree->onLeftClicked(tree->view()->currentIndex());
+        },
+        Qt::QueuedConnection);
 }
 
 void CDeviceConfigWidget::onUpdateCurrentConfigPage()
@@ -651,11 +659,11 @@ void CDeviceConfigWidget::askBitRates(const char* block, int channel, const char
         std::memcpy(copy + kBlock, words, kWords);
     if (format)
         std::memcpy(copy + kBlock + kWords, format, kFormatBytes);
-    const int result = format ? m_logic->getDeviceEncodeConfigBitRateValueByFrameChanged(
-                                    static_cast<int>(m_selection.device), m_selection.channel, copy, channel, copy + kBlock + kWords, stream)
-                              : m_logic->getDeviceEncodeConfigBitRateValue(static_cast<int>(m_selection.device), m_selection.channel,
-                                                                           copy, channel, stream,
-                                                                           reinterpret_cast<int*>(copy + kBlock));
+    const int result = format
+        ? m_logic->getDeviceEncodeConfigBitRateValueByFrameChanged(
+            static_cast<int>(m_selection.device), m_selection.channel, copy, channel, copy + kBlock + kWords, stream)
+        : m_logic->getDeviceEncodeConfigBitRateValue(static_cast<int>(m_selection.device), m_selection.channel, copy,
+                                                     channel, stream, reinterpret_cast<int*>(copy + kBlock));
     if (result > 0)
         m_questions.push_back(std::move(question));
 }
@@ -710,7 +718,8 @@ void CDeviceConfigWidget::onClearPboneInfoNum(int, char*, int)
 
 void CDeviceConfigWidget::onCatchPicture()
 {
-    m_logic->captureByChannel(static_cast<int>(m_selection.device), m_selection.channel < 0 ? 0 : m_selection.channel, 0);
+    m_logic->captureByChannel(static_cast<int>(m_selection.device), m_selection.channel < 0 ? 0 : m_selection.channel,
+                              0);
 }
 
 void CDeviceConfigWidget::onCapturePictureByDeviceConfig(long, int, int, QString path)
@@ -728,8 +737,8 @@ void CDeviceConfigWidget::onStartUpgrade(char* fileName, int value, int kind)
     if (!fileName)
         return;
     // A refused start sends no progress at all: without this the operator would wait for one.
-    const int result =
-        m_logic->startDeviceUpgrade(static_cast<int>(m_selection.device), QString::fromLocal8Bit(fileName), value, kind);
+    const int result = m_logic->startDeviceUpgrade(static_cast<int>(m_selection.device),
+                                                   QString::fromLocal8Bit(fileName), value, kind);
     if (result <= 0)
         FancyMessageBox::showMessage(tr("Upgrade Failed") + QStringLiteral(": ") + CLogicTexts::getErrorText(result));
 }

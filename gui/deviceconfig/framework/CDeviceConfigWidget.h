@@ -89,7 +89,8 @@ signals:
     void updateNetEmailTestResult(long lDeviceID, int nChannel, int nResult);
     void deviceChanged(long lDeviceID, int nChannel);
     void updateDigRemoteChannelConfig(long lDeviceID, int nChannel, int nType, char* pData, int nResult);
-    void updateDigRemoteChannelSearchDevice(long lDeviceID, int nChannel, int nType, char* pData, int nResult, int nSize);
+    void updateDigRemoteChannelSearchDevice(long lDeviceID, int nChannel, int nType, char* pData, int nResult,
+                                            int nSize);
     void updateDigitalChannelModifyDeviceIP(long lDeviceID, int nChannel, int nType, int nResult);
     void updateDeviceExportConfig(long lDeviceID, int nChannel, int nType, char* pData, int nResult);
     void updateDeviceImportConfigResult(long lDeviceID, int nChannel, int nType, int nResult);
@@ -132,8 +133,8 @@ private:
         int channel = 0;
         std::unique_ptr<QByteArray> buffer;
         QPointer<CConfigPageBase> page; // who gets the answer; null once that page is gone
-        bool paged = false; // asked by a page (the answer is dropped when it has gone)
-        bool superseded = false; // the same asker read the id again: this answer is stale
+        bool paged = false;             // asked by a page (the answer is dropped when it has gone)
+        bool superseded = false;        // the same asker read the id again: this answer is stale
     };
     struct Question {
         long device = 0;

@@ -102,15 +102,16 @@ CExceptionHandling::CExceptionHandling(QWidget* parent) : CConfigPageBase(parent
     grid->addWidget(m_recordEnable, 7, 2);
     grid->setRowStretch(8, 1);
     grid->setColumnStretch(5, 1);
-    QHBoxLayout* buttons =
-        pagebuttons::build(this, &CExceptionHandling::onApply, &CExceptionHandling::onOK, &CExceptionHandling::returnToMainPanel);
+    QHBoxLayout* buttons = pagebuttons::build(this, &CExceptionHandling::onApply, &CExceptionHandling::onOK,
+                                              &CExceptionHandling::returnToMainPanel);
     grid->addLayout(buttons, 9, 0, 1, 9);
     for (int i = 0; i < buttons->count(); ++i)
         if (QWidget* w = buttons->itemAt(i)->widget())
             m_buttons.append(w);
 
     connect(m_events, qOverload<int>(&QComboBox::currentIndexChanged), this, &CExceptionHandling::onEventSelected);
-    connect(m_recordChannels, qOverload<int>(&QComboBox::currentIndexChanged), this, &CExceptionHandling::onSelectRecordChannel);
+    connect(m_recordChannels, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &CExceptionHandling::onSelectRecordChannel);
     connect(m_recordEnable, &QCheckBox::stateChanged, this, &CExceptionHandling::onEnableChannelRecord);
     connect(m_enable, &QCheckBox::stateChanged, this, &CExceptionHandling::onEnableFunction);
 }
@@ -164,8 +165,10 @@ void CExceptionHandling::onEventSelected(int index)
     const struct {
         QCheckBox* box;
         int offset;
-    } flags[] = {{m_screenTip, static_cast<int>(offsetof(L, showMessage))}, {m_email, static_cast<int>(offsetof(L, sendEmail))},
-                 {m_phone, static_cast<int>(offsetof(L, phoneReport))}, {m_buzzer, static_cast<int>(offsetof(L, buzzer))},
+    } flags[] = {{m_screenTip, static_cast<int>(offsetof(L, showMessage))},
+                 {m_email, static_cast<int>(offsetof(L, sendEmail))},
+                 {m_phone, static_cast<int>(offsetof(L, phoneReport))},
+                 {m_buzzer, static_cast<int>(offsetof(L, buzzer))},
                  {m_writeLog, static_cast<int>(offsetof(L, writeLog))}};
     for (const auto& f : flags) {
         f.box->setChecked(fields.flag(event.linkageAt + f.offset));
@@ -240,8 +243,10 @@ void CExceptionHandling::onSaveConfig()
         const struct {
             QCheckBox* box;
             int offset;
-        } flags[] = {{m_screenTip, static_cast<int>(offsetof(L, showMessage))}, {m_email, static_cast<int>(offsetof(L, sendEmail))},
-                     {m_phone, static_cast<int>(offsetof(L, phoneReport))}, {m_buzzer, static_cast<int>(offsetof(L, buzzer))},
+        } flags[] = {{m_screenTip, static_cast<int>(offsetof(L, showMessage))},
+                     {m_email, static_cast<int>(offsetof(L, sendEmail))},
+                     {m_phone, static_cast<int>(offsetof(L, phoneReport))},
+                     {m_buzzer, static_cast<int>(offsetof(L, buzzer))},
                      {m_writeLog, static_cast<int>(offsetof(L, writeLog))}};
         for (const auto& f : flags)
             if (m_guard.changed(f.box->objectName(), f.box->isChecked()))

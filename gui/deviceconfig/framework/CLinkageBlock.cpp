@@ -30,8 +30,9 @@ constexpr int kAlarmOutDelay = CFG_OFFSET(EventLinkage, alarmOutDelay);
 constexpr int kPtz = CFG_OFFSET(EventLinkage, ptz);
 constexpr int kSchedule = CFG_OFFSET(EventLinkage, schedule);
 
-const char* const kOperations[] = {QT_TRANSLATE_NOOP("CLinkageBlock", "None"), QT_TRANSLATE_NOOP("CLinkageBlock", "Preset"),
-                                   QT_TRANSLATE_NOOP("CLinkageBlock", "Cruise"), QT_TRANSLATE_NOOP("CLinkageBlock", "Pattern")};
+const char* const kOperations[] = {
+    QT_TRANSLATE_NOOP("CLinkageBlock", "None"), QT_TRANSLATE_NOOP("CLinkageBlock", "Preset"),
+    QT_TRANSLATE_NOOP("CLinkageBlock", "Cruise"), QT_TRANSLATE_NOOP("CLinkageBlock", "Pattern")};
 
 QString operationName(int op)
 {
@@ -127,12 +128,15 @@ CLinkageBlock::CLinkageBlock(QWidget* page, QGridLayout* grid, int row, const Op
         const char* combo;
         int offset;
     } actions[] = {
-        {first, "labelShowMessage", QT_TR_NOOP("Show Message"), "comboBoxShowMessage", static_cast<int>(offsetof(L, showMessage))},
-        {first, "labelSendEmail", QT_TR_NOOP("Send Email"), "comboBoxSendEmail", static_cast<int>(offsetof(L, sendEmail))},
+        {first, "labelShowMessage", QT_TR_NOOP("Show Message"), "comboBoxShowMessage",
+         static_cast<int>(offsetof(L, showMessage))},
+        {first, "labelSendEmail", QT_TR_NOOP("Send Email"), "comboBoxSendEmail",
+         static_cast<int>(offsetof(L, sendEmail))},
         {first, "labelWriteLog", QT_TR_NOOP("Write Log"), "comboBoxWriteLog", static_cast<int>(offsetof(L, writeLog))},
         {second, "labelBuzzer", QT_TR_NOOP("Buzzer"), "comboBoxBuzzer", static_cast<int>(offsetof(L, buzzer))},
         {second, "labelFTP", QT_TR_NOOP("FTP"), "comboBoxFTP", static_cast<int>(offsetof(L, ftp))},
-        {second, "labelPMS", QT_TR_NOOP("Phone Report"), "comboBoxPhoneReport", static_cast<int>(offsetof(L, phoneReport))},
+        {second, "labelPMS", QT_TR_NOOP("Phone Report"), "comboBoxPhoneReport",
+         static_cast<int>(offsetof(L, phoneReport))},
     };
     for (const auto& a : actions) {
         QComboBox* combo = makeAction(a.holder, QString::fromLatin1(a.label), tr(a.text), QString::fromLatin1(a.combo));
@@ -144,16 +148,21 @@ CLinkageBlock::CLinkageBlock(QWidget* page, QGridLayout* grid, int row, const Op
     grid->addWidget(second, row++, 0, 1, 6);
     m_nextRow = row;
 
-    connect(m_alarmOut.combo, qOverload<int>(&QComboBox::currentIndexChanged), this, &CLinkageBlock::onAlarmOutChannelSelected);
-    connect(m_record.combo, qOverload<int>(&QComboBox::currentIndexChanged), this, &CLinkageBlock::onRecordChannelSelected);
-    connect(m_snapshot.combo, qOverload<int>(&QComboBox::currentIndexChanged), this, &CLinkageBlock::onSnapshotChannelSelected);
+    connect(m_alarmOut.combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &CLinkageBlock::onAlarmOutChannelSelected);
+    connect(m_record.combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &CLinkageBlock::onRecordChannelSelected);
+    connect(m_snapshot.combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &CLinkageBlock::onSnapshotChannelSelected);
     connect(m_tour.combo, qOverload<int>(&QComboBox::currentIndexChanged), this, &CLinkageBlock::onTourChannelSelected);
     connect(m_alarmOut.enable, &QCheckBox::stateChanged, this, &CLinkageBlock::onAlarmOutEnableStatusChanged);
     connect(m_record.enable, &QCheckBox::stateChanged, this, &CLinkageBlock::onRecordEnableStatusChanged);
     connect(m_snapshot.enable, &QCheckBox::stateChanged, this, &CLinkageBlock::onSnapshotEnableStatusChanged);
     connect(m_tour.enable, &QCheckBox::stateChanged, this, &CLinkageBlock::onTourEnableStatusChanged);
-    connect(m_ptzOperation, qOverload<int>(&QComboBox::currentIndexChanged), this, &CLinkageBlock::onPTZActiveOprSelected);
-    connect(m_ptzChannel, qOverload<int>(&QComboBox::currentIndexChanged), this, &CLinkageBlock::onPTZActivitionChannelSelected);
+    connect(m_ptzOperation, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &CLinkageBlock::onPTZActiveOprSelected);
+    connect(m_ptzChannel, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &CLinkageBlock::onPTZActivitionChannelSelected);
     connect(m_ptzNumber, &QLineEdit::textEdited, this, &CLinkageBlock::onPTZActivitionParamEdit);
     connect(m_periodButton, &QToolButton::clicked, this, &CLinkageBlock::onBtnPeriodSetting);
     connect(m_period, &CAlarmPeriod::getAlarmPeriod, this, &CLinkageBlock::onGetAlarmPeriod);
@@ -189,7 +198,8 @@ CLinkageBlock::ChannelRow CLinkageBlock::makeRow(QGridLayout* grid, int row, con
     return r;
 }
 
-QComboBox* CLinkageBlock::makeAction(QWidget* holder, const QString& labelName, const QString& text, const QString& comboName)
+QComboBox* CLinkageBlock::makeAction(QWidget* holder, const QString& labelName, const QString& text,
+                                     const QString& comboName)
 {
     auto* label = new QLabel(text, holder);
     label->setObjectName(labelName);
@@ -279,7 +289,8 @@ void CLinkageBlock::fill(const CBlockFields& fields, int at, const Caps& caps)
     for (int i = 0; i < n; ++i) {
         const int op = m_fields.int32(m_at + kPtz + 8 * i);
         const int number = m_fields.int32(m_at + kPtz + 8 * i + 4);
-        const int data = static_cast<int>((static_cast<uint32_t>(op) << 16) | (static_cast<uint32_t>(number) & 0xFFFFu));
+        const int data =
+            static_cast<int>((static_cast<uint32_t>(op) << 16) | (static_cast<uint32_t>(number) & 0xFFFFu));
         m_ptzChannel->addItem(ptzText(i, op, QString::number(number & 0xFFFF), op != 0), data);
         m_guard.remember(QStringLiteral("ptz.%1").arg(i), data);
     }
@@ -392,14 +403,38 @@ void CLinkageBlock::enableChanged(ChannelRow& row, int state)
     row.combo->setItemData(k, state == Qt::Checked, Qt::UserRole);
 }
 
-void CLinkageBlock::onAlarmOutChannelSelected(int index) { itemSelected(m_alarmOut, index); }
-void CLinkageBlock::onRecordChannelSelected(int index) { itemSelected(m_record, index); }
-void CLinkageBlock::onSnapshotChannelSelected(int index) { itemSelected(m_snapshot, index); }
-void CLinkageBlock::onTourChannelSelected(int index) { itemSelected(m_tour, index); }
-void CLinkageBlock::onAlarmOutEnableStatusChanged(int state) { enableChanged(m_alarmOut, state); }
-void CLinkageBlock::onRecordEnableStatusChanged(int state) { enableChanged(m_record, state); }
-void CLinkageBlock::onSnapshotEnableStatusChanged(int state) { enableChanged(m_snapshot, state); }
-void CLinkageBlock::onTourEnableStatusChanged(int state) { enableChanged(m_tour, state); }
+void CLinkageBlock::onAlarmOutChannelSelected(int index)
+{
+    itemSelected(m_alarmOut, index);
+}
+void CLinkageBlock::onRecordChannelSelected(int index)
+{
+    itemSelected(m_record, index);
+}
+void CLinkageBlock::onSnapshotChannelSelected(int index)
+{
+    itemSelected(m_snapshot, index);
+}
+void CLinkageBlock::onTourChannelSelected(int index)
+{
+    itemSelected(m_tour, index);
+}
+void CLinkageBlock::onAlarmOutEnableStatusChanged(int state)
+{
+    enableChanged(m_alarmOut, state);
+}
+void CLinkageBlock::onRecordEnableStatusChanged(int state)
+{
+    enableChanged(m_record, state);
+}
+void CLinkageBlock::onSnapshotEnableStatusChanged(int state)
+{
+    enableChanged(m_snapshot, state);
+}
+void CLinkageBlock::onTourEnableStatusChanged(int state)
+{
+    enableChanged(m_tour, state);
+}
 
 void CLinkageBlock::onPTZActivitionChannelSelected(int index)
 {

@@ -28,8 +28,8 @@ enum Capability {
     CapMotionDetect = 7,
     CapBlindDetect = 8,
     CapVideoLoss = 9,
-    CapLocalAlarm = 10, // alarm inputs and outputs of the device itself
-    CapNetAlarm = 11,   // alarm inputs of its IP channels
+    CapLocalAlarm = 10,  // alarm inputs and outputs of the device itself
+    CapNetAlarm = 11,    // alarm inputs of its IP channels
     CapOtherDetect = 17, // a detection kind without a tab of its own; it still offers "Video Detect"
     CapDdns = 24,
     CapEmail = 25,

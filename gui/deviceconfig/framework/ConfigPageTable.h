@@ -25,18 +25,18 @@ constexpr int kOfferedAlways = -1;
 constexpr int kPlacedOnly = -2;
 
 struct PageRow {
-    int id;                // configuration id of the page's block (-1: a container without one)
-    int function;          // the main panel's function (fn::) whose window shows the page
-    int group;             // the main panel's button group of a function's own page (0: no button)
-    const char* label;     // the button's label and tip (translated by the window)
+    int id;            // configuration id of the page's block (-1: a container without one)
+    int function;      // the main panel's function (fn::) whose window shows the page
+    int group;         // the main panel's button group of a function's own page (0: no button)
+    const char* label; // the button's label and tip (translated by the window)
     const char* tip;
-    const char* icon;      // the button's skin image
-    const char* tab;       // the tab in the function's container (null: the function's own page)
-    const char* readTitle; // title of the read-failure toast (null: none)
-    const char* saveTitle; // title of the save toast (null: none)
-    int size;              // block size in bytes (0: no block of its own)
-    int capability;        // the capability byte that offers the tab, kOfferedAlways or kPlacedOnly
-    int right;             // the operator right the page is opened under
+    const char* icon;                    // the button's skin image
+    const char* tab;                     // the tab in the function's container (null: the function's own page)
+    const char* readTitle;               // title of the read-failure toast (null: none)
+    const char* saveTitle;               // title of the save toast (null: none)
+    int size;                            // block size in bytes (0: no block of its own)
+    int capability;                      // the capability byte that offers the tab, kOfferedAlways or kPlacedOnly
+    int right;                           // the operator right the page is opened under
     QWidget* (*create)(QWidget* parent); // null: made by its container itself
 };
 

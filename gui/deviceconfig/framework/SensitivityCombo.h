@@ -15,9 +15,10 @@ inline QComboBox* create(QWidget* parent)
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QStringLiteral("comboBoxSensitivity"));
     combo->setMinimumWidth(130);
-    for (const char* level : {QT_TRANSLATE_NOOP("Sensitivity", "Lowest"), QT_TRANSLATE_NOOP("Sensitivity", "Lower"),
-                              QT_TRANSLATE_NOOP("Sensitivity", "Middle"), QT_TRANSLATE_NOOP("Sensitivity", "Higher"),
-                              QT_TRANSLATE_NOOP("Sensitivity", "Very High"), QT_TRANSLATE_NOOP("Sensitivity", "Highest")})
+    for (const char* level :
+         {QT_TRANSLATE_NOOP("Sensitivity", "Lowest"), QT_TRANSLATE_NOOP("Sensitivity", "Lower"),
+          QT_TRANSLATE_NOOP("Sensitivity", "Middle"), QT_TRANSLATE_NOOP("Sensitivity", "Higher"),
+          QT_TRANSLATE_NOOP("Sensitivity", "Very High"), QT_TRANSLATE_NOOP("Sensitivity", "Highest")})
         combo->addItem(QCoreApplication::translate("Sensitivity", level));
     return combo;
 }

@@ -14,7 +14,8 @@ namespace {
 // The function names the device knows, written untranslated: a translated text would be a
 // name the device does not know.
 const char* const kFunctions[] = {QT_TRANSLATE_NOOP("cuartconfig", "None"), QT_TRANSLATE_NOOP("cuartconfig", "GPS"),
-                                  QT_TRANSLATE_NOOP("cuartconfig", "General"), QT_TRANSLATE_NOOP("cuartconfig", "Ranging"),
+                                  QT_TRANSLATE_NOOP("cuartconfig", "General"),
+                                  QT_TRANSLATE_NOOP("cuartconfig", "Ranging"),
                                   QT_TRANSLATE_NOOP("cuartconfig", "Transparent")};
 const int kBauds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
@@ -53,8 +54,9 @@ cuartconfig::cuartconfig(QWidget* parent) : CConfigPageBase(parent)
     m_stopBits->addItems({QStringLiteral("1"), QStringLiteral("2")});
     m_parity->addItems({tr("None"), tr("Odd"), tr("Even"), tr("Mark"), tr("Space")});
     grid->setRowStretch(6, 1);
-    grid->addLayout(pagebuttons::build(this, &cuartconfig::onApply, &cuartconfig::onOK, &cuartconfig::returnToMainPanel),
-                    7, 0, 1, 7);
+    grid->addLayout(
+        pagebuttons::build(this, &cuartconfig::onApply, &cuartconfig::onOK, &cuartconfig::returnToMainPanel), 7, 0, 1,
+        7);
 }
 
 void cuartconfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig)

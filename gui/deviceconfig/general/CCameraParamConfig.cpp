@@ -118,8 +118,9 @@ CCameraParamConfig::CCameraParamConfig(QWidget* parent) : CConfigPageBase(parent
     place(10, 0, fogLabel, m_clearFog);
     place(10, 2, fogLevelLabel, m_clearFogLevel);
     m_clearFogRow = {fogLabel, m_clearFog, fogLevelLabel, m_clearFogLevel};
-    m_fisheyeScene = combo("comboBoxFisheyeSecene", {QStringLiteral("ORIG"), QStringLiteral("R"),
-                                                      QStringLiteral("P360_SEPE"), QStringLiteral("RRRR_R")});
+    m_fisheyeScene =
+        combo("comboBoxFisheyeSecene",
+              {QStringLiteral("ORIG"), QStringLiteral("R"), QStringLiteral("P360_SEPE"), QStringLiteral("RRRR_R")});
     m_fisheyeApp = combo("comboBoxFisheyeApp", {tr("Ceil"), tr("Tabl"), tr("Wall")});
     m_fisheyeApp->setEnabled(false);
     QLabel* sceneLabel = label(tr("Fisheye Scene"), "labelFisheyeSecene");
@@ -149,8 +150,8 @@ CCameraParamConfig::CCameraParamConfig(QWidget* parent) : CConfigPageBase(parent
                                         &CCameraParamConfig::returnToMainPanel),
                      2, 0);
 
-    const auto* timePattern = new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("100|([0-9]{0,2}[.][0-9]{1,3})")), this);
+    const auto* timePattern =
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("100|([0-9]{0,2}[.][0-9]{1,3})")), this);
     m_lower->setValidator(timePattern);
     m_upper->setValidator(timePattern);
     connect(m_lower, &QLineEdit::textChanged, this, &CCameraParamConfig::onLeExposureModeTimeChanged);
@@ -210,8 +211,9 @@ void CCameraParamConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel,
         const uint32_t entry = shutters[static_cast<std::size_t>(i)];
         fields.setUint32(kExposureTimes + 4 * i, entry);
         // A zero shutter has no fraction to show.
-        const QString fraction = entry == 0 ? QStringLiteral("0")
-                                            : QStringLiteral("1/%1").arg(static_cast<qint64>(1000000.0f / static_cast<float>(entry)));
+        const QString fraction = entry == 0
+            ? QStringLiteral("0")
+            : QStringLiteral("1/%1").arg(static_cast<qint64>(1000000.0f / static_cast<float>(entry)));
         m_exposure->addItem(tr("HandOper") + QLatin1Char('_') + fraction);
     }
     selectIndex(m_exposure, fields.int32(kExposureMode));
@@ -314,10 +316,10 @@ bool CCameraParamConfig::saveCameraParam()
             fields.setInt32(kExposureUpper, upper);
     }
     const std::pair<QComboBox*, int> indexes[] = {
-        {m_scene, kSceneMode},    {m_dayNight, kDayNightMode}, {m_autoIris, kAutoIris}, {m_agc, kAgc},
-        {m_backlight, kBacklight}, {m_wideDynamic, kWideDynamic}, {m_irCut, kIrCut},     {m_dayNt, kDayNtLevel},
-        {m_nightNt, kNightNtLevel}, {m_antiFlashing, kAntiFlashing}, {m_mirror, kMirror}, {m_flip, kFlip},
-        {m_irSwap, kIrSwap},       {m_profile, kVideoProfile},   {m_exposure, kExposureMode}};
+        {m_scene, kSceneMode},      {m_dayNight, kDayNightMode},     {m_autoIris, kAutoIris},    {m_agc, kAgc},
+        {m_backlight, kBacklight},  {m_wideDynamic, kWideDynamic},   {m_irCut, kIrCut},          {m_dayNt, kDayNtLevel},
+        {m_nightNt, kNightNtLevel}, {m_antiFlashing, kAntiFlashing}, {m_mirror, kMirror},        {m_flip, kFlip},
+        {m_irSwap, kIrSwap},        {m_profile, kVideoProfile},      {m_exposure, kExposureMode}};
     for (const auto& [box, at] : indexes)
         if (edited(box))
             fields.setInt32(at, box->currentIndex());

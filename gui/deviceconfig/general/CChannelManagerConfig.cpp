@@ -93,6 +93,4 @@ void CChannelManagerConfig::onCancel()
     emit returnToMainPanel();
 }
 
-void CChannelManagerConfig::onTabChanged(int)
-{
-}
+void CChannelManagerConfig::onTabChanged(int) {}

@@ -23,9 +23,10 @@ const char* const kMonths[] = {
     QT_TRANSLATE_NOOP("CDSTSettingDlg", "July"),      QT_TRANSLATE_NOOP("CDSTSettingDlg", "August"),
     QT_TRANSLATE_NOOP("CDSTSettingDlg", "September"), QT_TRANSLATE_NOOP("CDSTSettingDlg", "October"),
     QT_TRANSLATE_NOOP("CDSTSettingDlg", "November"),  QT_TRANSLATE_NOOP("CDSTSettingDlg", "December")};
-const char* const kOrdinals[] = {QT_TRANSLATE_NOOP("CDSTSettingDlg", "First"), QT_TRANSLATE_NOOP("CDSTSettingDlg", "Second"),
-                                 QT_TRANSLATE_NOOP("CDSTSettingDlg", "Third"), QT_TRANSLATE_NOOP("CDSTSettingDlg", "Fourth"),
-                                 QT_TRANSLATE_NOOP("CDSTSettingDlg", "Last")};
+const char* const kOrdinals[] = {
+    QT_TRANSLATE_NOOP("CDSTSettingDlg", "First"), QT_TRANSLATE_NOOP("CDSTSettingDlg", "Second"),
+    QT_TRANSLATE_NOOP("CDSTSettingDlg", "Third"), QT_TRANSLATE_NOOP("CDSTSettingDlg", "Fourth"),
+    QT_TRANSLATE_NOOP("CDSTSettingDlg", "Last")};
 const char* const kWeekdays[] = {
     QT_TRANSLATE_NOOP("CDSTSettingDlg", "Sunday"),   QT_TRANSLATE_NOOP("CDSTSettingDlg", "Monday"),
     QT_TRANSLATE_NOOP("CDSTSettingDlg", "Tuesday"),  QT_TRANSLATE_NOOP("CDSTSettingDlg", "Wednesday"),
@@ -67,8 +68,8 @@ CDSTSettingDlg::CDSTSettingDlg(QWidget* parent) : CFramelessDialog(parent)
     m_date = new QRadioButton(tr("Date"), this);
     m_date->setObjectName(QStringLiteral("radioButtonDate"));
     centred({m_week, m_date});
-    for (auto [row, labelName, caption, suffix] :
-         {std::make_tuple(&m_begin, "label", tr("Begin"), "Begin"), std::make_tuple(&m_end, "label_2", tr("End"), "End")}) {
+    for (auto [row, labelName, caption, suffix] : {std::make_tuple(&m_begin, "label", tr("Begin"), "Begin"),
+                                                   std::make_tuple(&m_end, "label_2", tr("End"), "End")}) {
         *row = buildRow(labelName, caption, suffix);
         auto* label = findChild<QLabel*>(QString::fromLatin1(labelName));
         centred({label, row->month, row->index, row->weekday, row->date, row->time});

@@ -32,7 +32,8 @@ using Record = ::DIGIT_CHANNEL_INFO;
 constexpr int kSyncLocked = DCC_AT(Block, syncLocked), kTimeModeValid = DCC_AT(Block, timeModeValid),
               kTimeModeSupported = DCC_AT(Block, timeModeSupported), kDecodeSupported = DCC_AT(Block, decodeSupported);
 constexpr int kChannelCount = DCC_AT(Block, channelCount), kChannelOffset = DCC_AT(Block, channelOffset),
-              kDecodeLevels = DCC_AT(Block, decodeLevels), kDecodeValue = DCC_AT(Block, decodeValue), kTimeMode = DCC_AT(Block, timeMode);
+              kDecodeLevels = DCC_AT(Block, decodeLevels), kDecodeValue = DCC_AT(Block, decodeValue),
+              kTimeMode = DCC_AT(Block, timeMode);
 constexpr int kChannelRecordBytes = static_cast<int>(sizeof(Record));
 // In a channel record.
 constexpr int kEnable = DCC_AT(Record, enable), kConnectMode = DCC_AT(Record, connectMode),
@@ -40,16 +41,17 @@ constexpr int kEnable = DCC_AT(Record, enable), kConnectMode = DCC_AT(Record, co
               kSyncTime = DCC_AT(Record, syncTime);
 #undef DCC_AT
 // In an entry.
-using RemoteChannelEntry::kEntryBytes;
 using RemoteChannelEntry::kAddress, RemoteChannelEntry::kAddressBytes, RemoteChannelEntry::kConfigName,
     RemoteChannelEntry::kConfigNameBytes, RemoteChannelEntry::kDeviceType;
+using RemoteChannelEntry::kEntryBytes;
 
 constexpr int kEntryRole = Qt::UserRole + 1;  // the entry a row stands for
 constexpr int kLoadedRole = Qt::UserRole + 2; // the row's check as the channel was shown
 
-const char* const kDeviceTypes[] = {QT_TRANSLATE_NOOP("CDigitalChannelConfig", "IPC"), QT_TRANSLATE_NOOP("CDigitalChannelConfig", "DVR"),
-                                    QT_TRANSLATE_NOOP("CDigitalChannelConfig", "HVR"), QT_TRANSLATE_NOOP("CDigitalChannelConfig", "IPC"),
-                                    QT_TRANSLATE_NOOP("CDigitalChannelConfig", "NVR"), QT_TRANSLATE_NOOP("CDigitalChannelConfig", "IPC")};
+const char* const kDeviceTypes[] = {
+    QT_TRANSLATE_NOOP("CDigitalChannelConfig", "IPC"), QT_TRANSLATE_NOOP("CDigitalChannelConfig", "DVR"),
+    QT_TRANSLATE_NOOP("CDigitalChannelConfig", "HVR"), QT_TRANSLATE_NOOP("CDigitalChannelConfig", "IPC"),
+    QT_TRANSLATE_NOOP("CDigitalChannelConfig", "NVR"), QT_TRANSLATE_NOOP("CDigitalChannelConfig", "IPC")};
 
 int tourValue(const QLineEdit* edit)
 {
@@ -131,7 +133,8 @@ CDigitalChannelConfig::CDigitalChannelConfig(QWidget* parent) : CConfigPageBase(
 
     m_remoteChannelDlg = new CRemoteChannelDlg(this, 0);
     m_model = new QStandardItemModel(this);
-    m_model->setHorizontalHeaderLabels({tr("No."), tr("Config Name"), tr("Device Type"), tr("IP Address"), tr("Remote Channel")});
+    m_model->setHorizontalHeaderLabels(
+        {tr("No."), tr("Config Name"), tr("Device Type"), tr("IP Address"), tr("Remote Channel")});
     m_table->setModel(m_model);
     const int widths[] = {70, 100, 100, 100, 100};
     for (int i = 0; i < 5; ++i)

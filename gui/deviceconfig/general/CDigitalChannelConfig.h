@@ -32,8 +32,10 @@ class CDigitalChannelConfig : public CConfigPageBase
     Q_OBJECT
 public:
     static constexpr int kBlockSize = static_cast<int>(sizeof(DIGIT_CHANNEL_CONFIG_INFO));
-    static constexpr int kChannels = static_cast<int>(sizeof(DIGIT_CHANNEL_CONFIG_INFO::channels) / sizeof(DIGIT_CHANNEL_INFO));
-    static constexpr int kEntries = static_cast<int>(sizeof(DIGIT_CHANNEL_INFO::remoteConfigs) / sizeof(DIGIT_REMOTE_CONFIG_INFO));
+    static constexpr int kChannels =
+        static_cast<int>(sizeof(DIGIT_CHANNEL_CONFIG_INFO::channels) / sizeof(DIGIT_CHANNEL_INFO));
+    static constexpr int kEntries =
+        static_cast<int>(sizeof(DIGIT_CHANNEL_INFO::remoteConfigs) / sizeof(DIGIT_REMOTE_CONFIG_INFO));
 
     explicit CDigitalChannelConfig(QWidget* parent = nullptr);
 
@@ -47,7 +49,8 @@ public:
 signals:
     void returnToMainPanel();
     void updateDigRemoteChannelConfig(long lDeviceID, int nChannel, int nType, char* pData, int nResult);
-    void updateDigRemoteChannelSearchDevice(long lDeviceID, int nChannel, int nType, char* pData, int nResult, int nSize);
+    void updateDigRemoteChannelSearchDevice(long lDeviceID, int nChannel, int nType, char* pData, int nResult,
+                                            int nSize);
     void updateDigitalChannelModifyDeviceIP(long lDeviceID, int nChannel, int nType, int nResult);
 
 public slots:
@@ -68,11 +71,14 @@ private:
     int recordShown() const;
     int recordAt(int channel) const
     {
-        return static_cast<int>(offsetof(DIGIT_CHANNEL_CONFIG_INFO, channels) + sizeof(DIGIT_CHANNEL_INFO) * static_cast<std::size_t>(channel));
+        return static_cast<int>(offsetof(DIGIT_CHANNEL_CONFIG_INFO, channels)
+                                + sizeof(DIGIT_CHANNEL_INFO) * static_cast<std::size_t>(channel));
     }
     int entryAt(int channel, int entry) const
     {
-        return recordAt(channel) + static_cast<int>(offsetof(DIGIT_CHANNEL_INFO, remoteConfigs) + sizeof(DIGIT_REMOTE_CONFIG_INFO) * static_cast<std::size_t>(entry));
+        return recordAt(channel)
+            + static_cast<int>(offsetof(DIGIT_CHANNEL_INFO, remoteConfigs)
+                               + sizeof(DIGIT_REMOTE_CONFIG_INFO) * static_cast<std::size_t>(entry));
     }
     bool entryInUse(int channel, int entry) const;
     QList<QStandardItem*> rowItems(int entry) const;

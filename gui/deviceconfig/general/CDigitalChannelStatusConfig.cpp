@@ -46,7 +46,8 @@ CDigitalChannelStatusConfig::CDigitalChannelStatusConfig(QWidget* parent) : CCon
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 0);
 
     m_model = new QStandardItemModel(this);
-    m_model->setHorizontalHeaderLabels({tr("Channel"), tr("Max Resolution"), tr("Current Resolution"), tr("Connect Status")});
+    m_model->setHorizontalHeaderLabels(
+        {tr("Channel"), tr("Max Resolution"), tr("Current Resolution"), tr("Connect Status")});
     m_table->setModel(m_model);
     const int widths[] = {100, 150, 150, 150};
     for (int i = 0; i < 4; ++i)
@@ -85,7 +86,8 @@ void CDigitalChannelStatusConfig::onUpdateConfig(int nType, long lDeviceID, int 
             }
         const QString cells[] = {
             name,
-            maxResolution == QLatin1String("Unknown") || maxResolution == QLatin1String("0x0") ? unknown : maxResolution,
+            maxResolution == QLatin1String("Unknown") || maxResolution == QLatin1String("0x0") ? unknown
+                                                                                               : maxResolution,
             current == QLatin1String("Unknown") ? unknown : QString(current).replace(QLatin1String("0x0"), unknown),
             state,
         };

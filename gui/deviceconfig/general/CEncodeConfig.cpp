@@ -57,6 +57,4 @@ void CEncodeConfig::onConcel()
     emit returnToMainPanel();
 }
 
-void CEncodeConfig::tabCurrentChanged(int)
-{
-}
+void CEncodeConfig::tabCurrentChanged(int) {}

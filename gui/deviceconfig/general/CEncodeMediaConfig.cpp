@@ -47,8 +47,9 @@ CEncodeMediaConfig::CEncodeMediaConfig(QWidget* parent) : CConfigPageBase(parent
     setWindowTitle(QStringLiteral("CEncodeMediaConfig"));
     setConfigBuffer<char>(39, nullptr, kSize);
     auto* grid = new QGridLayout(this);
-    const char* const labels[] = {QT_TR_NOOP("Compression"), QT_TR_NOOP("Resolution"), QT_TR_NOOP("Quality"),
-                                  QT_TR_NOOP("FPS"), QT_TR_NOOP("Stream Control"), QT_TR_NOOP("BitRate(Kb/s)"),
+    const char* const labels[] = {QT_TR_NOOP("Compression"),      QT_TR_NOOP("Resolution"),
+                                  QT_TR_NOOP("Quality"),          QT_TR_NOOP("FPS"),
+                                  QT_TR_NOOP("Stream Control"),   QT_TR_NOOP("BitRate(Kb/s)"),
                                   QT_TR_NOOP("I Frame Interval"), QT_TR_NOOP("Video/Audio")};
     for (int i = 0; i < 8; ++i)
         grid->addWidget(new QLabel(tr(labels[i]), this), 4 + i, 0);
@@ -111,14 +112,19 @@ CEncodeMediaConfig::CEncodeMediaConfig(QWidget* parent) : CConfigPageBase(parent
     connect(m_streams[1].video, &QCheckBox::stateChanged, this, &CEncodeMediaConfig::onExtraVideoCheckStateChanged);
     const Stream& main = m_streams[0];
     const Stream& extra = m_streams[1];
-    connect(main.resolution, &QComboBox::currentIndexChanged, this, &CEncodeMediaConfig::onChangeCurrentIndexResolutionMain);
+    connect(main.resolution, &QComboBox::currentIndexChanged, this,
+            &CEncodeMediaConfig::onChangeCurrentIndexResolutionMain);
     connect(main.quality, &QComboBox::currentIndexChanged, this, &CEncodeMediaConfig::onChangeCurrentIndexQualityMain);
     connect(main.fps, &QComboBox::currentIndexChanged, this, &CEncodeMediaConfig::onChangeCurrentIndexFPSMain);
-    connect(main.control, &QComboBox::currentIndexChanged, this, &CEncodeMediaConfig::onChangeCurrentIndexStreamCtrlMain);
-    connect(extra.resolution, &QComboBox::currentIndexChanged, this, &CEncodeMediaConfig::onChangeCurrentIndexResolutionExtra);
-    connect(extra.quality, &QComboBox::currentIndexChanged, this, &CEncodeMediaConfig::onChangeCurrentIndexQualityExtra);
+    connect(main.control, &QComboBox::currentIndexChanged, this,
+            &CEncodeMediaConfig::onChangeCurrentIndexStreamCtrlMain);
+    connect(extra.resolution, &QComboBox::currentIndexChanged, this,
+            &CEncodeMediaConfig::onChangeCurrentIndexResolutionExtra);
+    connect(extra.quality, &QComboBox::currentIndexChanged, this,
+            &CEncodeMediaConfig::onChangeCurrentIndexQualityExtra);
     connect(extra.fps, &QComboBox::currentIndexChanged, this, &CEncodeMediaConfig::onChangeCurrentIndexFPSExtra);
-    connect(extra.control, &QComboBox::currentIndexChanged, this, &CEncodeMediaConfig::onChangeCurrentIndexStreamCtrlExtra);
+    connect(extra.control, &QComboBox::currentIndexChanged, this,
+            &CEncodeMediaConfig::onChangeCurrentIndexStreamCtrlExtra);
 }
 
 CEncodeMediaConfig::~CEncodeMediaConfig() = default;
@@ -236,7 +242,8 @@ void CEncodeMediaConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel,
     } else {
         const int type = fields.int32(deviceProfile);
         if (type >= 1 && type <= 7) {
-            const char* const names[] = {QT_TR_NOOP("baseline"), QT_TR_NOOP("main profile"), QT_TR_NOOP("high profile")};
+            const char* const names[] = {QT_TR_NOOP("baseline"), QT_TR_NOOP("main profile"),
+                                         QT_TR_NOOP("high profile")};
             for (int bit = 0; bit < 3; ++bit)
                 if (type >> bit & 1)
                     m_profile->addItem(tr(names[bit]));
@@ -326,7 +333,8 @@ void CEncodeMediaConfig::onUpdateEncodeBitRateValue(int nStream, char* pData, in
         reference = CBlockFields(block(), blockSize()).int32(streamAt(1) + kBitRate);
         --m_keepExtraBitRate;
     }
-    fillBitRateList(m_streams[static_cast<std::size_t>(stream)].bitRate, reinterpret_cast<const int32_t*>(pData), reference);
+    fillBitRateList(m_streams[static_cast<std::size_t>(stream)].bitRate, reinterpret_cast<const int32_t*>(pData),
+                    reference);
     rememberBitRate(stream);
     if (m_extraRefreshPending) {
         refreshExtraStream();
@@ -362,9 +370,7 @@ void CEncodeMediaConfig::askFrameChanged(int stream)
     emit getCodeStreamValueByFrameChanged(block(), m_channel, m_frameFormat.data(), stream, words);
 }
 
-void CEncodeMediaConfig::onChangeCurrentIndexCompressionMain(int)
-{
-}
+void CEncodeMediaConfig::onChangeCurrentIndexCompressionMain(int) {}
 
 void CEncodeMediaConfig::onChangeCurrentIndexResolutionMain(int index)
 {

@@ -21,15 +21,21 @@ struct SnapRow {
     const char* name;
     uint32_t pixels;
 };
-const SnapRow kPal[5] = {{"D1(704x576)", 405504}, {"HD1(704x288)", 202752}, {"BCIF(352x576)", 202752},
-                         {"CIF(352x288)", 101376}, {"QCIF(176x144)", 25344}};
-const SnapRow kNtsc[5] = {{"D1(704x480)", 337920}, {"HD1(704x240)", 168960}, {"BCIF(352x480)", 168960},
-                          {"CIF(352x240)", 84480}, {"QCIF(176x120)", 21120}};
-const SnapRow kCommon[14] = {{"VGA(640x480)", 307200},        {"QVGA(320x240)", 76800},     {"SVCD(480x480)", 230400},
-                             {"QQVGA(160x128)", 20480},       {"ND1(240*192)", 46080},      {"960H(928*576)", 533376},
-                             {"720P(1280*720)", 921600},      {"1.3M(1280*960)", 1228800},  {"UXGA(1600*1200)", 1920000},
-                             {"1080P(1920*1080)", 2073600},   {"WUXGA(1920*1200)", 2304000}, {"2.5M(480x480)", 2635776},
-                             {"3M(160x128)", 3145728},        {"5M(2592*1944)", 5271552}};
+const SnapRow kPal[5] = {{"D1(704x576)", 405504},
+                         {"HD1(704x288)", 202752},
+                         {"BCIF(352x576)", 202752},
+                         {"CIF(352x288)", 101376},
+                         {"QCIF(176x144)", 25344}};
+const SnapRow kNtsc[5] = {{"D1(704x480)", 337920},
+                          {"HD1(704x240)", 168960},
+                          {"BCIF(352x480)", 168960},
+                          {"CIF(352x240)", 84480},
+                          {"QCIF(176x120)", 21120}};
+const SnapRow kCommon[14] = {{"VGA(640x480)", 307200},      {"QVGA(320x240)", 76800},      {"SVCD(480x480)", 230400},
+                             {"QQVGA(160x128)", 20480},     {"ND1(240*192)", 46080},       {"960H(928*576)", 533376},
+                             {"720P(1280*720)", 921600},    {"1.3M(1280*960)", 1228800},   {"UXGA(1600*1200)", 1920000},
+                             {"1080P(1920*1080)", 2073600}, {"WUXGA(1920*1200)", 2304000}, {"2.5M(480x480)", 2635776},
+                             {"3M(160x128)", 3145728},      {"5M(2592*1944)", 5271552}};
 
 } // namespace
 
@@ -77,7 +83,7 @@ void CEncodeSnapShotConfig::onUpdateConfig(int nType, long lDeviceID, int nChann
     m_resolution->setCurrentIndex(at >= 0 ? at : known && m_resolution->count() > 0 ? 0 : -1);
 
     m_quality->clear();
-    const char* const qualities[] = {QT_TR_NOOP("Worst"), QT_TR_NOOP("Worse"), QT_TR_NOOP("General"),
+    const char* const qualities[] = {QT_TR_NOOP("Worst"), QT_TR_NOOP("Worse"),  QT_TR_NOOP("General"),
                                      QT_TR_NOOP("Good"),  QT_TR_NOOP("Better"), QT_TR_NOOP("Best")};
     for (int q = 0; q < 6; ++q)
         m_quality->addItem(tr(qualities[q]), q + 1);
@@ -109,7 +115,8 @@ void CEncodeSnapShotConfig::onSaveConfig()
     if (!blockLoaded())
         return CConfigPageBase::onSaveConfig();
     CBlockFields fields(block(), blockSize());
-    const std::pair<QComboBox*, int> boxes[] = {{m_resolution, kSnapResolution}, {m_quality, kSnapQuality},
+    const std::pair<QComboBox*, int> boxes[] = {{m_resolution, kSnapResolution},
+                                                {m_quality, kSnapQuality},
                                                 {m_interval, kSnapInterval}};
     for (const auto& [box, at] : boxes)
         if (box->currentIndex() >= 0 && m_guard.changed(box->objectName(), box->currentIndex()))

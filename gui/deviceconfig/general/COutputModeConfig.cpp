@@ -29,7 +29,7 @@ namespace {
 constexpr int kShowAll = 6;
 constexpr int kCount1 = 8;
 constexpr int kCount2 = 12;
-constexpr int kMaskAt = 0;      // + 28 k
+constexpr int kMaskAt = 0; // + 28 k
 constexpr int kChannelTitleAt = 224;
 constexpr int kTimeTitleAt = 252;
 constexpr int kTitleTextAt = 280;
@@ -135,8 +135,8 @@ COutputModeConfig::COutputModeConfig(QWidget* parent) : CConfigPageBase(parent)
     right->addWidget(m_addMask, row++, 2);
     right->setRowStretch(row, 1);
     outer->addStretch();
-    outer->addLayout(pagebuttons::build(this, &COutputModeConfig::onApply, &COutputModeConfig::onOK,
-                                        &COutputModeConfig::onCancel));
+    outer->addLayout(
+        pagebuttons::build(this, &COutputModeConfig::onApply, &COutputModeConfig::onOK, &COutputModeConfig::onCancel));
 
     connect(m_addMask, &QToolButton::clicked, this, &COutputModeConfig::onAddReginMask);
     connect(m_maskOverlay, &QCheckBox::stateChanged, this, &COutputModeConfig::onReginMaskStateChanged);
@@ -199,7 +199,7 @@ void COutputModeConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, 
 
     QWidget* channelGroup[] = {m_nameLabel, m_name, m_enableChannel, m_enableTime, m_maskOverlay, m_addMask};
     QWidget* deviceGroup[] = {m_transparencyLabel, m_transparency, m_transparencyValue,
-                              m_recordStatus, m_alarmStatus, m_antiShake};
+                              m_recordStatus,      m_alarmStatus,  m_antiShake};
     const auto showGroup = [](QWidget* const* group, bool on) {
         for (int i = 0; i < 6; ++i)
             group[i]->setVisible(on);

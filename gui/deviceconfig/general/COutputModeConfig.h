@@ -101,7 +101,7 @@ private:
     QString m_lastName;   // the last name the typing rule accepted
     QString m_storedName; // the channel's stored name as the field shows it
     bool m_loadingName = false;
-    int m_channel = 0;          // record and name edited
+    int m_channel = 0;           // record and name edited
     bool m_channelValid = false; // the block has a record for the selected channel
     CFieldGuard m_guard;
 };

@@ -39,7 +39,8 @@ constexpr int kVersionText = 0, kProtocolEnabled = 64, kMacSupported = 65, kNatS
               kIpChangeSupported = 68, kStreamHidden = 69, kHostIp = 136, kHostMask = 140, kHostGateway = 144;
 // A device found by protocol.
 constexpr int kListEntryBytes = 400;
-constexpr int kListHostName = 0, kListAddress = 64, kListPort = 240, kListKind = 256, kListMac = 269, kListMacBytes = 32;
+constexpr int kListHostName = 0, kListAddress = 64, kListPort = 240, kListKind = 256, kListMac = 269,
+              kListMacBytes = 32;
 // A record of the recorder's own list.
 constexpr int kNetHostName = 0, kNetAddress = 64, kNetTcpPort = 80, kNetKind = 96, kNetMac = 109, kNetMacBytes = 35;
 
@@ -61,9 +62,13 @@ QString addressAt(const QByteArray& block, int at)
 } // namespace
 
 CRemoteChannelDlg::CRemoteChannelDlg(CConfigPageBase* page, int)
-    : CFramelessDialog(page), m_page(page), m_entry(kEntryBytes, '\0'), m_remoteInfo(kRemoteInfoBytes, '\0'),
-      m_devList(kDevListBytes, '\0'), m_lastChanged(CRemoteNetSetDlg::kNetCommonBytes, '\0'),
-      m_ipSet(CRemoteNetSetDlg::kIpSetBytes, '\0')
+    : CFramelessDialog(page)
+    , m_page(page)
+    , m_entry(kEntryBytes, '\0')
+    , m_remoteInfo(kRemoteInfoBytes, '\0')
+    , m_devList(kDevListBytes, '\0')
+    , m_lastChanged(CRemoteNetSetDlg::kNetCommonBytes, '\0')
+    , m_ipSet(CRemoteNetSetDlg::kIpSetBytes, '\0')
 {
     setObjectName(QStringLiteral("CRemoteChannelDlg"));
     resize(549, 665);
@@ -185,9 +190,8 @@ void CRemoteChannelDlg::resetWidgets()
 {
     // Every use starts with the whole form usable: an earlier entry's locks do not carry over.
     for (QWidget* w : std::initializer_list<QWidget*>{m_cfgName, m_devType, m_protocol, m_remoteChannel, m_streamLabel,
-                                                      m_stream, m_address, m_netConfig, m_portLabel, m_port,
-                                                      m_userName, m_password, m_searchLabel, m_searchProtocol,
-                                                      m_search, m_table}) {
+                                                      m_stream, m_address, m_netConfig, m_portLabel, m_port, m_userName,
+                                                      m_password, m_searchLabel, m_searchProtocol, m_search, m_table}) {
         w->setEnabled(true);
         w->show();
     }
@@ -233,7 +237,8 @@ void CRemoteChannelDlg::onUpdateDeviceCofnig(long, int, int, char* pData, int nR
 {
     if (nResult <= 0 || !pData) {
         ++m_answers;
-        FancyMessageBox::showMessage(tr("Remote Channel Config") + QLatin1Char(' ') + CLogicTexts::getErrorText(nResult));
+        FancyMessageBox::showMessage(tr("Remote Channel Config") + QLatin1Char(' ')
+                                     + CLogicTexts::getErrorText(nResult));
         return;
     }
     m_remoteInfo = QByteArray(pData, kRemoteInfoBytes);
@@ -296,14 +301,14 @@ void CRemoteChannelDlg::onUpdateDeviceCofnig(long, int, int, char* pData, int nR
     const int protocol = entry.int32(kProtocol);
     selectProtocol(protocol);
     if (protocol == kNat) {
-        for (QWidget* w : std::initializer_list<QWidget*>{m_portLabel, m_port, m_searchLabel, m_searchProtocol, m_search,
-                                                          m_table})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{m_portLabel, m_port, m_searchLabel, m_searchProtocol, m_search, m_table})
             w->hide();
     }
     m_netConfig->setEnabled(false);
     if (m_keptDeviceType == 3) {
-        for (QWidget* w : std::initializer_list<QWidget*>{m_search, m_devType, m_remoteChannel, m_address, m_netConfig,
-                                                          m_protocol})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{m_search, m_devType, m_remoteChannel, m_address, m_netConfig, m_protocol})
             w->setEnabled(false);
     }
     m_streamLabel->setVisible(!info.flag(kStreamHidden));
@@ -337,8 +342,8 @@ void CRemoteChannelDlg::onbtnSearch()
     m_prevRow = -1;
     m_localIndex.clear();
     m_hasCurrentLocal = false;
-    const int sent = m_protocolSearch ? w->readConfig(63, -1, kDevListBytes, code)
-                                      : w->readConfig(63, m_channel, kLocalBytes, -1);
+    const int sent =
+        m_protocolSearch ? w->readConfig(63, -1, kDevListBytes, code) : w->readConfig(63, m_channel, kLocalBytes, -1);
     if (sent <= 0) {
         FancyMessageBox::showMessage(tr("Search") + QLatin1Char(' ') + CLogicTexts::getErrorText(sent));
         return;
@@ -389,7 +394,8 @@ void CRemoteChannelDlg::onUpdateSearchDevice(long, int, int, char* pData, int nR
             QByteArray copy = record;
             const CBlockFields fields(copy);
             appendRow(fields.text(kNetHostName, 64), fields.text(kNetMac, kNetMacBytes),
-                      reinterpret_cast<const unsigned char*>(record.constData() + kNetAddress), fields.int32(kNetTcpPort));
+                      reinterpret_cast<const unsigned char*>(record.constData() + kNetAddress),
+                      fields.int32(kNetTcpPort));
         }
         return;
     }

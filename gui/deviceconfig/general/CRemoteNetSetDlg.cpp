@@ -126,14 +126,14 @@ void CRemoteNetSetDlg::onbtnOK()
     Octets octets[3];
     for (int i = 0; i < 3; ++i) {
         if (!parse(fields[i].edit->text(), octets[i])) {
-            FancyMessageBox::showMessage(tr(fields[i].name) + QLatin1Char(' ') + tr("must be four numbers from 0 to 255"));
+            FancyMessageBox::showMessage(tr(fields[i].name) + QLatin1Char(' ')
+                                         + tr("must be four numbers from 0 to 255"));
             return;
         }
     }
     if (m_userName.toUtf8().size() >= kCredentialBytes || m_password.toUtf8().size() >= kCredentialBytes) {
-        FancyMessageBox::showMessage(
-            (m_userName.toUtf8().size() >= kCredentialBytes ? tr("UserName") : tr("Password")) + QLatin1Char(' ')
-            + tr("is longer than 31 bytes"));
+        FancyMessageBox::showMessage((m_userName.toUtf8().size() >= kCredentialBytes ? tr("UserName") : tr("Password"))
+                                     + QLatin1Char(' ') + tr("is longer than 31 bytes"));
         return;
     }
     // An existing entry's change names the device by its new address alone: nothing of an

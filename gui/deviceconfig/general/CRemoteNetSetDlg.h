@@ -26,9 +26,9 @@ public:
     // Inputs, set before each run.
     QString m_userName;
     QString m_password;
-    bool m_fromRecord = false;   // the fields start from m_netCommon, else from m_address
-    QByteArray m_netCommon;      // 144 bytes: the device's network record
-    QString m_address;           // an existing entry's address text
+    bool m_fromRecord = false; // the fields start from m_netCommon, else from m_address
+    QByteArray m_netCommon;    // 144 bytes: the device's network record
+    QString m_address;         // an existing entry's address text
     Octets m_mask{};
     Octets m_gateway{};
     int m_deviceKind = 0;

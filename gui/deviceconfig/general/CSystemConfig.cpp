@@ -26,10 +26,10 @@ namespace {
 
 // The languages a device may name; a language's code is its place here.
 const char* const kLanguageNames[] = {
-    "English", "SimpChinese", "TradChinese", "Italian", "Spanish", "Japanese", "Russian", "French",
-    "German", "Portugal", "Turkey", "Poland", "Romanian", "Hungarian", "Finnish", "Estonian",
-    "Korean", "Farsi", "Dansk", "Thai", "Greek", "Vietnamese", "Ukrainian", "Brazilian",
-    "Hebrew", "Indonesian", "Arabic", "Swedish", "Czech", "Bulgarian", "Slovakia", "Dutch"};
+    "English", "SimpChinese", "TradChinese", "Italian", "Spanish",  "Japanese",   "Russian",   "French",
+    "German",  "Portugal",    "Turkey",      "Poland",  "Romanian", "Hungarian",  "Finnish",   "Estonian",
+    "Korean",  "Farsi",       "Dansk",       "Thai",    "Greek",    "Vietnamese", "Ukrainian", "Brazilian",
+    "Hebrew",  "Indonesian",  "Arabic",      "Swedish", "Czech",    "Bulgarian",  "Slovakia",  "Dutch"};
 
 const int kZones[] = {-1200, -1100, -1000, -900, -800, -700, -600, -500, -400, -330, -300,
                       -200,  -100,  0,     100,  200,  300,  330,  400,  430,  500,  530,
@@ -82,7 +82,8 @@ CSystemConfig::CSystemConfig(QWidget* parent) : CConfigPageBase(parent)
     setConfigBuffer<char>(37, nullptr, kSize);
     auto* grid = new QGridLayout(this);
     int r = 0;
-    const auto row = [this, grid, &r](const char* labelName, const QString& caption, QWidget* widget, const char* name) {
+    const auto row = [this, grid, &r](const char* labelName, const QString& caption, QWidget* widget,
+                                      const char* name) {
         auto* label = new QLabel(caption, this);
         label->setObjectName(QString::fromLatin1(labelName));
         widget->setObjectName(QString::fromLatin1(name));
@@ -132,8 +133,9 @@ CSystemConfig::CSystemConfig(QWidget* parent) : CConfigPageBase(parent)
     grid->addWidget(minutes, r - 1, 2);
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(r, 1);
-    grid->addLayout(pagebuttons::build(this, &CSystemConfig::onApply, &CSystemConfig::onOK, &CSystemConfig::returnToMainPanel),
-                    r + 1, 0, 1, 4);
+    grid->addLayout(
+        pagebuttons::build(this, &CSystemConfig::onApply, &CSystemConfig::onOK, &CSystemConfig::returnToMainPanel),
+        r + 1, 0, 1, 4);
 
     m_dateFormat->addItems({tr("YYMMDD"), tr("MMDDYY"), tr("DDMMYY")});
     m_separator->addItems({QStringLiteral("."), QStringLiteral("-"), QStringLiteral("/")});
@@ -142,7 +144,8 @@ CSystemConfig::CSystemConfig(QWidget* parent) : CConfigPageBase(parent)
     for (int value : kZones)
         m_zone->addItem(zoneText(value), value);
     // Whole minutes up to an hour; a typed 61 is refused at its second digit.
-    m_standby->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]|[1-5][0-9]|60")), m_standby));
+    m_standby->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]|[1-5][0-9]|60")), m_standby));
     connect(m_dstSetting, &QToolButton::clicked, this, &CSystemConfig::onBtnDstSetting);
     connect(m_dst, &QCheckBox::stateChanged, this, &CSystemConfig::onEnableDst);
 }
@@ -219,10 +222,10 @@ void CSystemConfig::onSaveConfig()
     const bool clockEdited = dateEdited || timeEdited;
     // The device's clock ran on since the load: an untouched clock is sent as it stands now.
     const QDateTime clock = clockEdited ? QDateTime(m_date->date(), m_time->time(), Qt::UTC)
-                                        : m_loadedClock.isValid() ? m_loadedClock.addMSecs(m_sinceLoad.elapsed())
-                                                                  : QDateTime();
+        : m_loadedClock.isValid()       ? m_loadedClock.addMSecs(m_sinceLoad.elapsed())
+                                        : QDateTime();
     if (clock.isValid()) {
-        const int values[6] = {clock.date().year(), clock.date().month(), clock.date().day(),
+        const int values[6] = {clock.date().year(), clock.date().month(),  clock.date().day(),
                                clock.time().hour(), clock.time().minute(), clock.time().second()};
         const int at[6] = {kYear, kMonth, kDay, kHour, kMinute, kSecond};
         for (int i = 0; i < 6; ++i)
@@ -255,8 +258,8 @@ void CSystemConfig::onNotifyUpdateResult(int nType, int nResult)
 
 void CSystemConfig::setFieldsShown(bool shown)
 {
-    const QList<QWidget*> fields = {m_zone,     m_date,     m_time,     m_dst,      m_dstSetting, m_dateFormat,
-                                    m_separator, m_timeFormat, m_language, m_diskFull, m_standard, m_standby};
+    const QList<QWidget*> fields = {m_zone,      m_date,       m_time,     m_dst,      m_dstSetting, m_dateFormat,
+                                    m_separator, m_timeFormat, m_language, m_diskFull, m_standard,   m_standby};
     for (QWidget* field : fields)
         field->setEnabled(shown);
     // A blank shows where the minimum would: no invented date or time is read as the device's.

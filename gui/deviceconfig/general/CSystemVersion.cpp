@@ -155,7 +155,8 @@ void CSystemVersion::showVersion(const Pelk_DeviceInfo& info)
         if (fields.int32(kBuildFacts) >= 1) {
             const QString model = fields.text(kModel, kModelWidth);
             const QDate built(fields.int32(kBuildYear), fields.int32(kBuildMonth), fields.int32(kBuildDay));
-            set("labelFirmwareVersion_2", QStringLiteral("%1_%2").arg(model, built.toString(QStringLiteral("yyyyMMdd"))));
+            set("labelFirmwareVersion_2",
+                QStringLiteral("%1_%2").arg(model, built.toString(QStringLiteral("yyyyMMdd"))));
             const QString name = QStringLiteral("%1B-%2").arg(model).arg(info.AnalogChan + info.DigitalChan);
             set("labelDeviceName_2", name);
             set("labelModel_2", name);
@@ -164,7 +165,8 @@ void CSystemVersion::showVersion(const Pelk_DeviceInfo& info)
             for (const char* name : {"labelFirmwareVersion_2", "labelDeviceName_2", "labelModel_2"})
                 set(name, QString());
         }
-        const QByteArray uuid = fields.int32(kUuidPresent) >= 1 ? fields.text(kUuid, kUuidWidth).toUtf8() : QByteArray();
+        const QByteArray uuid =
+            fields.int32(kUuidPresent) >= 1 ? fields.text(kUuid, kUuidWidth).toUtf8() : QByteArray();
         set("labelUUID_2", QString::fromUtf8(uuid));
         if (uuid.isEmpty() || !drawQrImage(uuid))
             m_qr->hide();
@@ -173,18 +175,21 @@ void CSystemVersion::showVersion(const Pelk_DeviceInfo& info)
                               QTime(fields.int32(kBuildHour), fields.int32(kBuildMinute), fields.int32(kBuildSecond)));
         set("labelBuilTimeInfo", built.isValid() ? built.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QString());
         set("labelRunStatusInfo", QString::number(fields.int32(kRunStatus) / 60));
-        set("labelRecordChansInfo", QString::number(static_cast<qint64>(fields.int32(kChannels1)) + fields.int32(kChannels2)));
+        set("labelRecordChansInfo",
+            QString::number(static_cast<qint64>(fields.int32(kChannels1)) + fields.int32(kChannels2)));
         set("labelAlarmInChannels", QString::number(fields.int32(kAlarmIn)));
         set("labelAlarmOutChannels", QString::number(fields.int32(kAlarmOut)));
         set("labelExChansInfo", QStringLiteral("0"));
         const bool own = !fields.text(kExtraText, kExtraTextWidth).isEmpty() && fields.flag(kCloudIdFlag);
-        set("labelCloudID", own ? fields.text(kCloudId, kCloudIdWidth) : QString::fromUtf8(CDeviceConfigPanel::s_cloudId));
+        set("labelCloudID",
+            own ? fields.text(kCloudId, kCloudIdWidth) : QString::fromUtf8(CDeviceConfigPanel::s_cloudId));
     }
     static const char* const kNat[] = {QT_TR_NOOP("Disabled"), QT_TR_NOOP("Detecting DNS"), QT_TR_NOOP("Connecting"),
                                        QT_TR_NOOP("Connected")};
     const int nat = fields.int32(kNatState);
-    set("labelNatStatus", QStringLiteral("%1/%2").arg(fields.text(kNatText, kNatTextWidth),
-                                                      nat >= 0 && nat < 4 ? tr(kNat[nat]) : QString()));
+    set("labelNatStatus",
+        QStringLiteral("%1/%2").arg(fields.text(kNatText, kNatTextWidth),
+                                    nat >= 0 && nat < 4 ? tr(kNat[nat]) : QString()));
 }
 
 bool CSystemVersion::drawQrImage(const QByteArray& text)
@@ -213,7 +218,8 @@ bool CSystemVersion::drawQrImage(const QByteArray& text)
     if (m_qrImage.isNull())
         return false;
     m_qr->setFixedSize(kQrSide, kQrSide);
-    m_qr->setPixmap(QPixmap::fromImage(m_qrImage.scaled(kQrSide, kQrSide, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    m_qr->setPixmap(
+        QPixmap::fromImage(m_qrImage.scaled(kQrSide, kQrSide, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
     m_qr->show();
     return true;
 }

@@ -74,7 +74,8 @@ void CToolManagerConfig::setTabPage(Tab tab, CConfigPageBase* page)
 
     if (tab == UserManagerTab) {
         relay(this, "updateUserManagerResult(long,int,int,int)", page, "onUpdateUserManagerResult(long,int,int,int)");
-        relay(this, "updateUserManagerInfo(long,int,int,char*,int)", page, "onUpdateUserManagerInfo(long,int,int,char*,int)");
+        relay(this, "updateUserManagerInfo(long,int,int,char*,int)", page,
+              "onUpdateUserManagerInfo(long,int,int,char*,int)");
     } else if (tab == OtherFunctionTab) {
         relay(this, "updateDeviceExportConfig(long,int,int,char*,int)", page,
               "onUpdateExportDeviceConfig(long,int,int,char*,int)");
@@ -105,10 +106,6 @@ void CToolManagerConfig::onOk()
     emit returnToMainPanel();
 }
 
-void CToolManagerConfig::onCancel()
-{
-}
+void CToolManagerConfig::onCancel() {}
 
-void CToolManagerConfig::onTabChanged(int)
-{
-}
+void CToolManagerConfig::onTabChanged(int) {}

@@ -19,7 +19,10 @@ struct Resolution {
 constexpr int kRows = 32;
 // The row of a code; rows outside the table have no pixels and no mask.
 const Resolution& row(int code);
-inline uint32_t pixels(int code) { return row(code).pixels; }
+inline uint32_t pixels(int code)
+{
+    return row(code).pixels;
+}
 
 // What the extra stream of `channel` may use, from the block's capacity figures.
 struct ExtraLimits {

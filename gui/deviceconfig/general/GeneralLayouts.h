@@ -22,7 +22,8 @@ namespace version {
 using T = SYSTEM_VIRSION_INFO;
 constexpr int kVersionText = GEN_AT(T, versionText), kVersionTextWidth = GEN_SIZE(T::versionText);
 constexpr int kChannels1 = GEN_AT(T, channelCount1), kChannels2 = GEN_AT(T, channelCount2);
-constexpr int kAlarmIn = GEN_AT(T, alarmInputs), kAlarmOut = GEN_AT(T, alarmOutputs), kRunStatus = GEN_AT(T, runSeconds);
+constexpr int kAlarmIn = GEN_AT(T, alarmInputs), kAlarmOut = GEN_AT(T, alarmOutputs),
+              kRunStatus = GEN_AT(T, runSeconds);
 constexpr int kCloudIdFlag = GEN_AT(T, cloudIdFlag);
 constexpr int kBuildYear = GEN_AT(T, buildYear), kBuildMonth = GEN_AT(T, buildMonth), kBuildDay = GEN_AT(T, buildDay);
 constexpr int kBuildHour = GEN_AT(T, buildHour), kBuildMinute = GEN_AT(T, buildMinute);
@@ -84,7 +85,10 @@ constexpr int kControl = GEN_AT(S, bitRateControl), kQuality = GEN_AT(S, quality
 constexpr int kBitRate = GEN_AT(S, bitRate), kGop = GEN_AT(S, gop), kVideoOn = GEN_AT(S, videoOn);
 constexpr int kAudioOn = GEN_AT(S, audioOn), kFormatSize = GEN_SIZE(SDK_VIDEO_FORMAT);
 
-constexpr int stream(int channel, int stream) { return kChannels + kChannelSize * channel + kStreamSize * stream; }
+constexpr int stream(int channel, int stream)
+{
+    return kChannels + kChannelSize * channel + kStreamSize * stream;
+}
 } // namespace encode
 
 // Id 42, the PTZ serial settings: one record per channel and the device's protocol names.

@@ -43,7 +43,8 @@ CAccountDatabase::CAccountDatabase(const char* block, int size)
         group.record = g;
         group.name = fields.text(at + CFG_OFFSET(GroupRecord, name), text);
         group.memo = fields.text(at + CFG_OFFSET(GroupRecord, memo), text);
-        group.rights = readRights(fields, at + CFG_OFFSET(GroupRecord, rightCount), at + CFG_OFFSET(GroupRecord, rights));
+        group.rights =
+            readRights(fields, at + CFG_OFFSET(GroupRecord, rightCount), at + CFG_OFFSET(GroupRecord, rights));
         m_groups.append(group);
     }
 
@@ -64,12 +65,14 @@ CAccountDatabase::CAccountDatabase(const char* block, int size)
 
 const AccountGroup* CAccountDatabase::group(const QString& name) const
 {
-    const auto found = std::find_if(m_groups.begin(), m_groups.end(), [&](const AccountGroup& g) { return g.name == name; });
+    const auto found =
+        std::find_if(m_groups.begin(), m_groups.end(), [&](const AccountGroup& g) { return g.name == name; });
     return found == m_groups.end() ? nullptr : &*found;
 }
 
 const AccountUser* CAccountDatabase::user(const QString& name) const
 {
-    const auto found = std::find_if(m_users.begin(), m_users.end(), [&](const AccountUser& u) { return u.name == name; });
+    const auto found =
+        std::find_if(m_users.begin(), m_users.end(), [&](const AccountUser& u) { return u.name == name; });
     return found == m_users.end() ? nullptr : &*found;
 }

@@ -132,9 +132,8 @@ CDiskConfig::CDiskConfig(QWidget* parent) : CConfigPageBase(parent)
     grid->addWidget(cancel, 8, 2);
 
     m_pDiskModel = new QStandardItemModel(0, 7, this);
-    const char* const headers[] = {QT_TR_NOOP("No."),        QT_TR_NOOP("Type"),
-                                   QT_TR_NOOP("Status"),     QT_TR_NOOP("Total Size"),
-                                   QT_TR_NOOP("Free Size"),  QT_TR_NOOP("Record StartTime"),
+    const char* const headers[] = {QT_TR_NOOP("No."),           QT_TR_NOOP("Type"),      QT_TR_NOOP("Status"),
+                                   QT_TR_NOOP("Total Size"),    QT_TR_NOOP("Free Size"), QT_TR_NOOP("Record StartTime"),
                                    QT_TR_NOOP("Record EndTime")};
     for (int c = 0; c < 7; ++c)
         m_pDiskModel->setHeaderData(c, Qt::Horizontal, tr(headers[c]));
@@ -164,7 +163,8 @@ QString CDiskConfig::sizeText(qint64 mb)
 int CDiskConfig::diskCount() const
 {
     // A hostile count never reaches past the sixteen records the block holds.
-    return std::clamp(CBlockFields(const_cast<char*>(block()), blockSize()).int32(CFG_OFFSET(Storage, diskCount)), 0, kMaxDisks);
+    return std::clamp(CBlockFields(const_cast<char*>(block()), blockSize()).int32(CFG_OFFSET(Storage, diskCount)), 0,
+                      kMaxDisks);
 }
 
 int CDiskConfig::partitionCount(int disk) const
@@ -189,8 +189,9 @@ void CDiskConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* 
         return;
     const CBlockFields f(block(), blockSize());
     m_pDiskModel->removeRows(0, m_pDiskModel->rowCount());
-    QList<QStandardItem*> summary = {cell(tr("All")), cell(QStringLiteral("--")), cell(QString()), cell(QString()),
-                                     cell(QString()), cell(QString()), cell(QString())};
+    QList<QStandardItem*> summary = {
+        cell(tr("All")), cell(QStringLiteral("--")), cell(QString()), cell(QString()), cell(QString()), cell(QString()),
+        cell(QString())};
     summary[0]->setData(-1, kDiskRole);
     summary[0]->setData(-1, kPartitionRole);
     m_pDiskModel->appendRow(summary);
@@ -224,7 +225,8 @@ void CDiskConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* 
     summary[4]->setText(sizeText(free));
     // The size columns keep their set width unless a sum (terabytes of disks) needs more.
     for (int c : {3, 4})
-        m_table->setColumnWidth(c, std::max(m_table->columnWidth(c), static_cast<QAbstractItemView*>(m_table)->sizeHintForColumn(c)));
+        m_table->setColumnWidth(
+            c, std::max(m_table->columnWidth(c), static_cast<QAbstractItemView*>(m_table)->sizeHintForColumn(c)));
     m_selectedDiskNo = m_selectedPartition = m_selectedDiskIndex = -1;
     m_buttons[SnapshotDisk]->setVisible(f.flag(CFG_OFFSET(Storage, snapshotSupported)));
     m_actionsAllowed = f.flag(CFG_OFFSET(Storage, actionsAllowed));
@@ -268,7 +270,7 @@ void CDiskConfig::onClickedTableViewDisk(const QModelIndex& index)
 bool CDiskConfig::hasSelection() const
 {
     return m_selectedDiskNo >= 0 && m_selectedPartition >= 0 && m_selectedDiskIndex >= 0
-           && m_selectedDiskIndex < kMaxDisks && m_selectedPartition < kMaxPartitions;
+        && m_selectedDiskIndex < kMaxDisks && m_selectedPartition < kMaxPartitions;
 }
 
 void CDiskConfig::act(const QString& question, Action action, int type)
@@ -387,9 +389,9 @@ void CDiskConfig::onUpdateSaveOpertionStorageInfoResult(long lDeviceID, int, int
     }
     if (nResult == cfg::ResultSavedNeedsReboot) {
         const int action = CBlockFields(block(), blockSize()).int32(CFG_OFFSET(Storage, action));
-        FancyMessageBox::showMessage(action == Partition ? tr("Partition success,Need to reboot!")
-                                     : action == Format  ? tr("Format has finished!")
-                                                         : tr("Save success!"));
+        FancyMessageBox::showMessage(action == Partition    ? tr("Partition success,Need to reboot!")
+                                         : action == Format ? tr("Format has finished!")
+                                                            : tr("Save success!"));
         if (IDeviceConfigLogic* library = logic())
             library->rebootDevice(static_cast<int>(lDeviceID));
     } else if (nResult == PELK_ERR_NO_RIGHT) {

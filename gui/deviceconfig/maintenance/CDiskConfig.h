@@ -22,7 +22,16 @@ class CDiskConfig : public CConfigPageBase
     Q_OBJECT
 public:
     enum Action { SetType = 0, Recover = 1, Partition = 2, Format = 3 };
-    enum Button { RWDisk, SnapshotDisk, ReadOnlyDisk, RedundantDisk, FormatDisk, RecoverDisk, PartitionDisk, ButtonCount };
+    enum Button {
+        RWDisk,
+        SnapshotDisk,
+        ReadOnlyDisk,
+        RedundantDisk,
+        FormatDisk,
+        RecoverDisk,
+        PartitionDisk,
+        ButtonCount
+    };
     static constexpr int kMaxDisks = 16;
     static constexpr int kMaxPartitions = 4;
 

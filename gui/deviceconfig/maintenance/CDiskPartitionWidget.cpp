@@ -30,8 +30,9 @@ CDiskPartitionWidget::CDiskPartitionWidget(QWidget* parent) : CUserDialogFrame(p
         const char* name;
         const char* unitName;
         QLineEdit** edit;
-    } rows[] = {{QT_TR_NOOP("Record Partition"), "labelRecordPartition", "lineEditRecordPartition", "label_3", &m_record},
-                {QT_TR_NOOP("Picture Partition"), "labelPicturePartition", "lineEditPicturePartition", "label_4", &m_picture}};
+    } rows[] = {
+        {QT_TR_NOOP("Record Partition"), "labelRecordPartition", "lineEditRecordPartition", "label_3", &m_record},
+        {QT_TR_NOOP("Picture Partition"), "labelPicturePartition", "lineEditPicturePartition", "label_4", &m_picture}};
     for (int r = 0; r < 2; ++r) {
         auto* label = new QLabel(tr(rows[r].label), this);
         label->setObjectName(QString::fromLatin1(rows[r].labelName));

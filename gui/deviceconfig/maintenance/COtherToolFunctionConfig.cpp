@@ -96,9 +96,9 @@ COtherToolFunctionConfig::COtherToolFunctionConfig(QWidget* parent)
     auto* auto_ = new QGridLayout(maintenance);
     m_rebootDay = new QComboBox(maintenance);
     m_rebootDay->setObjectName(QStringLiteral("comboBoxAutoReboot"));
-    const char* const days[] = {QT_TR_NOOP("Never"),     QT_TR_NOOP("Everyday"), QT_TR_NOOP("Sunday"),
-                                QT_TR_NOOP("Monday"),    QT_TR_NOOP("Tuesday"),  QT_TR_NOOP("Wednesday"),
-                                QT_TR_NOOP("Thursday"),  QT_TR_NOOP("Friday"),   QT_TR_NOOP("Saturday")};
+    const char* const days[] = {QT_TR_NOOP("Never"),    QT_TR_NOOP("Everyday"), QT_TR_NOOP("Sunday"),
+                                QT_TR_NOOP("Monday"),   QT_TR_NOOP("Tuesday"),  QT_TR_NOOP("Wednesday"),
+                                QT_TR_NOOP("Thursday"), QT_TR_NOOP("Friday"),   QT_TR_NOOP("Saturday")};
     for (const char* day : days)
         m_rebootDay->addItem(tr(day));
     m_at = label(maintenance, "labelAt", tr("At"));
@@ -155,8 +155,10 @@ COtherToolFunctionConfig::COtherToolFunctionConfig(QWidget* parent)
     connect(m_onlineUpgrade, &QToolButton::clicked, this, &COtherToolFunctionConfig::onOnlineUpgradeClicked);
     connect(m_import, &QToolButton::clicked, this, &COtherToolFunctionConfig::onBtnImportConfig);
     connect(m_export, &QToolButton::clicked, this, &COtherToolFunctionConfig::onBtnExportConfig);
-    connect(m_rebootDay, qOverload<int>(&QComboBox::currentIndexChanged), this, &COtherToolFunctionConfig::onAutoRebootDayChanged);
-    connect(m_autoDelete, qOverload<int>(&QComboBox::currentIndexChanged), this, &COtherToolFunctionConfig::onAutoDeleteChanged);
+    connect(m_rebootDay, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &COtherToolFunctionConfig::onAutoRebootDayChanged);
+    connect(m_autoDelete, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &COtherToolFunctionConfig::onAutoDeleteChanged);
     connect(m_daysAgo, &QLineEdit::textChanged, this, &COtherToolFunctionConfig::onDaysAgoChanged);
 }
 
@@ -199,7 +201,8 @@ void COtherToolFunctionConfig::onUpdateConfig(int nType, long lDeviceID, int nCh
                       f.int32(CFG_OFFSET(Maintenance, upgrade.buildMonth)),
                       f.int32(CFG_OFFSET(Maintenance, upgrade.buildDay)));
     const bool hidden = firmware.contains(QLatin1String(kHiddenBoard)) && build == kHiddenBuild;
-    for (QWidget* w : std::initializer_list<QWidget*>{m_localLabel, m_fileNameLabel, m_filePath, m_browse, m_localUpgrade})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_localLabel, m_fileNameLabel, m_filePath, m_browse, m_localUpgrade})
         w->setVisible(!hidden);
 
     const bool offered = f.flag(CFG_OFFSET(Maintenance, upgrade.onlineOffered));
@@ -265,7 +268,7 @@ void COtherToolFunctionConfig::onSaveConfig()
     // An edited day count is refused by name when it is not one a device keeps (an emptied field).
     const int daysAgo = m_daysAgo->text().toInt();
     const bool deleteEdited = m_guard.differs(m_autoDelete->objectName(), m_autoDelete->currentIndex())
-                              || m_guard.differs(m_daysAgo->objectName(), m_daysAgo->text());
+        || m_guard.differs(m_daysAgo->objectName(), m_daysAgo->text());
     if (m_autoDelete->currentIndex() == 1 && deleteEdited && (daysAgo < 1 || daysAgo > 255)) {
         FancyMessageBox::showMessage(tr("%1 must be a number from %2 to %3").arg(tr("DaysAgo")).arg(1).arg(255));
         return;
@@ -316,7 +319,8 @@ void COtherToolFunctionConfig::onDaysAgoChanged(const QString& text)
 
 void COtherToolFunctionConfig::onBtnLocalUpgradeBrowse()
 {
-    const QString path = DesktopSeams::getOpenFileName(this, tr("Upgrade File"), QStringLiteral("/"), tr("Bin (*.bin)"));
+    const QString path =
+        DesktopSeams::getOpenFileName(this, tr("Upgrade File"), QStringLiteral("/"), tr("Bin (*.bin)"));
     if (path.isEmpty())
         return;
     if (path.size() > kMaxPath) {
@@ -431,7 +435,8 @@ void COtherToolFunctionConfig::onNotifyUpdateResult(int nType, int nResult)
     CConfigPageBase::onNotifyUpdateResult(nType, nResult);
 }
 
-void COtherToolFunctionConfig::onUpdateExportDeviceConfig(long lDeviceID, int nChannel, int nType, char* pConfig, int nResult)
+void COtherToolFunctionConfig::onUpdateExportDeviceConfig(long lDeviceID, int nChannel, int nType, char* pConfig,
+                                                          int nResult)
 {
     if (nType != cfg::IdImportExport || lDeviceID != selection().device || nChannel != selection().channel
         || !m_transferInFlight)
@@ -451,8 +456,8 @@ void COtherToolFunctionConfig::onUpdateExportDeviceConfig(long lDeviceID, int nC
     if (QFileInfo(path).absolutePath() != QFileInfo(dir.absolutePath()).absoluteFilePath() || QFileInfo::exists(path))
         return exportFailed();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(pConfig + CFG_OFFSET(ImportExport, data), length) != length || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(pConfig + CFG_OFFSET(ImportExport, data), length) != length
+        || !file.commit())
         return exportFailed();
     setTransferInFlight(false);
     FancyMessageBox::showMessage(tr("Export Config Success!"));
@@ -462,7 +467,8 @@ void COtherToolFunctionConfig::onBtnImportConfig()
 {
     if (m_transferInFlight)
         return;
-    const QString path = DesktopSeams::getOpenFileName(this, tr("Import Config File"), QStringLiteral("/"), tr("Cfg (*.cfg)"));
+    const QString path =
+        DesktopSeams::getOpenFileName(this, tr("Import Config File"), QStringLiteral("/"), tr("Cfg (*.cfg)"));
     if (path.isEmpty())
         return;
     QFile file(path);

@@ -86,9 +86,9 @@ private:
     QToolButton* m_export = nullptr;
     CFieldGuard m_guard;
 
-    QByteArray m_pOnlineVersion;     // the record an online upgrade carries
-    QByteArray m_pImportExportInfo;  // the id-67 block
-    QByteArray m_upgradePath;        // the local upgrade's zero-terminated path
+    QByteArray m_pOnlineVersion;    // the record an online upgrade carries
+    QByteArray m_pImportExportInfo; // the id-67 block
+    QByteArray m_upgradePath;       // the local upgrade's zero-terminated path
     QString m_exportDir;
     bool m_transferInFlight = false;
 };

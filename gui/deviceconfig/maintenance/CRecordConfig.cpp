@@ -79,8 +79,8 @@ CRecordConfig::CRecordConfig(QWidget* parent) : CConfigPageBase(parent)
     layout->addWidget(m_schedule->modeRow());
     layout->addLayout(grid);
     layout->addStretch();
-    layout->addLayout(pagebuttons::build(this, &CRecordConfig::onApply, &CRecordConfig::onOK,
-                                         &CRecordConfig::returnToMainPanel));
+    layout->addLayout(
+        pagebuttons::build(this, &CRecordConfig::onApply, &CRecordConfig::onOK, &CRecordConfig::returnToMainPanel));
 }
 
 void CRecordConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig)
@@ -123,14 +123,17 @@ bool CRecordConfig::storeAndSend()
     const struct {
         QCheckBox* box;
         int at;
-    } flags[] = {{m_reduce, CFG_OFFSET(Record, redundancy)}, {m_sd, CFG_OFFSET(Record, sdOn)}, {m_usb, CFG_OFFSET(Record, usbOn)}};
+    } flags[] = {{m_reduce, CFG_OFFSET(Record, redundancy)},
+                 {m_sd, CFG_OFFSET(Record, sdOn)},
+                 {m_usb, CFG_OFFSET(Record, usbOn)}};
     for (const auto& f : flags)
         if (m_guard.changed(f.box->objectName(), f.box->isChecked()))
             fields.setFlag(f.at, f.box->isChecked());
     const struct {
         QLineEdit* edit;
         int at;
-    } numbers[] = {{m_recordLen, CFG_OFFSET(Record, recordMinutes)}, {m_preRecord, CFG_OFFSET(Record, preRecordSeconds)}};
+    } numbers[] = {{m_recordLen, CFG_OFFSET(Record, recordMinutes)},
+                   {m_preRecord, CFG_OFFSET(Record, preRecordSeconds)}};
     for (const auto& n : numbers)
         if (m_guard.changed(n.edit->objectName(), n.edit->text()))
             fields.setInt32(n.at, n.edit->text().toInt());

@@ -121,13 +121,43 @@ void CResumeDefaultConfig::categoryChanged(int state)
         m_all->setChecked(true);
 }
 
-void CResumeDefaultConfig::onStateChangedGeneralConfig(int state) { categoryChanged(state); }
-void CResumeDefaultConfig::onStateChangedRecordConfig(int state) { categoryChanged(state); }
-void CResumeDefaultConfig::onStateChangedNetCommonConfig(int state) { categoryChanged(state); }
-void CResumeDefaultConfig::onStateChangedDisplayConfig(int state) { categoryChanged(state); }
-void CResumeDefaultConfig::onStateChangedCommConfig(int state) { categoryChanged(state); }
-void CResumeDefaultConfig::onStateChangedEncodeConfig(int state) { categoryChanged(state); }
-void CResumeDefaultConfig::onStateChangedAlarmConfig(int state) { categoryChanged(state); }
-void CResumeDefaultConfig::onStateChangedNetService(int state) { categoryChanged(state); }
-void CResumeDefaultConfig::onStateChangedUserManager(int state) { categoryChanged(state); }
-void CResumeDefaultConfig::onStateChangedCameraPara(int state) { categoryChanged(state); }
+void CResumeDefaultConfig::onStateChangedGeneralConfig(int state)
+{
+    categoryChanged(state);
+}
+void CResumeDefaultConfig::onStateChangedRecordConfig(int state)
+{
+    categoryChanged(state);
+}
+void CResumeDefaultConfig::onStateChangedNetCommonConfig(int state)
+{
+    categoryChanged(state);
+}
+void CResumeDefaultConfig::onStateChangedDisplayConfig(int state)
+{
+    categoryChanged(state);
+}
+void CResumeDefaultConfig::onStateChangedCommConfig(int state)
+{
+    categoryChanged(state);
+}
+void CResumeDefaultConfig::onStateChangedEncodeConfig(int state)
+{
+    categoryChanged(state);
+}
+void CResumeDefaultConfig::onStateChangedAlarmConfig(int state)
+{
+    categoryChanged(state);
+}
+void CResumeDefaultConfig::onStateChangedNetService(int state)
+{
+    categoryChanged(state);
+}
+void CResumeDefaultConfig::onStateChangedUserManager(int state)
+{
+    categoryChanged(state);
+}
+void CResumeDefaultConfig::onStateChangedCameraPara(int state)
+{
+    categoryChanged(state);
+}

@@ -14,7 +14,19 @@ class CResumeDefaultConfig : public CConfigPageBase
     Q_OBJECT
 public:
     // The categories in the order of their restore bytes (block offsets 3 to 12).
-    enum Category { General, Encode, Record, NetService, NetCommon, Alarm, Common, UserManager, Display, CameraPara, CategoryCount };
+    enum Category {
+        General,
+        Encode,
+        Record,
+        NetService,
+        NetCommon,
+        Alarm,
+        Common,
+        UserManager,
+        Display,
+        CameraPara,
+        CategoryCount
+    };
 
     explicit CResumeDefaultConfig(QWidget* parent = nullptr);
 

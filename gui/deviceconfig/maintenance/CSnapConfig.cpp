@@ -46,7 +46,8 @@ CSnapConfig::CSnapConfig(QWidget* parent) : CConfigPageBase(parent)
     layout->addWidget(m_schedule->modeRow());
     layout->addLayout(grid);
     layout->addStretch();
-    layout->addLayout(pagebuttons::build(this, &CSnapConfig::onApply, &CSnapConfig::onOK, &CSnapConfig::returnToMainPanel));
+    layout->addLayout(
+        pagebuttons::build(this, &CSnapConfig::onApply, &CSnapConfig::onOK, &CSnapConfig::returnToMainPanel));
     connect(m_prePictures, &QLineEdit::textChanged, this, &CSnapConfig::onPrePictureChanged);
 }
 

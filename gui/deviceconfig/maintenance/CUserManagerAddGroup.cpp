@@ -51,7 +51,8 @@ CUserManagerAddGroup::CUserManagerAddGroup(QWidget* parent) : CUserManagerDialog
 
     connect(okButton(), &QAbstractButton::clicked, this, &CUserManagerAddGroup::onbtnOK);
     connect(m_selectAll, &QCheckBox::stateChanged, this, &CUserManagerAddGroup::onIsSelectAll);
-    connect(m_groupNames, qOverload<int>(&QComboBox::currentIndexChanged), this, &CUserManagerAddGroup::onGroupNameChanged);
+    connect(m_groupNames, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &CUserManagerAddGroup::onGroupNameChanged);
 }
 
 int CUserManagerAddGroup::setUserManagerInfo(int deviceId, int channel, int configId, const QByteArray* database,

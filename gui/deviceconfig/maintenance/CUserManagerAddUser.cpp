@@ -137,7 +137,8 @@ void CUserManagerAddUser::onbtnOK()
     fields.setText(CFG_OFFSET(UserRecord, password), cfg::kAccountText, m_password->text());
     fields.setText(CFG_OFFSET(UserRecord, group), cfg::kAccountText, group);
     fields.setFlag(CFG_OFFSET(UserRecord, shareable), m_sharable->isChecked());
-    writeRights(m_request, CFG_OFFSET(UserRecord, rightCount), CFG_OFFSET(UserRecord, rights), checkedRights(m_pRightModel));
+    writeRights(m_request, CFG_OFFSET(UserRecord, rightCount), CFG_OFFSET(UserRecord, rights),
+                checkedRights(m_pRightModel));
     // The window sends its own copy: the password leaves this block at once.
     send(m_request, tr("Add User Failed!"));
     m_request.fill('\0');

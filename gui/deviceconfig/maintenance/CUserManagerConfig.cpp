@@ -103,11 +103,10 @@ CUserManagerConfig::CUserManagerConfig(QWidget* parent) : CConfigPageBase(parent
     m_pDeleteGroupDlg = new CUserManagerDeleteGroup(this);
     m_pModifyPasswordDlg = new CUserManagerModifyPassword(this);
     m_pModifyUserDlg = new CUserManagerModifyUser(this);
-    for (CUserManagerDialog* dialog : {static_cast<CUserManagerDialog*>(m_pAddGroupDlg),
-                                       static_cast<CUserManagerDialog*>(m_pAddUserDlg),
-                                       static_cast<CUserManagerDialog*>(m_pDeleteGroupDlg),
-                                       static_cast<CUserManagerDialog*>(m_pModifyPasswordDlg),
-                                       static_cast<CUserManagerDialog*>(m_pModifyUserDlg)}) {
+    for (CUserManagerDialog* dialog :
+         {static_cast<CUserManagerDialog*>(m_pAddGroupDlg), static_cast<CUserManagerDialog*>(m_pAddUserDlg),
+          static_cast<CUserManagerDialog*>(m_pDeleteGroupDlg), static_cast<CUserManagerDialog*>(m_pModifyPasswordDlg),
+          static_cast<CUserManagerDialog*>(m_pModifyUserDlg)}) {
         dialog->hide();
         dialog->setSender([this](int id, const QByteArray& block) { return sendRequest(id, block); });
     }
@@ -115,11 +114,15 @@ CUserManagerConfig::CUserManagerConfig(QWidget* parent) : CConfigPageBase(parent
     m_rightKeys = accountrights::keys();
 
     // The results reach the dialogs for the page's whole life: one may come after a Cancel.
-    connect(this, &CUserManagerConfig::updateDeleteGroupResult, m_pDeleteGroupDlg, &CUserManagerDeleteGroup::onUpdateDeleteGroupResult);
+    connect(this, &CUserManagerConfig::updateDeleteGroupResult, m_pDeleteGroupDlg,
+            &CUserManagerDeleteGroup::onUpdateDeleteGroupResult);
     connect(this, &CUserManagerConfig::updateAddUserResult, m_pAddUserDlg, &CUserManagerAddUser::onUpdateAddUserResult);
-    connect(this, &CUserManagerConfig::updateAddGroupResult, m_pAddGroupDlg, &CUserManagerAddGroup::onUpdateAddGroupResult);
-    connect(this, &CUserManagerConfig::updateModifyGroupResult, m_pAddGroupDlg, &CUserManagerAddGroup::onUpdateModifyGroupResult);
-    connect(this, &CUserManagerConfig::updateModifyUserResult, m_pModifyUserDlg, &CUserManagerModifyUser::onUpdateModifyUserResult);
+    connect(this, &CUserManagerConfig::updateAddGroupResult, m_pAddGroupDlg,
+            &CUserManagerAddGroup::onUpdateAddGroupResult);
+    connect(this, &CUserManagerConfig::updateModifyGroupResult, m_pAddGroupDlg,
+            &CUserManagerAddGroup::onUpdateModifyGroupResult);
+    connect(this, &CUserManagerConfig::updateModifyUserResult, m_pModifyUserDlg,
+            &CUserManagerModifyUser::onUpdateModifyUserResult);
     connect(this, &CUserManagerConfig::updateModifyPasswordResult, m_pModifyPasswordDlg,
             &CUserManagerModifyPassword::onUpdateModifyPasswordResult);
     updateButtons();
@@ -129,7 +132,8 @@ void CUserManagerConfig::showEvent(QShowEvent* event)
 {
     CConfigPageBase::showEvent(event);
     if (CDeviceConfigWidget* window = configWindow())
-        connect(window, &CDeviceConfigWidget::deviceChanged, this, &CUserManagerConfig::onDeviceChanged, Qt::UniqueConnection);
+        connect(window, &CDeviceConfigWidget::deviceChanged, this, &CUserManagerConfig::onDeviceChanged,
+                Qt::UniqueConnection);
 }
 
 void CUserManagerConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig)
@@ -252,8 +256,9 @@ void CUserManagerConfig::onUpdateUserManagerResult(long lDeviceID, int nChannel,
         m_deleteUserPending = false;
         updateButtons();
         FancyMessageBox::showMessage(nResult > 0 ? tr("Delete User Success!")
-                                                 : nResult == -1 ? tr("Delete User Failed!")
-                                                                 : CUserManagerDialog::failureText(nResult, tr("Delete User Failed!")));
+                                         : nResult == -1
+                                         ? tr("Delete User Failed!")
+                                         : CUserManagerDialog::failureText(nResult, tr("Delete User Failed!")));
         break;
     case cfg::IdDeleteGroup:
         emit updateDeleteGroupResult(nResult);
@@ -297,7 +302,9 @@ void CUserManagerConfig::onAddGroup()
         FancyMessageBox::showMessage(tr("The number of groups isn't more than 50 !"));
         return;
     }
-    if (m_pAddGroupDlg->setUserManagerInfo(m_deviceId, m_channel, cfg::IdAddGroup, &database, &m_rightKeys, &m_rightTexts) > 0)
+    if (m_pAddGroupDlg->setUserManagerInfo(m_deviceId, m_channel, cfg::IdAddGroup, &database, &m_rightKeys,
+                                           &m_rightTexts)
+        > 0)
         openDialog(m_pAddGroupDlg, tr("Add Group Dlg"));
 }
 
@@ -306,7 +313,9 @@ void CUserManagerConfig::onModifyUser()
     if (!isVisible() || m_deviceId <= 0)
         return;
     const QByteArray database(block(), blockSize());
-    if (m_pModifyUserDlg->setUserManagerInfo(m_deviceId, m_channel, cfg::IdModifyUser, &database, &m_rightKeys, &m_rightTexts) > 0)
+    if (m_pModifyUserDlg->setUserManagerInfo(m_deviceId, m_channel, cfg::IdModifyUser, &database, &m_rightKeys,
+                                             &m_rightTexts)
+        > 0)
         openDialog(m_pModifyUserDlg, tr("Modify User Dlg"));
 }
 
@@ -315,7 +324,9 @@ void CUserManagerConfig::onModifyGroup()
     if (!isVisible() || m_deviceId <= 0)
         return;
     const QByteArray database(block(), blockSize());
-    if (m_pAddGroupDlg->setUserManagerInfo(m_deviceId, m_channel, cfg::IdModifyGroup, &database, &m_rightKeys, &m_rightTexts) > 0)
+    if (m_pAddGroupDlg->setUserManagerInfo(m_deviceId, m_channel, cfg::IdModifyGroup, &database, &m_rightKeys,
+                                           &m_rightTexts)
+        > 0)
         openDialog(m_pAddGroupDlg, tr("Modify Group Dlg"));
 }
 
@@ -353,8 +364,8 @@ void CUserManagerConfig::onDeleteUser()
     // taken before the question: a re-read may land while the question is open.
     QByteArray request(block() + CAccountDatabase::userOffset(user->record), int(sizeof(cfg::UserRecord)));
     CBlockFields(request).setBytes(CFG_OFFSET(UserRecord, password), QByteArray(cfg::kAccountText, '\0'));
-    if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"), tr("Are you sure to delete this User?"), tr("Yes"),
-                              tr("No"), QString())
+    if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"), tr("Are you sure to delete this User?"),
+                              tr("Yes"), tr("No"), QString())
         != 0)
         return;
     const int result = sendRequest(cfg::IdDeleteUser, request);

@@ -46,7 +46,8 @@ CUserManagerDeleteGroup::CUserManagerDeleteGroup(QWidget* parent) : CUserManager
     outer->addLayout(buttonRow(tr("OK"), "gridLayout"), 3, 0, 1, 2);
 
     connect(okButton(), &QAbstractButton::clicked, this, &CUserManagerDeleteGroup::onbtnOK);
-    connect(m_groups, qOverload<int>(&QComboBox::currentIndexChanged), this, &CUserManagerDeleteGroup::onGroupNameChanged);
+    connect(m_groups, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &CUserManagerDeleteGroup::onGroupNameChanged);
 }
 
 int CUserManagerDeleteGroup::setUserManagerInfo(int deviceId, int channel, int configId, const QByteArray* database)
@@ -94,7 +95,8 @@ void CUserManagerDeleteGroup::onUpdateDeleteGroupResult(int result)
     setPending(false);
     if (result <= 0) {
         // -1 is no reason of the device here: the plain failure says as much.
-        FancyMessageBox::showMessage(result == -1 ? tr("Delete Group Failed!") : failureText(result, tr("Delete Group Failed!")));
+        FancyMessageBox::showMessage(result == -1 ? tr("Delete Group Failed!")
+                                                  : failureText(result, tr("Delete Group Failed!")));
         return;
     }
     FancyMessageBox::showMessage(tr("Delete Group Success!"));

@@ -31,10 +31,12 @@ const struct {
     {PELK_ERR_ACCOUNT_RESERVED_USER, QT_TRANSLATE_NOOP("CUserManagerDialog", "The User is Reserved!")},
     {PELK_ERR_ACCOUNT_GROUP_HAS_USERS, QT_TRANSLATE_NOOP("CUserManagerDialog", "It exists Users in this Group!")},
     {PELK_ERR_ACCOUNT_RIGHT_NOT_ALLOWED,
-     QT_TRANSLATE_NOOP("CUserManagerDialog", "A chosen right is not allowed: it is outside the group's rights or the device's list!")},
+     QT_TRANSLATE_NOOP("CUserManagerDialog",
+                       "A chosen right is not allowed: it is outside the group's rights or the device's list!")},
     {PELK_ERR_ACCOUNT_TOO_MANY_USERS, QT_TRANSLATE_NOOP("CUserManagerDialog", "The device holds no more users!")},
     {PELK_ERR_ACCOUNT_TOO_MANY_GROUPS, QT_TRANSLATE_NOOP("CUserManagerDialog", "The device holds no more groups!")},
-    {PELK_ERR_ACCOUNT_TOO_MANY_RIGHTS, QT_TRANSLATE_NOOP("CUserManagerDialog", "Too many rights are chosen for the device!")},
+    {PELK_ERR_ACCOUNT_TOO_MANY_RIGHTS,
+     QT_TRANSLATE_NOOP("CUserManagerDialog", "Too many rights are chosen for the device!")},
     {PELK_ERR_ACCOUNT_BAD_NAME, QT_TRANSLATE_NOOP("CUserManagerDialog", "The name must not be empty!")},
 };
 
@@ -208,7 +210,8 @@ QGridLayout* CUserManagerDialog::buttonRow(const QString& okText, const char* la
     row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 3);
     connect(cancel, &QToolButton::clicked, this, &QDialog::reject);
     // The style sheet names both "CommonToolButton"; their form names stay findable.
-    ok->setProperty("formName", okText == tr("Modify") ? QStringLiteral("toolButtonModify") : QStringLiteral("toolButtonOK"));
+    ok->setProperty("formName",
+                    okText == tr("Modify") ? QStringLiteral("toolButtonModify") : QStringLiteral("toolButtonOK"));
     cancel->setProperty("formName", QStringLiteral("toolButtonCancel"));
     m_okButton = ok;
     finishFrame(ok, cancel);

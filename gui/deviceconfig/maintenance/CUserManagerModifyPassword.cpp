@@ -95,14 +95,14 @@ void CUserManagerModifyPassword::onbtnOK()
     Pelk_DeviceInfo device;
     IDeviceConfigLogic* library = CConfigPageBase::logicOf(this);
     const bool loginAccount = m_channel == -1 && library && library->getDeviceInfo(m_deviceId, &device) > 0
-                              && FieldText::read(device.UserName) == user;
+        && FieldText::read(device.UserName) == user;
     if (loginAccount
         && CMessageBox::question(this, tr("Prompt"),
                                  tr("Orvane logs in to this device as %1: the stored password changes with it. "
                                     "Change the password?")
                                      .arg(user),
                                  tr("Yes"), tr("No"))
-               != 0)
+            != 0)
         return;
     m_request.fill('\0');
     CBlockFields fields(m_request);
@@ -124,8 +124,9 @@ void CUserManagerModifyPassword::onUpdateModifyPasswordResult(int result)
     IDeviceConfigLogic* library = CConfigPageBase::logicOf(this);
     if (storeLogin && (!library || library->storeDevicePassword(m_deviceId, password) <= 0)) {
         // The device has the new password; the stored login could not follow.
-        answered(result, tr("Modify Password Success!") + QLatin1Char(' ')
-                             + tr("The stored login password could not be changed: edit the device to enter it"),
+        answered(result,
+                 tr("Modify Password Success!") + QLatin1Char(' ')
+                     + tr("The stored login password could not be changed: edit the device to enter it"),
                  tr("Modify Password Failed!"));
         return;
     }

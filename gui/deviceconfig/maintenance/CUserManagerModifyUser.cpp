@@ -53,7 +53,8 @@ CUserManagerModifyUser::CUserManagerModifyUser(QWidget* parent) : CUserManagerDi
     connect(okButton(), &QAbstractButton::clicked, this, &CUserManagerModifyUser::onbtnOK);
     connect(m_selectAll, &QCheckBox::stateChanged, this, &CUserManagerModifyUser::onIsSelectAll);
     connect(m_users, qOverload<int>(&QComboBox::currentIndexChanged), this, &CUserManagerModifyUser::onUserNameChanged);
-    connect(m_groups, qOverload<int>(&QComboBox::currentIndexChanged), this, &CUserManagerModifyUser::onGroupNameChanged);
+    connect(m_groups, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &CUserManagerModifyUser::onGroupNameChanged);
 }
 
 int CUserManagerModifyUser::setUserManagerInfo(int deviceId, int channel, int configId, const QByteArray* database,

@@ -38,8 +38,13 @@ qint64 minutes(int hour, int minute)
 
 CWeekSchedule::CWeekSchedule(QWidget* page, char* block, int size, QGridLayout* grid, int firstRow, int sectionsAt,
                              int triggersAt, int modeAt)
-    : QObject(page), m_page(page), m_sectionsAt(sectionsAt), m_triggersAt(triggersAt), m_modeAt(modeAt),
-      m_block(block), m_size(size)
+    : QObject(page)
+    , m_page(page)
+    , m_sectionsAt(sectionsAt)
+    , m_triggersAt(triggersAt)
+    , m_modeAt(modeAt)
+    , m_block(block)
+    , m_size(size)
 {
     m_modeRow = new QWidget(page);
     auto* modeLayout = new QHBoxLayout(m_modeRow);
@@ -70,9 +75,9 @@ CWeekSchedule::CWeekSchedule(QWidget* page, char* block, int size, QGridLayout* 
     grid->addWidget(m_weekLabel, firstRow, 0);
     m_week = new QComboBox(page);
     m_week->setObjectName(QStringLiteral("comboBoxWeek"));
-    const char* const days[] = {QT_TR_NOOP("Sunday"),   QT_TR_NOOP("Monday"), QT_TR_NOOP("Tuesday"),
+    const char* const days[] = {QT_TR_NOOP("Sunday"),    QT_TR_NOOP("Monday"),   QT_TR_NOOP("Tuesday"),
                                 QT_TR_NOOP("Wednesday"), QT_TR_NOOP("Thursday"), QT_TR_NOOP("Friday"),
-                                QT_TR_NOOP("Saturday"), QT_TR_NOOP("All days")};
+                                QT_TR_NOOP("Saturday"),  QT_TR_NOOP("All days")};
     for (int i = 0; i <= kAllDays; ++i)
         m_week->addItem(tr(days[i]), i);
     grid->addWidget(m_week, firstRow, 1, 1, 2);
@@ -120,7 +125,8 @@ CWeekSchedule::CWeekSchedule(QWidget* page, char* block, int size, QGridLayout* 
         grid->addWidget(row.alarm, at, 7, Qt::AlignCenter);
         // Rows 5 and 6 are carried, never shown: the devices of this family use four.
         if (r >= 4) {
-            for (QWidget* w : std::initializer_list<QWidget*>{row.label, row.begin, row.end, row.general, row.detect, row.alarm})
+            for (QWidget* w :
+                 std::initializer_list<QWidget*>{row.label, row.begin, row.end, row.general, row.detect, row.alarm})
                 w->hide();
         }
     }
@@ -145,7 +151,7 @@ int CWeekSchedule::maskAt(int day, int row) const
 quint32 CWeekSchedule::rowBits(const Row& row) const
 {
     return (row.general->isChecked() ? General : 0u) | (row.detect->isChecked() ? Detect : 0u)
-           | (row.alarm->isChecked() ? Alarm : 0u);
+        | (row.alarm->isChecked() ? Alarm : 0u);
 }
 
 void CWeekSchedule::load()
@@ -156,7 +162,7 @@ void CWeekSchedule::load()
     bool allEqual = block.contains(m_sectionsAt, kDays * kDaySize) && block.contains(m_triggersAt, kDays * kRows * 4);
     for (int day = 1; allEqual && day < kDays; ++day) {
         allEqual = std::memcmp(m_block + sectionAt(day, 0), m_block + sectionAt(0, 0), kDaySize) == 0
-                   && std::memcmp(m_block + maskAt(day, 0), m_block + maskAt(0, 0), kRows * 4) == 0;
+            && std::memcmp(m_block + maskAt(day, 0), m_block + maskAt(0, 0), kRows * 4) == 0;
     }
     m_shown = allEqual ? kAllDays : today;
     {
@@ -198,8 +204,9 @@ void CWeekSchedule::fillRows(int day)
         const int at = sectionAt(day, r);
         const int endHour = block.int32(at + kEndHour);
         // The end of the day has no place on a clock: it shows as the day's last minute.
-        const QTime end = endHour == 24 && block.int32(at + kEndMinute) == 0 ? QTime(23, 59)
-                                                                              : QTime(endHour, block.int32(at + kEndMinute));
+        const QTime end = endHour == 24 && block.int32(at + kEndMinute) == 0
+            ? QTime(23, 59)
+            : QTime(endHour, block.int32(at + kEndMinute));
         const QTime begin(block.int32(at + kBeginHour), block.int32(at + kBeginMinute));
         row.begin->setTime(begin.isValid() ? begin : QTime(0, 0));
         row.end->setTime(end.isValid() ? end : QTime(0, 0));
@@ -315,7 +322,8 @@ void CWeekSchedule::setRowsEnabled(bool enabled)
     for (QLabel* head : m_heads)
         head->setEnabled(enabled);
     for (Row& row : m_rows) {
-        for (QWidget* w : std::initializer_list<QWidget*>{row.label, row.begin, row.end, row.general, row.detect, row.alarm})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{row.label, row.begin, row.end, row.general, row.detect, row.alarm})
             w->setEnabled(enabled);
     }
 }

@@ -38,8 +38,8 @@ public:
     // Builds the week row, the column heads and the six rows into `grid` from row `firstRow`
     // on, and the mode row (for the page to place); the widgets are children of `page`, whose
     // block of `size` bytes at `block` the helper reads and writes.
-    CWeekSchedule(QWidget* page, char* block, int size, QGridLayout* grid, int firstRow, int sectionsAt,
-                  int triggersAt, int modeAt);
+    CWeekSchedule(QWidget* page, char* block, int size, QGridLayout* grid, int firstRow, int sectionsAt, int triggersAt,
+                  int modeAt);
 
     QComboBox* week() const { return m_week; }
     QRadioButton* modeButton(int mode) const { return m_mode[mode]; }

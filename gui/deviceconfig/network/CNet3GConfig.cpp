@@ -16,8 +16,8 @@
 namespace {
 
 constexpr int k3GTextWidth = 64;
-const int kTexts[4] = {CFG_OFFSET(Wireless3G, apn), CFG_OFFSET(Wireless3G, dialNumber), CFG_OFFSET(Wireless3G, userName),
-                       CFG_OFFSET(Wireless3G, password)};
+const int kTexts[4] = {CFG_OFFSET(Wireless3G, apn), CFG_OFFSET(Wireless3G, dialNumber),
+                       CFG_OFFSET(Wireless3G, userName), CFG_OFFSET(Wireless3G, password)};
 constexpr int k3gIp = CFG_OFFSET(Wireless3G, ipAddress);
 
 } // namespace

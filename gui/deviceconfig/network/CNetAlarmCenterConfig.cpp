@@ -55,7 +55,8 @@ void CNetAlarmCenterConfig::showSlot(int slot)
     const QString prefix = slotPrefix(slot);
     CBlockFields fields(block(), blockSize());
     netform::showChecked(m_guard, m_enable, fields.flag(at + CFG_OFFSET(AlarmCenterEntry, enable)), prefix);
-    netform::showText(m_guard, m_server, fields.text(at + CFG_OFFSET(AlarmCenterEntry, serverName), kServerWidth), prefix);
+    netform::showText(m_guard, m_server, fields.text(at + CFG_OFFSET(AlarmCenterEntry, serverName), kServerWidth),
+                      prefix);
     netform::showNumber(m_guard, m_port, fields.int32(at + CFG_OFFSET(AlarmCenterEntry, serverPort)), prefix);
     netform::showChecked(m_guard, m_alarmReport, fields.flag(at + CFG_OFFSET(AlarmCenterEntry, alarmReport)), prefix);
     netform::showChecked(m_guard, m_logReport, fields.flag(at + CFG_OFFSET(AlarmCenterEntry, logReport)), prefix);
@@ -67,7 +68,8 @@ bool CNetAlarmCenterConfig::storeSlot(int slot)
     const int at = kCentreEntry * slot;
     CNetFormWriter writer(m_guard, block(), blockSize(), slotPrefix(slot));
     writer.flag(at + CFG_OFFSET(AlarmCenterEntry, enable), m_enable);
-    writer.ipv4Text(at + CFG_OFFSET(AlarmCenterEntry, serverName), kServerWidth, m_server, netform::fieldName(m_serverLabel));
+    writer.ipv4Text(at + CFG_OFFSET(AlarmCenterEntry, serverName), kServerWidth, m_server,
+                    netform::fieldName(m_serverLabel));
     writer.number(at + CFG_OFFSET(AlarmCenterEntry, serverPort), m_port);
     writer.flag(at + CFG_OFFSET(AlarmCenterEntry, alarmReport), m_alarmReport);
     writer.flag(at + CFG_OFFSET(AlarmCenterEntry, logReport), m_logReport);
@@ -103,7 +105,7 @@ void CNetAlarmCenterConfig::onSaveConfig()
 
 void CNetAlarmCenterConfig::onstateChanged(int state)
 {
-    for (QWidget* w : {static_cast<QWidget*>(m_server), static_cast<QWidget*>(m_port), static_cast<QWidget*>(m_alarmReport),
-                       static_cast<QWidget*>(m_logReport)})
+    for (QWidget* w : {static_cast<QWidget*>(m_server), static_cast<QWidget*>(m_port),
+                       static_cast<QWidget*>(m_alarmReport), static_cast<QWidget*>(m_logReport)})
         w->setEnabled(state != Qt::Unchecked);
 }

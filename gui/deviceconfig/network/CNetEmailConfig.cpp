@@ -46,10 +46,14 @@ CNetEmailConfig::CNetEmailConfig(QWidget* parent) : CConfigPageBase(parent)
         const char* labelName;
         const char* text;
         QWidget* field;
-    } rows[] = {{"label", QT_TR_NOOP("SMTP Server"), m_server},   {"label_2", QT_TR_NOOP("Port"), m_port},
-                {nullptr, nullptr, m_ssl},                        {"label_3", QT_TR_NOOP("UserName"), m_userName},
-                {"label_4", QT_TR_NOOP("Password"), m_password},  {"label_5", QT_TR_NOOP("Sender"), m_sender},
-                {"label_6", QT_TR_NOOP("Recipient"), m_recipient}, {"label_7", QT_TR_NOOP("Subject"), m_subject}};
+    } rows[] = {{"label", QT_TR_NOOP("SMTP Server"), m_server},
+                {"label_2", QT_TR_NOOP("Port"), m_port},
+                {nullptr, nullptr, m_ssl},
+                {"label_3", QT_TR_NOOP("UserName"), m_userName},
+                {"label_4", QT_TR_NOOP("Password"), m_password},
+                {"label_5", QT_TR_NOOP("Sender"), m_sender},
+                {"label_6", QT_TR_NOOP("Recipient"), m_recipient},
+                {"label_7", QT_TR_NOOP("Subject"), m_subject}};
     int row = 1;
     for (const auto& r : rows) {
         if (r.labelName) {

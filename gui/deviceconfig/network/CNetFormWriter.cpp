@@ -55,7 +55,8 @@ void CNetFormWriter::text(int at, int width, const QLineEdit* edit, const QStrin
         putText(at, width, edit->text(), name, fit);
 }
 
-void CNetFormWriter::textValue(int at, int width, const QString& value, const QString& key, const QString& name, Fit fit)
+void CNetFormWriter::textValue(int at, int width, const QString& value, const QString& key, const QString& name,
+                               Fit fit)
 {
     if (changed(key, value))
         putText(at, width, value, name, fit);
@@ -91,7 +92,9 @@ void CNetFormWriter::ipv4Text(int at, int width, const QLineEdit* edit, const QS
         refuse(invalidAddress(name));
         return;
     }
-    putText(at, width, netform::emptyAddress(edit->text()) ? QString() : netform::ipv4Text(reinterpret_cast<const char*>(&address)),
+    putText(at, width,
+            netform::emptyAddress(edit->text()) ? QString()
+                                                : netform::ipv4Text(reinterpret_cast<const char*>(&address)),
             name, Terminated);
 }
 

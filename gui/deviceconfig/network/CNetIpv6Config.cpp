@@ -38,7 +38,8 @@ CNetIpv6Config::CNetIpv6Config(QWidget* parent) : CConfigPageBase(parent)
     outer->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 0);
 
     grid->addWidget(netform::label(this, "labelLinkAddress", tr("LinkAddress")), 0, 0);
-    grid->addWidget(netform::label(this, "labelLinkAddress_2", QStringLiteral("fe80::1e2d:3cff:fe4b:5a69/64")), 0, 1, 1, 3);
+    grid->addWidget(netform::label(this, "labelLinkAddress_2", QStringLiteral("fe80::1e2d:3cff:fe4b:5a69/64")), 0, 1, 1,
+                    3);
     m_addressLabel = netform::label(this, "labelIpv6Address", tr("IPv6 Address"));
     m_address = netform::lineEdit(this, "lineEditIpv6Address", 310);
     m_address->setMinimumWidth(310);
@@ -61,8 +62,9 @@ CNetIpv6Config::CNetIpv6Config(QWidget* parent) : CConfigPageBase(parent)
     QLabel* secondaryLabel = netform::label(this, "labelSecondaryDNS", tr("SecondaryDNS"));
     QLineEdit* secondary = netform::lineEdit(this, "lineEditSecondaryDNS", 310);
     netform::addRow(grid, 5, secondaryLabel, secondary);
-    for (QWidget* hidden : {static_cast<QWidget*>(tip), static_cast<QWidget*>(primaryLabel), static_cast<QWidget*>(secondaryLabel),
-                            static_cast<QWidget*>(primary), static_cast<QWidget*>(secondary)})
+    for (QWidget* hidden :
+         {static_cast<QWidget*>(tip), static_cast<QWidget*>(primaryLabel), static_cast<QWidget*>(secondaryLabel),
+          static_cast<QWidget*>(primary), static_cast<QWidget*>(secondary)})
         hidden->hide();
 
     setConfigBuffer(cfg::IdIpv6, &m_config, static_cast<int>(sizeof(cfg::Ipv6)));

@@ -56,7 +56,8 @@ void CNetKeyBoardConfig::fillList(QComboBox* combo, int countAt, int namesAt, in
     const int count = std::clamp(fields.int32(countAt), 0, kMaxNames);
     for (int i = 0; i < count; ++i)
         combo->addItem(fields.text(namesAt + kNameWidth * i, kNameWidth));
-    combo->setCurrentIndex(combo->findText(fields.text(chosenAt, chosenWidth), Qt::MatchExactly | Qt::MatchCaseSensitive));
+    combo->setCurrentIndex(
+        combo->findText(fields.text(chosenAt, chosenWidth), Qt::MatchExactly | Qt::MatchCaseSensitive));
     // A name the device does not offer is kept: the combo has no item to show it by.
     m_guard.remember(combo->objectName(), combo->currentText());
 }
@@ -70,10 +71,10 @@ void CNetKeyBoardConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel,
     netform::showChecked(m_guard, m_enable, fields.flag(CFG_OFFSET(Keyboard, enable)));
     netform::showNumber(m_guard, m_port, fields.int32(CFG_OFFSET(Keyboard, port)));
     netform::showNumber(m_guard, m_address, fields.int32(CFG_OFFSET(Keyboard, address)));
-    fillList(m_transfer, CFG_OFFSET(Keyboard, transferProtocolCount), CFG_OFFSET(Keyboard, transferProtocols), kTransfer,
-             kTransferWidth);
-    fillList(m_protocol, CFG_OFFSET(Keyboard, keyboardProtocolCount), CFG_OFFSET(Keyboard, keyboardProtocols), kProtocol,
-             kKeyboardProtocolWidth);
+    fillList(m_transfer, CFG_OFFSET(Keyboard, transferProtocolCount), CFG_OFFSET(Keyboard, transferProtocols),
+             kTransfer, kTransferWidth);
+    fillList(m_protocol, CFG_OFFSET(Keyboard, keyboardProtocolCount), CFG_OFFSET(Keyboard, keyboardProtocols),
+             kProtocol, kKeyboardProtocolWidth);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
 }
 

@@ -55,8 +55,8 @@ CNetLocalSDKPlatformConfig::CNetLocalSDKPlatformConfig(QWidget* parent) : CConfi
         return box;
     };
     QList<QRadioButton*> radios;
-    grid->addWidget(radioGroup("groupBoxMediaMode", tr("Media Mode"), "radioButtonMediaUDP", "UDP", "radioButtonMediaTCP",
-                               "TCP", radios),
+    grid->addWidget(radioGroup("groupBoxMediaMode", tr("Media Mode"), "radioButtonMediaUDP", "UDP",
+                               "radioButtonMediaTCP", "TCP", radios),
                     3, 2, 2, 2);
     m_userLabel = netform::label(this, "labelUserName", tr("UserName"));
     m_user = netform::lineEdit(this, "lineEditUserName", 150);
@@ -84,8 +84,8 @@ CNetLocalSDKPlatformConfig::CNetLocalSDKPlatformConfig(QWidget* parent) : CConfi
     for (QLineEdit* edit : {m_service, m_id, m_password, m_user})
         edit->setMaxLength(16);
     m_isp->clear();
-    for (const char* isp : {QT_TR_NOOP("ISP_AUTO"), QT_TR_NOOP("ISP_TELCOM"), QT_TR_NOOP("ISP_UNIONCOM"), QT_TR_NOOP("ISP_CNC"),
-                            QT_TR_NOOP("ISP_MOBILE"), QT_TR_NOOP("ISP_USER")})
+    for (const char* isp : {QT_TR_NOOP("ISP_AUTO"), QT_TR_NOOP("ISP_TELCOM"), QT_TR_NOOP("ISP_UNIONCOM"),
+                            QT_TR_NOOP("ISP_CNC"), QT_TR_NOOP("ISP_MOBILE"), QT_TR_NOOP("ISP_USER")})
         m_isp->addItem(tr(isp));
     m_settings = {m_isp, m_port, m_id, m_ip, m_service, m_password, m_user, deviceName, domainId};
     for (QRadioButton* radio : radios)

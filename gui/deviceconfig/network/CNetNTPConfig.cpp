@@ -95,7 +95,8 @@ void CNetNTPConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char
     netform::showChecked(m_guard, m_enable, on);
     const QString server = fields.text(kServer, kNtpServerWidth);
     uint32_t address = 0;
-    const bool dotted = server.isEmpty() || (netform::parseIpv4(server, address) && server.count(QLatin1Char('.')) == 3);
+    const bool dotted =
+        server.isEmpty() || (netform::parseIpv4(server, address) && server.count(QLatin1Char('.')) == 3);
     setHostNameMode(!dotted);
     netform::showText(m_guard, m_host, server);
     netform::showNumber(m_guard, m_port, fields.int32(CFG_OFFSET(Ntp, port)));

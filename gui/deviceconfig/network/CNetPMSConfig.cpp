@@ -42,9 +42,10 @@ CNetPMSConfig::CNetPMSConfig(QWidget* parent) : CConfigPageBase(parent), m_clear
 
     setConfigBuffer(cfg::IdPms, &m_config, static_cast<int>(sizeof(cfg::Pms)));
     m_port->setValidator(new QIntValidator(1, 65535, m_port));
-    for (QWidget* hidden : {static_cast<QWidget*>(boxId), static_cast<QWidget*>(serverLabel), static_cast<QWidget*>(portLabel),
-                            static_cast<QWidget*>(m_maxSub), static_cast<QWidget*>(m_port), static_cast<QWidget*>(m_server),
-                            static_cast<QWidget*>(m_clear)})
+    for (QWidget* hidden :
+         {static_cast<QWidget*>(boxId), static_cast<QWidget*>(serverLabel), static_cast<QWidget*>(portLabel),
+          static_cast<QWidget*>(m_maxSub), static_cast<QWidget*>(m_port), static_cast<QWidget*>(m_server),
+          static_cast<QWidget*>(m_clear)})
         hidden->hide();
     connect(m_enable, &QCheckBox::stateChanged, this, &CNetPMSConfig::onstateChanged);
 }

@@ -8,7 +8,6 @@
 #include "deviceconfig/framework/ConfigLayouts.h"
 #include "widgets/FancyMessageBox.h"
 
-
 CNetPPOEConfig::CNetPPOEConfig(QWidget* parent) : CConfigPageBase(parent)
 {
     setObjectName(QStringLiteral("CNetPPOEConfig"));

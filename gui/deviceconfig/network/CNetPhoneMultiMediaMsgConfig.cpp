@@ -83,7 +83,8 @@ void CNetPhoneMultiMediaMsgConfig::onSaveConfig()
     // The device reads these texts by their width: each may fill its field, none reaches past it.
     for (int i = 0; i < 7; ++i) {
         if (kFields[i].width)
-            writer.text(kFields[i].at, kFields[i].width, m_edits[i], netform::fieldName(m_labels[i]), CNetFormWriter::MayFill);
+            writer.text(kFields[i].at, kFields[i].width, m_edits[i], netform::fieldName(m_labels[i]),
+                        CNetFormWriter::MayFill);
         else
             writer.number(kFields[i].at, m_edits[i]);
     }

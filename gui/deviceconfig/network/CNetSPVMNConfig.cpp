@@ -64,12 +64,14 @@ CNetSPVMNConfig::CNetSPVMNConfig(QWidget* parent) : CConfigPageBase(parent)
     channels->setVerticalSpacing(15);
     channels->setHorizontalSpacing(12);
     outer->addLayout(channels, 2, 0);
-    netform::addRow(channels, 0, netform::label(m_form, "labelChannel", tr("Channel")), netform::comboBox(m_form, "comboBoxChannel"));
+    netform::addRow(channels, 0, netform::label(m_form, "labelChannel", tr("Channel")),
+                    netform::comboBox(m_form, "comboBoxChannel"));
     netform::addRow(channels, 1, netform::label(m_form, "labelChanSerialNo", tr("ChanSerialNo")),
                     netform::lineEdit(m_form, "lineEditChanSerialNo", 150));
     netform::addRow(channels, 1, netform::label(m_form, "labelChannelAlarmLevel", tr("AlarmLevel")),
                     netform::lineEdit(m_form, "lineEditChannelAlarmLevel", 150), 2);
-    netform::addRow(channels, 2, netform::label(m_form, "labelAlarm", tr("Alarm")), netform::comboBox(m_form, "comboBoxAlarm"));
+    netform::addRow(channels, 2, netform::label(m_form, "labelAlarm", tr("Alarm")),
+                    netform::comboBox(m_form, "comboBoxAlarm"));
     netform::addRow(channels, 3, netform::label(m_form, "labelAlarmSerialNo", tr("AlarmSerialNo")),
                     netform::lineEdit(m_form, "lineEditAlarmSerialNo", 150));
     netform::addRow(channels, 3, netform::label(m_form, "labelAlarmLevel", tr("AlarmLevel")),

@@ -21,8 +21,8 @@ protected:
     // Fills `combo` with an item per slot whose name is not `freeName` (shown as `shown(name)`),
     // shows the first item's slot (slot 0 when none) and connects the combo to `onChanged`.
     template <typename Page>
-    void fillSlots(QComboBox* combo, const QStringList& names, const QString& freeName, QString (*shown)(const QString&),
-                   void (Page::*onChanged)(int))
+    void fillSlots(QComboBox* combo, const QStringList& names, const QString& freeName,
+                   QString (*shown)(const QString&), void (Page::*onChanged)(int))
     {
         auto* page = static_cast<Page*>(this);
         m_slots = combo;

@@ -191,7 +191,7 @@ void CNetWifiConfig::onSaveConfig()
     // The key type follows the form only when the operator touched what decides it.
     const bool wep = staged.text(kEncryp, kWifiTextWidth) == QLatin1String("WEP");
     const bool keyTypeWritten = m_guard.differs(m_keyType->objectName(), m_keyType->currentIndex())
-                                || m_guard.differs(m_enable->objectName(), m_enable->isChecked());
+        || m_guard.differs(m_enable->objectName(), m_enable->isChecked());
     if (keyTypeWritten)
         staged.setInt32(kKeyType, wep && m_enable->isChecked() && m_keyType->currentIndex() == 0 ? 0 : 1);
     writer.text(kKey, kKeyWidth, m_key, netform::fieldName(m_keyLabel));
@@ -276,8 +276,10 @@ void CNetWifiConfig::ongetSeviceWifiDevices(char* pData)
         const int at = kAps + kApSize * i;
         const int level = list.int32(at + CFG_OFFSET(WifiAp, signalLevel));
         const char* signal = level >= 0 && level <= 5 ? kSignals[level] : kSignals[0];
-        m_model->insertRow(i, {centred(list.text(at, kSsidWidth)),
-                               centred(list.text(at + CFG_OFFSET(WifiAp, authMode), kWifiTextWidth)), centred(tr(signal))});
+        m_model->insertRow(i,
+                           {centred(list.text(at, kSsidWidth)),
+                            centred(list.text(at + CFG_OFFSET(WifiAp, authMode), kWifiTextWidth)),
+                            centred(tr(signal))});
         m_table->setRowHeight(i, 20);
     }
 }

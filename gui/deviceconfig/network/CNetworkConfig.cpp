@@ -53,12 +53,14 @@ void CNetworkConfig::placePage(CConfigPageBase* page, const QString& caption)
     // by name: a page offers them or not.
     const QMetaObject* meta = page->metaObject();
     if (meta->indexOfSignal("emitSearchWifiDevices(char*)") >= 0)
-        connect(page, SIGNAL(emitSearchWifiDevices(char*)), this, SIGNAL(emitSearchWifiDevices(char*)), Qt::UniqueConnection);
-    if (meta->indexOfSlot("ongetSeviceWifiDevices(char*)") >= 0)
-        connect(this, SIGNAL(getSeviceWifiDevices(char*)), page, SLOT(ongetSeviceWifiDevices(char*)), Qt::UniqueConnection);
-    if (meta->indexOfSignal("emitclearPhoneInfoNum(int,char*,int)") >= 0)
-        connect(page, SIGNAL(emitclearPhoneInfoNum(int,char*,int)), this, SIGNAL(emitclearPhoneInfoNum(int,char*,int)),
+        connect(page, SIGNAL(emitSearchWifiDevices(char*)), this, SIGNAL(emitSearchWifiDevices(char*)),
                 Qt::UniqueConnection);
+    if (meta->indexOfSlot("ongetSeviceWifiDevices(char*)") >= 0)
+        connect(this, SIGNAL(getSeviceWifiDevices(char*)), page, SLOT(ongetSeviceWifiDevices(char*)),
+                Qt::UniqueConnection);
+    if (meta->indexOfSignal("emitclearPhoneInfoNum(int,char*,int)") >= 0)
+        connect(page, SIGNAL(emitclearPhoneInfoNum(int, char*, int)), this,
+                SIGNAL(emitclearPhoneInfoNum(int, char*, int)), Qt::UniqueConnection);
     if (meta->indexOfSlot("onUpdateNetPMSClearPhoneInfoNum(int)") >= 0)
         connect(this, SIGNAL(updateNetPMSClearPhoneInfoNum(int)), page, SLOT(onUpdateNetPMSClearPhoneInfoNum(int)),
                 Qt::UniqueConnection);
@@ -82,7 +84,7 @@ bool CNetworkConfig::capabilitiesKnown() const
     // The panel's block is the capability block of the device bound now only once its reply
     // for that device and channel has arrived; before, it may be another device's.
     return window && window->panel()
-           && window->panel()->blockLoadedFor(window->currentDevice(), window->currentChannel());
+        && window->panel()->blockLoadedFor(window->currentDevice(), window->currentChannel());
 }
 
 std::vector<CNetworkConfig::Tab> CNetworkConfig::wantedTabs()
@@ -94,7 +96,8 @@ std::vector<CNetworkConfig::Tab> CNetworkConfig::wantedTabs()
     const cfg::PageRow* rows = cfg::pageRows(count);
     for (int i = 0; i < count; ++i) {
         const cfg::PageRow& row = rows[i];
-        if (row.function != fn::Network || !row.tab || !row.create || (row.capability >= 0 && !known) || !cfg::offered(row))
+        if (row.function != fn::Network || !row.tab || !row.create || (row.capability >= 0 && !known)
+            || !cfg::offered(row))
             continue;
         tabs.push_back({ensure(row.id, row.create), tr(row.tab)});
     }
@@ -141,7 +144,8 @@ void CNetworkConfig::onWindowConfig(int nType, long, int, char*)
     // capability block by now, and the tabs follow it.
     if (nType == 0)
         QMetaObject::invokeMethod(
-            this, [this] {
+            this,
+            [this] {
                 if (isVisible())
                     rebuildTabs(false);
             },
@@ -165,14 +169,38 @@ CConfigPageBase* CNetworkConfig::pageOf(int id) const
     return found == m_own.end() ? nullptr : found->second;
 }
 
-CNetTCPIPConfig* CNetworkConfig::tcpipPage() const { return ownPage<CNetTCPIPConfig>(this, cfg::IdNetCommon); }
-CNetDASConfig* CNetworkConfig::dasPage() const { return ownPage<CNetDASConfig>(this, cfg::IdDas); }
-CNetZeltCloudConfig* CNetworkConfig::cloudPage() const { return ownPage<CNetZeltCloudConfig>(this, cfg::IdCloud); }
-CNetEmailConfig* CNetworkConfig::emailPage() const { return ownPage<CNetEmailConfig>(this, cfg::IdEmail); }
-CNetFTPConfig* CNetworkConfig::ftpPage() const { return ownPage<CNetFTPConfig>(this, cfg::IdFtp); }
-CNetDDNSConfig* CNetworkConfig::ddnsPage() const { return ownPage<CNetDDNSConfig>(this, cfg::IdDdns); }
-CNetPPOEConfig* CNetworkConfig::pppoePage() const { return ownPage<CNetPPOEConfig>(this, cfg::IdPppoe); }
-CNetRTSPConfig* CNetworkConfig::rtspPage() const { return ownPage<CNetRTSPConfig>(this, cfg::IdRtsp); }
+CNetTCPIPConfig* CNetworkConfig::tcpipPage() const
+{
+    return ownPage<CNetTCPIPConfig>(this, cfg::IdNetCommon);
+}
+CNetDASConfig* CNetworkConfig::dasPage() const
+{
+    return ownPage<CNetDASConfig>(this, cfg::IdDas);
+}
+CNetZeltCloudConfig* CNetworkConfig::cloudPage() const
+{
+    return ownPage<CNetZeltCloudConfig>(this, cfg::IdCloud);
+}
+CNetEmailConfig* CNetworkConfig::emailPage() const
+{
+    return ownPage<CNetEmailConfig>(this, cfg::IdEmail);
+}
+CNetFTPConfig* CNetworkConfig::ftpPage() const
+{
+    return ownPage<CNetFTPConfig>(this, cfg::IdFtp);
+}
+CNetDDNSConfig* CNetworkConfig::ddnsPage() const
+{
+    return ownPage<CNetDDNSConfig>(this, cfg::IdDdns);
+}
+CNetPPOEConfig* CNetworkConfig::pppoePage() const
+{
+    return ownPage<CNetPPOEConfig>(this, cfg::IdPppoe);
+}
+CNetRTSPConfig* CNetworkConfig::rtspPage() const
+{
+    return ownPage<CNetRTSPConfig>(this, cfg::IdRtsp);
+}
 
 CConfigPageBase* CNetworkConfig::currentPage() const
 {

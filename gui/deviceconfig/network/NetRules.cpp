@@ -115,7 +115,8 @@ bool checkPortConflict(const CBlockFields& fields, const char* context)
     } ports[] = {{QT_TRANSLATE_NOOP("CNetTCPIPConfig", "TCP Port"), fields.int32(CFG_OFFSET(NetCommon, tcpPort))},
                  {QT_TRANSLATE_NOOP("CNetTCPIPConfig", "Http Port"), fields.int32(CFG_OFFSET(NetCommon, httpPort))},
                  {QT_TRANSLATE_NOOP("CNetTCPIPConfig", "RTSP Port"), fields.int32(CFG_OFFSET(NetCommon, rtspPort))},
-                 {QT_TRANSLATE_NOOP("CNetTCPIPConfig", "Onvif Port"), onvif ? fields.int32(CFG_OFFSET(NetCommon, onvifPort)) : 0}};
+                 {QT_TRANSLATE_NOOP("CNetTCPIPConfig", "Onvif Port"),
+                  onvif ? fields.int32(CFG_OFFSET(NetCommon, onvifPort)) : 0}};
     for (const auto& port : ports) {
         if (port.port >= 34568 && port.port <= 34570) {
             FancyMessageBox::showMessage(tr("Port Conflict"));
@@ -127,7 +128,8 @@ bool checkPortConflict(const CBlockFields& fields, const char* context)
         for (int second = first + 1; second < count; ++second) {
             if (ports[first].port != ports[second].port)
                 continue;
-            FancyMessageBox::showMessage(tr(ports[first].name) + tr(" and ") + tr(ports[second].name) + tr(" Conflict"));
+            FancyMessageBox::showMessage(tr(ports[first].name) + tr(" and ") + tr(ports[second].name)
+                                         + tr(" Conflict"));
             return false;
         }
     }

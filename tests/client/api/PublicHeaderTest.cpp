@@ -23,7 +23,8 @@ QStringList PublicIncludeFolders()
     const QStringList roots = {QDir(QStringLiteral(PELK_SOURCE_ROOT)).absolutePath() + QLatin1Char('/'),
                                QDir(QStringLiteral(PELK_BUILD_ROOT)).absolutePath() + QLatin1Char('/')};
     QStringList ours;
-    for (const QString& folder : QString::fromUtf8(PELK_PUBLIC_INCLUDE_DIRS).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+    for (const QString& folder :
+         QString::fromUtf8(PELK_PUBLIC_INCLUDE_DIRS).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
         const QString path = QDir(folder).absolutePath() + QLatin1Char('/');
         if (path.startsWith(roots[0]) || path.startsWith(roots[1]))
             ours << folder;

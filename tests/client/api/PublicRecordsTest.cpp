@@ -12,7 +12,7 @@
 namespace {
 
 template <typename Record>
-constexpr bool IsPlainRecord = std::is_standard_layout_v<Record> && std::is_trivially_copyable_v<Record>;
+constexpr bool IsPlainRecord = std::is_standard_layout_v<Record>&& std::is_trivially_copyable_v<Record>;
 
 static_assert(IsPlainRecord<Pelk_DeviceInfo>);
 static_assert(IsPlainRecord<Pelk_DeviceGroupInfo>);

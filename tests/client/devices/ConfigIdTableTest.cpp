@@ -20,13 +20,13 @@ enum class Kind { U8, I32, Text };
 struct RoundTrip {
     int id;
     int channel;
-    int command;          // the device command whose object changes
-    std::size_t offset;   // of the field in the page's block
+    int command;        // the device command whose object changes
+    std::size_t offset; // of the field in the page's block
     Kind kind;
     int number;
     const char* text;
-    const char* key;      // the field's name in the device's object
-    int expected;         // the write's result
+    const char* key; // the field's name in the device's object
+    int expected;    // the write's result
 };
 
 constexpr int S(int service)
@@ -43,17 +43,20 @@ const RoundTrip kRoundTrips[] = {
     {4, 0, S(VARNEL_NET_CLOUD), AT(CONFIG_CLOUD, mtu), Kind::I32, 1400, nullptr, "mtu", 1},
     {5, 0, S(VARNEL_NET_EMAIL), AT(CONFIG_EMAIL, smtpPort), Kind::I32, 465, nullptr, "smtpPort", 1},
     {7, 0, S(VARNEL_NET_FTP), AT(CONFIG_FTP, remotePath), Kind::Text, 0, "/cams/é", "remotePath", 1},
-    {8, 0, S(VARNEL_NET_DDNS), 324 + AT(CONFIG_DDNS_ENTRY, domain), Kind::Text, 0, "cam.example.org", "entries.0.domain", 1},
+    {8, 0, S(VARNEL_NET_DDNS), 324 + AT(CONFIG_DDNS_ENTRY, domain), Kind::Text, 0, "cam.example.org",
+     "entries.0.domain", 1},
     {9, 0, S(VARNEL_NET_PPPOE), AT(CONFIG_PPPOE, userName), Kind::Text, 0, "dialer", "userName", 1},
     {10, 0, S(VARNEL_NET_RTSP), AT(NET_CONFIG_INFO, rtspPort), Kind::I32, 8554, nullptr, "port", 1},
-    {11, 0, S(VARNEL_NET_IPFILTER), AT(CONFIG_IPFILTER, blackList) + 4, Kind::I32, 0x0100007f, nullptr, "blackList.1", 1},
+    {11, 0, S(VARNEL_NET_IPFILTER), AT(CONFIG_IPFILTER, blackList) + 4, Kind::I32, 0x0100007f, nullptr, "blackList.1",
+     1},
     {14, 0, S(VARNEL_NET_NTP), AT(CONFIG_NTP, timeZone), Kind::I32, 8, nullptr, "timeZone", 1},
     {15, 0, S(VARNEL_NET_ARSP), AT(CONFIG_ARSP_ENTRY, hostPort), Kind::I32, 9100, nullptr, "entries.0.hostPort", 1},
     {16, 0, S(VARNEL_NET_3G), AT(CONFIG_3G, networkType), Kind::I32, 2, nullptr, "networkType", 1},
     {17, 0, S(VARNEL_NET_MOBILE), AT(CONFIG_MOBILE, port), Kind::I32, 34600, nullptr, "port", 1},
     {18, 0, S(VARNEL_NET_UPNP), AT(CONFIG_UPNP, enable), Kind::U8, 1, nullptr, "enable", 1},
     {19, 0, S(VARNEL_NET_WIFI), AT(CONFIG_WIFI, keyType), Kind::I32, 0, nullptr, "keyType", 1},
-    {21, 0, S(VARNEL_NET_ALARMCENTER), AT(CONFIG_ALARMCENTER_ENTRY, serverPort), Kind::I32, 9000, nullptr, "entries.0.serverPort", 1},
+    {21, 0, S(VARNEL_NET_ALARMCENTER), AT(CONFIG_ALARMCENTER_ENTRY, serverPort), Kind::I32, 9000, nullptr,
+     "entries.0.serverPort", 1},
     // Saved from its fifth byte: the flag at block offset 4 is the object's "enable".
     {22, 0, S(VARNEL_NET_PMS), AT(CONFIG_PMS, enable), Kind::U8, 1, nullptr, "enable", 1},
     {24, 0, S(VARNEL_NET_PHONE), AT(CONFIG_PHONE, sendTimes), Kind::I32, 3, nullptr, "sendTimes", 1},
@@ -67,23 +70,26 @@ const RoundTrip kRoundTrips[] = {
     {32, 0, S(VARNEL_NET_IPV6), AT(CONFIG_IPV6, prefixLength), Kind::I32, 48, nullptr, "prefixLength", 1},
     {33, 0, S(VARNEL_NET_TUTK), AT(CONFIG_TUTK, enable), Kind::I32, 1, nullptr, "enable", 1},
     // Id 34 is an order to the disks, not a setting kept as sent: the storage page's tests cover it.
-    {35, 1, VARNEL_CMD_RECORD, AT(RECORDSETTING_CONFIG, preRecordSeconds), Kind::I32, 10, nullptr, "preRecordSeconds", 1},
+    {35, 1, VARNEL_CMD_RECORD, AT(RECORDSETTING_CONFIG, preRecordSeconds), Kind::I32, 10, nullptr, "preRecordSeconds",
+     1},
     {36, 2, VARNEL_CMD_SNAPSHOT, AT(SDK_SnapshotConfig, preSnapshots), Kind::I32, 3, nullptr, "preSnapshots", 1},
     {37, 0, VARNEL_CMD_GENERAL, AT(GENERAL_CONFIG_INFO, standbyMinutes), Kind::I32, 30, nullptr, "standbyMinutes", 1},
-    {39, 0, VARNEL_CMD_ENCODE, AT(ENCODE_CONFIG_INFO, channels) + AT(ENCODE_STREAM_INFO, bitRate), Kind::I32, 2048, nullptr,
-     "channels.0.main.bitRate", 1},
+    {39, 0, VARNEL_CMD_ENCODE, AT(ENCODE_CONFIG_INFO, channels) + AT(ENCODE_STREAM_INFO, bitRate), Kind::I32, 2048,
+     nullptr, "channels.0.main.bitRate", 1},
     {40, 0, VARNEL_CMD_DISPLAY, AT(OUTPUT_MODE_CONFIG_INFO, transparency), Kind::I32, 200, nullptr, "transparency", 1},
-    {41, 1, VARNEL_CMD_ENCODE, AT(ENCODE_CONFIG_INFO, channels) + sizeof(ENCODE_CHANNEL_INFO) + AT(ENCODE_STREAM_INFO, frameRate),
-     Kind::I32, 20, nullptr, "channels.1.main.frameRate", 1},
+    {41, 1, VARNEL_CMD_ENCODE,
+     AT(ENCODE_CONFIG_INFO, channels) + sizeof(ENCODE_CHANNEL_INFO) + AT(ENCODE_STREAM_INFO, frameRate), Kind::I32, 20,
+     nullptr, "channels.1.main.frameRate", 1},
     {42, 0, VARNEL_CMD_PTZ, AT(PTZ_CONFIG_INFO, channels) + AT(PTZ_CHANNEL_INFO, address), Kind::I32, 5, nullptr,
      "channels.0.address", 1},
     {43, 0, VARNEL_CMD_CAMERA, AT(CAMERA_PARAM_INFO, agcUpper), Kind::I32, 70, nullptr, "agcUpper", 1},
-    {44, 0, VARNEL_CMD_ABNORMAL, AT(ABNORMAL_ALARM_CONFIG_INFO, lowSpacePercent), Kind::I32, 20, nullptr, "lowSpacePercent", 1},
+    {44, 0, VARNEL_CMD_ABNORMAL, AT(ABNORMAL_ALARM_CONFIG_INFO, lowSpacePercent), Kind::I32, 20, nullptr,
+     "lowSpacePercent", 1},
     {45, 0, VARNEL_CMD_MOTION, AT(MOTION_ALARM_CONFIG_INFO, sensitivity), Kind::I32, 5, nullptr, "sensitivity", 1},
     {46, 3, VARNEL_CMD_SHELTER, AT(SHELTER_ALARM_CONFIG_INFO, sensitivity), Kind::I32, 2, nullptr, "sensitivity", 1},
     {47, 0, VARNEL_CMD_VIDEO_LOSS, AT(VIDEO_LOSS_ALARM_CONFIG_INFO, enable), Kind::U8, 1, nullptr, "enable", 1},
-    {48, 0, VARNEL_CMD_ALARM_IN, AT(ALARM_IN_CONFIG_INFO, localAlarm) + AT(ALARM_IN_LOCAL_INFO, sensorType), Kind::I32, 0,
-     nullptr, "local.sensorType", 1},
+    {48, 0, VARNEL_CMD_ALARM_IN, AT(ALARM_IN_CONFIG_INFO, localAlarm) + AT(ALARM_IN_LOCAL_INFO, sensorType), Kind::I32,
+     0, nullptr, "local.sensorType", 1},
     {49, 0, VARNEL_CMD_ALARM_OUT, AT(ALARM_OUT_CONFIG_INFO, outputs), Kind::I32, 1, nullptr, "modes.0", 1},
     {61, 0, VARNEL_CMD_DIGITAL_CHANNEL, AT(DIGIT_CHANNEL_CONFIG_INFO, channels) + AT(DIGIT_CHANNEL_INFO, tourInterval),
      Kind::I32, 60, nullptr, "channels.0.tourInterval", 1},
@@ -118,7 +124,9 @@ int BlockSize(int id)
     return FindConfigId(id)->size;
 }
 
-class ConfigIds : public ConfigureFixture {};
+class ConfigIds : public ConfigureFixture
+{
+};
 
 } // namespace
 
@@ -212,7 +220,8 @@ TEST_F(ConfigIds, OrdersReachTheDeviceAsSent)
     modify[32 + offsetof(_USER_INFO, shareable)] = 1;
     EXPECT_EQ(Write(0, 55, modify.data(), 6536), -1) << "a shorter block would be read past its end";
     ASSERT_EQ(Write(0, 55, modify.data(), 6568), 1);
-    EXPECT_TRUE(m_sim.Control(QStringLiteral("accounts")).contains(QLatin1String("\"name\":\"guest\",\"reserved\":false,\"rights\":[],\"shareable\":true")));
+    EXPECT_TRUE(m_sim.Control(QStringLiteral("accounts"))
+                    .contains(QLatin1String("\"name\":\"guest\",\"reserved\":false,\"rights\":[],\"shareable\":true")));
     ASSERT_EQ(Write(0, 58, user.data(), 6536), 1);
     ASSERT_EQ(Write(0, 59, group.data(), 6468), 1);
     EXPECT_FALSE(m_sim.Control(QStringLiteral("accounts")).contains(QLatin1String("guest")));
@@ -222,7 +231,8 @@ TEST_F(ConfigIds, OrdersReachTheDeviceAsSent)
 
     // Restoring defaults is an order: the first category's settings (the general ones) go back
     // to their defaults, keys a client put there included.
-    ASSERT_EQ(m_sim.Control(QStringLiteral("config put %1 -1 vendorOnly 1").arg(VARNEL_CMD_GENERAL)), QStringLiteral("ok"));
+    ASSERT_EQ(m_sim.Control(QStringLiteral("config put %1 -1 vendorOnly 1").arg(VARNEL_CMD_GENERAL)),
+              QStringLiteral("ok"));
     RESUME_DEFAULT_INFO restore{};
     restore.restore[0] = 1;
     ASSERT_EQ(Write(0, 38, &restore, sizeof restore), 1);
@@ -289,7 +299,8 @@ TEST_F(ConfigIds, NoReadCopiesBeyondTheRequestAndNoWriteReadsBeyondTheBuffer)
 TEST_F(ConfigIds, AMalformedOrOversizedDeviceObjectLeavesTheBufferUnchanged)
 {
     std::vector<unsigned char> ntp(216, 0x5A);
-    ASSERT_EQ(m_sim.Control(QStringLiteral("config put %1 -1 port \"not a number\"").arg(S(VARNEL_NET_NTP))), QStringLiteral("ok"));
+    ASSERT_EQ(m_sim.Control(QStringLiteral("config put %1 -1 port \"not a number\"").arg(S(VARNEL_NET_NTP))),
+              QStringLiteral("ok"));
     EXPECT_EQ(Read(0, 14, ntp.data(), 216), -1);
     EXPECT_TRUE(std::all_of(ntp.begin(), ntp.end(), [](unsigned char b) { return b == 0x5A; }));
 

@@ -90,7 +90,8 @@ const ParseCase kParseCases[] = {
     {"Heartbeat", "dev,alive", "", 8, 0, "dev", "alive"},
 };
 
-class DeviceLog : public ConfigureFixture {
+class DeviceLog : public ConfigureFixture
+{
 protected:
     CDeviceSimulator::Options SimOptions() const override
     {
@@ -104,14 +105,16 @@ protected:
     {
         const std::size_t from = EventCount();
         EXPECT_EQ(Pelk_Client_QueryDeviceLogInfo(QStringLiteral("Sim"), 0, logType, begin, end, mode), 0);
-        EXPECT_TRUE(m_recorder.WaitFor([&] {
-            int r = 0, p = 0;
-            for (std::size_t i = from; i < m_events.size(); ++i) {
-                r += m_events[i].type == 1 && m_events[i].kind == 10;
-                p += m_events[i].type == 1 && m_events[i].kind == 11;
-            }
-            return r >= records && p >= pages;
-        }, 60000));
+        EXPECT_TRUE(m_recorder.WaitFor(
+            [&] {
+                int r = 0, p = 0;
+                for (std::size_t i = from; i < m_events.size(); ++i) {
+                    r += m_events[i].type == 1 && m_events[i].kind == 10;
+                    p += m_events[i].type == 1 && m_events[i].kind == 11;
+                }
+                return r >= records && p >= pages;
+            },
+            60000));
         Sync();
         std::vector<ConfigEvent> got;
         for (const ConfigEvent& e : EventsFrom(from))

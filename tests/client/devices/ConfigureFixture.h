@@ -38,7 +38,8 @@ struct ConfigEvent {
     Pelk_LogInfo log;           // (1, 10): the record
 };
 
-class ConfigureFixture : public ::testing::Test {
+class ConfigureFixture : public ::testing::Test
+{
 protected:
     CComponentRegistryGuard m_registry; // first, so it puts the registry back last
     void SetUp() override
@@ -60,7 +61,8 @@ protected:
         CClientContext::Existing()->WaitLoadAll(30000);
         m_device = Pelk_Client_AddDeviceByIP("127.0.0.1", m_sim.Port(), "admin", "admin", 0, "Sim", 0);
         ASSERT_GT(m_device, 0);
-        ASSERT_TRUE(WaitEvent([this](const ConfigEvent& e) { return e.type == 1 && e.kind == 3 && e.a == m_device && e.c == 1; }));
+        ASSERT_TRUE(WaitEvent(
+            [this](const ConfigEvent& e) { return e.type == 1 && e.kind == 3 && e.a == m_device && e.c == 1; }));
     }
     void TearDown() override
     {
@@ -78,7 +80,8 @@ protected:
     static CDeviceSimulator::Options EveryVendorOptions()
     {
         CDeviceSimulator::Options options;
-        options.portOptions = {QStringLiteral("--onvif-port"), QStringLiteral("--hcnet-port"), QStringLiteral("--dhnet-port")};
+        options.portOptions = {QStringLiteral("--onvif-port"), QStringLiteral("--hcnet-port"),
+                               QStringLiteral("--dhnet-port")};
         return options;
     }
     // Modules a test needs besides login, live view and configuration.
@@ -106,18 +109,21 @@ protected:
     }
 
     // The first event from position `from` on that matches; false when none comes.
-    bool WaitEvent(const std::function<bool(const ConfigEvent&)>& match, std::size_t from = 0, ConfigEvent* out = nullptr)
+    bool WaitEvent(const std::function<bool(const ConfigEvent&)>& match, std::size_t from = 0,
+                   ConfigEvent* out = nullptr)
     {
-        return m_recorder.WaitFor([&] {
-            for (std::size_t i = from; i < m_events.size(); ++i) {
-                if (match(m_events[i])) {
-                    if (out)
-                        *out = m_events[i];
-                    return true;
+        return m_recorder.WaitFor(
+            [&] {
+                for (std::size_t i = from; i < m_events.size(); ++i) {
+                    if (match(m_events[i])) {
+                        if (out)
+                            *out = m_events[i];
+                        return true;
+                    }
                 }
-            }
-            return false;
-        }, 60000);
+                return false;
+            },
+            60000);
     }
     std::size_t EventCount()
     {
@@ -127,7 +133,8 @@ protected:
     std::vector<ConfigEvent> EventsFrom(std::size_t from)
     {
         std::lock_guard<std::mutex> lock(m_recorder.Mutex());
-        return std::vector<ConfigEvent>(m_events.begin() + static_cast<long>(std::min(from, m_events.size())), m_events.end());
+        return std::vector<ConfigEvent>(m_events.begin() + static_cast<long>(std::min(from, m_events.size())),
+                                        m_events.end());
     }
 
     // A read through the export; the result of its event (4, 0), or -999 when none came.
@@ -137,7 +144,8 @@ protected:
         if (Pelk_Client_GetDeviceConfig(m_device, channel, id, buffer, size, extra) != 1)
             return -998;
         ConfigEvent got;
-        if (!WaitEvent([&](const ConfigEvent& e) { return e.type == 4 && e.kind == 0 && e.a == m_device && e.c == id; }, from, &got))
+        if (!WaitEvent([&](const ConfigEvent& e) { return e.type == 4 && e.kind == 0 && e.a == m_device && e.c == id; },
+                       from, &got))
             return -999;
         if (event)
             *event = got;
@@ -150,7 +158,8 @@ protected:
         if (Pelk_Client_SetDeviceConfig(target, channel, id, buffer, size) != 1)
             return -998;
         ConfigEvent got;
-        if (!WaitEvent([&](const ConfigEvent& e) { return e.type == 4 && e.kind == 1 && e.a == target && e.c == id; }, from, &got))
+        if (!WaitEvent([&](const ConfigEvent& e) { return e.type == 4 && e.kind == 1 && e.a == target && e.c == id; },
+                       from, &got))
             return -999;
         return static_cast<int>(got.p1);
     }
@@ -167,10 +176,7 @@ protected:
         const QString answer = m_sim.Control(QStringLiteral("config get %1 %2").arg(command).arg(channel));
         return answer.startsWith(QLatin1String("ok ")) ? QByteArray::fromHex(answer.mid(3).toLatin1()) : QByteArray();
     }
-    int SimWrites(int command)
-    {
-        return m_sim.Control(QStringLiteral("config writes %1").arg(command)).mid(3).toInt();
-    }
+    int SimWrites(int command) { return m_sim.Control(QStringLiteral("config writes %1").arg(command)).mid(3).toInt(); }
     // Posts a request of the configure module as a request handle would.
     int Post(ModuleMessage msg)
     {

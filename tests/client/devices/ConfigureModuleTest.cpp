@@ -16,7 +16,8 @@
 
 namespace {
 
-class ConfigureModule : public ConfigureFixture {
+class ConfigureModule : public ConfigureFixture
+{
 protected:
     // Everything posted before has been handled once this returns: the module answers in order.
     void Sync()
@@ -39,7 +40,8 @@ protected:
     std::vector<int> StoredPresets()
     {
         std::vector<int> numbers;
-        for (const PtzPreset& p : CClientContext::Existing()->PtzPresets().Presets(CPtzPresetStore::ChannelKey(m_device, 1)))
+        for (const PtzPreset& p :
+             CClientContext::Existing()->PtzPresets().Presets(CPtzPresetStore::ChannelKey(m_device, 1)))
             numbers.push_back(p.presetNo);
         return numbers;
     }
@@ -51,7 +53,8 @@ protected:
 };
 
 // A connection of another vendor that answers every login and counts configuration writes.
-class OtherVendor : public ISocketInterFace {
+class OtherVendor : public ISocketInterFace
+{
 public:
     std::atomic<int> writes{0};
     int ConnectDevice(Pelk_DeviceInfo&, Pelk_DeviceInfo& out) override
@@ -245,7 +248,8 @@ TEST_F(ConfigureModule, ACruiseStartOnAnOfflineDeviceLogsItInFirst)
     context->SetDeviceLoginState(m_device, 0);
     const std::size_t from = EventCount();
     Post(Ptz(REQ_PTZ_CRUISE, 28, 3));
-    ASSERT_TRUE(WaitEvent([this](const ConfigEvent& e) { return e.type == 1 && e.kind == 3 && e.a == m_device; }, from));
+    ASSERT_TRUE(
+        WaitEvent([this](const ConfigEvent& e) { return e.type == 1 && e.kind == 3 && e.a == m_device; }, from));
     // The cruise's report comes once the device has answered it: a report still on its way
     // would otherwise be taken for the one of the refused cruise below.
     ConfigEvent started;
@@ -328,7 +332,8 @@ TEST_F(ConfigureModule, RestoreDefaultsAndUpgradesGoOnlyToTheMakersDevices)
     const std::size_t from = EventCount();
     ASSERT_EQ(Pelk_Client_StartDeviceUpgrade(device, "/tmp/image.bin", 0, 0), 1);
     ConfigEvent refused;
-    ASSERT_TRUE(WaitEvent([device](const ConfigEvent& e) { return e.type == 4 && e.kind == 6 && e.a == device; }, from, &refused));
+    ASSERT_TRUE(WaitEvent([device](const ConfigEvent& e) { return e.type == 4 && e.kind == 6 && e.a == device; }, from,
+                          &refused));
     EXPECT_EQ(refused.p1, 0);
     EXPECT_EQ(refused.p2, PELK_ERR_NOT_SUPPORTED);
     Pelk_Client_UnInit();
@@ -379,7 +384,8 @@ TEST_F(ConfigureModule, NullBuffersAreAnsweredWithoutAnEvent)
 namespace {
 
 // The same simulator also plays an ONVIF device, reached by another name of the same host.
-class ConfigureOnvif : public ConfigureModule {
+class ConfigureOnvif : public ConfigureModule
+{
 protected:
     CDeviceSimulator::Options SimOptions() const override
     {
@@ -396,7 +402,8 @@ TEST_F(ConfigureOnvif, ADirectionMoveReachesAnOnvifDevice)
 {
     const int onvif = Pelk_Client_AddDeviceByIP("localhost", OnvifPort(), "admin", "admin", 1, "Onvif", 0);
     ASSERT_GT(onvif, 0);
-    ASSERT_TRUE(WaitEvent([onvif](const ConfigEvent& e) { return e.type == 1 && e.kind == 3 && e.a == onvif && e.c == 1; }));
+    ASSERT_TRUE(
+        WaitEvent([onvif](const ConfigEvent& e) { return e.type == 1 && e.kind == 3 && e.a == onvif && e.c == 1; }));
     ASSERT_EQ(m_sim.Control(QStringLiteral("history clear")), QStringLiteral("ok"));
     const std::size_t from = EventCount();
     ModuleMessage move = Ptz(REQ_PTZ_DIRECTION, 2, 4);
@@ -404,7 +411,8 @@ TEST_F(ConfigureOnvif, ADirectionMoveReachesAnOnvifDevice)
     move.SetInt(Slot::Channel, 0);
     ASSERT_EQ(Post(move), 1);
     ConfigEvent done;
-    ASSERT_TRUE(WaitEvent([onvif](const ConfigEvent& e) { return e.type == 3 && e.kind == 18 && e.a == onvif; }, from, &done));
+    ASSERT_TRUE(
+        WaitEvent([onvif](const ConfigEvent& e) { return e.type == 3 && e.kind == 18 && e.a == onvif; }, from, &done));
     EXPECT_EQ(done.p1, 0);
     EXPECT_TRUE(m_sim.Control(QStringLiteral("history")).contains(QStringLiteral("ptz ContinuousMove")))
         << m_sim.Control(QStringLiteral("history")).toStdString();
@@ -414,7 +422,8 @@ namespace {
 
 // The simulator's device also answers as the other vendors' devices, each reached by its own
 // name of the loopback host (the library keeps one device per address).
-class ConfigureEveryVendor : public ConfigureModule {
+class ConfigureEveryVendor : public ConfigureModule
+{
 protected:
     CDeviceSimulator::Options SimOptions() const override { return EveryVendorOptions(); }
     int AddLoggedIn(const char* address, int port, int vendor, const char* name)
@@ -422,15 +431,18 @@ protected:
         const int id = Pelk_Client_AddDeviceByIP(address, port, "admin", "admin", vendor, name, 0);
         EXPECT_GT(id, 0) << name;
         if (id > 0) {
-            EXPECT_TRUE(WaitEvent([id](const ConfigEvent& e) { return e.type == 1 && e.kind == 3 && e.a == id && e.c == 1; }))
-                << name << " logs in";
+            EXPECT_TRUE(WaitEvent([id](const ConfigEvent& e) {
+                return e.type == 1 && e.kind == 3 && e.a == id && e.c == 1;
+            })) << name
+                << " logs in";
         }
         return id;
     }
     std::vector<int> StoredPresetsOf(int device)
     {
         std::vector<int> numbers;
-        for (const PtzPreset& p : CClientContext::Existing()->PtzPresets().Presets(CPtzPresetStore::ChannelKey(device, 1)))
+        for (const PtzPreset& p :
+             CClientContext::Existing()->PtzPresets().Presets(CPtzPresetStore::ChannelKey(device, 1)))
             numbers.push_back(p.presetNo);
         return numbers;
     }
@@ -490,8 +502,9 @@ TEST_F(ConfigureEveryVendor, PresetsAreKeptWhereTheDeviceTookThemAndEveryAnswerI
                   (c.presets ? QStringLiteral("ok %1 | %2").arg(set, go) : QStringLiteral("ok")).toStdString());
         send(REQ_PTZ_REMOVE_PRESET, 18);
         EXPECT_TRUE(StoredPresetsOf(device).empty());
-        EXPECT_EQ(m_sim.Control(QStringLiteral("history")).toStdString(),
-                  (c.presets ? QStringLiteral("ok %1 | %2 | %3").arg(set, go, removed) : QStringLiteral("ok")).toStdString());
+        EXPECT_EQ(
+            m_sim.Control(QStringLiteral("history")).toStdString(),
+            (c.presets ? QStringLiteral("ok %1 | %2 | %3").arg(set, go, removed) : QStringLiteral("ok")).toStdString());
     }
 }
 

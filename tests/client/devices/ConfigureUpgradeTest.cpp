@@ -18,7 +18,8 @@ struct Step {
     int state, percent, error;
 };
 
-class ConfigureUpgrade : public ConfigureFixture {
+class ConfigureUpgrade : public ConfigureFixture
+{
 protected:
     CDeviceSimulator::Options SimOptions() const override
     {
@@ -37,9 +38,11 @@ protected:
     // The upgrade steps of `device` from event position `from` up to its final one (state 0 or 1).
     std::vector<Step> Steps(std::size_t from, int device)
     {
-        EXPECT_TRUE(WaitEvent([device](const ConfigEvent& e) {
-            return e.type == 4 && e.kind == 6 && e.a == device && (e.p1 == 0 || e.p1 == 1);
-        }, from));
+        EXPECT_TRUE(WaitEvent(
+            [device](const ConfigEvent& e) {
+                return e.type == 4 && e.kind == 6 && e.a == device && (e.p1 == 0 || e.p1 == 1);
+            },
+            from));
         std::vector<Step> steps;
         for (const ConfigEvent& e : EventsFrom(from))
             if (e.type == 4 && e.kind == 6 && e.a == device)
@@ -109,8 +112,8 @@ TEST_F(ConfigureUpgrade, AFileUpgradeGoesThroughEveryStateAndTheDeviceRestartsWi
 
     // The device restarts; once logged in again it runs the image's version.
     const std::size_t restart = EventCount();
-    ASSERT_TRUE(WaitEvent([this](const ConfigEvent& e) { return e.type == 1 && e.kind == 3 && e.a == m_device && e.c == 1; },
-                          restart));
+    ASSERT_TRUE(WaitEvent(
+        [this](const ConfigEvent& e) { return e.type == 1 && e.kind == 3 && e.a == m_device && e.c == 1; }, restart));
     SYSTEM_VIRSION_INFO version{};
     ASSERT_EQ(Read(0, 1, &version, sizeof version), 1);
     EXPECT_STREQ(version.versionText, "V5.00.NEW");
@@ -152,7 +155,8 @@ TEST_F(ConfigureUpgrade, RefusalsEndInStateZeroWithTheirReason)
     const std::size_t from = EventCount();
     ASSERT_EQ(Pelk_Client_StartDeviceUpgrade(99999, "x", 0, 0), 1);
     ConfigEvent unknown;
-    ASSERT_TRUE(WaitEvent([](const ConfigEvent& e) { return e.type == 4 && e.kind == 6 && e.a == 99999; }, from, &unknown));
+    ASSERT_TRUE(
+        WaitEvent([](const ConfigEvent& e) { return e.type == 4 && e.kind == 6 && e.a == 99999; }, from, &unknown));
     EXPECT_EQ(unknown.b, kUnknownDeviceUpgradeKind);
     EXPECT_EQ(unknown.p1, 0);
 }
@@ -161,7 +165,9 @@ TEST_F(ConfigureUpgrade, ADeviceFailureCodeIsPassedOn)
 {
     ASSERT_EQ(m_sim.Control(QStringLiteral("upgrade fail -11701")), QStringLiteral("ok"));
     const std::size_t from = EventCount();
-    ASSERT_EQ(Pelk_Client_StartDeviceUpgrade(m_device, WriteFile(CDeviceSimulator::FirmwareImage("V7", 1000)).toUtf8().constData(), 0, 0), 1);
+    ASSERT_EQ(Pelk_Client_StartDeviceUpgrade(
+                  m_device, WriteFile(CDeviceSimulator::FirmwareImage("V7", 1000)).toUtf8().constData(), 0, 0),
+              1);
     const std::vector<Step> steps = Steps(from, m_device);
     EXPECT_EQ(steps.back().state, 0);
     EXPECT_EQ(steps.back().error, -11701);
@@ -174,17 +180,20 @@ TEST_F(ConfigureUpgrade, ASecondStartDuringATransferIsRefusedAndTheFirstGoesOn)
     const std::size_t from = EventCount();
     const QString path = WriteFile(CDeviceSimulator::FirmwareImage("V8", 1000));
     ASSERT_EQ(Pelk_Client_StartDeviceUpgrade(m_device, path.toUtf8().constData(), 0, 0), 1);
-    ASSERT_TRUE(WaitEvent([this](const ConfigEvent& e) { return e.type == 4 && e.kind == 6 && e.a == m_device && e.p1 == 6; }, from));
+    ASSERT_TRUE(WaitEvent(
+        [this](const ConfigEvent& e) { return e.type == 4 && e.kind == 6 && e.a == m_device && e.p1 == 6; }, from));
     const std::size_t second = EventCount();
     ASSERT_EQ(Pelk_Client_StartDeviceUpgrade(m_device, path.toUtf8().constData(), 0, 2), 1);
     ConfigEvent refused;
-    ASSERT_TRUE(WaitEvent([this](const ConfigEvent& e) { return e.type == 4 && e.kind == 6 && e.a == m_device && e.p1 == 0; },
-                          second, &refused));
+    ASSERT_TRUE(
+        WaitEvent([this](const ConfigEvent& e) { return e.type == 4 && e.kind == 6 && e.a == m_device && e.p1 == 0; },
+                  second, &refused));
     EXPECT_EQ(refused.p2, -10);
     EXPECT_EQ(refused.b, 2) << "the refused request keeps its own kind";
 
     ASSERT_EQ(m_sim.Control(QStringLiteral("upgrade ok")), QStringLiteral("ok"));
-    ASSERT_TRUE(WaitEvent([this](const ConfigEvent& e) { return e.type == 4 && e.kind == 6 && e.a == m_device && e.p1 == 1; }, from));
+    ASSERT_TRUE(WaitEvent(
+        [this](const ConfigEvent& e) { return e.type == 4 && e.kind == 6 && e.a == m_device && e.p1 == 1; }, from));
 }
 
 TEST_F(ConfigureUpgrade, ABatchWithARemovedDeviceStillEnds)
@@ -194,7 +203,8 @@ TEST_F(ConfigureUpgrade, ABatchWithARemovedDeviceStillEnds)
     int ids[3] = {m_device, 424242, m_device};
     const std::size_t from = EventCount();
     ASSERT_EQ(Pelk_Client_StartDeviceBatchUpgrade(path.constData(), static_cast<int>(path.size()), ids, 3), 1);
-    ASSERT_TRUE(WaitEvent([](const ConfigEvent& e) { return e.type == 4 && e.kind == 6 && e.a == -1 && e.b == 2; }, from));
+    ASSERT_TRUE(
+        WaitEvent([](const ConfigEvent& e) { return e.type == 4 && e.kind == 6 && e.a == -1 && e.b == 2; }, from));
     int deviceEnds = 0;
     bool removedEnded = false;
     for (const ConfigEvent& e : EventsFrom(from)) {

@@ -36,7 +36,8 @@ int32_t At(const char* when)
     return static_cast<int32_t>(QDateTime::fromString(QString::fromLatin1(when), Qt::ISODate).toSecsSinceEpoch());
 }
 
-class DHConnect : public ::testing::Test {
+class DHConnect : public ::testing::Test
+{
 protected:
     void SetUp() override { Start(CDeviceSimulator::Options()); }
     void Start(CDeviceSimulator::Options options)
@@ -159,7 +160,7 @@ TEST_F(DHConnect, CloudLoginIsNotSupportedAndLeavesTheOutputAlone)
 TEST_F(DHConnect, RecordSearchGoesOnInRoundsUntilOneComesBackShort)
 {
     CDeviceSimulator::Options options;
-    options.records = 150;   // one file every five minutes from midnight on the record date
+    options.records = 150; // one file every five minutes from midnight on the record date
     Start(options);
     const int login = Login();
     ASSERT_GT(login, 0);
@@ -213,9 +214,11 @@ TEST_F(DHConnect, FoundFilesAreNamedSoTheyCanBeFetchedAgain)
     EXPECT_EQ(std::vector<int>(second.begin, second.begin + 8), (std::vector<int>{2026, 3, 14, 6, 0, 5, 0, 0}));
     EXPECT_EQ(std::vector<int>(second.end, second.end + 8), (std::vector<int>{2026, 3, 14, 6, 0, 9, 0, 0}));
     const QString name = QString::fromLatin1(second.fileName, static_cast<int>(strnlen(second.fileName, 108)));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^/idea0/2026-03-14/002/00\\.05\\.00-00\\.09\\.00\\[0 [0-9a-f]+\\]\\[2 0\\]\\[0\\]\\.h264$"))
-                    .match(name)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral("^/idea0/2026-03-14/002/00\\.05\\.00-00\\.09\\.00\\[0 [0-9a-f]+\\]\\[2 0\\]\\[0\\]\\.h264$"))
+            .match(name)
+            .hasMatch())
         << name.toStdString();
 }
 
@@ -242,8 +245,8 @@ TEST(DHRecordName, ReadsBackOnlyWholeValidNames)
         ASSERT_EQ(CDHConnect::ParseRecordName(c.name, std::strlen(c.name), file), c.valid) << c.name;
         if (!c.valid)
             continue;
-        EXPECT_EQ(std::vector<uint32_t>({file.end.year, file.end.month, file.end.day, file.end.hour, file.end.minute,
-                                         file.end.second}),
+        EXPECT_EQ(std::vector<uint32_t>(
+                      {file.end.year, file.end.month, file.end.day, file.end.hour, file.end.minute, file.end.second}),
                   std::vector<uint32_t>({c.end.year, c.end.month, c.end.day, c.end.hour, c.end.minute, c.end.second}))
             << c.name;
         char again[108];
@@ -358,7 +361,8 @@ TEST_F(DHConnect, PlaybackOfAFoundFileDeliversItsFramesToTheEnd)
 namespace {
 
 // A LAN search peer of vendor 3 that answers the first question with the given records.
-class FakeSearchPeer {
+class FakeSearchPeer
+{
 public:
     explicit FakeSearchPeer(std::vector<DhLanRecord> records) : m_records(std::move(records))
     {
@@ -390,12 +394,14 @@ private:
         socklen_t size = sizeof from;
         const ssize_t got = recvfrom(m_fd, question, sizeof question, 0, reinterpret_cast<sockaddr*>(&from), &size);
         quoril::wire::FrameHeader header;
-        if (got < 0 || quoril::wire::ParseHeader(question, static_cast<size_t>(got), header, quoril::wire::kDhNetMagic) != 0)
+        if (got < 0
+            || quoril::wire::ParseHeader(question, static_cast<size_t>(got), header, quoril::wire::kDhNetMagic) != 0)
             return;
         // Garbage and another vendor's answer first: neither is a record.
         sendto(m_fd, "garbage", 7, 0, reinterpret_cast<sockaddr*>(&from), size);
-        const auto foreign = quoril::wire::BuildMessage(quoril::wire::kSearch | quoril::wire::kReplyBit, header.sequence,
-                                                        quoril::wire::CWireWriter().I32(0).Raw(&m_records[0], sizeof(DhLanRecord)).Take());
+        const auto foreign = quoril::wire::BuildMessage(
+            quoril::wire::kSearch | quoril::wire::kReplyBit, header.sequence,
+            quoril::wire::CWireWriter().I32(0).Raw(&m_records[0], sizeof(DhLanRecord)).Take());
         sendto(m_fd, foreign.data(), foreign.size(), 0, reinterpret_cast<sockaddr*>(&from), size);
         for (const DhLanRecord& record : m_records) {
             const auto reply = quoril::wire::BuildMessage(
@@ -441,13 +447,14 @@ TEST_F(DHConnect, LanSearchFindsTheSimulatedDevice)
 
 TEST_F(DHConnect, LanSearchSkipsAddressesTooShortAndStopsAtTheCallersCount)
 {
-    FakeSearchPeer peer({LanRecord("1.2.3", 37777, "00:11:22:33:44:00"), LanRecord("192.168.1.20", 37777, "00:11:22:33:44:20"),
-                         LanRecord("192.168.1.21", 37778, "00:11:22:33:44:21"), LanRecord("192.168.1.22", 37779, "00:11:22:33:44:22")});
+    FakeSearchPeer peer(
+        {LanRecord("1.2.3", 37777, "00:11:22:33:44:00"), LanRecord("192.168.1.20", 37777, "00:11:22:33:44:20"),
+         LanRecord("192.168.1.21", 37778, "00:11:22:33:44:21"), LanRecord("192.168.1.22", 37779, "00:11:22:33:44:22")});
     DH_SetSearchTarget("127.0.0.1", peer.Port());
     Pelk_LanDeviceInfo found[2];
     int count = 2;
     ASSERT_TRUE(m_connection->SearchDevice(found, 2, &count, 1500));
-    ASSERT_EQ(count, 1);   // two records asked for, the first of them broken
+    ASSERT_EQ(count, 1); // two records asked for, the first of them broken
     EXPECT_STREQ(found[0].ipAddress, "192.168.1.20");
     EXPECT_STREQ(found[0].subnetMask, "255.255.255.0");
     EXPECT_STREQ(found[0].gateway, "192.168.1.1");

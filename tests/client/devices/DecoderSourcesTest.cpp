@@ -97,42 +97,58 @@ TEST(DecoderSources, OnlyWhatTheChannelPullsCounts)
         int channel;
         int refused;
     } cases[] = {
-        {"disabled channel", [](DIGIT_CHANNEL_CONFIG_INFO& b) {
+        {"disabled channel",
+         [](DIGIT_CHANNEL_CONFIG_INFO& b) {
              Assign(b, 2, "127.0.0.35", 8000);
              b.channels[2].enable = 0;
-         }, 2, 0},
-        {"single link: an HK entry not in use", [](DIGIT_CHANNEL_CONFIG_INFO& b) {
+         },
+         2, 0},
+        {"single link: an HK entry not in use",
+         [](DIGIT_CHANNEL_CONFIG_INFO& b) {
              Assign(b, 2, "127.0.0.32", 34567);
              SetEntry(b.channels[2].remoteConfigs[1], "127.0.0.35", 8000);
-         }, 2, 0},
-        {"single link: the HK entry in use", [](DIGIT_CHANNEL_CONFIG_INFO& b) {
+         },
+         2, 0},
+        {"single link: the HK entry in use",
+         [](DIGIT_CHANNEL_CONFIG_INFO& b) {
              Assign(b, 2, "127.0.0.32", 34567);
              SetEntry(b.channels[2].remoteConfigs[1], "127.0.0.35", 8000);
              b.channels[2].singleConfigNo = 2;
-         }, 2, 2},
-        {"single link: no entry in use", [](DIGIT_CHANNEL_CONFIG_INFO& b) {
+         },
+         2, 2},
+        {"single link: no entry in use",
+         [](DIGIT_CHANNEL_CONFIG_INFO& b) {
              Assign(b, 2, "127.0.0.35", 8000);
              b.channels[2].singleConfigNo = 0;
-         }, 2, 0},
-        {"tour: an enabled DH entry among the maker's", [](DIGIT_CHANNEL_CONFIG_INFO& b) {
+         },
+         2, 0},
+        {"tour: an enabled DH entry among the maker's",
+         [](DIGIT_CHANNEL_CONFIG_INFO& b) {
              Assign(b, 2, "127.0.0.32", 34567);
              b.channels[2].connectMode = 1;
              SetEntry(b.channels[2].remoteConfigs[7], "127.0.0.36", 37777);
-         }, 2, 3},
-        {"tour: the DH entry disabled", [](DIGIT_CHANNEL_CONFIG_INFO& b) {
+         },
+         2, 3},
+        {"tour: the DH entry disabled",
+         [](DIGIT_CHANNEL_CONFIG_INFO& b) {
              Assign(b, 2, "127.0.0.32", 34567);
              b.channels[2].connectMode = 1;
              SetEntry(b.channels[2].remoteConfigs[7], "127.0.0.36", 37777);
              b.channels[2].remoteConfigs[7].enable = 0;
-         }, 2, 0},
-        {"another channel holds an HK camera: the write of this one goes", [](DIGIT_CHANNEL_CONFIG_INFO& b) {
+         },
+         2, 0},
+        {"another channel holds an HK camera: the write of this one goes",
+         [](DIGIT_CHANNEL_CONFIG_INFO& b) {
              Assign(b, 2, "127.0.0.32", 34567);
              Assign(b, 9, "127.0.0.35", 8000);
-         }, 2, 0},
-        {"... but not the write of every channel", [](DIGIT_CHANNEL_CONFIG_INFO& b) {
+         },
+         2, 0},
+        {"... but not the write of every channel",
+         [](DIGIT_CHANNEL_CONFIG_INFO& b) {
              Assign(b, 2, "127.0.0.32", 34567);
              Assign(b, 9, "127.0.0.35", 8000);
-         }, -1, 2},
+         },
+         -1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

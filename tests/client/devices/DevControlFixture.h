@@ -30,7 +30,8 @@ struct DeviceEvent {
     int type, kind, a, b, c;
 };
 
-class DeviceEventLog {
+class DeviceEventLog
+{
 public:
     static void OnEvent(int type, int kind, int a, int b, int c, intptr_t, intptr_t, int, void* user)
     {
@@ -72,7 +73,8 @@ private:
     std::vector<DeviceEvent> m_events;
 };
 
-class DevControlFixture : public ::testing::Test {
+class DevControlFixture : public ::testing::Test
+{
 protected:
     CComponentRegistryGuard m_registry; // first, so it puts the registry back last
     void SetUp() override { StartWith(CDeviceSimulator::Options()); }

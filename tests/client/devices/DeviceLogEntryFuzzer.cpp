@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     entry.resize(120);
     Pelk_LogInfo record;
     CConfigureMdl::ParseDeviceLogEntry(entry.data(), entry.data() + 56, entry.data() + 24, record);
-    if (!std::memchr(record.DeviceName, 0, sizeof record.DeviceName) || !std::memchr(record.Info, 0, sizeof record.Info))
+    if (!std::memchr(record.DeviceName, 0, sizeof record.DeviceName)
+        || !std::memchr(record.Info, 0, sizeof record.Info))
         abort();
     if (record.SubLogType < 1 || record.SubLogType > 8 || record.Status < 0 || record.Status > 35)
         abort();

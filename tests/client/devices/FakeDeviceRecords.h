@@ -13,7 +13,8 @@
 #include <map>
 #include <vector>
 
-class FakeDeviceRecords : public IDeviceRecords {
+class FakeDeviceRecords : public IDeviceRecords
+{
 public:
     void Add(const Pelk_DeviceInfo& device)
     {

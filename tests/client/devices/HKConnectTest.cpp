@@ -16,7 +16,8 @@
 
 namespace {
 
-class HKConnect : public ::testing::Test {
+class HKConnect : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -97,8 +98,8 @@ TEST_F(HKConnect, RefusedLoginsKeepTheirReason)
     const struct Case {
         const char* what;
         const char* password;
-        const char* refuse;  // simulator control line, or null
-        int port;            // 0: the simulator
+        const char* refuse; // simulator control line, or null
+        int port;           // 0: the simulator
         int result;
     } cases[] = {
         {"wrong password", "wrong", nullptr, 0, -7},

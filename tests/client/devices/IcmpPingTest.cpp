@@ -21,7 +21,8 @@ void Collect(QtMsgType, const QMessageLogContext& context, const QString& text)
     g_lines << text;
 }
 
-class IcmpPingTranscript : public ::testing::Test {
+class IcmpPingTranscript : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

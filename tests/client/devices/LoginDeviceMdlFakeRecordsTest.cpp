@@ -20,7 +20,8 @@
 namespace {
 
 // Logs every device in with handle 77 and four channels; disconnects are counted.
-class CFixedConnection : public ISocketInterFace {
+class CFixedConnection : public ISocketInterFace
+{
 public:
     std::function<void()> duringConnect; // runs inside the login, as another thread might
     std::vector<int> disconnected;
@@ -57,7 +58,8 @@ Pelk_DeviceInfo Camera(int id, int vendor, int loginHandle)
     return device;
 }
 
-class LoginModuleWithFakeRecords : public ::testing::Test {
+class LoginModuleWithFakeRecords : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -141,7 +143,8 @@ TEST_F(LoginModuleWithFakeRecords, ALossKeepsWhetherOnlyTheStreamOrTheDeviceWasL
     const struct {
         bool streamOnly;
         int cause;
-    } losses[] = {{true, PELK_RECORD_STOP_STREAM_LOST}, {false, PELK_RECORD_STOP_DEVICE_OFFLINE},
+    } losses[] = {{true, PELK_RECORD_STOP_STREAM_LOST},
+                  {false, PELK_RECORD_STOP_DEVICE_OFFLINE},
                   {true, PELK_RECORD_STOP_STREAM_LOST}};
     for (const auto& loss : losses) {
         m_records.SetDeviceLoginState(6, 2);

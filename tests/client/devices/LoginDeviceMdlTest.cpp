@@ -41,7 +41,8 @@
 namespace {
 
 // Answers logins from a script; every other operation is a plain success.
-class CScriptedConnection : public ISocketInterFace {
+class CScriptedConnection : public ISocketInterFace
+{
 public:
     // Result of the next logins (a positive value is a login handle).
     std::deque<int> script;
@@ -144,7 +145,8 @@ bool WaitUntil(Pred done)
     return done();
 }
 
-class LoginModule : public ::testing::Test {
+class LoginModule : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -162,8 +164,7 @@ protected:
         m_other = Pelk_Client_AddDeviceByIP("127.0.0.2", 34567, "admin", "secret", 0, "Yard", 0);
         ASSERT_GT(m_other, 0);
         // Adding queues the devices; start every test from logged-out devices and empty lists.
-        while (m_module->ReloginOnce()) {
-        }
+        while (m_module->ReloginOnce()) {}
         m_module->LogoutDevice(m_device, 0);
         m_module->LogoutDevice(m_other, 0);
         ASSERT_TRUE(m_module->LoginList().empty());
@@ -247,8 +248,8 @@ TEST_F(LoginModule, RefusalsAnotherTryCannotMendAreNotRetried)
     const struct {
         int result;
         bool retried;
-    } cases[] = {{-7, false}, {-8, false}, {-27, false}, {-28, false}, {-25, false},
-                 {-4, true},  {-3, true},  {-1, true}};
+    } cases[] = {{-7, false},  {-8, false}, {-27, false}, {-28, false},
+                 {-25, false}, {-4, true},  {-3, true},   {-1, true}};
     for (const auto& c : cases) {
         m_connection->script = {c.result};
         m_module->QueueLogin(m_device);
@@ -274,7 +275,8 @@ TEST_F(LoginModule, RefusalsAnotherTryCannotMendAreNotRetried)
 
 TEST_F(LoginModule, FailedRetriesWaitLongerEachTime)
 {
-    const int delays[][2] = {{0, 0}, {1, 1000}, {2, 2000}, {3, 4000}, {4, 8000}, {5, 10000}, {30, 10000}, {INT_MAX, 10000}};
+    const int delays[][2] = {{0, 0},    {1, 1000},  {2, 2000},   {3, 4000},
+                             {4, 8000}, {5, 10000}, {30, 10000}, {INT_MAX, 10000}};
     for (const auto& d : delays)
         EXPECT_EQ(CLoginDeviceMdl::RetryDelayMs(d[0]), d[1]) << d[0] << " failures";
 
@@ -465,8 +467,7 @@ TEST_F(LoginModule, AutomaticAddressChangeMovesASilentDeviceWithItsOwnCredential
     RememberLan("SN1", "00:12:34:56:78:9a", "127.0.0.1");
     RememberLan("SN9", "00:99:99:99:99:99", "192.168.50.12"); // a LAN device's address is taken
     m_module->QueueLogin(m_device);
-    while (m_module->ReloginOnce()) {
-    }
+    while (m_module->ReloginOnce()) {}
     ASSERT_EQ(m_connection->changes.size(), 1u);
     const LanIpChangeRequest& change = m_connection->changes[0];
     // .11 is this computer, .12 a remembered LAN device, .13 answers: .14 is free.
@@ -594,8 +595,7 @@ TEST_F(LoginModule, ManyFailingDevicesShareOneBoundedRateOfRetries)
         return static_cast<int>(PELK_ERR_TIMEOUT);
     };
     // Adding them queued every device: all are tried once and fail.
-    while (m_module->ReloginOnce()) {
-    }
+    while (m_module->ReloginOnce()) {}
     ASSERT_EQ(tries.size(), static_cast<std::size_t>(kDevices));
     tries.clear();
 
@@ -603,8 +603,7 @@ TEST_F(LoginModule, ManyFailingDevicesShareOneBoundedRateOfRetries)
     const int spanMs = CLoginDeviceMdl::kMaxSharedRetryDelayMs;
     for (int ms = 0; ms < spanMs; ms += 100) {
         now += std::chrono::milliseconds(100);
-        while (m_module->ReloginOnce()) {
-        }
+        while (m_module->ReloginOnce()) {}
     }
     int total = 0;
     for (const auto& entry : tries)
@@ -638,8 +637,7 @@ TEST_F(LoginModule, DevicesFailingTogetherDriftApart)
         return static_cast<int>(PELK_ERR_TIMEOUT);
     };
     const auto runDue = [&] {
-        while (m_module->ReloginOnce()) {
-        }
+        while (m_module->ReloginOnce()) {}
     };
     runDue(); // every device once
     now += std::chrono::milliseconds(CLoginDeviceMdl::kMaxSharedRetryDelayMs);
@@ -698,9 +696,9 @@ TEST_F(LoginModule, AlarmsWithFieldsOutOfRangeAreDropped)
     const struct {
         int field;
         int32_t value;
-    } bad[] = {{0, INT_MIN}, {0, -1},  {0, 4},     {0, 5000},   {3, INT_MIN}, {3, INT_MAX}, {3, 1969},
-               {3, 2100},    {4, 0},   {4, 13},    {4, INT_MIN}, {5, 0},      {5, 30},      {5, INT_MAX},
-               {7, -1},      {7, 24},  {8, 60},    {8, INT_MIN}, {9, -1},     {9, 60}};
+    } bad[] = {{0, INT_MIN}, {0, -1}, {0, 4},  {0, 5000},    {3, INT_MIN}, {3, INT_MAX}, {3, 1969},
+               {3, 2100},    {4, 0},  {4, 13}, {4, INT_MIN}, {5, 0},       {5, 30},      {5, INT_MAX},
+               {7, -1},      {7, 24}, {8, 60}, {8, INT_MIN}, {9, -1},      {9, 60}};
     for (const auto& c : bad) {
         int32_t data[10];
         std::memcpy(data, good, sizeof data);
@@ -726,7 +724,8 @@ TEST_F(LoginModule, AlarmsWithFieldsOutOfRangeAreDropped)
 namespace {
 
 // Counts the login module's warnings while it lives.
-class LoginWarnings {
+class LoginWarnings
+{
 public:
     LoginWarnings()
     {
@@ -742,7 +741,7 @@ private:
         if (type == QtWarningMsg && context.category && std::strcmp(context.category, "pelk.devices.login") == 0)
             ++s_count;
     }
-    static inline std::atomic<int> s_count {0};
+    static inline std::atomic<int> s_count{0};
     QtMessageHandler m_previous = nullptr;
 };
 
@@ -800,8 +799,7 @@ TEST_F(LoginModule, RepeatsOfAWaitingAlarmAreMergedAndEveryDifferentOneArrives)
     EXPECT_EQ(m_module->QueuedAlarms(), 3u);
     EXPECT_EQ(m_module->AlarmLossesOf(m_device).merged, 499u);
     EXPECT_EQ(m_module->AlarmLossesOf(m_device).dropped, 0u);
-    while (m_module->DispatchOneAlarm()) {
-    }
+    while (m_module->DispatchOneAlarm()) {}
     const auto posted = m_owner.Drain();
     ASSERT_EQ(posted.size(), 3u);
     const struct {
@@ -864,7 +862,7 @@ TEST_F(LoginModule, FirstPassOverManyDevicesStartsOneTryAPace)
         refusing.push_back(Pelk_Client_AddDeviceByIP(address.c_str(), 34567, "admin", "secret", 0, address.c_str(), 0));
         ASSERT_GT(refusing.back(), 0);
     }
-    std::atomic<int> tries {0};
+    std::atomic<int> tries{0};
     m_connection->answer = [&tries](const Pelk_DeviceInfo&) {
         ++tries;
         return static_cast<int>(PELK_ERR_TIMEOUT);
@@ -872,9 +870,9 @@ TEST_F(LoginModule, FirstPassOverManyDevicesStartsOneTryAPace)
     m_module.reset();
     m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, LoginParts(), true);
     const auto start = CLoginDeviceMdl::Clock::now();
-    std::atomic<int> paces {0};
+    std::atomic<int> paces{0};
     m_module->SetClock([start, &paces] {
-        return start + std::chrono::milliseconds(int64_t {paces.load()} * CLoginDeviceMdl::kReloginPaceMs);
+        return start + std::chrono::milliseconds(int64_t{paces.load()} * CLoginDeviceMdl::kReloginPaceMs);
     });
     for (int id : refusing)
         m_module->QueueLogin(id);
@@ -905,7 +903,8 @@ TEST_F(LoginModule, WorkersAsleepAfterTheirTriesStillRetryAndTakeANewDevice)
     EXPECT_NE(State(m_device), 2);
 
     m_module->QueueLogin(m_other);
-    EXPECT_TRUE(WaitUntil([&] { return State(m_other) == 2; })) << "a device listed while the workers slept was not taken";
+    EXPECT_TRUE(WaitUntil([&] { return State(m_other) == 2; }))
+        << "a device listed while the workers slept was not taken";
     const int triesBefore = m_connection->connects.load();
     EXPECT_TRUE(WaitUntil([&] { return m_connection->connects.load() > triesBefore; }));
     EXPECT_NE(State(m_device), 2);
@@ -942,7 +941,8 @@ namespace {
 
 // A recorder of the maker's protocol and an ONVIF camera in one list. Each vendor's SDK numbers
 // its logins from 1, so both are logged in under the same handle.
-class LoginModuleTwoVendors : public LoginModule {
+class LoginModuleTwoVendors : public LoginModule
+{
 protected:
     void SetUp() override
     {
@@ -954,8 +954,7 @@ protected:
             return;
         m_camera = Pelk_Client_AddDeviceByIP("127.0.0.3", 80, "admin", "secret", 1, "Door", 0);
         ASSERT_GT(m_camera, 0);
-        while (m_module->ReloginOnce()) {
-        }
+        while (m_module->ReloginOnce()) {}
         m_module->LogoutDevice(m_camera, 0);
         bool changed = false;
         ASSERT_EQ(m_module->LoginDevice(m_device, changed), 100);

@@ -27,7 +27,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -51,7 +50,7 @@ struct RoadEventLog {
     std::vector<RoadEvent> events;
 
     // A caller that takes this long over each alarm (a program that stores and shows each one).
-    std::atomic<int> alarmCostUs {0};
+    std::atomic<int> alarmCostUs{0};
 
     static void OnEvent(int type, int kind, int a, int b, int c, intptr_t, intptr_t, int, void* user)
     {
@@ -76,7 +75,8 @@ struct RoadEventLog {
     }
 };
 
-class LoginRoad : public ::testing::Test {
+class LoginRoad : public ::testing::Test
+{
 protected:
     CComponentRegistryGuard m_registry; // first, so it puts the registry back last
     void SetUp() override
@@ -123,7 +123,8 @@ TEST_F(LoginRoad, DeviceLogsInRaisesAlarmsAndComesBackAfterALoss)
     ASSERT_TRUE(m_log.WaitFor(loggedIn));
 
     ASSERT_EQ(m_sim.Control(QStringLiteral("alarm 1 4")), QStringLiteral("ok"));
-    ASSERT_TRUE(m_log.WaitFor([device](const RoadEvent& e) { return e.type == 8 && e.kind == 2 && e.a == device && e.b == 1; }));
+    ASSERT_TRUE(m_log.WaitFor(
+        [device](const RoadEvent& e) { return e.type == 8 && e.kind == 2 && e.a == device && e.b == 1; }));
 
     m_sim.Kill();
     ASSERT_TRUE(m_log.WaitFor([device](const RoadEvent& e) { return e.type == 1 && e.kind == 4 && e.a == device; }));
@@ -150,7 +151,8 @@ TEST_F(LoginRoad, ADeviceFloodingAlarmsLeavesMemoryFlatAndAlarmsAtANormalRateAll
 {
     const int device = Pelk_Client_AddDeviceByIP("127.0.0.1", m_sim.Port(), "admin", "admin", 0, "Sim", 0);
     ASSERT_GT(device, 0);
-    ASSERT_TRUE(m_log.WaitFor([device](const RoadEvent& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c == 1; }));
+    ASSERT_TRUE(m_log.WaitFor(
+        [device](const RoadEvent& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c == 1; }));
 
     // At a normal rate, every beginning and end of every channel arrives, in order.
     auto alarms = [this, device](int kind) {
@@ -168,8 +170,9 @@ TEST_F(LoginRoad, ADeviceFloodingAlarmsLeavesMemoryFlatAndAlarmsAtANormalRateAll
             for (const char* command : {"alarm", "alarm-end"}) {
                 ASSERT_EQ(m_sim.Control(QStringLiteral("%1 %2 4").arg(command).arg(channel)), QStringLiteral("ok"));
                 channels.push_back(channel);
-                ASSERT_TRUE(m_log.WaitFor([device](const RoadEvent& e) { return e.type == 8 && e.kind == 2 && e.a == device; },
-                                          static_cast<int>(channels.size())));
+                ASSERT_TRUE(
+                    m_log.WaitFor([device](const RoadEvent& e) { return e.type == 8 && e.kind == 2 && e.a == device; },
+                                  static_cast<int>(channels.size())));
             }
         }
     }
@@ -217,7 +220,8 @@ TEST_F(LoginRoad, ADroppedConnectionIsReportedLostAndLogsInAgain)
     // The relogin worker brings it back while the simulator keeps running.
     ASSERT_TRUE(m_log.WaitFor(loggedIn, 2));
     ASSERT_EQ(m_sim.Control(QStringLiteral("alarm 1 4")), QStringLiteral("ok"));
-    ASSERT_TRUE(m_log.WaitFor([device](const RoadEvent& e) { return e.type == 8 && e.kind == 2 && e.a == device && e.b == 1; }));
+    ASSERT_TRUE(m_log.WaitFor(
+        [device](const RoadEvent& e) { return e.type == 8 && e.kind == 2 && e.a == device && e.b == 1; }));
 }
 
 TEST_F(LoginRoad, RefusalsAnotherTryCannotMendAreReportedOnceAndNotRetried)
@@ -232,7 +236,8 @@ TEST_F(LoginRoad, RefusalsAnotherTryCannotMendAreReportedOnceAndNotRetried)
     for (const auto& [device, result] : {std::pair{wrong, -7}, std::pair{cloud, -25}, std::pair{uuid, -25}}) {
         ASSERT_TRUE(m_log.WaitFor([device = device, result = result](const RoadEvent& e) {
             return e.type == 1 && e.kind == 3 && e.a == device && e.c == result;
-        })) << "device " << device;
+        })) << "device "
+            << device;
     }
     CLoginDeviceMdl* module = CLoginDeviceMdl::Instance();
     ASSERT_NE(module, nullptr);
@@ -262,7 +267,8 @@ TEST_F(LoginRoad, LoginsOfOneDeviceAtOnceOpenOneSession)
     }
     for (std::thread& login : logins)
         login.join();
-    ASSERT_TRUE(m_log.WaitFor([device](const RoadEvent& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c == 1; }));
+    ASSERT_TRUE(m_log.WaitFor(
+        [device](const RoadEvent& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c == 1; }));
     for (int result : results)
         EXPECT_TRUE(result == 100 || result == 1) << result;
     EXPECT_LE(std::count(std::begin(results), std::end(results), 100), 1);
@@ -302,11 +308,11 @@ TEST_F(LoginRoad, LanSearchFindsTheDeviceAndItsAddressChangeNeedsThePassword)
     EXPECT_EQ(device.port, m_sim.Port());
     const std::string key = std::string(device.serialNumber) + "_" + device.mac;
 
-    EXPECT_EQ(Pelk_Client_ModifyIPWithoutLogin(key.c_str(), "127.0.0.9", device.port, "255.0.0.0", "127.0.0.1",
-                                               "admin", "guess"),
+    EXPECT_EQ(Pelk_Client_ModifyIPWithoutLogin(key.c_str(), "127.0.0.9", device.port, "255.0.0.0", "127.0.0.1", "admin",
+                                               "guess"),
               PELK_ERR_WRONG_PASSWORD);
-    EXPECT_GT(Pelk_Client_ModifyIPWithoutLogin(key.c_str(), "127.0.0.9", device.port, "255.0.0.0", "127.0.0.1",
-                                               "admin", "admin"),
+    EXPECT_GT(Pelk_Client_ModifyIPWithoutLogin(key.c_str(), "127.0.0.9", device.port, "255.0.0.0", "127.0.0.1", "admin",
+                                               "admin"),
               0);
     Pelk_LanDeviceInfo remembered;
     ASSERT_TRUE(CClientContext::Existing()->GetLanSearchResult(QString::fromStdString(key), remembered));
@@ -317,7 +323,8 @@ TEST_F(LoginRoad, DirectConfigurationGoesThroughTheLoggedInConnection)
 {
     const int device = Pelk_Client_AddDeviceByIP("127.0.0.1", m_sim.Port(), "admin", "admin", 0, "Sim", 0);
     ASSERT_GT(device, 0);
-    ASSERT_TRUE(m_log.WaitFor([device](const RoadEvent& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c == 1; }));
+    ASSERT_TRUE(m_log.WaitFor(
+        [device](const RoadEvent& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c == 1; }));
 
     constexpr int kCommand = 1042;
     unsigned char block[96];

@@ -45,7 +45,8 @@ extern "C" {
 namespace {
 
 // An ONVIF device of the simulator, with an RTSP server behind it when streams are wanted.
-class OnvifDevice {
+class OnvifDevice
+{
 public:
     struct Options {
         int channels = 1;
@@ -156,18 +157,19 @@ QByteArray PostWithToken(int port, const QByteArray& passwordType, const QByteAr
         "xmlns:wsse=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd\" "
         "xmlns:wsu=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd\">"
         "<s:Header><wsse:Security><wsse:UsernameToken><wsse:Username>admin</wsse:Username>"
-        "<wsse:Password Type=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#" +
-        passwordType + "\">" + password + "</wsse:Password><wsse:Nonce>" + nonce.toBase64() +
-        "</wsse:Nonce><wsu:Created>" + created +
-        "</wsu:Created></wsse:UsernameToken></wsse:Security></s:Header><s:Body>"
-        "<GetDeviceInformation xmlns=\"http://www.onvif.org/ver10/device/wsdl\"/></s:Body></s:Envelope>";
+        "<wsse:Password Type=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#"
+        + passwordType + "\">" + password + "</wsse:Password><wsse:Nonce>" + nonce.toBase64()
+        + "</wsse:Nonce><wsu:Created>" + created
+        + "</wsu:Created></wsse:UsernameToken></wsse:Security></s:Header><s:Body>"
+          "<GetDeviceInformation xmlns=\"http://www.onvif.org/ver10/device/wsdl\"/></s:Body></s:Envelope>";
     QTcpSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);
     socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
     if (!socket.waitForConnected(10000))
         return {};
     socket.write("POST /onvif/device_service HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/soap+xml\r\n"
-                 "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                 "Content-Length: "
+                 + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     QByteArray answer;
     while (socket.waitForReadyRead(10000))
         answer += socket.readAll();
@@ -215,7 +217,8 @@ QByteArray Digest(const QByteArray& nonce, const QByteArray& created, const QByt
     return QCryptographicHash::hash(nonce + created + password, QCryptographicHash::Sha1).toBase64();
 }
 
-class OnvifConnectTest : public ::testing::Test {
+class OnvifConnectTest : public ::testing::Test
+{
 protected:
     void SetUp() override { REQUIRE_SIMULATOR(); }
 
@@ -238,7 +241,9 @@ TEST_F(OnvifConnectTest, LoginResultsFollowTheDeviceAnswer)
         {"device clock an hour ahead", {QStringLiteral("--clock-offset"), QStringLiteral("3600")}, "admin", 1},
         {"device clock an hour behind", {QStringLiteral("--clock-offset"), QStringLiteral("-3600")}, "admin", 1},
         {"HTTP Digest", {QStringLiteral("--onvif-auth"), QStringLiteral("digest")}, "admin", 1},
-        {"HTTP Digest, wrong password", {QStringLiteral("--onvif-auth"), QStringLiteral("digest")}, "nimda",
+        {"HTTP Digest, wrong password",
+         {QStringLiteral("--onvif-auth"), QStringLiteral("digest")},
+         "nimda",
          PELK_ERR_WRONG_PASSWORD},
     };
     for (const Case& c : cases) {
@@ -252,7 +257,8 @@ TEST_F(OnvifConnectTest, LoginResultsFollowTheDeviceAnswer)
         if (c.expected == 1) {
             ASSERT_GT(handle, 0);
             EXPECT_EQ(out.loginResult, 1);
-            EXPECT_EQ(QString::fromUtf8(out.CloudID), QStringLiteral("SIMONVIF%1").arg(device.OnvifPort(), 5, 10, QLatin1Char('0')));
+            EXPECT_EQ(QString::fromUtf8(out.CloudID),
+                      QStringLiteral("SIMONVIF%1").arg(device.OnvifPort(), 5, 10, QLatin1Char('0')));
             EXPECT_EQ(out.AlarmChan, 2);
             EXPECT_TRUE(m_connection.DisconnectDevice(handle));
         } else {
@@ -290,7 +296,8 @@ TEST_F(OnvifConnectTest, UnreachableDevicesGiveOfflineOrTimeout)
 }
 
 // An HTTP peer that answers the clock request and challenges everything else with 401.
-class ChallengingPeer : public CLoopbackPeer {
+class ChallengingPeer : public CLoopbackPeer
+{
 public:
     explicit ChallengingPeer(std::string challenge) : m_challenge(std::move(challenge)) { Start(); }
     ~ChallengingPeer() override { Stop(); }
@@ -318,8 +325,8 @@ private:
                 request.append(buffer, static_cast<size_t>(n));
                 const size_t head = request.find("\r\n\r\n");
                 const size_t length = request.find("Content-Length: ");
-                if (head != std::string::npos && length != std::string::npos &&
-                    request.size() >= head + 4 + std::stoul(request.substr(length + 16)))
+                if (head != std::string::npos && length != std::string::npos
+                    && request.size() >= head + 4 + std::stoul(request.substr(length + 16)))
                     break;
             }
             Keep(request);
@@ -329,8 +336,8 @@ private:
                                          "<GetSystemDateAndTimeResponse/></s:Body></s:Envelope>";
                 answer = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
             } else {
-                answer = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: " + m_challenge +
-                         "\r\nContent-Length: 0\r\n\r\n";
+                answer =
+                    "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: " + m_challenge + "\r\nContent-Length: 0\r\n\r\n";
             }
             ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
             ::close(client);
@@ -588,8 +595,8 @@ TEST(OnvifConnectStall, StallSecondsBecomeMillisecondsWithinTheLibrarysRange)
     const struct {
         int seconds;
         int ms;
-    } cases[] = {{10, 10000}, {1, 1000}, {0, 0}, {-5, 0}, {600, 600000}, {601, 600000}, {2147484, 600000},
-                 {INT_MAX, 600000}};
+    } cases[] = {{10, 10000},   {1, 1000},         {0, 0},           {-5, 0}, {600, 600000},
+                 {601, 600000}, {2147484, 600000}, {INT_MAX, 600000}};
     for (const auto& c : cases)
         EXPECT_EQ(COnvifConnect::StallMilliseconds(c.seconds), c.ms) << c.seconds;
 }
@@ -637,19 +644,19 @@ TEST_F(OnvifConnectTest, PtzCommandsReachTheDeviceAsOnvifCalls)
         {0, 0, 4, 4, false, true, "ptz ContinuousMove 0 0 0.5 0"},
         {3, 1, 8, 8, false, true, "ptz ContinuousMove 1 1 0 0"},
         {3, 1, 8, 8, true, true, "ptz Stop 1"},
-        {8, 0, 0, 4, false, true, "ptz ContinuousMove 0 0 0 -0.5"},  // the panel's "ZoomReduce": out
-        {9, 0, 0, 4, false, true, "ptz ContinuousMove 0 0 0 0.5"},   // the panel's "ZoomAdd": in
+        {8, 0, 0, 4, false, true, "ptz ContinuousMove 0 0 0 -0.5"}, // the panel's "ZoomReduce": out
+        {9, 0, 0, 4, false, true, "ptz ContinuousMove 0 0 0 0.5"},  // the panel's "ZoomAdd": in
         {10, 0, 0, 4, false, true, "ptz FocusMove 0 -0.5"},
         {10, 0, 0, 4, true, true, "ptz FocusStop 0"},
-        {12, 0, 0, 4, false, false, nullptr},                        // no iris in ONVIF
+        {12, 0, 0, 4, false, false, nullptr}, // no iris in ONVIF
         {17, 0, 5, 2, false, true, "ptz SetPreset 0 5"},
-        {17, 0, 5, 2, false, true, "ptz SetPreset 0 5"},              // the same preset again
+        {17, 0, 5, 2, false, true, "ptz SetPreset 0 5"}, // the same preset again
         {15, 0, 5, 2, false, true, "ptz GotoPreset 0 5"},
-        {19, 0, 5, 2, false, true, "ptz GotoPreset 0 5"},             // the system's go-to keeps it
+        {19, 0, 5, 2, false, true, "ptz GotoPreset 0 5"}, // the system's go-to keeps it
         {16, 0, 0, 0, false, true, "ptz GotoHomePosition 0"},
         {18, 0, 5, 2, false, true, "ptz RemovePreset 0 5"},
-        {15, 0, 5, 2, false, false, nullptr},                        // gone
-        {18, 0, 6, 2, false, false, nullptr},                        // never set
+        {15, 0, 5, 2, false, false, nullptr}, // gone
+        {18, 0, 6, 2, false, false, nullptr}, // never set
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "command " << c.command << (c.stop ? " stop" : ""));
@@ -808,7 +815,8 @@ TEST_F(OnvifConnectTest, ALostDeviceIsReportedOnceAfterThreeMissedKeepAlives)
 
 // Answers probes on a loopback port with garbage, an answer to another probe, two devices
 // and one of them twice.
-class ScriptedResponder {
+class ScriptedResponder
+{
 public:
     ScriptedResponder()
     {
@@ -836,11 +844,12 @@ private:
     {
         return "<?xml version=\"1.0\"?><e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\" "
                "xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\" "
-               "xmlns:w=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\"><e:Header><a:RelatesTo>" +
-               relatesTo +
-               "</a:RelatesTo></e:Header><e:Body><w:ProbeMatches><w:ProbeMatch><a:EndpointReference><a:Address>"
-               "urn:uuid:" + uuid + "</a:Address></a:EndpointReference><w:Scopes>" + scopes +
-               "</w:Scopes><w:XAddrs>" + xaddr + "</w:XAddrs></w:ProbeMatch></w:ProbeMatches></e:Body></e:Envelope>";
+               "xmlns:w=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\"><e:Header><a:RelatesTo>"
+            + relatesTo
+            + "</a:RelatesTo></e:Header><e:Body><w:ProbeMatches><w:ProbeMatch><a:EndpointReference><a:Address>"
+              "urn:uuid:"
+            + uuid + "</a:Address></a:EndpointReference><w:Scopes>" + scopes + "</w:Scopes><w:XAddrs>" + xaddr
+            + "</w:XAddrs></w:ProbeMatch></w:ProbeMatches></e:Body></e:Envelope>";
     }
 
     void Run()
@@ -914,7 +923,10 @@ TEST_F(OnvifConnectTest, SimulatedDevicesAnswerProbes)
 {
     OnvifDevice device;
     const int discovery = CDeviceSimulator::FreePort(true);
-    ASSERT_TRUE(device.Start({1, 2, false, false,
+    ASSERT_TRUE(device.Start({1,
+                              2,
+                              false,
+                              false,
                               {QStringLiteral("--discovery-port"), QString::number(discovery),
                                QStringLiteral("--advertise-host"), QStringLiteral("127.0.0.1")}}));
     Onvif_SetSearchTarget("127.0.0.1", discovery);

@@ -60,7 +60,8 @@ TEST(PtzPresetStore, SamePresetNumberOverwrites)
 TEST(PtzPresetStore, RemovingAPresetTakesItOutOfEveryCruise)
 {
     CPtzPresetStore store;
-    for (const auto& [cruise, preset] : std::vector<std::pair<int, int>>{{1, 5}, {1, 2}, {1, 5}, {1, 7}, {2, 5}, {2, 3}})
+    for (const auto& [cruise, preset] :
+         std::vector<std::pair<int, int>>{{1, 5}, {1, 2}, {1, 5}, {1, 7}, {2, 5}, {2, 3}})
         store.AddPtzCruisePoint(kKey, Point(cruise, preset));
     store.RemovePresetFromCruises(kKey, Preset(5));
     EXPECT_EQ(Numbers(store.CruisePoints(kKey, 1)), (std::vector<int>{2, 7}));
@@ -103,7 +104,7 @@ TEST(PtzPresetStore, CruiseStateAndLists)
     struct {
         PtzCruiseList list;
         PtzCruiseEntry more[1];
-    } block {};
+    } block{};
     block.list.count = 2;
     block.list.entries[0].cruiseNo = 1;
     block.list.entries[0].presetCount = 2;
@@ -128,7 +129,7 @@ TEST(PtzPresetStore, CruiseStateAndLists)
     struct {
         PtzPresetList list;
         PtzPreset more[3];
-    } presets {};
+    } presets{};
     ASSERT_TRUE(store.GetPtzPresets(kKey, presets.list, 4));
     EXPECT_EQ(presets.list.count, 1);
     EXPECT_EQ(presets.list.presets[0].value1, 10);

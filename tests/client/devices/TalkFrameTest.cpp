@@ -15,10 +15,9 @@ std::vector<std::vector<unsigned char>> Frames(int kind, const std::vector<unsig
 {
     std::vector<unsigned char> buffer(CDevCtrlSession::kSendBufferSize);
     std::vector<std::vector<unsigned char>> frames;
-    const bool built = CDevCtrlSession::BuildTalkFrames(kind, capture.data(), static_cast<int>(capture.size()),
-                                                        buffer.data(), [&](const unsigned char* frame, int size) {
-                                                            frames.emplace_back(frame, frame + size);
-                                                        });
+    const bool built = CDevCtrlSession::BuildTalkFrames(
+        kind, capture.data(), static_cast<int>(capture.size()), buffer.data(),
+        [&](const unsigned char* frame, int size) { frames.emplace_back(frame, frame + size); });
     if (ok)
         *ok = built;
     return frames;
@@ -49,9 +48,10 @@ TEST(TalkFrame, EachKindHasItsHeaderAndPayload)
         const auto& frame = frames[0];
         ASSERT_EQ(frame.size(), static_cast<size_t>(c.payload + 8)) << "kind " << c.kind;
         const std::vector<unsigned char> head(frame.begin(), frame.begin() + 8);
-        EXPECT_EQ(head, (std::vector<unsigned char>{0x00, 0x00, 0x01, c.type, c.format, 0x02,
-                                                    static_cast<unsigned char>(c.payload & 0xff),
-                                                    static_cast<unsigned char>(c.payload >> 8)}))
+        EXPECT_EQ(head,
+                  (std::vector<unsigned char>{0x00, 0x00, 0x01, c.type, c.format, 0x02,
+                                              static_cast<unsigned char>(c.payload & 0xff),
+                                              static_cast<unsigned char>(c.payload >> 8)}))
             << "kind " << c.kind;
         std::vector<unsigned char> expected(static_cast<size_t>(c.payload));
         int length = 0;

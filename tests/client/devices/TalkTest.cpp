@@ -76,7 +76,8 @@ double Frequency(const std::vector<int16_t>& samples, int rate)
     return (crossings - 1) * static_cast<double>(rate) / (last - first);
 }
 
-class Talk : public DevControlFixture {
+class Talk : public DevControlFixture
+{
 protected:
     static void SetUpTestSuite()
     {

@@ -14,7 +14,8 @@
 
 namespace {
 
-class VendorAbilities : public ConfigureFixture {
+class VendorAbilities : public ConfigureFixture
+{
 protected:
     CDeviceSimulator::Options SimOptions() const override { return EveryVendorOptions(); }
     void RegisterMoreModules() override { CDevControlMdl::Register(DevCtrlParts()); }
@@ -43,7 +44,8 @@ protected:
         const int id = Pelk_Client_AddDeviceByIP(address, port, "admin", "admin", vendor, address, 0);
         if (id <= 0)
             return id;
-        const bool in = WaitEvent([id](const ConfigEvent& e) { return e.type == 1 && e.kind == 3 && e.a == id && e.c == 1; });
+        const bool in =
+            WaitEvent([id](const ConfigEvent& e) { return e.type == 1 && e.kind == 3 && e.a == id && e.c == 1; });
         return in ? id : 0;
     }
 
@@ -103,16 +105,16 @@ TEST_F(VendorAbilities, EachRowSaysWhatTheLibraryDoesWithItsVendorsDevice)
         EXPECT_EQ(Ptz(device, REQ_PTZ_DIRECTION, 2).p1, row.ptz != Pelk_PtzSupport::None ? 0 : -1);
         EXPECT_EQ(Ptz(device, REQ_PTZ_SET_PRESET, 17).p1, row.ptz == Pelk_PtzSupport::Complete ? 0 : -1);
         // What the export answers before a request is queued follows the same row.
-        EXPECT_EQ(ISocketInterFace::DeviceSupports(CClientContext::Existing(), device, ISocketInterFace::Feature::PtzMove),
-                  row.ptz != Pelk_PtzSupport::None);
+        EXPECT_EQ(
+            ISocketInterFace::DeviceSupports(CClientContext::Existing(), device, ISocketInterFace::Feature::PtzMove),
+            row.ptz != Pelk_PtzSupport::None);
 
         // Configuration: a block read (1 read, 0 refused).
         std::vector<char> block(2980);
         from = EventCount();
         ASSERT_EQ(Pelk_Client_GetDeviceConfig(device, 0, 10, block.data(), static_cast<int>(block.size()), 0), 1);
-        const ConfigEvent read = Report(from, [device](const ConfigEvent& e) {
-            return e.type == 4 && e.kind == 0 && e.a == device && e.c == 10;
-        });
+        const ConfigEvent read = Report(
+            from, [device](const ConfigEvent& e) { return e.type == 4 && e.kind == 0 && e.a == device && e.c == 10; });
         ASSERT_NE(read.type, -1) << "the read is answered";
         EXPECT_EQ(read.d, has(PELK_CAN_CONFIGURE) ? 1 : 0);
 
@@ -120,9 +122,8 @@ TEST_F(VendorAbilities, EachRowSaysWhatTheLibraryDoesWithItsVendorsDevice)
         from = EventCount();
         const QByteArray image = QDir(m_base.Path()).filePath(QStringLiteral("no-image.bin")).toUtf8();
         ASSERT_EQ(Pelk_Client_StartDeviceUpgrade(device, image.constData(), 0, 0), 1);
-        const ConfigEvent upgrade = Report(from, [device](const ConfigEvent& e) {
-            return e.type == 4 && e.kind == 6 && e.a == device;
-        });
+        const ConfigEvent upgrade =
+            Report(from, [device](const ConfigEvent& e) { return e.type == 4 && e.kind == 6 && e.a == device; });
         ASSERT_NE(upgrade.type, -1) << "the upgrade is answered";
         EXPECT_EQ(upgrade.p2 == PELK_ERR_NOT_SUPPORTED, !has(PELK_CAN_UPGRADE)) << "error " << upgrade.p2;
 

@@ -25,7 +25,8 @@ namespace {
 
 // A device on a loopback port that lets everyone in, answers every file search with what
 // `files` makes of the request number, and every other request with success.
-class CScriptedDevice {
+class CScriptedDevice
+{
 public:
     using Files = std::function<std::vector<QuorilFileRecord>(int request)>;
 
@@ -39,7 +40,7 @@ public:
 private:
     void Serve(CFakeQuorilDevice::Peer& peer, const Files& files)
     {
-        QuorilDeviceInfo info {};
+        QuorilDeviceInfo info{};
         info.analogChannels = 1;
         const auto* bytes = reinterpret_cast<const unsigned char*>(&info);
         if (!peer.Handshake(Bytes(bytes, bytes + sizeof info)))
@@ -70,8 +71,8 @@ std::vector<QuorilFileRecord> FullRound(int endSecond)
     std::vector<QuorilFileRecord> files(64);
     for (QuorilFileRecord& file : files) {
         std::strcpy(file.fileName, "08.00.00[R].h264");
-        file.begin = QuorilTime8 {2026, 3, 14, 6, 8, 0, 0, 0};
-        file.end = QuorilTime8 {2026, 3, 14, 6, 8, endSecond / 60, endSecond % 60, 0};
+        file.begin = QuorilTime8{2026, 3, 14, 6, 8, 0, 0, 0};
+        file.end = QuorilTime8{2026, 3, 14, 6, 8, endSecond / 60, endSecond % 60, 0};
     }
     return files;
 }
@@ -87,7 +88,8 @@ struct Answers {
     }
 };
 
-class ZeltConnectMisbehavingPeer : public ::testing::Test {
+class ZeltConnectMisbehavingPeer : public ::testing::Test
+{
 protected:
     int Login(CZeltConnect& connection, uint16_t port)
     {

@@ -71,7 +71,8 @@ int64_t Seconds(const int32_t t[8])
     return QDateTime(QDate(t[0], t[1], t[2]), QTime(t[4], t[5], t[6])).toSecsSinceEpoch();
 }
 
-class ZeltConnectOperations : public ::testing::Test {
+class ZeltConnectOperations : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -139,10 +140,12 @@ TEST_F(ZeltConnectOperations, ConfigurationRoundTripWithMappedAndRawResults)
     std::vector<unsigned char> written(1372);
     for (size_t i = 0; i < written.size(); ++i)
         written[i] = static_cast<unsigned char>(i * 7);
-    EXPECT_EQ(m_connection->SetDevConfig(m_login, 0, 35, 1, written.data(), static_cast<int>(written.size()), false), 1);
+    EXPECT_EQ(m_connection->SetDevConfig(m_login, 0, 35, 1, written.data(), static_cast<int>(written.size()), false),
+              1);
     std::vector<unsigned char> read(written.size(), 0xEE);
     int returned = -1;
-    EXPECT_EQ(m_connection->GetDevConfig(m_login, 0, 35, 1, read.data(), static_cast<int>(read.size()), &returned, false), 1);
+    EXPECT_EQ(
+        m_connection->GetDevConfig(m_login, 0, 35, 1, read.data(), static_cast<int>(read.size()), &returned, false), 1);
     EXPECT_EQ(returned, static_cast<int>(written.size()));
     EXPECT_EQ(read, written);
 
@@ -166,10 +169,10 @@ TEST_F(ZeltConnectOperations, PtzCommandsTakeTheirThreeForms)
     params.value1 = 5;
     EXPECT_TRUE(m_connection->PTZControl(m_login, 2, 1, params, nullptr, 0, false));
     EXPECT_EQ(m_sim.Control(QStringLiteral("ptz")).section(' ', 2), QStringLiteral("1 2 5 0 0 0 0"));
-    params = PtzParams {3, 4, 5, 1};
+    params = PtzParams{3, 4, 5, 1};
     EXPECT_TRUE(m_connection->PTZControl(m_login, 20, 1, params, nullptr, 0, false));
     EXPECT_EQ(m_sim.Control(QStringLiteral("ptz")).section(' ', 2), QStringLiteral("1 20 3 4 5 1 1"));
-    params = PtzParams {7, 8, 9, 0};
+    params = PtzParams{7, 8, 9, 0};
     EXPECT_TRUE(m_connection->PTZControl(m_login, 31, 3, params, nullptr, 0, false));
     EXPECT_EQ(m_sim.Control(QStringLiteral("ptz")).section(' ', 2), QStringLiteral("3 31 7 8 9 0 2"));
 }
@@ -205,7 +208,8 @@ TEST_F(ZeltConnectOperations, DownloadByFileWritesTheWholeRecording)
     ASSERT_TRUE(folder.isValid());
     const QByteArray path = folder.filePath(QStringLiteral("download.h264")).toUtf8();
     TransferLog log;
-    const int download = m_connection->DownLoadByRecordFile(m_login, 2, &item, path.constData(), &TransferLog::OnPos, &log);
+    const int download =
+        m_connection->DownLoadByRecordFile(m_login, 2, &item, path.constData(), &TransferLog::OnPos, &log);
     ASSERT_GT(download, 0);
     ASSERT_TRUE(log.waiter.WaitFor([&] { return log.finished; }));
     EXPECT_TRUE(m_connection->StopDownLoad(download, 0, 0));

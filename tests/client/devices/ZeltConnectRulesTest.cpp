@@ -16,7 +16,8 @@ TEST(ZeltConnect, EventCodeToAlarmType)
     const struct {
         int code;
         int type;
-    } cases[] = {{1, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 0}, {6, 4}, {11, 6}, {12, 5}, {25, 3}, {0, 0}, {7, 0}, {99, 0}, {-1, 0}};
+    } cases[] = {{1, 1},  {2, 1},  {3, 1}, {4, 2}, {5, 0},  {6, 4}, {11, 6},
+                 {12, 5}, {25, 3}, {0, 0}, {7, 0}, {99, 0}, {-1, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(Pelk_AlarmCode(CZeltConnect::AlarmTypeFromEventCode(c.code)), c.type) << "event code " << c.code;
 }
@@ -65,7 +66,7 @@ TEST(ZeltConnect, SerialNumberFromMac)
 
 TEST(ZeltConnect, LanRecordBecomesLibraryRecord)
 {
-    QuorilLanRecord record {};
+    QuorilLanRecord record{};
     std::strcpy(record.hostName, "Gate");
     const unsigned char address[4] = {192, 168, 1, 20};
     const unsigned char mask[4] = {255, 255, 255, 0};
@@ -119,7 +120,8 @@ struct Sink {
 };
 
 // Exposes the forwarding path the SDK's data callback takes.
-class CForwardProbe : public CZeltConnect {
+class CForwardProbe : public CZeltConnect
+{
 public:
     void Deliver(int handle, int length)
     {
@@ -134,7 +136,7 @@ TEST(SocketInterFace, CallbackMapDropsAbsentOrEmptyEntries)
 {
     CForwardProbe connection;
     Sink sink;
-    ISocketInterFace::StreamCallbackEntry entry {&Sink::OnData, &sink};
+    ISocketInterFace::StreamCallbackEntry entry{&Sink::OnData, &sink};
     EXPECT_EQ(connection.SetHandleCallback(7, entry), 0);
     connection.Deliver(7, 3);
     EXPECT_EQ(sink.calls, 1);

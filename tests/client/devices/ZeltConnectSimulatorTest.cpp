@@ -27,7 +27,7 @@ constexpr auto kPatience = std::chrono::seconds(30);
 struct Reports {
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<std::pair<int, int>> alarms; // login handle, alarm type
+    std::vector<std::pair<int, int>> alarms;  // login handle, alarm type
     std::vector<QuorilAlarmMessage> messages; // as the device sent them
     std::vector<int> disconnects;
     std::vector<int> counts; // record-search answers
@@ -70,7 +70,8 @@ struct Reports {
     }
 };
 
-class ZeltConnectSim : public ::testing::Test {
+class ZeltConnectSim : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -216,9 +217,9 @@ TEST_F(ZeltConnectSim, EveryTryOfAnOfflineDeviceIsLoggedAndLeavesNothingOpen)
     const QByteArray text = log.readAll();
     EXPECT_TRUE(text.startsWith(failedTry.repeated(kTries))) << text.constData();
     const QByteArray rest = text.mid(failedTry.size() * kTries);
-    EXPECT_TRUE(rest.startsWith("-->login type = ip login \r\nbefore login, ip=127.0.0.1,port="
-                                + QByteArray::number(online.Port) + "ip=127.0.0.1,port="
-                                + QByteArray::number(online.Port) + ", login succeed,device type = "))
+    EXPECT_TRUE(rest.startsWith(
+        "-->login type = ip login \r\nbefore login, ip=127.0.0.1,port=" + QByteArray::number(online.Port)
+        + "ip=127.0.0.1,port=" + QByteArray::number(online.Port) + ", login succeed,device type = "))
         << rest.constData();
 }
 

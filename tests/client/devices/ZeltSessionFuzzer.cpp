@@ -31,14 +31,14 @@ using namespace quoril::wire;
 namespace {
 
 // The router's place: what the login module posts is taken and dropped.
-class CDiscardingOwner : public CProcessBase {
+class CDiscardingOwner : public CProcessBase
+{
 public:
     CDiscardingOwner() : CProcessBase(nullptr, true) {}
     int RouteMessage(const ModuleMessage&) override { return 0; }
     void Drain()
     {
-        while (ProcessOneMessage() == 0) {
-        }
+        while (ProcessOneMessage() == 0) {}
     }
 };
 
@@ -52,7 +52,8 @@ struct SearchDone {
         // Touch what the connection handed over, so a bad entry shows under the sanitizers.
         volatile int sum = 0;
         for (int i = 0; i < count && entries; ++i)
-            sum = sum + entries[i].recordType + static_cast<int>(strnlen(entries[i].fileName, sizeof entries[i].fileName));
+            sum = sum + entries[i].recordType
+                + static_cast<int>(strnlen(entries[i].fileName, sizeof entries[i].fileName));
         std::lock_guard<std::mutex> lock(self->mutex);
         if (count != 64)
             self->done = true;
@@ -86,7 +87,7 @@ struct World {
 
 World& TheWorld()
 {
-    static World* world = new World();   // lives until the process ends, as the fuzzer does
+    static World* world = new World(); // lives until the process ends, as the fuzzer does
     return *world;
 }
 
@@ -107,8 +108,8 @@ bool PushWhole(CFakeQuorilDevice::Peer& peer, const Bytes& bytes)
 {
     size_t whole = 0;
     FrameHeader header;
-    while (bytes.size() - whole >= kHeaderSize && ParseHeader(bytes.data() + whole, kHeaderSize, header) == 0 &&
-           header.length <= bytes.size() - whole - kHeaderSize)
+    while (bytes.size() - whole >= kHeaderSize && ParseHeader(bytes.data() + whole, kHeaderSize, header) == 0
+           && header.length <= bytes.size() - whole - kHeaderSize)
         whole += kHeaderSize + header.length;
     peer.Write(bytes);
     return whole == bytes.size();
@@ -167,7 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int error = 0;
     const int login = Quoril_Login("127.0.0.1", world.port, "admin", "admin", &info, &error, 0);
     if (login > 0) {
-        CClientContext::Existing()->ModifyDevice(world.deviceId, [login](Pelk_DeviceInfo& d) { d.loginHandle = login; });
+        CClientContext::Existing()->ModifyDevice(world.deviceId,
+                                                 [login](Pelk_DeviceInfo& d) { d.loginHandle = login; });
         world.connection->SetAlarmListen(login, true);
 
         SearchDone search;
@@ -195,8 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CClientContext::Existing()->ModifyDevice(world.deviceId, [](Pelk_DeviceInfo& d) { d.loginHandle = 0; });
     }
     device.join();
-    while (world.module->DispatchOneAlarm()) {
-    }
+    while (world.module->DispatchOneAlarm()) {}
     world.owner.Drain();
     return 0;
 }

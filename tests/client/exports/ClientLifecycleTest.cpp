@@ -44,7 +44,9 @@ void RebootAnswers(FakeModule& m)
     };
 }
 
-class Lifecycle : public LibraryTest {};
+class Lifecycle : public LibraryTest
+{
+};
 
 } // namespace
 
@@ -69,7 +71,8 @@ TEST_F(Lifecycle, RequestRoundTripReachesTheUserCallback)
 
 TEST_F(Lifecycle, RepliesReachTheAskingHandleWithItsRequest)
 {
-    AddModule(MODULE_DEVCTRL, [](FakeModule& m) { m.onRequest = [](FakeModule&, const ModuleMessage&) { return 100; }; });
+    AddModule(MODULE_DEVCTRL,
+              [](FakeModule& m) { m.onRequest = [](FakeModule&, const ModuleMessage&) { return 100; }; });
     AddAllReceivers();
     StartLibrary();
     EXPECT_EQ(CDevCtrlHandle::GetInstance()->StartTalk(4), PELK_OK);
@@ -245,8 +248,9 @@ TEST_F(Lifecycle, ServicesStartAroundTheRouterAndStopInTheirStages)
     EXPECT_EQ(Pelk_Client_UnInit(), 0);
     CComponentRegistry::RemoveService(backend);
     CComponentRegistry::RemoveService(handle);
-    EXPECT_EQ(steps, (std::vector<std::string>{"backend start without router", "handle start with router",
-                                               "handle release with router", "backend release without router"}));
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{"backend start without router", "handle start with router",
+                                        "handle release with router", "backend release without router"}));
 }
 
 TEST_F(Lifecycle, UnInitWhileOtherThreadsKeepPostingIsSafe)

@@ -24,7 +24,8 @@ constexpr int kPorts = 32;
 constexpr size_t kMiB = 1024 * 1024;
 
 // The library started, with a stream for a wall of windows.
-class WallOfWindows : public LibraryTest {
+class WallOfWindows : public LibraryTest
+{
 protected:
     void StartWithStream()
     {
@@ -57,7 +58,8 @@ protected:
     const TestStream* m_stream = nullptr;
 };
 
-class ClosedStreamsMemory : public WallOfWindows {
+class ClosedStreamsMemory : public WallOfWindows
+{
 protected:
     void SetUp() override
     {
@@ -67,7 +69,10 @@ protected:
 };
 
 // Free bytes the allocator holds on to (in its arenas, not given back to the system).
-size_t FreeBytesHeld() { return mallinfo2().fordblks; }
+size_t FreeBytesHeld()
+{
+    return mallinfo2().fordblks;
+}
 
 size_t ResidentBytes()
 {
@@ -79,7 +84,8 @@ size_t ResidentBytes()
 }
 
 // A program that has freed a large block before it starts the library, as a GUI does at start-up.
-class AllocatorAfterLargeFree : public WallOfWindows {
+class AllocatorAfterLargeFree : public WallOfWindows
+{
 protected:
     void SetUp() override
     {

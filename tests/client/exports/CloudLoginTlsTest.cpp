@@ -32,7 +32,8 @@ Reply PrivateCloud(const Request& request)
         answer = {{"status", 1}, {"version", "2.0.0"}, {"url", "https://127.0.0.1/o.bin"}, {"notes", "new"}};
     } else {
         QJsonArray list;
-        list.append(QJsonObject{{"serial", "SN1"}, {"name", "cam-SN1"}, {"deviceUser", "admin"}, {"devicePassword", "x"}});
+        list.append(
+            QJsonObject{{"serial", "SN1"}, {"name", "cam-SN1"}, {"deviceUser", "admin"}, {"devicePassword", "x"}});
         answer = {{"result", 1}, {"devices", list}};
     }
     Reply reply;

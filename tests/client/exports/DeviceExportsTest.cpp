@@ -35,8 +35,7 @@ TEST_F(DeviceExports, AddResultCodes)
     int floor = Pelk_Client_AddGroup("Floor 1");
     ASSERT_GT(floor, 0);
 
-    struct Case
-    {
+    struct Case {
         const char* what;
         const char* address;
         const char* name;
@@ -56,7 +55,8 @@ TEST_F(DeviceExports, AddResultCodes)
         {"null address", nullptr, "x", 0, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Pelk_Client_AddDeviceByIP(c.address, 34567, nullptr, nullptr, 0, c.name, c.group), c.expected) << c.what;
+        EXPECT_EQ(Pelk_Client_AddDeviceByIP(c.address, 34567, nullptr, nullptr, 0, c.name, c.group), c.expected)
+            << c.what;
 
     Pelk_DeviceInfo device;
     ASSERT_EQ(Pelk_Client_GetDeviceInfo(5, &device), 1);
@@ -394,7 +394,8 @@ TEST_F(DeviceExports, AddsAtOnceStoreEachNameAddressAndGroupOnce)
         const std::string name = "N" + std::to_string(k);
         const std::string address = "10.1." + std::to_string(k) + ".1";
         EXPECT_EQ(CountDevices([&](const Pelk_DeviceInfo& d) { return FieldString(d.Name) == name; }), 1) << name;
-        EXPECT_EQ(CountDevices([&](const Pelk_DeviceInfo& d) { return FieldString(d.Address) == address; }), 1) << address;
+        EXPECT_EQ(CountDevices([&](const Pelk_DeviceInfo& d) { return FieldString(d.Address) == address; }), 1)
+            << address;
         int groups = 0;
         for (const Pelk_DeviceGroupInfo& g : CClientContext::GetInstance()->GetGroups())
             groups += FieldString(g.Name) == "G" + std::to_string(k);
@@ -408,13 +409,15 @@ TEST_F(DeviceExports, AddsAtOnceStopAtTheDeviceLimit)
     std::vector<QVariantList> rows;
     for (int i = 0; i < CDeviceInfoManager::kMaxDevices - 4; ++i)
         rows.push_back({QString("held %1").arg(i)});
-    ASSERT_TRUE(store->ExecBatch("INSERT INTO Devices (GroupID,Name,Port,UserName,LoginType) VALUES(0,?,1,'admin',0)", rows));
+    ASSERT_TRUE(
+        store->ExecBatch("INSERT INTO Devices (GroupID,Name,Port,UserName,LoginType) VALUES(0,?,1,'admin',0)", rows));
     ASSERT_TRUE(store->readAllDevices());
 
     std::atomic<int> added{0}, full{0};
     RunAtOnce(8, [&](int t) {
         const std::string name = "late " + std::to_string(t);
-        int rc = Pelk_Client_AddDeviceByIP(("10.3.0." + std::to_string(t)).c_str(), 1, nullptr, nullptr, 0, name.c_str(), 0);
+        int rc =
+            Pelk_Client_AddDeviceByIP(("10.3.0." + std::to_string(t)).c_str(), 1, nullptr, nullptr, 0, name.c_str(), 0);
         added += rc > 0;
         full += rc == -100;
     });
@@ -460,8 +463,7 @@ TEST_F(DeviceExports, TextsThatWouldBeCutOrBreakALineAreRefused)
     const std::string fits(63, 'a');
     const std::string longer(64, 'b');
     const char* tooLong = longer.c_str();
-    struct Case
-    {
+    struct Case {
         const char* what;
         std::function<int()> call;
     };
@@ -475,9 +477,12 @@ TEST_F(DeviceExports, TextsThatWouldBeCutOrBreakALineAreRefused)
         {"uuid", [&] { return Pelk_Client_AddDeviceByUUID(tooLong, nullptr, nullptr, 0, "n1", 0); }},
         {"user by uuid", [&] { return Pelk_Client_AddDeviceByUUID("u1", tooLong, nullptr, 0, "n1", 0); }},
         {"group", [&] { return Pelk_Client_AddGroup(tooLong); }},
-        {"line break in a name", [&] { return Pelk_Client_AddDeviceByIP("10.0.0.1", 1, nullptr, nullptr, 0, "a\nb", 0); }},
-        {"line break in a password", [&] { return Pelk_Client_AddDeviceByIP("10.0.0.1", 1, nullptr, "p\r", 0, "n1", 0); }},
-        {"control in an id's name", [&] { return Pelk_Client_AddDeviceByID("SN1_00aa", nullptr, nullptr, 0, "x\ty", 0); }},
+        {"line break in a name",
+         [&] { return Pelk_Client_AddDeviceByIP("10.0.0.1", 1, nullptr, nullptr, 0, "a\nb", 0); }},
+        {"line break in a password",
+         [&] { return Pelk_Client_AddDeviceByIP("10.0.0.1", 1, nullptr, "p\r", 0, "n1", 0); }},
+        {"control in an id's name",
+         [&] { return Pelk_Client_AddDeviceByID("SN1_00aa", nullptr, nullptr, 0, "x\ty", 0); }},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.call(), -1) << c.what;

@@ -20,7 +20,9 @@ using namespace routing_test;
 
 namespace {
 
-class ExportBadInput : public LibraryTest {};
+class ExportBadInput : public LibraryTest
+{
+};
 
 } // namespace
 
@@ -70,7 +72,7 @@ TEST_F(ExportBadInput, OddMessagesFromHandlesAreDroppedWithoutHarm)
         int expected;
     };
     const Case cases[] = {
-        {152, 99, PELK_OK},        // unknown direction: the module drops it
+        {152, 99, PELK_OK},         // unknown direction: the module drops it
         {-1, MSG_REQUEST, PELK_OK}, // router code: ignored, no reply
         {INT_MAX, MSG_NOTIFY, PELK_OK},
         {402, MSG_REQUEST, PELK_ERR_NOT_SUPPORTED}, // no playback module in this build
@@ -159,12 +161,18 @@ TEST_F(ExportBadInput, LiveViewRefusalsPostNothing)
         {"StartTour -1", [](const std::string&) { return Pelk_Client_StartTour(-1); }, -1},
         {"StartTour 193", [](const std::string&) { return Pelk_Client_StartTour(193); }, -1},
         {"StartTour INT_MIN", [](const std::string&) { return Pelk_Client_StartTour(INT_MIN); }, -1},
-        {"SetPlayRenderStatus past the windows", [](const std::string&) { return Pelk_Client_SetPlayRenderStatus(320, 400, 1); }, -1},
-        {"SetPlayRenderStatus before the windows", [](const std::string&) { return Pelk_Client_SetPlayRenderStatus(INT_MIN, -1, 1); }, -1},
-        {"CaptureByWnd path too long", [](const std::string& p) { return Pelk_Client_CaptureByWnd(7, 0, p.c_str()); }, 0},
-        {"CaptureByChannel path too long", [](const std::string& p) { return Pelk_Client_CaptureByChannel(1, 0, 0, p.c_str()); }, 0},
-        {"StartManualRecord path too long", [](const std::string& p) { return Pelk_Client_StartManualRecord(7, 0, p.c_str()); }, -1},
-        {"StartManualRecord all, path too long", [](const std::string& p) { return Pelk_Client_StartManualRecord(-1, 0, p.c_str()); }, -1},
+        {"SetPlayRenderStatus past the windows",
+         [](const std::string&) { return Pelk_Client_SetPlayRenderStatus(320, 400, 1); }, -1},
+        {"SetPlayRenderStatus before the windows",
+         [](const std::string&) { return Pelk_Client_SetPlayRenderStatus(INT_MIN, -1, 1); }, -1},
+        {"CaptureByWnd path too long", [](const std::string& p) { return Pelk_Client_CaptureByWnd(7, 0, p.c_str()); },
+         0},
+        {"CaptureByChannel path too long",
+         [](const std::string& p) { return Pelk_Client_CaptureByChannel(1, 0, 0, p.c_str()); }, 0},
+        {"StartManualRecord path too long",
+         [](const std::string& p) { return Pelk_Client_StartManualRecord(7, 0, p.c_str()); }, -1},
+        {"StartManualRecord all, path too long",
+         [](const std::string& p) { return Pelk_Client_StartManualRecord(-1, 0, p.c_str()); }, -1},
         {"SendPTZCommand 31", [](const std::string&) { return Pelk_Client_SendPTZCommand(7, 31, 0, 0); }, 1},
     };
     for (const Case& c : cases)

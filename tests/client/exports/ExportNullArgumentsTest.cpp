@@ -15,7 +15,8 @@
 
 namespace {
 
-class ExportNullArguments : public ContextFixture {
+class ExportNullArguments : public ContextFixture
+{
 protected:
     void SetUp() override
     {

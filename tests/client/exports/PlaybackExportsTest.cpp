@@ -24,7 +24,8 @@ namespace {
 constexpr int kDevice = 12;
 constexpr int kChannel = 2;
 
-class PlaybackExports : public LibraryTest {
+class PlaybackExports : public LibraryTest
+{
 protected:
     void SetUp() override
     {
@@ -115,9 +116,11 @@ TEST_F(PlaybackExports, LocalSearchCopiesAtMostCountAndReturnsAllFound)
 
 TEST_F(PlaybackExports, LocalFileWhoseNameWasCutPlaysFromItsWholePath)
 {
-    const QByteArray whole = AddRecording(QStringLiteral("rec/%1/20240101120000.h264").arg(QString(150, 'd')), 500, 800);
+    const QByteArray whole =
+        AddRecording(QStringLiteral("rec/%1/20240101120000.h264").arg(QString(150, 'd')), 500, 800);
     FakeChannel& channel = m_channel;
-    CPlaybackHandle::SetChannelSource([&](int wndNo) -> IPlaybackChannel* { return wndNo == 256 ? &channel : nullptr; });
+    CPlaybackHandle::SetChannelSource(
+        [&](int wndNo) -> IPlaybackChannel* { return wndNo == 256 ? &channel : nullptr; });
     RegisterPlaybackHandle();
     StartLibrary();
     CMessageHub::GetInstance()->SetPlaybackWindowHandle(0x99, 256);

@@ -105,14 +105,10 @@ TEST_F(ProjectExports, CreateViewProjectChecksItsArguments)
         int expected;
     };
     const Case cases[] = {
-        {nullptr, 0, 4, -1},
-        {"v", -1, 4, -1},
-        {"v", 0, -1, -1},
-        {"v", 490, 10, -1},  // past every window
-        {"v", 250, 10, -1},  // past the live-view windows
-        {"v", 0, 65, -1},    // more windows than a view holds
-        {"v", 0, 0, -23},
-        {"v", 4, 4, -23},    // four idle windows
+        {nullptr, 0, 4, -1}, {"v", -1, 4, -1}, {"v", 0, -1, -1}, {"v", 490, 10, -1}, // past every window
+        {"v", 250, 10, -1},                                                          // past the live-view windows
+        {"v", 0, 65, -1},                                                            // more windows than a view holds
+        {"v", 0, 0, -23},    {"v", 4, 4, -23},                                       // four idle windows
     };
     for (const Case& c : cases)
         EXPECT_EQ(Pelk_Client_CreateViewProject(c.name, c.firstWnd, c.count), c.expected)
@@ -314,18 +310,21 @@ TEST_F(ProjectExports, EveryStoredNameFollowsTheSameRule)
     const Kind kinds[] = {
         {"group", [](const std::string& n) { return Pelk_Client_AddGroup(n.c_str()) > 0; }},
         {"view", [](const std::string& n) { return Pelk_Client_CreateViewProject(n.c_str(), 0, 1) > 0; }},
-        {"tour", [](const std::string& n) {
+        {"tour",
+         [](const std::string& n) {
              Pelk_ProjectInfo project;
              CopyTextBounded(n, project.Name);
              return Pelk_Client_AppendTourProject(&project) == 1;
          }},
-        {"tour edit", [&](const std::string& n) {
+        {"tour edit",
+         [&](const std::string& n) {
              Pelk_ProjectInfo project = existing;
              CopyTextBounded(n, project.Name);
              return Pelk_Client_EditTourProject(existing.TourIndex, &project) == 1;
          }},
         {"user", [](const std::string& n) { return Pelk_Client_AddUser(n.c_str(), "pw", 0) > 0; }},
-        {"device", [&](const std::string& n) {
+        {"device",
+         [&](const std::string& n) {
              const std::string address = "10.0.9." + std::to_string(++devices);
              return Pelk_Client_AddDeviceByIP(address.c_str(), 34567, "admin", "x", 0, n.c_str(), 0) > 0;
          }},
@@ -339,7 +338,10 @@ TEST_F(ProjectExports, EveryStoredNameFollowsTheSameRule)
         {"newline", "Hall\nB", false},
         {"tab", "Hall\tB", false},
         {"escape", "Hall\x1b[2J", false},
-        {"line separator", "Hall\xe2\x80\xa8" "B", false},
+        {"line separator",
+         "Hall\xe2\x80\xa8"
+         "B",
+         false},
         {"plain", "Hall B", true},
         {"accented", "H\xc3\xa9lo", true},
     };

@@ -21,14 +21,15 @@ using namespace routing_test;
 
 namespace {
 
-class ThreadArenas : public LibraryTest {};
+class ThreadArenas : public LibraryTest
+{
+};
 
 // glibc marks a block of any arena but the main thread's in its size word (bit 2).
 bool FromMainArena(uintptr_t block)
 {
     // Read as the allocator's header, which the compiler cannot see written.
-    const auto* sizeWord =
-        reinterpret_cast<const volatile size_t*>(block - sizeof(size_t));
+    const auto* sizeWord = reinterpret_cast<const volatile size_t*>(block - sizeof(size_t));
     return (*sizeWord & 4) == 0;
 }
 

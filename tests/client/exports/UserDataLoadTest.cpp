@@ -178,7 +178,8 @@ TEST_F(UserDataLoad, EverythingStoredIsListedAtOnceAndWhatIsAddedAtOnceIsKept)
     for (int i = 0; i < kDevices; ++i) {
         const std::string name = "cam" + std::to_string(i);
         const std::string address = "127.0.0." + std::to_string(i + 1);
-        ASSERT_GT(Pelk_Client_AddDeviceByIP(address.c_str(), 34567, "admin", "pw", 0, name.c_str(), i % 2 ? yard : 0), 0)
+        ASSERT_GT(Pelk_Client_AddDeviceByIP(address.c_str(), 34567, "admin", "pw", 0, name.c_str(), i % 2 ? yard : 0),
+                  0)
             << name;
     }
     int key = 0;

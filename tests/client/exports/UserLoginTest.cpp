@@ -31,8 +31,7 @@ Reply Json(const QJsonObject& object)
 
 // A cloud account "carol"/"pw" with three devices; every device operation gets
 // `deviceAnswer` as its result.
-struct FakeCloud
-{
+struct FakeCloud {
     int deviceAnswer = 1;
     QString updateUrl = QStringLiteral("http://127.0.0.1/o.bin");
     Reply operator()(const Request& request) const
@@ -47,7 +46,9 @@ struct FakeCloud
         if (request.path == "/cloud/v1/devices/list") {
             QJsonArray list;
             for (const char* serial : {"SN1", "SN2", "SN3"})
-                list.append(QJsonObject{{"serial", serial}, {"name", QString("cam-") + serial}, {"deviceUser", "admin"},
+                list.append(QJsonObject{{"serial", serial},
+                                        {"name", QString("cam-") + serial},
+                                        {"deviceUser", "admin"},
                                         {"devicePassword", "x"}});
             return Json({{"result", 1}, {"devices", list}});
         }
@@ -60,16 +61,16 @@ void WriteDeviceBackup(const QString& folder)
 {
     QFile file(folder + "/devices.backup");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("insert into Devices(ID,GroupID,Name,Address,Port,CloudID,MAC,UserName,Password,AnalogChan,DigitalChan,"
-               "AlarmChan,DeviceType,LoginType,Vendor,AlarmInputChan) values(5,0,'x','',34567,'','','admin','',0,0,0,2,0,0,0);\n");
+    file.write(
+        "insert into Devices(ID,GroupID,Name,Address,Port,CloudID,MAC,UserName,Password,AnalogChan,DigitalChan,"
+        "AlarmChan,DeviceType,LoginType,Vendor,AlarmInputChan) values(5,0,'x','',34567,'','','admin','',0,0,0,2,0,0,0);\n");
 }
 
 } // namespace
 
 TEST_F(ContextFixture, LoginResultCodes)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         const char* password;
         int type;
@@ -82,7 +83,8 @@ TEST_F(ContextFixture, LoginResultCodes)
         {"carol", "pw", 2, nullptr, -25},    {"carol", "pw", 7, nullptr, 0},     {"admin", "tovek", 0, nullptr, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Login(c.name, c.password, c.type, c.server), c.expected) << (c.name ? c.name : "(null)") << " type " << c.type;
+        EXPECT_EQ(Login(c.name, c.password, c.type, c.server), c.expected)
+            << (c.name ? c.name : "(null)") << " type " << c.type;
 }
 
 TEST_F(ContextFixture, LocalLoginMakesOwnerOnlyFoldersAndLoadsOnce)
@@ -113,13 +115,13 @@ TEST_F(ContextFixture, LocalLoginMakesOwnerOnlyFoldersAndLoadsOnce)
 
 TEST_F(ContextFixture, RightsBitsFollowTheLoggedInUser)
 {
-    struct Case
-    {
+    struct Case {
         int rights;
         int bit;
         bool expected;
     };
-    const Case cases[] = {{512, 9, true}, {511, 9, false}, {65535, 3, true}, {0, 3, false}, {65535, 32, false}, {65535, -1, false}};
+    const Case cases[] = {{512, 9, true}, {511, 9, false},    {65535, 3, true},
+                          {0, 3, false},  {65535, 32, false}, {65535, -1, false}};
     int n = 0;
     for (const Case& c : cases) {
         std::string name = "user" + std::to_string(n++);
@@ -379,8 +381,7 @@ TEST_F(CloudLoginTest, RefusedOrUnreachableAccountKeepsThePreviousUser)
     ASSERT_TRUE(garbage.Start());
     const std::string garbageAddress = garbage.Address();
 
-    struct Case
-    {
+    struct Case {
         const char* name;
         const char* password;
         const char* server;
@@ -531,7 +532,8 @@ TEST_F(CloudLoginTest, UpdateCheckAsksTheConfiguredService)
 TEST_F(CloudLoginTest, AnUpdateAnswerWhoseAddressDoesNotFitIsRefusedAndLogged)
 {
     const QString digest = QStringLiteral("#sha256=") + QString(64, QLatin1Char('a'));
-    const QString fits = QStringLiteral("https://127.0.0.1/") + QString(127 - 18 - digest.size(), QLatin1Char('o')) + digest;
+    const QString fits =
+        QStringLiteral("https://127.0.0.1/") + QString(127 - 18 - digest.size(), QLatin1Char('o')) + digest;
     ASSERT_EQ(fits.size(), 127);
     struct Case {
         QString url;
@@ -551,7 +553,8 @@ TEST_F(CloudLoginTest, AnUpdateAnswerWhoseAddressDoesNotFitIsRefusedAndLogged)
     log->WaitUntilWritten();
     QFile file(log->FileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().contains("update check refused: the service's answer names a download address longer than 127 bytes"));
+    EXPECT_TRUE(file.readAll().contains(
+        "update check refused: the service's answer names a download address longer than 127 bytes"));
 }
 
 // Whoever can change a plain answer on the way chooses the installer that runs: a plain
@@ -576,7 +579,8 @@ TEST_F(CloudLoginTest, UpdateServiceWithoutTlsIsRefusedAndLogged)
     log->WaitUntilWritten();
     QFile file(log->FileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().contains("update check refused: the update service \"http://" + QByteArray::fromStdString(m_address)))
+    EXPECT_TRUE(file.readAll().contains("update check refused: the update service \"http://"
+                                        + QByteArray::fromStdString(m_address)))
         << "the log names the refused address";
 }
 

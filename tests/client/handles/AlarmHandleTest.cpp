@@ -13,7 +13,8 @@ using namespace routing_test;
 
 namespace {
 
-class AlarmRoad : public LibraryTest {
+class AlarmRoad : public LibraryTest
+{
 protected:
     // The fake login module raises the alarm it is told about in a notification 200
     // (device 48, channel 16, kind 20, state 24, time 52) as notification 2 to the

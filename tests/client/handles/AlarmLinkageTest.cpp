@@ -14,7 +14,8 @@
 
 namespace {
 
-class AlarmLinkage : public ContextFixture {
+class AlarmLinkage : public ContextFixture
+{
 protected:
     void SetUp() override
     {

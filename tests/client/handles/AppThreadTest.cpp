@@ -34,7 +34,8 @@ FakeReceiver* ReceiverFor(To to)
     return nullptr;
 }
 
-class AppThreadTest : public LibraryTest {
+class AppThreadTest : public LibraryTest
+{
 protected:
     void SetUp() override
     {
@@ -73,12 +74,11 @@ TEST_F(AppThreadTest, RepliesGoToTheHandleThatOwnsTheirCode)
         To to;
     };
     const Case cases[] = {
-        {152, To::Monitor},   {153, To::Monitor},   {154, To::Monitor},   {157, To::Monitor},
-        {158, To::Monitor},   {164, To::Monitor},   {168, To::Monitor},   {202, To::Monitor},
-        {281, To::Monitor},   {352, To::Monitor},   {353, To::Monitor},   {274, To::Configure},
-        {277, To::Configure}, {280, To::Configure}, {402, To::Playback},  {403, To::Playback},
-        {404, To::Playback},  {406, To::Playback},  {407, To::Playback},  {415, To::Playback},
-        {405, To::Nobody},    {263, To::Nobody},    {166, To::Nobody},    {355, To::Nobody},
+        {152, To::Monitor},  {153, To::Monitor},   {154, To::Monitor},   {157, To::Monitor},   {158, To::Monitor},
+        {164, To::Monitor},  {168, To::Monitor},   {202, To::Monitor},   {281, To::Monitor},   {352, To::Monitor},
+        {353, To::Monitor},  {274, To::Configure}, {277, To::Configure}, {280, To::Configure}, {402, To::Playback},
+        {403, To::Playback}, {404, To::Playback},  {406, To::Playback},  {407, To::Playback},  {415, To::Playback},
+        {405, To::Nobody},   {263, To::Nobody},    {166, To::Nobody},    {355, To::Nobody},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -123,11 +123,10 @@ TEST_F(AppThreadTest, NotificationsGoToTheirHandle)
         To to;
     };
     const Case cases[] = {
-        {1, To::Monitor},    {3, To::Monitor},    {4, To::Monitor},    {6, To::Monitor},
-        {10, To::Monitor},   {11, To::Monitor},   {12, To::Monitor},   {15, To::Monitor},
-        {7, To::Playback},   {16, To::Configure}, {19, To::Configure}, {21, To::Configure},
-        {30, To::Configure}, {9, To::Nobody},     {13, To::Nobody},    {14, To::Nobody},
-        {29, To::Nobody},    {31, To::Nobody},    {166, To::Nobody},
+        {1, To::Monitor},    {3, To::Monitor},    {4, To::Monitor},    {6, To::Monitor},  {10, To::Monitor},
+        {11, To::Monitor},   {12, To::Monitor},   {15, To::Monitor},   {7, To::Playback}, {16, To::Configure},
+        {19, To::Configure}, {21, To::Configure}, {30, To::Configure}, {9, To::Nobody},   {13, To::Nobody},
+        {14, To::Nobody},    {29, To::Nobody},    {31, To::Nobody},    {166, To::Nobody},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -248,7 +247,8 @@ TEST_F(AppThreadTest, BatchUpgradeStepMovesOnOnlyWhenAStepEnded)
         int32_t kind, state;
         bool toConfigure;
     };
-    for (const Case c : {Case{2, 0, true}, Case{2, 1, true}, Case{2, 3, false}, Case{1, 1, false}, Case{100, 0, true}}) {
+    for (const Case c :
+         {Case{2, 0, true}, Case{2, 1, true}, Case{2, 3, false}, Case{1, 1, false}, Case{100, 0, true}}) {
         SCOPED_TRACE(testing::Message() << c.kind << "/" << c.state);
         ReceiverOf(AppReceiverKind::Configure).Clear();
         ModuleMessage note = MakeMessage(28, MSG_NOTIFY);

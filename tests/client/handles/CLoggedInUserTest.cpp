@@ -15,7 +15,8 @@ Pelk_UserInfo User(const char* name, int accountKind)
     return user;
 }
 
-class LoggedInUser : public ::testing::Test {
+class LoggedInUser : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_TRUE(m_base.IsValid()); }
     void TearDown() override { m_state.Clear(); }
@@ -59,22 +60,14 @@ TEST_F(LoggedInUser, NamesThatWouldLeaveOrHideInTheFolderAreRefused)
         bool safe;
     };
     const Case cases[] = {
-        {"anna", true},
-        {"J\xC3\xBCrgen M\xC3\xBCller", true},
-        {"admin2", true},
-        {"a.b", true},
-        {"", false},
-        {".", false},
-        {"..", false},
-        {".hidden", false},
-        {"a/b", false},
-        {"a\\b", false},
-        {"../etc", false},
-        {"a..b", false},
-        {"tab\there", false},
-        {"line\nfeed", false},
-        {"del\x7f", false},
-        {"c1\xC2\x85", false}, // U+0085, a C1 control
+        {"anna", true},       {"J\xC3\xBCrgen M\xC3\xBCller", true},
+        {"admin2", true},     {"a.b", true},
+        {"", false},          {".", false},
+        {"..", false},        {".hidden", false},
+        {"a/b", false},       {"a\\b", false},
+        {"../etc", false},    {"a..b", false},
+        {"tab\there", false}, {"line\nfeed", false},
+        {"del\x7f", false},   {"c1\xC2\x85", false}, // U+0085, a C1 control
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CLoggedInUser::IsSafeUserName(QString::fromUtf8(c.name)), c.safe) << c.name;

@@ -35,8 +35,7 @@ TEST_F(ClientContextTest, ChannelStatesOfOneDeviceOnly)
     for (const char* key : keys)
         m_context->SetChannelOpenState(key, 1, 2);
     m_context->SetDeviceChannelsOpenState(1, 0, 0);
-    struct Case
-    {
+    struct Case {
         const char* key;
         int open;
     };
@@ -194,8 +193,7 @@ TEST_F(ClientContextTest, MediaFoldersDefaultIntoTheDataFolder)
 TEST_F(ClientContextTest, LaterStoresOpenOnEveryLoginAndLoadInOrder)
 {
     // Registrations last for the process, so what they capture must too.
-    struct Calls
-    {
+    struct Calls {
         std::mutex mutex;
         std::vector<std::string> list;
         void Note(std::string what)

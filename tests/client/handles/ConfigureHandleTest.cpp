@@ -23,7 +23,8 @@ using namespace routing_test;
 
 namespace {
 
-class ConfigureHandleTest : public LibraryTest {
+class ConfigureHandleTest : public LibraryTest
+{
 protected:
     void SetUp() override
     {
@@ -225,7 +226,8 @@ TEST_F(ConfigureHandleTest, NotificationsBecomeConfigurationEvents)
         std::memcpy(note.Area(64), block, sizeof block);
         ASSERT_NO_FATAL_FAILURE(Notify(note, 1));
         e = m_events.Events().back();
-        EXPECT_EQ(std::vector<int>({e.type, e.kind, e.a, e.b, e.c, e.d}), std::vector<int>({4, bc.kind, 4, 2, bc.c, bc.d}));
+        EXPECT_EQ(std::vector<int>({e.type, e.kind, e.a, e.b, e.c, e.d}),
+                  std::vector<int>({4, bc.kind, 4, 2, bc.c, bc.d}));
         ASSERT_NE(e.p1, intptr_t(0x10));
         EXPECT_EQ(std::memcmp(e.p1Bytes, block, sizeof e.p1Bytes), 0);
     }

@@ -20,7 +20,8 @@
 
 namespace {
 
-class FakeConnection : public ISocketInterFace {
+class FakeConnection : public ISocketInterFace
+{
 public:
     struct Call {
         int limit, waitMs, mode;
@@ -77,7 +78,8 @@ Pelk_LanDeviceInfo Record(int vendor, const char* ip, const char* mac, const cha
     return r;
 }
 
-class ConfigureLanSearch : public ContextFixture {
+class ConfigureLanSearch : public ContextFixture
+{
 protected:
     void SetUp() override
     {
@@ -100,8 +102,8 @@ protected:
     {
         std::vector<Pelk_LanDeviceInfo> out(static_cast<std::size_t>(std::max(capacity, 0)));
         int count = capacity;
-        CConfigureHandle::GetInstance()->SearchDevice(*CClientContext::GetInstance(), out.data(), &count, includeAdded, true,
-                                                      waitMs, mode);
+        CConfigureHandle::GetInstance()->SearchDevice(*CClientContext::GetInstance(), out.data(), &count, includeAdded,
+                                                      true, waitMs, mode);
         EXPECT_GE(count, 0);
         out.resize(static_cast<std::size_t>(std::max(count, 0)));
         return out;
@@ -177,22 +179,23 @@ TEST_F(ConfigureLanSearch, AnswersAreMergedByIdentityAndOrderedByAddress)
         Record(1, "192.168.1.21", "00:11:22:33:44:02", "ONVIF2"), // the MAC of a maker's device
     };
     Fake(3).records = {
-        Record(3, "192.168.1.30", "00:11:22:33:44:09", ""),      // another device at a taken address
-        Record(3, "192.168.1.99", "00:11:22:33:44:01", "T2"),    // vendor 3 never replaces the maker
-        Record(3, "192.168.1.50", "00:11:22:33", ""),            // no identity at all
-        Record(3, "192.168.1.40", "xx", "T4SERIAL"),             // known by its serial number
+        Record(3, "192.168.1.30", "00:11:22:33:44:09", ""),   // another device at a taken address
+        Record(3, "192.168.1.99", "00:11:22:33:44:01", "T2"), // vendor 3 never replaces the maker
+        Record(3, "192.168.1.50", "00:11:22:33", ""),         // no identity at all
+        Record(3, "192.168.1.40", "xx", "T4SERIAL"),          // known by its serial number
     };
     const auto found = Search(60);
     std::vector<std::string> seen;
     for (const Pelk_LanDeviceInfo& r : found)
         seen.push_back(std::string(r.ipAddress) + " " + std::to_string(r.vendor) + " " + r.serialNumber);
-    EXPECT_EQ(seen, (std::vector<std::string>{
-                        "192.168.1.10 0 SERIALA",
-                        "192.168.1.21 1 ONVIF2",
-                        "192.168.1.30 3 ", // inserted after the maker's record, shown before it
-                        "192.168.1.30 0 SERIALC",
-                        "192.168.1.40 3 T4SERIAL",
-                    }));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{
+                  "192.168.1.10 0 SERIALA",
+                  "192.168.1.21 1 ONVIF2",
+                  "192.168.1.30 3 ", // inserted after the maker's record, shown before it
+                  "192.168.1.30 0 SERIALC",
+                  "192.168.1.40 3 T4SERIAL",
+              }));
 
     // Each record is remembered under its key.
     Pelk_LanDeviceInfo remembered;
@@ -222,7 +225,8 @@ TEST_F(ConfigureLanSearch, StoredDevicesAreLeftOutUnlessAskedForButStillRemember
     ASSERT_EQ(found.size(), 1u);
     EXPECT_STREQ(found[0].serialNumber, "SERIALB");
     Pelk_LanDeviceInfo remembered;
-    EXPECT_TRUE(CClientContext::GetInstance()->GetLanSearchResult(QStringLiteral("SERIALA_00:11:22:33:44:01"), remembered));
+    EXPECT_TRUE(
+        CClientContext::GetInstance()->GetLanSearchResult(QStringLiteral("SERIALA_00:11:22:33:44:01"), remembered));
     EXPECT_EQ(remembered.port, 34999);
 
     found = Search(16, true);
@@ -260,7 +264,8 @@ TEST_F(ConfigureLanSearch, AddressChangeSendsTheRequestAndKeepsTheNewAddress)
     ASSERT_EQ(Search(8).size(), 1u);
     const char* key = "SERIALA_00:11:22:33:44:01";
 
-    EXPECT_EQ(Pelk_Client_ModifyIPWithoutLogin(key, "10.1.2.3", 34570, "255.255.0.0", "10.1.0.1", "admin", "secret"), 1);
+    EXPECT_EQ(Pelk_Client_ModifyIPWithoutLogin(key, "10.1.2.3", 34570, "255.255.0.0", "10.1.0.1", "admin", "secret"),
+              1);
     ASSERT_EQ(Fake(0).requests.size(), 1u);
     const LanIpChangeRequest& sent = Fake(0).requests[0];
     unsigned char bytes[sizeof(LanIpChangeRequest)];
@@ -290,7 +295,7 @@ TEST_F(ConfigureLanSearch, AddressChangeSendsTheRequestAndKeepsTheNewAddress)
         bool fromUsableInterface = false;
         for (const QNetworkInterface& nic : QNetworkInterface::allInterfaces())
             fromUsableInterface |= nic.hardwareAddress() == pcMac && nic.flags().testFlag(QNetworkInterface::IsUp)
-                                   && !nic.flags().testFlag(QNetworkInterface::IsLoopBack);
+                && !nic.flags().testFlag(QNetworkInterface::IsLoopBack);
         EXPECT_TRUE(fromUsableInterface) << pcMac.toStdString();
     }
 

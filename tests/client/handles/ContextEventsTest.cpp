@@ -17,8 +17,7 @@ namespace {
 
 // A caller whose callback, on every message event, asks for the device and group lists, as a
 // GUI that refreshes its tree on any message would.
-struct ListingCaller
-{
+struct ListingCaller {
     std::atomic<int> messages{0};
     std::atomic<int> listed{0};
 
@@ -32,7 +31,8 @@ struct ListingCaller
         int count = 4;
         Pelk_DeviceGroupInfo groups[4];
         int groupCount = 4;
-        if (Pelk_Client_GetLocalDeviceList(0, devices, &count) >= 0 && Pelk_Client_GetGroupList(groups, &groupCount) >= 0)
+        if (Pelk_Client_GetLocalDeviceList(0, devices, &count) >= 0
+            && Pelk_Client_GetGroupList(groups, &groupCount) >= 0)
             ++self->listed;
     }
 };
@@ -68,8 +68,7 @@ TEST_F(ContextFixture, ACallbackMayListDevicesWhileALoginReportsADamagedStore)
 
 TEST_F(ContextFixture, HeldEventsWaitForTheOutermostHoldInOrder)
 {
-    struct Seen
-    {
+    struct Seen {
         std::vector<std::pair<int, std::string>> events;
         static void Callback(int type, int, int, int, int, intptr_t p1, intptr_t, int, void* user)
         {

@@ -51,7 +51,8 @@ struct Seen {
     std::string text; // p1 as text for a snapshot event or a failed manual recording, p2 for a disk-full alarm
 };
 
-class MonitorHandleTest : public LibraryTest {
+class MonitorHandleTest : public LibraryTest
+{
 protected:
     void SetUp() override
     {
@@ -229,7 +230,8 @@ TEST_F(MonitorHandleTest, EachRequestCarriesItsPayloadAtItsBytes)
              m.SetInt(44, m_hub->GetPlayWindow(7)->GetBinding().PlayId);
              m.SetInt(56, 7);
          }},
-        {"StopPreviewByWnd", [&] {
+        {"StopPreviewByWnd",
+         [&] {
              m_hub->GetPlayWindow(7)->SetManualRecord(1);
              h->StopPreviewByWnd(7, true);
          },
@@ -248,8 +250,7 @@ TEST_F(MonitorHandleTest, EachRequestCarriesItsPayloadAtItsBytes)
              m.SetInt(16, 0);
              m.Area(16)[0] = 1;
          }},
-        {"StartManualRecord", [&] { Pelk_Client_StartManualRecord(7, 0, "/rec/a"); }, MODULE_MONITOR, 157,
-         MSG_REQUEST,
+        {"StartManualRecord", [&] { Pelk_Client_StartManualRecord(7, 0, "/rec/a"); }, MODULE_MONITOR, 157, MSG_REQUEST,
          [](ModuleMessage& m) {
              m.parkKey = 7;
              PutText(m, 64, "/rec/a");
@@ -264,8 +265,8 @@ TEST_F(MonitorHandleTest, EachRequestCarriesItsPayloadAtItsBytes)
              PutText(m, 64, "/plan");
          }},
         {"StopPlanRecord", [&] { h->StopPlanRecord(7); }, MODULE_MONITOR, 160, MSG_REQUEST, [](ModuleMessage&) {}},
-        {"StopAllRecord", [&] { Pelk_Client_StopAllRecord(); }, MODULE_MONITOR, 161, MSG_REQUEST,
-         [](ModuleMessage&) {}, false},
+        {"StopAllRecord", [&] { Pelk_Client_StopAllRecord(); }, MODULE_MONITOR, 161, MSG_REQUEST, [](ModuleMessage&) {},
+         false},
         {"StartAlarmRecord", [&] { Pelk_Client_StartAlarmRecord(1, 2, 3, 4, 5); }, MODULE_MONITOR, 162, MSG_REQUEST,
          [](ModuleMessage& m) {
              m.SetInt(48, 1);
@@ -293,7 +294,8 @@ TEST_F(MonitorHandleTest, EachRequestCarriesItsPayloadAtItsBytes)
          [](ModuleMessage& m) { m.SetInt(20, 7); }},
         {"CloseSound", [&] { Pelk_Client_CloseSound(7); }, MODULE_MONITOR, 170, MSG_NOTIFY,
          [](ModuleMessage& m) { m.SetInt(20, 7); }},
-        {"SetColorInfo", [&] {
+        {"SetColorInfo",
+         [&] {
              const Pelk_ColorInfo colour{11, 22, 33, 44};
              Pelk_Client_SetColorInfo(7, &colour);
          },
@@ -467,7 +469,9 @@ TEST_F(MonitorHandleTest, OpenResultsOpenOrResetTheWindow)
     struct Want {
         int type, kind, a, b, c, d;
     };
-    const Want wants[] = {{2, 0, m_device, 3, 1, 0}, {3, 0, m_device, 3, 7, 0}, {2, 0, m_device, 3, 1, -5},
+    const Want wants[] = {{2, 0, m_device, 3, 1, 0},
+                          {3, 0, m_device, 3, 7, 0},
+                          {2, 0, m_device, 3, 1, -5},
                           {3, 1, m_device, 3, 7, -5}};
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -508,8 +512,9 @@ TEST_F(MonitorHandleTest, AWaitingWindowStaysAskedAndTheModulesTriesReachOnlyIts
         ASSERT_EQ(events.size(), wants.size());
         for (std::size_t i = 0; i < wants.size(); ++i) {
             SCOPED_TRACE(i);
-            EXPECT_EQ((std::vector<int>{events[i].type, events[i].kind, events[i].a, events[i].b, events[i].c, events[i].d}),
-                      (std::vector<int>{wants[i].type, wants[i].kind, wants[i].a, wants[i].b, wants[i].c, wants[i].d}));
+            EXPECT_EQ(
+                (std::vector<int>{events[i].type, events[i].kind, events[i].a, events[i].b, events[i].c, events[i].d}),
+                (std::vector<int>{wants[i].type, wants[i].kind, wants[i].a, wants[i].b, wants[i].c, wants[i].d}));
         }
         ClearEvents();
     };
@@ -739,9 +744,13 @@ TEST_F(MonitorHandleTest, AManualRecordingWithoutAFolderGoesWhereThePlansRecord)
     } cases[] = {
         {"no disk", {}, "", "/rec/manual"},
         {"disks, none chosen yet", {"/media/a", "/media/b/"}, "", record_disk::RecordPathOf("/media/a")},
-        {"the disk the watch chose", {"/media/a", "/media/b/"}, record_disk::RecordPathOf("/media/b"),
+        {"the disk the watch chose",
+         {"/media/a", "/media/b/"},
+         record_disk::RecordPathOf("/media/b"),
          record_disk::RecordPathOf("/media/b")},
-        {"the chosen disk unticked since", {"/media/a"}, record_disk::RecordPathOf("/media/b"),
+        {"the chosen disk unticked since",
+         {"/media/a"},
+         record_disk::RecordPathOf("/media/b"),
          record_disk::RecordPathOf("/media/a")},
     };
     std::size_t posted = 0;
@@ -798,7 +807,8 @@ TEST_F(MonitorHandleTest, FinishedRecordingFilesAreIndexedWhenLargeEnoughAndWhol
     QTemporaryDir records;
     ASSERT_TRUE(records.isValid());
     ASSERT_TRUE(QDir(records.path()).mkpath(QStringLiteral("3")));
-    const std::string longFolder = (records.path() + QStringLiteral("/") + QString(200, QLatin1Char('f'))).toStdString();
+    const std::string longFolder =
+        (records.path() + QStringLiteral("/") + QString(200, QLatin1Char('f'))).toStdString();
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(longFolder) + QStringLiteral("/3")));
     auto makeFile = [](const QString& path, int size) {
         QFile f(path);

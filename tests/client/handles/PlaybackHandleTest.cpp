@@ -37,7 +37,8 @@ struct Progress {
     int64_t time;
 };
 
-class ProgressRecorder {
+class ProgressRecorder
+{
 public:
     static void Callback(int wndNo, int progress, int64_t time, void* user)
     {
@@ -102,7 +103,8 @@ RecordFileItem File(const char* path, int32_t begin, int32_t end, uint8_t type =
     return item;
 }
 
-class PlaybackHandleTest : public LibraryTest {
+class PlaybackHandleTest : public LibraryTest
+{
 protected:
     void SetUp() override
     {
@@ -126,10 +128,7 @@ protected:
         StartLibrary();
         CMessageHub::GetInstance()->SetPlaybackWindowHandle(kWndHandle, kWnd);
     }
-    FakeChannel& ChannelOf(int wndNo)
-    {
-        return *static_cast<FakeChannel*>(m_channelSourceCall(wndNo));
-    }
+    FakeChannel& ChannelOf(int wndNo) { return *static_cast<FakeChannel*>(m_channelSourceCall(wndNo)); }
     CPlayWindow* Window() { return CMessageHub::Existing()->GetPlaybackWindow(kWnd); }
     CPlaybackHandle* Handle() { return CPlaybackHandle::GetInstance(); }
     FakeModule& Playback() { return *Module(MODULE_PLAYBACK); }
@@ -314,12 +313,12 @@ TEST_F(PlaybackHandleTest, PauseTogglesByStatusInBothPlayStates)
         int playState, status;
         int statusAfter;
         int pauseByte, leaveStepByte; // device playback: the 406's bytes 48 and 52
-        const char* channelCall;     // local file: what the channel is asked
+        const char* channelCall;      // local file: what the channel is asked
         int eventC;
     };
     const Case cases[] = {
-        {2, 1, 2, 1, 0, nullptr, -1}, {2, 2, 1, 0, 0, nullptr, -1}, {2, 4, 1, 0, 1, nullptr, -1},
-        {2, 0, 0, 1, 0, nullptr, -1}, {3, 1, 2, -1, -1, "PausePlay 1", 1}, {3, 2, 1, -1, -1, "PausePlay 0", 0},
+        {2, 1, 2, 1, 0, nullptr, -1},         {2, 2, 1, 0, 0, nullptr, -1},        {2, 4, 1, 0, 1, nullptr, -1},
+        {2, 0, 0, 1, 0, nullptr, -1},         {3, 1, 2, -1, -1, "PausePlay 1", 1}, {3, 2, 1, -1, -1, "PausePlay 0", 0},
         {3, 4, 1, -1, -1, "StartPreview", 0},
     };
     FakeChannel& channel = ChannelOf(kWnd);
@@ -365,11 +364,11 @@ TEST_F(PlaybackHandleTest, SpeedStepsStayWithinTheirLimitsAndNeverOnAPausedWindo
         int32_t code; // posted for a device playback; 0 none
     };
     const Case cases[] = {
-        {2, 1, 1024, true, true, 2048, REQ_FASTER},  {2, 1, 1024, false, true, 512, REQ_SLOWER},
-        {2, 1, 8192, true, false, 8192, 0},          {2, 1, 128, false, false, 128, 0},
-        {2, 2, 1024, true, false, 1024, 0},          {3, 1, 4096, true, true, 8192, 0},
-        {3, 4, 256, false, true, 128, 0},            {3, 2, 1024, false, false, 1024, 0},
-        {3, 1, 8192, true, false, 8192, 0},          {0, 0, 1024, true, false, 1024, 0},
+        {2, 1, 1024, true, true, 2048, REQ_FASTER}, {2, 1, 1024, false, true, 512, REQ_SLOWER},
+        {2, 1, 8192, true, false, 8192, 0},         {2, 1, 128, false, false, 128, 0},
+        {2, 2, 1024, true, false, 1024, 0},         {3, 1, 4096, true, true, 8192, 0},
+        {3, 4, 256, false, true, 128, 0},           {3, 2, 1024, false, false, 1024, 0},
+        {3, 1, 8192, true, false, 8192, 0},         {0, 0, 1024, true, false, 1024, 0},
     };
     FakeChannel& channel = ChannelOf(kWnd);
     for (const Case& c : cases) {
@@ -439,7 +438,9 @@ TEST_F(PlaybackHandleTest, ProgressIsReportedInThousandthsClampedAndMinusOneWhen
         int expected;
         int64_t expectedTime;
     };
-    const Case local[] = {{0.25, 1250, 1, 250, 1250}, {1.7, 2100, 1, 1000, 2100}, {-0.3, 900, 1, 0, 900},
+    const Case local[] = {{0.25, 1250, 1, 250, 1250},
+                          {1.7, 2100, 1, 1000, 2100},
+                          {-0.3, 900, 1, 0, 900},
                           {0.5, 1500, 0, -1, 0}};
     for (const Case& c : local) {
         SCOPED_TRACE(c.expected);
@@ -498,8 +499,8 @@ TEST_F(PlaybackHandleTest, TheEndOfADevicePlaybackIsReportedOnceNotEverySecond)
     other.wndNo = kWnd + 1;
     other.wnd = kWndHandle + 1;
     ASSERT_TRUE(Handle()->PlayFile(other, false));
-    ASSERT_TRUE(m_progress.WaitForCount([](const Progress& p) { return p.wndNo == kWnd + 1 && p.progress >= 0; }, 2,
-                                        afterEnd));
+    ASSERT_TRUE(
+        m_progress.WaitForCount([](const Progress& p) { return p.wndNo == kWnd + 1 && p.progress >= 0; }, 2, afterEnd));
     EXPECT_EQ(m_progress.Count(ended), 1u);
     Handle()->StopPlayback(kWnd + 1);
 }
@@ -657,7 +658,8 @@ struct NoteEvent {
     std::size_t pending; // requests posted and not answered when the event was raised
 };
 
-class NoteEvents {
+class NoteEvents
+{
 public:
     static void Callback(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d, void* user)
     {
@@ -735,7 +737,7 @@ TEST_F(PlaybackHandleTest, ProgressNotificationsBecomeEventsAndMoveJobsOn)
         int session;
         int progress;
         std::string p1, p2;
-        int pendingAdded; // requests posted before the event
+        int pendingAdded;                                // requests posted before the event
         std::vector<std::pair<int32_t, int32_t>> posted; // (code, kind) in order
         std::function<void()> check;
     };

@@ -49,7 +49,7 @@ struct FrameDeleter {
 };
 
 constexpr int kAudioFrameMs = 40;
-constexpr size_t kBlockSize = 777;   // blocks cut across frame boundaries
+constexpr size_t kBlockSize = 777; // blocks cut across frame boundaries
 
 // Records `seconds` of the simulator's main stream at `frameRate`, with its 40 ms audio frames
 // in between, into `path`.
@@ -101,7 +101,8 @@ Recorded Record(const std::string& path, int frameRate, int seconds, bool withAu
     return recorded;
 }
 
-class AviFileReadBackTest : public ::testing::TestWithParam<int> {
+class AviFileReadBackTest : public ::testing::TestWithParam<int>
+{
 protected:
     QTemporaryDir m_dir;
 };
@@ -203,8 +204,8 @@ struct Written {
             Flumet_InputData(parser, audio.data(), static_cast<int>(audio.size()));
             FlumetFrame frame;
             while (Flumet_GetNextFrame(parser, &frame) == 1) {
-                if (AviFileWriteFrame(writer, frame.data, frame.length, &frame) != 0 ||
-                    frame.frameType != FLUMET_FRAME_VIDEO)
+                if (AviFileWriteFrame(writer, frame.data, frame.length, &frame) != 0
+                    || frame.frameType != FLUMET_FRAME_VIDEO)
                     continue;
                 ++written.videoChunks;
                 if (frame.subType == FLUMET_VIDEO_KEY)
@@ -288,4 +289,3 @@ TEST(AviFileKilled, AKilledRecordingPlaysAndTheRepairKeepsEveryFrameWritten)
 }
 
 } // namespace
-

@@ -59,7 +59,8 @@ std::vector<IndexEntry> ReadIndex(const QByteArray& file)
     return entries;
 }
 
-class AviFileWriterTest : public ::testing::Test {
+class AviFileWriterTest : public ::testing::Test
+{
 protected:
     std::string Path(const char* name = "rec.avi") const { return m_dir.filePath(name).toStdString(); }
     QByteArray Contents(const char* name = "rec.avi") const
@@ -101,9 +102,22 @@ TEST_F(AviFileWriterTest, HeaderWithoutAudio)
 
     const QByteArray file = Contents();
     const uint32_t dataEnd = 2048 + (1008 + 8) + (300 + 8) + (200 + 8);
-    ExpectIds(file, {{0, "RIFF"}, {8, "AVI "}, {12, "LIST"}, {20, "hdrl"}, {24, "avih"}, {88, "LIST"}, {96, "strl"},
-                     {100, "strh"}, {108, "vids"}, {112, "H264"}, {164, "strf"}, {188, "H264"}, {212, "JUNK"},
-                     {2036, "LIST"}, {2044, "movi"}});
+    ExpectIds(file,
+              {{0, "RIFF"},
+               {8, "AVI "},
+               {12, "LIST"},
+               {20, "hdrl"},
+               {24, "avih"},
+               {88, "LIST"},
+               {96, "strl"},
+               {100, "strh"},
+               {108, "vids"},
+               {112, "H264"},
+               {164, "strf"},
+               {188, "H264"},
+               {212, "JUNK"},
+               {2036, "LIST"},
+               {2044, "movi"}});
     ExpectFields(file,
                  {{4, dataEnd + 3 * 16, "RIFF size"},
                   {16, 192, "header list size"},
@@ -149,8 +163,9 @@ TEST_F(AviFileWriterTest, HeaderWithAudioDescribesThePcmWritten)
 
     const QByteArray file = Contents();
     const uint32_t dataEnd = 2048 + (1008 + 8) + (640 + 8) + (300 + 8) + (640 + 8);
-    ExpectIds(file,
-              {{212, "LIST"}, {220, "strl"}, {224, "strh"}, {232, "auds"}, {288, "strf"}, {312, "JUNK"}, {2044, "movi"}});
+    ExpectIds(
+        file,
+        {{212, "LIST"}, {220, "strl"}, {224, "strh"}, {232, "auds"}, {288, "strf"}, {312, "JUNK"}, {2044, "movi"}});
     ExpectFields(file,
                  {{4, dataEnd + 4 * 16, "RIFF size"},
                   {16, 292, "header list size"},
@@ -171,10 +186,10 @@ TEST_F(AviFileWriterTest, HeaderWithAudioDescribesThePcmWritten)
                   {316, 1716, "JUNK size"},
                   {2040, dataEnd - 2044, "movi size"}},
                  "with audio");
-    EXPECT_EQ(U16(file, 296), 1);   // PCM
-    EXPECT_EQ(U16(file, 298), 1);   // mono
-    EXPECT_EQ(U16(file, 308), 2);   // block align
-    EXPECT_EQ(U16(file, 310), 16);  // bits per sample
+    EXPECT_EQ(U16(file, 296), 1);  // PCM
+    EXPECT_EQ(U16(file, 298), 1);  // mono
+    EXPECT_EQ(U16(file, 308), 2);  // block align
+    EXPECT_EQ(U16(file, 310), 16); // bits per sample
 }
 
 TEST_F(AviFileWriterTest, FrameRateIsTheWholeByte)
@@ -185,11 +200,9 @@ TEST_F(AviFileWriterTest, FrameRateIsTheWholeByte)
         uint32_t rate;
     };
     const Case cases[] = {
-        {{25}, 40000, 25000},
-        {{60}, 16666, 60000},
-        {{30}, 33333, 29970},
-        {{50, 0}, 20000, 50000},   // a key frame without a rate keeps the last one
-        {{0}, 40000, 25000},       // none known: 25
+        {{25}, 40000, 25000},    {{60}, 16666, 60000},
+        {{30}, 33333, 29970},    {{50, 0}, 20000, 50000}, // a key frame without a rate keeps the last one
+        {{0}, 40000, 25000},                              // none known: 25
         {{0, 15}, 66666, 15000},
     };
     for (const Case& c : cases) {
@@ -210,7 +223,7 @@ TEST_F(AviFileWriterTest, OddChunksArePaddedAndTheOffsetsCountThePad)
 {
     AviFileWriter* writer = AviFileOpen(Path().c_str());
     ASSERT_NE(writer, nullptr);
-    const Bytes key = KeyFrame(101);   // chunk of 109 bytes
+    const Bytes key = KeyFrame(101); // chunk of 109 bytes
     const Bytes odd = PFrame(51);
     const Bytes even = PFrame(60);
     ASSERT_EQ(Write(writer, key, VideoInfo(true)), 0);
@@ -411,7 +424,8 @@ TEST_F(AviFileWriterTest, TheFileOnDiskIsAPlayableAviAtEveryKeyFrame)
     ASSERT_NE(writer, nullptr);
     QByteArray file = Contents();
     ASSERT_EQ(file.size(), 2048) << "the header is on disk from the open on";
-    ExpectIds(file, {{0, "RIFF"}, {8, "AVI "}, {12, "LIST"}, {24, "avih"}, {108, "vids"}, {2036, "LIST"}, {2044, "movi"}});
+    ExpectIds(file,
+              {{0, "RIFF"}, {8, "AVI "}, {12, "LIST"}, {24, "avih"}, {108, "vids"}, {2036, "LIST"}, {2044, "movi"}});
     EXPECT_EQ(U32(file, 2040), 4u);
 
     ASSERT_EQ(Write(writer, KeyFrame(1000), VideoInfo(true)), 0);
@@ -419,8 +433,12 @@ TEST_F(AviFileWriterTest, TheFileOnDiskIsAPlayableAviAtEveryKeyFrame)
     file = Contents();
     // Every chunk is on disk; the header counts up to the last key frame.
     EXPECT_EQ(file.size(), 2048 + (1008 + 8) + (300 + 8));
-    ExpectFields(file, {{48, 1, "total frames"}, {140, 1, "length"}, {64, 352, "width"}, {68, 288, "height"},
-                        {2040, 4 + 1008 + 8, "movi size"}},
+    ExpectFields(file,
+                 {{48, 1, "total frames"},
+                  {140, 1, "length"},
+                  {64, 352, "width"},
+                  {68, 288, "height"},
+                  {2040, 4 + 1008 + 8, "movi size"}},
                  "after the first key frame");
 
     ASSERT_EQ(Write(writer, KeyFrame(500), VideoInfo(true)), 0);
@@ -434,7 +452,7 @@ TEST_F(AviFileWriterTest, TheFileOnDiskIsAPlayableAviAtEveryKeyFrame)
 // and audio.
 std::vector<std::pair<Bytes, FlumetFrame>> Recording()
 {
-    return {{KeyFrame(1000), VideoInfo(true)}, {PFrame(301), VideoInfo(false)}, {AudioFrame(320), AudioInfo()},
+    return {{KeyFrame(1000), VideoInfo(true)}, {PFrame(301), VideoInfo(false)},  {AudioFrame(320), AudioInfo()},
             {PFrame(200), VideoInfo(false)},   {KeyFrame(700), VideoInfo(true)}, {PFrame(99), VideoInfo(false)},
             {AudioFrame(320), AudioInfo()}};
 }
@@ -521,4 +539,3 @@ TEST_F(AviFileWriterTest, RepairLeavesOtherFilesAndGivesUpWithoutAKeyFrame)
 }
 
 } // namespace
-

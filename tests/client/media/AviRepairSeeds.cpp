@@ -62,8 +62,8 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     const std::string path = folder + "/.recording.avi";
     const std::vector<Frame> frames = {
-        {avi_test::KeyFrame(180), avi_test::VideoInfo(true)}, {avi_test::PFrame(60), avi_test::VideoInfo(false)},
-        {avi_test::AudioFrame(80), avi_test::AudioInfo()},    {avi_test::PFrame(61), avi_test::VideoInfo(false)},
+        {avi_test::KeyFrame(180), avi_test::VideoInfo(true)},     {avi_test::PFrame(60), avi_test::VideoInfo(false)},
+        {avi_test::AudioFrame(80), avi_test::AudioInfo()},        {avi_test::PFrame(61), avi_test::VideoInfo(false)},
         {avi_test::KeyFrame(150, 30), avi_test::VideoInfo(true)}, {avi_test::PFrame(40), avi_test::VideoInfo(false)},
         {avi_test::AudioFrame(80), avi_test::AudioInfo()},
     };
@@ -79,10 +79,11 @@ int main(int argc, char** argv)
     const Bytes killed = OnDisk(writer, path);
     Bytes zeroHeader = killed;
     std::fill(zeroHeader.begin(), zeroHeader.begin() + kAviHeaderSize, 0);
-    const bool saved = Save(folder, "killed.avi", killed) && Save(folder, "killed-mid-chunk.avi", Cut(killed, killed.size() - 20)) &&
-                       Save(folder, "killed-in-chunk-head.avi", Cut(killed, chunkEnds[frames.size() - 2] + 5)) &&
-                       Save(folder, "killed-after-first-key.avi", Cut(killed, chunkEnds[0])) &&
-                       Save(folder, "killed-before-header.avi", zeroHeader);
+    const bool saved = Save(folder, "killed.avi", killed)
+        && Save(folder, "killed-mid-chunk.avi", Cut(killed, killed.size() - 20))
+        && Save(folder, "killed-in-chunk-head.avi", Cut(killed, chunkEnds[frames.size() - 2] + 5))
+        && Save(folder, "killed-after-first-key.avi", Cut(killed, chunkEnds[0]))
+        && Save(folder, "killed-before-header.avi", zeroHeader);
     if (AviFileClose(writer) != 0 || !saved)
         return 1;
     const Bytes finished = Contents(path);

@@ -17,7 +17,8 @@
 
 namespace {
 
-class DecodeManager : public ::testing::Test {
+class DecodeManager : public ::testing::Test
+{
 protected:
     void TearDown() override
     {
@@ -97,9 +98,8 @@ TEST_F(DecodeManager, WindowStatusIsPostedOncePerTenSecondsAndOnlyForVideoWindow
         bool posted;
     };
     const Step steps[] = {
-        {5, 2, t, true},       {5, 2, t + 10, false}, {5, 3, t + 10, true}, {5, 3, t + 21, true},
-        {6, 3, t + 21, true},  {319, 1, t, true},     {490, 2, t, false},   {320, 2, t, false},
-        {-1, 2, t, false},     {1 << 30, 2, t, false},
+        {5, 2, t, true},   {5, 2, t + 10, false}, {5, 3, t + 10, true}, {5, 3, t + 21, true}, {6, 3, t + 21, true},
+        {319, 1, t, true}, {490, 2, t, false},    {320, 2, t, false},   {-1, 2, t, false},    {1 << 30, 2, t, false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(testing::Message() << step.window << " " << step.status << " +" << step.at - t);

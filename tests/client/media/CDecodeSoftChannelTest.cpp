@@ -32,7 +32,10 @@ QApplication& WidgetApplication()
     return *app;
 }
 
-void ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); }
+void ProcessEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
 
 Bytes ReadFile(const QString& path)
 {
@@ -91,7 +94,8 @@ std::vector<Bytes> ReadFrames(const Bytes& data)
     return frames;
 }
 
-class DecodeSoftChannel : public ::testing::Test {
+class DecodeSoftChannel : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -193,7 +197,7 @@ TEST_F(DecodeSoftChannel, OlderCodecsTurnTheAviRecordingIntoARawFile)
     struct Case {
         const char* name;
         quoril::wire::FrameCodec codec;
-        Bytes key;   // a key frame's payload; P frames follow for MPEG-4
+        Bytes key; // a key frame's payload; P frames follow for MPEG-4
         bool pFrames;
     };
     const Case cases[] = {
@@ -206,7 +210,8 @@ TEST_F(DecodeSoftChannel, OlderCodecsTurnTheAviRecordingIntoARawFile)
         for (int i = 0; i < 6; ++i) {
             Bytes frame;
             if (i % 3 == 0 || !c.pFrames) {
-                quoril::wire::AppendKeyFrameHeader(frame, 25, 704, 576, quoril::wire::PackFrameTime(2024, 5, 6, 7, 8, i),
+                quoril::wire::AppendKeyFrameHeader(frame, 25, 704, 576,
+                                                   quoril::wire::PackFrameTime(2024, 5, 6, 7, 8, i),
                                                    static_cast<uint32_t>(c.key.size()), c.codec);
                 frame.insert(frame.end(), c.key.begin(), c.key.end());
             } else {
@@ -316,8 +321,8 @@ TEST_F(DecodeSoftChannel, EveryVendorsStreamIsDecodedAndReportsItsPictureSize)
         ASSERT_TRUE(channel.open(0, StreamSource(row.streamFraming), 1));
         ASSERT_TRUE(channel.StartPreview(0));
         for (size_t i = 0; i < 3; ++i)
-            ASSERT_TRUE(channel.InputData(0, stream.frames[i].data(), static_cast<int>(stream.frames[i].size()), 0,
-                                          0, 0, false));
+            ASSERT_TRUE(channel.InputData(0, stream.frames[i].data(), static_cast<int>(stream.frames[i].size()), 0, 0,
+                                          0, false));
         int width = 0, height = 0;
         EXPECT_TRUE(WaitFor([&] { return channel.GetPictureSize(0, &width, &height); }));
         EXPECT_EQ(width, 352);
@@ -334,8 +339,8 @@ TEST_F(DecodeSoftChannel, VolumeStepsAreClampedAndReadBack)
         uint16_t channel;
         int readBack;
     };
-    const Case cases[] = {{-5, 0, 1}, {0, 0, 1}, {1, 6553, 1}, {5, 32767, 5}, {9, 58981, 9},
-                          {10, 65535, 10}, {11, 65535, 10}, {1000000, 65535, 10}};
+    const Case cases[] = {{-5, 0, 1},    {0, 0, 1},       {1, 6553, 1},    {5, 32767, 5},
+                          {9, 58981, 9}, {10, 65535, 10}, {11, 65535, 10}, {1000000, 65535, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
         ASSERT_TRUE(m_channel.SetVolume(0, VolumeToChannel(c.step)));
@@ -365,8 +370,8 @@ TEST_F(DecodeSoftChannel, PlaysIntoAWidgetAndLeavesItCleanAfterStopAndClose)
         ASSERT_TRUE(channel.open(0, DecodeSource::MakerStream, 1));
         ASSERT_TRUE(channel.StartPreview(0));
         for (size_t i = 0; i < 3; ++i)
-            ASSERT_TRUE(channel.InputData(0, stream.frames[i].data(), static_cast<int>(stream.frames[i].size()), 0,
-                                          0, 0, false));
+            ASSERT_TRUE(channel.InputData(0, stream.frames[i].data(), static_cast<int>(stream.frames[i].size()), 0, 0,
+                                          0, false));
         ASSERT_TRUE(WaitFor([] { return Stats(32).picturesDrawn > 0; }, ProcessEvents));
         ProcessEvents();
         EXPECT_NE(widget.grab().toImage().pixelColor(200, 200), background) << "the picture is shown";

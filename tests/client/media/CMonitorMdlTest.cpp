@@ -36,7 +36,8 @@ constexpr int kMonitorLoginHandle = 71;
 
 // A channel that plays: it opens, plays, takes data and reports a picture size once a block
 // came in, and remembers every call the module makes.
-class CTestChannel : public CFakeDecodeChannel {
+class CTestChannel : public CFakeDecodeChannel
+{
 public:
     using CFakeDecodeChannel::CFakeDecodeChannel;
 
@@ -147,7 +148,8 @@ public:
 
 // The maker's connection as far as live streams go: numbered stream handles, the callback kept
 // so the test can play the device's part.
-class CStreamConnection : public ISocketInterFace {
+class CStreamConnection : public ISocketInterFace
+{
 public:
     struct Stream {
         int handle, channel, stream;
@@ -195,7 +197,8 @@ struct Event {
     int type, kind, a, b, c;
 };
 
-class MonitorModule : public ::testing::Test {
+class MonitorModule : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -581,8 +584,11 @@ TEST_F(MonitorModule, RequestsWithoutASessionFail)
     const struct {
         int32_t code;
         int result;
-    } cases[] = {{REQ_CLOSE_WINDOW_VIDEO, -1}, {REQ_CLOSE_CAMERA_VIDEO, -1}, {REQ_MONITOR_RESERVED, -1},
-                 {REQ_CLOSE_DEVICE_VIDEO, 0}, {REQ_START_ALARM_RECORD, -1}};
+    } cases[] = {{REQ_CLOSE_WINDOW_VIDEO, -1},
+                 {REQ_CLOSE_CAMERA_VIDEO, -1},
+                 {REQ_MONITOR_RESERVED, -1},
+                 {REQ_CLOSE_DEVICE_VIDEO, 0},
+                 {REQ_START_ALARM_RECORD, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const auto posted = Deliver(Message(c.code, MSG_REQUEST, 0));
@@ -664,12 +670,9 @@ TEST_F(MonitorModule, RenderStatusReachesTheWindowsOfItsRange)
         int first, end;
         std::vector<int> reached;
     } cases[] = {
-        {4, 8, {4, 7}},
-        {4, -1, {4}},
-        {8, -1, {8}},
-        {-5, 1000, {0, 4, 7, 8, 319}}, // clamped to the windows that exist
-        {319, 490, {319}},
-        {320, -1, {}},
+        {4, 8, {4, 7}},    {4, -1, {4}},
+        {8, -1, {8}},      {-5, 1000, {0, 4, 7, 8, 319}}, // clamped to the windows that exist
+        {319, 490, {319}}, {320, -1, {}},
         {9, 4, {}},
     };
     for (const auto& c : cases) {
@@ -780,7 +783,8 @@ namespace {
 
 // A record disk with 8000 MB free and a leave space of 5000 MB, so that plan starts find a
 // disk; the disk list and the system's free-space answer come back when it goes.
-class PlanDisk {
+class PlanDisk
+{
 public:
     explicit PlanDisk(const QString& root)
     {
@@ -828,8 +832,8 @@ std::vector<FileNote> FileNotes(const std::vector<ModuleMessage>& posted)
         notes.push_back({m.GetInt(RecordFileSlot::Reason), m.GetInt(RecordFileSlot::Window),
                          m.GetInt(RecordFileSlot::Type),
                          reinterpret_cast<const char*>(m.Area(RecordFileSlot::FileName)),
-                         reinterpret_cast<const char*>(m.Area(RecordFileSlot::Folder)),
-                         m.GetInt(RecordFileSlot::Start), m.GetInt(RecordFileSlot::End)});
+                         reinterpret_cast<const char*>(m.Area(RecordFileSlot::Folder)), m.GetInt(RecordFileSlot::Start),
+                         m.GetInt(RecordFileSlot::End)});
     }
     return notes;
 }
@@ -1038,8 +1042,7 @@ std::vector<ModuleMessage> RunDueTries(CMonitorMdl& module, CRecordingOwner& own
 {
     // Whatever the pause, a try asked for now is due.
     module.CheckReopens(CMonitorMdl::SteadyMs() + CMonitorMdl::kLongestReopenPauseMs);
-    while (module.ProcessOneMessage() == 0) {
-    }
+    while (module.ProcessOneMessage() == 0) {}
     return owner.Drain();
 }
 
@@ -1058,7 +1061,8 @@ TEST_F(MonitorModule, ARecordingEndsWithItsLastPictureNotWhenItsEndIsNoticed)
     } restore;
     const PlanDisk disk(m_base.Path());
     Open(1, 5);
-    ModuleMessage plan = WithFolder(Message(REQ_START_PLAN_RECORD, MSG_REQUEST, 1), m_base.Path().toStdString() + "/Records");
+    ModuleMessage plan =
+        WithFolder(Message(REQ_START_PLAN_RECORD, MSG_REQUEST, 1), m_base.Path().toStdString() + "/Records");
     plan.SetInt(MonitorSlot::Window, 5);
     const ModuleMessage manual =
         WithFolder(Message(REQ_START_MANUAL_RECORD, MSG_REQUEST, 1), m_base.Path().toStdString() + "/manual");

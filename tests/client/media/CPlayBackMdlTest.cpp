@@ -40,7 +40,8 @@ namespace {
 constexpr int kPlaybackLoginHandle = 71;
 constexpr int kPlayHandle = 501;
 
-class CPlayingChannel : public CFakeDecodeChannel {
+class CPlayingChannel : public CFakeDecodeChannel
+{
 public:
     using CFakeDecodeChannel::CFakeDecodeChannel;
     bool open(int, DecodeSource, int) override { return true; }
@@ -50,11 +51,12 @@ public:
 };
 
 // The connection as far as playbacks go: it hands out one handle and records the speed calls.
-class CPlaybackConnection : public ISocketInterFace {
+class CPlaybackConnection : public ISocketInterFace
+{
 public:
     std::vector<std::pair<char, int>> speeds; // 'F' or 'S' with the level
-    std::vector<std::pair<int, int>> spans;    // begin and end asked of PlayBackByTime
-    PositionCallback position = nullptr;       // of the last download
+    std::vector<std::pair<int, int>> spans;   // begin and end asked of PlayBackByTime
+    PositionCallback position = nullptr;      // of the last download
     void* positionUser = nullptr;
 
     int ConnectDevice(Pelk_DeviceInfo&, Pelk_DeviceInfo&) override { return 0; }
@@ -114,7 +116,8 @@ public:
 };
 
 // A vendor without record search: it refuses at once, while the search is still being asked.
-class CNoSearchConnection : public CPlaybackConnection {
+class CNoSearchConnection : public CPlaybackConnection
+{
 public:
     int FindRecordFile(const RecordSearchRequest& request, RecordSearchCallback callback, void* user) override
     {
@@ -124,7 +127,8 @@ public:
     }
 };
 
-class PlaybackModule : public ::testing::Test {
+class PlaybackModule : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -138,7 +142,8 @@ protected:
         CClientContext::Existing()->WaitLoadAll(30000);
         m_device = Pelk_Client_AddDeviceByIP("127.0.0.1", 34567, "admin", "admin", 0, "Gate", 0);
         ASSERT_GT(m_device, 0);
-        CClientContext::Existing()->ModifyDevice(m_device, [](Pelk_DeviceInfo& d) { d.loginHandle = kPlaybackLoginHandle; });
+        CClientContext::Existing()->ModifyDevice(m_device,
+                                                 [](Pelk_DeviceInfo& d) { d.loginHandle = kPlaybackLoginHandle; });
         m_module = std::make_unique<CPlayBackMdl>(&m_owner, *CPlaybackSessionStore::GetInstance(), PlaybackParts());
     }
     void TearDown() override
@@ -439,8 +444,8 @@ TEST_F(PlaybackModule, ASilentDownloadIsDoneAbove950AndStalledBelowItSaidOnce)
 {
     QTemporaryDir folder;
     struct Case {
-        int done;          // of 1000
-        int type, value;   // what thirty silent seconds bring
+        int done;        // of 1000
+        int type, value; // what thirty silent seconds bring
     } cases[] = {{960, 4, 1000}, {500, 9, 0}};
     g_jobNow = 1700000000;
     CPlaybackJob::SetClock([] { return g_jobNow.load(); });
@@ -484,8 +489,12 @@ TEST(PlaybackPermille, IsComputedInSixtyFourBitsAndKeptWithinAThousand)
         uint64_t done, total;
         int expected;
     } cases[] = {
-        {0, 0, 0}, {1, 2, 500}, {3000000000u, 4000000000u, 750}, {4294967295u, 4294967295u, 1000},
-        {5000, 4000, 1000}, {2097153, 4194304, 500},
+        {0, 0, 0},
+        {1, 2, 500},
+        {3000000000u, 4000000000u, 750},
+        {4294967295u, 4294967295u, 1000},
+        {5000, 4000, 1000},
+        {2097153, 4194304, 500},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CPlaybackJob::Permille(c.done, c.total), c.expected) << c.done << "/" << c.total;
@@ -677,7 +686,8 @@ TEST_F(PlaybackModule, ACancelledDownloadLeavesNoFileAndOneThatBrokeOffKeepsItsP
         EXPECT_EQ(!partial.isEmpty(), c.partialKept);
         if (c.partialKept) {
             EXPECT_EQ(QFileInfo(partial).dir(), QDir(folder.path()));
-            EXPECT_EQ(QFileInfo(partial).fileName(), QFileInfo(file).completeBaseName() + QStringLiteral(".partial.h264"));
+            EXPECT_EQ(QFileInfo(partial).fileName(),
+                      QFileInfo(file).completeBaseName() + QStringLiteral(".partial.h264"));
             QFile kept(partial);
             ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
             EXPECT_EQ(kept.readAll(), QByteArray("half of a recording"));

@@ -43,11 +43,11 @@ struct Calls {
     std::atomic<int> stopAll{0};
     std::atomic<int> diskFull{0};
     std::atomic<int> cleaned{0};
-    std::vector<std::pair<QString, int>> notices;      // (disks, notice) told to the operator
+    std::vector<std::pair<QString, int>> notices;       // (disks, notice) told to the operator
     std::vector<std::pair<QString, int64_t>> cleanRuns; // (disk, MiB wanted)
-    int64_t freesMb = 300;                             // what each run of the cleaner frees
+    int64_t freesMb = 300;                              // what each run of the cleaner frees
     std::function<void(const QString& root, int64_t freed)> onClean;
-    QStringList recording;                             // files being written
+    QStringList recording; // files being written
     bool windowsOpen = true;
 
     std::vector<std::pair<QString, int>> Notices()
@@ -106,7 +106,8 @@ CRecordMdl::Actions Record(Calls& calls)
     return actions;
 }
 
-class RecordModule : public ::testing::Test {
+class RecordModule : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -211,8 +212,10 @@ TEST_F(RecordModule, EachRecordFolderIsRecoveredOnceBeforeItIsRecordedInto)
     module.DiskPass();
     // This user's folder of each disk, and the folder of the older layout the users shared.
     const std::vector<std::pair<QString, QString>> expected{
-        {record_disk::RecordPathOf(QStringLiteral("/c")), QString()}, {QStringLiteral("/c/Records"), QString()},
-        {record_disk::RecordPathOf(QStringLiteral("/d")), QString()}, {QStringLiteral("/d/Records"), QString()}};
+        {record_disk::RecordPathOf(QStringLiteral("/c")), QString()},
+        {QStringLiteral("/c/Records"), QString()},
+        {record_disk::RecordPathOf(QStringLiteral("/d")), QString()},
+        {QStringLiteral("/d/Records"), QString()}};
     EXPECT_EQ(looked, expected) << "once each, before the disk watch chose a record path";
     EXPECT_EQ(RecordPath(), record_disk::RecordPathOf(QStringLiteral("/c")));
     EXPECT_GE(before, created) << "files of this run are not an earlier run's";
@@ -409,8 +412,8 @@ TEST_F(RecordModule, AWindowAboutToRecordGetsRoomOnTheDiskThePlansRecordTo)
         ASSERT_TRUE(waitUntil([&] { return !module.CleanerRunning(); }));
     }
     module.stopRecordThread();
-    EXPECT_EQ(m_calls.CleanRuns(), (std::vector<std::pair<QString, int64_t>>{
-                                       {QStringLiteral("/e"), CRecordMdl::kMinPaceMb + 300}}))
+    EXPECT_EQ(m_calls.CleanRuns(),
+              (std::vector<std::pair<QString, int64_t>>{{QStringLiteral("/e"), CRecordMdl::kMinPaceMb + 300}}))
         << "once, as much as a starting recording needs";
     EXPECT_EQ(RecordPath(), record_disk::RecordPathOf(QStringLiteral("/e")));
     EXPECT_TRUE(Allowed());
@@ -481,10 +484,10 @@ TEST_F(RecordModule, RecordingStopsOnlyWhenNoRecordingIsLeftToDeleteAndTheOperat
 // A record disk played in full for many passes of the disk watch: real (sparse) recordings in
 // a folder, indexed in a real index as each closes, and a free space the test keeps: the disk's
 // size less other data and the recordings, less the leave space of 5000 MiB.
-class SimulatedRecordDisk {
+class SimulatedRecordDisk
+{
 public:
-    SimulatedRecordDisk(const QString& root, CStorageManager& store, int windows, int64_t kibPerPass,
-                        int passesPerFile)
+    SimulatedRecordDisk(const QString& root, CStorageManager& store, int windows, int64_t kibPerPass, int passesPerFile)
         : m_root(root), m_store(store), m_windows(windows), m_kibPerPass(kibPerPass), m_passesPerFile(passesPerFile)
     {
         for (int wnd = 1; wnd <= windows; ++wnd)
@@ -729,8 +732,8 @@ TEST_F(RecordModule, OverwriteKeepsRecordingAtTheRecordingsPaceWhoeverFillsTheDi
                 ASSERT_EQ(stoppedAt, -1) << "pass " << pass << ": recording again without room";
             } else if (stoppedAt < 0) {
                 stoppedAt = pass;
-                ASSERT_GE(day.Deleted(), closedBefore) << "pass " << pass
-                                                       << ": stopped while recordings were left to delete";
+                ASSERT_GE(day.Deleted(), closedBefore)
+                    << "pass " << pass << ": stopped while recordings were left to delete";
             }
             closedBefore = closed;
             if (stoppedAt < 0) {
@@ -879,8 +882,8 @@ TEST_F(RecordModule, ADiskThatIsUnmountedWhileRecordingStopsItThereAndIsNamed)
             module.DiskPass();
         EXPECT_FALSE(Allowed());
         EXPECT_GE(calls.stopAll, 1);
-        EXPECT_EQ(calls.Notices(), (std::vector<std::pair<QString, int>>{{d, CRecordMdl::kNotMounted},
-                                                                         {e, CRecordMdl::kNotMounted}}));
+        EXPECT_EQ(calls.Notices(),
+                  (std::vector<std::pair<QString, int>>{{d, CRecordMdl::kNotMounted}, {e, CRecordMdl::kNotMounted}}));
 
         // Mounted again, the disk records again; taken out again, it is named again.
         mount(d, true);
@@ -1024,7 +1027,8 @@ TEST_F(RecordModule, ThePlanCheckStartsTheWindowsWhosePlanAppliesAndStopsTheOthe
     AddPlan(plan);
 
     QDateTime now(kSaturday, QTime(12, 0, 0));
-    CRecordMdl module(RecordParts(), Record(m_calls), [&now] { return now; }, false);
+    CRecordMdl module(
+        RecordParts(), Record(m_calls), [&now] { return now; }, false);
     module.PlanPass();
     EXPECT_TRUE(m_calls.started.empty() && m_calls.stopped.empty()) << "no disk chosen yet";
 

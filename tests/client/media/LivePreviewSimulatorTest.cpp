@@ -26,7 +26,8 @@ using namespace live_test;
 
 namespace {
 
-class LivePreview : public LiveSimulatorTest {
+class LivePreview : public LiveSimulatorTest
+{
 protected:
     void SetUp() override
     {
@@ -76,7 +77,8 @@ protected:
 // The simulator's device also answers as an ONVIF (with the RTSP server behind it), an HCNetSDK
 // and a dhnetsdk device; each is added by its own name of the loopback host, since the library
 // keeps one device per address.
-class LiveEveryVendor : public LivePreview {
+class LiveEveryVendor : public LivePreview
+{
 protected:
     void SetUp() override
     {
@@ -97,8 +99,10 @@ protected:
         const int id = Pelk_Client_AddDeviceByIP(address, port, "admin", "admin", vendor, name, 0);
         EXPECT_GT(id, 0) << name;
         if (id > 0) {
-            EXPECT_TRUE(m_log.WaitFor([id](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == id && e.c > 0; }))
-                << name << " logs in";
+            EXPECT_TRUE(m_log.WaitFor([id](const Event& e) {
+                return e.type == 1 && e.kind == 3 && e.a == id && e.c > 0;
+            })) << name
+                << " logs in";
         }
         return id;
     }
@@ -133,7 +137,8 @@ TEST_F(LiveEveryVendor, EachVendorsWindowPlaysAndReportsItsPictureSize)
         }
         Pelk_Client_StartPreview(device, 0, 0, 0, 0);
         ASSERT_TRUE(m_log.WaitFor(Is(3, 0, device, 0, 0)));
-        ASSERT_TRUE(m_log.WaitFor([](const Event& e) { return e.type == 3 && e.kind == 7 && e.a == 0 && e.b > 0 && e.c > 0; }));
+        ASSERT_TRUE(
+            m_log.WaitFor([](const Event& e) { return e.type == 3 && e.kind == 7 && e.a == 0 && e.b > 0 && e.c > 0; }));
         int width = 0, height = 0;
         ASSERT_EQ(Pelk_Client_GetVideoSize(0, &width, &height), 1);
         EXPECT_GE(m_log.Count(Is(3, 7, 0, width, height)), 1) << "the size reported is the window's";
@@ -176,11 +181,8 @@ TEST_F(LiveEveryVendor, PtzCommandsTheDevicesSdkLacksAreRefusedAtOnce)
         int value2;
     };
     const Case refused[] = {
-        {"HCNet up", 0, 0, 0},
-        {"HCNet zoom", 0, 9, 0},
-        {"HCNet go to preset", 0, 19, 3},
-        {"dhnet set preset", 1, 17, 3},
-        {"dhnet run cruise", 1, 28, 1},
+        {"HCNet up", 0, 0, 0},          {"HCNet zoom", 0, 9, 0},        {"HCNet go to preset", 0, 19, 3},
+        {"dhnet set preset", 1, 17, 3}, {"dhnet run cruise", 1, 28, 1},
     };
     const int before = ptzCount();
     for (const Case& c : refused)
@@ -227,8 +229,9 @@ TEST_F(LiveEveryVendor, SoundOfAStreamWhoseAudioCannotBePlayedIsRefusedWithItsRe
         ASSERT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 3 && e.kind == 19 && e.a == device; }));
         {
             std::lock_guard<std::mutex> lock(m_log.mutex);
-            const auto report = std::find_if(m_log.events.rbegin(), m_log.events.rend(),
-                                             [device](const Event& e) { return e.type == 3 && e.kind == 19 && e.a == device; });
+            const auto report = std::find_if(m_log.events.rbegin(), m_log.events.rend(), [device](const Event& e) {
+                return e.type == 3 && e.kind == 19 && e.a == device;
+            });
             EXPECT_EQ(report->p1, c.result);
             EXPECT_EQ(report->c, c.sounding);
             EXPECT_EQ(report->format, c.format) << "a refusal names the format, so the operator learns what to set";
@@ -318,9 +321,13 @@ struct FieldCamera {
     bool interlaced = false;
 };
 
-void PrintTo(const FieldCamera& camera, std::ostream* out) { *out << camera.name; }
+void PrintTo(const FieldCamera& camera, std::ostream* out)
+{
+    *out << camera.name;
+}
 
-class LiveFieldCamera : public LivePreview, public ::testing::WithParamInterface<FieldCamera> {
+class LiveFieldCamera : public LivePreview, public ::testing::WithParamInterface<FieldCamera>
+{
 protected:
     void SetUp() override
     {
@@ -343,7 +350,8 @@ protected:
         const int port = m_sim.OptionPort(QStringLiteral("--onvif-port"));
         const int device = Pelk_Client_AddDeviceByIP("localhost", port, "admin", "admin", 1, "Field camera", 0);
         EXPECT_GT(device, 0);
-        EXPECT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c > 0; }));
+        EXPECT_TRUE(
+            m_log.WaitFor([device](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c > 0; }));
         Pelk_Client_StartPreview(device, 0, 0, 0, 0);
         EXPECT_TRUE(m_log.WaitFor(Is(3, 0, device, 0, 0)));
         EXPECT_TRUE(m_log.WaitFor(Is(3, 7, 0, 704, 576)));
@@ -354,7 +362,9 @@ protected:
 };
 
 // A recorder's analog channel: interlaced H.264 of a moving ball.
-class LiveInterlacedCamera : public LiveFieldCamera {};
+class LiveInterlacedCamera : public LiveFieldCamera
+{
+};
 
 } // namespace
 
@@ -383,11 +393,13 @@ TEST_P(LiveFieldCamera, PlaysAndShowsTheD1PictureAtFourToThree)
     ASSERT_TRUE(m_log.WaitFor(Is(3, 1, device, 0, 0)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OlderCodecsAndAspect, LiveFieldCamera,
-    ::testing::Values(FieldCamera{"Mjpeg", "mjpeg", "", "smpte"}, FieldCamera{"Mpeg4", "mpeg4", "12/11", ""},
-                      FieldCamera{"H264Sar12To11", "h264", "12/11", "smpte"}),
-    [](const ::testing::TestParamInfo<FieldCamera>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(OlderCodecsAndAspect, LiveFieldCamera,
+                         ::testing::Values(FieldCamera{"Mjpeg", "mjpeg", "", "smpte"},
+                                           FieldCamera{"Mpeg4", "mpeg4", "12/11", ""},
+                                           FieldCamera{"H264Sar12To11", "h264", "12/11", "smpte"}),
+                         [](const ::testing::TestParamInfo<FieldCamera>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The ball of a recorder's interlaced analog channel, shown in a tile of the picture's own size:
 // its edges show no comb in any of the pictures grabbed while it moves.
@@ -416,4 +428,6 @@ TEST_P(LiveInterlacedCamera, ShowsMovingEdgesWithoutCombs)
 
 INSTANTIATE_TEST_SUITE_P(Interlaced, LiveInterlacedCamera,
                          ::testing::Values(FieldCamera{"H264Interlaced", "h264", "", "ball", true}),
-                         [](const ::testing::TestParamInfo<FieldCamera>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FieldCamera>& info) {
+                             return std::string(info.param.name);
+                         });

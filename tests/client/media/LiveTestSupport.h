@@ -100,7 +100,8 @@ inline std::function<bool(const Event&)> Is(int type, int kind, int a, int b, in
     return [=](const Event& e) { return e.type == type && e.kind == kind && e.a == a && e.b == b && e.c == c; };
 }
 
-class LiveSimulatorTest : public ::testing::Test {
+class LiveSimulatorTest : public ::testing::Test
+{
 protected:
     CComponentRegistryGuard m_registry; // first, so it puts the registry back last
     // `registerParts` names the library parts the test needs when its link keeps only what it
@@ -123,7 +124,8 @@ protected:
         m_device = Pelk_Client_AddDeviceByIP("127.0.0.1", m_sim.Port(), "admin", "admin", 0, "Sim", 0);
         ASSERT_GT(m_device, 0);
         const int device = m_device;
-        ASSERT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c > 0; }));
+        ASSERT_TRUE(
+            m_log.WaitFor([device](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c > 0; }));
     }
     void TearDown() override
     {

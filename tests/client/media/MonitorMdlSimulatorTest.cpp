@@ -19,7 +19,8 @@ using namespace live_test;
 namespace {
 
 // Opens, plays and takes every block; the first block gives it a picture.
-class CPlayingChannel : public CFakeDecodeChannel {
+class CPlayingChannel : public CFakeDecodeChannel
+{
 public:
     using CFakeDecodeChannel::CFakeDecodeChannel;
     bool open(int, DecodeSource, int) override { return true; }
@@ -35,7 +36,8 @@ public:
     std::atomic<int> blocks{0};
 };
 
-class MonitorMdlSimulator : public LiveSimulatorTest {
+class MonitorMdlSimulator : public LiveSimulatorTest
+{
 protected:
     void SetUp() override
     {
@@ -71,7 +73,8 @@ TEST_F(MonitorMdlSimulator, ADroppedDeviceClosesItsWindowsAndIsReportedLost)
         Pelk_Client_StartPreview(device, wnd, wnd, 0, 0);
     }
     for (int wnd : {0, 1}) {
-        ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 2 && e.kind == 0 && e.a == device && e.b == wnd && e.d == 0; }));
+        ASSERT_TRUE(m_log.WaitFor(
+            [=](const Event& e) { return e.type == 2 && e.kind == 0 && e.a == device && e.b == wnd && e.d == 0; }));
         ASSERT_TRUE(m_log.WaitFor(Is(3, 0, device, wnd, wnd)));
         // The simulator's stream reaches the window's channel.
         ASSERT_TRUE(m_log.WaitFor(Is(3, 7, wnd, 352, 288)));
@@ -99,7 +102,9 @@ TEST_F(MonitorMdlSimulator, ADeviceDroppingAsItsLoginEndsIsNotLeftOnADeadLogin)
     ASSERT_EQ(m_sim.Control(QStringLiteral("drop-next-login")), QStringLiteral("ok"));
     ASSERT_EQ(m_sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
     const auto lost = [device](const Event& e) { return e.type == 1 && e.kind == 4 && e.a == device; };
-    const auto failedLogin = [device](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c <= 0; };
+    const auto failedLogin = [device](const Event& e) {
+        return e.type == 1 && e.kind == 3 && e.a == device && e.c <= 0;
+    };
     ASSERT_TRUE(m_log.WaitFor(lost));
     EXPECT_TRUE(m_log.WaitFor(Is(2, 3, device, 0, 0))) << "the window is told its device is lost";
     // Whether the SDK tells the close before or after the login has ended.
@@ -139,7 +144,8 @@ TEST_F(MonitorMdlSimulator, WindowsAskedForWhileTheirDeviceLogsInOpenWhenTheLogi
     EXPECT_EQ(Pelk_Client_IsWindowPlaying(1), 1);
     EXPECT_EQ(Pelk_Client_IsWindowPlaying(2), 1);
     EXPECT_EQ(Pelk_Client_IsWindowPlaying(0), 0);
-    EXPECT_EQ(m_log.Count([device](const Event& e) { return e.type == 3 && e.kind == 0 && e.a == device && e.b < 2; }), 0)
+    EXPECT_EQ(m_log.Count([device](const Event& e) { return e.type == 3 && e.kind == 0 && e.a == device && e.b < 2; }),
+              0)
         << "the stopped window and the channel window 1 left opened nothing";
     CMonitorMdl* module = Module();
     ASSERT_NE(module, nullptr);

@@ -34,7 +34,8 @@ using namespace live_test;
 namespace {
 
 // What the application thread hands the playback handle, recorded on the way through.
-class CRecordingReceiver : public IAppReceiver {
+class CRecordingReceiver : public IAppReceiver
+{
 public:
     struct Seen {
         int code, result, type, kind, value;
@@ -133,7 +134,8 @@ QByteArray Sha1Of(const QString& path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex();
 }
 
-class DevicePlayback : public LiveSimulatorTest {
+class DevicePlayback : public LiveSimulatorTest
+{
 protected:
     void SetUp() override
     {
@@ -149,9 +151,8 @@ protected:
     {
         LiveSimulatorTest::TearDown();
         CPlaybackJob::SetClock({});
-        CComponentRegistry::SetReceiver(AppReceiverKind::Playback, [] () -> IAppReceiver* {
-            return CPlaybackHandle::GetInstance();
-        });
+        CComponentRegistry::SetReceiver(AppReceiverKind::Playback,
+                                        []() -> IAppReceiver* { return CPlaybackHandle::GetInstance(); });
         CRecordingReceiver::s_instance = nullptr;
     }
 
@@ -162,7 +163,8 @@ protected:
         auto found = [device](const Event& e) { return e.type == 1 && e.kind == 12 && e.a == device && e.c == 0; };
         const int before = m_log.Count(found);
         EXPECT_EQ(Pelk_Client_QueryDeviceRecord(m_device, channel, static_cast<int>(begin), static_cast<int>(end), 0,
-                                                ++m_queryId), 0);
+                                                ++m_queryId),
+                  0);
         EXPECT_TRUE(m_log.WaitFor(found, before + expected));
         std::vector<Pelk_RecordInfo> records;
         std::lock_guard<std::mutex> lock(m_log.mutex);
@@ -197,8 +199,10 @@ protected:
         ASSERT_EQ(Pelk_Client_StartDownloadRecordFile(&records[0], nullptr, nullptr), 1);
         const Pelk_DownloadByTimeInfo span = SpanOf14th(1, "span.h264");
         ASSERT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), 1);
-        ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 10 && e.a == device && e.d < 1000; }));
-        ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 11 && e.a == device && e.d < 1000; }));
+        ASSERT_TRUE(
+            m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 10 && e.a == device && e.d < 1000; }));
+        ASSERT_TRUE(
+            m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 11 && e.a == device && e.d < 1000; }));
         ASSERT_TRUE(waitUntil([&] {
             const QStringList files = DownloadedFiles();
             return files.size() == 2 && std::all_of(files.begin(), files.end(), [&](const QString& name) {
@@ -249,7 +253,8 @@ TEST_F(DevicePlayback, RecordSearchReportsEveryFileOfADayAndTheEndOfAnEmptySpan)
     // thousand bytes must not look a thousand times larger in the list.
     for (int i = 0; i < 4; ++i) {
         const Pelk_RecordInfo& r = records[static_cast<std::size_t>(i)];
-        const QStringList sum = m_sim.Control(QStringLiteral("checksum 1 %1").arg(QString::fromLatin1(r.fileName))).split(QLatin1Char(' '));
+        const QStringList sum =
+            m_sim.Control(QStringLiteral("checksum 1 %1").arg(QString::fromLatin1(r.fileName))).split(QLatin1Char(' '));
         ASSERT_EQ(sum.size(), 3);
         const qint64 bytes = sum[1].toLongLong();
         ASSERT_GT(bytes, 0);
@@ -264,8 +269,8 @@ TEST_F(DevicePlayback, RecordSearchReportsEveryFileOfADayAndTheEndOfAnEmptySpan)
     EXPECT_EQ(CPlaybackSessionStore::GetInstance()->SearchResultCount(), 0u);
 
     // A device that is not logged in: refused before the device is asked, nothing reported.
-    const int offline = Pelk_Client_AddDeviceByIP("127.0.0.2", CDeviceSimulator::FreePort(), "admin", "admin", 0,
-                                                  "Offline", 0);
+    const int offline =
+        Pelk_Client_AddDeviceByIP("127.0.0.2", CDeviceSimulator::FreePort(), "admin", "admin", 0, "Offline", 0);
     ASSERT_GT(offline, 0);
     ASSERT_EQ(Pelk_Client_QueryDeviceRecord(offline, 0, DayStart(14), DayStart(15) - 1, 0, ++m_queryId), 0);
     ASSERT_TRUE(waitUntil([&] {
@@ -296,9 +301,8 @@ TEST_F(DevicePlayback, PlaybackByFileAnswersTheControlsAndGoesOnToTheNextFile)
     ASSERT_TRUE(WaitTransfer(QStringLiteral("play:paused=0:fast=1:slow=0")));
     // The caller hears where the picture shown stands: the first picture is the file's start.
     ASSERT_TRUE(waitUntil([&] {
-        return played.Count([&](int position, int64_t time) {
-                   return position == 0 && time == records[0].beginTime;
-               }) > 0;
+        return played.Count([&](int position, int64_t time) { return position == 0 && time == records[0].beginTime; })
+            > 0;
     }));
 
     // Speed steps: slower, back to normal, faster.
@@ -330,11 +334,13 @@ TEST_F(DevicePlayback, PlaybackByFileAnswersTheControlsAndGoesOnToTheNextFile)
 
     // The first file runs out; its progress reaches 1000 and the list goes on to the second.
     ASSERT_EQ(m_sim.Control(QStringLiteral("stall 0")), QStringLiteral("ok"));
-    ASSERT_TRUE(waitUntil([&] {
-        return m_receiver->Count([](const auto& s) {
-                   return s.code == NOTE_PLAYBACK_PROGRESS && s.type == 3 && s.kind == JOB_PLAY_FILE && s.value == 1000;
-               }) >= 1;
-    }, 40000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return m_receiver->Count([](const auto& s) {
+                return s.code == NOTE_PLAYBACK_PROGRESS && s.type == 3 && s.kind == JOB_PLAY_FILE && s.value == 1000;
+            }) >= 1;
+        },
+        40000));
     ASSERT_TRUE(m_log.WaitFor(Is(3, 9, device, 0, 256)));
     ASSERT_TRUE(m_log.WaitFor(Is(3, 8, device, 0, 256), 2));
     const auto progress = m_receiver->All();
@@ -365,13 +371,16 @@ TEST_F(DevicePlayback, DownloadsLandInTheFolderWholeAndNeverLeaveIt)
 
     const int device = m_device;
     auto doneEvents = [&](int n) {
-        return m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 10 && e.a == device && e.d == 1000; }, n);
+        return m_log.WaitFor(
+            [=](const Event& e) { return e.type == 3 && e.kind == 10 && e.a == device && e.d == 1000; }, n);
     };
     ASSERT_EQ(Pelk_Client_StartDownloadRecordFile(&record, nullptr, nullptr), 1);
     ASSERT_TRUE(doneEvents(1));
     const QString first = QStringLiteral("Sim_1_20241101010101.h264");
     ASSERT_TRUE(waitUntil([&] { return DownloadedFiles().contains(first); }));
-    const QStringList expected = m_sim.Control(QStringLiteral("checksum 0 %1").arg(QString::fromLatin1(record.fileName))).split(QLatin1Char(' '));
+    const QStringList expected =
+        m_sim.Control(QStringLiteral("checksum 0 %1").arg(QString::fromLatin1(record.fileName)))
+            .split(QLatin1Char(' '));
     ASSERT_EQ(expected.size(), 3);
     ASSERT_TRUE(waitUntil([&] { return Sha1Of(m_downloads.filePath(first)) == expected[2].toLatin1(); }));
     // The request handle stops a finished download: the stop is reported with -2.
@@ -380,7 +389,9 @@ TEST_F(DevicePlayback, DownloadsLandInTheFolderWholeAndNeverLeaveIt)
     // The same name again gets a suffix; the first file stays as it was.
     ASSERT_EQ(Pelk_Client_StartDownloadRecordFile(&record, nullptr, nullptr), 1);
     ASSERT_TRUE(doneEvents(2));
-    ASSERT_TRUE(waitUntil([&] { return Sha1Of(m_downloads.filePath(QStringLiteral("Sim_1_20241101010101_1.h264"))) == expected[2].toLatin1(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return Sha1Of(m_downloads.filePath(QStringLiteral("Sim_1_20241101010101_1.h264"))) == expected[2].toLatin1();
+    }));
     EXPECT_EQ(Sha1Of(m_downloads.filePath(first)), expected[2].toLatin1());
 
     // A device whose name climbs out of the folder still downloads into it.
@@ -391,7 +402,8 @@ TEST_F(DevicePlayback, DownloadsLandInTheFolderWholeAndNeverLeaveIt)
     ASSERT_EQ(Pelk_Client_StartDownloadRecordFile(&record, nullptr, nullptr), 1);
     ASSERT_TRUE(doneEvents(3));
     ASSERT_TRUE(waitUntil([&] { return DownloadedFiles().contains(QStringLiteral("__x_1_20241101010101.h264")); }));
-    EXPECT_FALSE(QFileInfo::exists(QFileInfo(m_downloads.path()).dir().filePath(QStringLiteral("x_1_20241101010101.h264"))));
+    EXPECT_FALSE(
+        QFileInfo::exists(QFileInfo(m_downloads.path()).dir().filePath(QStringLiteral("x_1_20241101010101.h264"))));
 
     // A download by time writes the file the request names, in the folder. The finished file
     // download is stopped after its last progress report; until then the channel refuses a
@@ -399,8 +411,11 @@ TEST_F(DevicePlayback, DownloadsLandInTheFolderWholeAndNeverLeaveIt)
     ASSERT_TRUE(m_log.WaitFor(Is(3, 12, device, 0, -2), 3));
     const Pelk_DownloadByTimeInfo span = SpanOf14th(0, "../span.h264");
     ASSERT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), 1);
-    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 11 && e.a == device && e.d == 1000; }));
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo(m_downloads.filePath(QStringLiteral("__span.h264"))).size() > int64_t(record.fileSize) * 1024; }));
+    ASSERT_TRUE(
+        m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 11 && e.a == device && e.d == 1000; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return QFileInfo(m_downloads.filePath(QStringLiteral("__span.h264"))).size() > int64_t(record.fileSize) * 1024;
+    }));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(m_downloads.path()).dir().filePath(QStringLiteral("span.h264"))));
 }
 
@@ -425,14 +440,16 @@ TEST_F(DevicePlayback, ADownloadByTimeThatCannotStartIsRefusedOrReportedAsEnded)
     span.beginTime = DayStart(16);
     span.endTime = DayStart(16) + 599;
     ASSERT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), 1);
-    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 13 && e.a == device && e.c == -2; }));
+    ASSERT_TRUE(
+        m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 13 && e.a == device && e.c == -2; }));
     EXPECT_EQ(m_log.Count([=](const Event& e) { return e.type == 3 && e.kind == 13 && e.a == device; }), 1);
     EXPECT_TRUE(DownloadedFiles().isEmpty()) << DownloadedFiles().join(QLatin1Char(' ')).toStdString();
 
     // The channel is free again: a span with files downloads.
     span.beginTime = DayStart(14);
     ASSERT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), 1);
-    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 11 && e.a == device && e.d == 1000; }));
+    ASSERT_TRUE(
+        m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 11 && e.a == device && e.d == 1000; }));
 }
 
 // The download folder of the settings is unusable (a file stands where a folder of its path
@@ -463,17 +480,21 @@ TEST_F(DevicePlayback, ADownloadFolderThatGivesNoFileIsNamedInTheEndReport)
         SCOPED_TRACE(c.what);
         const int kind = c.kind;
         ASSERT_EQ(c.start(), 1);
-        ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == kind && e.a == device && e.c == -2; }));
+        ASSERT_TRUE(
+            m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == kind && e.a == device && e.c == -2; }));
         EXPECT_EQ(m_log.Count([&](const Event& e) {
-            return e.type == 3 && e.kind == kind && e.c == -2 && e.d == DOWNLOAD_NO_FILE && e.path == folder.toStdString();
-        }), 1);
+            return e.type == 3 && e.kind == kind && e.c == -2 && e.d == DOWNLOAD_NO_FILE
+                && e.path == folder.toStdString();
+        }),
+                  1);
         EXPECT_EQ(Transfers(), QStringLiteral("ok 0"));
     }
     EXPECT_EQ(DownloadedFiles(), QStringList{QStringLiteral("not-a-folder")});
 
     ASSERT_EQ(Pelk_Client_SetDownloadPath(m_downloads.path().toUtf8().constData()), 1);
     ASSERT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), 1);
-    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 11 && e.a == device && e.d == 1000; }));
+    ASSERT_TRUE(
+        m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 11 && e.a == device && e.d == 1000; }));
     EXPECT_TRUE(DownloadedFiles().contains(QStringLiteral("span.h264")));
 }
 
@@ -486,12 +507,14 @@ TEST_F(DevicePlayback, AStalledDownloadIsReportedOnceAndStopped)
     ASSERT_EQ(m_sim.Control(QStringLiteral("stall")), QStringLiteral("ok"));
     ASSERT_EQ(Pelk_Client_StartDownloadRecordFile(&records[0], nullptr, nullptr), 1);
     const int device = m_device;
-    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 10 && e.a == device && e.d < 1000; }));
+    ASSERT_TRUE(
+        m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 10 && e.a == device && e.d < 1000; }));
 
     // Thirty silent seconds on the job's clock: one stall report, the download stopped.
     g_now += CPlaybackJob::kSilenceSeconds;
     ASSERT_TRUE(m_log.WaitFor(Is(3, 12, device, 0, -2)));
-    EXPECT_EQ(m_log.Count([&](const Event& e) { return e.type == 3 && e.kind == 12 && e.text == records[0].fileName; }), 1);
+    EXPECT_EQ(m_log.Count([&](const Event& e) { return e.type == 3 && e.kind == 12 && e.text == records[0].fileName; }),
+              1);
     ASSERT_TRUE(waitUntil([&] { return Transfers() == QStringLiteral("ok 0"); }));
     g_now += 5 * CPlaybackJob::kSilenceSeconds;
     // Nothing more comes for it, however long it stays silent.
@@ -546,7 +569,8 @@ TEST_F(DevicePlayback, DownloadsCutShortByTheLibrarysEndAreKeptAsParts)
 
 // The simulated recorder also answers as a dhnetsdk device, whose connection has no download
 // by time: a start it cannot make.
-class DhNetPlayback : public DevicePlayback {
+class DhNetPlayback : public DevicePlayback
+{
 protected:
     void SetUp() override
     {
@@ -557,8 +581,8 @@ protected:
 
 TEST_F(DhNetPlayback, ADownloadByTimeTheVendorCannotMakeEndsAtOnceAndTheChannelStaysFree)
 {
-    const int dh = Pelk_Client_AddDeviceByIP("127.0.1", m_sim.OptionPort(QStringLiteral("--dhnet-port")), "admin", "admin",
-                                             3, "DhNet", 0);
+    const int dh = Pelk_Client_AddDeviceByIP("127.0.1", m_sim.OptionPort(QStringLiteral("--dhnet-port")), "admin",
+                                             "admin", 3, "DhNet", 0);
     ASSERT_GT(dh, 0);
     ASSERT_TRUE(m_log.WaitFor([dh](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == dh && e.c > 0; }));
     Pelk_DownloadByTimeInfo span;

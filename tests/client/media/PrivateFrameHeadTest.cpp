@@ -57,7 +57,9 @@ TEST(PrivateFrameHead, HeadersAreWrittenByteForByte)
         Bytes header;
     };
     const Case cases[] = {
-        {"key frame 1920 x 1080 at 25", PELK_FRAME_KEY, 1000,
+        {"key frame 1920 x 1080 at 25",
+         PELK_FRAME_KEY,
+         1000,
          {0x00, 0x00, 0x01, 0xFC, 0x02, 0x19, 0xF0, 0x87, 0x5E, 0xDB, 0x62, 0x21, 0xE8, 0x03, 0x00, 0x00}},
         {"P frame", PELK_FRAME_P, 300, {0x00, 0x00, 0x01, 0xFD, 0x2C, 0x01, 0x00, 0x00}},
         {"audio frame", PELK_FRAME_AUDIO, 100, {0x00, 0x00, 0x01, 0xFA, 0x0E, 0x02, 0x64, 0x00}},
@@ -91,7 +93,7 @@ TEST(PrivateFrameHead, DateFieldsStayInTheirBits)
         const char* name;
         int32_t Pelk_FrameDescription::*field;
         int32_t value;
-        int32_t same;   // the value the field keeps within its bits
+        int32_t same; // the value the field keeps within its bits
     };
     const Case cases[] = {
         {"second 64 + 5", &Pelk_FrameDescription::second, 69, 5},

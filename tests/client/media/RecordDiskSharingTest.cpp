@@ -218,12 +218,12 @@ TEST(RecordDiskSharing, TwoDesktopUsersRecordOnOneDiskAndNeitherReadsNorFilesThe
                          return RecoversOnly(root, firstData.path(), {{1, {firstRecording}}, {7, {old}}});
                      }),
               0);
-    EXPECT_EQ(AsUser(kSecondUser,
-                     [&] {
-                         return RecoversOnly(root, secondData.path(),
-                                             {{1, {secondRecording}}, {3, {secondOtherWindow}}});
-                     }),
-              0);
+    EXPECT_EQ(
+        AsUser(kSecondUser,
+               [&] {
+                   return RecoversOnly(root, secondData.path(), {{1, {secondRecording}}, {3, {secondOtherWindow}}});
+               }),
+        0);
 }
 
 // A user's folder someone else put in its place in the shared "Records" (a link to elsewhere, or
@@ -252,8 +252,9 @@ TEST(RecordDiskSharing, AFolderPlantedUnderThisUsersNameIsRefused)
         QDir(planted).removeRecursively();
         ASSERT_EQ(AsUser(kFirstUser,
                          [&] {
-                             return link ? QFile::link(elsewhere.path(), planted)
-                                         : QDir().mkdir(planted) && QFile::setPermissions(planted, QFile::Permissions(0x7777));
+                             return link
+                                 ? QFile::link(elsewhere.path(), planted)
+                                 : QDir().mkdir(planted) && QFile::setPermissions(planted, QFile::Permissions(0x7777));
                          }),
                   0);
         EXPECT_EQ(AsUser(kSecondUser,
@@ -261,8 +262,9 @@ TEST(RecordDiskSharing, AFolderPlantedUnderThisUsersNameIsRefused)
                              const bool refused = Check(!record_disk::MayRecordOn(root), "the disk is offered");
                              CRealSession session(1, 0, 0, MonitorParts().session);
                              session.StartRecord(record_disk::RecordPathOf(root));
-                             return refused & Check(!record_disk::MakeRecordPath(record_disk::RecordPathOf(root)),
-                                                    "the planted folder is taken");
+                             return refused
+                                 & Check(!record_disk::MakeRecordPath(record_disk::RecordPathOf(root)),
+                                         "the planted folder is taken");
                          }),
                   0)
             << (link ? "a link" : "a folder of another user");

@@ -27,7 +27,7 @@ TEST(RecordFileTag, ATagThatIsNoRegularFileIsNoTagAndIsNeverRead)
     };
     for (const auto& make : makers) {
         ASSERT_TRUE(make(record_file_tag::PathOf(recording)));
-        record_file_tag::Tag read {9, 9, 9};
+        record_file_tag::Tag read{9, 9, 9};
         EXPECT_FALSE(record_file_tag::Read(recording, read));
         EXPECT_EQ(read.device, 9);
     }

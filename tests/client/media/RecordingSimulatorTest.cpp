@@ -39,12 +39,10 @@ constexpr qint64 kSomeSeconds = 20000;
 
 // Another vendor's connection that reaches the simulator through the maker's: a device of that
 // vendor records raw.
-class CForwardingConnection : public ISocketInterFace {
+class CForwardingConnection : public ISocketInterFace
+{
 public:
-    explicit CForwardingConnection(ISocketInterFace* maker)
-        : m_maker(maker)
-    {
-    }
+    explicit CForwardingConnection(ISocketInterFace* maker) : m_maker(maker) {}
     int ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out) override { return m_maker->ConnectDevice(in, out); }
     bool DisconnectDevice(int loginHandle) override { return m_maker->DisconnectDevice(loginHandle); }
     int ConnectChanel(int loginHandle, int channel, int stream, void* window, StreamDataCallback callback,
@@ -67,7 +65,8 @@ private:
     ISocketInterFace* m_maker;
 };
 
-class Recording : public LiveSimulatorTest {
+class Recording : public LiveSimulatorTest
+{
 protected:
     void SetUp() override
     {
@@ -138,24 +137,24 @@ protected:
             ASSERT_TRUE(m_log.WaitFor(Is(3, 7, wnd, 352, 288)));
         }
     }
-    static QFileInfoList Files(const QString& folder)
-    {
-        return QDir(folder).entryInfoList(QDir::Files, QDir::Name);
-    }
+    static QFileInfoList Files(const QString& folder) { return QDir(folder).entryInfoList(QDir::Files, QDir::Name); }
     // Waits until the newest file of the folder holds more than `bytes`.
     static bool Grows(const QString& folder, qint64 bytes)
     {
-        return waitUntil([&] {
-            const QFileInfoList files = Files(folder);
-            return !files.isEmpty() && QFileInfo(files.last().filePath()).size() > bytes;
-        }, 60000);
+        return waitUntil(
+            [&] {
+                const QFileInfoList files = Files(folder);
+                return !files.isEmpty() && QFileInfo(files.last().filePath()).size() > bytes;
+            },
+            60000);
     }
     // Files of the channel the local search lists, those being written left out.
     int IndexedFiles(int channel, int device = 0)
     {
         Pelk_RecordInfo records[16];
         int count = 16;
-        if (Pelk_Client_QureyLocalRecordByChannel(device ? device : m_device, channel, 0, INT_MAX, 0, records, &count) == 0)
+        if (Pelk_Client_QureyLocalRecordByChannel(device ? device : m_device, channel, 0, INT_MAX, 0, records, &count)
+            == 0)
             return 0;
         const QStringList writing = open_record_files::Paths();
         int indexed = 0;
@@ -491,7 +490,8 @@ TEST_F(Recording, TheOtherVendorsLibrariesRecordAviFilesFromAKeyFrame)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vendor);
         ISocketInterFace::InstallSocketInterFace(
-            c.vendor, std::make_unique<CForwardingConnection>(ISocketInterFace::GetSocketInterFace(device.DeviceType, 0)));
+            c.vendor,
+            std::make_unique<CForwardingConnection>(ISocketInterFace::GetSocketInterFace(device.DeviceType, 0)));
         struct Restore {
             int vendor;
             ~Restore() { ISocketInterFace::InstallSocketInterFace(vendor, nullptr); }
@@ -523,7 +523,8 @@ TEST_F(Recording, TheOtherVendorsLibrariesRecordAviFilesFromAKeyFrame)
     }
 }
 
-class RecordingH265 : public Recording {
+class RecordingH265 : public Recording
+{
 protected:
     void SetUp() override
     {
@@ -633,7 +634,7 @@ namespace {
 // A raw recording's video frames: whether the first is a key frame, and each picture's time.
 struct RawPictures {
     bool startsWithKey = false;
-    std::vector<int64_t> ticks;   // -1 for a picture without its time
+    std::vector<int64_t> ticks; // -1 for a picture without its time
 };
 
 RawPictures ReadRawPictures(const QString& path, bool hevc)
@@ -668,10 +669,10 @@ struct OnvifCamera {
     const char* name;
     int rate;
     bool h265;
-    const char* size;   // of the main stream, "" for 704x576
+    const char* size; // of the main stream, "" for 704x576
     int width;
     int height;
-    int bFrames = 0;    // B-pictures between references, sent out of order with their times
+    int bFrames = 0; // B-pictures between references, sent out of order with their times
     const char* profile = "";
 };
 
@@ -680,7 +681,8 @@ void PrintTo(const OnvifCamera& camera, std::ostream* out)
     *out << camera.name;
 }
 
-class OnvifRecording : public Recording, public ::testing::WithParamInterface<OnvifCamera> {
+class OnvifRecording : public Recording, public ::testing::WithParamInterface<OnvifCamera>
+{
 protected:
     void SetUp() override
     {
@@ -748,7 +750,8 @@ TEST_P(OnvifRecording, RecordingsKeepTheCamerasPaceAndSizeAndStartAtAKeyFrame)
     ASSERT_GE(avi.pictureSeconds.size(), 3u);
     for (size_t i = 0; i < avi.pictureSeconds.size(); ++i)
         ASSERT_NEAR(avi.pictureSeconds[i] - avi.pictureSeconds[0], static_cast<double>(i) / camera.rate,
-                    0.5 / camera.rate) << "picture " << i;
+                    0.5 / camera.rate)
+            << "picture " << i;
 
     const QFileInfoList planFiles = Files(plan);
     ASSERT_EQ(planFiles.size(), 1);
@@ -778,14 +781,12 @@ TEST_P(OnvifRecording, RecordingsKeepTheCamerasPaceAndSizeAndStartAtAKeyFrame)
         ASSERT_NEAR(raw.ticks[i] - raw.ticks[i - 1], quoril::wire::kPictureClock / camera.rate, 2) << "picture " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cameras, OnvifRecording,
-                         ::testing::Values(OnvifCamera{"at30", 30, false, "", 704, 576},
-                                           OnvifCamera{"at60", 60, false, "", 704, 576},
-                                           OnvifCamera{"at1", 1, false, "", 704, 576},
-                                           OnvifCamera{"h265", 25, true, "", 704, 576},
-                                           OnvifCamera{"uhd", 5, false, "3840x2160", 3840, 2160},
-                                           OnvifCamera{"main_b2", 25, false, "", 704, 576, 2, "main"},
-                                           OnvifCamera{"high_b3", 30, false, "", 704, 576, 3, "high"},
-                                           OnvifCamera{"h265_b3", 25, true, "", 704, 576, 3}),
-                         [](const ::testing::TestParamInfo<OnvifCamera>& info) { return std::string(info.param.name); });
-
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, OnvifRecording,
+    ::testing::Values(OnvifCamera{"at30", 30, false, "", 704, 576}, OnvifCamera{"at60", 60, false, "", 704, 576},
+                      OnvifCamera{"at1", 1, false, "", 704, 576}, OnvifCamera{"h265", 25, true, "", 704, 576},
+                      OnvifCamera{"uhd", 5, false, "3840x2160", 3840, 2160},
+                      OnvifCamera{"main_b2", 25, false, "", 704, 576, 2, "main"},
+                      OnvifCamera{"high_b3", 30, false, "", 704, 576, 3, "high"},
+                      OnvifCamera{"h265_b3", 25, true, "", 704, 576, 3}),
+    [](const ::testing::TestParamInfo<OnvifCamera>& info) { return std::string(info.param.name); });

@@ -7,8 +7,7 @@
 
 namespace {
 
-struct AlarmFixture : ::testing::Test
-{
+struct AlarmFixture : ::testing::Test {
     void Open()
     {
         CAlarmManager::openInstance(dir.path());
@@ -115,8 +114,9 @@ TEST_F(AlarmFixture, OnlyWrittenSettingsAreCachedAndAFailedFirstSaveIsNotLost)
     // While the switch table holds a row, every new row of the table is refused.
     SqlValue(file, "CREATE TABLE refuse (x INTEGER)");
     SqlValue(file, "INSERT INTO refuse VALUES (1)");
-    SqlValue(file, "CREATE TRIGGER refuseRows BEFORE INSERT ON Alarm WHEN (SELECT count(*) FROM refuse) > 0 "
-                   "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    SqlValue(file,
+             "CREATE TRIGGER refuseRows BEFORE INSERT ON Alarm WHEN (SELECT count(*) FROM refuse) > 0 "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     auto cache = CAlarmSettingsCache::getInstance();
     EXPECT_FALSE(cache->store(3, 2, Settings("/snd/first-")));
     Pelk_AlarmSettings out;
@@ -147,8 +147,9 @@ TEST_F(AlarmFixture, ASaveThatReachesNoRowWritesTheRows)
     EXPECT_EQ(Rows("SoundFile LIKE '/snd/b-%'"), 7);
 
     // A refused save leaves the cached values as the file has them.
-    SqlValue(dir.path() + "/alarmSetting.db", "CREATE TRIGGER refuseUpdates BEFORE UPDATE ON Alarm "
-                                              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    SqlValue(dir.path() + "/alarmSetting.db",
+             "CREATE TRIGGER refuseUpdates BEFORE UPDATE ON Alarm "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     EXPECT_FALSE(cache->store(5, 1, Settings("/snd/c-")));
     Pelk_AlarmSettings out;
     ASSERT_TRUE(cache->get(5, 1, out));

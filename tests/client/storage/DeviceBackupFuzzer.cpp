@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bool isText = false;
         for (int t : textColumns)
             isText = isText || t == column;
-        const bool typeOk = isText ? values[column].typeId() == QMetaType::QString : values[column].typeId() == QMetaType::Int;
+        const bool typeOk =
+            isText ? values[column].typeId() == QMetaType::QString : values[column].typeId() == QMetaType::Int;
         if (!typeOk)
             std::abort();
     }

@@ -149,14 +149,16 @@ TEST(DeviceStore, LookupByCloudIdAndMac)
     CopyTextBounded("SN123", device.CloudID);
     CopyTextBounded("00aabbccddee", device.MAC);
     ASSERT_TRUE(store.insertDevice(device));
-    struct Case
-    {
+    struct Case {
         const char* key;
         bool found;
     };
     const Case cases[] = {
-        {"SN123_00aabbccddee", true},   {"SN123", false},         {"SN123_", false},
-        {"_00aabbccddee", false},       {"SN123_00aabbccddff", false},
+        {"SN123_00aabbccddee", true},
+        {"SN123", false},
+        {"SN123_", false},
+        {"_00aabbccddee", false},
+        {"SN123_00aabbccddff", false},
         {"SN123_00aabbccddee_and_then_more_text", false}, // 36 characters or more
     };
     for (const Case& c : cases) {
@@ -195,19 +197,24 @@ TEST(DeviceBackup, ExportWipeImportRestoresTheSameDevices)
     QStringList lines = BackupText(dir.path()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     for (const QString& line : lines) {
-        EXPECT_TRUE(line.startsWith("insert into Devices(ID,GroupID,Name,Address,Port,CloudID,MAC,UserName,Password,"
-                                    "AnalogChan,DigitalChan,AlarmChan,DeviceType,LoginType,Vendor,AlarmInputChan) values("));
+        EXPECT_TRUE(
+            line.startsWith("insert into Devices(ID,GroupID,Name,Address,Port,CloudID,MAC,UserName,Password,"
+                            "AnalogChan,DigitalChan,AlarmChan,DeviceType,LoginType,Vendor,AlarmInputChan) values("));
         EXPECT_TRUE(line.endsWith(");"));
         EXPECT_FALSE(line.contains("secret"));
     }
     EXPECT_TRUE(lines[1].contains("'O''Brien''s shop'"));
 
-    const QString before = SqlValue(dir.path() + "/devices.db", "SELECT group_concat(ID||Name||Password||GroupID, '|') FROM Devices").toString();
+    const QString before =
+        SqlValue(dir.path() + "/devices.db", "SELECT group_concat(ID||Name||Password||GroupID, '|') FROM Devices")
+            .toString();
     ASSERT_TRUE(store.Exec("DELETE FROM Devices"));
     int skipped = -1;
     EXPECT_EQ(store.importDevicesDB(dir.path(), &skipped), 3);
     EXPECT_EQ(skipped, 0);
-    EXPECT_EQ(SqlValue(dir.path() + "/devices.db", "SELECT group_concat(ID||Name||Password||GroupID, '|') FROM Devices").toString(), before);
+    EXPECT_EQ(SqlValue(dir.path() + "/devices.db", "SELECT group_concat(ID||Name||Password||GroupID, '|') FROM Devices")
+                  .toString(),
+              before);
 
     EXPECT_EQ(store.importDevicesDB(dir.path(), &skipped), 0); // a second import adds none
     EXPECT_EQ(SqlValue(dir.path() + "/devices.db", "SELECT count(*) FROM Devices").toInt(), 3);
@@ -291,7 +298,8 @@ TEST(DeviceBackup, HostileLinesChangeNothing)
         EXPECT_EQ(skipped, 1);
         EXPECT_EQ(SqlValue(dir.path() + "/devices.db", "SELECT count(*) FROM Devices").toInt(), 1);
         EXPECT_EQ(SqlValue(dir.path() + "/devices.db", "SELECT count(*) FROM Groups").toInt(), 0);
-        EXPECT_EQ(SqlValue(dir.path() + "/devices.db", "SELECT count(*) FROM sqlite_master WHERE name='Devices'").toInt(), 1);
+        EXPECT_EQ(
+            SqlValue(dir.path() + "/devices.db", "SELECT count(*) FROM sqlite_master WHERE name='Devices'").toInt(), 1);
     }
 }
 
@@ -352,13 +360,14 @@ TEST(DeviceStore, BasicForTheStreamIsKeptPerDeviceAndEarlierFilesRefuseIt)
             db.setDatabaseName(file);
             ASSERT_TRUE(db.open());
             QSqlQuery query(db);
+            ASSERT_TRUE(
+                query.exec("CREATE TABLE Devices (ID INTEGER PRIMARY KEY AUTOINCREMENT,GroupID INTEGER NOT NULL,"
+                           "Name VARCHAR(64) NOT NULL,Address VARCHAR(32),Port INTEGER NOT NULL,CloudID VARCHAR(64),"
+                           "MAC VARCHAR(32),UserName VARCHAR(64) NOT NULL,Password VARCHAR(64),AnalogChan INTEGER,"
+                           "DigitalChan INTEGER,AlarmChan INTEGER,DeviceType INTEGER,LoginType INTEGER NOT NULL,"
+                           "Vendor INTEGER,AlarmInputChan INTEGER)"));
             ASSERT_TRUE(query.exec(
-                "CREATE TABLE Devices (ID INTEGER PRIMARY KEY AUTOINCREMENT,GroupID INTEGER NOT NULL,"
-                "Name VARCHAR(64) NOT NULL,Address VARCHAR(32),Port INTEGER NOT NULL,CloudID VARCHAR(64),"
-                "MAC VARCHAR(32),UserName VARCHAR(64) NOT NULL,Password VARCHAR(64),AnalogChan INTEGER,"
-                "DigitalChan INTEGER,AlarmChan INTEGER,DeviceType INTEGER,LoginType INTEGER NOT NULL,"
-                "Vendor INTEGER,AlarmInputChan INTEGER)"));
-            ASSERT_TRUE(query.exec("INSERT INTO Devices VALUES(7,0,'old camera','10.0.0.7',80,'','','admin','',1,0,0,2,0,1,0)"));
+                "INSERT INTO Devices VALUES(7,0,'old camera','10.0.0.7',80,'','','admin','',1,0,0,2,0,1,0)"));
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
@@ -392,18 +401,31 @@ TEST(DeviceStore, ControlCharactersInTextsAreRefused)
     Pelk_DeviceInfo kept = StoredDevice("kept", "10.0.0.1");
     ASSERT_EQ(store.addDevice(kept), CDeviceInfoManager::AddResult::Added);
 
-    const char* texts[] = {"line\nbreak", "carriage\rreturn", "tab\there", "bell\a", "del\x7f", "c1 \xc2\x85 next line"};
+    const char* texts[] = {"line\nbreak", "carriage\rreturn", "tab\there",
+                           "bell\a",      "del\x7f",          "c1 \xc2\x85 next line"};
     for (const char* text : texts) {
         for (int field = 0; field < 6; ++field) {
             SCOPED_TRACE(std::string(text) + " in field " + std::to_string(field));
             auto put = [&](Pelk_DeviceInfo& d) {
                 switch (field) {
-                case 0: CopyTextBounded(text, d.Name); break;
-                case 1: CopyTextBounded(text, d.Address); break;
-                case 2: CopyTextBounded(text, d.UserName); break;
-                case 3: CopyTextBounded(text, d.Password); break;
-                case 4: CopyTextBounded(text, d.CloudID); break;
-                default: CopyTextBounded(text, d.MAC); break;
+                case 0:
+                    CopyTextBounded(text, d.Name);
+                    break;
+                case 1:
+                    CopyTextBounded(text, d.Address);
+                    break;
+                case 2:
+                    CopyTextBounded(text, d.UserName);
+                    break;
+                case 3:
+                    CopyTextBounded(text, d.Password);
+                    break;
+                case 4:
+                    CopyTextBounded(text, d.CloudID);
+                    break;
+                default:
+                    CopyTextBounded(text, d.MAC);
+                    break;
                 }
             };
             Pelk_DeviceInfo added = StoredDevice("new", "10.0.0.2");
@@ -477,13 +499,15 @@ TEST(DeviceBackup, InsertsFailingForAnotherReasonThanATakenIdAreRefused)
     ASSERT_TRUE(store.insertDevice(present));
     ASSERT_TRUE(store.Exec("CREATE TRIGGER refuse BEFORE INSERT ON Devices WHEN NEW.Name='bad' "
                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    WriteBackup(dir.path(), head + "1,0,'present','',1,'','','admin','',0,0,0,2,0,0,0);\n" // id taken: here already
-                                + head + "2,0,'bad','',1,'','','admin','',0,0,0,2,0,0,0);\n"
-                                + head + "3,0,'good','',1,'','','admin','',0,0,0,2,0,0,0);\n");
+    WriteBackup(dir.path(),
+                head + "1,0,'present','',1,'','','admin','',0,0,0,2,0,0,0);\n" // id taken: here already
+                    + head + "2,0,'bad','',1,'','','admin','',0,0,0,2,0,0,0);\n" + head
+                    + "3,0,'good','',1,'','','admin','',0,0,0,2,0,0,0);\n");
     int skipped = -1;
     EXPECT_EQ(store.importDevicesDB(dir.path(), &skipped), 1);
     EXPECT_EQ(skipped, 1);
-    EXPECT_EQ(SqlValue(dir.path() + "/devices.db", "SELECT group_concat(Name, ',') FROM Devices").toString(), "present,good");
+    EXPECT_EQ(SqlValue(dir.path() + "/devices.db", "SELECT group_concat(Name, ',') FROM Devices").toString(),
+              "present,good");
 }
 
 TEST(DeviceBackup, AnOverlongLineIsRefusedWhole)
@@ -494,12 +518,14 @@ TEST(DeviceBackup, AnOverlongLineIsRefusedWhole)
         SCOPED_TRACE(padding);
         QTemporaryDir dir;
         CDeviceInfoManager store(dir.path(), 0);
-        WriteBackup(dir.path(), head + "1,0,'first','',1,'','','admin','',0,0,0,2,0,0,0);\n" + QString(padding, 'x')
-                                    + smuggled + "\n" + head + "2,0,'last','',1,'','','admin','',0,0,0,2,0,0,0);\n");
+        WriteBackup(dir.path(),
+                    head + "1,0,'first','',1,'','','admin','',0,0,0,2,0,0,0);\n" + QString(padding, 'x') + smuggled
+                        + "\n" + head + "2,0,'last','',1,'','','admin','',0,0,0,2,0,0,0);\n");
         int skipped = -1;
         EXPECT_EQ(store.importDevicesDB(dir.path(), &skipped), 2);
         EXPECT_EQ(skipped, 1);
-        EXPECT_EQ(SqlValue(dir.path() + "/devices.db", "SELECT group_concat(Name, ',') FROM Devices").toString(), "first,last");
+        EXPECT_EQ(SqlValue(dir.path() + "/devices.db", "SELECT group_concat(Name, ',') FROM Devices").toString(),
+                  "first,last");
     }
 }
 
@@ -511,13 +537,15 @@ TEST(DeviceBackup, ImportStopsAtTheDeviceLimit)
     ASSERT_TRUE(store.insertDevice(present));
     QString text;
     for (int id = 1; id <= 5000; ++id)
-        text += CDeviceInfoManager::BackupLine({id, 0, QString("cam %1").arg(id), "", 1, "", "", "admin", "", 0, 0, 0, 2, 0, 0, 0})
+        text += CDeviceInfoManager::BackupLine(
+                    {id, 0, QString("cam %1").arg(id), "", 1, "", "", "admin", "", 0, 0, 0, 2, 0, 0, 0})
             + '\n';
     WriteBackup(dir.path(), text);
     int skipped = -1;
     EXPECT_EQ(store.importDevicesDB(dir.path(), &skipped), CDeviceInfoManager::kMaxDevices - 1);
     EXPECT_EQ(skipped, 5000 - CDeviceInfoManager::kMaxDevices);
-    EXPECT_EQ(SqlValue(dir.path() + "/devices.db", "SELECT count(*) FROM Devices").toInt(), CDeviceInfoManager::kMaxDevices);
+    EXPECT_EQ(SqlValue(dir.path() + "/devices.db", "SELECT count(*) FROM Devices").toInt(),
+              CDeviceInfoManager::kMaxDevices);
     // Again: the devices already here are no refusals, the rest still are.
     EXPECT_EQ(store.importDevicesDB(dir.path(), &skipped), 0);
     EXPECT_EQ(skipped, 5000 - CDeviceInfoManager::kMaxDevices);

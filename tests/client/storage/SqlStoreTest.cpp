@@ -27,8 +27,7 @@ TEST(SqlStore, SchemasMatchTheStoredFileFormats)
     CAlarmManager alarms(dir.path());
     CUserInfoManager users(dir.path());
 
-    struct Case
-    {
+    struct Case {
         QString file;
         QString table;
         Columns columns;

@@ -50,8 +50,7 @@ TEST(UserStore, PasswordChecks)
     QTemporaryDir dir;
     CUserInfoManager store(dir.path());
     store.readAllUsers();
-    struct Case
-    {
+    struct Case {
         const char* name;
         const char* password;
         int expected;

@@ -8,26 +8,29 @@
 #include <string>
 
 // A temporary folder with small helpers to write and read back the side files under test.
-class XmlTestFolder {
- public:
-  std::string Path(const char* name) const { return (m_dir.path() + "/" + name).toStdString(); }
+class XmlTestFolder
+{
+public:
+    std::string Path(const char* name) const { return (m_dir.path() + "/" + name).toStdString(); }
 
-  std::string Write(const char* name, const QByteArray& content) const {
-    const std::string path = Path(name);
-    QFile file(QString::fromStdString(path));
-    if (file.open(QIODevice::WriteOnly)) {
-      file.write(content);
+    std::string Write(const char* name, const QByteArray& content) const
+    {
+        const std::string path = Path(name);
+        QFile file(QString::fromStdString(path));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(content);
+        }
+        return path;
     }
-    return path;
-  }
 
-  static QByteArray Read(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
+    static QByteArray Read(const std::string& path)
+    {
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
- private:
-  QTemporaryDir m_dir;
+private:
+    QTemporaryDir m_dir;
 };
 
 // Bodies that no XML reader may accept, each must leave the model and the file as they were.

@@ -1,8 +1,7 @@
 #include "CLumacorBuffers.h"
 
 CLumacorBuffers::CLumacorBuffers(int width, int height, int count)
-    : m_planes(static_cast<size_t>(count))
-    , m_flags(static_cast<size_t>(count), 0)
+    : m_planes(static_cast<size_t>(count)), m_flags(static_cast<size_t>(count), 0)
 {
     const int w = width == 0 ? 1920 : width;
     const int h = height == 0 ? 1088 : height;

@@ -4,14 +4,16 @@
 
 #include <cstring>
 
-CLumacorRunner::CLumacorRunner(int width, int height, int buffers)
-    : m_buffers(width, height, buffers)
+CLumacorRunner::CLumacorRunner(int width, int height, int buffers) : m_buffers(width, height, buffers)
 {
     MP4_Dec_OpenParam param = {width, height};
     m_handle = MP4_Dec_Open(&param);
 }
 
-CLumacorRunner::~CLumacorRunner() { MP4_Dec_Close(m_handle); }
+CLumacorRunner::~CLumacorRunner()
+{
+    MP4_Dec_Close(m_handle);
+}
 
 int CLumacorRunner::Decode(const std::vector<uint8_t>& packet, Picture* out, int flags, uint8_t* quantMap)
 {

@@ -34,4 +34,3 @@ private:
     int m_forced = -1;
     int m_calls = 0;
 };
-

@@ -115,8 +115,7 @@ void CTestStreamWriter::VopHeader(int type, int quant, bool coded)
 }
 
 void CTestStreamWriter::WriteIntraVop(int macroblocks, int quant,
-                                      const std::function<std::vector<int>(int, int)>& levels,
-                                      int headerExtensionAt)
+                                      const std::function<std::vector<int>(int, int)>& levels, int headerExtensionAt)
 {
     VopHeader(0, quant, true);
     int numberBits = 0;
@@ -149,7 +148,7 @@ void CTestStreamWriter::WriteIntraVop(int macroblocks, int quant,
         static const uint32_t kMcbpc[4][2] = {{1, 1}, {1, 3}, {2, 3}, {3, 3}};
         PutBits(kMcbpc[cbpc][0], static_cast<int>(kMcbpc[cbpc][1]));
         PutBits(0, 1); // no AC prediction
-        static const uint32_t kCbpy[16][2] = {{3, 4}, {5, 5}, {4, 5}, {9, 4}, {3, 5}, {7, 4}, {2, 6}, {11, 4},
+        static const uint32_t kCbpy[16][2] = {{3, 4}, {5, 5}, {4, 5}, {9, 4},  {3, 5}, {7, 4}, {2, 6}, {11, 4},
                                               {2, 5}, {3, 6}, {5, 4}, {10, 4}, {4, 4}, {8, 4}, {6, 4}, {3, 2}};
         const int cbpy = cbp >> 2;
         PutBits(kCbpy[cbpy][0], static_cast<int>(kCbpy[cbpy][1]));

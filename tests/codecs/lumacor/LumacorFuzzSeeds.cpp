@@ -39,10 +39,15 @@ int main(int argc, char** argv)
     interlaced.mpegQuant = true;
     CTestStreamWriter w;
     w.WriteVol({});
-    w.WriteIntraVop(99, 4, [](int mb, int block) { return std::vector<int>{4 + (mb + block) % 2, -5, 1}; }, 50);
+    w.WriteIntraVop(
+        99, 4,
+        [](int mb, int block) {
+            return std::vector<int>{4 + (mb + block) % 2, -5, 1};
+        },
+        50);
     w.WriteSkippedPVop(99);
     w.WriteNotCodedVop(1);
-    const bool ok = write("plain.m4v", EncodeMpeg4(plain)) && write("tools.m4v", EncodeMpeg4(tools)) &&
-                    write("interlaced.m4v", EncodeMpeg4(interlaced)) && write("written.m4v", {w.Take()});
+    const bool ok = write("plain.m4v", EncodeMpeg4(plain)) && write("tools.m4v", EncodeMpeg4(tools))
+        && write("interlaced.m4v", EncodeMpeg4(interlaced)) && write("written.m4v", {w.Take()});
     return ok ? 0 : 1;
 }

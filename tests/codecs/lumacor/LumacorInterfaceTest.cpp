@@ -178,10 +178,10 @@ TEST_F(LumacorInterface, InvalidMacroblockCodesFailTheVop)
         int count;
     };
     const Case cases[] = {
-        {"intra mcbpc", 0, 0, 12},           // no I-VOP mcbpc starts with nine zeros
-        {"intra cbpy", 0, 0x80, 8},          // mcbpc 1, ac_pred 0, cbpy 000000
-        {"inter mcbpc", 1, 0, 12},           // not_coded 0, then nine zeros
-        {"inter cbpy", 1, 0x40, 8},          // not_coded 0, mcbpc 1 (inter), cbpy 000000
+        {"intra mcbpc", 0, 0, 12},  // no I-VOP mcbpc starts with nine zeros
+        {"intra cbpy", 0, 0x80, 8}, // mcbpc 1, ac_pred 0, cbpy 000000
+        {"inter mcbpc", 1, 0, 12},  // not_coded 0, then nine zeros
+        {"inter cbpy", 1, 0x40, 8}, // not_coded 0, mcbpc 1 (inter), cbpy 000000
     };
     for (const Case& c : cases) {
         CTestStreamWriter w;
@@ -237,7 +237,7 @@ TEST_F(LumacorInterface, FailedDecodeDropsTheReferenceUntilTheNextIntraPicture)
     EXPECT_EQ(runner.Flag(held), 0);
     EXPECT_EQ(runner.Decode(packets[1], nullptr), -1); // predicted from a released buffer: refused
     Picture intra;
-    EXPECT_GT(runner.Decode(packets[2], &intra), 0);   // the next I-VOP starts again
+    EXPECT_GT(runner.Decode(packets[2], &intra), 0); // the next I-VOP starts again
     const auto expected = ReferenceDecode(packets);
     EXPECT_EQ(Compare(intra, expected[2]).differingSamples, 0);
 }
@@ -432,7 +432,9 @@ const RefusalCase kRefusals[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Vol, LumacorRefusal, ::testing::ValuesIn(kRefusals),
-                         [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RefusalCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(LumacorInterface, WrittenLayerOfVersionTwoIsAccepted)
 {

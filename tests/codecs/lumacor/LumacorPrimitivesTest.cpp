@@ -39,8 +39,8 @@ void ReferenceIdct(const int16_t* in, double* out)
                 for (int u = 0; u < 8; ++u) {
                     const double cu = u == 0 ? std::sqrt(0.125) : 0.5;
                     const double cv = v == 0 ? std::sqrt(0.125) : 0.5;
-                    sum += cu * cv * in[v * 8 + u] * std::cos((2 * x + 1) * u * M_PI / 16) *
-                           std::cos((2 * y + 1) * v * M_PI / 16);
+                    sum += cu * cv * in[v * 8 + u] * std::cos((2 * x + 1) * u * M_PI / 16)
+                        * std::cos((2 * y + 1) * v * M_PI / 16);
                 }
             }
             out[y * 8 + x] = sum;
@@ -55,7 +55,8 @@ void ForwardDct(const double* in, int16_t* out)
             double sum = 0;
             for (int y = 0; y < 8; ++y) {
                 for (int x = 0; x < 8; ++x) {
-                    sum += in[y * 8 + x] * std::cos((2 * x + 1) * u * M_PI / 16) * std::cos((2 * y + 1) * v * M_PI / 16);
+                    sum +=
+                        in[y * 8 + x] * std::cos((2 * x + 1) * u * M_PI / 16) * std::cos((2 * y + 1) * v * M_PI / 16);
                 }
             }
             const double cu = u == 0 ? std::sqrt(0.125) : 0.5;
@@ -322,14 +323,14 @@ TEST_P(Primitives, FusedPairTransformWritesLikeTransformThenWriteAndClears)
                             const IdctPairWriteFn fused =
                                 add ? addEntries[entry] : (side ? m_set.idctPairStoreSide : m_set.idctPairStore);
                             fused(blocks, got.data() + 4, s, got.data() + 4 + place.offset1, s);
-                            ASSERT_EQ(want, got) << "kinds " << kindA << "," << kindB << " " << place.name
-                                                 << (add ? " add" : " store") << (side ? " side entry" : "")
-                                                 << (dense ? " dense" : "") << " round " << n;
+                            ASSERT_EQ(want, got)
+                                << "kinds " << kindA << "," << kindB << " " << place.name << (add ? " add" : " store")
+                                << (side ? " side entry" : "") << (dense ? " dense" : "") << " round " << n;
                             // The decoder reads the next levels into these blocks without clearing.
                             const int16_t* nonZero =
                                 std::find_if(blocks, blocks + 128, [](int16_t v) { return v != 0; });
-                            ASSERT_EQ(nonZero, blocks + 128) << "kinds " << kindA << "," << kindB
-                                                             << (add ? " add" : " store") << " round " << n;
+                            ASSERT_EQ(nonZero, blocks + 128)
+                                << "kinds " << kindA << "," << kindB << (add ? " add" : " store") << " round " << n;
                         }
                     }
                 }
@@ -431,7 +432,8 @@ TEST_P(Primitives, MpegIntraDequantisationFollowsItsDefinition)
         for (int i = 1; i < 64; ++i) {
             const int64_t level = in.v[i];
             const int64_t m = (std::abs(level) * matrix[i] * int64_t{q}) >> 3;
-            const int64_t want = level == 0 ? 0 : (level > 0 ? std::min<int64_t>(m, 2047) : -std::min<int64_t>(m, 2048));
+            const int64_t want =
+                level == 0 ? 0 : (level > 0 ? std::min<int64_t>(m, 2047) : -std::min<int64_t>(m, 2048));
             ASSERT_EQ(out.v[i], want) << "round " << n << " position " << i << " level " << level << " weight "
                                       << matrix[i] << " q " << q;
         }
@@ -486,8 +488,8 @@ TEST_P(Primitives, PixelVariantsAgreeForBothRoundings)
                     m_plain.copyBlock8x8(want.data() + 1, u, stride);
                     m_plain.copyBlock8x8(want.data() + second + 1, v, stride);
                 } else {
-                    const HalfpelFn one = kind == 1 ? m_plain.halfpelH8x8
-                                                    : (kind == 2 ? m_plain.halfpelV8x8 : m_plain.halfpelHV8x8);
+                    const HalfpelFn one =
+                        kind == 1 ? m_plain.halfpelH8x8 : (kind == 2 ? m_plain.halfpelV8x8 : m_plain.halfpelHV8x8);
                     one(want.data() + 1, u, stride, r);
                     one(want.data() + second + 1, v, stride, r);
                 }
@@ -591,10 +593,9 @@ TEST_P(Primitives, MotionCompensationAgreesAtEveryAlignmentAndStride)
                             continue;
                         }
                         const auto firstDifference = std::mismatch(want.begin(), want.end(), got.begin());
-                        FAIL()
-                            << e.name << ", stride " << stride << ", source at " << sourceAt << ", destination at "
-                            << destinationAt << ", rounding " << rounding << ": first difference at byte "
-                            << (firstDifference.first - want.begin());
+                        FAIL() << e.name << ", stride " << stride << ", source at " << sourceAt << ", destination at "
+                               << destinationAt << ", rounding " << rounding << ": first difference at byte "
+                               << (firstDifference.first - want.begin());
                     }
                 }
             }
@@ -703,13 +704,13 @@ TEST(CoefficientReading, EscapesAndShortCodes)
         int last;
     };
     const Case cases[] = {
-        {"10 0", false, 1, 0, 0},                                 // shortest inter code
-        {"10 1", true, -1, 0, 0},                                 // intra: last 0, run 0, level 1, negative
-        {"0111 0", false, 1, 0, 1},                               // inter last 0, run 0
+        {"10 0", false, 1, 0, 0},                                  // shortest inter code
+        {"10 1", true, -1, 0, 0},                                  // intra: last 0, run 0, level 1, negative
+        {"0111 0", false, 1, 0, 1},                                // inter last 0, run 0
         {"0000011 11 0 000011 1 111111111111 1", false, -1, 3, 0}, // type 3: level bits 0xFFF
-        {"0000011 0 10 0", false, 13, 0, 0},                      // type 1: level 1 + LMAX 12
-        {"0000011 10 10 1", false, -1, 27, 0},                    // type 2: run 0 + RMAX 26 + 1
-        {"000000000000 0", false, 0, -1, 0},                      // no such code
+        {"0000011 0 10 0", false, 13, 0, 0},                       // type 1: level 1 + LMAX 12
+        {"0000011 10 10 1", false, -1, 27, 0},                     // type 2: run 0 + RMAX 26 + 1
+        {"000000000000 0", false, 0, -1, 0},                       // no such code
     };
     for (const Case& c : cases) {
         const auto data = Bits(c.bits);
@@ -748,13 +749,12 @@ TEST(CoefficientReading, VectorAndDcSizeCodesMatchTheirTables)
         int length;
     };
     static const VlcCode kMvCodes[33] = {
-        {1, 1},   {1, 2},   {1, 3},   {1, 4},   {3, 6},   {5, 7},   {4, 7},   {3, 7},   {11, 9},
-        {10, 9},  {9, 9},   {17, 10}, {16, 10}, {15, 10}, {14, 10}, {13, 10}, {12, 10}, {11, 10},
-        {10, 10}, {9, 10},  {8, 10},  {7, 10},  {6, 10},  {5, 10},  {4, 10},  {7, 11},  {6, 11},
-        {5, 11},  {4, 11},  {3, 11},  {2, 11},  {3, 12},  {2, 12}};
-    static const VlcCode kDcLuma[13] = {{3, 3}, {3, 2}, {2, 2}, {2, 3}, {1, 3},  {1, 4},  {1, 5},
+        {1, 1},   {1, 2},   {1, 3},   {1, 4},   {3, 6},   {5, 7},   {4, 7},   {3, 7},   {11, 9}, {10, 9}, {9, 9},
+        {17, 10}, {16, 10}, {15, 10}, {14, 10}, {13, 10}, {12, 10}, {11, 10}, {10, 10}, {9, 10}, {8, 10}, {7, 10},
+        {6, 10},  {5, 10},  {4, 10},  {7, 11},  {6, 11},  {5, 11},  {4, 11},  {3, 11},  {2, 11}, {3, 12}, {2, 12}};
+    static const VlcCode kDcLuma[13] = {{3, 3}, {3, 2}, {2, 2}, {2, 3}, {1, 3},  {1, 4}, {1, 5},
                                         {1, 6}, {1, 7}, {1, 8}, {1, 9}, {1, 10}, {1, 11}};
-    static const VlcCode kDcChroma[13] = {{3, 2}, {2, 2}, {1, 2}, {1, 3},  {1, 4},  {1, 5},  {1, 6},
+    static const VlcCode kDcChroma[13] = {{3, 2}, {2, 2}, {1, 2}, {1, 3},  {1, 4},  {1, 5}, {1, 6},
                                           {1, 7}, {1, 8}, {1, 9}, {1, 10}, {1, 11}, {1, 12}};
     struct Expected {
         int32_t value; // `none` for a start that begins no code
@@ -762,8 +762,7 @@ TEST(CoefficientReading, VectorAndDcSizeCodesMatchTheirTables)
     };
     // The code of `table` that `start` (16 bits, most significant first) begins with; a
     // non-zero motion vector magnitude takes the sign bit after its code.
-    const auto match = [](const VlcCode* table, int count, uint32_t start, bool signedValue,
-                          int32_t none) -> Expected {
+    const auto match = [](const VlcCode* table, int count, uint32_t start, bool signedValue, int32_t none) -> Expected {
         for (int i = 0; i < count; ++i) {
             if ((start >> (16 - table[i].length)) == table[i].bits) {
                 if (!signedValue || i == 0) {
@@ -820,8 +819,8 @@ TEST(CoefficientReading, IntraDcInOneLookReadsAsSizeThenDifferential)
         data[1] = static_cast<uint8_t>(start);
         for (const bool luma : {true, false}) {
             for (const int32_t length : {64, 4}) {
-                const std::string what = "start " + std::to_string(start) + (luma ? " luma" : " chroma") +
-                                         " length " + std::to_string(length);
+                const std::string what = "start " + std::to_string(start) + (luma ? " luma" : " chroma") + " length "
+                    + std::to_string(length);
                 CBitReader one(data.data(), length);
                 const int32_t size = ReadDcSize(one, luma);
                 const int32_t want = size < 0 ? INT32_MIN : ReadDcDifferential(one, size);
@@ -939,8 +938,8 @@ ReadBlock ReferenceBlock(const std::vector<uint8_t>& data, int32_t length, bool 
         }
         out.levels[scan[p]] = static_cast<int16_t>(v);
         if (intra && v != 0) {
-            out.dequantised[scan[p]] = static_cast<int16_t>(v > 0 ? std::min(q2 * v + qa, 2047)
-                                                                  : std::max(q2 * v - qa, -2048));
+            out.dequantised[scan[p]] =
+                static_cast<int16_t>(v > 0 ? std::min(q2 * v + qa, 2047) : std::max(q2 * v - qa, -2048));
         }
         if (c.last) {
             break;
@@ -961,8 +960,8 @@ ReadBlock ReferenceBlock(const std::vector<uint8_t>& data, int32_t length, bool 
 
 // `dequantising`: the intra reader of the H.263 method, which dequantises as it reads and keeps
 // the levels of the first row and column alone; they are put back at their raster positions.
-ReadBlock BlockReaderResult(const std::vector<uint8_t>& data, int32_t length, bool intra, int32_t first,
-                            int32_t quant, const uint16_t* matrix, bool dequantising, int32_t scanIndex)
+ReadBlock BlockReaderResult(const std::vector<uint8_t>& data, int32_t length, bool intra, int32_t first, int32_t quant,
+                            const uint16_t* matrix, bool dequantising, int32_t scanIndex)
 {
     ReadBlock out;
     CBitReader r(data.data(), length);
@@ -1053,12 +1052,12 @@ TEST(CoefficientReading, BlockReadersMatchReadingOneCodeAtATime)
             const int32_t quant = 1 + static_cast<int32_t>(start % 31);
             const int32_t scan = static_cast<int32_t>(start / 7 % 3);
             for (const int32_t length : {400, 3 + static_cast<int32_t>(start % 12)}) {
-                const std::string what = std::string(method.name) + " start " + std::to_string(start) +
-                                         " length " + std::to_string(length) + " scan " + std::to_string(scan);
-                ExpectSameBlock(ReferenceBlock(data, length, intra, first, quant, method.matrix, scan),
-                                BlockReaderResult(data, length, intra, first, quant, method.matrix,
-                                                  method.dequantising, scan),
-                                intra, method.dequantising, what);
+                const std::string what = std::string(method.name) + " start " + std::to_string(start) + " length "
+                    + std::to_string(length) + " scan " + std::to_string(scan);
+                ExpectSameBlock(
+                    ReferenceBlock(data, length, intra, first, quant, method.matrix, scan),
+                    BlockReaderResult(data, length, intra, first, quant, method.matrix, method.dequantising, scan),
+                    intra, method.dequantising, what);
                 if (HasFailure()) {
                     return;
                 }

@@ -22,7 +22,10 @@ struct Case {
     int maximumError;   // and the largest sample difference
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LumacorVersusLibavcodec : public ::testing::TestWithParam<Case>
 {
@@ -72,8 +75,8 @@ TEST_P(LumacorVersusLibavcodec, DecodesEveryPictureLikeTheReference)
         }
         for (size_t i = 0; i < actual.size(); ++i) {
             const Difference fromPlain = Compare(actual[i], plain[i]);
-            ASSERT_EQ(fromPlain.differingSamples, 0) << "picture " << i << ": differs from the plain set's at "
-                                                     << fromPlain.where;
+            ASSERT_EQ(fromPlain.differingSamples, 0)
+                << "picture " << i << ": differs from the plain set's at " << fromPlain.where;
             const Difference d = Compare(actual[i], expected[i]);
             // A decode that merely agrees with the reference on garbage would not do.
             const Picture source =
@@ -84,8 +87,8 @@ TEST_P(LumacorVersusLibavcodec, DecodesEveryPictureLikeTheReference)
                        static_cast<long long>(d.differingSamples), d.maxAbs, d.psnr, Compare(actual[i], source).psnr);
             }
             if (c.exact) {
-                ASSERT_EQ(d.differingSamples, 0) << "picture " << i << ": first difference at " << d.where
-                                                 << ", max " << d.maxAbs << ", PSNR " << d.psnr;
+                ASSERT_EQ(d.differingSamples, 0) << "picture " << i << ": first difference at " << d.where << ", max "
+                                                 << d.maxAbs << ", PSNR " << d.psnr;
             } else {
                 ASSERT_GE(d.psnr, c.minimumPsnr) << "picture " << i << ": first difference at " << d.where;
                 ASSERT_LE(d.maxAbs, c.maximumError) << "picture " << i << ": first difference at " << d.where;

@@ -88,12 +88,9 @@ struct PayloadCase {
 TEST(WaterMarkReader, PayloadLengthDecidesWhenTheMessageCompletes)
 {
     const PayloadCase cases[] = {
-        {6, 1, CWaterMarkReader::kPayload, 4},
-        {6, 2, CWaterMarkReader::kComplete, 6},
-        {0, 0, CWaterMarkReader::kPayload, 0},
-        {0, 1, CWaterMarkReader::kComplete, 0},
-        {128, 32, CWaterMarkReader::kComplete, 128},
-        {129, 3, CWaterMarkReader::kInvalid, 0},
+        {6, 1, CWaterMarkReader::kPayload, 4},       {6, 2, CWaterMarkReader::kComplete, 6},
+        {0, 0, CWaterMarkReader::kPayload, 0},       {0, 1, CWaterMarkReader::kComplete, 0},
+        {128, 32, CWaterMarkReader::kComplete, 128}, {129, 3, CWaterMarkReader::kInvalid, 0},
     };
     for (const PayloadCase& c : cases) {
         CWaterMarkReader r;

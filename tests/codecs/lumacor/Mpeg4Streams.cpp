@@ -214,8 +214,8 @@ Difference Compare(const Picture& a, const Picture& b)
     Difference d;
     if (a.width != b.width || a.height != b.height) {
         d.differingSamples = -1;
-        d.where = "sizes differ: " + std::to_string(a.width) + "x" + std::to_string(a.height) + " and " +
-                  std::to_string(b.width) + "x" + std::to_string(b.height);
+        d.where = "sizes differ: " + std::to_string(a.width) + "x" + std::to_string(a.height) + " and "
+            + std::to_string(b.width) + "x" + std::to_string(b.height);
         d.psnr = 0;
         return d;
     }
@@ -228,8 +228,8 @@ Difference Compare(const Picture& a, const Picture& b)
             ++total;
             if (diff != 0) {
                 if (d.differingSamples == 0) {
-                    d.where = std::string(name) + " (" + std::to_string(i % static_cast<size_t>(width)) + ", " +
-                              std::to_string(i / static_cast<size_t>(width)) + ")";
+                    d.where = std::string(name) + " (" + std::to_string(i % static_cast<size_t>(width)) + ", "
+                        + std::to_string(i / static_cast<size_t>(width)) + ")";
                 }
                 ++d.differingSamples;
                 d.maxAbs = diff > d.maxAbs ? diff : d.maxAbs;

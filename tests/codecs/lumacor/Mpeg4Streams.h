@@ -11,10 +11,10 @@ struct EncodeOptions {
     int height = 288;
     int frames = 8;
     int gop = 12;
-    int qscale = 4;       // fixed quantiser
+    int qscale = 4; // fixed quantiser
     bool fourMv = false;
     bool mpegQuant = false;
-    int packetBytes = 0;  // > 0: video packets of about this size (resync markers)
+    int packetBytes = 0; // > 0: video packets of about this size (resync markers)
     bool interlaced = false;
     bool alternateScan = false;
     bool adaptiveQuant = false; // rate control with quantiser changes per macroblock

@@ -43,7 +43,8 @@ struct Difference {
 Difference Compare(const std::vector<int16_t>& a, const std::vector<int16_t>& b);
 
 // Writes bits most significant first.
-class CBitWriter {
+class CBitWriter
+{
 public:
     void Put(uint32_t value, int bits);
     void Align();
@@ -58,6 +59,6 @@ private:
 // An ADTS header (no CRC) for a frame of `frameBytes` bytes in total.
 std::vector<uint8_t> AdtsHeader(int profile, int sfIndex, int channelConfig, int frameBytes, int rawBlocks = 1);
 
-}  // namespace aactest
+} // namespace aactest
 
 #endif

@@ -13,7 +13,8 @@ namespace {
 
 constexpr int kSf44k = 4;
 
-class CDecoder {
+class CDecoder
+{
 public:
     CDecoder() { EXPECT_EQ(AAC_DEC_Open(&m_ctx), 0); }
     ~CDecoder() { AAC_DEC_Close(m_ctx); }
@@ -21,7 +22,8 @@ public:
     CDecoder& operator=(const CDecoder&) = delete;
     AAC_DEC_Context* ctx() const { return m_ctx; }
 
-    int32_t Decode(const std::vector<uint8_t>& in) {
+    int32_t Decode(const std::vector<uint8_t>& in)
+    {
         m_pcm.assign(in.size() * 2048 + 16384, 0x5555);
         m_consumed = -1;
         m_produced = -1;
@@ -39,55 +41,63 @@ private:
 };
 
 // An individual channel stream of silence: long window, no bands.
-void SilentChannel(CBitWriter& w, bool withIcsInfo) {
-    w.Put(100, 8);  // global gain
+void SilentChannel(CBitWriter& w, bool withIcsInfo)
+{
+    w.Put(100, 8); // global gain
     if (withIcsInfo) {
-        w.Put(0, 1);  // reserved
-        w.Put(0, 2);  // ONLY_LONG
-        w.Put(0, 1);  // sine
-        w.Put(0, 6);  // max_sfb
-        w.Put(0, 1);  // no prediction
+        w.Put(0, 1); // reserved
+        w.Put(0, 2); // ONLY_LONG
+        w.Put(0, 1); // sine
+        w.Put(0, 6); // max_sfb
+        w.Put(0, 1); // no prediction
     }
-    w.Put(0, 3);  // no pulse, TNS, gain control
+    w.Put(0, 3); // no pulse, TNS, gain control
 }
 
-std::vector<uint8_t> Block(const std::function<void(CBitWriter&)>& elements) {
+std::vector<uint8_t> Block(const std::function<void(CBitWriter&)>& elements)
+{
     CBitWriter w;
     elements(w);
-    w.Put(7, 3);  // END
+    w.Put(7, 3); // END
     w.Align();
     return w.Data();
 }
 
-void SilentSce(CBitWriter& w) {
+void SilentSce(CBitWriter& w)
+{
     w.Put(0, 3);
     w.Put(0, 4);
     SilentChannel(w, true);
 }
 
-void SilentCpe(CBitWriter& w) {
+void SilentCpe(CBitWriter& w)
+{
     w.Put(1, 3);
     w.Put(0, 4);
-    w.Put(0, 1);  // separate windows
+    w.Put(0, 1); // separate windows
     SilentChannel(w, true);
     SilentChannel(w, true);
 }
 
-std::vector<uint8_t> Frame(int channelConfig, const std::vector<uint8_t>& block, int profile = 1, int sfIndex = kSf44k) {
+std::vector<uint8_t> Frame(int channelConfig, const std::vector<uint8_t>& block, int profile = 1, int sfIndex = kSf44k)
+{
     std::vector<uint8_t> f = AdtsHeader(profile, sfIndex, channelConfig, static_cast<int>(7 + block.size()));
     f.insert(f.end(), block.begin(), block.end());
     return f;
 }
 
-std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts) {
+std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts)
+{
     std::vector<uint8_t> out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
-}  // namespace
+} // namespace
 
-TEST(SonvelApi, NullArgumentsAreRefused) {
+TEST(SonvelApi, NullArgumentsAreRefused)
+{
     EXPECT_EQ(AAC_DEC_Init(), 0);
     EXPECT_EQ(AAC_DEC_DeInit(), 0);
     EXPECT_EQ(AAC_DEC_Open(nullptr), 1);
@@ -109,7 +119,8 @@ TEST(SonvelApi, NullArgumentsAreRefused) {
     EXPECT_EQ(produced, 88);
 }
 
-TEST(SonvelApi, ShortFirstCallLeavesTheFormatOpen) {
+TEST(SonvelApi, ShortFirstCallLeavesTheFormatOpen)
+{
     CDecoder d;
     EXPECT_EQ(d.Decode({'A', 'D', 'I'}), 4);
     EXPECT_EQ(d.m_consumed, 0);
@@ -121,20 +132,23 @@ TEST(SonvelApi, ShortFirstCallLeavesTheFormatOpen) {
     EXPECT_EQ(d.m_produced, 2048);
 }
 
-TEST(SonvelApi, SilentFramesDecodeToSilence) {
+TEST(SonvelApi, SilentFramesDecodeToSilence)
+{
     CDecoder d;
     const std::vector<uint8_t> frame = Frame(2, Block(SilentCpe));
     ASSERT_EQ(d.Decode(Join({frame, frame})), 0);
     EXPECT_EQ(d.m_consumed, static_cast<int32_t>(2 * frame.size()));
     ASSERT_EQ(d.m_produced, 2 * 4096);
-    for (int i = 0; i < 2 * 2048; ++i) ASSERT_EQ(d.m_pcm[i], 0) << i;
+    for (int i = 0; i < 2 * 2048; ++i)
+        ASSERT_EQ(d.m_pcm[i], 0) << i;
     EXPECT_EQ(d.m_pcm[2 * 2048], 0x5555) << "nothing written past the frames";
     EXPECT_EQ(d.ctx()->channels, 2);
     EXPECT_EQ(d.ctx()->sampleRate, 44100);
     EXPECT_EQ(d.ctx()->frameCount, 2);
 }
 
-TEST(SonvelApi, JunkBeforeTheFirstSyncWordIsSkippedAndCounted) {
+TEST(SonvelApi, JunkBeforeTheFirstSyncWordIsSkippedAndCounted)
+{
     CDecoder d;
     const std::vector<uint8_t> frame = Frame(1, Block(SilentSce));
     const std::vector<uint8_t> input = Join({{0x00, 0x12, 0xFF, 0x00, 0x7E}, frame});
@@ -143,7 +157,8 @@ TEST(SonvelApi, JunkBeforeTheFirstSyncWordIsSkippedAndCounted) {
     EXPECT_EQ(d.m_produced, 2048);
 }
 
-TEST(SonvelApi, PartialFrameWaitsForMoreData) {
+TEST(SonvelApi, PartialFrameWaitsForMoreData)
+{
     CDecoder d;
     const std::vector<uint8_t> frame = Frame(2, Block(SilentCpe));
     std::vector<uint8_t> input = Join({frame, frame, frame});
@@ -159,7 +174,8 @@ TEST(SonvelApi, PartialFrameWaitsForMoreData) {
     EXPECT_EQ(e.m_consumed, 0);
 }
 
-TEST(SonvelApi, UnsupportedHeadersGiveFive) {
+TEST(SonvelApi, UnsupportedHeadersGiveFive)
+{
     struct Case {
         const char* what;
         std::vector<uint8_t> frame;
@@ -183,7 +199,8 @@ TEST(SonvelApi, UnsupportedHeadersGiveFive) {
     }
 }
 
-TEST(SonvelApi, StreamLimitsAreCheckedBeforeUse) {
+TEST(SonvelApi, StreamLimitsAreCheckedBeforeUse)
+{
     struct Case {
         const char* what;
         int channelConfig;
@@ -193,7 +210,7 @@ TEST(SonvelApi, StreamLimitsAreCheckedBeforeUse) {
         w.Put(0, 3);
         w.Put(0, 4);
         w.Put(100, 8);
-        w.Put(0, 4);  // reserved, ONLY_LONG, sine
+        w.Put(0, 4); // reserved, ONLY_LONG, sine
         w.Put(static_cast<uint32_t>(maxSfb), 6);
         w.Put(0, 1);
     };
@@ -264,13 +281,14 @@ TEST(SonvelApi, StreamLimitsAreCheckedBeforeUse) {
 
 // One long band of codebook 11 whose first pair is (16, 0): the escape of the 16 has
 // `ones` prefix ones, a zero and ones + 4 bits of value, all set.
-std::vector<uint8_t> EscapeBlock(int ones, int gain = 100) {
+std::vector<uint8_t> EscapeBlock(int ones, int gain = 100)
+{
     return Block([ones, gain](CBitWriter& w) {
         w.Put(0, 3);
         w.Put(0, 4);
         w.Put(gain, 8);
         w.Put(0, 4);
-        w.Put(1, 6);  // max_sfb 1
+        w.Put(1, 6); // max_sfb 1
         w.Put(0, 1);
         w.Put(11, 4);
         w.Put(1, 5);
@@ -278,13 +296,14 @@ std::vector<uint8_t> EscapeBlock(int ones, int gain = 100) {
         w.Put(0, 3);
         w.Put(0x1C2, 9);
         w.Put(0, 1);
-        w.Put((1u << (ones + 1)) - 2, ones + 1);  // the ones and the closing zero
+        w.Put((1u << (ones + 1)) - 2, ones + 1); // the ones and the closing zero
         w.Put((1u << (ones + 4)) - 1, ones + 4);
-        w.Put(0, 4);  // the second pair: (0, 0)
+        w.Put(0, 4); // the second pair: (0, 0)
     });
 }
 
-TEST(SonvelApi, EscapesUpToTheLongestAreReadWithTheirLength) {
+TEST(SonvelApi, EscapesUpToTheLongestAreReadWithTheirLength)
+{
     // 16 + 15 = 31, 2^7 + 127 = 255 and 2^12 + 4095 = 8191, the largest value: each is read
     // to its last bit (the pair after it and the end of the block line up), and the peaks
     // follow the values' 4/3 powers.
@@ -299,19 +318,23 @@ TEST(SonvelApi, EscapesUpToTheLongestAreReadWithTheirLength) {
         CDecoder d;
         ASSERT_EQ(d.Decode(Frame(1, EscapeBlock(c.ones, 130))), 0);
         int peak = 0;
-        for (int i = 0; i < 1024; ++i) peak = std::max(peak, std::abs(static_cast<int>(d.m_pcm[i])));
-        if (largestPeak == 0) largestPeak = peak;
+        for (int i = 0; i < 1024; ++i)
+            peak = std::max(peak, std::abs(static_cast<int>(d.m_pcm[i])));
+        if (largestPeak == 0)
+            largestPeak = peak;
         const double expected = largestPeak * std::pow(c.value / 8191, 4.0 / 3);
         EXPECT_NEAR(peak, expected, 0.1 * expected + 1);
     }
 }
 
-TEST(SonvelApi, AnEscapeBeyondTheLongestIsAnError) {
+TEST(SonvelApi, AnEscapeBeyondTheLongestIsAnError)
+{
     CDecoder d;
     EXPECT_NE(d.Decode(Frame(1, EscapeBlock(9))), 0);
 }
 
-TEST(SonvelApi, FrameShorterThanItsBlockIsAnErrorNotAShortRead) {
+TEST(SonvelApi, FrameShorterThanItsBlockIsAnErrorNotAShortRead)
+{
     const std::vector<uint8_t> block = Block(SilentSce);
     std::vector<uint8_t> frame = AdtsHeader(1, kSf44k, 1, static_cast<int>(7 + block.size() - 2));
     frame.insert(frame.end(), block.begin(), block.end());
@@ -319,7 +342,8 @@ TEST(SonvelApi, FrameShorterThanItsBlockIsAnErrorNotAShortRead) {
     EXPECT_EQ(d.Decode(Join({frame, Frame(1, block)})), 5);
 }
 
-TEST(SonvelApi, ChannelConfigurationZeroTakesTheChannelsOfTheFirstBlock) {
+TEST(SonvelApi, ChannelConfigurationZeroTakesTheChannelsOfTheFirstBlock)
+{
     CDecoder d;
     ASSERT_EQ(d.Decode(Frame(0, Block(SilentCpe))), 0);
     EXPECT_EQ(d.ctx()->channels, 2);
@@ -333,10 +357,12 @@ TEST(SonvelApi, ChannelConfigurationZeroTakesTheChannelsOfTheFirstBlock) {
     EXPECT_EQ(empty.Decode(Frame(0, Block([](CBitWriter&) {}))), 5) << "no channels at all";
 }
 
-TEST(SonvelApi, MissingChannelIsSilence) {
+TEST(SonvelApi, MissingChannelIsSilence)
+{
     // A stereo stream whose block carries only one channel.
     CDecoder d;
     ASSERT_EQ(d.Decode(Frame(2, Block(SilentSce))), 0);
     ASSERT_EQ(d.m_produced, 4096);
-    for (int i = 0; i < 2048; ++i) ASSERT_EQ(d.m_pcm[i], 0) << i;
+    for (int i = 0; i < 2048; ++i)
+        ASSERT_EQ(d.m_pcm[i], 0) << i;
 }

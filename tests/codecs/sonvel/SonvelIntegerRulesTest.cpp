@@ -19,7 +19,8 @@
 
 using namespace aactest;
 
-TEST(SonvelIntegerRules, DequantisationCarriesFiveFractionBits) {
+TEST(SonvelIntegerRules, DequantisationCarriesFiveFractionBits)
+{
     struct Case {
         int32_t q;
         int32_t sf;
@@ -43,17 +44,19 @@ TEST(SonvelIntegerRules, DequantisationCarriesFiveFractionBits) {
     EXPECT_EQ(sonvel::DequantizeValue(1, 0), 0) << "below one unit";
 }
 
-TEST(SonvelIntegerRules, NoiseGeneratorStartsAtTheUpperHalfOfTheIncrement) {
+TEST(SonvelIntegerRules, NoiseGeneratorStartsAtTheUpperHalfOfTheIncrement)
+{
     const uint32_t first = sonvel::NextNoise(0);
     EXPECT_EQ(static_cast<int32_t>(first) >> 16, 15470);
     EXPECT_EQ(sonvel::NextNoise(first), first * 1664525u + 1013904223u);
 }
 
-TEST(SonvelIntegerRules, NoiseBandsGetTheEnergyOfTheirScaleFactor) {
+TEST(SonvelIntegerRules, NoiseBandsGetTheEnergyOfTheirScaleFactor)
+{
     AAC_DEC_Context* ctx = nullptr;
     ASSERT_EQ(AAC_DEC_Open(&ctx), 0);
     AAC_DEC_State& st = *ctx->state;
-    st.sfIndex = 4;  // 44.1 kHz: band 0 has 4 values, band 20 has 12
+    st.sfIndex = 4; // 44.1 kHz: band 0 has 4 values, band 20 has 12
     sonvel::ChannelData& c = st.ch[0];
     c.ics.windowSequence = sonvel::kOnlyLong;
     c.ics.maxSfb = 21;
@@ -69,19 +72,22 @@ TEST(SonvelIntegerRules, NoiseBandsGetTheEnergyOfTheirScaleFactor) {
     const Case cases[] = {{0, 0, 4, 0}, {20, 132, 12, 8}, {20, 132, 12, -7}};
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "band " << k.band << ", energy " << k.energy);
-        for (int b = 0; b < c.ics.maxSfb; ++b) c.codebook[b] = 0;
+        for (int b = 0; b < c.ics.maxSfb; ++b)
+            c.codebook[b] = 0;
         c.codebook[k.band] = sonvel::kNoiseHcb;
         c.scaleFactor[k.band] = k.energy;
         sonvel::ApplyNoise(st, 0, false);
         double energy = 0;
-        for (int i = k.first; i < k.first + k.count; ++i) energy += static_cast<double>(c.coef[i]) * c.coef[i];
+        for (int i = k.first; i < k.first + k.count; ++i)
+            energy += static_cast<double>(c.coef[i]) * c.coef[i];
         // 2^(n/2) in the standard's units is 1024 x 2^(n/2) with five fraction bits.
         EXPECT_NEAR(energy / (1024 * std::pow(2.0, k.energy / 2.0)), 1.0, 0.02);
     }
     AAC_DEC_Close(ctx);
 }
 
-TEST(SonvelIntegerRules, MidSideSaturatesNearFullScale) {
+TEST(SonvelIntegerRules, MidSideSaturatesNearFullScale)
+{
     struct Case {
         int32_t left, right, expectedLeft, expectedRight;
     };
@@ -113,7 +119,8 @@ TEST(SonvelIntegerRules, MidSideSaturatesNearFullScale) {
     AAC_DEC_Close(ctx);
 }
 
-TEST(SonvelIntegerRules, SingleCoefficientGivesTheStandardsTimeSignal) {
+TEST(SonvelIntegerRules, SingleCoefficientGivesTheStandardsTimeSignal)
+{
     AAC_DEC_Context* ctx = nullptr;
     ASSERT_EQ(AAC_DEC_Open(&ctx), 0);
     sonvel::ChannelData& c = ctx->state->ch[0];
@@ -127,8 +134,8 @@ TEST(SonvelIntegerRules, SingleCoefficientGivesTheStandardsTimeSignal) {
     sonvel::EmitPcm(*ctx->state, 1, out.data());
     int largest = 0;
     for (int n = 0; n < 1024; ++n) {
-        const double expected = std::sin(M_PI * (n + 0.5) / 2048) * (2.0 / 2048) * x *
-                                std::cos(2 * M_PI * (n + 512.5) * (k + 0.5) / 2048);
+        const double expected =
+            std::sin(M_PI * (n + 0.5) / 2048) * (2.0 / 2048) * x * std::cos(2 * M_PI * (n + 512.5) * (k + 0.5) / 2048);
         ASSERT_NEAR(out[n], expected, 1.0) << n;
         largest = std::max(largest, std::abs(static_cast<int>(out[n])));
     }
@@ -136,14 +143,17 @@ TEST(SonvelIntegerRules, SingleCoefficientGivesTheStandardsTimeSignal) {
     AAC_DEC_Close(ctx);
 }
 
-TEST(SonvelIntegerRules, Dct4MatchesTheDefinitionWithEveryKernelSet) {
+TEST(SonvelIntegerRules, Dct4MatchesTheDefinitionWithEveryKernelSet)
+{
     std::vector<const sonvel::SynthesisKernels*> sets = {&sonvel::PlainSynthesisKernels()};
-    if (sonvel::Avx2SynthesisKernels() != nullptr) sets.push_back(sonvel::Avx2SynthesisKernels());
-    if (sonvel::Avx512SynthesisKernels() != nullptr) sets.push_back(sonvel::Avx512SynthesisKernels());
+    if (sonvel::Avx2SynthesisKernels() != nullptr)
+        sets.push_back(sonvel::Avx2SynthesisKernels());
+    if (sonvel::Avx512SynthesisKernels() != nullptr)
+        sets.push_back(sonvel::Avx512SynthesisKernels());
     for (size_t set = 0; set < sets.size(); ++set) {
         for (int size : {128, 1024}) {
             SCOPED_TRACE(testing::Message() << "kernel set " << set << ", size " << size);
-            for (int shift : {1, 12}) {  // full scale and quiet
+            for (int shift : {1, 12}) { // full scale and quiet
                 std::vector<int32_t> data(size);
                 std::vector<int32_t> scratch(size);
                 uint32_t seed = 9;
@@ -155,7 +165,8 @@ TEST(SonvelIntegerRules, Dct4MatchesTheDefinitionWithEveryKernelSet) {
                 sonvel::Dct4(data.data(), size, scratch.data(), *sets[set]);
                 for (int n = 0; n < size; n += 7) {
                     double sum = 0;
-                    for (int i = 0; i < size; ++i) sum += input[i] * std::cos(M_PI / size * (n + 0.5) * (i + 0.5));
+                    for (int i = 0; i < size; ++i)
+                        sum += input[i] * std::cos(M_PI / size * (n + 0.5) * (i + 0.5));
                     ASSERT_NEAR(data[n], sum / (2 * size), 8.0) << n;
                 }
             }
@@ -163,11 +174,13 @@ TEST(SonvelIntegerRules, Dct4MatchesTheDefinitionWithEveryKernelSet) {
     }
 }
 
-TEST(SonvelIntegerRules, TransientStreamUsesEveryWindowSequenceAndShape) {
-    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-    const std::vector<uint8_t> adts = EncodeAdts(
-        "aevalsrc='0.9*exp(-15*mod(t,0.3))*(sin(2*PI*800*t)+0.5*sin(2*PI*5000*t))/1.5':s=44100", 1, 44100, 2.0,
-        "-aac_pns 0 -aac_is 0 -b:a 96k");
+TEST(SonvelIntegerRules, TransientStreamUsesEveryWindowSequenceAndShape)
+{
+    if (!HaveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const std::vector<uint8_t> adts =
+        EncodeAdts("aevalsrc='0.9*exp(-15*mod(t,0.3))*(sin(2*PI*800*t)+0.5*sin(2*PI*5000*t))/1.5':s=44100", 1, 44100,
+                   2.0, "-aac_pns 0 -aac_is 0 -b:a 96k");
     ASSERT_FALSE(adts.empty());
     AAC_DEC_Context* ctx = nullptr;
     ASSERT_EQ(AAC_DEC_Open(&ctx), 0);
@@ -178,7 +191,8 @@ TEST(SonvelIntegerRules, TransientStreamUsesEveryWindowSequenceAndShape) {
     for (const auto& frame : SplitAdts(adts)) {
         int32_t consumed = 0;
         int32_t produced = 0;
-        ASSERT_EQ(AAC_DEC_Decode(ctx, frame.data(), pcm.data(), static_cast<int32_t>(frame.size()), &consumed, &produced), 0);
+        ASSERT_EQ(
+            AAC_DEC_Decode(ctx, frame.data(), pcm.data(), static_cast<int32_t>(frame.size()), &consumed, &produced), 0);
         sequences.insert(ctx->state->ch[0].ics.windowSequence);
         shapes.insert(ctx->state->ch[0].ics.windowShape);
         tns = tns || ctx->tnsUsed;
@@ -192,14 +206,18 @@ TEST(SonvelIntegerRules, TransientStreamUsesEveryWindowSequenceAndShape) {
 namespace {
 
 // The vector sets this processor runs, named.
-std::vector<std::pair<const char*, const sonvel::SynthesisKernels*>> SimdSets() {
+std::vector<std::pair<const char*, const sonvel::SynthesisKernels*>> SimdSets()
+{
     std::vector<std::pair<const char*, const sonvel::SynthesisKernels*>> sets;
-    if (sonvel::Avx2SynthesisKernels() != nullptr) sets.emplace_back("AVX2", sonvel::Avx2SynthesisKernels());
-    if (sonvel::Avx512SynthesisKernels() != nullptr) sets.emplace_back("AVX-512", sonvel::Avx512SynthesisKernels());
+    if (sonvel::Avx2SynthesisKernels() != nullptr)
+        sets.emplace_back("AVX2", sonvel::Avx2SynthesisKernels());
+    if (sonvel::Avx512SynthesisKernels() != nullptr)
+        sets.emplace_back("AVX-512", sonvel::Avx512SynthesisKernels());
     return sets;
 }
 
-void ExpectKernelsEqualThePlainOnes(const sonvel::SynthesisKernels* simd) {
+void ExpectKernelsEqualThePlainOnes(const sonvel::SynthesisKernels* simd)
+{
     const sonvel::SynthesisKernels& plain = sonvel::PlainSynthesisKernels();
     // Odd counts reach the scalar tails; the extremes reach the saturation.
     const int count = 1024 + 13;
@@ -252,7 +270,8 @@ void ExpectKernelsEqualThePlainOnes(const sonvel::SynthesisKernels* simd) {
     for (int64_t root : {1, 181, 32768, 1 << 20}) {
         const int32_t limit = static_cast<int32_t>(std::min<int64_t>(root, 32767));
         std::vector<int32_t> noise(count);
-        for (int i = 0; i < count; ++i) noise[i] = static_cast<int32_t>(x[i] % (limit + 1));
+        for (int i = 0; i < count; ++i)
+            noise[i] = static_cast<int32_t>(x[i] % (limit + 1));
         noise[0] = limit;
         noise[1] = -limit;
         for (int k = 0; k < 4; ++k) {
@@ -284,9 +303,10 @@ void ExpectKernelsEqualThePlainOnes(const sonvel::SynthesisKernels* simd) {
     // Dequantisation over quantised values of every size (most small, some past the table,
     // the extremes), from saturating to vanishing shifts.
     std::vector<int32_t> quantised(count);
-    for (int i = 0; i < count; ++i) quantised[i] = i % 3 == 0 ? x[i] : (i % 3 == 1 ? x[i] >> 18 : x[i] >> 27);
+    for (int i = 0; i < count; ++i)
+        quantised[i] = i % 3 == 0 ? x[i] : (i % 3 == 1 ? x[i] >> 18 : x[i] >> 27);
     quantised[7] = 0;
-    std::fill(quantised.begin() + 16, quantised.begin() + 40, 0);  // a run of zeros
+    std::fill(quantised.begin() + 16, quantised.begin() + 40, 0); // a run of zeros
     quantised[8] = 8191;
     quantised[9] = -8191;
     for (int shift : {1, 12, 20, 38, 62}) {
@@ -335,7 +355,8 @@ void ExpectKernelsEqualThePlainOnes(const sonvel::SynthesisKernels* simd) {
         sonvel::Dct4(c.data(), 1024, scratch.data(), scalarSpan2);
         sonvel::Dct4(d.data(), 1024, scratch.data(), *simd);
         int64_t largest = 0;
-        for (int i = 0; i < 1024; ++i) largest = std::max<int64_t>(largest, std::abs(static_cast<int64_t>(c[i]) - d[i]));
+        for (int i = 0; i < 1024; ++i)
+            largest = std::max<int64_t>(largest, std::abs(static_cast<int64_t>(c[i]) - d[i]));
         EXPECT_LE(largest, 2) << "pass of span 2";
     }
 
@@ -352,11 +373,13 @@ void ExpectKernelsEqualThePlainOnes(const sonvel::SynthesisKernels* simd) {
     EXPECT_EQ(p, q);
 }
 
-}  // namespace
+} // namespace
 
-TEST(SonvelIntegerRules, SimdSynthesisKernelsEqualThePlainOnes) {
+TEST(SonvelIntegerRules, SimdSynthesisKernelsEqualThePlainOnes)
+{
     const auto sets = SimdSets();
-    if (sets.empty()) GTEST_SKIP() << "no vector set on this processor";
+    if (sets.empty())
+        GTEST_SKIP() << "no vector set on this processor";
     for (const auto& [name, set] : sets) {
         SCOPED_TRACE(name);
         ExpectKernelsEqualThePlainOnes(set);
@@ -370,10 +393,12 @@ TEST(SonvelIntegerRules, SimdSynthesisKernelsEqualThePlainOnes) {
 // A long window's synthesis in one step, in every set that has it, against the post-twiddle,
 // windowing and overlap-add done one after the other: full-scale values (INT32_MIN among the
 // outputs, whose negation wraps), both window shapes, the overlap read and rewritten in place.
-TEST(SonvelIntegerRules, LongWindowInOneStepEqualsTheStepsApart) {
+TEST(SonvelIntegerRules, LongWindowInOneStepEqualsTheStepsApart)
+{
     const sonvel::SynthesisKernels& plain = sonvel::PlainSynthesisKernels();
     std::vector<const sonvel::SynthesisKernels*> sets = {&plain};
-    for (const auto& named : SimdSets()) sets.push_back(named.second);
+    for (const auto& named : SimdSets())
+        sets.push_back(named.second);
     std::vector<int32_t> z(1024), overlap(1024);
     uint32_t seed = 11;
     for (int i = 0; i < 1024; ++i) {
@@ -393,12 +418,14 @@ TEST(SonvelIntegerRules, LongWindowInOneStepEqualsTheStepsApart) {
         std::vector<int32_t> y(1024), expectedOut(1024), expectedOverlap = overlap;
         plain.postTwiddle(z.data(), sonvel::kPostTwiddleLong, y.data(), 1024);
         plain.windowAdd(y.data() + 512, rise, expectedOverlap.data(), expectedOut.data(), 512);
-        plain.windowNegated(y.data() + 512, true, rise + 512, expectedOverlap.data() + 512, expectedOut.data() + 512, 512);
+        plain.windowNegated(y.data() + 512, true, rise + 512, expectedOverlap.data() + 512, expectedOut.data() + 512,
+                            512);
         plain.windowNegated(y.data(), true, fall, nullptr, expectedOverlap.data(), 512);
         plain.windowNegated(y.data(), false, fall + 512, nullptr, expectedOverlap.data() + 512, 512);
         int fused = 0;
         for (const sonvel::SynthesisKernels* set : sets) {
-            if (set->postTwiddleWindowLong == nullptr) continue;
+            if (set->postTwiddleWindowLong == nullptr)
+                continue;
             ++fused;
             std::vector<int32_t> out(1024), next = overlap;
             set->postTwiddleWindowLong(z.data(), sonvel::kPostTwiddleLong, rise, fall, next.data(), out.data());
@@ -409,20 +436,24 @@ TEST(SonvelIntegerRules, LongWindowInOneStepEqualsTheStepsApart) {
     }
 }
 
-TEST(SonvelIntegerRules, SmallValuesLookedUpEqualTheirDequantisation) {
+TEST(SonvelIntegerRules, SmallValuesLookedUpEqualTheirDequantisation)
+{
     std::vector<std::pair<const char*, const sonvel::SynthesisKernels*>> sets = SimdSets();
     sets.emplace_back("plain", &sonvel::PlainSynthesisKernels());
     for (const auto& [name, set] : sets) {
         for (int sf : {0, 37, 100, 101, 163, 255}) {
             int32_t row[16];
-            for (int m = 0; m < 16; ++m) row[m] = sonvel::DequantizeValue(m, sf);
+            for (int m = 0; m < 16; ++m)
+                row[m] = sonvel::DequantizeValue(m, sf);
             for (int width : {4, 8, 12, 16, 20, 28, 32, 36, 96}) {
                 SCOPED_TRACE(testing::Message() << name << ", scale factor " << sf << ", width " << width);
                 std::vector<int32_t> x(width + 1);
-                for (int i = 0; i < width; ++i) x[i] = (i * 7) % 31 - 15;
-                x[width] = 12345;  // past the band
+                for (int i = 0; i < width; ++i)
+                    x[i] = (i * 7) % 31 - 15;
+                x[width] = 12345; // past the band
                 std::vector<int32_t> expected(x);
-                for (int i = 0; i < width; ++i) expected[i] = sonvel::DequantizeValue(x[i], sf);
+                for (int i = 0; i < width; ++i)
+                    expected[i] = sonvel::DequantizeValue(x[i], sf);
                 set->dequantizeSmall(x.data(), width, row);
                 EXPECT_EQ(x, expected);
             }
@@ -434,7 +465,8 @@ namespace {
 
 // The codeword of scale factor delta `delta` (its bits and their count), found by decoding
 // the short bit patterns.
-std::pair<uint32_t, int> ScaleFactorCodeword(int delta) {
+std::pair<uint32_t, int> ScaleFactorCodeword(int delta)
+{
     for (int length = 1; length <= 12; ++length) {
         for (uint32_t code = 0; code < (1u << length); ++code) {
             const uint32_t top = code << (32 - length);
@@ -442,18 +474,20 @@ std::pair<uint32_t, int> ScaleFactorCodeword(int delta) {
                                       static_cast<uint8_t>(top >> 8), static_cast<uint8_t>(top)};
             sonvel::CAacBitReader br(bytes, 8);
             const int found = static_cast<int16_t>(br.Huffman(sonvel::kHuffSf, sonvel::kHuffPrimaryBits));
-            if (found == delta && br.Position() == length) return {code, length};
+            if (found == delta && br.Position() == length)
+                return {code, length};
         }
     }
     return {0, 0};
 }
 
-}  // namespace
+} // namespace
 
 // Neighbouring bands' scale factor deltas are looked up together where both codewords fit:
 // the second belongs to the next band only where that band has spectral codewords as well.
 // A band of intensity or noise reads its own kind of value, a band without codewords none.
-TEST(SonvelIntegerRules, ScaleFactorsOfMixedBandsGoEachToTheirOwnKind) {
+TEST(SonvelIntegerRules, ScaleFactorsOfMixedBandsGoEachToTheirOwnKind)
+{
     struct Case {
         const char* name;
         std::vector<int> codebooks;
@@ -474,16 +508,16 @@ TEST(SonvelIntegerRules, ScaleFactorsOfMixedBandsGoEachToTheirOwnKind) {
         AAC_DEC_Context* ctx = nullptr;
         ASSERT_EQ(AAC_DEC_Open(&ctx), 0);
         AAC_DEC_State& st = *ctx->state;
-        st.sfIndex = 4;  // 44.1 kHz
+        st.sfIndex = 4; // 44.1 kHz
         const int bands = static_cast<int>(k.codebooks.size());
         CBitWriter w;
         w.Put(globalGain, 8);
-        w.Put(0, 4);  // reserved, ONLY_LONG, sine
+        w.Put(0, 4); // reserved, ONLY_LONG, sine
         w.Put(static_cast<uint32_t>(bands), 6);
-        w.Put(0, 1);  // no prediction
+        w.Put(0, 1); // no prediction
         for (int cb : k.codebooks) {
             w.Put(static_cast<uint32_t>(cb), 4);
-            w.Put(1, 5);  // a section of one band
+            w.Put(1, 5); // a section of one band
         }
         std::vector<int> expected;
         int sf = globalGain;
@@ -513,11 +547,13 @@ TEST(SonvelIntegerRules, ScaleFactorsOfMixedBandsGoEachToTheirOwnKind) {
                 expected.push_back(sf += deltas[b]);
             }
         }
-        w.Put(0, 3);  // no pulse, TNS or gain control data
-        for (int i = 0; i < 16; ++i) w.Put(0, 8);  // spectral codewords, whatever they decode to
+        w.Put(0, 3); // no pulse, TNS or gain control data
+        for (int i = 0; i < 16; ++i)
+            w.Put(0, 8); // spectral codewords, whatever they decode to
         sonvel::CAacBitReader br(w.Data().data(), static_cast<int32_t>(w.Data().size()));
         sonvel::ReadChannelStream(ctx, br, 0, false);
-        for (int b = 0; b < bands; ++b) EXPECT_EQ(st.ch[0].scaleFactor[b], expected[b]) << "band " << b;
+        for (int b = 0; b < bands; ++b)
+            EXPECT_EQ(st.ch[0].scaleFactor[b], expected[b]) << "band " << b;
         AAC_DEC_Close(ctx);
     }
 }
@@ -525,9 +561,11 @@ TEST(SonvelIntegerRules, ScaleFactorsOfMixedBandsGoEachToTheirOwnKind) {
 // The wider set does the same arithmetic a register at a time, so whole transforms, whose
 // vector passes may move the lowest bits away from the plain ones, come out the same as
 // with AVX2; both sizes, full scale and quiet, each window and the output step too.
-TEST(SonvelIntegerRules, Avx512SetGivesTheAvx2SetsResults) {
+TEST(SonvelIntegerRules, Avx512SetGivesTheAvx2SetsResults)
+{
     const sonvel::SynthesisKernels* wide = sonvel::Avx512SynthesisKernels();
-    if (wide == nullptr) GTEST_SKIP() << "no AVX-512 on this processor";
+    if (wide == nullptr)
+        GTEST_SKIP() << "no AVX-512 on this processor";
     const sonvel::SynthesisKernels& avx2 = *sonvel::Avx2SynthesisKernels();
     for (int size : {128, 1024}) {
         for (int shift : {0, 1, 12}) {

@@ -24,12 +24,14 @@ namespace {
 // Calls `check` once a set, with that set forced on the decoders it opens; a set this
 // processor lacks is left out (and said so).
 template <typename Check>
-void ForEachKernelSet(Check check) {
+void ForEachKernelSet(Check check)
+{
     const struct {
         const char* name;
         const sonvel::SynthesisKernels* set;
-    } sets[] = {{"plain", &sonvel::PlainSynthesisKernels()}, {"AVX2", sonvel::Avx2SynthesisKernels()},
-                   {"AVX-512", sonvel::Avx512SynthesisKernels()}};
+    } sets[] = {{"plain", &sonvel::PlainSynthesisKernels()},
+                {"AVX2", sonvel::Avx2SynthesisKernels()},
+                {"AVX-512", sonvel::Avx512SynthesisKernels()}};
     for (const auto& s : sets) {
         if (s.set == nullptr) {
             std::printf("this processor has no %s set: not run\n", s.name);
@@ -58,8 +60,9 @@ struct StreamCase {
 const StreamCase kStreams[] = {
     {"Mono8k", "aevalsrc='0.4*sin(2*PI*330*t)+0.2*sin(2*PI*1250*t)*sin(2*PI*0.7*t)':s=8000", 1, 8000,
      "-aac_pns 0 -aac_is 0 -b:a 24k"},
-    {"Stereo44k", "aevalsrc='0.4*sin(2*PI*440*t)+0.1*sin(2*PI*5000*t)|0.3*sin(2*PI*660*t+1)+0.1*sin(2*PI*3100*t)':s=44100",
-     2, 44100, "-aac_pns 0 -aac_is 0 -b:a 128k"},
+    {"Stereo44k",
+     "aevalsrc='0.4*sin(2*PI*440*t)+0.1*sin(2*PI*5000*t)|0.3*sin(2*PI*660*t+1)+0.1*sin(2*PI*3100*t)':s=44100", 2, 44100,
+     "-aac_pns 0 -aac_is 0 -b:a 128k"},
     {"Stereo48kNoise", "anoisesrc=r=48000:a=0.3:c=pink:seed=7", 2, 48000, "-aac_pns 0 -aac_is 0 -b:a 160k"},
     // Bursts force short windows and TNS; both window shapes occur.
     {"Transients44k",
@@ -69,51 +72,60 @@ const StreamCase kStreams[] = {
     // Channel configuration 0: the channels come from the first block's elements.
     {"ProgramConfig48k", "aevalsrc='0.3*sin(2*PI*440*t)|0.3*sin(2*PI*550*t)':s=48000", 2, 48000,
      "-aac_pns 0 -aac_is 0 -aac_pce 1"},
-    {"Intensity44k", "aevalsrc='0.3*sin(2*PI*440*t)+0.2*sin(2*PI*9000*t)|0.25*sin(2*PI*440*t)+0.1*sin(2*PI*9000*t+2)':s=44100",
-     2, 44100, "-aac_pns 0 -aac_is 1 -b:a 40k"},
+    {"Intensity44k",
+     "aevalsrc='0.3*sin(2*PI*440*t)+0.2*sin(2*PI*9000*t)|0.25*sin(2*PI*440*t)+0.1*sin(2*PI*9000*t+2)':s=44100", 2,
+     44100, "-aac_pns 0 -aac_is 1 -b:a 40k"},
 };
 
-const std::vector<uint8_t>& Stream(const StreamCase& c) {
+const std::vector<uint8_t>& Stream(const StreamCase& c)
+{
     static std::map<std::string, std::vector<uint8_t>> cache;
     auto it = cache.find(c.name);
-    if (it == cache.end()) it = cache.emplace(c.name, EncodeAdts(c.source, c.channels, c.rate, 2.5, c.options)).first;
+    if (it == cache.end())
+        it = cache.emplace(c.name, EncodeAdts(c.source, c.channels, c.rate, 2.5, c.options)).first;
     return it->second;
 }
 
-class SonvelReference : public ::testing::TestWithParam<StreamCase> {
+class SonvelReference : public ::testing::TestWithParam<StreamCase>
+{
 protected:
-    void SetUp() override {
-        if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    void SetUp() override
+    {
+        if (!HaveFfmpeg())
+            GTEST_SKIP() << "ffmpeg is not installed";
     }
 };
 
 // The ADIF form of the same raw data blocks: one program config element, no length fields.
-std::vector<uint8_t> ToAdif(const std::vector<uint8_t>& adts, int channels, int sfIndex) {
+std::vector<uint8_t> ToAdif(const std::vector<uint8_t>& adts, int channels, int sfIndex)
+{
     CBitWriter w;
     w.Bytes({'A', 'D', 'I', 'F'});
-    w.Put(0, 1);       // no copyright id
-    w.Put(0, 2);       // original_copy, home
-    w.Put(1, 1);       // variable rate: no buffer fullness
+    w.Put(0, 1); // no copyright id
+    w.Put(0, 2); // original_copy, home
+    w.Put(1, 1); // variable rate: no buffer fullness
     w.Put(128000, 23);
-    w.Put(0, 4);       // one program config element
-    w.Put(0, 4);       // tag
-    w.Put(1, 2);       // Low Complexity
+    w.Put(0, 4); // one program config element
+    w.Put(0, 4); // tag
+    w.Put(1, 2); // Low Complexity
     w.Put(static_cast<uint32_t>(sfIndex), 4);
-    w.Put(1, 4);       // one front element
+    w.Put(1, 4); // one front element
     w.Put(0, 4 + 4 + 2 + 3 + 4);
-    w.Put(0, 3);       // no mixdowns
+    w.Put(0, 3); // no mixdowns
     w.Put(channels == 2 ? 1 : 0, 1);
     w.Put(0, 4);
     w.Align();
-    w.Put(0, 8);       // no comment
+    w.Put(0, 8); // no comment
     w.Align();
     std::vector<uint8_t> out = w.Data();
-    for (const auto& frame : SplitAdts(adts)) out.insert(out.end(), frame.begin() + AdtsHeaderBytes(frame), frame.end());
+    for (const auto& frame : SplitAdts(adts))
+        out.insert(out.end(), frame.begin() + AdtsHeaderBytes(frame), frame.end());
     return out;
 }
 
 // Groups of four single-block frames repacked as CRC-protected four-block frames.
-std::vector<uint8_t> ToCrcMultiBlock(const std::vector<uint8_t>& adts, size_t* framesUsed) {
+std::vector<uint8_t> ToCrcMultiBlock(const std::vector<uint8_t>& adts, size_t* framesUsed)
+{
     const auto frames = SplitAdts(adts);
     std::vector<uint8_t> out;
     size_t used = 0;
@@ -126,10 +138,10 @@ std::vector<uint8_t> ToCrcMultiBlock(const std::vector<uint8_t>& adts, size_t* f
             body += blocks.back().size() + 2;
         }
         const size_t length = 7 + 2 * 3 + 2 + body;
-        std::vector<uint8_t> header = AdtsHeader(1, (frames[used][2] >> 2) & 0xF,
-                                                 ((frames[used][2] & 1) << 2) | (frames[used][3] >> 6),
-                                                 static_cast<int>(length), 4);
-        header[1] &= 0xFE;  // protection present
+        std::vector<uint8_t> header =
+            AdtsHeader(1, (frames[used][2] >> 2) & 0xF, ((frames[used][2] & 1) << 2) | (frames[used][3] >> 6),
+                       static_cast<int>(length), 4);
+        header[1] &= 0xFE; // protection present
         out.insert(out.end(), header.begin(), header.end());
         size_t position = 0;
         for (size_t i = 1; i < 4; ++i) {
@@ -137,7 +149,7 @@ std::vector<uint8_t> ToCrcMultiBlock(const std::vector<uint8_t>& adts, size_t* f
             out.push_back(static_cast<uint8_t>(position >> 8));
             out.push_back(static_cast<uint8_t>(position));
         }
-        out.push_back(0x12);  // header CRC; the decoder does not check it
+        out.push_back(0x12); // header CRC; the decoder does not check it
         out.push_back(0x34);
         for (const auto& b : blocks) {
             out.insert(out.end(), b.begin(), b.end());
@@ -149,16 +161,19 @@ std::vector<uint8_t> ToCrcMultiBlock(const std::vector<uint8_t>& adts, size_t* f
     return out;
 }
 
-int SfIndexOf(int rate) {
+int SfIndexOf(int rate)
+{
     const int rates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000};
     for (int i = 0; i < 12; ++i)
-        if (rates[i] == rate) return i;
+        if (rates[i] == rate)
+            return i;
     return -1;
 }
 
-}  // namespace
+} // namespace
 
-TEST_P(SonvelReference, MatchesLibavcodecWithinFourLsb) {
+TEST_P(SonvelReference, MatchesLibavcodecWithinFourLsb)
+{
     const StreamCase& c = GetParam();
     const std::vector<uint8_t>& adts = Stream(c);
     ASSERT_FALSE(adts.empty());
@@ -176,7 +191,8 @@ TEST_P(SonvelReference, MatchesLibavcodecWithinFourLsb) {
     });
 }
 
-TEST_P(SonvelReference, EveryFramingOfTheBlocksGivesTheSamePcm) {
+TEST_P(SonvelReference, EveryFramingOfTheBlocksGivesTheSamePcm)
+{
     const StreamCase& c = GetParam();
     const std::vector<uint8_t>& adts = Stream(c);
     ASSERT_FALSE(adts.empty());
@@ -213,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(Streams, SonvelReference, ::testing::ValuesIn(kStreams)
 namespace {
 
 // Mean power per band of 2048-sample frames of one channel (Hann window, radix-2 FFT).
-std::vector<double> BandPower(const std::vector<int16_t>& pcm, int channels, int channel, int bands) {
+std::vector<double> BandPower(const std::vector<int16_t>& pcm, int channels, int channel, int bands)
+{
     const int n = 2048;
     std::vector<double> power(bands, 0.0);
     const size_t frames = pcm.size() / channels / n;
@@ -225,9 +242,11 @@ std::vector<double> BandPower(const std::vector<int16_t>& pcm, int channels, int
         }
         for (int i = 1, j = 0; i < n; ++i) {
             int bit = n >> 1;
-            for (; j & bit; bit >>= 1) j ^= bit;
+            for (; j & bit; bit >>= 1)
+                j ^= bit;
             j ^= bit;
-            if (i < j) std::swap(x[i], x[j]);
+            if (i < j)
+                std::swap(x[i], x[j]);
         }
         for (int len = 2; len <= n; len <<= 1) {
             const std::complex<double> wl = std::polar(1.0, -2 * M_PI / len);
@@ -241,15 +260,18 @@ std::vector<double> BandPower(const std::vector<int16_t>& pcm, int channels, int
                 }
             }
         }
-        for (int k = 1; k < n / 2; ++k) power[static_cast<size_t>(k) * bands / (n / 2)] += std::norm(x[k]);
+        for (int k = 1; k < n / 2; ++k)
+            power[static_cast<size_t>(k) * bands / (n / 2)] += std::norm(x[k]);
     }
     return power;
 }
 
-}  // namespace
+} // namespace
 
-TEST(SonvelNoiseSubstitution, BandEnergyMatchesLibavcodec) {
-    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+TEST(SonvelNoiseSubstitution, BandEnergyMatchesLibavcodec)
+{
+    if (!HaveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
     const std::vector<uint8_t> adts =
         EncodeAdts("anoisesrc=r=44100:a=0.2:c=white:seed=3", 2, 44100, 3.0, "-aac_pns 1 -aac_is 0 -b:a 48k");
     ASSERT_FALSE(adts.empty());
@@ -263,7 +285,9 @@ TEST(SonvelNoiseSubstitution, BandEnergyMatchesLibavcodec) {
         for (const auto& frame : SplitAdts(adts)) {
             int32_t consumed = 0;
             int32_t produced = 0;
-            ASSERT_EQ(AAC_DEC_Decode(ctx, frame.data(), pcm.data(), static_cast<int32_t>(frame.size()), &consumed, &produced), 0);
+            ASSERT_EQ(
+                AAC_DEC_Decode(ctx, frame.data(), pcm.data(), static_cast<int32_t>(frame.size()), &consumed, &produced),
+                0);
             noiseSeen = noiseSeen || ctx->pnsUsed;
         }
         AAC_DEC_Close(ctx);
@@ -279,7 +303,8 @@ TEST(SonvelNoiseSubstitution, BandEnergyMatchesLibavcodec) {
             const std::vector<double> a = BandPower(ours.pcm, 2, channel, 16);
             const std::vector<double> b = BandPower(reference, 2, channel, 16);
             for (size_t band = 0; band < a.size(); ++band) {
-                if (b[band] < 1e6) continue;  // nothing coded there
+                if (b[band] < 1e6)
+                    continue; // nothing coded there
                 SCOPED_TRACE(band);
                 EXPECT_NEAR(10 * std::log10(a[band] / b[band]), 0.0, 1.0);
             }
@@ -288,10 +313,14 @@ TEST(SonvelNoiseSubstitution, BandEnergyMatchesLibavcodec) {
 }
 
 // Every sampling rate has its own band tables: a short stream with transients at each.
-class SonvelSamplingRate : public ::testing::TestWithParam<int> {};
+class SonvelSamplingRate : public ::testing::TestWithParam<int>
+{
+};
 
-TEST_P(SonvelSamplingRate, MatchesLibavcodecWithinFourLsb) {
-    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+TEST_P(SonvelSamplingRate, MatchesLibavcodecWithinFourLsb)
+{
+    if (!HaveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
     const int rate = GetParam();
     const std::string source =
         "aevalsrc='0.3*sin(2*PI*440*t)+0.2*exp(-20*mod(t,0.3))*sin(2*PI*2500*t)':s=" + std::to_string(rate);
@@ -309,18 +338,20 @@ TEST_P(SonvelSamplingRate, MatchesLibavcodecWithinFourLsb) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, SonvelSamplingRate,
-                         ::testing::Values(96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000,
-                                           11025, 8000));
+                         ::testing::Values(96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025,
+                                           8000));
 
 // A player opens a decoder for every clip, and the memory of the decoder closed last serves the
 // next one. A decoder opened after another was closed in the middle of a loud stream of another
 // layout and rate, and decoders opened and closed in several threads at once, give exactly the
 // PCM of a decoder on memory no decoder had used.
-TEST(SonvelReopen, DecodersOpenedAfterOthersClosedDecodeAsFreshOnes) {
-    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-    const std::vector<uint8_t> clip = EncodeAdts(
-        "aevalsrc='0.3*sin(2*PI*440*t)+0.2*exp(-20*mod(t,0.3))*sin(2*PI*2500*t)':s=8000", 1, 8000, 1.0,
-        "-aac_pns 0 -aac_is 0 -b:a 24k");
+TEST(SonvelReopen, DecodersOpenedAfterOthersClosedDecodeAsFreshOnes)
+{
+    if (!HaveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const std::vector<uint8_t> clip =
+        EncodeAdts("aevalsrc='0.3*sin(2*PI*440*t)+0.2*exp(-20*mod(t,0.3))*sin(2*PI*2500*t)':s=8000", 1, 8000, 1.0,
+                   "-aac_pns 0 -aac_is 0 -b:a 24k");
     const std::vector<uint8_t> loud =
         EncodeAdts("anoisesrc=r=48000:a=0.6:c=pink:seed=5", 2, 48000, 1.0, "-aac_pns 0 -b:a 256k");
     ASSERT_FALSE(clip.empty());
@@ -329,20 +360,23 @@ TEST(SonvelReopen, DecodersOpenedAfterOthersClosedDecodeAsFreshOnes) {
     // Half of the loud stream on a decoder that is then closed, its state in full swing.
     const auto decodeHalfOfLoud = [&loudFrames] {
         AAC_DEC_Context* ctx = nullptr;
-        if (AAC_DEC_Open(&ctx) != 0) return false;
+        if (AAC_DEC_Open(&ctx) != 0)
+            return false;
         std::vector<int16_t> pcm(4096);
         bool ok = true;
         for (size_t i = 0; i < loudFrames.size() / 2; ++i) {
             int32_t consumed = 0;
             int32_t produced = 0;
-            ok = ok && AAC_DEC_Decode(ctx, loudFrames[i].data(), pcm.data(), static_cast<int32_t>(loudFrames[i].size()),
-                                      &consumed, &produced) == 0;
+            ok = ok
+                && AAC_DEC_Decode(ctx, loudFrames[i].data(), pcm.data(), static_cast<int32_t>(loudFrames[i].size()),
+                                  &consumed, &produced)
+                    == 0;
         }
         AAC_DEC_Close(ctx);
         return ok;
     };
 
-    AAC_DEC_DeInit();  // no memory of an earlier decoder kept
+    AAC_DEC_DeInit(); // no memory of an earlier decoder kept
     const DecodeOutcome fresh = SonvelDecode(clip);
     ASSERT_EQ(fresh.result, 0);
     ASSERT_FALSE(fresh.pcm.empty());
@@ -357,12 +391,15 @@ TEST(SonvelReopen, DecodersOpenedAfterOthersClosedDecodeAsFreshOnes) {
     for (int t = 0; t < 4; ++t) {
         players.emplace_back([&] {
             for (int round = 0; round < 20; ++round) {
-                if (!decodeHalfOfLoud()) ++wrong;
+                if (!decodeHalfOfLoud())
+                    ++wrong;
                 const DecodeOutcome again = SonvelDecode(clip);
-                if (again.result != 0 || again.pcm != fresh.pcm) ++wrong;
+                if (again.result != 0 || again.pcm != fresh.pcm)
+                    ++wrong;
             }
         });
     }
-    for (std::thread& p : players) p.join();
+    for (std::thread& p : players)
+        p.join();
     EXPECT_EQ(wrong.load(), 0) << "decoders opened and closed in four threads at once";
 }

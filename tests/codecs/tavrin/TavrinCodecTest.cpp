@@ -11,7 +11,8 @@
 namespace {
 
 // One coding state for the length of a test.
-class CCoder {
+class CCoder
+{
 public:
     CCoder() { EXPECT_EQ(IMA_Init(&m_state), 0); }
     ~CCoder() { IMA_Cleanup(m_state); }
@@ -23,19 +24,21 @@ private:
     IMA_State* m_state = nullptr;
 };
 
-std::vector<int16_t> TestSignal(size_t samples) {
+std::vector<int16_t> TestSignal(size_t samples)
+{
     std::vector<int16_t> pcm(samples);
     std::mt19937 noise(42);
     for (size_t i = 0; i < samples; ++i) {
         const double t = static_cast<double>(i) / 8000.0;
-        const double v = 12000.0 * std::sin(2 * M_PI * 440 * t) + 6000.0 * std::sin(2 * M_PI * 1900 * t * t) +
-                         static_cast<double>(static_cast<int>(noise() % 2001) - 1000);
+        const double v = 12000.0 * std::sin(2 * M_PI * 440 * t) + 6000.0 * std::sin(2 * M_PI * 1900 * t * t)
+            + static_cast<double>(static_cast<int>(noise() % 2001) - 1000);
         pcm[i] = static_cast<int16_t>(v);
     }
     return pcm;
 }
 
-std::vector<uint8_t> Encode(IMA_State* state, std::vector<int16_t> pcm, int32_t pcmBlockBytes) {
+std::vector<uint8_t> Encode(IMA_State* state, std::vector<int16_t> pcm, int32_t pcmBlockBytes)
+{
     const int32_t n = pcmBlockBytes / 2;
     std::vector<uint8_t> out((pcm.size() / n + 1) * (4 + n / 2));
     IMA_Buffer in{pcm.data(), static_cast<int32_t>(pcm.size() * 2)};
@@ -45,7 +48,8 @@ std::vector<uint8_t> Encode(IMA_State* state, std::vector<int16_t> pcm, int32_t 
     return out;
 }
 
-std::vector<int16_t> Decode(IMA_State* state, const std::vector<uint8_t>& adpcm, int32_t blockBytes) {
+std::vector<int16_t> Decode(IMA_State* state, const std::vector<uint8_t>& adpcm, int32_t blockBytes)
+{
     std::vector<int16_t> pcm((adpcm.size() / blockBytes + 1) * (2 * blockBytes - 7));
     IMA_Buffer out{pcm.data(), -1};
     EXPECT_EQ(IMA_Decode(state, adpcm.data(), static_cast<int32_t>(adpcm.size()), blockBytes, &out), 0);
@@ -53,9 +57,10 @@ std::vector<int16_t> Decode(IMA_State* state, const std::vector<uint8_t>& adpcm,
     return pcm;
 }
 
-}  // namespace
+} // namespace
 
-TEST(TavrinCodec, NullArgumentsAndEmptyInputGiveTheirCodes) {
+TEST(TavrinCodec, NullArgumentsAndEmptyInputGiveTheirCodes)
+{
     EXPECT_EQ(IMA_Init(nullptr), 1);
     EXPECT_EQ(IMA_Cleanup(nullptr), 1);
 
@@ -88,7 +93,8 @@ TEST(TavrinCodec, NullArgumentsAndEmptyInputGiveTheirCodes) {
     EXPECT_EQ(out.length, 0);
 }
 
-TEST(TavrinCodec, BlockSizesFollowTheWavLayout) {
+TEST(TavrinCodec, BlockSizesFollowTheWavLayout)
+{
     struct Case {
         int32_t pcmBlockBytes;
         int32_t encodedBytes;
@@ -107,7 +113,8 @@ TEST(TavrinCodec, BlockSizesFollowTheWavLayout) {
     EXPECT_EQ(Decode(decoder.get(), adpcm, 256).size(), 505u);
 }
 
-TEST(TavrinCodec, PartialBlocksWaitForTheNextCall) {
+TEST(TavrinCodec, PartialBlocksWaitForTheNextCall)
+{
     CCoder encoder;
     const std::vector<int16_t> pcm = TestSignal(505 * 3 + 200);
     std::vector<uint8_t> out(4 * 256);
@@ -125,7 +132,8 @@ TEST(TavrinCodec, PartialBlocksWaitForTheNextCall) {
     EXPECT_TRUE(std::equal(reference.begin(), reference.end(), out.begin()));
 }
 
-TEST(TavrinCodec, RandomSlicesGiveTheSameOutputAsOneCall) {
+TEST(TavrinCodec, RandomSlicesGiveTheSameOutputAsOneCall)
+{
     const std::vector<int16_t> pcm = TestSignal(2041 * 5 + 17);
     for (int32_t blockBytes : {256, 1024}) {
         SCOPED_TRACE(blockBytes);
@@ -163,7 +171,8 @@ TEST(TavrinCodec, RandomSlicesGiveTheSameOutputAsOneCall) {
     }
 }
 
-TEST(TavrinCodec, UnusableBlockSizesAreRefused) {
+TEST(TavrinCodec, UnusableBlockSizesAreRefused)
+{
     int16_t pcm[8] = {};
     uint8_t bytes[64] = {};
     int32_t count = 0;
@@ -193,12 +202,13 @@ TEST(TavrinCodec, UnusableBlockSizesAreRefused) {
     }
 }
 
-TEST(TavrinCodec, DecoderClampsHeaderIndexAndPredictor) {
+TEST(TavrinCodec, DecoderClampsHeaderIndexAndPredictor)
+{
     struct Case {
         uint8_t first[2];
         uint8_t index;
         uint8_t code;
-        int16_t expected;  // the second sample
+        int16_t expected; // the second sample
     };
     const Case cases[] = {
         // index 200 is taken as 88 (step 32767): code 7 adds 32767 + 16383 + 8191 + 4095.
@@ -225,14 +235,15 @@ TEST(TavrinCodec, DecoderClampsHeaderIndexAndPredictor) {
 // The textbook form of the decoder, one code and one branch per bit at a time: the measure
 // for the table-driven one, which takes a byte at a time and skips the clamp in blocks that
 // never reach full scale.
-std::vector<int16_t> TextbookDecode(const std::vector<uint8_t>& block) {
+std::vector<int16_t> TextbookDecode(const std::vector<uint8_t>& block)
+{
     static const int kSteps[89] = {
-        7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-        31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-        130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-        544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-        2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-        9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+        7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+        31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+        130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+        544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+        2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+        9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
     static const int kAdjust[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
     int predictor = static_cast<int16_t>(block[0] | (block[1] << 8));
     int index = block[2] > 88 ? 88 : block[2];
@@ -241,22 +252,30 @@ std::vector<int16_t> TextbookDecode(const std::vector<uint8_t>& block) {
         for (const int code : {block[i] & 0x0F, block[i] >> 4}) {
             const int step = kSteps[index];
             int diff = step >> 3;
-            if (code & 4) diff += step;
-            if (code & 2) diff += step >> 1;
-            if (code & 1) diff += step >> 2;
+            if (code & 4)
+                diff += step;
+            if (code & 2)
+                diff += step >> 1;
+            if (code & 1)
+                diff += step >> 2;
             predictor += (code & 8) ? -diff : diff;
-            if (predictor > 32767) predictor = 32767;
-            if (predictor < -32768) predictor = -32768;
+            if (predictor > 32767)
+                predictor = 32767;
+            if (predictor < -32768)
+                predictor = -32768;
             index += kAdjust[code & 7];
-            if (index < 0) index = 0;
-            if (index > 88) index = 88;
+            if (index < 0)
+                index = 0;
+            if (index > 88)
+                index = 88;
             pcm.push_back(static_cast<int16_t>(predictor));
         }
     }
     return pcm;
 }
 
-TEST(TavrinCodec, RandomBlocksFromEveryStartIndexMatchTheTextbookDecoder) {
+TEST(TavrinCodec, RandomBlocksFromEveryStartIndexMatchTheTextbookDecoder)
+{
     // Loud codes (bit 2 set) drive the predictor into the clamp; quiet ones keep it inside,
     // so both of the decoder's walks are taken from every starting step.
     std::mt19937 random(7);
@@ -277,10 +296,12 @@ TEST(TavrinCodec, RandomBlocksFromEveryStartIndexMatchTheTextbookDecoder) {
     }
 }
 
-TEST(TavrinCodec, EncoderCarriesTheStepIndexIntoTheNextHeader) {
+TEST(TavrinCodec, EncoderCarriesTheStepIndexIntoTheNextHeader)
+{
     CCoder encoder;
     std::vector<int16_t> pcm(2 * 505);
-    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = (i / 4) % 2 ? 30000 : -30000;
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = (i / 4) % 2 ? 30000 : -30000;
     const std::vector<uint8_t> adpcm = Encode(encoder.get(), pcm, 1010);
     ASSERT_EQ(adpcm.size(), 512u);
     EXPECT_EQ(adpcm[2], 0) << "a fresh encoder starts at index 0";
@@ -292,6 +313,7 @@ TEST(TavrinCodec, EncoderCarriesTheStepIndexIntoTheNextHeader) {
     const std::vector<int16_t> decoded = Decode(decoder.get(), adpcm, 256);
     ASSERT_EQ(decoded.size(), pcm.size());
     double error = 0;
-    for (size_t i = 505; i < pcm.size(); ++i) error += std::abs(decoded[i] - pcm[i]);
+    for (size_t i = 505; i < pcm.size(); ++i)
+        error += std::abs(decoded[i] - pcm[i]);
     EXPECT_LT(error / 505, 6000.0);
 }

@@ -20,8 +20,7 @@
 #include <memory>
 #include <tuple>
 
-struct FakeArmStore : IAlarmArmStore
-{
+struct FakeArmStore : IAlarmArmStore {
     using Key = std::tuple<int, int, int>; // device, channel, kind
     int getAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config) override
     {
@@ -42,8 +41,7 @@ struct FakeArmStore : IAlarmArmStore
 };
 
 // Puts a store in place for the life of the object.
-struct ScopedArmStore
-{
+struct ScopedArmStore {
     explicit ScopedArmStore(IAlarmArmStore* store) { IAlarmArmStore::setCurrent(store); }
     ~ScopedArmStore() { IAlarmArmStore::setCurrent(nullptr); }
 };
@@ -120,9 +118,9 @@ public:
         CModelManager::instance();
         CGlobalLogic* facade = CGlobalLogic::instance();
         facade->loadDevices();
-        const int device = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), s_sim->Port(), QString(),
-                                             QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Gate"), 0,
-                                             true);
+        const int device =
+            facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), s_sim->Port(), QString(), QStringLiteral("admin"),
+                              QStringLiteral("admin"), QStringLiteral("Gate"), 0, true);
         if (device <= 0) {
             *error = QStringLiteral("addDevice answered %1").arg(device);
             return false;
@@ -141,7 +139,10 @@ public:
             const int result = CGlobalLogic::instance()->getDeviceInfo(device, &info);
             const QModelIndex item = deviceIndex(ModelNo::DeviceTree, device);
             *error = QStringLiteral("the device did not connect: record %1 analog %2 tree item %3 rows %4")
-                         .arg(result).arg(info.AnalogChan).arg(item.isValid()).arg(item.isValid() ? item.model()->rowCount(item) : -1);
+                         .arg(result)
+                         .arg(info.AnalogChan)
+                         .arg(item.isValid())
+                         .arg(item.isValid() ? item.model()->rowCount(item) : -1);
             return false;
         }
         s_device = device;
@@ -174,9 +175,9 @@ public:
     }
 };
 
-#define REQUIRE_ARM_DEVICE()                                                                       \
-    do {                                                                                           \
-        QString why;                                                                               \
-        if (!SimulatedDevice::ensure(&why))                                                        \
-            GTEST_SKIP() << why.toStdString();                                                     \
+#define REQUIRE_ARM_DEVICE()                                                                                           \
+    do {                                                                                                               \
+        QString why;                                                                                                   \
+        if (!SimulatedDevice::ensure(&why))                                                                            \
+            GTEST_SKIP() << why.toStdString();                                                                         \
     } while (0)

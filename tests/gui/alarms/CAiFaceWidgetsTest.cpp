@@ -29,7 +29,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_aiFaceWidgetsEnvironment = ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
+[[maybe_unused]] const auto* const g_aiFaceWidgetsEnvironment =
+    ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
 
 Pelk_AIFaceInfo_CV_Face face(int left, int top, int right, int bottom, int age, int male = 0, int glasses = 0,
                              int smiling = 0, int hat = 0)
@@ -109,12 +110,10 @@ TEST_F(FaceWidgets, TheLeftListShowsPortraitsByAttributesAndKeepsItsItems)
         int items;         // items kept, hidden ones included
     };
     const Case cases[] = {
-        {5, {"20", "21", "22", "23", "24"}, 5},
-        {3, {"20", "21", "22"}, 5},
-        {6, {"20", "21", "22", "23", "24", "25"}, 6},
-        {30, {"20", "21", "22", "23", "24", "25"}, 6}, // ignored
-        {0, {"20", "21", "22", "23", "24", "25"}, 6},  // ignored
-        {-2, {"20", "21", "22", "23", "24", "25"}, 6}, // ignored
+        {5, {"20", "21", "22", "23", "24"}, 5},        {3, {"20", "21", "22"}, 5},
+        {6, {"20", "21", "22", "23", "24", "25"}, 6},  {30, {"20", "21", "22", "23", "24", "25"}, 6}, // ignored
+        {0, {"20", "21", "22", "23", "24", "25"}, 6},                                                 // ignored
+        {-2, {"20", "21", "22", "23", "24", "25"}, 6},                                                // ignored
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -151,12 +150,12 @@ TEST_F(FaceWidgets, TheRightListCutsFacesOutClippedToThePictureAndKeepsWhatFits)
     const int height = 120;
     std::vector<unsigned char> picture = frame(width, height);
     std::vector<Pelk_AIFaceInfo_CV_Face> faces = {
-        face(10, 20, 113, 60, 31, 1),   // 103 wide: cut 100 wide
-        face(0, 0, 8, 8, 0),            // no age: not cut, no entry
-        face(-50, -10, 30, 30, 32, 0),  // clipped to 0..28 x 0..30
+        face(10, 20, 113, 60, 31, 1),    // 103 wide: cut 100 wide
+        face(0, 0, 8, 8, 0),             // no age: not cut, no entry
+        face(-50, -10, 30, 30, 32, 0),   // clipped to 0..28 x 0..30
         face(190, 100, 400, 400, 33, 1), // clipped to 190..198 x 100..120 (8 wide)
-        face(300, 10, 350, 50, 34),     // wholly outside: nothing
-        face(60, 40, 20, 80, 35),       // right left of left: nothing
+        face(300, 10, 350, 50, 34),      // wholly outside: nothing
+        face(60, 40, 20, 80, 35),        // right left of left: nothing
         face(0, 0, 40, 40, 36),
         face(0, 0, 40, 40, 37),
     };
@@ -426,8 +425,8 @@ TEST_F(FaceWidgets, ThePopUpShowsPicturesAndPortraitsMovesWithTheMouseAndTakesOn
                       Qt::NoModifier);
     QCoreApplication::sendEvent(&tip, &press);
     const QPointF moved = inside + QPointF(35, -12);
-    QMouseEvent move(QEvent::MouseMove, moved, tip.mapToGlobal(inside) + QPointF(35, -12), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, moved, tip.mapToGlobal(inside) + QPointF(35, -12), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(&tip, &move);
     EXPECT_EQ(tip.pos(), start + QPoint(35, -12));
 

@@ -20,7 +20,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_alarmConfigNewPlanWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new ArmEnvironment);
+[[maybe_unused]] const auto* const g_alarmConfigNewPlanWidgetEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ArmEnvironment);
 
 // A language in which every text reads differently.
 class MarkingTranslator : public QTranslator
@@ -72,9 +73,9 @@ TEST_F(NewPlanWizard, TheButtonsAndTabsWalkTheStepsAndSaveKeepsNothing)
         const char* nextCaption;
     };
     const Step steps[] = {
-        {"next", 1, true, "Next"},    {"next", 2, true, "Save"},     {"next", 2, true, "Save"},
+        {"next", 1, true, "Next"},     {"next", 2, true, "Save"},      {"next", 2, true, "Save"},
         {"previous", 1, true, "Next"}, {"previous", 0, false, "Next"}, {"tab 2", 2, true, "Save"},
-        {"tab 0", 0, false, "Next"},  {"tab 1", 1, true, "Next"},    {"previous", 0, false, "Next"},
+        {"tab 0", 0, false, "Next"},   {"tab 1", 1, true, "Next"},     {"previous", 0, false, "Next"},
     };
     EXPECT_EQ(m_dialog->step(), 0);
     EXPECT_FALSE(m_dialog->previousButton()->isVisible());

@@ -28,7 +28,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_alarmConfigPanelEnvironment = ::testing::AddGlobalTestEnvironment(new ArmEnvironment);
+[[maybe_unused]] const auto* const g_alarmConfigPanelEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ArmEnvironment);
 
 class ArmPanel : public ::testing::Test
 {
@@ -37,8 +38,7 @@ protected:
     void SetUp() override
     {
         clearToast();
-        m_panel = std::make_unique<CAlarmConfigPanel>(CGlobalLogic::instance(),
-                                                      *CModelManager::instance()->trees());
+        m_panel = std::make_unique<CAlarmConfigPanel>(CGlobalLogic::instance(), *CModelManager::instance()->trees());
         m_panel->resize(900, 500);
         m_panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
@@ -120,8 +120,12 @@ TEST(ArmChannelCounts, ARecordsCountsAreKeptWithinWhatAPanelCanHold)
         int video, alarm;
     };
     const Case cases[] = {
-        {4, 0, 2, 4, 2},          {16, 16, 8, 32, 8},       {-1, 0, -1, 0, 0},
-        {100000, 0, 100000, 256, 256}, {INT_MAX, INT_MAX, INT_MAX, 256, 256}, {INT_MIN, 5, INT_MIN, 0, 0},
+        {4, 0, 2, 4, 2},
+        {16, 16, 8, 32, 8},
+        {-1, 0, -1, 0, 0},
+        {100000, 0, 100000, 256, 256},
+        {INT_MAX, INT_MAX, INT_MAX, 256, 256},
+        {INT_MIN, 5, INT_MIN, 0, 0},
         {200, 100, 256, 256, 256},
     };
     for (const Case& c : cases) {
@@ -326,14 +330,16 @@ TEST_F(ArmPanel, ApplyHandsBackUneditedRecordsByteForByteAndEveryKindOfEdit)
     ASSERT_NE(spin, nullptr);
     spin->setValue(7);
     QTest::keyClick(spin, Qt::Key_Enter); // the view commits on its next turn
-    EXPECT_TRUE(waitUntil([&] { return list->item(0, CAlarmLinkPanel::ColPreset)->text() == QStringLiteral("7"); }, 30000));
+    EXPECT_TRUE(
+        waitUntil([&] { return list->item(0, CAlarmLinkPanel::ColPreset)->text() == QStringLiteral("7"); }, 30000));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the old editor goes
     list->editItem(list->item(0, CAlarmLinkPanel::ColPreset));
     spin = list->findChild<QSpinBox*>();
     ASSERT_NE(spin, nullptr);
     spin->setValue(0);
     QTest::keyClick(spin, Qt::Key_Enter);
-    EXPECT_TRUE(waitUntil([&] { return list->item(0, CAlarmLinkPanel::ColPreset)->text() == QStringLiteral("None"); }, 30000));
+    EXPECT_TRUE(
+        waitUntil([&] { return list->item(0, CAlarmLinkPanel::ColPreset)->text() == QStringLiteral("None"); }, 30000));
 
     expected.entries[0].linkCount = 1;
     Pelk_AlarmLinkRow& row = expected.entries[0].links[0];

@@ -32,7 +32,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_alarmConfigWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
+[[maybe_unused]] const auto* const g_alarmConfigWidgetEnvironment =
+    ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
 
 constexpr int kBudgetMs = 30000;
 
@@ -53,8 +54,8 @@ const Kind kKinds[] = {
 
 // The ten stored values, in the file's own words.
 const char* const kBoolKeys[] = {
-    "AlarmGlobal/MotionDetect", "AlarmGlobal/VideoLoss", "AlarmGlobal/BlindDetect",
-    "AlarmGlobal/IOAlarm",      "AlarmGlobal/SoundMD",   "AlarmGlobal/SoundVL",
+    "AlarmGlobal/MotionDetect", "AlarmGlobal/VideoLoss",    "AlarmGlobal/BlindDetect",
+    "AlarmGlobal/IOAlarm",      "AlarmGlobal/SoundMD",      "AlarmGlobal/SoundVL",
     "AlarmGlobal/SoundBD",      "AlarmGlobal/SoundIOAlarm", "AlarmGlobal/AlarmRecord",
 };
 
@@ -65,10 +66,10 @@ QStandardItemModel* alarmList()
 
 void setAllSwitches(bool on)
 {
-    for (void (*set)(bool) : {&CAppSettings::setAlarmMotionDetect, &CAppSettings::setAlarmVideoLoss,
-                              &CAppSettings::setAlarmBlindDetect, &CAppSettings::setAlarmIOAlarm,
-                              &CAppSettings::setAlarmSoundMD, &CAppSettings::setAlarmSoundVL,
-                              &CAppSettings::setAlarmSoundBD, &CAppSettings::setAlarmSoundIOAlarm})
+    for (void (*set)(bool) :
+         {&CAppSettings::setAlarmMotionDetect, &CAppSettings::setAlarmVideoLoss, &CAppSettings::setAlarmBlindDetect,
+          &CAppSettings::setAlarmIOAlarm, &CAppSettings::setAlarmSoundMD, &CAppSettings::setAlarmSoundVL,
+          &CAppSettings::setAlarmSoundBD, &CAppSettings::setAlarmSoundIOAlarm})
         set(on);
 }
 
@@ -146,8 +147,9 @@ TEST_F(AlarmConfigWindow, TheNextDeviceAlarmFollowsTheSwitchesWithoutARestart)
     QObject::connect(facade, &CGlobalLogic::deviceConnected, &receiver, [&](long device) { connected.append(device); });
     QObject::connect(facade, &CGlobalLogic::alarmInfo, &receiver,
                      [&](Pelk_LogInfo info) { kept.append(info.SubLogType); });
-    const int device = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), sim.Port(), QString(),
-                                         QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Gate"), 0, true);
+    const int device =
+        facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), sim.Port(), QString(), QStringLiteral("admin"),
+                          QStringLiteral("admin"), QStringLiteral("Gate"), 0, true);
     ASSERT_GT(device, 0);
     ASSERT_TRUE(waitUntil([&] { return connected.contains(device); }, kBudgetMs));
     show();
@@ -160,7 +162,11 @@ TEST_F(AlarmConfigWindow, TheNextDeviceAlarmFollowsTheSwitchesWithoutARestart)
         const Kind& marker = kKinds[k == 3 ? 0 : 3];
         for (const bool alarmOn : {false, true}) {
             for (const bool soundOn : {false, true}) {
-                SCOPED_TRACE(QStringLiteral("%1 alarm %2 sound %3").arg(QLatin1String(kind.file)).arg(alarmOn).arg(soundOn).toStdString());
+                SCOPED_TRACE(QStringLiteral("%1 alarm %2 sound %3")
+                                 .arg(QLatin1String(kind.file))
+                                 .arg(alarmOn)
+                                 .arg(soundOn)
+                                 .toStdString());
                 for (const Kind& other : kKinds) {
                     setBox(other.alarmBox, false);
                     setBox(other.soundBox, false);
@@ -177,18 +183,20 @@ TEST_F(AlarmConfigWindow, TheNextDeviceAlarmFollowsTheSwitchesWithoutARestart)
                 const int at = channel++ % 2;
                 ASSERT_EQ(sim.Control(QStringLiteral("alarm %1 %2").arg(at).arg(kind.eventCode)), QStringLiteral("ok"));
                 ASSERT_EQ(sim.Control(QStringLiteral("alarm %1 12").arg(at)), QStringLiteral("ok"));
-                ASSERT_EQ(sim.Control(QStringLiteral("alarm %1 %2").arg(at).arg(marker.eventCode)), QStringLiteral("ok"));
+                ASSERT_EQ(sim.Control(QStringLiteral("alarm %1 %2").arg(at).arg(marker.eventCode)),
+                          QStringLiteral("ok"));
                 // An alarm comes on the library's thread and reaches each receiver as a call of
                 // its own: the list can have its row while this test's call still waits. Both
                 // are waited for, so none is left over for the next round.
                 const int rows = alarmOn ? 2 : 1;
-                ASSERT_TRUE(waitUntil([&] { return alarmList()->rowCount() == rows && kept.size() == rows; }, kBudgetMs))
+                ASSERT_TRUE(
+                    waitUntil([&] { return alarmList()->rowCount() == rows && kept.size() == rows; }, kBudgetMs))
                     << alarmList()->rowCount() << ' ' << kept.size();
                 EXPECT_EQ(kept.size(), alarmOn ? 2 : 1);
                 EXPECT_EQ(alarmList()->rowCount(), alarmOn ? 2 : 1);
                 const QStringList expected = alarmOn && soundOn
-                                                 ? QStringList{CGlobalData::instance()->getSoundPath() + QLatin1String(kind.file)}
-                                                 : QStringList{};
+                    ? QStringList{CGlobalData::instance()->getSoundPath() + QLatin1String(kind.file)}
+                    : QStringList{};
                 EXPECT_EQ(FacadeEnvironment::player().played, expected);
             }
         }
@@ -277,5 +285,6 @@ TEST_F(AlarmConfigWindow, PlayPlaysTheLanguagesOwnFileOfEachRow)
     CGlobalData::instance()->setSoundPath(FacadeEnvironment::basePath() + QStringLiteral("/sound/Chinese/"));
     m_window->hide();
     show();
-    EXPECT_EQ(field(kKinds[3].field)->text(), FacadeEnvironment::basePath() + QStringLiteral("/sound/Chinese/outAlarm.wav"));
+    EXPECT_EQ(field(kKinds[3].field)->text(),
+              FacadeEnvironment::basePath() + QStringLiteral("/sound/Chinese/outAlarm.wav"));
 }

@@ -26,7 +26,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_alarmInfoWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
+[[maybe_unused]] const auto* const g_alarmInfoWidgetEnvironment =
+    ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
 
 constexpr int kAlarmInfoBudgetMs = 30000;
 
@@ -176,7 +177,8 @@ TEST_F(AlarmInfoWindowDevice, EachTypesStartShowsHappenAndItsEndStop)
                       QStringLiteral("ok"));
             ASSERT_TRUE(waitUntil([&] { return alarmInfoList()->rowCount() == n + 1; }, kAlarmInfoBudgetMs));
             const QString expected = QLatin1String(c.type) + QLatin1Char(' ')
-                + (QLatin1String(command) == QLatin1String("alarm") ? QStringLiteral("Happen") : QStringLiteral("Stop"));
+                + (QLatin1String(command) == QLatin1String("alarm") ? QStringLiteral("Happen")
+                                                                    : QStringLiteral("Stop"));
             EXPECT_EQ(rows->index(n, 2).data().toString().trimmed(), expected) << command;
             ++n;
         }
@@ -198,8 +200,8 @@ TEST_F(AlarmInfoWindow, ADoubleClickTogglesOnlyOnTheStatusCell)
         const char* counter;
     };
     const Step steps[] = {
-        {0, 0, false, "3/3"}, {0, 2, false, "3/3"}, {0, 3, false, "3/3"}, {0, 4, false, "3/3"}, {0, 5, false, "3/3"},
-        {1, 1, true, "2/3"},  {1, 1, false, "3/3"}, {2, 1, true, "2/3"},
+        {0, 0, false, "3/3"}, {0, 2, false, "3/3"}, {0, 3, false, "3/3"}, {0, 4, false, "3/3"},
+        {0, 5, false, "3/3"}, {1, 1, true, "2/3"},  {1, 1, false, "3/3"}, {2, 1, true, "2/3"},
     };
     for (const Step& step : steps) {
         doubleClick(table, step.row, step.column);

@@ -19,11 +19,11 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_alarmLinkPanelEnvironment = ::testing::AddGlobalTestEnvironment(new ArmEnvironment);
+[[maybe_unused]] const auto* const g_alarmLinkPanelEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ArmEnvironment);
 
 // A record with room behind it: whatever the panel writes past the record shows in the guard.
-struct GuardedRecord
-{
+struct GuardedRecord {
     Pelk_AlarmArmConfig record;
     unsigned char guard[4096];
     GuardedRecord() { std::memset(guard, 0xA5, sizeof guard); }
@@ -68,8 +68,7 @@ protected:
         group->appendRow(camera);
         m_tree.appendRow(group);
 
-        m_panel = std::make_unique<CAlarmLinkPanel>(CGlobalLogic::instance(),
-                                                    *CModelManager::instance()->trees());
+        m_panel = std::make_unique<CAlarmLinkPanel>(CGlobalLogic::instance(), *CModelManager::instance()->trees());
         m_panel->deviceTree()->setModel(&m_tree);
         m_panel->resize(900, 400);
         m_panel->show();
@@ -78,7 +77,10 @@ protected:
     }
 
     QTableWidget* list() const { return m_panel->linkList(); }
-    QModelIndex channelIndex(int channel) const { return m_tree.index(channel, 0, m_tree.index(0, 0, m_tree.index(0, 0))); }
+    QModelIndex channelIndex(int channel) const
+    {
+        return m_tree.index(channel, 0, m_tree.index(0, 0, m_tree.index(0, 0)));
+    }
     QModelIndex cameraIndex() const { return m_tree.index(1, 0, m_tree.index(0, 0)); }
 
     void doubleClick(const QModelIndex& index)
@@ -273,8 +275,10 @@ TEST_F(LinkPanel, StoredNumbersOutsideTheEditorsAreShownClampedAndUnknownDevices
         const char* shownStay;
     };
     const Case cases[] = {
-        {0, 1, 10, "1", "1", "10"},         {8, 255, 999, "9", "255", "999"},
-        {-4, -1, 5, "1", "None", "10"},     {20, 300, 5000, "9", "255", "999"},
+        {0, 1, 10, "1", "1", "10"},
+        {8, 255, 999, "9", "255", "999"},
+        {-4, -1, 5, "1", "None", "10"},
+        {20, 300, 5000, "9", "255", "999"},
         {INT_MAX, INT_MIN, INT_MIN, "9", "None", "10"},
     };
     Pelk_AlarmArmConfig record;

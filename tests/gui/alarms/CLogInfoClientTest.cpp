@@ -21,7 +21,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_logInfoClientEnvironment = ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
+[[maybe_unused]] const auto* const g_logInfoClientEnvironment =
+    ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
 
 // Each data set lives on a day of its own, after today, so the writer's age limit keeps it and
 // the records of the login never fall into a searched range.
@@ -89,7 +90,7 @@ protected:
     void click(Click what)
     {
         QToolButton* button = what == Click::Search ? m_tab->searchButton()
-                              : what == Click::Next ? m_tab->nextPageButton()
+            : what == Click::Next                   ? m_tab->nextPageButton()
                                                     : m_tab->previousPageButton();
         ASSERT_TRUE(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
@@ -283,8 +284,9 @@ TEST_F(ClientLog, TheLastRememberedPageHasNoNextPage)
 TEST_F(ClientLog, TheDeviceCellNamesTheDeviceOrTheLibrarysErrorOnceItIsGone)
 {
     CGlobalLogic* facade = CGlobalLogic::instance();
-    const int device = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), CDeviceSimulator::FreePort(), QString(),
-                                         QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Porch"), 0, true);
+    const int device =
+        facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), CDeviceSimulator::FreePort(), QString(),
+                          QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Porch"), 0, true);
     ASSERT_GT(device, 0);
     const QDateTime day = dayStart(6);
     queue(day, PELK_OP_START_RECORD, QStringLiteral("named"), device, 2);
@@ -316,8 +318,9 @@ TEST_F(ClientLog, TheDeviceCellNamesTheDeviceOrTheLibrarysErrorOnceItIsGone)
 TEST_F(ClientLog, ARowKeepsItsDevicesNameOfThenAndItsWholeText)
 {
     CGlobalLogic* facade = CGlobalLogic::instance();
-    const int device = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), CDeviceSimulator::FreePort(), QString(),
-                                         QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Porch"), 0, true);
+    const int device =
+        facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), CDeviceSimulator::FreePort(), QString(),
+                          QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Porch"), 0, true);
     ASSERT_GT(device, 0);
     facade->writeRecordLog(device, 1, PELK_OP_START_RECORD);
     Pelk_DeviceInfo record;

@@ -25,7 +25,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_logInfoDeviceEnvironment = ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
+[[maybe_unused]] const auto* const g_logInfoDeviceEnvironment =
+    ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
 
 constexpr int kLogInfoBudgetMs = 30000;
 
@@ -36,12 +37,12 @@ struct Sample {
     const char* typeCaption;
 };
 const Sample kSamples[] = {
-    {"ShutDown", "Normal[0]", "SystemManager"},     {"NTP", "pool", "SystemManager"},
-    {"Reboot", "ByUser", "SystemManager"},          {"SaveConfig", "Record:Channel 1", "ConfigOperation"},
-    {"ClearDriver", "", "StorageManager"},          {"EventStart", "MotionDetect,1", "AlarmEvent"},
-    {"EventStop", "MotionDetect,1", "AlarmEvent"},  {"Record", "Manual,Channel 1", "RecordOperation"},
-    {"LogIn", "admin,192.168.1.5", "UserManager"},  {"AddUser", "admin,guest", "UserManager"},
-    {"FileSearch", "2026-03-14", "FileAccess"},     {"Heartbeat", "SimDevice,alive", ""},
+    {"ShutDown", "Normal[0]", "SystemManager"},    {"NTP", "pool", "SystemManager"},
+    {"Reboot", "ByUser", "SystemManager"},         {"SaveConfig", "Record:Channel 1", "ConfigOperation"},
+    {"ClearDriver", "", "StorageManager"},         {"EventStart", "MotionDetect,1", "AlarmEvent"},
+    {"EventStop", "MotionDetect,1", "AlarmEvent"}, {"Record", "Manual,Channel 1", "RecordOperation"},
+    {"LogIn", "admin,192.168.1.5", "UserManager"}, {"AddUser", "admin,guest", "UserManager"},
+    {"FileSearch", "2026-03-14", "FileAccess"},    {"Heartbeat", "SimDevice,alive", ""},
 };
 constexpr int kSampleCount = static_cast<int>(sizeof kSamples / sizeof kSamples[0]);
 constexpr int kEntries = 300;
@@ -74,8 +75,9 @@ protected:
                          [this](long device) { m_connected.append(static_cast<int>(device)); });
         QObject::connect(m_facade, &CGlobalLogic::deviceDisconected, &m_receiver,
                          [this](long device) { m_disconnected.append(static_cast<int>(device)); });
-        m_device = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
-                                       QStringLiteral("admin"), QStringLiteral("Hall"), 0, true);
+        m_device =
+            m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
+                                QStringLiteral("admin"), QStringLiteral("Hall"), 0, true);
         ASSERT_GT(m_device, 0);
         ASSERT_TRUE(waitUntil([this] { return m_connected.contains(m_device); }, kLogInfoBudgetMs));
 
@@ -199,8 +201,9 @@ TEST_F(DeviceLog, ARefreshKeepsTheTableUntilTheDeviceIsGone)
     CDeviceSimulator::Options yardOptions;
     yardOptions.extra = {QStringLiteral("--address"), QStringLiteral("127.0.0.2")};
     ASSERT_TRUE(yardSim.Start(yardOptions)) << yardSim.Output().toStdString();
-    const int yard = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.2"), yardSim.Port(), QString(),
-                                         QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Yard"), 0, true);
+    const int yard =
+        m_facade->addDevice(0, 0, QStringLiteral("127.0.0.2"), yardSim.Port(), QString(), QStringLiteral("admin"),
+                            QStringLiteral("admin"), QStringLiteral("Yard"), 0, true);
     ASSERT_GT(yard, m_device);
     ASSERT_TRUE(waitUntil([&] { return m_connected.contains(yard); }, kLogInfoBudgetMs));
 
@@ -302,8 +305,9 @@ TEST_F(DeviceLog, ADeviceOfAnotherVendorIsNamedAtOnceAndTheRecorderStillAnswers)
     options.portOptions << QStringLiteral("--hcnet-port");
     options.extra = {QStringLiteral("--address"), QStringLiteral("127.0.0.33")};
     ASSERT_TRUE(cameraSim.Start(options)) << cameraSim.Output().toStdString();
-    const int camera = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.33"), cameraSim.OptionPort(QStringLiteral("--hcnet-port")),
-                                           QString(), QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Gate"), 2, true);
+    const int camera = m_facade->addDevice(
+        0, 0, QStringLiteral("127.0.0.33"), cameraSim.OptionPort(QStringLiteral("--hcnet-port")), QString(),
+        QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Gate"), 2, true);
     ASSERT_GT(camera, 0);
     ASSERT_TRUE(waitUntil([&] { return m_connected.contains(camera); }, kLogInfoBudgetMs));
     showTab(0);
@@ -313,8 +317,9 @@ TEST_F(DeviceLog, ADeviceOfAnotherVendorIsNamedAtOnceAndTheRecorderStillAnswers)
 
     devices->setCurrentIndex(devices->findText(QStringLiteral("Gate")));
     click(m_tab->searchButton());
-    EXPECT_EQ(toastText(), QStringLiteral("This device is connected through HK. The Log window reads the logs of devices on "
-                                          "the maker's own protocol only."));
+    EXPECT_EQ(toastText(),
+              QStringLiteral("This device is connected through HK. The Log window reads the logs of devices on "
+                             "the maker's own protocol only."));
     EXPECT_FALSE(m_tab->waitingForAnswer());
     EXPECT_EQ(rows(), 0);
 

@@ -11,7 +11,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_deviceLogCaptionsEnvironment = ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
+[[maybe_unused]] const auto* const g_deviceLogCaptionsEnvironment =
+    ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
 
 // A translation that marks every caption of the device-log tab, so a test sees which parts of
 // a remark were translated and which were not.
@@ -80,7 +81,8 @@ protected:
         for (const Case& c : kCases) {
             m_tab.describeLogEntry(c.group, c.code, QString::fromUtf8(c.detail));
             const QString type = QString::fromUtf8(c.type);
-            EXPECT_EQ(m_tab.logTypeText(), translated && !type.isEmpty() ? QLatin1Char('<') + type + QLatin1Char('>') : type)
+            EXPECT_EQ(m_tab.logTypeText(),
+                      translated && !type.isEmpty() ? QLatin1Char('<') + type + QLatin1Char('>') : type)
                 << c.group << '/' << c.code;
             EXPECT_EQ(m_tab.logRemarkText(), QString::fromUtf8(translated ? c.translatedRemark : c.remark))
                 << c.group << '/' << c.code << ' ' << c.detail;

@@ -84,19 +84,22 @@ TEST(DisabledLook, EveryKindOfControlReadsDifferentlyWhenItCannotBeUsed)
         std::function<QWidget*()> make;
     } cases[] = {
         {"label", [] { return new QLabel(QStringLiteral("Week")); }},
-        {"ticked box", [] {
+        {"ticked box",
+         [] {
              auto* box = new QCheckBox(QStringLiteral("General"));
              box->setChecked(true);
              return box;
          }},
         {"empty box", [] { return new QCheckBox(QStringLiteral("Detect")); }},
-        {"radio button", [] {
+        {"radio button",
+         [] {
              auto* radio = new QRadioButton(QStringLiteral("Auto"));
              radio->setChecked(true);
              return radio;
          }},
         {"text field", [] { return new QLineEdit(QStringLiteral("/home/operator/pictures")); }},
-        {"list box", [] {
+        {"list box",
+         [] {
              auto* combo = new QComboBox;
              combo->addItem(QStringLiteral("HK"));
              return combo;

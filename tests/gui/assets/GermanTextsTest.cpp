@@ -184,7 +184,7 @@ TEST_F(GermanTexts, TheTextsOperatorsReportedReadAsMeant)
         QWidget* widget = child<QWidget>(c.function, c.name);
         ASSERT_NE(widget, nullptr);
         const QString text = qobject_cast<QLabel*>(widget) ? qobject_cast<QLabel*>(widget)->text()
-                                                          : qobject_cast<QAbstractButton*>(widget)->text();
+                                                           : qobject_cast<QAbstractButton*>(widget)->text();
         EXPECT_EQ(text, QString::fromUtf8(c.german));
     }
 

@@ -33,10 +33,13 @@ const char* const kImages[] = {
     // clang-format on
 };
 
-const int kRoles[] = {SkinStaticText, SkinButtonText, SkinBorder, SkinDarkBorder, SkinTitleTextColor,
-    SkinTitleBackBegin, SkinTitleBackEnd, SkinMainTitleBackBegin, SkinMainTitleBackEnd, SkinRecordMannal,
-    SkinRecordRegular, SkinRecordMotion, SkinRecordIOAlarm, SkinLoginTitleBackBegin, SkinLoginTitleBackEnd,
-    SkinLoginTitlePartBack, SkinLoginBack, SkinVideoWidgetSelected, SkinVideoWidgetUnSelected};
+const int kRoles[] = {SkinStaticText,           SkinButtonText,          SkinBorder,
+                      SkinDarkBorder,           SkinTitleTextColor,      SkinTitleBackBegin,
+                      SkinTitleBackEnd,         SkinMainTitleBackBegin,  SkinMainTitleBackEnd,
+                      SkinRecordMannal,         SkinRecordRegular,       SkinRecordMotion,
+                      SkinRecordIOAlarm,        SkinLoginTitleBackBegin, SkinLoginTitleBackEnd,
+                      SkinLoginTitlePartBack,   SkinLoginBack,           SkinVideoWidgetSelected,
+                      SkinVideoWidgetUnSelected};
 
 QStringList shippedSkins()
 {
@@ -101,7 +104,8 @@ TEST(ShippedAssets, StyleSheetsAreLeftWithNoNameAndOnlyImagesThatExist)
 TEST(ShippedAssets, VersionFileNamesTheProgramAndFiveNumbers)
 {
     bool updatable = true;
-    const sVersionInfo info = CAppVersionInfo::readVersionFile(CAppPaths::programFile(QStringLiteral("version.txt")), &updatable);
+    const sVersionInfo info =
+        CAppVersionInfo::readVersionFile(CAppPaths::programFile(QStringLiteral("version.txt")), &updatable);
     EXPECT_EQ(info.appName, QStringLiteral("Orvane"));
     EXPECT_TRUE(info.version.startsWith(QLatin1Char('V')));
     EXPECT_EQ(info.version.split(QLatin1Char('.')).size(), 5);
@@ -126,7 +130,8 @@ TEST(ShippedAssets, GermanTranslationLoadsAndTranslatesTheLibraryAnswers)
 TEST(ShippedAssets, EveryLanguageHasTheFourAlarmSounds)
 {
     QStringList languages{QStringLiteral("English")};
-    for (const QString& qm : QDir(CAppPaths::programFile(QStringLiteral("translations"))).entryList({QStringLiteral("*.qm")}))
+    for (const QString& qm :
+         QDir(CAppPaths::programFile(QStringLiteral("translations"))).entryList({QStringLiteral("*.qm")}))
         languages << QFileInfo(qm).completeBaseName();
     for (const QString& language : languages) {
         for (const char* sound : {"lost.wav", "outAlarm.wav", "motion.wav", "cover.wav"}) {

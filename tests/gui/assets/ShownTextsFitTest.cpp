@@ -243,9 +243,14 @@ TEST_P(ShownTextsFit, FixedWidthButtonsAndListsOfSmallWindows)
     } windows[] = {
         {"colour panel", [] { return new CColorControlWidget; }},
         {"tour editor", [] { return new CTourProjectConfig(CGlobalLogic::instance()); }},
-        {"batch upgrade", [] { return new CBatchUpgradeWidget(CGlobalLogic::instance(), *CModelManager::instance()->deviceList(ModelNo::UpgradeList)); }},
+        {"batch upgrade",
+         [] {
+             return new CBatchUpgradeWidget(CGlobalLogic::instance(),
+                                            *CModelManager::instance()->deviceList(ModelNo::UpgradeList));
+         }},
         {"area selection", [] { return new CAreaSelect; }},
-        {"alarm prompt", [] {
+        {"alarm prompt",
+         [] {
              // As large as the client configuration window shows it.
              auto* page = new CAlarmPromptConfig;
              page->resize(760, 560);

@@ -98,10 +98,11 @@ TEST(TranslationTexts, NoShownTextCarriesAKnownMisspellingOrInternalCaption)
     ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
     ASSERT_GT(texts.size(), 1000);
     // Words operators reported, and captions that are names of the code rather than texts.
-    const char* const wrong[] = {"DeviceManger", "Unknow ", "Unkown", "affter", "Wirte", "Partiton", "Exteranl",
-                                 "Broswe", "Cameca", "Vdieo", "Infomation", "infomation", "Priview", "Encryp ",
-                                 "Secene", "Connnected", "Protocal", "Cofigure", "Domion", "rounter", "binded",
-                                 "compalible", "cann't", "Edd view", "Planing", "RePlan", "Alarm."};
+    const char* const wrong[] = {"DeviceManger", "Unknow ", "Unkown", "affter",     "Wirte",      "Partiton",
+                                 "Exteranl",     "Broswe",  "Cameca", "Vdieo",      "Infomation", "infomation",
+                                 "Priview",      "Encryp ", "Secene", "Connnected", "Protocal",   "Cofigure",
+                                 "Domion",       "rounter", "binded", "compalible", "cann't",     "Edd view",
+                                 "Planing",      "RePlan",  "Alarm."};
     for (const Message& text : texts) {
         for (const char* word : wrong)
             EXPECT_FALSE(text.source.contains(QLatin1String(word)))

@@ -20,7 +20,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_addGroupDlgEnvironment = ::testing::AddGlobalTestEnvironment(new DeviceManagerEnvironment);
+[[maybe_unused]] const auto* const g_addGroupDlgEnvironment =
+    ::testing::AddGlobalTestEnvironment(new DeviceManagerEnvironment);
 
 bool groupExists(const QString& name)
 {
@@ -68,20 +69,19 @@ TEST_F(AddGroupDlg, NameChecksRefuseBeforeTheStoreAndKeepTheTypedName)
 {
     ASSERT_GT(CGlobalLogic::instance()->addGroup(QStringLiteral("Lobby")), 0);
     const QString limit = QStringLiteral("Group name Maximum character limit is 64");
-    const struct
-    {
+    const struct {
         QString name;
         QString toast; // empty: the group is added
     } cases[] = {
         {QString(), QStringLiteral("Input group name!")},
         {QString(63, QLatin1Char('a')), QString()},
         {QString(64, QLatin1Char('b')), limit},
-        {QString(21, QChar(0x76D1)), QString()},         // 63 bytes
-        {QString(22, QChar(0x76D2)), limit},             // 66 bytes
+        {QString(21, QChar(0x76D1)), QString()}, // 63 bytes
+        {QString(22, QChar(0x76D2)), limit},     // 66 bytes
         {QStringLiteral("It's"), QStringLiteral("Group name can't contains American single quotes!")},
         {QStringLiteral("Lobby"), QStringLiteral("Group name exist!")},
         {QStringLiteral("Default Group"), QStringLiteral("Group name exist!")},
-        {QStringLiteral("LOBBY"), QString()},            // another case is another name
+        {QStringLiteral("LOBBY"), QString()}, // another case is another name
     };
     for (const auto& c : cases) {
         clearToast();
@@ -171,7 +171,8 @@ TEST_F(AddGroupDlg, ANewGroupReachesTheEditDialogTheGroupEditorAndTheTrees)
     Quoril_SetSearchTarget("127.0.0.1", sim.SearchPort());
     window.onSearchDevice();
     auto* thread = CFuncWidgetManager::instance()->searchDeviceThread();
-    ASSERT_TRUE(waitUntil([&] { return thread->isFinished() && modelOf(ModelNo::LanSearchList)->rowCount() == 1; }, kBudgetMs));
+    ASSERT_TRUE(
+        waitUntil([&] { return thread->isFinished() && modelOf(ModelNo::LanSearchList)->rowCount() == 1; }, kBudgetMs));
     const int groupColumn = CModelManager::instance()->lanSearch()->groupColumn();
     QTableView* table = window.searchedTable();
     const QPoint at = table->visualRect(table->model()->index(0, groupColumn)).center();

@@ -16,7 +16,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_batchUpgradeWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new DeviceManagerEnvironment);
+[[maybe_unused]] const auto* const g_batchUpgradeWidgetEnvironment =
+    ::testing::AddGlobalTestEnvironment(new DeviceManagerEnvironment);
 
 constexpr int kProgressColumn = 5;
 constexpr int kResultColumn = 6;
@@ -55,7 +56,8 @@ protected:
         for (int device = 0; device < count; ++device) {
             const int id = CGlobalLogic::instance()->addDevice(
                 0, 0, QStringLiteral("127.0.0.%1").arg(firstAddress + device), sim.Port(device), QString(),
-                QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Sim%1").arg(firstAddress + device), 0, true);
+                QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Sim%1").arg(firstAddress + device), 0,
+                true);
             EXPECT_GT(id, 0);
             ids << id;
         }
@@ -100,16 +102,17 @@ TEST_F(BatchUpgradeWidget, EachDeviceEndsWithItsOwnResultAndUpgradeComesBack)
     CDeviceSimulator sim;
     const QList<int> devices = addSimulated(sim, 2, 71);
     ASSERT_EQ(devices.size(), 2);
-    const int offline = CGlobalLogic::instance()->addDevice(0, 0, QStringLiteral("127.0.1.71"), CDeviceSimulator::FreePort(),
-                                                            QString(), QStringLiteral("admin"), QString(),
-                                                            QStringLiteral("Away"), 0, true);
+    const int offline =
+        CGlobalLogic::instance()->addDevice(0, 0, QStringLiteral("127.0.1.71"), CDeviceSimulator::FreePort(), QString(),
+                                            QStringLiteral("admin"), QString(), QStringLiteral("Away"), 0, true);
     ASSERT_GT(offline, 0);
 
     upgradeAll(firmware(m_folder.path()));
 
     for (int id : devices) {
         EXPECT_EQ(cell(id, kProgressColumn).data().toString(), QStringLiteral("Upgrade Success")) << id;
-        EXPECT_EQ(cell(id, kProgressColumn).data(ItemRole::UpgradeProgress).toInt(), CItemProcessbarDelegate::kFull) << id;
+        EXPECT_EQ(cell(id, kProgressColumn).data(ItemRole::UpgradeProgress).toInt(), CItemProcessbarDelegate::kFull)
+            << id;
         EXPECT_TRUE(cell(id, kResultColumn).data().toString().isEmpty());
     }
     EXPECT_EQ(cell(offline, kProgressColumn).data().toString(), QStringLiteral("Upgrade Failed"));
@@ -134,9 +137,9 @@ TEST_F(BatchUpgradeWidget, AFileUnderAPathWithMultiByteCharactersUpgrades)
 
 TEST_F(BatchUpgradeWidget, MissingFileNoTickedDeviceOrALongPathAreRefused)
 {
-    const int id = CGlobalLogic::instance()->addDevice(0, 0, QStringLiteral("127.0.1.91"), CDeviceSimulator::FreePort(),
-                                                       QString(), QStringLiteral("admin"), QString(),
-                                                       QStringLiteral("Idle"), 0, true);
+    const int id =
+        CGlobalLogic::instance()->addDevice(0, 0, QStringLiteral("127.0.1.91"), CDeviceSimulator::FreePort(), QString(),
+                                            QStringLiteral("admin"), QString(), QStringLiteral("Idle"), 0, true);
     ASSERT_GT(id, 0);
     QTest::mouseClick(m_window->upgradeButton(), Qt::LeftButton);
     EXPECT_EQ(toastText(), QStringLiteral("Please select one upgrade file"));
@@ -164,9 +167,9 @@ TEST_F(BatchUpgradeWidget, TheBoxTickedInTheTableSendsThatDeviceAloneAndItsRowGe
 {
     QList<int> ids;
     for (int i = 0; i < 3; ++i) {
-        const int id = CGlobalLogic::instance()->addDevice(0, 0, QStringLiteral("127.0.1.%1").arg(101 + i),
-                                                           CDeviceSimulator::FreePort(), QString(), QStringLiteral("admin"),
-                                                           QString(), QStringLiteral("Row %1").arg(i), 0, true);
+        const int id = CGlobalLogic::instance()->addDevice(
+            0, 0, QStringLiteral("127.0.1.%1").arg(101 + i), CDeviceSimulator::FreePort(), QString(),
+            QStringLiteral("admin"), QString(), QStringLiteral("Row %1").arg(i), 0, true);
         ASSERT_GT(id, 0);
         ids << id;
     }
@@ -204,16 +207,17 @@ TEST_F(BatchUpgradeWidget, AReportForADeviceWithoutARowChangesNothing)
 // "Upgrade" back.
 TEST_F(BatchUpgradeWidget, UpgradeComesBackOnceEveryDeviceHasEndedWithoutTheEndReport)
 {
-    const int id = CGlobalLogic::instance()->addDevice(0, 0, QStringLiteral("127.0.1.92"), CDeviceSimulator::FreePort(),
-                                                       QString(), QStringLiteral("admin"), QString(),
-                                                       QStringLiteral("Lost"), 0, true);
+    const int id =
+        CGlobalLogic::instance()->addDevice(0, 0, QStringLiteral("127.0.1.92"), CDeviceSimulator::FreePort(), QString(),
+                                            QStringLiteral("admin"), QString(), QStringLiteral("Lost"), 0, true);
     ASSERT_GT(id, 0);
     ASSERT_TRUE(m_window->setUpgradeFile(firmware(m_folder.path())));
     QTest::mouseClick(m_window->selectAllBox(), Qt::LeftButton);
     QTest::mouseClick(m_window->upgradeButton(), Qt::LeftButton);
     ASSERT_FALSE(m_window->upgradeButton()->isEnabled());
     // From here the window hears only what the test tells it.
-    QObject::disconnect(CGlobalLogic::instance(), &CGlobalLogic::updateDeviceBatchUpgradeProgress, m_window.get(), nullptr);
+    QObject::disconnect(CGlobalLogic::instance(), &CGlobalLogic::updateDeviceBatchUpgradeProgress, m_window.get(),
+                        nullptr);
     m_window->onUpdateDeviceBatchUpgradeProgress(id, 0, 0, 30, 5, 0);
     EXPECT_FALSE(m_window->upgradeButton()->isEnabled());
     m_window->onUpdateDeviceBatchUpgradeProgress(id, 0, 0, 0, 0, -1);
@@ -226,17 +230,16 @@ TEST_F(BatchUpgradeWidget, UpgradeComesBackOnceEveryDeviceHasEndedWithoutTheEndR
 // why they cannot, and keep saying it after the batch.
 TEST_F(BatchUpgradeWidget, OnlyTheMakersDevicesAreOfferedTheOthersShowWhyNot)
 {
-    struct Case
-    {
+    struct Case {
         int vendor;
         const char* address;
     };
     const Case cases[] = {{0, "127.0.2.10"}, {1, "127.0.2.11"}, {2, "127.0.2.12"}, {3, "127.0.2.13"}};
     QList<int> ids;
     for (const Case& c : cases) {
-        const int id = CGlobalLogic::instance()->addDevice(0, 0, QString::fromLatin1(c.address), CDeviceSimulator::FreePort(),
-                                                           QString(), QStringLiteral("admin"), QString(),
-                                                           QStringLiteral("Vendor%1").arg(c.vendor), c.vendor, true);
+        const int id = CGlobalLogic::instance()->addDevice(
+            0, 0, QString::fromLatin1(c.address), CDeviceSimulator::FreePort(), QString(), QStringLiteral("admin"),
+            QString(), QStringLiteral("Vendor%1").arg(c.vendor), c.vendor, true);
         ASSERT_GT(id, 0) << c.vendor;
         ids << id;
     }

@@ -10,8 +10,7 @@
 
 namespace {
 
-struct ColumnFitCase
-{
+struct ColumnFitCase {
     const char* name;
     std::vector<CColumnFit::Need> needs;
     int room;
@@ -29,9 +28,17 @@ TEST(ColumnFit, SharesTheRoomByWhatEachColumnHolds)
         {"exactly the texts", {{50, 90}, {60, 60}, {50, 120}, {50, 80}, {50, 80}}, 430, 0, {90, 60, 120, 80, 80}},
         // 40 pixels short: the address (120) and the name (90) give way down to a common 85; the
         // state and the group (80) stay whole, as does the serial.
-        {"the widest give way first", {{50, 90}, {60, 60}, {50, 120}, {50, 80}, {50, 80}}, 390, 0, {85, 60, 85, 80, 80}},
+        {"the widest give way first",
+         {{50, 90}, {60, 60}, {50, 120}, {50, 80}, {50, 80}},
+         390,
+         0,
+         {85, 60, 85, 80, 80}},
         // Left-over pixels of the common width go to the growing column.
-        {"rounding to the growing column", {{50, 90}, {60, 60}, {50, 120}, {50, 80}, {50, 80}}, 391, 0, {86, 60, 85, 80, 80}},
+        {"rounding to the growing column",
+         {{50, 90}, {60, 60}, {50, 120}, {50, 80}, {50, 80}},
+         391,
+         0,
+         {86, 60, 85, 80, 80}},
         // Cut down to the titles: nothing goes below its title.
         {"down to the titles", {{50, 90}, {60, 60}, {50, 120}, {50, 80}, {50, 80}}, 260, 0, {50, 60, 50, 50, 50}},
         {"between the titles and the texts", {{50, 90}, {70, 70}, {50, 120}}, 190, 0, {60, 70, 60}},
@@ -49,7 +56,8 @@ TEST(ColumnFit, SharesTheRoomByWhatEachColumnHolds)
         for (const CColumnFit::Need& need : c.needs)
             least += need.least;
         if (c.room >= least) {
-            EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0), c.room) << "the columns end at the table's edge";
+            EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0), c.room)
+                << "the columns end at the table's edge";
         }
     }
 }

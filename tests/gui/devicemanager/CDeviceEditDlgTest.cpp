@@ -15,7 +15,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_deviceEditDlgEnvironment = ::testing::AddGlobalTestEnvironment(new DeviceManagerEnvironment);
+[[maybe_unused]] const auto* const g_deviceEditDlgEnvironment =
+    ::testing::AddGlobalTestEnvironment(new DeviceManagerEnvironment);
 
 class DeviceEditDlg : public ::testing::Test
 {
@@ -78,8 +79,7 @@ TEST_F(DeviceEditDlg, ManualAddByEachLoginTypeStoresThatType)
     options.extra << QStringLiteral("--ipv6");
     const bool ipv6 = sim.Start(options);
 
-    struct Case
-    {
+    struct Case {
         int type;
         QString name;
         QString value; // address, cloud ID, UUID or IPv6 address
@@ -101,8 +101,14 @@ TEST_F(DeviceEditDlg, ManualAddByEachLoginTypeStoresThatType)
         // clang-format on
     };
     if (ipv6)
-        cases.append({5, QStringLiteral("ByIpv6"), QStringLiteral("::1"), sim.Port(), {all[1], all[4]}, 5,
-                      QStringLiteral("::1"), QString()});
+        cases.append({5,
+                      QStringLiteral("ByIpv6"),
+                      QStringLiteral("::1"),
+                      sim.Port(),
+                      {all[1], all[4]},
+                      5,
+                      QStringLiteral("::1"),
+                      QString()});
 
     CDeviceManagerWidget window(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
                                 *CModelManager::instance()->lanSearch());
@@ -253,8 +259,7 @@ TEST_F(DeviceEditDlg, SaveAndContinueEmptiesTheFormReturnActsAsOkEscapeDoesNothi
 TEST_F(DeviceEditDlg, BadInputIsRefusedWithItsReasonAndNothingIsAdded)
 {
     const QString wide22 = QString(22, QChar(0x76D1)); // 66 bytes in UTF-8, within the 31 characters
-    struct Case
-    {
+    struct Case {
         const char* what;
         int type;
         QString name;
@@ -270,8 +275,10 @@ TEST_F(DeviceEditDlg, BadInputIsRefusedWithItsReasonAndNothingIsAdded)
     const QString portMessage = QStringLiteral("The port must be a number from 1 to 65535!");
     const Case cases[] = {
         {"empty name", 0, QString(), ok, port, admin, QString(), QStringLiteral("Device name is Empty!")},
-        {"long name", 0, wide22, ok, port, admin, QString(), QStringLiteral("Device name Maximum character limit is 64")},
-        {"empty address", 0, QStringLiteral("N"), QString(), port, admin, QString(), QStringLiteral("Input IP or Domain!")},
+        {"long name", 0, wide22, ok, port, admin, QString(),
+         QStringLiteral("Device name Maximum character limit is 64")},
+        {"empty address", 0, QStringLiteral("N"), QString(), port, admin, QString(),
+         QStringLiteral("Input IP or Domain!")},
         {"part above 255", 0, QStringLiteral("N"), QStringLiteral("10.0.0.256"), port, admin, QString(),
          QStringLiteral("Invalid IP address!")},
         {"empty port", 0, QStringLiteral("N"), ok, QString(), admin, QString(), portMessage},
@@ -281,7 +288,8 @@ TEST_F(DeviceEditDlg, BadInputIsRefusedWithItsReasonAndNothingIsAdded)
         {"cloud ID of 11", 2, QStringLiteral("N"), QStringLiteral("0123456789a"), port, admin, QString(),
          QStringLiteral("Wrong serial format!")},
         {"empty UUID", 4, QStringLiteral("N"), QString(), port, admin, QString(), QStringLiteral("Input UUID!")},
-        {"empty IPv6", 5, QStringLiteral("N"), QString(), port, admin, QString(), QStringLiteral("Input ipv6 address!")},
+        {"empty IPv6", 5, QStringLiteral("N"), QString(), port, admin, QString(),
+         QStringLiteral("Input ipv6 address!")},
         {"bad IPv6", 5, QStringLiteral("N"), QStringLiteral("1::2::3"), port, admin, QString(),
          QStringLiteral("Invalid ipv6 address!")},
         {"empty user", 0, QStringLiteral("N"), ok, port, QString(), QString(), QStringLiteral("User name is Empty!")},
@@ -322,7 +330,8 @@ TEST_F(DeviceEditDlg, ACloudIdTakesOnlyHexDigitsAndTheLengthsTheLibraryKnows)
         type(dlg->nameEdit(), QString::fromLatin1(id));
         type(dlg->cloudIdEdit(), QString::fromLatin1(id));
         QTest::mouseClick(dlg->saveAndContinueButton(), Qt::LeftButton);
-        ASSERT_EQ(FieldText::read(deviceRecord(lastAddedId()).CloudID), QString::fromLatin1(id)) << toastText().toStdString();
+        ASSERT_EQ(FieldText::read(deviceRecord(lastAddedId()).CloudID), QString::fromLatin1(id))
+            << toastText().toStdString();
         chooseLoginType(dlg, CDeviceEditDlg::ByCloudId);
     }
 }
@@ -356,11 +365,13 @@ TEST_F(DeviceEditDlg, EditingNameAndGroupMovesTheDeviceInTheTrees)
     const Pelk_DeviceInfo record = deviceRecord(id);
     EXPECT_EQ(FieldText::read(record.Name), QStringLiteral("New"));
     EXPECT_EQ(record.GroupID, group);
-    EXPECT_TRUE(waitUntil([&] {
-        const QStandardItem* item = CModelManager::instance()->trees()->findDeviceItem(ModelNo::DeviceTree, id);
-        return item && item->text() == QStringLiteral("New") && item->parent()
-            && item->parent()->data(ItemRole::Id).toInt() == group;
-    }, kBudgetMs));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QStandardItem* item = CModelManager::instance()->trees()->findDeviceItem(ModelNo::DeviceTree, id);
+            return item && item->text() == QStringLiteral("New") && item->parent()
+                && item->parent()->data(ItemRole::Id).toInt() == group;
+        },
+        kBudgetMs));
     EXPECT_TRUE(waitUntil([&] { return addedCell(id, 4) == QStringLiteral("Yard"); }, kBudgetMs));
     removeAllDevices();
     m_facade->removeGroup(group);

@@ -12,13 +12,15 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_deviceLimitEnvironment = ::testing::AddGlobalTestEnvironment(new DeviceManagerEnvironment);
+[[maybe_unused]] const auto* const g_deviceLimitEnvironment =
+    ::testing::AddGlobalTestEnvironment(new DeviceManagerEnvironment);
 
 constexpr int kLimit = 1000;
 const QString kLimitMessage = QStringLiteral("The limit of 1000 devices is reached!");
 
 // The thousand devices go again, so a later run of the case starts below the limit.
-class DeviceLimit : public ::testing::Test {
+class DeviceLimit : public ::testing::Test
+{
 protected:
     void TearDown() override { EXPECT_EQ(Pelk_Client_RemoveAllDevice(), 1); }
 };

@@ -35,7 +35,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_deviceManagerWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new DeviceManagerEnvironment);
+[[maybe_unused]] const auto* const g_deviceManagerWidgetEnvironment =
+    ::testing::AddGlobalTestEnvironment(new DeviceManagerEnvironment);
 
 // Devices on addresses of their own (the client keeps one device per address), the first on
 // 127.0.0.41. Found devices carry an empty password, which this one then has too.
@@ -63,7 +64,8 @@ protected:
         m_added = listOf(ModelNo::AddedDeviceList);
         // The window searches through the program's search thread, made as the shell makes it.
         ASSERT_NE(thread(), nullptr);
-        m_window = std::make_unique<CDeviceManagerWidget>(CGlobalLogic::instance(), *CModelManager::instance()->trees(), *CModelManager::instance()->lanSearch());
+        m_window = std::make_unique<CDeviceManagerWidget>(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                                          *CModelManager::instance()->lanSearch());
         m_window->resize(1115, 578);
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
@@ -126,17 +128,19 @@ protected:
     int addDevice(const QString& name)
     {
         static int next = 1;
-        return m_facade->addDevice(0, 0, QStringLiteral("127.0.1.%1").arg(next++), CDeviceSimulator::FreePort(), QString(),
-                                   QStringLiteral("admin"), QString(), name, 0, true);
+        return m_facade->addDevice(0, 0, QStringLiteral("127.0.1.%1").arg(next++), CDeviceSimulator::FreePort(),
+                                   QString(), QStringLiteral("admin"), QString(), name, 0, true);
     }
     QLineEdit* openNameEditor(int id)
     {
         doubleClick(m_window->addedTable(), addedRowOf(id), 1);
         QLineEdit* editor = nullptr;
-        waitUntil([&] {
-            editor = m_window->addedTable()->viewport()->findChild<QLineEdit*>();
-            return editor && editor->isVisible();
-        }, kBudgetMs);
+        waitUntil(
+            [&] {
+                editor = m_window->addedTable()->viewport()->findChild<QLineEdit*>();
+                return editor && editor->isVisible();
+            },
+            kBudgetMs);
         return editor;
     }
     void typeName(QLineEdit* editor, const QString& name)
@@ -201,7 +205,8 @@ TEST_F(DeviceManagerWidget, SearchDisablesButtonAndTableUntilItEndsAndListsTheTh
     REQUIRE_SIMULATOR();
     ASSERT_TRUE(startSimulator(simulated(3))) << m_sim.Output().toStdString();
     int starts = 0;
-    const auto counter = QObject::connect(thread(), &CSearchDeviceThread::searchStarted, m_window.get(), [&] { ++starts; });
+    const auto counter =
+        QObject::connect(thread(), &CSearchDeviceThread::searchStarted, m_window.get(), [&] { ++starts; });
 
     QTest::mouseClick(m_window->searchButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !m_window->searchButton()->isEnabled(); }, kBudgetMs));
@@ -285,8 +290,8 @@ TEST_F(DeviceManagerWidget, AWrongPasswordShowsItsReasonUntilTheEditDialogSetsTh
     QTest::mouseClick(m_window->addButton(), Qt::LeftButton);
     ASSERT_EQ(m_added->rowCount(), 1);
     const int id = m_added->index(0, 0).data(ItemRole::Id).toInt();
-    ASSERT_TRUE(waitUntil([&] { return addedCell(id, 5) == CGlobalLogic::getErrorText(PELK_ERR_WRONG_PASSWORD); },
-                          kBudgetMs))
+    ASSERT_TRUE(
+        waitUntil([&] { return addedCell(id, 5) == CGlobalLogic::getErrorText(PELK_ERR_WRONG_PASSWORD); }, kBudgetMs))
         << addedCell(id, 5).toStdString();
 
     whenModal<CDeviceEditDlg>([](CDeviceEditDlg* dialog) {
@@ -344,8 +349,8 @@ TEST_F(DeviceManagerWidget, AnOfflineDevicesPortMendedInTheEditDialogPlaysItsWai
         before->Kill();
         int wnd = -1;
         int stream = -1;
-        ASSERT_TRUE(waitUntil([&] { return CGlobalData::instance()->findReconnectWnd(id, 0, &wnd, &stream); },
-                              kBudgetMs));
+        ASSERT_TRUE(
+            waitUntil([&] { return CGlobalData::instance()->findReconnectWnd(id, 0, &wnd, &stream); }, kBudgetMs));
         ASSERT_EQ(wnd, kWindow);
         before.reset();
         CDeviceSimulator after;
@@ -393,7 +398,8 @@ TEST_F(DeviceManagerWidget, RemoveAsksFirstAndOnlyYesRemoves)
         QTest::keyClick(box, Qt::Key_Escape);
     });
     QTest::mouseClick(m_window->removeButton(), Qt::LeftButton);
-    EXPECT_TRUE(question.contains(QStringLiteral("Remove the 2 checked devices: First, Second?"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("Remove the 2 checked devices: First, Second?")))
+        << question.toStdString();
     EXPECT_EQ(m_added->rowCount(), 2);
     EXPECT_GE(deviceRecord(a).ID, 1);
     // One device is named alone.
@@ -484,13 +490,13 @@ TEST_F(DeviceManagerWidget, RemovingLoggedInDevicesOfTwoVendorsLeavesTheWindowFr
     CDeviceSimulator recorder;
     ASSERT_TRUE(recorder.Start(options)) << recorder.Output().toStdString();
     QSignalSpy connected(m_facade, &CGlobalLogic::deviceConnected);
-    const int maker = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.48"), recorder.Port(), QString(),
-                                          QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Maker"), 0,
-                                          true);
+    const int maker =
+        m_facade->addDevice(0, 0, QStringLiteral("127.0.0.48"), recorder.Port(), QString(), QStringLiteral("admin"),
+                            QStringLiteral("admin"), QStringLiteral("Maker"), 0, true);
     // The same recorder through the HCNet SDK, under another name of its loopback address.
-    const int hcnet = m_facade->addDevice(0, 0, QStringLiteral("127.48"), recorder.OptionPort(QStringLiteral("--hcnet-port")),
-                                          QString(), QStringLiteral("admin"), QStringLiteral("admin"),
-                                          QStringLiteral("Hc"), 2, true);
+    const int hcnet =
+        m_facade->addDevice(0, 0, QStringLiteral("127.48"), recorder.OptionPort(QStringLiteral("--hcnet-port")),
+                            QString(), QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Hc"), 2, true);
     ASSERT_GT(maker, 0);
     ASSERT_GT(hcnet, 0);
     const QList<int> both{maker, hcnet};
@@ -514,7 +520,8 @@ TEST_F(DeviceManagerWidget, RemovingLoggedInDevicesOfTwoVendorsLeavesTheWindowFr
         ASSERT_GE(m_facade->startPreview(maker, channel, 8 + channel, 1), 0);
         ASSERT_GE(m_facade->startPreview(hcnet, channel, 10 + channel, 1), 0);
     }
-    ASSERT_TRUE(waitUntil([&] { return plays(maker, 0) && plays(maker, 1) && plays(hcnet, 0) && plays(hcnet, 1); }, kBudgetMs));
+    ASSERT_TRUE(
+        waitUntil([&] { return plays(maker, 0) && plays(maker, 1) && plays(hcnet, 0) && plays(hcnet, 1); }, kBudgetMs));
     ASSERT_EQ(recorder.Control(QStringLiteral("slow 2000")), QStringLiteral("ok"));
     for (int channel = 4; channel < 8; ++channel)
         m_facade->captureByChannel(maker, channel, 0);
@@ -526,7 +533,8 @@ TEST_F(DeviceManagerWidget, RemovingLoggedInDevicesOfTwoVendorsLeavesTheWindowFr
     bool postedRan = false;
     bool rowsThen = false;
     QMetaObject::invokeMethod(
-        qApp, [&] {
+        qApp,
+        [&] {
             postedRan = true;
             rowsThen = addedRowOf(maker) >= 0 && addedRowOf(hcnet) >= 0;
         },
@@ -636,7 +644,8 @@ TEST_F(DeviceManagerWidget, ReturnRenamesTheDeviceAndEscapeDoesNot)
     settle();
     EXPECT_EQ(FieldText::read(deviceRecord(id).Name), QStringLiteral("After"));
     EXPECT_EQ(addedCell(id, 1), QStringLiteral("After"));
-    EXPECT_TRUE(waitUntil([&] { return treeName(id) == QStringLiteral("After"); }, kBudgetMs)) << treeName(id).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return treeName(id) == QStringLiteral("After"); }, kBudgetMs))
+        << treeName(id).toStdString();
 }
 
 TEST_F(DeviceManagerWidget, ANameBeingTypedSurvivesAChangeOfItsDevicesOtherCells)
@@ -688,8 +697,7 @@ TEST_F(DeviceManagerWidget, ARefusedOrTooLongNameShowsWhyAndKeepsTheOldName)
     const int id = addDevice(QStringLiteral("Mine"));
     ASSERT_GT(first, 0);
     ASSERT_GT(id, 0);
-    const struct
-    {
+    const struct {
         QString name;
         QString toast;
     } cases[] = {
@@ -740,10 +748,12 @@ TEST_F(DeviceManagerWidget, AFoundDeviceGetsANewAddressOnlyWithTheRightPassword)
     const auto openEditor = [&]() -> CModifyIPWidget* {
         doubleClick(table, 0, 3);
         CModifyIPWidget* editor = nullptr;
-        waitUntil([&] {
-            editor = table->viewport()->findChild<CModifyIPWidget*>();
-            return editor && editor->isVisible();
-        }, kBudgetMs);
+        waitUntil(
+            [&] {
+                editor = table->viewport()->findChild<CModifyIPWidget*>();
+                return editor && editor->isVisible();
+            },
+            kBudgetMs);
         return editor;
     };
     const auto fill = [](CModifyIPWidget* editor, const QString& password) {
@@ -795,7 +805,8 @@ TEST_F(DeviceManagerWidget, EscapeClosesTheAddressEditorAndChangesNothing)
     CLoadingTableView* table = m_window->searchedTable();
     doubleClick(table, 0, 3);
     CModifyIPWidget* editor = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (editor = table->viewport()->findChild<CModifyIPWidget*>()) != nullptr; }, kBudgetMs));
+    ASSERT_TRUE(
+        waitUntil([&] { return (editor = table->viewport()->findChild<CModifyIPWidget*>()) != nullptr; }, kBudgetMs));
     QPointer<CModifyIPWidget> open(editor);
     QTest::keyClicks(editor->ipEdit(), QStringLiteral("9"));
     QTest::keyClick(editor->ipEdit(), Qt::Key_Escape);
@@ -896,7 +907,8 @@ TEST_F(DeviceManagerWidget, AtTheSmallestWidthStateAndEditStayInViewAndARefusalS
         const QRect state = table->visualRect(m_added->index(addedRowOf(id), 5));
         QAbstractButton* edit = m_window->editButtons()->button(id);
         const QRect button(edit->mapTo(table->viewport(), QPoint(0, 0)), edit->size());
-        return state.left() >= 0 && state.right() <= view.right() && button.left() >= 0 && button.right() <= view.right();
+        return state.left() >= 0 && state.right() <= view.right() && button.left() >= 0
+            && button.right() <= view.right();
     };
     EXPECT_TRUE(waitUntil(inView, kBudgetMs)) << "the table is " << table->viewport()->width() << " wide";
 
@@ -921,7 +933,8 @@ TEST_F(DeviceManagerWidget, TheAddedColumnsShareTheWidthByTheirTextsInGerman)
     const auto uninstall = qScopeGuard([&german] { QCoreApplication::removeTranslator(&german); });
 
     QList<int> ids;
-    for (const auto& [name, address] : {std::pair{"Rekorder Lager Nord", "127.0.43.1"}, {"Rekorder Tor", "127.0.43.2"},
+    for (const auto& [name, address] : {std::pair{"Rekorder Lager Nord", "127.0.43.1"},
+                                        {"Rekorder Tor", "127.0.43.2"},
                                         {"Kamera Hof", "127.0.43.3"}}) {
         ids << m_facade->addDevice(0, 0, QLatin1String(address), CDeviceSimulator::FreePort(), QString(),
                                    QStringLiteral("admin"), QString(), QLatin1String(name), 0, true);
@@ -965,8 +978,8 @@ TEST_F(DeviceManagerWidget, TheAddedColumnsShareTheWidthByTheirTextsInGerman)
             for (int other = 1; other <= 5; ++other)
                 if (table->columnWidth(other) > table->columnWidth(cut) + 5
                     && table->columnWidth(other) > title(other) + CColumnFit::kCellPadding)
-                    why += "column " + std::to_string(cut) + " is cut while column " + std::to_string(other)
-                           + " keeps " + std::to_string(table->columnWidth(other)) + " px; ";
+                    why += "column " + std::to_string(cut) + " is cut while column " + std::to_string(other) + " keeps "
+                        + std::to_string(table->columnWidth(other)) + " px; ";
         }
         return why.empty();
     };

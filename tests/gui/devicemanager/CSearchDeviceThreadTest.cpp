@@ -20,7 +20,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_searchDeviceThreadEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_searchDeviceThreadEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kSearchMs = 1500;
 constexpr int kSearchBudgetMs = 60000;
@@ -62,23 +63,29 @@ protected:
     // thread's own signals are recorded for the life of the test, also where the thread outlives it.
     void record(CSearchDeviceThread* thread)
     {
-        QObject::connect(thread, &CSearchDeviceThread::searchStateChanged, &m_recorder,
-                         [this](bool on) { m_log.add(on ? QStringLiteral("state on") : QStringLiteral("state off")); },
-                         Qt::DirectConnection);
-        QObject::connect(thread, &CSearchDeviceThread::searchStarted, &m_recorder,
-                         [this] { m_log.add(QStringLiteral("started")); }, Qt::DirectConnection);
-        QObject::connect(thread, &CSearchDeviceThread::searchEnded, &m_recorder,
-                         [this] { m_log.add(QStringLiteral("ended")); }, Qt::DirectConnection);
+        QObject::connect(
+            thread, &CSearchDeviceThread::searchStateChanged, &m_recorder,
+            [this](bool on) { m_log.add(on ? QStringLiteral("state on") : QStringLiteral("state off")); },
+            Qt::DirectConnection);
+        QObject::connect(
+            thread, &CSearchDeviceThread::searchStarted, &m_recorder, [this] { m_log.add(QStringLiteral("started")); },
+            Qt::DirectConnection);
+        QObject::connect(
+            thread, &CSearchDeviceThread::searchEnded, &m_recorder, [this] { m_log.add(QStringLiteral("ended")); },
+            Qt::DirectConnection);
         CGlobalLogic* facade = CGlobalLogic::instance();
-        m_connections << QObject::connect(facade, &CGlobalLogic::searchDeviceStarted, thread,
-                                          [this] { m_log.add(QStringLiteral("library started")); }, Qt::DirectConnection)
-                      << QObject::connect(facade, &CGlobalLogic::searchedOneDevice, thread,
-                                          [this](Pelk_LanDeviceInfo info, int) {
-                                              m_log.add(QStringLiteral("found %1").arg(info.port));
-                                          },
-                                          Qt::DirectConnection)
-                      << QObject::connect(facade, &CGlobalLogic::searchDeviceEnded, thread,
-                                          [this] { m_log.add(QStringLiteral("library ended")); }, Qt::DirectConnection);
+        m_connections << QObject::connect(
+            facade, &CGlobalLogic::searchDeviceStarted, thread,
+            [this] { m_log.add(QStringLiteral("library started")); }, Qt::DirectConnection)
+                      << QObject::connect(
+                             facade, &CGlobalLogic::searchedOneDevice, thread,
+                             [this](Pelk_LanDeviceInfo info, int) {
+                                 m_log.add(QStringLiteral("found %1").arg(info.port));
+                             },
+                             Qt::DirectConnection)
+                      << QObject::connect(
+                             facade, &CGlobalLogic::searchDeviceEnded, thread,
+                             [this] { m_log.add(QStringLiteral("library ended")); }, Qt::DirectConnection);
     }
     bool lanListHasPort(int port) const
     {
@@ -107,10 +114,10 @@ TEST_F(SearchDeviceThread, OneSearchSignalsInOrderAndFillsTheEmptiedList)
     thread.start();
     ASSERT_TRUE(waitUntil([&] { return thread.isFinished(); }, kSearchBudgetMs));
     const QString found = QStringLiteral("found %1").arg(m_sim.Port());
-    EXPECT_EQ(m_log.entries(), (QStringList{QStringLiteral("state on"), QStringLiteral("started"),
-                                            QStringLiteral("library started"), found,
-                                            QStringLiteral("library ended"), QStringLiteral("state off"),
-                                            QStringLiteral("ended")}));
+    EXPECT_EQ(
+        m_log.entries(),
+        (QStringList{QStringLiteral("state on"), QStringLiteral("started"), QStringLiteral("library started"), found,
+                     QStringLiteral("library ended"), QStringLiteral("state off"), QStringLiteral("ended")}));
     ASSERT_TRUE(waitUntil([&] { return lanListHasPort(m_sim.Port()); }, kSearchBudgetMs));
     EXPECT_EQ(m_lan->rowCount(), 1);
     for (const auto& connection : m_connections)
@@ -122,9 +129,9 @@ TEST_F(SearchDeviceThread, OneSearchSignalsInOrderAndFillsTheEmptiedList)
 TEST_F(SearchDeviceThread, AStartDuringASearchIsDropped)
 {
     CFuncWidgetManager* manager = CFuncWidgetManager::instance();
-    manager->setSearchThreadFactory(
-        [](QObject* parent) { return new CSearchDeviceThread(CGlobalLogic::instance(),
-                                                             *CModelManager::instance()->lanSearch(), parent); });
+    manager->setSearchThreadFactory([](QObject* parent) {
+        return new CSearchDeviceThread(CGlobalLogic::instance(), *CModelManager::instance()->lanSearch(), parent);
+    });
     auto* thread = qobject_cast<CSearchDeviceThread*>(manager->searchDeviceThread());
     ASSERT_NE(thread, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !thread->isRunning(); }, kSearchBudgetMs));
@@ -147,8 +154,8 @@ TEST_F(SearchDeviceThread, AStartDuringASearchIsDropped)
 // Destroyed in the middle of a search, the thread lets the search finish: it is never cut off.
 TEST_F(SearchDeviceThread, DestructionDuringASearchWaitsForItsEnd)
 {
-    auto thread = std::make_unique<CSearchDeviceThread>(CGlobalLogic::instance(),
-                                                        *CModelManager::instance()->lanSearch());
+    auto thread =
+        std::make_unique<CSearchDeviceThread>(CGlobalLogic::instance(), *CModelManager::instance()->lanSearch());
     thread->setTimeout(kSearchMs);
     record(thread.get());
     thread->start();

@@ -25,7 +25,8 @@ public:
     void TearDown() override { FancyMessageBox::release(); }
 };
 
-[[maybe_unused]] const auto* const g_groupFakeEnvironment = ::testing::AddGlobalTestEnvironment(new GroupToastEnvironment);
+[[maybe_unused]] const auto* const g_groupFakeEnvironment =
+    ::testing::AddGlobalTestEnvironment(new GroupToastEnvironment);
 
 QToolButton* buttonNamed(QWidget* window, const QString& text)
 {
@@ -40,8 +41,7 @@ QToolButton* buttonNamed(QWidget* window, const QString& text)
 
 TEST(GroupDialogOnFakeLogic, SaveSendsANewNameAndRefusesOneTheSliceListsOrRefuses)
 {
-    struct Case
-    {
+    struct Case {
         const char* what;
         const char* name;
         int result;
@@ -87,8 +87,7 @@ TEST(DeviceDialogOnFakeLogic, OffersTheVendorsTheMaskNamesThatHaveARow)
 {
     const QString maker = CAppSettings::getDefaultVendor();
     const QStringList four{maker, QStringLiteral("HK"), QStringLiteral("DH"), QStringLiteral("Onvif")};
-    struct Case
-    {
+    struct Case {
         const char* what;
         int cap;
         QStringList names;
@@ -99,7 +98,9 @@ TEST(DeviceDialogOnFakeLogic, OffersTheVendorsTheMaskNamesThatHaveARow)
         {"the library's mask", 143, four, {PELK_VENDOR_MAKER, PELK_VENDOR_HCNET, PELK_VENDOR_DHNET, PELK_VENDOR_ONVIF}},
         {"every bit", 0xff, four, {PELK_VENDOR_MAKER, PELK_VENDOR_HCNET, PELK_VENDOR_DHNET, PELK_VENDOR_ONVIF}},
         {"bits of no vendor", (1 << 5) | (1 << 6) | (1 << 7), {}, {}},
-        {"ONVIF and dhnetsdk", (1 << PELK_VENDOR_ONVIF) | (1 << PELK_VENDOR_DHNET), {QStringLiteral("DH"), QStringLiteral("Onvif")},
+        {"ONVIF and dhnetsdk",
+         (1 << PELK_VENDOR_ONVIF) | (1 << PELK_VENDOR_DHNET),
+         {QStringLiteral("DH"), QStringLiteral("Onvif")},
          {PELK_VENDOR_DHNET, PELK_VENDOR_ONVIF}},
     };
     for (const Case& c : cases) {

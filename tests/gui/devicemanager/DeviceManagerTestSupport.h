@@ -42,9 +42,9 @@ public:
     void SetUp() override
     {
         OperatorEnvironment::SetUp();
-        CFuncWidgetManager::instance()->setSearchThreadFactory(
-            [](QObject* parent) { return new CSearchDeviceThread(CGlobalLogic::instance(),
-                                                                 *CModelManager::instance()->lanSearch(), parent); });
+        CFuncWidgetManager::instance()->setSearchThreadFactory([](QObject* parent) {
+            return new CSearchDeviceThread(CGlobalLogic::instance(), *CModelManager::instance()->lanSearch(), parent);
+        });
         m_installed.emplace(&m_roof);
     }
     void TearDown() override
@@ -58,15 +58,27 @@ private:
     std::optional<CAppControl::CScope> m_installed;
 };
 
-inline QStandardItemModel* modelOf(int number) { return CModelManager::instance()->model(number); }
+inline QStandardItemModel* modelOf(int number)
+{
+    return CModelManager::instance()->model(number);
+}
 
 // The added-device list (6) or the upgrade list (11).
-inline CDeviceListModel* listOf(int number) { return CModelManager::instance()->deviceList(number); }
+inline CDeviceListModel* listOf(int number)
+{
+    return CModelManager::instance()->deviceList(number);
+}
 
-inline QString toastText() { return FancyMessageBox::instance()->text(); }
+inline QString toastText()
+{
+    return FancyMessageBox::instance()->text();
+}
 
 // Clears the toast so the next assertion sees only what came after.
-inline void clearToast() { FancyMessageBox::instance()->setText(QString()); }
+inline void clearToast()
+{
+    FancyMessageBox::instance()->setText(QString());
+}
 
 // Runs `act` once `isUp` holds, from the event loop of whatever modal dialog then runs.
 inline void whenUp(std::function<bool()> isUp, std::function<void()> act)
@@ -86,8 +98,12 @@ inline void whenUp(std::function<bool()> isUp, std::function<void()> act)
 template <typename T>
 void whenModal(std::function<void(T*)> act)
 {
-    whenUp([] { auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); return w && w->isVisible(); },
-           [act] { act(qobject_cast<T*>(QApplication::activeModalWidget())); });
+    whenUp(
+        [] {
+            auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+            return w && w->isVisible();
+        },
+        [act] { act(qobject_cast<T*>(QApplication::activeModalWidget())); });
 }
 
 inline void pressBoxButton(CMessageBox* box, const QString& text)

@@ -67,7 +67,8 @@ QByteArray Chunk(const char* type, const QByteArray& data)
 
 QByteArray HandMadePng(quint32 width, quint32 height, const QByteArray& body)
 {
-    const QByteArray header = BigEndian32(width) + BigEndian32(height) + QByteArray("\x08\x02\x00\x00\x00", 5); // 8-bit RGB
+    const QByteArray header =
+        BigEndian32(width) + BigEndian32(height) + QByteArray("\x08\x02\x00\x00\x00", 5); // 8-bit RGB
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", body) + Chunk("IEND", {});
 }
 
@@ -276,8 +277,12 @@ TEST_F(EMapWindow, AMapWhosePictureWentMissingOrBadSaysSoWhenShown)
         int row;
         QString toast;
     } cases[] = {
-        {0, QStringLiteral("The picture of the map \"Gone\" cannot be read: %1").arg(QDir::toNativeSeparators(maps() + "/Gone.png"))},
-        {1, QStringLiteral("The picture of the map \"Bad\" cannot be read: %1").arg(QDir::toNativeSeparators(maps() + "/Bad.png"))},
+        {0,
+         QStringLiteral("The picture of the map \"Gone\" cannot be read: %1")
+             .arg(QDir::toNativeSeparators(maps() + "/Gone.png"))},
+        {1,
+         QStringLiteral("The picture of the map \"Bad\" cannot be read: %1")
+             .arg(QDir::toNativeSeparators(maps() + "/Bad.png"))},
         {2, QString()},
     };
     for (const auto& each : cases) {
@@ -396,8 +401,9 @@ protected:
         QObject::connect(m_facade, &CGlobalLogic::deviceConnected, &m_receiver,
                          [this](long device) { m_connected.append(static_cast<int>(device)); });
         QObject::connect(m_facade, &CGlobalLogic::alarmInfo, &m_receiver, [this](Pelk_LogInfo) { ++m_alarms; });
-        m_device = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
-                                       QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
+        m_device =
+            m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
+                                QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
         ASSERT_GT(m_device, 0);
         ASSERT_TRUE(waitUntil([this] { return m_connected.contains(m_device); }, kBudgetMs));
         ASSERT_TRUE(waitUntil([this] { return channelIndex(1).isValid(); }, kBudgetMs));
@@ -476,11 +482,12 @@ TEST_F(EMapWindowDevice, ADroppedChannelBecomesACameraThatSurvivesANewWindow)
     dropChannel(1, QPoint(300, 200));
     ASSERT_EQ(tree()->item(0)->rowCount(), 1);
     EXPECT_EQ(tree()->item(0)->child(0)->text(), QStringLiteral("Sim - CAM2"));
-    EXPECT_TRUE(ReadAll(mapFile()).contains(QStringLiteral("<Camera id=\"%1\" type=\"1\" direction=\"0\" pos=\"%2:%3\"/>")
-                                                .arg(cameraId(1))
-                                                .arg(scenePoint.x())
-                                                .arg(scenePoint.y())
-                                                .toUtf8()));
+    EXPECT_TRUE(
+        ReadAll(mapFile()).contains(QStringLiteral("<Camera id=\"%1\" type=\"1\" direction=\"0\" pos=\"%2:%3\"/>")
+                                        .arg(cameraId(1))
+                                        .arg(scenePoint.x())
+                                        .arg(scenePoint.y())
+                                        .toUtf8()));
 
     open();
     ASSERT_EQ(tree()->rowCount(), 1);
@@ -532,11 +539,14 @@ TEST_F(EMapWindowDevice, ARenamedDeviceRelabelsAndARemovedOneLeavesTheFile)
     // The facade reports the changed record to every window that shows the device.
     emit m_facade->updateDeviceInfo(record);
     // The device's channel names may come again after its new record: the map follows them.
-    EXPECT_TRUE(waitUntil([this] {
-        return tree()->item(0)->child(0)->text() == QStringLiteral("Gate - CAM2")
-               && mark("1", 1)->text() == QStringLiteral("Gate - CAM2")
-               && mark("2", 2)->text() == QStringLiteral("Gate - CAM3");
-    }, kBudgetMs)) << tree()->item(0)->child(0)->text().toStdString() << " / " << mark("1", 1)->text().toStdString();
+    EXPECT_TRUE(waitUntil(
+        [this] {
+            return tree()->item(0)->child(0)->text() == QStringLiteral("Gate - CAM2")
+                && mark("1", 1)->text() == QStringLiteral("Gate - CAM2")
+                && mark("2", 2)->text() == QStringLiteral("Gate - CAM3");
+        },
+        kBudgetMs))
+        << tree()->item(0)->child(0)->text().toStdString() << " / " << mark("1", 1)->text().toStdString();
 
     ASSERT_GE(m_facade->removeDevice(m_device), 0);
     m_device = 0;

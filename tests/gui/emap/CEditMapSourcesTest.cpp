@@ -26,7 +26,10 @@ protected:
     }
     void TearDown() override { CEditMapSources::setPictureChooser(nullptr); }
 
-    void click(const char* name) { QTest::mouseClick(m_dialog.findChild<QPushButton*>(QLatin1String(name)), Qt::LeftButton); }
+    void click(const char* name)
+    {
+        QTest::mouseClick(m_dialog.findChild<QPushButton*>(QLatin1String(name)), Qt::LeftButton);
+    }
     QString toast() const { return FancyMessageBox::instance()->text(); }
 
     CEditMapSources m_dialog;

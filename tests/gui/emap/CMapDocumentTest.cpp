@@ -251,9 +251,9 @@ TEST(MapDocumentText, PositionsParseAsTheReadersExpect)
         const char* text;
         QPoint pos;
     } cases[] = {
-        {"-20:35", {-20, 35}}, {"abc:5", {0, 5}},      {"7", {7, 7}},         {nullptr, {0, 0}},
-        {"", {0, 0}},          {"1:99999999999", {1, 0}}, {"3:", {3, 0}},      {":4:5", {0, 0}},
-        {"2147483647:-2147483648", {2147483647, -2147483647 - 1}},
+        {"-20:35", {-20, 35}}, {"abc:5", {0, 5}}, {"7", {7, 7}},
+        {nullptr, {0, 0}},     {"", {0, 0}},      {"1:99999999999", {1, 0}},
+        {"3:", {3, 0}},        {":4:5", {0, 0}},  {"2147483647:-2147483648", {2147483647, -2147483647 - 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(none)");
@@ -270,9 +270,10 @@ TEST(MapDocumentText, CameraIdsAreTwoDecimalNumbers)
         int device;
         int channel;
     } cases[] = {
-        {"12_0", true, 12, 0},  {"1_63", true, 1, 63}, {"12", false, 0, 0},    {"_3", false, 0, 0},
-        {"3_", false, 0, 0},    {"a_1", false, 0, 0},  {"1_2_3", false, 0, 0}, {"-1_2", false, 0, 0},
-        {"99999999999_1", false, 0, 0}, {"", false, 0, 0},
+        {"12_0", true, 12, 0},  {"1_63", true, 1, 63}, {"12", false, 0, 0},
+        {"_3", false, 0, 0},    {"3_", false, 0, 0},   {"a_1", false, 0, 0},
+        {"1_2_3", false, 0, 0}, {"-1_2", false, 0, 0}, {"99999999999_1", false, 0, 0},
+        {"", false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);

@@ -199,8 +199,9 @@ TEST_F(MapSceneMouse, OnlyAnEditModeReleaseMovesAMarkAndRewritesItsPosition)
     EXPECT_STREQ(element->Attribute("pos"), "-20:35");
 
     QTest::mousePress(m_view->viewport(), Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(30, 10)), m_view->viewport()->mapToGlobal(QPointF(from + QPoint(30, 10))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(30, 10)),
+                     m_view->viewport()->mapToGlobal(QPointF(from + QPoint(30, 10))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(m_view->viewport(), &move);
     QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, from + QPoint(30, 10));
     EXPECT_EQ(moved.count(), 2);

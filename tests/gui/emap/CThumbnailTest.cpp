@@ -79,8 +79,8 @@ TEST(Thumbnail, RatiosAndZoomsOfNothingKeepTheLastValidValues)
     CThumbnail thumbnail(nullptr);
     thumbnail.setAspectRatio(0.5);
     EXPECT_EQ(thumbnail.pictureHeight(), 100);
-    for (double ratio : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
-                         0.001, 1e9}) {
+    for (double ratio :
+         {0.0, -1.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 0.001, 1e9}) {
         thumbnail.setAspectRatio(ratio);
         EXPECT_EQ(thumbnail.pictureHeight(), 100) << ratio;
     }

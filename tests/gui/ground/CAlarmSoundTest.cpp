@@ -12,15 +12,15 @@
 
 namespace {
 
-struct RecordingPlayer : IAlarmSoundPlayer
-{
+struct RecordingPlayer : IAlarmSoundPlayer {
     void play(const QString& filePath) override { played.append(filePath); }
     QStringList played;
 };
 
 // The player is the program's one; a test that swaps it puts back the one it found (the facade
 // tests of this program install a recording player for all their cases).
-class AlarmSound : public ::testing::Test {
+class AlarmSound : public ::testing::Test
+{
 protected:
     void SetUp() override { m_found = CAlarmSound::setPlayer(nullptr); }
     void TearDown() override
@@ -41,13 +41,12 @@ TEST_F(AlarmSound, EachSoundedAlarmTypePlaysItsFileFromTheSoundFolder)
     CAlarmSound::setPlayer(&player);
     CGlobalData::instance()->setSoundPath("/opt/orvane/sound/en_GB/");
 
-    const struct
-    {
+    const struct {
         int type;
-        const char* file;  // null: no sound
+        const char* file; // null: no sound
     } cases[] = {
-        {0, "lost.wav"}, {1, "outAlarm.wav"}, {2, "motion.wav"}, {3, nullptr},
-        {4, "cover.wav"}, {5, nullptr}, {6, nullptr}, {-1, nullptr}, {99, nullptr},
+        {0, "lost.wav"}, {1, "outAlarm.wav"}, {2, "motion.wav"}, {3, nullptr},  {4, "cover.wav"},
+        {5, nullptr},    {6, nullptr},        {-1, nullptr},     {99, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -58,7 +57,6 @@ TEST_F(AlarmSound, EachSoundedAlarmTypePlaysItsFileFromTheSoundFolder)
         else
             EXPECT_TRUE(player.played.isEmpty());
     }
-
 }
 
 // The program's own player: a missing file plays nothing and does not fail.
@@ -84,8 +82,7 @@ TEST_F(AlarmSound, ALanguageWithoutSoundsPlaysTheEnglishOnes)
     }
     RecordingPlayer player;
     CAlarmSound::setPlayer(&player);
-    const struct
-    {
+    const struct {
         const char* stored;
         const char* folder;
     } cases[] = {{"C", "English"}, {"en_US", "English"}, {"", "English"}, {"English", "English"}, {"de_DE", "de_DE"}};

@@ -32,7 +32,8 @@
 namespace {
 
 // One base folder for the whole program: the library keeps its logged-in user for the process.
-class AppSettings : public ::testing::Test {
+class AppSettings : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -124,8 +125,9 @@ TEST_F(AppSettings, SectionKeyAndFileNamesMatchWithoutCase)
 
 TEST_F(AppSettings, SettersKeepTheSpellingInTheFileAndOtherProgramsKeys)
 {
-    WriteText(Global(), "[GUI]\nshowtheme=false\n[local]\nLanguage=de_DE\n[RecordPlan]\nRecordPlanType=2\n"
-                        "[Security]\nUserPasswordKey=00112233445566AA\n");
+    WriteText(Global(),
+              "[GUI]\nshowtheme=false\n[local]\nLanguage=de_DE\n[RecordPlan]\nRecordPlanType=2\n"
+              "[Security]\nUserPasswordKey=00112233445566AA\n");
     CAppSettings::setTheme("night");
     CAppSettings::setLanguage("fr_FR");
     CAppSettings::setWindowSize({800, 600});
@@ -177,14 +179,33 @@ TEST_F(AppSettings, SaveAllWritesOnlyItsKeysAndEmptiesMissingSoundFiles)
 
     QSettings file(Global(), QSettings::IniFormat);
     const QStringList keys = file.allKeys();
-    const QSet<QString> expected{
-        "Gui/showtheme", "GUI/theme", "GUI/width", "GUI/height", "GUI/minimizeheight", "GUI/minimizewidth",
-        "GUI/hasframe", "GUI/windowstatus", "Local/language", "GUI/showwizard", "GUI/wizardwaittime",
-        "GUI/AutoCapture", "GUI/AutoCaptureTime", "AlarmGlobal/MotionDetect", "AlarmGlobal/SoundMD",
-        "AlarmGlobal/VideoLoss", "AlarmGlobal/SoundVL", "AlarmGlobal/BlindDetect", "AlarmGlobal/SoundBD",
-        "AlarmGlobal/IOAlarm", "AlarmGlobal/SoundIOAlarm", "AlarmGlobal/SoundFileMD", "AlarmGlobal/SoundFileVL",
-        "AlarmGlobal/SoundFileBD", "AlarmGlobal/SoundFileIOAlarm", "AlarmGlobal/AlarmRecord",
-        "AlarmGlobal/PreRecordTime"};
+    const QSet<QString> expected{"Gui/showtheme",
+                                 "GUI/theme",
+                                 "GUI/width",
+                                 "GUI/height",
+                                 "GUI/minimizeheight",
+                                 "GUI/minimizewidth",
+                                 "GUI/hasframe",
+                                 "GUI/windowstatus",
+                                 "Local/language",
+                                 "GUI/showwizard",
+                                 "GUI/wizardwaittime",
+                                 "GUI/AutoCapture",
+                                 "GUI/AutoCaptureTime",
+                                 "AlarmGlobal/MotionDetect",
+                                 "AlarmGlobal/SoundMD",
+                                 "AlarmGlobal/VideoLoss",
+                                 "AlarmGlobal/SoundVL",
+                                 "AlarmGlobal/BlindDetect",
+                                 "AlarmGlobal/SoundBD",
+                                 "AlarmGlobal/IOAlarm",
+                                 "AlarmGlobal/SoundIOAlarm",
+                                 "AlarmGlobal/SoundFileMD",
+                                 "AlarmGlobal/SoundFileVL",
+                                 "AlarmGlobal/SoundFileBD",
+                                 "AlarmGlobal/SoundFileIOAlarm",
+                                 "AlarmGlobal/AlarmRecord",
+                                 "AlarmGlobal/PreRecordTime"};
     // Gui and GUI are one section: the first spelling written is kept for both.
     QSet<QString> folded;
     for (const QString& key : keys)
@@ -325,4 +346,3 @@ TEST_F(AppSettings, WhatTakesTheLockNameNeverHoldsASave)
     }
     CAppSettings::unload();
 }
-

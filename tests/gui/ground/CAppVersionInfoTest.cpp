@@ -50,12 +50,13 @@ bool eventuallyWithEvents(const std::function<bool()>& condition)
 CLoopbackHttpServer::Reply Answer(int status, const char* version)
 {
     CLoopbackHttpServer::Reply reply;
-    reply.body = std::string("{\"status\":") + std::to_string(status) + ",\"version\":\"" + version +
-                 "\",\"url\":\"http://127.0.0.1/orvane-setup.bin\",\"notes\":\"better\"}";
+    reply.body = std::string("{\"status\":") + std::to_string(status) + ",\"version\":\"" + version
+        + "\",\"url\":\"http://127.0.0.1/orvane-setup.bin\",\"notes\":\"better\"}";
     return reply;
 }
 
-class AppVersionInfo : public ::testing::Test {
+class AppVersionInfo : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -68,8 +69,8 @@ protected:
     void WriteVersion(bool updatable)
     {
         WriteVersionText(m_program.filePath("version.txt"),
-                  QByteArray("[info]\nversion=V3.0.4.7.101\nreleasedate=20240301\nappname=Orvane\nupdatable=") +
-                      (updatable ? "true" : "false") + "\n");
+                         QByteArray("[info]\nversion=V3.0.4.7.101\nreleasedate=20240301\nappname=Orvane\nupdatable=")
+                             + (updatable ? "true" : "false") + "\n");
     }
 
     // Starts a service answering every check with `status` and points the library at it.

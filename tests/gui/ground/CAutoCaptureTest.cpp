@@ -19,8 +19,7 @@ namespace {
 
 const QString kCaptureFolder = QStringLiteral("/var/orvane/capture");
 
-struct FakeTarget : ICaptureTarget
-{
+struct FakeTarget : ICaptureTarget {
     QString capturePath() override { return kCaptureFolder; }
     QString deviceName(int deviceId) override { return names.value(deviceId); }
     bool captureByWnd(int wnd, const QString& path) override
@@ -58,8 +57,7 @@ protected:
 // The device name is one folder under the capture folder, whatever it holds.
 TEST(AutoCapturePath, DeviceNameBecomesOneFolderInsideTheCaptureFolder)
 {
-    const struct
-    {
+    const struct {
         QString name;
         int channel;
         QString folder;
@@ -87,8 +85,14 @@ TEST(AutoCapturePath, DeviceNameBecomesOneFolderInsideTheCaptureFolder)
 TEST(AutoCaptureInterval, UnusableIntervalsFallBackToSixtySeconds)
 {
     const std::pair<int, int> cases[] = {
-        {5, 5000}, {30, 30000}, {0, 60000}, {-3, 60000}, {INT_MIN, 60000},
-        {INT_MAX / 1000, INT_MAX / 1000 * 1000}, {INT_MAX / 1000 + 1, 60000}, {INT_MAX, 60000},
+        {5, 5000},
+        {30, 30000},
+        {0, 60000},
+        {-3, 60000},
+        {INT_MIN, 60000},
+        {INT_MAX / 1000, INT_MAX / 1000 * 1000},
+        {INT_MAX / 1000 + 1, 60000},
+        {INT_MAX, 60000},
     };
     for (const auto& [seconds, ms] : cases)
         EXPECT_EQ(CAutoCapture::intervalMs(seconds), ms) << seconds;
@@ -113,7 +117,7 @@ TEST_F(AutoCapture, PassShootsEveryPlayingWindowIntoItsChannelFolder)
 
     target.names.insert(7, "Gate");
     CGlobalData::instance()->askWindow(3, 7, 0, 0);
-    CGlobalData::instance()->askWindow(70, 9, 1, 1);  // a device that cannot be read
+    CGlobalData::instance()->askWindow(70, 9, 1, 1); // a device that cannot be read
     capture->capturePass();
     ASSERT_EQ(target.asked.size(), 2u);
     EXPECT_EQ(target.asked[0].first, 3);

@@ -65,8 +65,7 @@ private:
     std::map<int, int> m_tries;
 };
 
-struct Ended
-{
+struct Ended {
     std::vector<std::pair<int, int>> results;
     int resultOf(int device) const
     {
@@ -85,8 +84,9 @@ TEST(DeviceRemoval, TheCallerIsBackAtOnceAndTheEndComesOnItsThreadAfterTheLibrar
     ScriptedRemoval library;
     Ended ended;
     library.hold(7);
-    CDeviceRemoval removal(&context, [&](int device) { return library.remove(device); },
-                           [&](int device, int result) { ended.results.emplace_back(device, result); });
+    CDeviceRemoval removal(
+        &context, [&](int device) { return library.remove(device); },
+        [&](int device, int result) { ended.results.emplace_back(device, result); });
 
     ASSERT_TRUE(removal.start(7));
     EXPECT_TRUE(removal.isRemoving(7));
@@ -97,7 +97,8 @@ TEST(DeviceRemoval, TheCallerIsBackAtOnceAndTheEndComesOnItsThreadAfterTheLibrar
 
     // The event loop runs while the library holds the removal.
     bool posted = false;
-    QMetaObject::invokeMethod(&context, [&] { posted = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &context, [&] { posted = true; }, Qt::QueuedConnection);
     ASSERT_TRUE(waitUntil([&] { return posted; }, 60000));
     EXPECT_TRUE(ended.results.empty());
     EXPECT_TRUE(removal.isRemoving(7));
@@ -112,8 +113,7 @@ TEST(DeviceRemoval, TheCallerIsBackAtOnceAndTheEndComesOnItsThreadAfterTheLibrar
 
 TEST(DeviceRemoval, ATimeOutIsAskedAgainUntilTheLogoutAnswersAndOtherResultsComeBackAsTheyAre)
 {
-    struct Case
-    {
+    struct Case {
         const char* what;
         std::vector<int> answers;
         int result;
@@ -128,8 +128,9 @@ TEST(DeviceRemoval, ATimeOutIsAskedAgainUntilTheLogoutAnswersAndOtherResultsCome
     QObject context;
     ScriptedRemoval library;
     Ended ended;
-    CDeviceRemoval removal(&context, [&](int device) { return library.remove(device); },
-                           [&](int device, int result) { ended.results.emplace_back(device, result); });
+    CDeviceRemoval removal(
+        &context, [&](int device) { return library.remove(device); },
+        [&](int device, int result) { ended.results.emplace_back(device, result); });
     int device = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

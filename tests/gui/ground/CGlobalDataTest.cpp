@@ -17,8 +17,7 @@
 
 namespace {
 
-struct RecordedPages : ILiveViewPages
-{
+struct RecordedPages : ILiveViewPages {
     void showLiveViewPage(int page, int windowCount) override { shown.emplace_back(page, windowCount); }
     std::vector<std::pair<int, int>> shown;
 };
@@ -58,7 +57,8 @@ QStringList savedWindows(const QString& folder)
     QStringList windows;
     for (const tinyxml2::XMLElement* page = doc.RootElement()->FirstChildElement("page"); page;
          page = page->NextSiblingElement("page")) {
-        for (const tinyxml2::XMLElement* m = page->FirstChildElement("Monitor"); m; m = m->NextSiblingElement("Monitor"))
+        for (const tinyxml2::XMLElement* m = page->FirstChildElement("Monitor"); m;
+             m = m->NextSiblingElement("Monitor"))
             windows << QStringLiteral("%1:%2:%3:%4")
                            .arg(m->Attribute("WndNo"), m->Attribute("DeviceID"), m->Attribute("Channel"),
                                 m->Attribute("Stream"));
@@ -80,7 +80,7 @@ TEST_F(GlobalData, AWindowPlaysOneChannelAndIsReleasedByWindowChannelOrDevice)
 {
     data->askWindow(5, 1, 0, 0);
     data->askWindow(6, 2, 0, 0);
-    data->askWindow(5, 3, 1, 1);  // window 5 now plays another channel
+    data->askWindow(5, 3, 1, 1); // window 5 now plays another channel
     QList<sPlayingWnd> playing = data->getPlayingWnds();
     ASSERT_EQ(playing.size(), 2);
     EXPECT_EQ(playing.at(0).wnd, 5);
@@ -136,8 +136,8 @@ TEST_F(GlobalData, SavingWritesOpenPagesWithTheirWindowsInOrder)
     data->setPreviewPageOpen(1, true);
     data->setPreviewPageWndCount(1, 9);
     data->askWindow(2, 3, 1, 1);
-    data->askWindow(130, 7, 0, 0);  // page 2, not noted open: pages are noted at exit only
-    data->askWindow(300, 7, 1, 0);  // a playback window
+    data->askWindow(130, 7, 0, 0); // page 2, not noted open: pages are noted at exit only
+    data->askWindow(300, 7, 1, 0); // a playback window
     ASSERT_TRUE(data->savePreview(folder.path()));
 
     tinyxml2::XMLDocument doc;
@@ -154,8 +154,13 @@ TEST_F(GlobalData, SavingWritesOpenPagesWithTheirWindowsInOrder)
     EXPECT_EQ(attributes(page0), (Attributes{{"PageNo", "0"}, {"WndCount", "4"}, {"Detach", "0"}, {"Actived", "0"}}));
     const tinyxml2::XMLElement* monitor = page0->FirstChildElement("Monitor");
     ASSERT_NE(monitor, nullptr);
-    EXPECT_EQ(attributes(monitor), (Attributes{{"WndNo", "2"}, {"DeviceID", "3"}, {"Channel", "1"}, {"Stream", "1"},
-                                               {"Record", "0"}, {"Audio", "0"}}));
+    EXPECT_EQ(attributes(monitor),
+              (Attributes{{"WndNo", "2"},
+                          {"DeviceID", "3"},
+                          {"Channel", "1"},
+                          {"Stream", "1"},
+                          {"Record", "0"},
+                          {"Audio", "0"}}));
     EXPECT_EQ(monitor->NextSiblingElement(), nullptr);
 
     const tinyxml2::XMLElement* page1 = page0->NextSiblingElement("page");
@@ -237,11 +242,13 @@ TEST_F(GlobalData, SavingReplacesTheOlderFileWhole)
 // Files that are missing, broken or carry values no writer of ours produces.
 TEST_F(GlobalData, RestoreSkipsWhatCannotBeRight)
 {
-    struct Entry { int wnd, device, channel, stream; bool record; };
-    struct Case
-    {
+    struct Entry {
+        int wnd, device, channel, stream;
+        bool record;
+    };
+    struct Case {
         const char* name;
-        QByteArray xml;  // empty: no file at all
+        QByteArray xml; // empty: no file at all
         std::vector<std::pair<int, int>> pages;
         std::vector<Entry> entries;
     };
@@ -316,7 +323,7 @@ TEST_F(GlobalData, KeptPreviewFollowsEveryChangeAndIsWhatTheNextStartReads)
         << savedWindows(folder.path()).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(savedWindows(folder.path()), (QStringList{"0:5:1:0", "1:5:2:1", "70:6:0:0"}));
 
-    data->addReconnectWnd(sPlayingWnd{5, 2, 1, 1});  // window 1's device went
+    data->addReconnectWnd(sPlayingWnd{5, 2, 1, 1}); // window 1's device went
     data->releaseWindow(70);
     ASSERT_TRUE(waitUntil([&] { return savedWindows(folder.path()).size() == 2; }, 10000));
     EXPECT_EQ(savedWindows(folder.path()), (QStringList{"0:5:1:0", "1:5:2:1"}));
@@ -332,11 +339,19 @@ TEST_F(GlobalData, KeptPreviewFollowsEveryChangeAndIsWhatTheNextStartReads)
     // Window 1 waits for its device and stays in the file while others change.
     data->keepPreviewCurrent(folder.path());
     data->askWindow(2, 9, 0, 0);
-    ASSERT_TRUE(waitUntil([&] { return savedWindows(folder.path()) == QStringList{"1:5:2:1", "2:9:0:0"}; }, 10000))
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return savedWindows(folder.path()) == QStringList{"1:5:2:1", "2:9:0:0"};
+        },
+        10000))
         << savedWindows(folder.path()).join(' ').toStdString();
     // Given another camera by the operator, it is that camera's window.
     data->askWindow(1, 9, 3, 0);
-    ASSERT_TRUE(waitUntil([&] { return savedWindows(folder.path()) == QStringList{"1:9:3:0", "2:9:0:0"}; }, 10000))
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return savedWindows(folder.path()) == QStringList{"1:9:3:0", "2:9:0:0"};
+        },
+        10000))
         << savedWindows(folder.path()).join(' ').toStdString();
     int wnd = -1;
     int stream = -1;
@@ -355,10 +370,11 @@ TEST_F(GlobalData, KeptPreviewFollowsEveryChangeAndIsWhatTheNextStartReads)
 // the caller keeps it hidden, and its page then holds it whatever its split.
 TEST_F(GlobalData, AWindowTheSplitHidesComesBackOnlyWhenKeptHidden)
 {
-    writePreview("<?xml version=\"1.0\"?><preview>"
-                 "<page PageNo=\"0\" WndCount=\"4\"><Monitor WndNo=\"1\" DeviceID=\"3\"/>"
-                 "<Monitor WndNo=\"9\" DeviceID=\"3\" Channel=\"2\"/><Monitor WndNo=\"12\" DeviceID=\"3\" Channel=\"5\"/></page>"
-                 "</preview>");
+    writePreview(
+        "<?xml version=\"1.0\"?><preview>"
+        "<page PageNo=\"0\" WndCount=\"4\"><Monitor WndNo=\"1\" DeviceID=\"3\"/>"
+        "<Monitor WndNo=\"9\" DeviceID=\"3\" Channel=\"2\"/><Monitor WndNo=\"12\" DeviceID=\"3\" Channel=\"5\"/></page>"
+        "</preview>");
     const auto windows = [&] {
         QList<int> restored;
         for (const sPlayingWnd& entry : data->getRestoredWnds())
@@ -373,8 +389,8 @@ TEST_F(GlobalData, AWindowTheSplitHidesComesBackOnlyWhenKeptHidden)
     EXPECT_EQ(data->windowsHeld(1), 0);
 
     // A choice of windows and of hidden ones together: both must keep it.
-    ASSERT_TRUE(data->restorePreview(folder.path(), nullptr, [](int wnd) { return wnd != 1; },
-                                     [](int wnd) { return wnd == 12; }));
+    ASSERT_TRUE(data->restorePreview(
+        folder.path(), nullptr, [](int wnd) { return wnd != 1; }, [](int wnd) { return wnd == 12; }));
     EXPECT_EQ(windows(), (QList<int>{12}));
     EXPECT_EQ(data->windowsHeld(0), 13);
 }
@@ -382,10 +398,11 @@ TEST_F(GlobalData, AWindowTheSplitHidesComesBackOnlyWhenKeptHidden)
 // With a choice of windows only they come back, and only the pages that hold one of them.
 TEST_F(GlobalData, RestoreWithAChoiceBringsBackOnlyItsWindowsAndTheirPages)
 {
-    writePreview("<?xml version=\"1.0\"?><preview>"
-                 "<page PageNo=\"0\" WndCount=\"4\"><Monitor WndNo=\"0\" DeviceID=\"3\"/><Monitor WndNo=\"1\" DeviceID=\"3\" Channel=\"1\"/></page>"
-                 "<page PageNo=\"1\" WndCount=\"16\"><Monitor WndNo=\"64\" DeviceID=\"4\"/></page>"
-                 "<page PageNo=\"2\" WndCount=\"1\"/></preview>");
+    writePreview(
+        "<?xml version=\"1.0\"?><preview>"
+        "<page PageNo=\"0\" WndCount=\"4\"><Monitor WndNo=\"0\" DeviceID=\"3\"/><Monitor WndNo=\"1\" DeviceID=\"3\" Channel=\"1\"/></page>"
+        "<page PageNo=\"1\" WndCount=\"16\"><Monitor WndNo=\"64\" DeviceID=\"4\"/></page>"
+        "<page PageNo=\"2\" WndCount=\"1\"/></preview>");
     RecordedPages pages;
     ASSERT_TRUE(data->restorePreview(folder.path(), &pages, [](int wnd) { return wnd == 1 || wnd == 200; }));
     EXPECT_EQ(pages.shown, (std::vector<std::pair<int, int>>{{0, 4}}));

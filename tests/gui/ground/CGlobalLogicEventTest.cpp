@@ -30,7 +30,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_globalLogicEventEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_globalLogicEventEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kNoDevice = 9999; // no such device: reading its record fails
 
@@ -108,14 +109,13 @@ TEST_F(GlobalLogicEvents, EachEventEmitsItsSignalsWithTheirArguments)
     static const char kPath[] = "/tmp/shots/1.bmp";
     static const char kName[] = "file_1.h264";
     static const char kLocal[] = "/tmp/download/file_1.h264";
-    const struct Case
-    {
+    const struct Case {
         const char* name;
         int type, kind, a, b, c;
         intptr_t p1, p2;
         int d;
         std::multiset<std::string> emits;
-        std::string checked; // the signal whose arguments are compared
+        std::string checked;  // the signal whose arguments are compared
         QList<QVariant> args; // an invalid QVariant is not compared
     } cases[] = {
         // clang-format off
@@ -248,12 +248,24 @@ TEST_F(GlobalLogicEvents, QueuedReceiversGetCopiesOfBuffersThatLivedOnlyDuringTh
     QByteArray filePos;
     bool onGuiThread = true;
     auto note = [&] { onGuiThread = onGuiThread && QThread::currentThread() == receiver.thread(); };
-    QObject::connect(m_facade, &CGlobalLogic::updateChannelNames, &receiver, [&](long, QByteArray bytes, int) { note(); names = bytes; });
-    QObject::connect(m_facade, &CGlobalLogic::getQualifiedRate, &receiver, [&](long, int, int, QByteArray bytes) { note(); block = bytes; });
+    QObject::connect(m_facade, &CGlobalLogic::updateChannelNames, &receiver, [&](long, QByteArray bytes, int) {
+        note();
+        names = bytes;
+    });
+    QObject::connect(m_facade, &CGlobalLogic::getQualifiedRate, &receiver, [&](long, int, int, QByteArray bytes) {
+        note();
+        block = bytes;
+    });
     QObject::connect(m_facade, &CGlobalLogic::updateDownloadFileState, &receiver,
-            [&](long, int, QByteArray bytes, int) { note(); fileName = bytes; });
+                     [&](long, int, QByteArray bytes, int) {
+                         note();
+                         fileName = bytes;
+                     });
     QObject::connect(m_facade, &CGlobalLogic::updateDownloadFilesPos, &receiver,
-            [&](long, int, int, QByteArray text1, QByteArray, long) { note(); filePos = text1; });
+                     [&](long, int, int, QByteArray text1, QByteArray, long) {
+                         note();
+                         filePos = text1;
+                     });
 
     std::thread library([] {
         std::vector<char> buffer(CGlobalLogic::kChannelNamesSize, 'N');
@@ -360,7 +372,8 @@ TEST_F(GlobalLogicEvents, ADiskFullStopOfThisClientReachesTheOperatorAsAnAlarmAn
 
     ASSERT_TRUE(waitUntil([&] { return list->rowCount() == 3; }));
     EXPECT_EQ(list->item(0, 2)->text(), QStringLiteral("Disk Full")) << "a state, not an event that happens";
-    EXPECT_EQ(list->item(0, 4)->text(), QStringLiteral("/media/rec1, /media/rec2")) << "the disks, where a device's name goes";
+    EXPECT_EQ(list->item(0, 4)->text(), QStringLiteral("/media/rec1, /media/rec2"))
+        << "the disks, where a device's name goes";
     EXPECT_EQ(list->item(0, 5)->text(), QString()) << "no channel";
     EXPECT_EQ(list->item(1, 4)->text(), QStringLiteral("/media/rec1"));
     EXPECT_EQ(list->item(2, 4)->text(), QStringLiteral("/media/rec1"));
@@ -383,8 +396,9 @@ TEST_F(GlobalLogicEvents, ADiskFullStopOfThisClientReachesTheOperatorAsAnAlarmAn
 TEST_F(GlobalLogicEvents, NoticesRaisedOnTheLibrarysThreadReachReceiversOnTheGuiThread)
 {
     std::vector<QThread*> threads;
-    const QMetaObject::Connection tap = QObject::connect(
-        COperatorNotice::instance(), &COperatorNotice::message, [&](const QString&) { threads.push_back(QThread::currentThread()); });
+    const QMetaObject::Connection tap =
+        QObject::connect(COperatorNotice::instance(), &COperatorNotice::message,
+                         [&](const QString&) { threads.push_back(QThread::currentThread()); });
     std::thread library([] {
         COperatorNotice::raise(QStringLiteral("one"));
         COperatorNotice::raiseLasting(QStringLiteral("two"));
@@ -400,9 +414,10 @@ TEST_F(GlobalLogicEvents, NoticesRaisedOnTheLibrarysThreadReachReceiversOnTheGui
 TEST_F(GlobalLogicEvents, PlaybackEndsAreLoggedWithTheKindOfTheLastPlayback)
 {
     auto rows = [](int code, const char* info) {
-        return logRows("operateLogInfo", QStringLiteral("DeviceID = 5 AND ChannelID = 1 AND SubLogType = %1 AND Info = '%2'")
-                                             .arg(code)
-                                             .arg(QLatin1String(info)));
+        return logRows("operateLogInfo",
+                       QStringLiteral("DeviceID = 5 AND ChannelID = 1 AND SubLogType = %1 AND Info = '%2'")
+                           .arg(code)
+                           .arg(QLatin1String(info)));
     };
     // The log outlives the case: only the rows this run adds count.
     const int localStarts = rows(PELK_OP_START_PLAYBACK, "Local Playback");
@@ -465,8 +480,9 @@ TEST_F(GlobalLogicEvents, RecordingRowsSayWhatStartedOrStoppedTheRecording)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString where =
-            QStringLiteral("DeviceID = 8 AND ChannelID = 3 AND SubLogType = %1 AND Info = '%2'").arg(c.code).arg(QLatin1String(c.info));
+        const QString where = QStringLiteral("DeviceID = 8 AND ChannelID = 3 AND SubLogType = %1 AND Info = '%2'")
+                                  .arg(c.code)
+                                  .arg(QLatin1String(c.info));
         const int before = logRows("operateLogInfo", where);
         fire(1, c.kind, 8, 3, 2, c.manual, 0, c.why);
         EXPECT_EQ(logRows("operateLogInfo", where) - before, 1);
@@ -482,8 +498,8 @@ TEST_F(GlobalLogicEvents, ARecordingTheEarlierRunsKillCutIsStoppedAtItsEndAndIts
     const QString plan = QStringLiteral("DeviceID = 8 AND ChannelID = 5 AND SubLogType = %1 AND Info = '%2'");
     const QString stopped =
         plan.arg(PELK_OP_STOP_RECORD).arg(QStringLiteral("Record plan, Stopped: program ended unexpectedly"));
-    const QString again =
-        plan.arg(PELK_OP_START_RECORD).arg(QStringLiteral("Record plan, Recording again after: program ended unexpectedly"));
+    const QString again = plan.arg(PELK_OP_START_RECORD)
+                              .arg(QStringLiteral("Record plan, Recording again after: program ended unexpectedly"));
     const QString manualStopped = QStringLiteral("DeviceID = 8 AND ChannelID = 6 AND SubLogType = %1 AND Info = '%2'")
                                       .arg(PELK_OP_STOP_RECORD)
                                       .arg(QStringLiteral("Stopped: program ended unexpectedly"));
@@ -513,7 +529,8 @@ TEST_F(GlobalLogicEvents, ARecordingTheEarlierRunsKillCutIsStoppedAtItsEndAndIts
 TEST_F(GlobalLogicEvents, APreviewStopIsLoggedOnlyAfterItsStart)
 {
     auto rows = [](int code) {
-        return logRows("operateLogInfo", QStringLiteral("DeviceID = 6 AND ChannelID = 2 AND SubLogType = %1").arg(code));
+        return logRows("operateLogInfo",
+                       QStringLiteral("DeviceID = 6 AND ChannelID = 2 AND SubLogType = %1").arg(code));
     };
     const int starts = rows(PELK_OP_START_PREVIEW);
     const int stops = rows(PELK_OP_STOP_PREVIEW);
@@ -535,12 +552,12 @@ TEST_F(GlobalLogicEvents, PtzReportsLogWhatWasDoneAndTellWhatWasNot)
 {
     constexpr int kDevice = 7;
     const auto logged = [] {
-        return logRows("operateLogInfo", QStringLiteral("DeviceID = %1 AND ChannelID = 1 AND SubLogType = %2")
-                                             .arg(kDevice)
-                                             .arg(PELK_OP_PTZ_CONTROL));
+        return logRows("operateLogInfo",
+                       QStringLiteral("DeviceID = %1 AND ChannelID = 1 AND SubLogType = %2")
+                           .arg(kDevice)
+                           .arg(PELK_OP_PTZ_CONTROL));
     };
-    struct Case
-    {
+    struct Case {
         const char* what;
         int command, result, number;
         int logs;
@@ -619,7 +636,7 @@ TEST_F(GlobalLogicEvents, AnOpenTheLibraryRefusedIsNoLongerListedAsPlaying)
     data->askWindow(70, kNoDevice, 2, 1);
     fire(3, 1, kNoDevice, 2, 70);
     fire(3, 1, kNoDevice, 1, 3, 0, 0, -1);
-    fire(3, 1, kNoDevice, 5, 70, 0, 0, -1);  // about another channel than window 70 plays
+    fire(3, 1, kNoDevice, 5, 70, 0, 0, -1); // about another channel than window 70 plays
     const QList<sPlayingWnd> playing = data->getPlayingWnds();
     ASSERT_EQ(playing.size(), 1);
     EXPECT_EQ(playing.at(0).wnd, 70);
@@ -644,13 +661,12 @@ TEST_F(GlobalLogicEvents, ALiveTileWalksFromIdleThroughLostAndRefusedToRemoved)
 
     const int channel2 = TileBinding::pack(kNoDevice, 2);
     const int channel3 = TileBinding::pack(kNoDevice, 3);
-    struct Step
-    {
+    struct Step {
         const char* name;
         std::function<void()> act;
         State look;
-        bool listedPlaying;  // among the playing windows (automatic capture, the preview file)
-        bool listedLost;     // to reopen when the device comes back
+        bool listedPlaying; // among the playing windows (automatic capture, the preview file)
+        bool listedLost;    // to reopen when the device comes back
         int binding;
         int refusal;
     };
@@ -659,7 +675,8 @@ TEST_F(GlobalLogicEvents, ALiveTileWalksFromIdleThroughLostAndRefusedToRemoved)
         {"opening: asked, nothing reported", [&] { data->askWindow(kWnd, kNoDevice, 2, 1); }, State::Opening, true,
          false, channel2, 0},
         {"playing", [] { fire(3, 0, kNoDevice, 2, kWnd); }, State::Playing, true, false, channel2, 0},
-        {"lost with its device", [] { fire(2, 3, kNoDevice, 2, kWnd, 0, 0, 1); }, State::Lost, false, true, channel2, 0},
+        {"lost with its device", [] { fire(2, 3, kNoDevice, 2, kWnd, 0, 0, 1); }, State::Lost, false, true, channel2,
+         0},
         {"the close answering the lost window's stop", [] { fire(3, 1, kNoDevice, 2, kWnd); }, State::Lost, false, true,
          channel2, 0},
         {"reopened", [&] { data->askWindow(kWnd, kNoDevice, 2, 1); }, State::Opening, true, false, channel2, 0},
@@ -668,10 +685,12 @@ TEST_F(GlobalLogicEvents, ALiveTileWalksFromIdleThroughLostAndRefusedToRemoved)
          [&] { data->askWindow(kWnd, kNoDevice, 3, 0); }, State::Playing, true, false, channel3, 0},
         {"the old channel closed", [] { fire(3, 1, kNoDevice, 2, kWnd); }, State::Opening, true, false, channel3, 0},
         {"refused", [] { fire(3, 1, kNoDevice, 3, kWnd, 0, 0, -1); }, State::Idle, false, false, 0, -1},
-        {"asked and played once more", [&] {
+        {"asked and played once more",
+         [&] {
              data->askWindow(kWnd, kNoDevice, 3, 0);
              fire(3, 0, kNoDevice, 3, kWnd);
-         }, State::Playing, true, false, channel3, 0},
+         },
+         State::Playing, true, false, channel3, 0},
         {"its device removed: shown until the library closes it", [&] { data->releaseDevice(kNoDevice); },
          State::Playing, false, false, channel3, 0},
         {"closed: empty", [] { fire(3, 1, kNoDevice, 3, kWnd); }, State::Idle, false, false, 0, 0},
@@ -718,8 +737,7 @@ TEST_F(GlobalLogicEvents, ALoginFailingAsBeforeReachesNoReceiver)
 {
     constexpr int kRetried = 9997;
     fire(1, 4, kRetried, 0, 0); // shown offline
-    const struct Step
-    {
+    const struct Step {
         const char* name;
         int kind;
         int result;
@@ -763,10 +781,9 @@ TEST_F(GlobalLogicEvents, ARefusedTryOfAnOfflineDeviceChangesNoRow)
             return false;
         },
         30000));
-    const std::multiset<std::string> shownOffline {"updateDeviceStatus", "deviceDisconected",
-                                                   "updateDeviceDisconnectStatus"};
-    const struct Step
-    {
+    const std::multiset<std::string> shownOffline{"updateDeviceStatus", "deviceDisconected",
+                                                  "updateDeviceDisconnectStatus"};
+    const struct Step {
         const char* name;
         int kind;
         int result;
@@ -777,7 +794,9 @@ TEST_F(GlobalLogicEvents, ARefusedTryOfAnOfflineDeviceChangesNoRow)
         {"no connection", 3, 0, {}},
         {"timed out", 3, -4, shownOffline},
         {"timed out again", 3, -4, {}},
-        {"logged in", 3, 100,
+        {"logged in",
+         3,
+         100,
          {"updateDeviceStatus", "deviceConnected", "updateDeviceDisconnectStatus", "updateDeviceInfo"}},
         {"lost again", 4, 0, shownOffline},
         {"wrong password", 3, -7, shownOffline},
@@ -808,13 +827,17 @@ TEST_F(GlobalLogicEvents, GroupsAndDevicesAnnounceWhatChangedWithUtf8Names)
 {
     QStringList order;
     QObject receiver;
-    QObject::connect(m_facade, &CGlobalLogic::groupAdded, &receiver,
-                     [&](Pelk_DeviceGroupInfo group) { order << QStringLiteral("group ") + FieldText::read(group.Name); });
-    QObject::connect(m_facade, &CGlobalLogic::deviceAdded, &receiver,
-                     [&](Pelk_DeviceInfo device) { order << QStringLiteral("device ") + FieldText::read(device.Name); });
-    QObject::connect(m_facade, &CGlobalLogic::deviceRemoved, &receiver,
-                     [&](Pelk_DeviceInfo device) { order << QStringLiteral("removed ") + FieldText::read(device.Name); });
-    QObject::connect(m_facade, &CGlobalLogic::groupRemoved, &receiver, [&](long) { order << QStringLiteral("group removed"); });
+    QObject::connect(m_facade, &CGlobalLogic::groupAdded, &receiver, [&](Pelk_DeviceGroupInfo group) {
+        order << QStringLiteral("group ") + FieldText::read(group.Name);
+    });
+    QObject::connect(m_facade, &CGlobalLogic::deviceAdded, &receiver, [&](Pelk_DeviceInfo device) {
+        order << QStringLiteral("device ") + FieldText::read(device.Name);
+    });
+    QObject::connect(m_facade, &CGlobalLogic::deviceRemoved, &receiver, [&](Pelk_DeviceInfo device) {
+        order << QStringLiteral("removed ") + FieldText::read(device.Name);
+    });
+    QObject::connect(m_facade, &CGlobalLogic::groupRemoved, &receiver,
+                     [&](long) { order << QStringLiteral("group removed"); });
 
     const QString groupName = QStringLiteral("Hof Süd 東");
     const int group = m_facade->addGroup(groupName);
@@ -830,15 +853,17 @@ TEST_F(GlobalLogicEvents, GroupsAndDevicesAnnounceWhatChangedWithUtf8Names)
                                       QStringLiteral("admin"), QString(), QString::fromUtf8(name), 0, true),
                   0);
     ASSERT_GE(m_facade->removeGroup(group), 1);
-    EXPECT_EQ(order, (QStringList{QStringLiteral("group ") + groupName, QStringLiteral("device Tor 1"),
-                                  QStringLiteral("device Tor 2"), QStringLiteral("removed Tor 1"),
-                                  QStringLiteral("removed Tor 2"), QStringLiteral("group removed")}));
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("group ") + groupName, QStringLiteral("device Tor 1"),
+                           QStringLiteral("device Tor 2"), QStringLiteral("removed Tor 1"),
+                           QStringLiteral("removed Tor 2"), QStringLiteral("group removed")}));
 }
 
 TEST_F(GlobalLogicEvents, ALocalRecordSearchWithoutResultStillAnswersOnce)
 {
     CFacadeSpy found(m_facade, &CGlobalLogic::recordSearched);
-    m_facade->qureyLocalRecordByChannel(kNoDevice, 0, QDateTime::fromSecsSinceEpoch(0), QDateTime::currentDateTime(), 0);
+    m_facade->qureyLocalRecordByChannel(kNoDevice, 0, QDateTime::fromSecsSinceEpoch(0), QDateTime::currentDateTime(),
+                                        0);
     ASSERT_EQ(found.count(), 1);
     EXPECT_EQ(found[0][3].toInt(), -1);
 }
@@ -919,10 +944,10 @@ TEST_F(GlobalLogicEvents, WindowReportsFromALibraryThreadArriveInOrderInFewPoste
 
     std::thread library([] {
         for (int wnd = 0; wnd < kWindows; ++wnd) {
-            fire(3, 0, kNoDevice, wnd, wnd);          // the video opened
-            fire(3, 7, wnd, 352 + wnd, 288);          // its picture size
+            fire(3, 0, kNoDevice, wnd, wnd); // the video opened
+            fire(3, 7, wnd, 352 + wnd, 288); // its picture size
             if (wnd == kWindows / 2)
-                fire(1, 4, kNoDevice, 0, 0);          // the device is lost halfway
+                fire(1, 4, kNoDevice, 0, 0); // the device is lost halfway
         }
     });
     library.join();

@@ -11,7 +11,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_globalLogicGroupsEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_globalLogicGroupsEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 class GlobalLogicGroups : public ::testing::Test
 {

@@ -16,7 +16,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_globalLogicRightsEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_globalLogicRightsEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kNoDevice = 987654;
 constexpr int kNoWindow = 9999;
@@ -53,13 +54,15 @@ std::vector<Action> actions()
              char block[16] = {};
              return f->devSetConfig(kNoDevice, 0, block, sizeof block);
          }},
-        {"PMS counter clear", AppRights::DeviceConfig, [](CGlobalLogic* f) { return f->clearPmsCounter(kNoDevice, 0); }},
+        {"PMS counter clear", AppRights::DeviceConfig,
+         [](CGlobalLogic* f) { return f->clearPmsCounter(kNoDevice, 0); }},
         {"upgrade", AppRights::DeviceConfig,
          [](CGlobalLogic* f) { return f->startDeviceUpgrade(kNoDevice, QStringLiteral("/nonexistent.bin"), 0, 0); }},
         {"batch upgrade", AppRights::DeviceConfig,
          [](CGlobalLogic* f) { return f->startDeviceBatchUpgrade(QStringLiteral("/nonexistent.bin"), {}); }},
         {"decoder split", AppRights::DeviceConfig, [](CGlobalLogic* f) { return f->setDecoderSplit(kNoDevice, 4, 0); }},
-        {"tile's fish-eye mode", AppRights::DeviceConfig, [](CGlobalLogic* f) { return f->setFishEyeMode(kNoWindow, 1); }},
+        {"tile's fish-eye mode", AppRights::DeviceConfig,
+         [](CGlobalLogic* f) { return f->setFishEyeMode(kNoWindow, 1); }},
         {"device password kept", AppRights::DeviceConfig,
          [](CGlobalLogic* f) { return f->storeDevicePassword(kNoDevice, QStringLiteral("new")); }},
         {"group added", AppRights::DeviceManage, [](CGlobalLogic* f) { return f->addGroup(QStringLiteral("Gate")); }},
@@ -70,7 +73,8 @@ std::vector<Action> actions()
          }},
         {"device edited", AppRights::DeviceManage, [](CGlobalLogic* f) { return f->editDevice(kNoDevice, nullptr); }},
         {"device removed", AppRights::DeviceManage, [](CGlobalLogic* f) { return f->removeDevice(kNoDevice); }},
-        {"device removal started", AppRights::DeviceManage, [](CGlobalLogic* f) { return f->startRemoveDevice(kNoDevice); }},
+        {"device removal started", AppRights::DeviceManage,
+         [](CGlobalLogic* f) { return f->startRemoveDevice(kNoDevice); }},
         {"address change of found devices", AppRights::DeviceManage,
          [](CGlobalLogic* f) {
              const int result = f->enableAutoModDeviceIP(true);
@@ -107,7 +111,8 @@ std::vector<Action> actions()
              return f->setRecordPlan(&plan);
          }},
         {"tile's plan disabled", AppRights::Recording, [](CGlobalLogic* f) { return f->disableRecordPlan(kNoWindow); }},
-        {"capture folder", AppRights::ClientConfig, [](CGlobalLogic* f) { return f->setCapturePath(f->getCapturePath()); }},
+        {"capture folder", AppRights::ClientConfig,
+         [](CGlobalLogic* f) { return f->setCapturePath(f->getCapturePath()); }},
         {"download folder", AppRights::ClientConfig,
          [](CGlobalLogic* f) { return f->setDownloadPath(f->getDownloadPath()); }},
         {"view removed", AppRights::LiveView, [](CGlobalLogic* f) { return f->removeViewProject(kNoDevice); }},
@@ -122,8 +127,8 @@ std::vector<Action> actions()
          [](CGlobalLogic* f) { return f->addUser(QStringLiteral("gate"), QStringLiteral("gpw"), 0); }},
         {"user edited", kAdministrator,
          [](CGlobalLogic* f) { return f->editUser(QStringLiteral("nobody"), QStringLiteral("nobody"), QString(), 0); }},
-        {"user removed", kAdministrator, [](CGlobalLogic* f) { return f->removeUser(QStringLiteral("nobody")) ? 1 : 0; },
-         false},
+        {"user removed", kAdministrator,
+         [](CGlobalLogic* f) { return f->removeUser(QStringLiteral("nobody")) ? 1 : 0; }, false},
     };
 }
 
@@ -134,7 +139,7 @@ TEST(GlobalLogicRights, EachChangeReachesTheLibraryOnlyWithItsRight)
     CGlobalLogic* facade = CGlobalLogic::instance();
     ASSERT_EQ(loginAs("admin", "tovek"), 1);
     ASSERT_GT(Pelk_Client_AddUser("gate", "gpw", 0), 0);
-    const int heldRights[] = {AppRights::LiveView, AppRights::Ptz,         AppRights::DeviceConfig,
+    const int heldRights[] = {AppRights::LiveView,     AppRights::Ptz,         AppRights::DeviceConfig,
                               AppRights::DeviceManage, AppRights::AlarmConfig, AppRights::ClientConfig,
                               AppRights::Recording,    kAdministrator};
     for (const int held : heldRights) {

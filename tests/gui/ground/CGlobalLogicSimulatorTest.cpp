@@ -24,7 +24,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_globalLogicSimulatorEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_globalLogicSimulatorEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kSimulatorBudgetMs = 30000;
 
@@ -61,8 +62,9 @@ protected:
         });
 
         CFacadeSpy added(m_facade, &CGlobalLogic::deviceAdded);
-        m_device = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
-                                       QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
+        m_device =
+            m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
+                                QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
         ASSERT_GT(m_device, 0);
         ASSERT_EQ(added.count(), 1);
         ASSERT_TRUE(waitUntil([this] { return m_connected.contains(m_device); }, kSimulatorBudgetMs));
@@ -142,7 +144,8 @@ TEST_F(GlobalLogicSimulator, AFloodOfAlarmsLeavesMemoryFlatAndNormalAlarmsAllArr
         for (const char* command : {"alarm", "alarm-end"}) {
             ASSERT_EQ(m_sim.Control(QStringLiteral("%1 %2 4").arg(command).arg(channel)), QStringLiteral("ok"));
             sent.push_back(channel);
-            ASSERT_TRUE(waitUntil([&] { return m_alarms.size() == static_cast<int>(sent.size()); }, kSimulatorBudgetMs));
+            ASSERT_TRUE(
+                waitUntil([&] { return m_alarms.size() == static_cast<int>(sent.size()); }, kSimulatorBudgetMs));
         }
     }
     for (std::size_t i = 0; i < sent.size(); ++i) {
@@ -220,8 +223,10 @@ TEST_F(GlobalLogicSimulator, WindowsOfADeviceThatComesBackAreReopenedWhereTheyWe
     const int windows[] = {0, 5, 70};
     QList<int> started;
     QObject receiver;
-    QObject::connect(m_facade, &CGlobalLogic::realPlayStarted, &receiver,
-                     [&](long device, int channel, int) { if (device == m_device) started.append(channel); });
+    QObject::connect(m_facade, &CGlobalLogic::realPlayStarted, &receiver, [&](long device, int channel, int) {
+        if (device == m_device)
+            started.append(channel);
+    });
     for (int channel = 0; channel < 3; ++channel)
         m_facade->startPreview(m_device, channel, windows[channel], channel % 2);
     ASSERT_TRUE(waitUntil([&] { return started.size() == 3; }, kSimulatorBudgetMs)) << started.size();
@@ -255,8 +260,9 @@ TEST_F(GlobalLogicSimulator, AGroupsLoggedInDeviceGoesAfterTheCallOnceItIsLogged
     const int group = m_facade->addGroup(QStringLiteral("Yard"));
     ASSERT_GT(group, 0);
     // The same simulated device under another name of the loopback address.
-    const int yard = m_facade->addDevice(group, 0, QStringLiteral("127.1"), m_sim.Port(), QString(),
-                                         QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Yard"), 0, true);
+    const int yard =
+        m_facade->addDevice(group, 0, QStringLiteral("127.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
+                            QStringLiteral("admin"), QStringLiteral("Yard"), 0, true);
     ASSERT_GT(yard, 0);
     ASSERT_TRUE(waitUntil([&] { return m_connected.contains(yard); }, kSimulatorBudgetMs));
     QSignalSpy removed(m_facade, &CGlobalLogic::deviceRemoved);
@@ -312,8 +318,7 @@ TEST_F(GlobalLogicSimulator, AnEditKeepsTheLiveTilesOrReopensThemAfterTheNewLogi
     };
     ASSERT_TRUE(waitUntil(tilesPlay, kSimulatorBudgetMs));
 
-    struct Case
-    {
+    struct Case {
         const char* what;
         const char* name;
         const char* address;

@@ -9,8 +9,7 @@
 
 TEST(GlobalLogicText, ResultCodesGiveTheirTexts)
 {
-    const struct
-    {
+    const struct {
         int code;
         const char* text;
     } cases[] = {
@@ -43,16 +42,24 @@ TEST(GlobalLogicText, ResultCodesGiveTheirTexts)
 
 TEST(GlobalLogicText, UpgradeResultsGiveTheirTexts)
 {
-    const struct
-    {
+    const struct {
         int code;
         const char* text;
     } cases[] = {
-        {1, "Success"},           {0, "Unknown error"},         {-1, "Device is not connected"},
-        {-2, "Device is not existing"}, {-10008, "Open file error"}, {-11804, "No enough Memory"},
-        {-11805, "Invalid Format"}, {-11806, "Update part fail"}, {-11807, "Invalid hardware"},
-        {-11808, "Invalid vendor"}, {-11809, "Invalid compatible"}, {-11810, "Invalid version"},
-        {-11811, "Invalid wifi drive"}, {5, "Unknown error"},
+        {1, "Success"},
+        {0, "Unknown error"},
+        {-1, "Device is not connected"},
+        {-2, "Device is not existing"},
+        {-10008, "Open file error"},
+        {-11804, "No enough Memory"},
+        {-11805, "Invalid Format"},
+        {-11806, "Update part fail"},
+        {-11807, "Invalid hardware"},
+        {-11808, "Invalid vendor"},
+        {-11809, "Invalid compatible"},
+        {-11810, "Invalid version"},
+        {-11811, "Invalid wifi drive"},
+        {5, "Unknown error"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CGlobalLogic::getUpgradeErrorText(c.code), QString::fromLatin1(c.text)) << c.code;
@@ -60,8 +67,7 @@ TEST(GlobalLogicText, UpgradeResultsGiveTheirTexts)
 
 TEST(GlobalLogicText, Ipv6TextsBecomeThirtyTwoHexDigitsOrAreRefused)
 {
-    const struct
-    {
+    const struct {
         const char* text;
         const char* hex; // null: refused
     } cases[] = {
@@ -72,16 +78,16 @@ TEST(GlobalLogicText, Ipv6TextsBecomeThirtyTwoHexDigitsOrAreRefused)
         {"2001:db8:85a3::8a2e:370:7334", "20010db885a3000000008a2e03707334"},
         {"1:2:3:4:5:6:7::", "00010002000300040005000600070000"},
         {"::2:3:4:5:6:7:8", "00000002000300040005000600070008"},
-        {"1:2:3:4:5:6:7", nullptr},            // seven groups without "::"
-        {"1::2::3", nullptr},                  // "::" twice
-        {"1:2:3:4:5:6:7:8:9", nullptr},        // nine groups
-        {"1:2:3:4::5:6:7:8", nullptr},         // eight groups and "::" make more than eight
+        {"1:2:3:4:5:6:7", nullptr},     // seven groups without "::"
+        {"1::2::3", nullptr},           // "::" twice
+        {"1:2:3:4:5:6:7:8:9", nullptr}, // nine groups
+        {"1:2:3:4::5:6:7:8", nullptr},  // eight groups and "::" make more than eight
         {"::1:2:3:4:5:6:7:8", nullptr},
-        {"12345::1", nullptr},                 // a group of five digits
-        {":1:2:3:4:5:6:7", nullptr},           // a single leading colon
-        {"1:2:3:4:5:6:7:", nullptr},           // a single trailing colon
+        {"12345::1", nullptr},       // a group of five digits
+        {":1:2:3:4:5:6:7", nullptr}, // a single leading colon
+        {"1:2:3:4:5:6:7:", nullptr}, // a single trailing colon
         {"fe80::g", nullptr},
-        {"::", nullptr},                       // too short
+        {"::", nullptr}, // too short
         {"", nullptr},
         {"1:2:3:4:5:6:7:8:1:2:3:4:5:6:7:8:1:2", nullptr}, // longer than 39 characters
         {"192.168.0.1", nullptr},
@@ -112,8 +118,7 @@ TEST(GlobalLogicText, ParseIpv6WritesNetworkOrderAndRefusesNull)
 TEST(GlobalLogicText, PrefixLengthCountsLeadingEqualBits)
 {
     const QString a = QStringLiteral("fe800000000000000000000000000001");
-    const struct
-    {
+    const struct {
         QString first;
         QString second;
         int bits;
@@ -123,8 +128,8 @@ TEST(GlobalLogicText, PrefixLengthCountsLeadingEqualBits)
         {QStringLiteral("0"), QStringLiteral("f"), 0},
         {QStringLiteral("7"), QStringLiteral("6"), 3},
         {QStringLiteral("AB"), QStringLiteral("ab"), 8},   // case does not matter
-        {QStringLiteral("abcd"), QStringLiteral("ab"), 8},  // the common length only
-        {QStringLiteral("a?"), QStringLiteral("a1"), 4},    // no digit: no bit agrees
+        {QStringLiteral("abcd"), QStringLiteral("ab"), 8}, // the common length only
+        {QStringLiteral("a?"), QStringLiteral("a1"), 4},   // no digit: no bit agrees
         {QString(), a, 0},
     };
     for (const auto& c : cases)

@@ -42,9 +42,9 @@ TEST_F(LanguageFolder, AStoredLocaleRunsInTheTranslationAndSoundsOfItsLanguage)
         const char* translation; // empty: the program's own English
         const char* sounds;
     } cases[] = {
-        {"de_AT", "de_DE", "de_DE"},   {"de", "de_DE", "de_DE"},         {"de_DE", "de_DE", "de_DE"},
-        {"en_US", "", "English"},      {"English", "", "English"},       {"C", "", "English"},
-        {"", "", "English"},           {"fr_FR", "", "English"},         {"SimpChinese", "SimpChinese", "English"},
+        {"de_AT", "de_DE", "de_DE"}, {"de", "de_DE", "de_DE"},   {"de_DE", "de_DE", "de_DE"},
+        {"en_US", "", "English"},    {"English", "", "English"}, {"C", "", "English"},
+        {"", "", "English"},         {"fr_FR", "", "English"},   {"SimpChinese", "SimpChinese", "English"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);

@@ -73,24 +73,31 @@ TEST(LiveLayoutModel, AChannelIsFoundOnlyWherePlayingAmongTheTilesShown)
 TEST(LiveLayoutModel, AnAskedTileStaysAskedUntilReleasedWhateverTheLibraryClosesMeanwhile)
 {
     const Tile playing{7, 0, 0, CLiveLayoutModel::Playing, true};
-    struct Case
-    {
+    struct Case {
         const char* name;
         Tile before;
         std::function<void(CLiveLayoutModel&)> act;
         Tile after;
     };
     const std::vector<Case> cases = {
-        {"asked while playing: the look waits for the library", playing,
-         [](CLiveLayoutModel& m) { m.ask(0, 7, 0, 1); }, Tile{7, 0, 1, CLiveLayoutModel::Playing, true}},
+        {"asked while playing: the look waits for the library", playing, [](CLiveLayoutModel& m) { m.ask(0, 7, 0, 1); },
+         Tile{7, 0, 1, CLiveLayoutModel::Playing, true}},
         {"a stop's close after the next ask keeps the ask", Tile{7, 0, 1, CLiveLayoutModel::Playing, true},
          [](CLiveLayoutModel& m) { m.closed(0); }, Tile{7, 0, 1, CLiveLayoutModel::Idle, true}},
-        {"released while playing: shown until the close", playing,
-         [](CLiveLayoutModel& m) { m.release(0); }, Tile{7, 0, 0, CLiveLayoutModel::Playing, false}},
+        {"released while playing: shown until the close", playing, [](CLiveLayoutModel& m) { m.release(0); },
+         Tile{7, 0, 0, CLiveLayoutModel::Playing, false}},
         {"released and closed: empty", playing,
-         [](CLiveLayoutModel& m) { m.release(0); m.closed(0); }, Tile()},
+         [](CLiveLayoutModel& m) {
+             m.release(0);
+             m.closed(0);
+         },
+         Tile()},
         {"closed then released (a refused open): empty", playing,
-         [](CLiveLayoutModel& m) { m.closed(0); m.release(0); }, Tile()},
+         [](CLiveLayoutModel& m) {
+             m.closed(0);
+             m.release(0);
+         },
+         Tile()},
         {"closed without an ask (a tour's window): empty", Tile{7, 0, 0, CLiveLayoutModel::Playing, false},
          [](CLiveLayoutModel& m) { m.closed(0); }, Tile()},
     };
@@ -130,8 +137,7 @@ TEST(LiveLayoutModel, LostAndRefusedTilesKeepWhatTheirNextStepNeeds)
     const Tile lost{7, 2, 1, CLiveLayoutModel::Lost};
     const Tile opening{7, 2, 1, CLiveLayoutModel::Idle, true};
     const Tile reconnecting{7, 2, 1, CLiveLayoutModel::Reconnecting, true, -42};
-    struct Case
-    {
+    struct Case {
         const char* name;
         Tile before;
         std::function<void(CLiveLayoutModel&)> act;

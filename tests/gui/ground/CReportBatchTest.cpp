@@ -61,7 +61,8 @@ TEST_F(ReportBatch, ReportsOfOnePassArriveInOrderFromOnePostedCall)
 TEST_F(ReportBatch, ASealedBatchLeavesLaterReportsToTheNextCall)
 {
     addFromAnotherThread(0, 3);
-    QMetaObject::invokeMethod(&m_context, [&] { m_delivered.push_back(-1); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &m_context, [&] { m_delivered.push_back(-1); }, Qt::QueuedConnection);
     addFromAnotherThread(3, 3, true);
     EXPECT_EQ(m_batch.postedCalls(), 2u);
     ASSERT_TRUE(waitUntil([&] { return m_delivered.size() == 7; }));
@@ -89,7 +90,8 @@ TEST_F(ReportBatch, ALongDeliveryLetsCallsPostedMeanwhileRunBetweenItsReports)
 {
     m_batch.setSlice(std::chrono::nanoseconds(0));
     addFromAnotherThread(0, 3);
-    QMetaObject::invokeMethod(&m_context, [&] { m_delivered.push_back(-1); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &m_context, [&] { m_delivered.push_back(-1); }, Qt::QueuedConnection);
     ASSERT_TRUE(waitUntil([&] { return m_delivered.size() == 4; }));
     EXPECT_EQ(m_delivered, (std::vector<int>{0, -1, 1, 2}));
     EXPECT_EQ(m_batch.postedCalls(), 1u);
@@ -103,10 +105,12 @@ TEST_F(ReportBatch, ADeliveryASealFollowedIsNotCutBeforeWhatTheSealingThreadPost
     addFromAnotherThread(0, 3);
     std::thread sealing([&] {
         m_batch.seal();
-        QMetaObject::invokeMethod(&m_context, [&] { m_delivered.push_back(-1); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context, [&] { m_delivered.push_back(-1); }, Qt::QueuedConnection);
         for (int i = 3; i < 6; ++i)
             m_batch.add({0, 0, i});
-        QMetaObject::invokeMethod(&m_context, [&] { m_delivered.push_back(-2); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context, [&] { m_delivered.push_back(-2); }, Qt::QueuedConnection);
     });
     sealing.join();
     ASSERT_TRUE(waitUntil([&] { return m_delivered.size() == 8; }));

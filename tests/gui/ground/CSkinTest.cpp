@@ -36,8 +36,7 @@ const QColor kDarkBlue(0, 0, 128);
 TEST(SkinColorText, HexAndRgbFormsAreColoursAndNothingElseIs)
 {
     const QColor unchanged(1, 2, 3);
-    const struct
-    {
+    const struct {
         const char* text;
         QColor expected;
     } cases[] = {
@@ -76,14 +75,13 @@ TEST_F(Skin, ThemeMustBeAPlainExistingFolderName)
     ASSERT_TRUE(QDir(program.path()).mkpath("skin/blue/inner"));
     ASSERT_TRUE(QDir(program.path()).mkpath("outside"));
     QFile(program.filePath("skin/file")).open(QIODevice::WriteOnly);
-    const struct
-    {
+    const struct {
         const char* theme;
         const char* resolved;
     } cases[] = {
-        {"blue", "blue"}, {"missing", "default"}, {"", "default"}, {".", "default"},
-        {"..", "default"}, {"../outside", "default"}, {"blue/inner", "default"},
-        {"blue\\inner", "default"}, {"file", "default"}, {"/tmp", "default"},
+        {"blue", "blue"},    {"missing", "default"},    {"", "default"},           {".", "default"},
+        {"..", "default"},   {"../outside", "default"}, {"blue/inner", "default"}, {"blue\\inner", "default"},
+        {"file", "default"}, {"/tmp", "default"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.theme);
@@ -156,7 +154,8 @@ TEST_F(Skin, StyleSheetGetsColourNamesLongestFirstAndTheSkinPath)
     const QString path = program.path() + "/skin/default";
     EXPECT_EQ(skin.styleSheet(),
               "a{color:#111111;} b{color:#222222;} c{color:#Border;} d{color:rgba(1,2,3,4);}"
-              " e{image:url(" + path + "/x.png);} f{image:url(" + path + "/y.png);}");
+              " e{image:url("
+                  + path + "/x.png);} f{image:url(" + path + "/y.png);}");
 }
 
 TEST_F(Skin, SecondLoadAddsToTheTables)

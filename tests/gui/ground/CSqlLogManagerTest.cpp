@@ -84,7 +84,9 @@ struct Signals {
         QObject::connect(manager, &CSqlLogManager::queryLogInfoResult, &context,
                          [this](Pelk_LogInfo record) { rows.append(record); });
         QObject::connect(manager, &CSqlLogManager::getQueryLogInfoNumResult, &context,
-                         [this](int page, int count, int first, int last) { numbers.append({page, count, first, last}); });
+                         [this](int page, int count, int first, int last) {
+                             numbers.append({page, count, first, last});
+                         });
         QObject::connect(manager, &CSqlLogManager::emitCreateExcel, &context, [this] { ++created; });
         QObject::connect(manager, &CSqlLogManager::emitGetBackupLogInfo, &context, [this](Pelk_LogInfo record, int n) {
             exported.append(record);
@@ -106,7 +108,8 @@ struct Page {
     QList<int> numbers; // page, count, first id, last id
 };
 
-class SqlLogManager : public ::testing::Test {
+class SqlLogManager : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -155,9 +158,9 @@ protected:
 TEST_F(SqlLogManager, TablesHaveTheStoredColumns)
 {
     AddAndWait({Record(PELK_LOG_OPERATION, 1, kStart)});
-    const QStringList expected{"id:INTEGER",       "time:DATETIME", "DeviceID:INT", "ChannelID:INT",
-                               "LogType:INT",      "SubLogType:INT", "DeviceName:VARCHAR(64)",
-                               "Info:VARCHAR(256)", "Status:INT"};
+    const QStringList expected{"id:INTEGER",  "time:DATETIME",  "DeviceID:INT",           "ChannelID:INT",
+                               "LogType:INT", "SubLogType:INT", "DeviceName:VARCHAR(64)", "Info:VARCHAR(256)",
+                               "Status:INT"};
     for (const char* table : {"operateLogInfo", "alarmLogInfo"}) {
         QStringList columns;
         WithDatabase(File(), [&](QSqlDatabase& db) {
@@ -190,8 +193,8 @@ TEST_F(SqlLogManager, PagesWalkForwardAndBack)
         int last;
         int page;
     };
-    const Step steps[] = {{0, 1, 128, 0}, {2, 129, 256, 1}, {2, 257, 300, 2}, {1, 129, 256, 1},
-                          {1, 1, 128, 0}, {1, 1, 128, 0}};
+    const Step steps[] = {{0, 1, 128, 0},   {2, 129, 256, 1}, {2, 257, 300, 2},
+                          {1, 129, 256, 1}, {1, 1, 128, 0},   {1, 1, 128, 0}};
     for (const Step& step : steps) {
         const Page page = Query(PELK_LOG_OPERATION, 0, step.move);
         EXPECT_EQ(page.ids, Range(step.first, step.last)) << "move " << step.move << " to page " << step.page;
@@ -273,11 +276,13 @@ TEST_F(SqlLogManager, PagesFollowTheRowsTimesThroughTheTypeTimeIndex)
     }
     EXPECT_EQ(Query(PELK_LOG_ALARM, 1, 0, 3).ids, QList<int>({8, 2, 3})); // filter 1: alarm type 0
 
-    EXPECT_EQ(Count(File(), "select count(*) from sqlite_master where type = 'index' and "
-                            "tbl_name = 'alarmLogInfo' and sql like '%LogType%time%'"),
+    EXPECT_EQ(Count(File(),
+                    "select count(*) from sqlite_master where type = 'index' and "
+                    "tbl_name = 'alarmLogInfo' and sql like '%LogType%time%'"),
               1);
-    EXPECT_EQ(Count(File(), "select count(*) from sqlite_master where type = 'index' and "
-                            "tbl_name = 'operateLogInfo' and sql like '%LogType%time%'"),
+    EXPECT_EQ(Count(File(),
+                    "select count(*) from sqlite_master where type = 'index' and "
+                    "tbl_name = 'operateLogInfo' and sql like '%LogType%time%'"),
               1);
 }
 
@@ -300,12 +305,12 @@ TEST_F(SqlLogManager, FiltersRangeAndStoredFields)
     const QString longText(100, 'a');
     AddAndWait({
         Record(PELK_LOG_OPERATION, 3, kStart, longText.toUtf8().constData(), 5), // id 1
-        Record(PELK_LOG_OPERATION, 4, kStart.addSecs(1)),                       // id 2
-        Record(PELK_LOG_OPERATION, 3, kStart.addDays(1)),                       // id 3: the range's end
-        Record(PELK_LOG_OPERATION, 3, kStart.addDays(1).addSecs(1)),            // id 4: after it
-        Record(PELK_LOG_ALARM, 2, kStart, "alarm text", 9),                     // alarm id 1
-        Record(PELK_LOG_ALARM, 3, kStart),                                      // alarm id 2
-        Record(2, 1, kStart),                                                   // never stored
+        Record(PELK_LOG_OPERATION, 4, kStart.addSecs(1)),                        // id 2
+        Record(PELK_LOG_OPERATION, 3, kStart.addDays(1)),                        // id 3: the range's end
+        Record(PELK_LOG_OPERATION, 3, kStart.addDays(1).addSecs(1)),             // id 4: after it
+        Record(PELK_LOG_ALARM, 2, kStart, "alarm text", 9),                      // alarm id 1
+        Record(PELK_LOG_ALARM, 3, kStart),                                       // alarm id 2
+        Record(2, 1, kStart),                                                    // never stored
     });
 
     Page page = Query(PELK_LOG_OPERATION, 3, 0);
@@ -339,10 +344,8 @@ TEST_F(SqlLogManager, StoredTimesOfEveryShapeComeBackAsTheirFields)
         int year, month, day, hour, minute, second;
     };
     const Case cases[] = {
-        {"2024-03-01T10:00:05", 2024, 3, 1, 10, 0, 5},
-        {"2024-03-01T10:00:06.000", 2024, 3, 1, 10, 0, 6},
-        {"2024-03-01 10:00:07", 2024, 3, 1, 10, 0, 7},
-        {"2024-03-01T10:00:08Z", 2024, 3, 1, 10, 0, 8},
+        {"2024-03-01T10:00:05", 2024, 3, 1, 10, 0, 5},   {"2024-03-01T10:00:06.000", 2024, 3, 1, 10, 0, 6},
+        {"2024-03-01 10:00:07", 2024, 3, 1, 10, 0, 7},   {"2024-03-01T10:00:08Z", 2024, 3, 1, 10, 0, 8},
         {"2024-03-01T23:59:59", 2024, 3, 1, 23, 59, 59},
     };
     WithDatabase(File(), [&](QSqlDatabase& db) {
@@ -372,7 +375,7 @@ TEST_F(SqlLogManager, PagingOneRowAtATimeMeetsRowsOfEveryStoredTimeShapeOnce)
 {
     AddAndWait({Record(PELK_LOG_OPERATION, 1, kStart.addSecs(9))}); // id 1, written by the manager
     // Written out of time order, as rows from elsewhere may be: ids 2 to 7.
-    const char* const stored[] = {"2024-03-01T10:00:05", "2024-03-01T10:00:02.500", "2024-03-01 10:00:07",
+    const char* const stored[] = {"2024-03-01T10:00:05",  "2024-03-01T10:00:02.500", "2024-03-01 10:00:07",
                                   "2024-03-01T10:00:04Z", "2024-03-01T10:00:05.000", "2024-03-01T11:00:03+01:00"};
     WithDatabase(File(), [&](QSqlDatabase& db) {
         for (const char* time : stored) {
@@ -384,7 +387,7 @@ TEST_F(SqlLogManager, PagingOneRowAtATimeMeetsRowsOfEveryStoredTimeShapeOnce)
         }
     });
     // By time (a zone counts as its UTC time), then by id within a second.
-    const QList<int> order {3, 7, 5, 2, 6, 4, 1};
+    const QList<int> order{3, 7, 5, 2, 6, 4, 1};
     QList<int> forward = Query(PELK_LOG_OPERATION, 0, 0, 1).ids;
     for (int next = 1; next < order.size(); ++next)
         forward += Query(PELK_LOG_OPERATION, 0, 2, 1).ids;

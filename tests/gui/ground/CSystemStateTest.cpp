@@ -17,17 +17,18 @@ namespace {
 // spaces and brackets, as a process may name itself.
 QByteArray SelfStat(long ticks)
 {
-    return "4242 (my (odd) name) S 1 4242 4242 0 -1 4194304 100 0 0 0 " + QByteArray::number(static_cast<qlonglong>(ticks)) +
-           " 0 0 0 20 0 4 0 100 1000000 300\n";
+    return "4242 (my (odd) name) S 1 4242 4242 0 -1 4194304 100 0 0 0 "
+        + QByteArray::number(static_cast<qlonglong>(ticks)) + " 0 0 0 20 0 4 0 100 1000000 300\n";
 }
 
 QByteArray Stat(int busy, int idle)
 {
-    return "cpu  " + QByteArray::number(busy) + " 0 0 " + QByteArray::number(idle) +
-           " 0 0 0 0 0 0\ncpu0 1 0 0 1 0 0 0 0 0 0\ncpu1 1 0 0 1 0 0 0 0 0 0\nintr 1\n";
+    return "cpu  " + QByteArray::number(busy) + " 0 0 " + QByteArray::number(idle)
+        + " 0 0 0 0 0 0\ncpu0 1 0 0 1 0 0 0 0 0 0\ncpu1 1 0 0 1 0 0 0 0 0 0\nintr 1\n";
 }
 
-class SystemState : public ::testing::Test {
+class SystemState : public ::testing::Test
+{
 protected:
     void Write(long processTicks, int busy, int idle, const QByteArray& status)
     {

@@ -38,10 +38,18 @@ TEST(TalkWatch, OnlyAWholeLookWithoutSoundEndsTheTalkWatched)
         QSignalSpy silent(&watch, &CTalkWatch::silent);
         for (const Step& step : c.steps) {
             switch (step.kind) {
-            case Step::Start: watch.start(step.device); break;
-            case Step::Heard: watch.heard(step.device); break;
-            case Step::Stop: watch.stop(step.device); break;
-            case Step::LookEnded: watch.lookEnded(); break;
+            case Step::Start:
+                watch.start(step.device);
+                break;
+            case Step::Heard:
+                watch.heard(step.device);
+                break;
+            case Step::Stop:
+                watch.stop(step.device);
+                break;
+            case Step::LookEnded:
+                watch.lookEnded();
+                break;
             }
         }
         QList<int> told;

@@ -21,15 +21,15 @@
 
 #include <memory>
 
-struct RecordingSoundPlayer : IAlarmSoundPlayer
-{
+struct RecordingSoundPlayer : IAlarmSoundPlayer {
     void play(const QString& filePath) override { played.append(filePath); }
     QStringList played;
 };
 
 // Runs `statement` on the user's logs.db once everything queued has been written and hands
 // its query to `read`; false when it could not run.
-template <typename Read> bool onLogs(const QString& statement, Read read)
+template <typename Read>
+bool onLogs(const QString& statement, Read read)
 {
     CSqlLogManager* logs = CSqlLogManager::instance();
     if (!logs || !logs->waitUntilWritten(30000))

@@ -46,7 +46,8 @@ std::string Encrypt(const std::string& plain)
     return out;
 }
 
-class PasswordHex : public ::testing::Test {
+class PasswordHex : public ::testing::Test
+{
 protected:
     CTempBaseFolder m_base;
 };
@@ -82,13 +83,13 @@ TEST_F(PasswordHex, MalformedTextIsRefusedAndLeavesTheBufferAlone)
     for (char& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::string refused[] = {
-        "ABC",                     // odd
-        lower,                     // lower-case digits
-        valid.substr(0, 15),       // odd again
-        valid.substr(0, 20),       // 10 bytes: not whole blocks
-        std::string(202, 'A'),     // longer than 200 characters
-        std::string(208, 'A'),     // whole blocks, still too long
-        "DF12E0D993FA2AFG",        // not a hex digit
+        "ABC",                 // odd
+        lower,                 // lower-case digits
+        valid.substr(0, 15),   // odd again
+        valid.substr(0, 20),   // 10 bytes: not whole blocks
+        std::string(202, 'A'), // longer than 200 characters
+        std::string(208, 'A'), // whole blocks, still too long
+        "DF12E0D993FA2AFG",    // not a hex digit
         "DF12E0D9 3FA2AFE",
     };
     for (const std::string& text : refused) {

@@ -49,4 +49,7 @@ inline void pressYes(CMessageBox* box)
     box->reject();
 }
 
-inline void pressEscape(CMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }
+inline void pressEscape(CMessageBox* box)
+{
+    QTest::keyClick(box, Qt::Key_Escape);
+}

@@ -51,8 +51,7 @@ TEST(ColorPanel, EachSliderReportsAllFourInLibraryOrder)
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     panel.setColor(64, 64, 64, 64);
-    const struct
-    {
+    const struct {
         const char* slider;
         QList<int> expected;
     } cases[] = {

@@ -43,7 +43,8 @@ namespace {
 
 constexpr int kBudgetMs = 30000;
 
-[[maybe_unused]] const auto* const g_deviceTreeEnvironment = ::testing::AddGlobalTestEnvironment(new OperatorEnvironment);
+[[maybe_unused]] const auto* const g_deviceTreeEnvironment =
+    ::testing::AddGlobalTestEnvironment(new OperatorEnvironment);
 
 class DeviceTree : public ::testing::Test
 {
@@ -57,11 +58,14 @@ protected:
         m_panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
         m_handler = new CTreeCommandHandler(m_facade, *m_manager->trees(), m_panel.get());
-        QObject::connect(m_panel.get(), &CDeviceTreeWidget::rebootDevice, m_handler, &CTreeCommandHandler::onRebootDevice);
-        QObject::connect(m_panel.get(), &CDeviceTreeWidget::synDeviceTime, m_handler, &CTreeCommandHandler::onSynDeviceTime);
+        QObject::connect(m_panel.get(), &CDeviceTreeWidget::rebootDevice, m_handler,
+                         &CTreeCommandHandler::onRebootDevice);
+        QObject::connect(m_panel.get(), &CDeviceTreeWidget::synDeviceTime, m_handler,
+                         &CTreeCommandHandler::onSynDeviceTime);
         QObject::connect(m_panel.get(), &CDeviceTreeWidget::syncDeviceTimeByGroup, m_handler,
-                &CTreeCommandHandler::onSyncDeviceTimeByGroup);
-        QObject::connect(m_panel.get(), &CDeviceTreeWidget::removeGroup, m_handler, &CTreeCommandHandler::onRemoveGroup);
+                         &CTreeCommandHandler::onSyncDeviceTimeByGroup);
+        QObject::connect(m_panel.get(), &CDeviceTreeWidget::removeGroup, m_handler,
+                         &CTreeCommandHandler::onRemoveGroup);
     }
     void TearDown() override
     {
@@ -72,8 +76,8 @@ protected:
 
     int addDevice(const QString& name, const char* address, int port, int group = 0)
     {
-        const int id = m_facade->addDevice(group, 0, QString::fromLatin1(address), port, QString(), QStringLiteral("admin"),
-                                           QStringLiteral("admin"), name, 0, true);
+        const int id = m_facade->addDevice(group, 0, QString::fromLatin1(address), port, QString(),
+                                           QStringLiteral("admin"), QStringLiteral("admin"), name, 0, true);
         if (id > 0)
             m_devices << id;
         return id;
@@ -91,8 +95,8 @@ protected:
     QStringList contextMenu(const QModelIndex& row, const QString& entry, std::function<void()> inMenu = {})
     {
         QStringList entries;
-        const auto connection = QObject::connect(
-            m_panel->tree(), &CDeviceTree::menuAboutToShow, m_panel->tree(), [&](QMenu* menu) {
+        const auto connection =
+            QObject::connect(m_panel->tree(), &CDeviceTree::menuAboutToShow, m_panel->tree(), [&](QMenu* menu) {
                 QTimer::singleShot(0, menu, [&, menu] {
                     if (inMenu)
                         inMenu();
@@ -138,14 +142,16 @@ TEST_F(DeviceTree, RebootAsksAndOnlyYesReboots)
 
     answerNextBox(pressEscape);
     const QStringList entries = contextMenu(row, QStringLiteral("Reboot Device"));
-    EXPECT_EQ(entries, (QStringList{"OpenAll By Main Stream", "OpenAll By Sub Stream", "CloseAll Channels", "Reboot Device",
-                                    "Sync The System Time", "Talk", "Config"}));
+    EXPECT_EQ(entries,
+              (QStringList{"OpenAll By Main Stream", "OpenAll By Sub Stream", "CloseAll Channels", "Reboot Device",
+                           "Sync The System Time", "Talk", "Config"}));
     QTest::qWait(0);
     EXPECT_FALSE(history(sim).contains(QStringLiteral("reboot")));
 
     answerNextBox(pressYes);
     contextMenu(row, QStringLiteral("Reboot Device"));
-    EXPECT_TRUE(waitUntil([&] { return history(sim).contains(QStringLiteral("reboot")); }, kBudgetMs)) << history(sim).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return history(sim).contains(QStringLiteral("reboot")); }, kBudgetMs))
+        << history(sim).toStdString();
 }
 
 TEST_F(DeviceTree, GroupTimeSyncReachesOnlyThatGroupsDevices)
@@ -218,19 +224,23 @@ TEST_F(DeviceTree, TimeSyncIsOfferedOnlyForRecordersThatCanSetTheirClock)
     ASSERT_TRUE(maker.Start(options)) << maker.Output().toStdString();
     const int makers = addDevice(QStringLiteral("Maker"), "127.0.0.34", maker.Port());
     // The same simulated recorder, reached through the HCNet SDK under another loopback name.
-    const int hcnet = m_facade->addDevice(0, 0, QStringLiteral("127.34"), maker.OptionPort(QStringLiteral("--hcnet-port")),
-                                          QString(), QStringLiteral("admin"), QStringLiteral("admin"),
-                                          QStringLiteral("Hc"), 2, true);
+    const int hcnet =
+        m_facade->addDevice(0, 0, QStringLiteral("127.34"), maker.OptionPort(QStringLiteral("--hcnet-port")), QString(),
+                            QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Hc"), 2, true);
     ASSERT_GT(makers, 0);
     ASSERT_GT(hcnet, 0);
     m_devices << hcnet;
     ASSERT_TRUE(waitUntil([&] { return channelsShown(makers) && channelsShown(hcnet); }, kBudgetMs));
 
-    const auto menuOf = [&](int id) { return contextMenu(indexOf(m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id)), QString()); };
-    EXPECT_EQ(menuOf(makers), (QStringList{"OpenAll By Main Stream", "OpenAll By Sub Stream", "CloseAll Channels",
-                                          "Reboot Device", "Sync The System Time", "Talk", "Config"}));
-    EXPECT_EQ(menuOf(hcnet), (QStringList{"OpenAll By Main Stream", "OpenAll By Sub Stream", "CloseAll Channels",
-                                         "Reboot Device", "Config"}));
+    const auto menuOf = [&](int id) {
+        return contextMenu(indexOf(m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id)), QString());
+    };
+    EXPECT_EQ(menuOf(makers),
+              (QStringList{"OpenAll By Main Stream", "OpenAll By Sub Stream", "CloseAll Channels", "Reboot Device",
+                           "Sync The System Time", "Talk", "Config"}));
+    EXPECT_EQ(menuOf(hcnet),
+              (QStringList{"OpenAll By Main Stream", "OpenAll By Sub Stream", "CloseAll Channels", "Reboot Device",
+                           "Config"}));
 
     // Nor does a group's sync send the HCNet recorder a time: only the maker's recorder gets
     // one. The library answers requests in order, so the refusal of a sync sent to the HCNet
@@ -264,10 +274,10 @@ TEST_F(DeviceTree, EachVendorsDeviceOffersTheClockAndTalkItsRowGives)
     REQUIRE_SIMULATOR();
     CDeviceSimulator sim;
     CDeviceSimulator::Options options = CDeviceSimulator::Options::RecorderAt("127.0.0.1");
-    options.portOptions << QStringLiteral("--onvif-port") << QStringLiteral("--hcnet-port") << QStringLiteral("--dhnet-port");
+    options.portOptions << QStringLiteral("--onvif-port") << QStringLiteral("--hcnet-port")
+                        << QStringLiteral("--dhnet-port");
     ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
-    struct Reach
-    {
+    struct Reach {
         const char* address;
         int port;
     };
@@ -287,8 +297,9 @@ TEST_F(DeviceTree, EachVendorsDeviceOffersTheClockAndTalkItsRowGives)
     QList<QPair<const Pelk_VendorAbilities*, int>> devices;
     for (const Pelk_VendorAbilities& row : kPelkVendors) {
         const Reach r = reach(row.code);
-        const int id = m_facade->addDevice(0, 0, QString::fromLatin1(r.address), r.port, QString(), QStringLiteral("admin"),
-                                           QStringLiteral("admin"), QString::fromLatin1(row.name), row.code, true);
+        const int id =
+            m_facade->addDevice(0, 0, QString::fromLatin1(r.address), r.port, QString(), QStringLiteral("admin"),
+                                QStringLiteral("admin"), QString::fromLatin1(row.name), row.code, true);
         ASSERT_GT(id, 0) << row.name;
         m_devices << id;
         devices << qMakePair(&row, id);
@@ -297,9 +308,9 @@ TEST_F(DeviceTree, EachVendorsDeviceOffersTheClockAndTalkItsRowGives)
         const QStandardItem* item = m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id);
         return item && item->data(ItemRole::Connected).toInt() == 1;
     };
-    ASSERT_TRUE(waitUntil([&] {
-        return std::all_of(devices.begin(), devices.end(), [&](const auto& d) { return connected(d.second); });
-    }, kBudgetMs));
+    ASSERT_TRUE(waitUntil(
+        [&] { return std::all_of(devices.begin(), devices.end(), [&](const auto& d) { return connected(d.second); }); },
+        kBudgetMs));
 
     QSignalSpy told(COperatorNotice::instance(), &COperatorNotice::message);
     int refusing = 0;
@@ -309,11 +320,14 @@ TEST_F(DeviceTree, EachVendorsDeviceOffersTheClockAndTalkItsRowGives)
         const bool camera = item->data(ItemRole::SingleChannel).toInt() == 1;
         const bool clock = (row->abilities & PELK_CAN_SYNC_TIME) != 0;
         const bool offersClock = camera ? (row->abilities & PELK_CAN_CAMERA_MENU) != 0 : clock;
-        const bool offersTalk = camera ? (row->abilities & PELK_CAN_CAMERA_MENU) != 0 : (row->abilities & PELK_CAN_TALK) != 0;
+        const bool offersTalk =
+            camera ? (row->abilities & PELK_CAN_CAMERA_MENU) != 0 : (row->abilities & PELK_CAN_TALK) != 0;
         // A camera's clock is offered only where the library can set it.
         EXPECT_TRUE(!offersClock || clock);
-        const QStringList entries = contextMenu(indexOf(item), offersClock ? QStringLiteral("Sync The System Time") : QString());
-        EXPECT_EQ(entries.contains(QStringLiteral("Sync The System Time")), offersClock) << entries.join(u',').toStdString();
+        const QStringList entries =
+            contextMenu(indexOf(item), offersClock ? QStringLiteral("Sync The System Time") : QString());
+        EXPECT_EQ(entries.contains(QStringLiteral("Sync The System Time")), offersClock)
+            << entries.join(u',').toStdString();
         EXPECT_EQ(entries.contains(QStringLiteral("Talk")), offersTalk) << entries.join(u',').toStdString();
         if (!clock)
             refusing = id;
@@ -351,10 +365,10 @@ TEST_F(DeviceTree, GroupRemovalAsksNamingItsDevicesAndEscapeKeepsIt)
 
     answerNextBox(pressYes);
     contextMenu(indexOf(m_manager->trees()->findGroupItem(ModelNo::DeviceTree, west)), QStringLiteral("Remove"));
-    EXPECT_TRUE(waitUntil([&] { return m_manager->trees()->findGroupItem(ModelNo::DeviceTree, west) == nullptr; },
-                          kBudgetMs));
-    EXPECT_TRUE(waitUntil([&] { return m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id) == nullptr; },
-                          kBudgetMs));
+    EXPECT_TRUE(
+        waitUntil([&] { return m_manager->trees()->findGroupItem(ModelNo::DeviceTree, west) == nullptr; }, kBudgetMs));
+    EXPECT_TRUE(
+        waitUntil([&] { return m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id) == nullptr; }, kBudgetMs));
     EXPECT_LT(m_facade->getGroupInfo(west, &info), 1);
     // The logged-in device goes once the library has logged it out, after the call.
     Pelk_DeviceInfo record;
@@ -377,15 +391,14 @@ TEST_F(DeviceTree, AGroupWhoseDeviceCannotBeRemovedStaysWithItAndTheOperatorIsTo
     ASSERT_GT(yard, 0);
     const int maker = addDevice(QStringLiteral("Maker"), "127.0.0.37", sim.Port(), yard);
     // The same simulated recorder, reached through the HCNet SDK under another loopback name.
-    const int hcnet = m_facade->addDevice(yard, 0, QStringLiteral("127.37"), sim.OptionPort(QStringLiteral("--hcnet-port")),
-                                          QString(), QStringLiteral("admin"), QStringLiteral("admin"),
-                                          QStringLiteral("Hc"), 2, true);
+    const int hcnet =
+        m_facade->addDevice(yard, 0, QStringLiteral("127.37"), sim.OptionPort(QStringLiteral("--hcnet-port")),
+                            QString(), QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Hc"), 2, true);
     ASSERT_GT(maker, 0);
     ASSERT_GT(hcnet, 0);
     m_devices << hcnet;
     ASSERT_TRUE(waitUntil([&] { return channelsShown(maker) && channelsShown(hcnet); }, kBudgetMs));
-    m_facade->setDeviceRemover(
-        [hcnet](int device) { return device == hcnet ? -1 : Pelk_Client_RemoveDevice(device); });
+    m_facade->setDeviceRemover([hcnet](int device) { return device == hcnet ? -1 : Pelk_Client_RemoveDevice(device); });
     QSignalSpy told(COperatorNotice::instance(), &COperatorNotice::message);
 
     answerNextBox(pressYes);
@@ -409,7 +422,8 @@ TEST_F(DeviceTree, AGroupWhoseDeviceCannotBeRemovedStaysWithItAndTheOperatorIsTo
     };
     EXPECT_TRUE(shownInYard());
     ASSERT_EQ(told.count(), 1);
-    EXPECT_EQ(told[0][0].toString(), QStringLiteral("The group Yard was not removed: it still holds Hc. Please try again."));
+    EXPECT_EQ(told[0][0].toString(),
+              QStringLiteral("The group Yard was not removed: it still holds Hc. Please try again."));
     // What the next start reads: the group, and the device in it.
     Pelk_DeviceInfo inYard[4];
     int count = 4;
@@ -419,8 +433,8 @@ TEST_F(DeviceTree, AGroupWhoseDeviceCannotBeRemovedStaysWithItAndTheOperatorIsTo
     // Asked again, with the device's logout coming, the group goes with it.
     answerNextBox(pressYes);
     contextMenu(indexOf(m_manager->trees()->findGroupItem(ModelNo::DeviceTree, yard)), QStringLiteral("Remove"));
-    EXPECT_TRUE(waitUntil([&] { return m_manager->trees()->findGroupItem(ModelNo::DeviceTree, yard) == nullptr; },
-                          kBudgetMs));
+    EXPECT_TRUE(
+        waitUntil([&] { return m_manager->trees()->findGroupItem(ModelNo::DeviceTree, yard) == nullptr; }, kBudgetMs));
     EXPECT_LT(m_facade->getDeviceInfo(hcnet, &record), 1);
     EXPECT_LT(m_facade->getGroupInfo(yard, &info), 1);
     EXPECT_EQ(told.count(), 1);
@@ -439,8 +453,9 @@ TEST_F(DeviceTree, ChannelDoubleClickAndStaleMenu)
     QSignalSpy play(m_panel.get(), &CDeviceTreeWidget::realPlay);
     QSignalSpy stop(m_panel.get(), &CDeviceTreeWidget::stopRealPlay);
 
-    auto channel = [&](int c) { return indexOf(m_manager->trees()->findChannelItem(ModelNo::DeviceTree, id, c,
-                                                                                   NodeKind::Channel)); };
+    auto channel = [&](int c) {
+        return indexOf(m_manager->trees()->findChannelItem(ModelNo::DeviceTree, id, c, NodeKind::Channel));
+    };
     auto doubleClick = [&](const QModelIndex& row) {
         view()->scrollTo(row);
         // The view takes a double click only on the row the first press went to.
@@ -504,8 +519,7 @@ TEST_F(DeviceTree, ClicksByUsage)
     ASSERT_TRUE(waitUntil([&] { return channelsShown(id); }, kBudgetMs));
     const QString dev = QString::number(id);
 
-    struct Case
-    {
+    struct Case {
         int usage;
         const char* row; // "group", "device" or "channel"
         bool doubleClick;
@@ -541,8 +555,9 @@ TEST_F(DeviceTree, ClicksByUsage)
                          [&](long d, int ch) { got << QStringLiteral("channelClicked(%1,%2)").arg(d).arg(ch); });
         const QStandardItem* item = QLatin1String(c.row) == QLatin1String("group")
             ? m_manager->trees()->findGroupItem(ModelNo::DeviceTree, 0)
-            : QLatin1String(c.row) == QLatin1String("device") ? m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id)
-                                                              : m_manager->trees()->findChannelItem(ModelNo::DeviceTree, id, 1, NodeKind::Channel);
+            : QLatin1String(c.row) == QLatin1String("device")
+            ? m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, id)
+            : m_manager->trees()->findChannelItem(ModelNo::DeviceTree, id, 1, NodeKind::Channel);
         CDeviceTreeView* treeView = panel.tree()->view();
         const QPoint at = treeView->visualRect(item->index()).center();
         QTest::mouseClick(treeView->viewport(), Qt::LeftButton, {}, at);
@@ -551,9 +566,10 @@ TEST_F(DeviceTree, ClicksByUsage)
             doubleClickAt(treeView->viewport(), at);
         }
         // The channel's name as the row shows it now (the device's names arrive after the login).
-        const QString expected = QString(c.expected).replace(
-            QStringLiteral("%name"), m_manager->trees()->findChannelItem(ModelNo::DeviceTree, id, 1,
-                                                                         NodeKind::Channel)->text());
+        const QString expected =
+            QString(c.expected)
+                .replace(QStringLiteral("%name"),
+                         m_manager->trees()->findChannelItem(ModelNo::DeviceTree, id, 1, NodeKind::Channel)->text());
         EXPECT_EQ(got.join(QLatin1Char(' ')), expected) << "usage " << c.usage << ", " << c.row;
     }
 }
@@ -599,7 +615,8 @@ TEST_F(DeviceTree, CheckStripAndCheckedChannels)
     EXPECT_EQ(notice.count(), 1);
 
     // The device partly checked toggles to unchecked; checked, it stands for all its channels.
-    const QPoint deviceStrip(treeView->visualRect(device->index()).left() + 2, treeView->visualRect(device->index()).center().y());
+    const QPoint deviceStrip(treeView->visualRect(device->index()).left() + 2,
+                             treeView->visualRect(device->index()).center().y());
     if (device->checkState() == Qt::PartiallyChecked) {
         QTest::mouseClick(treeView->viewport(), Qt::LeftButton, {}, deviceStrip);
         EXPECT_EQ(device->checkState(), Qt::Unchecked);
@@ -619,7 +636,8 @@ TEST_F(DeviceTree, ViewRemovalAsksFirst)
     const int before = views->rowCount();
     emit m_facade->viewProjectAdded(99999, QStringLiteral("Ghost"));
     ASSERT_EQ(views->rowCount(), before + 1);
-    QMetaObject::invokeMethod(m_panel->findChildren<QToolButton*>(QStringLiteral("DeviceTreeTitleButton")).at(1), "click");
+    QMetaObject::invokeMethod(m_panel->findChildren<QToolButton*>(QStringLiteral("DeviceTreeTitleButton")).at(1),
+                              "click");
     ASSERT_TRUE(m_panel->viewPage()->isVisible());
 
     QString asked;

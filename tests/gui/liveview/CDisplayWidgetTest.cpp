@@ -47,7 +47,8 @@ private:
     static inline std::unique_ptr<CTempBaseFolder> s_base = std::make_unique<CTempBaseFolder>();
 };
 
-[[maybe_unused]] const auto* const g_displayWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new ViewerEnvironment);
+[[maybe_unused]] const auto* const g_displayWidgetEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ViewerEnvironment);
 
 } // namespace
 
@@ -96,8 +97,7 @@ QStringList tileMenu(CDisplayWidget& display, int index)
 TEST(DisplayMenu, EntriesDependOnTheKindAndThePlayingTile)
 {
     enum State { Idle, Playing, Lost, Reconnecting };
-    struct Case
-    {
+    struct Case {
         const char* what;
         int kind;
         int base;
@@ -108,7 +108,11 @@ TEST(DisplayMenu, EntriesDependOnTheKindAndThePlayingTile)
     // tool bar, and its menu is the operator's way to it.
     const Case cases[] = {
         {"live, idle tile", CDisplayWidget::LiveTiles, 64, Idle, {"Close All Video"}},
-        {"live, playing tile", CDisplayWidget::LiveTiles, 64, Playing, {"Gate", "Close", "Close All Video", "Digital Zoom[]"}},
+        {"live, playing tile",
+         CDisplayWidget::LiveTiles,
+         64,
+         Playing,
+         {"Gate", "Close", "Close All Video", "Digital Zoom[]"}},
         {"live, lost tile", CDisplayWidget::LiveTiles, 64, Lost, {"Gate", "Close", "Close All Video"}},
         {"live, reconnecting tile", CDisplayWidget::LiveTiles, 64, Reconnecting, {"Gate", "Close", "Close All Video"}},
         {"playback, idle tile", CDisplayWidget::PlaybackTiles, 256, Idle, {}},

@@ -70,8 +70,9 @@ protected:
         options.records = 0;
         ASSERT_TRUE(m_sim.Start(options)) << m_sim.Output().toStdString();
         CFacadeSpy connected(m_facade, &CGlobalLogic::deviceConnected);
-        m_device = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
-                                       QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
+        m_device =
+            m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
+                                QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
         ASSERT_GT(m_device, 0);
         ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }, kTourBudgetMs));
     }
@@ -130,11 +131,13 @@ TEST_F(LiveTour, TheRunningTourSwitchesThePagesTilesAndChannels)
     EXPECT_TRUE(page.m_tour.isTouringHere());
 
     for (int round = 0; round < 2; ++round) {
-        EXPECT_TRUE(waitUntil([&] { return page.m_grid.shownCount() == 4 && page.binding(0) == bound(0) && page.binding(3) == bound(1); },
-                              kTourBudgetMs))
+        EXPECT_TRUE(waitUntil(
+            [&] { return page.m_grid.shownCount() == 4 && page.binding(0) == bound(0) && page.binding(3) == bound(1); },
+            kTourBudgetMs))
             << round << ": " << page.m_grid.shownCount();
-        EXPECT_TRUE(waitUntil([&] { return page.m_grid.shownCount() == 9 && page.binding(0) == bound(1) && page.binding(8) == bound(0); },
-                              kTourBudgetMs))
+        EXPECT_TRUE(waitUntil(
+            [&] { return page.m_grid.shownCount() == 9 && page.binding(0) == bound(1) && page.binding(8) == bound(0); },
+            kTourBudgetMs))
             << round << ": " << page.m_grid.shownCount();
     }
     page.m_tour.onTrigger();
@@ -168,6 +171,7 @@ TEST_F(LiveTour, TourOnAnotherPageStopsItThenTakesItOver)
     EXPECT_FALSE(first.m_tour.isTouringHere());
     const int firstBefore = firstSteps.count();
     ASSERT_TRUE(waitUntil([&] { return secondSteps.count() >= 2; }, kTourBudgetMs));
-    EXPECT_TRUE(waitUntil([&] { return second.binding(1) == bound(1) || second.binding(0) == bound(0); }, kTourBudgetMs));
+    EXPECT_TRUE(
+        waitUntil([&] { return second.binding(1) == bound(1) || second.binding(0) == bound(0); }, kTourBudgetMs));
     EXPECT_EQ(firstSteps.count(), firstBefore);
 }

@@ -38,7 +38,7 @@ TEST(PlayViewWidget, SpeedTexts)
         int value;
         const char* text;
     } cases[] = {{128, "1/8X"}, {256, "1/4X"}, {512, "1/2X"}, {1024, "1X"}, {2048, "2X"},
-                 {4096, "4X"},  {8192, "8X"},  {0, ""},        {1000, ""},  {16384, ""}};
+                 {4096, "4X"},  {8192, "8X"},  {0, ""},       {1000, ""},   {16384, ""}};
     for (const auto& c : cases)
         EXPECT_EQ(CPlayViewWidget::setSpeedText(c.value), QString::fromLatin1(c.text)) << c.value;
 }

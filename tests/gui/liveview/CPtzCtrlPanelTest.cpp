@@ -96,8 +96,7 @@ TEST_F(PtzPanel, PadGeometry)
 
 TEST_F(PtzPanel, LensSpeedPresetAndCruiseControls)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         std::function<void()> act;
         Pairs expected;

@@ -144,7 +144,8 @@ protected:
     }
 };
 
-[[maybe_unused]] const auto* const g_realPlayWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new PageEnvironment);
+[[maybe_unused]] const auto* const g_realPlayWidgetEnvironment =
+    ::testing::AddGlobalTestEnvironment(new PageEnvironment);
 
 QString toast()
 {
@@ -201,14 +202,16 @@ protected:
         // answers after its device went, and the next test's pages would find the window open.
         for (int id : m_devices)
             m_facade->stopPreviewAllChannels(id);
-        EXPECT_TRUE(waitUntil([this] {
-            for (int wnd = 0; wnd < 256; ++wnd) {
-                int device = 0, channel = 0;
-                if (m_facade->getWndChannelInfo(wnd, &device, &channel) > 0)
-                    return false;
-            }
-            return true;
-        }, kRealPlayBudgetMs));
+        EXPECT_TRUE(waitUntil(
+            [this] {
+                for (int wnd = 0; wnd < 256; ++wnd) {
+                    int device = 0, channel = 0;
+                    if (m_facade->getWndChannelInfo(wnd, &device, &channel) > 0)
+                        return false;
+                }
+                return true;
+            },
+            kRealPlayBudgetMs));
         for (int id : m_devices)
             m_facade->removeDevice(id);
         m_pages.clear();
@@ -230,9 +233,9 @@ protected:
             ADD_FAILURE() << sim.Output().toStdString();
             return 0;
         }
-        const int id = m_facade->addDevice(0, 0, QString::fromLatin1(address), sim.Port(), QString(),
-                                           QStringLiteral("admin"), QStringLiteral("admin"),
-                                           QStringLiteral("Sim %1").arg(QLatin1String(address)), 0, true);
+        const int id =
+            m_facade->addDevice(0, 0, QString::fromLatin1(address), sim.Port(), QString(), QStringLiteral("admin"),
+                                QStringLiteral("admin"), QStringLiteral("Sim %1").arg(QLatin1String(address)), 0, true);
         return connectedInTree(id, channels);
     }
     // The device just added, once the tree shows it connected (with `channels` rows, when not
@@ -244,10 +247,13 @@ protected:
             return 0;
         }
         m_devices << id;
-        const bool shown = waitUntil([&] {
-            const QStandardItem* item = m_models->trees()->findDeviceItem(ModelNo::DeviceTree, id);
-            return item && item->data(ItemRole::Connected).toInt() == 1 && (channels < 0 || item->rowCount() == channels);
-        }, kRealPlayBudgetMs);
+        const bool shown = waitUntil(
+            [&] {
+                const QStandardItem* item = m_models->trees()->findDeviceItem(ModelNo::DeviceTree, id);
+                return item && item->data(ItemRole::Connected).toInt() == 1
+                    && (channels < 0 || item->rowCount() == channels);
+            },
+            kRealPlayBudgetMs);
         EXPECT_TRUE(shown) << "device " << id << " connected in the tree";
         return shown ? id : 0;
     }
@@ -269,8 +275,8 @@ protected:
     }
     CRealPlayWidget* makePage(int baseWindow)
     {
-        auto page = std::make_unique<CRealPlayWidget>(m_facade, *CModelManager::instance()->trees(), nullptr,
-                                                      baseWindow);
+        auto page =
+            std::make_unique<CRealPlayWidget>(m_facade, *CModelManager::instance()->trees(), nullptr, baseWindow);
         page->resize(1280, 800);
         page->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
@@ -297,8 +303,8 @@ protected:
     {
         CDeviceTreeView* view = page->deviceTree()->tree()->view();
         view->expandAll();
-        const QStandardItem* item = m_models->trees()->findChannelItem(ModelNo::DeviceTree, id, channel,
-                                                                       NodeKind::Channel);
+        const QStandardItem* item =
+            m_models->trees()->findChannelItem(ModelNo::DeviceTree, id, channel, NodeKind::Channel);
         ASSERT_NE(item, nullptr);
         const QModelIndex row = item->index();
         view->scrollTo(row);
@@ -347,7 +353,11 @@ TEST_F(LivePage, DoubleClicksFillTilesInOrderShowPicturesAndMoveChannelsBetweenP
     ASSERT_GT(id, 0);
     CRealPlayWidget* page = makePage(0);
     const QImage idle = surfaceShot(page, 0);
-    if (sampledColours(idle) > 4) { idle.save("/tmp/idle-fail.png"); tile(page,0)->renderArea()->grab().save("/tmp/idle-area.png"); page->grab().save("/tmp/idle-page.png"); }
+    if (sampledColours(idle) > 4) {
+        idle.save("/tmp/idle-fail.png");
+        tile(page, 0)->renderArea()->grab().save("/tmp/idle-area.png");
+        page->grab().save("/tmp/idle-page.png");
+    }
 
     playChannels(page, id, 4);
     for (int index = 0; index < 4; ++index) {
@@ -360,10 +370,13 @@ TEST_F(LivePage, DoubleClicksFillTilesInOrderShowPicturesAndMoveChannelsBetweenP
     EXPECT_EQ(page->activeWindow(), 0);
 
     // The tree knows channel 2 plays: a second double click stops it.
-    ASSERT_TRUE(waitUntil([&] {
-        const QStandardItem* item = m_models->trees()->findChannelItem(ModelNo::DeviceTree, id, 2, NodeKind::Channel);
-        return item && item->data(ItemRole::Stream).toInt() != 2;
-    }, kRealPlayBudgetMs));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QStandardItem* item =
+                m_models->trees()->findChannelItem(ModelNo::DeviceTree, id, 2, NodeKind::Channel);
+            return item && item->data(ItemRole::Stream).toInt() != 2;
+        },
+        kRealPlayBudgetMs));
     doubleClickChannel(page, id, 2);
     EXPECT_TRUE(waitUntil([&] { return !playing(page, 2); }, kRealPlayBudgetMs));
     EXPECT_EQ(binding(page, 2), 0);
@@ -433,8 +446,8 @@ TEST_F(LivePage, TheActiveTileIsAShownOneAndTheTreeKeepsItsPlace)
     waitUntil([&] { return tile(page, 0)->title() == expectedTitle(); }, kRealPlayBudgetMs);
     EXPECT_EQ(tile(page, 0)->title(), expectedTitle());
     channelItem->setText(QStringLiteral("Gate"));
-    EXPECT_TRUE(waitUntil([&] { return tile(page, 0)->title() == QStringLiteral("Sim 127.0.0.47 - Gate"); },
-                          kRealPlayBudgetMs))
+    EXPECT_TRUE(
+        waitUntil([&] { return tile(page, 0)->title() == QStringLiteral("Sim 127.0.0.47 - Gate"); }, kRealPlayBudgetMs))
         << tile(page, 0)->title().toStdString();
 
     CDeviceTreeView* view = page->deviceTree()->tree()->view();
@@ -488,9 +501,10 @@ TEST_F(LivePage, AFailedOpenSaysWhyInItsTileAndInTheLog)
         const char* video;
         const char* reason;
     };
-    for (const Case& c : {Case{"127.0.0.1", true, "admin", "", "Refused: password would be sent in clear"},
-                          Case{"127.0.0.61", false, "another", "", "Wrong user name or password"},
-                          Case{"127.0.0.64", false, "admin", "mpeg2", "Camera sends MPEG-2: set it to H.264 or H.265"}}) {
+    for (const Case& c :
+         {Case{"127.0.0.1", true, "admin", "", "Refused: password would be sent in clear"},
+          Case{"127.0.0.61", false, "another", "", "Wrong user name or password"},
+          Case{"127.0.0.64", false, "admin", "mpeg2", "Camera sends MPEG-2: set it to H.264 or H.265"}}) {
         SCOPED_TRACE(c.reason);
         CRtspServer rtsp;
         CRtspServer::Options rtspOptions;
@@ -500,7 +514,8 @@ TEST_F(LivePage, AFailedOpenSaysWhyInItsTileAndInTheLog)
         ASSERT_TRUE(rtsp.Start(rtspOptions)) << rtsp.Output().toStdString();
         const QDateTime begin = QDateTime::currentDateTime().addSecs(-1);
         CDeviceSimulator sim;
-        const int id = addOnvifCamera(sim, rtsp, c.address, QStringLiteral("Door camera %1").arg(QLatin1String(c.address)));
+        const int id =
+            addOnvifCamera(sim, rtsp, c.address, QStringLiteral("Door camera %1").arg(QLatin1String(c.address)));
         ASSERT_GT(id, 0);
         CRealPlayWidget* page = makePage(192);
 
@@ -583,7 +598,8 @@ TEST_F(LivePage, AnAudioFormatThatCannotBePlayedTurnsTheAudioButtonOffAndSaysWhy
     QToolButton* audio = tile(page, 0)->audioButton();
     QTest::mouseClick(audio, Qt::LeftButton);
     // Named as a refused video is: the format, and what to set on the camera instead.
-    const QString why = QStringLiteral("Gate camera channel 1: the sound cannot be played. Opus: set the camera to G.711 or AAC.");
+    const QString why =
+        QStringLiteral("Gate camera channel 1: the sound cannot be played. Opus: set the camera to G.711 or AAC.");
     EXPECT_TRUE(waitUntil([&] { return notices.contains(why); }, kRealPlayBudgetMs)) << notices.join('|').toStdString();
     EXPECT_TRUE(waitUntil([&] { return !audio->isChecked(); }, kRealPlayBudgetMs));
     EXPECT_FALSE(tile(page, 0)->isSoundOn());
@@ -594,8 +610,7 @@ TEST_F(LivePage, AnAudioFormatThatCannotBePlayedTurnsTheAudioButtonOffAndSaysWhy
 TEST_F(LivePage, StreamChoiceFollowsTheSplitAndTheActiveTile)
 {
     CRealPlayWidget* page = makePage(0);
-    struct Case
-    {
+    struct Case {
         bool autoStream;
         int tiles;
         int activeTile;
@@ -604,13 +619,12 @@ TEST_F(LivePage, StreamChoiceFollowsTheSplitAndTheActiveTile)
         int expected;
     };
     const Case cases[] = {
-        {true, 4, 2, 1, 0, 0},   // up to 4 tiles: main
-        {true, 6, 0, 1, 0, 0},   // the large first tile of 6
-        {true, 6, 3, 0, 0, 1},   // a small tile of 6
-        {true, 8, 0, 1, 0, 0},
-        {true, 9, 0, 0, 0, 1},   // 9 and more: sub
-        {true, 16, 5, 0, 1, 0},  // an explicit choice is honoured
-        {false, 16, 5, 0, 0, 0}, // without automatic choice the request stands
+        {true, 4, 2, 1, 0, 0},                          // up to 4 tiles: main
+        {true, 6, 0, 1, 0, 0},                          // the large first tile of 6
+        {true, 6, 3, 0, 0, 1},                          // a small tile of 6
+        {true, 8, 0, 1, 0, 0},   {true, 9, 0, 0, 0, 1}, // 9 and more: sub
+        {true, 16, 5, 0, 1, 0},                         // an explicit choice is honoured
+        {false, 16, 5, 0, 0, 0},                        // without automatic choice the request stands
         {false, 1, 0, 1, 0, 1},
     };
     for (const Case& c : cases) {
@@ -643,8 +657,7 @@ TEST_F(LivePage, PtzPanelSteersTheCameraOfTheActiveTile)
     auto count = [&] { return last().section(QLatin1Char(' '), 1, 1).toInt(); };
     // What reaches the camera for each panel request: channel, command, three values and the
     // stop flag, as the simulator logs them.
-    struct Case
-    {
+    struct Case {
         const char* what;
         std::function<void()> act;
         const char* expected; // empty: nothing reaches the camera
@@ -672,7 +685,8 @@ TEST_F(LivePage, PtzPanelSteersTheCameraOfTheActiveTile)
             EXPECT_EQ(count(), before) << c.what;
             continue;
         }
-        ASSERT_TRUE(waitUntil([&] { return count() > before; }, kRealPlayBudgetMs)) << c.what << ": " << last().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return count() > before; }, kRealPlayBudgetMs))
+            << c.what << ": " << last().toStdString();
         EXPECT_EQ(count(), before + 1) << c.what;
         EXPECT_EQ(last().section(QLatin1Char(' '), 2, 7).toStdString(), c.expected) << c.what;
     }
@@ -689,22 +703,25 @@ TEST_F(LivePage, PresetsTheDeviceDidNotTakeAreToldAndNotLogged)
     CDeviceSimulator::Options options = device("127.0.0.54");
     options.portOptions << QStringLiteral("--hcnet-port");
     ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
-    const int maker = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.54"), sim.Port(), QString(), QStringLiteral("admin"),
-                                          QStringLiteral("admin"), QStringLiteral("Gate"), 0, true);
-    const int hcnet = m_facade->addDevice(0, 0, QStringLiteral("127.54"), sim.OptionPort(QStringLiteral("--hcnet-port")),
-                                          QString(), QStringLiteral("admin"), QStringLiteral("admin"),
-                                          QStringLiteral("Yard"), 2, true);
+    const int maker =
+        m_facade->addDevice(0, 0, QStringLiteral("127.0.0.54"), sim.Port(), QString(), QStringLiteral("admin"),
+                            QStringLiteral("admin"), QStringLiteral("Gate"), 0, true);
+    const int hcnet =
+        m_facade->addDevice(0, 0, QStringLiteral("127.54"), sim.OptionPort(QStringLiteral("--hcnet-port")), QString(),
+                            QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Yard"), 2, true);
     ASSERT_GT(maker, 0);
     ASSERT_GT(hcnet, 0);
     m_devices << maker << hcnet;
-    ASSERT_TRUE(waitUntil([&] {
-        for (int id : {maker, hcnet}) {
-            const QStandardItem* item = m_models->trees()->findDeviceItem(ModelNo::DeviceTree, id);
-            if (!item || item->data(ItemRole::Connected).toInt() != 1 || item->rowCount() != 4)
-                return false;
-        }
-        return true;
-    }, kRealPlayBudgetMs));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (int id : {maker, hcnet}) {
+                const QStandardItem* item = m_models->trees()->findDeviceItem(ModelNo::DeviceTree, id);
+                if (!item || item->data(ItemRole::Connected).toInt() != 1 || item->rowCount() != 4)
+                    return false;
+            }
+            return true;
+        },
+        kRealPlayBudgetMs));
     CRealPlayWidget* page = makePage(0);
     doubleClickChannel(page, maker, 1);
     doubleClickChannel(page, hcnet, 1);
@@ -755,8 +772,8 @@ TEST_F(LivePage, PresetsTheDeviceDidNotTakeAreToldAndNotLogged)
     // Back on the maker's tile, deleting the preset it has is done, silently.
     page->setActiveWindow(0);
     press("PresetDelete", 5);
-    ASSERT_TRUE(waitUntil([&] { return sim.Control(QStringLiteral("presets 1")) == QStringLiteral("ok"); },
-                          kRealPlayBudgetMs));
+    ASSERT_TRUE(
+        waitUntil([&] { return sim.Control(QStringLiteral("presets 1")) == QStringLiteral("ok"); }, kRealPlayBudgetMs));
     // The reports reach the log after the device acted.
     EXPECT_TRUE(waitUntil([&] { return ptzLogged(maker) - makerLogged == 2; }, kRealPlayBudgetMs))
         << "preset 5 set and deleted: " << ptzLogged(maker) - makerLogged;
@@ -891,7 +908,10 @@ void applyRecordPlan(CRecordSettings* window, int wnd, bool enabled)
 }
 
 // The disk a machine with a single volume offers for recordings: the system volume's record folder.
-QString systemDisk() { return CRecordSettings::systemRecordFolder(); }
+QString systemDisk()
+{
+    return CRecordSettings::systemRecordFolder();
+}
 
 // As the operator does it: the record settings opened from the main window, the disk `root`
 // ticked alone there (an empty text: none) and applied, the window closed again.
@@ -961,7 +981,8 @@ TEST_F(LivePage, RecordButtonAsksForADiskFirstAndRecordsOnceOneIsSet)
     const QString folder = OwnRecordFolder(disk) + QStringLiteral("/1");
     const QStringList before = recordings(folder);
     QTest::mouseClick(record, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return m_facade->isManualRecording(0) == 1; }, kRecordBudgetMs)) << toast().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isManualRecording(0) == 1; }, kRecordBudgetMs))
+        << toast().toStdString();
     EXPECT_TRUE(waitUntil([&] { return record->isChecked(); }, kRealPlayBudgetMs)) << "the library's record event";
     EXPECT_FALSE(planEnabled(0)) << "the operator's recording is no plan";
     const auto recorded = [&] {
@@ -971,10 +992,12 @@ TEST_F(LivePage, RecordButtonAsksForADiskFirstAndRecordsOnceOneIsSet)
         return files;
     };
     // Some seconds of pictures: a file of a few bytes is no recording and is not kept.
-    ASSERT_TRUE(waitUntil([&] {
-        const QStringList files = recorded();
-        return !files.isEmpty() && QFileInfo(files.first()).size() > 20000;
-    }, kRecordBudgetMs));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QStringList files = recorded();
+            return !files.isEmpty() && QFileInfo(files.first()).size() > 20000;
+        },
+        kRecordBudgetMs));
     QTest::mouseClick(record, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kRecordBudgetMs));
     EXPECT_TRUE(waitUntil([&] { return !record->isChecked(); }, kRealPlayBudgetMs));
@@ -1029,7 +1052,8 @@ TEST_F(LivePage, ARecordingThatCannotBeWrittenIsReportedNamingItsFolder)
 
     ASSERT_TRUE(QFile::remove(windowFolder));
     QTest::mouseClick(record, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return m_facade->isManualRecording(0) == 1; }, kRecordBudgetMs)) << toast().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isManualRecording(0) == 1; }, kRecordBudgetMs))
+        << toast().toStdString();
     EXPECT_TRUE(waitUntil([&] { return record->isChecked(); }, kRealPlayBudgetMs));
     ASSERT_TRUE(waitUntil([&] { return !recordings(windowFolder).isEmpty(); }, kRecordBudgetMs));
     QTest::mouseClick(record, Qt::LeftButton);
@@ -1101,13 +1125,17 @@ TEST_F(LivePage, StoppingAPlannedWindowAsksAndKeepsThePlanUnlessTheOperatorSaysS
     asked.clear();
     QTest::mouseClick(record, Qt::LeftButton);
     EXPECT_TRUE(asked.isEmpty()) << asked.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return m_facade->isManualRecording(0) == 1; }, kRecordBudgetMs)) << toast().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isManualRecording(0) == 1; }, kRecordBudgetMs))
+        << toast().toStdString();
     EXPECT_TRUE(waitUntil([&] { return record->isChecked(); }, kRealPlayBudgetMs));
     EXPECT_FALSE(planEnabled(0)) << "the operator's recording enables no plan";
-    ASSERT_TRUE(waitUntil([&] {
-        const QStringList files = windowRecordings(disk, 0, byPlan).filter(QStringLiteral(".avi"));
-        return !files.isEmpty() && QFileInfo(files.first()).size() > 20000;
-    }, kRecordBudgetMs)) << windowRecordings(disk, 0, byPlan).join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QStringList files = windowRecordings(disk, 0, byPlan).filter(QStringLiteral(".avi"));
+            return !files.isEmpty() && QFileInfo(files.first()).size() > 20000;
+        },
+        kRecordBudgetMs))
+        << windowRecordings(disk, 0, byPlan).join(QLatin1Char(' ')).toStdString();
     QTest::mouseClick(record, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kRecordBudgetMs));
     EXPECT_TRUE(waitUntil([&] { return !record->isChecked(); }, kRealPlayBudgetMs));
@@ -1145,7 +1173,7 @@ TEST_F(LivePage, AnApplyAfterATilesPlanWasStoppedKeepsTheOtherWindowsRecording)
 
     const struct {
         const char* what;
-        int shown; // the window the record settings show, or "All"
+        int shown;   // the window the record settings show, or "All"
         bool length; // the file length edited, else the shown window's start time
     } rounds[] = {{"the file length on All", CRecordSettings::kAllKey, true},
                   {"the file length, the stopped window shown", 0, true},
@@ -1155,7 +1183,8 @@ TEST_F(LivePage, AnApplyAfterATilesPlanWasStoppedKeepsTheOtherWindowsRecording)
         SCOPED_TRACE(round.what);
         ASSERT_NO_FATAL_FAILURE(setWindowPlans(windows, true));
         for (int wnd : windows) {
-            ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(wnd) == 1; }, kRecordBudgetMs)) << "window " << wnd;
+            ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(wnd) == 1; }, kRecordBudgetMs))
+                << "window " << wnd;
             EXPECT_TRUE(waitUntil([&] { return tile(page, wnd)->recordButton()->isChecked(); }, kRealPlayBudgetMs));
         }
         // The operator leaves the record settings open and stops window 1 from its tile.
@@ -1205,10 +1234,13 @@ TEST_F(LivePage, AnApplyAfterATilesPlanWasStoppedKeepsTheOtherWindowsRecording)
         const QStringList files = windowRecordings(disk, wnd);
         ASSERT_FALSE(files.isEmpty()) << "window " << wnd;
         const qint64 size = QFileInfo(files.last()).size();
-        EXPECT_TRUE(waitUntil([&] {
-            const QStringList now = windowRecordings(disk, wnd);
-            return now.size() > files.size() || QFileInfo(files.last()).size() > size;
-        }, kRecordBudgetMs)) << "window " << wnd << " writes on";
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const QStringList now = windowRecordings(disk, wnd);
+                return now.size() > files.size() || QFileInfo(files.last()).size() > size;
+            },
+            kRecordBudgetMs))
+            << "window " << wnd << " writes on";
     }
     EXPECT_EQ(m_facade->isRecording(0), 0);
     EXPECT_FALSE(tile(page, 0)->recordButton()->isChecked());
@@ -1236,8 +1268,8 @@ QList<int> markedLive(CModelManager* models, int device, int channels)
 {
     QList<int> live;
     for (int channel = 0; channel < channels; ++channel) {
-        const QStandardItem* item = models->trees()->findChannelItem(ModelNo::DeviceTree, device, channel,
-                                                                     NodeKind::Channel);
+        const QStandardItem* item =
+            models->trees()->findChannelItem(ModelNo::DeviceTree, device, channel, NodeKind::Channel);
         if (item && item->data(ItemRole::Playing).toInt() == 1)
             live << channel;
     }
@@ -1252,7 +1284,8 @@ QList<int> previewWindows(const QString& folder)
     if (!file.open(QIODevice::ReadOnly))
         return windows;
     const QString text = QString::fromUtf8(file.readAll());
-    for (const QRegularExpressionMatch& match : QRegularExpression(QStringLiteral("WndNo=\"(\\d+)\"")).globalMatch(text))
+    for (const QRegularExpressionMatch& match :
+         QRegularExpression(QStringLiteral("WndNo=\"(\\d+)\"")).globalMatch(text))
         windows << match.captured(1).toInt();
     return windows;
 }
@@ -1291,12 +1324,14 @@ protected:
         for (int wnd = 0; wnd < 64; ++wnd)
             if (m_facade->isManualRecording(wnd))
                 m_facade->stopRecord(wnd);
-        EXPECT_TRUE(waitUntil([&] {
-            for (int wnd = 0; wnd < 64; ++wnd)
-                if (m_facade->isRecording(wnd))
-                    return false;
-            return true;
-        }, kRecordBudgetMs));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                for (int wnd = 0; wnd < 64; ++wnd)
+                    if (m_facade->isRecording(wnd))
+                        return false;
+                return true;
+            },
+            kRecordBudgetMs));
         CGlobalData::instance()->keepPreviewCurrent(QString());
         LivePage::TearDown();
     }
@@ -1366,12 +1401,15 @@ TEST_F(LivePageSplit, ASmallerSplitStopsWhatOnlyItsHiddenTilesPlayed)
     clickSplit(page, 4);
     clickSplit(page, 6);
     const QList<int> shown{0, 1, 2, 3};
-    EXPECT_TRUE(waitUntil([&] {
-        for (int channel = 4; channel < 16; ++channel)
-            if (!windowsShowing(m_facade, id, channel).isEmpty())
-                return false;
-        return true;
-    }, kRealPlayBudgetMs)) << "hidden windows still play";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (int channel = 4; channel < 16; ++channel)
+                if (!windowsShowing(m_facade, id, channel).isEmpty())
+                    return false;
+            return true;
+        },
+        kRealPlayBudgetMs))
+        << "hidden windows still play";
     for (int channel : shown)
         EXPECT_EQ(windowsShowing(m_facade, id, channel), QList<int>{channel});
     EXPECT_TRUE(waitUntil([&] { return markedLive(m_models, id, 16) == shown; }, kRealPlayBudgetMs));
@@ -1386,8 +1424,16 @@ TEST_F(LivePageSplit, ASmallerSplitStopsWhatOnlyItsHiddenTilesPlayed)
     ASSERT_TRUE(waitUntil([&] { return playing(page, 4); }, kRealPlayBudgetMs));
     EXPECT_EQ(binding(page, 4), TileBinding::pack(id, 10));
     EXPECT_EQ(windowsShowing(m_facade, id, 10), QList<int>{4});
-    EXPECT_TRUE(waitUntil([&] { return markedLive(m_models, id, 16) == QList<int>{0, 1, 2, 3, 10}; }, kRealPlayBudgetMs));
-    EXPECT_TRUE(waitUntil([&] { return previewWindows(m_user.path()) == QList<int>{0, 1, 2, 3, 4}; }, kRealPlayBudgetMs));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return markedLive(m_models, id, 16) == QList<int>{0, 1, 2, 3, 10};
+        },
+        kRealPlayBudgetMs));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return previewWindows(m_user.path()) == QList<int>{0, 1, 2, 3, 4};
+        },
+        kRealPlayBudgetMs));
 }
 
 // The notice of recording windows a smaller split hides stays on one line: runs of windows are
@@ -1407,13 +1453,15 @@ TEST(HiddenRecordingNotice, NumbersFoldIntoRangesOrACount)
         {{4}, "Window 5 records and plays on, hidden by the split: a larger split shows it."},
         {{12, 9}, "Windows 10, 13 record and play on, hidden by the split: a larger split shows them."},
         {fromSeventeen, "Windows 17\u201364 record and play on, hidden by the split: a larger split shows them."},
-        {{0, 1, 2, 5, 6, 9, 10, 11, 12}, "Windows 1\u20133, 6, 7, 10\u201313 record and play on, hidden by the split: "
-                                        "a larger split shows them."},
+        {{0, 1, 2, 5, 6, 9, 10, 11, 12},
+         "Windows 1\u20133, 6, 7, 10\u201313 record and play on, hidden by the split: "
+         "a larger split shows them."},
         {everyOther, "32 windows record and play on, hidden by the split: a larger split shows them."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(CRealPlayWidget::hiddenRecordingText(c.windows).toStdString(), QString::fromUtf8(c.text).toStdString());
+        EXPECT_EQ(CRealPlayWidget::hiddenRecordingText(c.windows).toStdString(),
+                  QString::fromUtf8(c.text).toStdString());
     }
 }
 
@@ -1434,14 +1482,18 @@ TEST_F(LivePageSplit, AWindowThatRecordsPlaysOnHiddenAndTheOperatorIsTold)
     ASSERT_TRUE(waitUntil([&] { return m_facade->isManualRecording(kManual) == 1; }, kRecordBudgetMs));
 
     clickSplit(page, 4);
-    EXPECT_EQ(toast(), QStringLiteral("Windows 10, 13 record and play on, hidden by the split: a larger split shows them."));
+    EXPECT_EQ(toast(),
+              QStringLiteral("Windows 10, 13 record and play on, hidden by the split: a larger split shows them."));
     const QList<int> kept{0, 1, 2, 3, kPlanned, kManual};
-    EXPECT_TRUE(waitUntil([&] {
-        for (int channel = 4; channel < 16; ++channel)
-            if (!kept.contains(channel) && !windowsShowing(m_facade, id, channel).isEmpty())
-                return false;
-        return true;
-    }, kRealPlayBudgetMs)) << "hidden windows that do not record still play";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (int channel = 4; channel < 16; ++channel)
+                if (!kept.contains(channel) && !windowsShowing(m_facade, id, channel).isEmpty())
+                    return false;
+            return true;
+        },
+        kRealPlayBudgetMs))
+        << "hidden windows that do not record still play";
     EXPECT_EQ(windowsShowing(m_facade, id, kPlanned), QList<int>{kPlanned});
     EXPECT_EQ(windowsShowing(m_facade, id, kManual), QList<int>{kManual});
     EXPECT_EQ(m_facade->isRecording(kPlanned), 1);
@@ -1462,10 +1514,12 @@ TEST_F(LivePageSplit, AWindowThatRecordsPlaysOnHiddenAndTheOperatorIsTold)
     onNextModal<CMessageBox>(pressYes);
     doubleClickChannel(page, id, kManual);
     // The library answers at once; its window's closed report reaches the hidden tile after.
-    EXPECT_TRUE(waitUntil([&] {
-        return windowsShowing(m_facade, id, kManual).isEmpty() && m_facade->isRecording(kManual) == 0
-            && !playing(page, kManual);
-    }, kRecordBudgetMs));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return windowsShowing(m_facade, id, kManual).isEmpty() && m_facade->isRecording(kManual) == 0
+                && !playing(page, kManual);
+        },
+        kRecordBudgetMs));
 
     clickSplit(page, 16);
     // A stream on a busy machine may be between two tries at this moment: wait for it.
@@ -1496,9 +1550,10 @@ TEST_F(LivePageSplit, AHiddenWindowWhosePlanIsSwitchedOffStopsStreaming)
     plan.Enable = 0;
     plan.bDaysWeek = 1;
     ASSERT_EQ(m_facade->setRecordPlan(&plan), 1);
-    EXPECT_TRUE(waitUntil([&] {
-        return m_facade->isRecording(kPlanned) == 0 && windowsShowing(m_facade, id, kPlanned).isEmpty();
-    }, kRecordBudgetMs)) << "the hidden window streams on unseen";
+    EXPECT_TRUE(waitUntil(
+        [&] { return m_facade->isRecording(kPlanned) == 0 && windowsShowing(m_facade, id, kPlanned).isEmpty(); },
+        kRecordBudgetMs))
+        << "the hidden window streams on unseen";
     for (int channel = 0; channel < 4; ++channel)
         EXPECT_EQ(windowsShowing(m_facade, id, channel), QList<int>{channel});
 }
@@ -1525,22 +1580,23 @@ TEST_F(LivePageSplit, ADoubleClickOnACameraWhoseWindowRecordsAsksBeforeItStops)
     EXPECT_EQ(m_facade->isRecording(kPlanned), 1);
 
     doubleClickChannel(page, id, 0);
-    EXPECT_TRUE(waitUntil([&] { return windowsShowing(m_facade, id, 0).isEmpty() && !playing(page, 0); },
-                          kRealPlayBudgetMs));
+    EXPECT_TRUE(
+        waitUntil([&] { return windowsShowing(m_facade, id, 0).isEmpty() && !playing(page, 0); }, kRealPlayBudgetMs));
 
     onNextModal<CMessageBox>(pressYes);
     doubleClickChannel(page, id, kPlanned);
-    EXPECT_TRUE(waitUntil([&] {
-        return windowsShowing(m_facade, id, kPlanned).isEmpty() && m_facade->isRecording(kPlanned) == 0
-            && !playing(page, kPlanned);
-    }, kRecordBudgetMs));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return windowsShowing(m_facade, id, kPlanned).isEmpty() && m_facade->isRecording(kPlanned) == 0
+                && !playing(page, kPlanned);
+        },
+        kRecordBudgetMs));
 }
 
 namespace {
 
 // The start-up's pages: a live page made and given its split as the preview file says.
-struct MadePages : ILiveViewPages
-{
+struct MadePages : ILiveViewPages {
     std::function<void(int page, int count)> show;
     void showLiveViewPage(int page, int count) override { show(page, count); }
 };
@@ -1578,9 +1634,10 @@ TEST_F(LivePageSplit, AWindowRestoredBeyondTheSplitRecordsAndShowsItsPictureOnce
     EXPECT_EQ(page->getWindowMode(), 4);
     ASSERT_TRUE(waitUntil([&] { return playing(page, 1) && windowsShowing(m_facade, id, 2) == QList<int>{kPlanned}; },
                           kRealPlayBudgetMs))
-        << "tile 1 playing " << playing(page, 1) << ", windows showing channel 1: "
-        << windowsShowing(m_facade, id, 1).size() << ", channel 2: " << windowsShowing(m_facade, id, 2).size()
-        << ", the hidden window's tile " << (grid(page)->wndHandleAt(kPlanned) != nullptr);
+        << "tile 1 playing " << playing(page, 1)
+        << ", windows showing channel 1: " << windowsShowing(m_facade, id, 1).size()
+        << ", channel 2: " << windowsShowing(m_facade, id, 2).size() << ", the hidden window's tile "
+        << (grid(page)->wndHandleAt(kPlanned) != nullptr);
     EXPECT_NE(grid(page)->wndHandleAt(kPlanned), nullptr) << "the hidden window's tile";
     EXPECT_TRUE(waitUntil([&] { return m_facade->isRecording(kPlanned) == 1; }, kRecordBudgetMs));
     EXPECT_TRUE(windowsShowing(m_facade, id, 3).isEmpty()) << "window 12, which recorded nothing, stays closed";
@@ -1608,10 +1665,12 @@ TEST_F(LivePage, ASmallerSplitLeavesTheNextPagesTilesDrawing)
     clickSplit(first, 4);
     // The simulated picture moves: a tile that draws shows another picture soon.
     QImage before;
-    ASSERT_TRUE(waitUntil([&] {
-        before = surfaceShot(second, 0);
-        return sampledColours(before) > 4;
-    }, kRealPlayBudgetMs));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            before = surfaceShot(second, 0);
+            return sampledColours(before) > 4;
+        },
+        kRealPlayBudgetMs));
     EXPECT_TRUE(waitUntil([&] { return surfaceShot(second, 0) != before; }, kRealPlayBudgetMs))
         << "window 65 no longer draws";
 }
@@ -1660,7 +1719,8 @@ QList<LogRow> storedLogRows(int device, qint64 after)
     QList<LogRow> rows;
     onStoredLog([&](QSqlDatabase& db) {
         QSqlQuery query(db);
-        query.prepare(QStringLiteral("SELECT SubLogType, Info FROM operateLogInfo WHERE DeviceID = ? AND id > ? ORDER BY id"));
+        query.prepare(
+            QStringLiteral("SELECT SubLogType, Info FROM operateLogInfo WHERE DeviceID = ? AND id > ? ORDER BY id"));
         query.addBindValue(device);
         query.addBindValue(after);
         if (query.exec())
@@ -1751,31 +1811,39 @@ protected:
         ASSERT_NO_FATAL_FAILURE(setWindowPlans({0}, true));
         ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 1; }, kRecordBudgetMs));
         // Long enough to be kept: the library drops a file too small to hold a picture.
-        ASSERT_TRUE(waitUntil([&] {
-            const QStringList files = recorded();
-            return !files.isEmpty() && QFileInfo(files[0]).size() > kKeptRecordingBytes;
-        }, kRecordBudgetMs));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QStringList files = recorded();
+                return !files.isEmpty() && QFileInfo(files[0]).size() > kKeptRecordingBytes;
+            },
+            kRecordBudgetMs));
     }
     // The tile says it waits for its camera, under the name it played under (which begins
     // with `camera`).
     static bool saysReconnecting(CRealPlayWidget* page, const QString& camera, const QString& state)
     {
-        return waitUntil([&] {
-            const QString title = tile(page, 0)->title();
-            return !playing(page, 0) && title.startsWith(camera)
-                   && tile(page, 0)->renderArea()->message() == title + QLatin1Char('\n') + state;
-        }, 90000);
+        return waitUntil(
+            [&] {
+                const QString title = tile(page, 0)->title();
+                return !playing(page, 0) && title.startsWith(camera)
+                    && tile(page, 0)->renderArea()->message() == title + QLatin1Char('\n') + state;
+            },
+            90000);
     }
     // Plays and records again, into a second file; both files are indexed once the recording stops.
     void expectBackAndRecordingInASecondFile(CRealPlayWidget* page, int id)
     {
-        ASSERT_TRUE(waitUntil([&] { return playing(page, 0); }, 120000)) << tile(page, 0)->renderArea()->message().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return playing(page, 0); }, 120000))
+            << tile(page, 0)->renderArea()->message().toStdString();
         EXPECT_TRUE(tile(page, 0)->renderArea()->message().isEmpty());
         EXPECT_TRUE(showsPicture(page, 0));
-        ASSERT_TRUE(waitUntil([&] {
-            const QStringList files = recorded();
-            return files.size() >= 2 && QFileInfo(files.last()).size() > kKeptRecordingBytes;
-        }, kRecordBudgetMs)) << recorded().join(QLatin1Char(' ')).toStdString();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QStringList files = recorded();
+                return files.size() >= 2 && QFileInfo(files.last()).size() > kKeptRecordingBytes;
+            },
+            kRecordBudgetMs))
+            << recorded().join(QLatin1Char(' ')).toStdString();
         ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 1; }, kRecordBudgetMs));
         // The plan ends, and with it the recording.
         ASSERT_NO_FATAL_FAILURE(setWindowPlans({0}, false));
@@ -1807,7 +1875,8 @@ TEST_F(LivePageReconnect, ACameraWhoseStreamServiceRestartsPlaysAndRecordsAgainB
     const qint64 before = lastLogRow();
 
     rtsp.Stop();
-    const QString unreachable = CGlobalLogic::openFailureText(PELK_ERR_STREAM_UNREACHABLE) + QStringLiteral(", reconnecting…");
+    const QString unreachable =
+        CGlobalLogic::openFailureText(PELK_ERR_STREAM_UNREACHABLE) + QStringLiteral(", reconnecting…");
     ASSERT_TRUE(saysReconnecting(page, camera, unreachable)) << tile(page, 0)->renderArea()->message().toStdString();
     ASSERT_TRUE(rtsp.Restart()) << rtsp.Output().toStdString();
     expectBackAndRecordingInASecondFile(page, id);
@@ -1817,8 +1886,9 @@ TEST_F(LivePageReconnect, ACameraWhoseStreamServiceRestartsPlaysAndRecordsAgainB
     const QList<LogRow> rows = storedLogRows(id, before);
     const int previewStop = indexOfRow(rows, PELK_OP_STOP_PREVIEW, QStringLiteral("Stopped: stream lost"));
     EXPECT_GE(previewStop, 0) << describe(rows);
-    EXPECT_GT(indexOfRow(rows, PELK_OP_START_PREVIEW, QStringLiteral("Stream Type:Main Stream, again after: stream lost")),
-              previewStop)
+    EXPECT_GT(
+        indexOfRow(rows, PELK_OP_START_PREVIEW, QStringLiteral("Stream Type:Main Stream, again after: stream lost")),
+        previewStop)
         << describe(rows);
 }
 
@@ -1861,16 +1931,20 @@ TEST_F(LivePageReconnect, TheLogSaysWhenAndWhyADroppedDevicesWindowStoppedAndRec
     ASSERT_TRUE(waitUntil([&] { return !playing(page, 0); }, 90000));
     ASSERT_TRUE(sim.Restart()) << sim.Output().toStdString();
     ASSERT_TRUE(waitUntil([&] { return playing(page, 0); }, 120000));
-    ASSERT_TRUE(waitUntil([&] {
-        return indexOfRow(storedLogRows(id, before), PELK_OP_START_RECORD,
-                          QStringLiteral("Record plan, Recording again after: device offline")) >= 0;
-    }, kRecordBudgetMs)) << describe(storedLogRows(id, before));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return indexOfRow(storedLogRows(id, before), PELK_OP_START_RECORD,
+                              QStringLiteral("Record plan, Recording again after: device offline"))
+                >= 0;
+        },
+        kRecordBudgetMs))
+        << describe(storedLogRows(id, before));
 
     expectOutageRows(id, before, true, QStringLiteral("device offline"));
     const QList<LogRow> rows = storedLogRows(id, before);
     const int previewStop = indexOfRow(rows, PELK_OP_STOP_PREVIEW, QStringLiteral("Stopped: device offline"));
-    const int previewStart = indexOfRow(rows, PELK_OP_START_PREVIEW,
-                                        QStringLiteral("Stream Type:Main Stream, again after: device offline"));
+    const int previewStart =
+        indexOfRow(rows, PELK_OP_START_PREVIEW, QStringLiteral("Stream Type:Main Stream, again after: device offline"));
     EXPECT_GE(previewStop, 0) << describe(rows);
     EXPECT_GT(previewStart, previewStop) << describe(rows);
     for (const LogRow& row : rows)
@@ -1887,10 +1961,7 @@ class LivePageManualReconnect : public LivePageReconnect
 {
 protected:
     // The operator's recordings of the disk: the pictures' files, without the tags beside them.
-    QStringList manualFiles() const
-    {
-        return recorded().filter(QStringLiteral(".avi"));
-    }
+    QStringList manualFiles() const { return recorded().filter(QStringLiteral(".avi")); }
     // Records tile 0 with its Record button onto the record disk, some seconds of pictures.
     void recordByButton(CRealPlayWidget* page)
     {
@@ -1901,27 +1972,33 @@ protected:
         QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
         QToolButton* record = tile(page, 0)->recordButton();
         QTest::mouseClick(record, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return record->isChecked() && m_facade->isManualRecording(0) == 1; },
-                              kRecordBudgetMs))
+        ASSERT_TRUE(
+            waitUntil([&] { return record->isChecked() && m_facade->isManualRecording(0) == 1; }, kRecordBudgetMs))
             << "checked " << record->isChecked() << ", recording " << m_facade->isManualRecording(0) << ", told "
             << toast().toStdString();
-        ASSERT_TRUE(waitUntil([&] {
-            const QStringList files = manualFiles();
-            return files.size() == 1 && QFileInfo(files[0]).size() > kKeptRecordingBytes;
-        }, kRecordBudgetMs)) << manualFiles().join(QLatin1Char(' ')).toStdString();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QStringList files = manualFiles();
+                return files.size() == 1 && QFileInfo(files[0]).size() > kKeptRecordingBytes;
+            },
+            kRecordBudgetMs))
+            << manualFiles().join(QLatin1Char(' ')).toStdString();
     }
     void expectRecordingGoesOnInASecondFile(CRealPlayWidget* page, int id, qint64 since)
     {
         ASSERT_TRUE(waitUntil([&] { return playing(page, 0); }, 120000))
             << tile(page, 0)->renderArea()->message().toStdString();
         QToolButton* record = tile(page, 0)->recordButton();
-        EXPECT_TRUE(waitUntil([&] {
-            const QStringList files = manualFiles();
-            return files.size() == 2 && QFileInfo(files[0]).size() > kKeptRecordingBytes
-                   && QFileInfo(files[1]).size() > kKeptRecordingBytes;
-        }, kRecordBudgetMs)) << manualFiles().join(QLatin1Char(' ')).toStdString();
-        EXPECT_TRUE(waitUntil([&] { return record->isChecked() && m_facade->isManualRecording(0) == 1; },
-                              kRecordBudgetMs));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const QStringList files = manualFiles();
+                return files.size() == 2 && QFileInfo(files[0]).size() > kKeptRecordingBytes
+                    && QFileInfo(files[1]).size() > kKeptRecordingBytes;
+            },
+            kRecordBudgetMs))
+            << manualFiles().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(
+            waitUntil([&] { return record->isChecked() && m_facade->isManualRecording(0) == 1; }, kRecordBudgetMs));
         EXPECT_FALSE(planEnabled(page->baseWindow())) << "the operator's recording is no plan";
 
         QTest::mouseClick(record, Qt::LeftButton);
@@ -1932,7 +2009,6 @@ protected:
         // above lists a file still being written too, so it may have counted both before that.
         EXPECT_TRUE(waitUntil([&] { return m_facade->isManualRecording(0) == 0; }, kRecordBudgetMs));
     }
-
 };
 
 TEST_F(LivePageManualReconnect, AManualRecordingGoesOnInANewFileAfterTheStreamServiceRestarts)
@@ -1985,7 +2061,9 @@ TEST_F(LivePage, TalkGoesToOneDeviceAtATime)
     ASSERT_GT(b, 0);
     CRealPlayWidget* page = makePage(0);
     CGlobalData* data = CGlobalData::instance();
-    auto frames = [](CDeviceSimulator& sim) { return sim.Control(QStringLiteral("talk")).section(QLatin1Char(' '), 1, 1).toInt(); };
+    auto frames = [](CDeviceSimulator& sim) {
+        return sim.Control(QStringLiteral("talk")).section(QLatin1Char(' '), 1, 1).toInt();
+    };
 
     emit page->deviceTree()->talk(a);
     EXPECT_EQ(data->getTalkDevice(), a);
@@ -2070,8 +2148,9 @@ TEST_F(LivePage, ATalkWhoseMicrophoneGivesNothingEndsAndSaysWhy)
     EXPECT_TRUE(waitUntil([&] { return data->getTalkDevice() == -1; }, kRealPlayBudgetMs)) << "the talk is unmarked";
     EXPECT_EQ(data->findDeviceState(device)->talking, 0);
     EXPECT_EQ(watch->device(), -1);
-    EXPECT_EQ(toast(), QStringLiteral("The talk with Sim 127.0.0.49 has ended: no sound came from the microphone. "
-                                      "Check that it is connected and not muted."));
+    EXPECT_EQ(toast(),
+              QStringLiteral("The talk with Sim 127.0.0.49 has ended: no sound came from the microphone. "
+                             "Check that it is connected and not muted."));
     EXPECT_EQ(heard(), before);
 
     // The library's talk ended too: with a microphone the next request starts a new one.
@@ -2154,14 +2233,16 @@ TEST_F(LivePage, SavedViewOfNineWindowsPlaysOnASixteenTilePage)
         if (views->item(r)->data(ItemRole::ViewProjectId).toInt() == view)
             row = r;
     ASSERT_GE(row, 0);
-    QMetaObject::invokeMethod(page->deviceTree()->findChildren<QToolButton*>(QStringLiteral("DeviceTreeTitleButton")).at(1),
-                              "click");
+    QMetaObject::invokeMethod(
+        page->deviceTree()->findChildren<QToolButton*>(QStringLiteral("DeviceTreeTitleButton")).at(1), "click");
     CMyListView* list = page->deviceTree()->viewPage();
     ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }, 5000));
     onNextModal<CMessageBox>(pressYes);
     chooseInNextPlayMenu(QStringLiteral("Remove"));
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualRect(views->index(row, 0)).center());
-    EXPECT_TRUE(waitUntil([&] { return views->rowCount() == row || views->item(row)->data(ItemRole::ViewProjectId).toInt() != view; }, 5000));
+    EXPECT_TRUE(waitUntil(
+        [&] { return views->rowCount() == row || views->item(row)->data(ItemRole::ViewProjectId).toInt() != view; },
+        5000));
     Pelk_ViewProjectInfo gone;
     EXPECT_LE(m_facade->getViewProject(view, &gone), 0);
 }
@@ -2210,10 +2291,13 @@ TEST_F(LivePage, DigitalZoomDragZoomsThePlayingTile)
     QTest::mousePress(area, Qt::LeftButton, {}, surface + QPoint(10, 10));
     QTest::mouseMove(area, surface + QPoint(110, 90));
     CRubberBandOverlay* band = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        band = page->displayWidget()->rubberBand(zoomed->wndHandle());
-        return band && band->isVisible();
-    }, 5000)) << "the red outline follows the drag";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            band = page->displayWidget()->rubberBand(zoomed->wndHandle());
+            return band && band->isVisible();
+        },
+        5000))
+        << "the red outline follows the drag";
     EXPECT_EQ(band->current(), QPoint(110, 90));
     QTest::mouseRelease(area, Qt::LeftButton, {}, surface + QPoint(110, 90));
     EXPECT_FALSE(band->isVisible());
@@ -2344,8 +2428,7 @@ TEST_F(LivePage, TheLayoutModelFollowsOpenedMovedAndClosedChannels)
 
 namespace {
 
-struct Listed
-{
+struct Listed {
     int wnd, device, channel, stream;
     bool operator==(const Listed& o) const
     {
@@ -2432,7 +2515,8 @@ TEST_F(LivePage, SoundColourAndStreamFollowTheTiles)
     ASSERT_NE(brightness, nullptr);
     brightness->setValue(100);
     Pelk_ColorInfo read;
-    ASSERT_TRUE(waitUntil([&] { return m_facade->getColorInfo(0, &read) >= 0 && read.brightness == 100; }, kRealPlayBudgetMs));
+    ASSERT_TRUE(
+        waitUntil([&] { return m_facade->getColorInfo(0, &read) >= 0 && read.brightness == 100; }, kRealPlayBudgetMs));
     QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
     EXPECT_EQ(brightness->value(), 64) << "tile 1 keeps the neutral colour";
     QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
@@ -2478,7 +2562,8 @@ TEST_F(LivePage, SixteenAndSixtyFourTilesOfARecorderAllShowPictures)
     chooseInNextPlayMenu(QStringLiteral("OpenAll By Sub Stream"));
     QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(row).center());
     for (int index = 0; index < 64; ++index) {
-        ASSERT_TRUE(waitUntil([&] { return playing(page, index) && playingStream(index) == 1; }, kRealPlayBudgetMs)) << index;
+        ASSERT_TRUE(waitUntil([&] { return playing(page, index) && playingStream(index) == 1; }, kRealPlayBudgetMs))
+            << index;
         EXPECT_EQ(binding(page, index), TileBinding::pack(id, index));
     }
     for (int index = 0; index < 64; ++index)
@@ -2513,7 +2598,8 @@ QString titleBarFault(CVideoWidget* tile, const QString& name, int fewest)
             room.setRight(std::min(room.right(), control->x() - 1));
     }
     const QFontMetrics metrics = title->fontMetrics();
-    const int need = std::min(metrics.horizontalAdvance(name), metrics.horizontalAdvance(name.left(fewest) + QChar(0x2026)));
+    const int need =
+        std::min(metrics.horizontalAdvance(name), metrics.horizontalAdvance(name.left(fewest) + QChar(0x2026)));
     if (room.width() < need)
         faults << QStringLiteral("the title has %1 of the %2 pixels it needs").arg(room.width()).arg(need);
     return faults.join(QStringLiteral("; "));
@@ -2545,10 +2631,10 @@ TEST_F(LivePage, TileTitlesComeBeforeTheirButtonsAtSixteenAndSixtyFourTiles)
         FAIL() << sim.Output().toStdString();
     }
     const QString recorder = QStringLiteral("Warehouse north recorder");
-    const int id = connectedInTree(m_facade->addDevice(0, 0, QStringLiteral("127.0.0.52"), sim.Port(), QString(),
-                                                       QStringLiteral("admin"), QStringLiteral("admin"), recorder, 0,
-                                                       true),
-                                   64);
+    const int id =
+        connectedInTree(m_facade->addDevice(0, 0, QStringLiteral("127.0.0.52"), sim.Port(), QString(),
+                                            QStringLiteral("admin"), QStringLiteral("admin"), recorder, 0, true),
+                        64);
     ASSERT_GT(id, 0);
     const QString gui = QDir(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../../gui")).absolutePath();
     QTranslator german;
@@ -2557,12 +2643,12 @@ TEST_F(LivePage, TileTitlesComeBeforeTheirButtonsAtSixteenAndSixtyFourTiles)
         qApp->setStyleSheet(QString());
         loadSkin(gui, QStringLiteral("default"));
     });
-    struct Look
-    {
+    struct Look {
         const char* skin;
         const char* language;
     };
-    for (const Look look : {Look{"default", "en"}, Look{"default", "de_DE"}, Look{"light", "en"}, Look{"light", "de_DE"}}) {
+    for (const Look look :
+         {Look{"default", "en"}, Look{"default", "de_DE"}, Look{"light", "en"}, Look{"light", "de_DE"}}) {
         SCOPED_TRACE(std::string(look.skin) + " " + look.language);
         loadSkin(gui, QLatin1String(look.skin));
         qApp->setStyleSheet(CSkin::global().styleSheet());
@@ -2579,8 +2665,7 @@ TEST_F(LivePage, TileTitlesComeBeforeTheirButtonsAtSixteenAndSixtyFourTiles)
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
         CLiveLayoutModel* layout = grid(page.get())->layoutModel();
-        const struct
-        {
+        const struct {
             int tiles;
             int fewest;
         } splits[] = {{16, 20}, {64, 12}};
@@ -2642,10 +2727,9 @@ TEST_F(LivePage, TileTitlesComeBeforeTheirButtonsAtSixteenAndSixtyFourTiles)
         if (!menu)
             continue;
         QStringList hidden;
-        for (QWidget* control : std::initializer_list<QWidget*>{first->proportionSelector(), first->recordButton(),
-                                                               first->snapshotButton(), first->audioButton(),
-                                                               first->ptzButton(), first->colorButton(),
-                                                               first->closeButton()}) {
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 first->proportionSelector(), first->recordButton(), first->snapshotButton(), first->audioButton(),
+                 first->ptzButton(), first->colorButton(), first->closeButton()}) {
             if (!control->isVisible())
                 hidden << control->toolTip();
         }
@@ -2693,7 +2777,6 @@ TEST_F(LivePage, FunctionButtonsFullScreenAndTourWithoutProjects)
     EXPECT_FALSE(page->deviceTree()->isHidden());
 }
 
-
 // "Open all" of a 64-channel recorder on a 64-tile page: one open per channel, and each channel
 // stopped at most once on the way (it used to be stopped twice and its window once more).
 TEST_F(LivePage, OpenAllOfSixtyFourChannelsCallsTheLibraryOncePerChannel)
@@ -2731,7 +2814,7 @@ TEST_F(LivePage, OpenAllOfSixtyFourChannelsCallsTheLibraryOncePerChannel)
 // tile 6 of the first page stays as it was.
 TEST_F(LivePage, AWindowsReportsReachOnlyThePageThatOwnsIt)
 {
-    constexpr int kDevice = 9999;  // no device: the reports alone make the tile
+    constexpr int kDevice = 9999; // no device: the reports alone make the tile
     CRealPlayWidget* first = makePage(0);
     CRealPlayWidget* second = makePage(64);
     for (CRealPlayWidget* page : {first, second}) {
@@ -2740,9 +2823,9 @@ TEST_F(LivePage, AWindowsReportsReachOnlyThePageThatOwnsIt)
     }
     const double firstRatio = tile(first, 6)->renderArea()->ratio();
 
-    CGlobalLogic::onClientEvent(3, 0, kDevice, 1, 70, 0, 0, 0, m_facade);          // opened
-    CGlobalLogic::onClientEvent(3, 7, 70, 800, 400, 0, 0, 0, m_facade);            // its picture size
-    CGlobalLogic::onClientEvent(3, 3, kDevice, 1, 70, 1, 0, 0, m_facade);          // recording
+    CGlobalLogic::onClientEvent(3, 0, kDevice, 1, 70, 0, 0, 0, m_facade); // opened
+    CGlobalLogic::onClientEvent(3, 7, 70, 800, 400, 0, 0, 0, m_facade);   // its picture size
+    CGlobalLogic::onClientEvent(3, 3, kDevice, 1, 70, 1, 0, 0, m_facade); // recording
     EXPECT_TRUE(playing(second, 6));
     EXPECT_DOUBLE_EQ(tile(second, 6)->renderArea()->ratio(), 2.0);
     EXPECT_TRUE(tile(second, 6)->recordButton()->isChecked());
@@ -2750,7 +2833,7 @@ TEST_F(LivePage, AWindowsReportsReachOnlyThePageThatOwnsIt)
     EXPECT_DOUBLE_EQ(tile(first, 6)->renderArea()->ratio(), firstRatio);
     EXPECT_FALSE(tile(first, 6)->recordButton()->isChecked());
 
-    CGlobalLogic::onClientEvent(3, 1, kDevice, 1, 70, 0, 0, 0, m_facade);          // closed
+    CGlobalLogic::onClientEvent(3, 1, kDevice, 1, 70, 0, 0, 0, m_facade); // closed
     EXPECT_FALSE(playing(second, 6));
     EXPECT_EQ(binding(second, 6), 0);
 }
@@ -2771,7 +2854,7 @@ TEST_F(LivePage, ThePagesActiveWindowIsTheHighlightedTile)
     EXPECT_TRUE(tile(page, 3)->isActive());
     EXPECT_FALSE(tile(page, 5)->isActive());
 
-    page->setActiveWindow(7);  // another page's window: this page's first
+    page->setActiveWindow(7); // another page's window: this page's first
     EXPECT_EQ(page->activeWindow(), 64);
     EXPECT_TRUE(tile(page, 0)->isActive());
     EXPECT_FALSE(tile(page, 3)->isActive());

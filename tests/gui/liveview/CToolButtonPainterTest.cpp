@@ -17,8 +17,7 @@ TEST(ToolButtonPainter, OptionStateFollowsTheButton)
 {
     QPixmap pixmap(8, 8);
     pixmap.fill(Qt::red);
-    struct Case
-    {
+    struct Case {
         const char* name;
         bool checked;
         bool down;
@@ -26,7 +25,8 @@ TEST(ToolButtonPainter, OptionStateFollowsTheButton)
         QStyle::State absent;
     };
     const Case cases[] = {
-        {"checked", true, false, QStyle::State_On | QStyle::State_Selected, QStyle::State_Raised | QStyle::State_Sunken},
+        {"checked", true, false, QStyle::State_On | QStyle::State_Selected,
+         QStyle::State_Raised | QStyle::State_Sunken},
         {"pressed", false, true, QStyle::State_Sunken | QStyle::State_AutoRaise, QStyle::State_Raised},
         {"plain", false, false, QStyle::State_Raised, QStyle::State_On | QStyle::State_Sunken | QStyle::State_Selected},
     };
@@ -47,8 +47,7 @@ TEST(ToolButtonPainter, OptionStateFollowsTheButton)
 
 TEST(ToolButtonPainter, ButtonsWithoutIconShowTheirTextOrNothing)
 {
-    struct Case
-    {
+    struct Case {
         QString text;
         Qt::ToolButtonStyle style;
         Qt::ToolButtonStyle drawn;

@@ -43,10 +43,17 @@ namespace {
 
 constexpr int kTourConfigBudgetMs = 30000;
 
-[[maybe_unused]] const auto* const g_tourConfigWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new OperatorEnvironment);
+[[maybe_unused]] const auto* const g_tourConfigWidgetEnvironment =
+    ::testing::AddGlobalTestEnvironment(new OperatorEnvironment);
 
-QString tourToast() { return FancyMessageBox::instance()->text(); }
-void clearToast() { FancyMessageBox::instance()->setText(QString()); }
+QString tourToast()
+{
+    return FancyMessageBox::instance()->text();
+}
+void clearToast()
+{
+    FancyMessageBox::instance()->setText(QString());
+}
 
 Pelk_ProjectInfo makeProject(const QString& name, int stay, int mode)
 {
@@ -165,8 +172,7 @@ TEST_F(TourConfig, DeletionAsksFirstAndShowsRefusals)
 // does not know.
 TEST(TourNodeWnd, SketchShowsTheLayoutsCells)
 {
-    struct Case
-    {
+    struct Case {
         int mode;
         QList<QPoint> white;
         QList<QPoint> gray;
@@ -191,7 +197,8 @@ TEST(TourNodeWnd, SketchShowsTheLayoutsCells)
         for (const QPoint& at : c.white)
             EXPECT_EQ(image.pixel(at), qRgb(255, 255, 255)) << "mode " << c.mode << " at " << at.x() << "," << at.y();
         for (const QPoint& at : c.gray)
-            EXPECT_EQ(QColor(image.pixel(at)), QColor(Qt::gray)) << "mode " << c.mode << " at " << at.x() << "," << at.y();
+            EXPECT_EQ(QColor(image.pixel(at)), QColor(Qt::gray))
+                << "mode " << c.mode << " at " << at.x() << "," << at.y();
     }
 }
 
@@ -227,10 +234,10 @@ protected:
         if (!s_recorder->Start(simulated("127.0.0.41", 3, 2)) || !s_camera->Start(simulated("127.0.0.42", 2, 1)))
             return;
         CGlobalLogic* facade = CGlobalLogic::instance();
-        s_nvr = facade->addDevice(0, 0, QStringLiteral("127.0.0.41"), s_recorder->Port(), QString(), QStringLiteral("admin"),
-                                  QStringLiteral("admin"), QStringLiteral("Nvr"), 0, true);
-        s_ipc = facade->addDevice(0, 0, QStringLiteral("127.0.0.42"), s_camera->Port(), QString(), QStringLiteral("admin"),
-                                  QStringLiteral("admin"), QStringLiteral("Cam"), 0, true);
+        s_nvr = facade->addDevice(0, 0, QStringLiteral("127.0.0.41"), s_recorder->Port(), QString(),
+                                  QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Nvr"), 0, true);
+        s_ipc = facade->addDevice(0, 0, QStringLiteral("127.0.0.42"), s_camera->Port(), QString(),
+                                  QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Cam"), 0, true);
     }
     static void TearDownTestSuite()
     {
@@ -282,13 +289,13 @@ protected:
     void doubleClickChannel(CTourProjectConfig* editor, int device, int channel)
     {
         CModelManager* models = CModelManager::instance();
-        ASSERT_TRUE(waitUntil([&] { return models->trees()->findChannelItem(ModelNo::DeviceTree, device, channel,
-                                                                            NodeKind::Channel); },
-                              kTourConfigBudgetMs));
+        ASSERT_TRUE(waitUntil(
+            [&] { return models->trees()->findChannelItem(ModelNo::DeviceTree, device, channel, NodeKind::Channel); },
+            kTourConfigBudgetMs));
         CDeviceTreeView* view = editor->deviceTree()->tree()->view();
         view->expandAll();
-        doubleClickRow(view, models->trees()->findChannelItem(ModelNo::DeviceTree, device, channel,
-                                                              NodeKind::Channel)->index());
+        doubleClickRow(
+            view, models->trees()->findChannelItem(ModelNo::DeviceTree, device, channel, NodeKind::Channel)->index());
     }
     static QStringList labels(CTourProjectConfig* editor, int count)
     {
@@ -380,8 +387,7 @@ TEST_F(TourEditor, SaveChecksTheFormAndStoresThroughTheFacade)
     editor->grid()->SetActiveWnd(0);
     doubleClickChannel(editor, s_nvr, 0);
 
-    struct Refused
-    {
+    struct Refused {
         QString name;
         QString stay;
         QString message;

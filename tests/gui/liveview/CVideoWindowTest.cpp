@@ -19,8 +19,7 @@
 
 namespace {
 
-struct Grid
-{
+struct Grid {
     Grid()
     {
         manager = std::make_unique<CVideoWnd>();
@@ -40,7 +39,7 @@ struct Grid
     CVideoWindow::Cell cellOfTile(int index) const
     {
         QGridLayout* grid = page()->gridLayout();
-        CVideoWindow::Cell cell {-1, -1, 0, 0};
+        CVideoWindow::Cell cell{-1, -1, 0, 0};
         const int at = grid->indexOf(manager->wndWidget(manager->wndHandleAt(index)));
         if (at >= 0)
             grid->getItemPosition(at, &cell.row, &cell.column, &cell.rowSpan, &cell.columnSpan);
@@ -68,8 +67,7 @@ TEST(VideoWindow, EverySplitShowsThatManyTiles)
 TEST(VideoWindow, FixedSplitsPlaceTilesInTheirCells)
 {
     using Cell = CVideoWindow::Cell;
-    struct Case
-    {
+    struct Case {
         int n;
         std::vector<Cell> cells;
     };

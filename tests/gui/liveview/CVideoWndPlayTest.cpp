@@ -26,7 +26,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_videoWndPlayEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_videoWndPlayEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kVideoWndBudgetMs = 30000;
 
@@ -41,8 +42,9 @@ protected:
         m_facade = CGlobalLogic::instance();
         ASSERT_TRUE(m_sim.Start()) << m_sim.Output().toStdString();
         CFacadeSpy connected(m_facade, &CGlobalLogic::deviceConnected);
-        m_device = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
-                                       QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
+        m_device =
+            m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
+                                QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
         ASSERT_GT(m_device, 0);
         ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }, kVideoWndBudgetMs));
 
@@ -103,11 +105,14 @@ TEST_F(VideoWndPlay, PlayingTileShowsTheSimulatorsPictureNotTheIdleOne)
     EXPECT_EQ(other.pixel(other.width() / 2, other.height() / 2), idle);
 
     m_facade->stopPreviewByWnd(0);
-    EXPECT_TRUE(waitUntil([&] { return !m_manager->wndWidget(m_manager->wndHandleAt(0))->isPlaying(); }, kVideoWndBudgetMs));
-    EXPECT_TRUE(waitUntil([&] {
-        const QImage shot = surfaceShot(0);
-        return shot.pixel(shot.width() / 2, shot.height() / 2) == idle;
-    }, kVideoWndBudgetMs));
+    EXPECT_TRUE(
+        waitUntil([&] { return !m_manager->wndWidget(m_manager->wndHandleAt(0))->isPlaying(); }, kVideoWndBudgetMs));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QImage shot = surfaceShot(0);
+            return shot.pixel(shot.width() / 2, shot.height() / 2) == idle;
+        },
+        kVideoWndBudgetMs));
 }
 
 } // namespace

@@ -72,7 +72,8 @@ TEST_F(VideoWnd, ActivationSignalsFollowTheirOrder)
     m_manager->SetShowWndNum(9);
     QStringList order;
     QObject::connect(m_manager.get(), &CVideoWnd::sig_activeWnd, [&](void*) { order << "sig_activeWnd"; });
-    QObject::connect(m_manager.get(), &CVideoWnd::activeWnd, [&](int i) { order << QStringLiteral("activeWnd %1").arg(i); });
+    QObject::connect(m_manager.get(), &CVideoWnd::activeWnd,
+                     [&](int i) { order << QStringLiteral("activeWnd %1").arg(i); });
     QSignalSpy sound(m_manager.get(), &CVideoWnd::soundWndChanged);
 
     // The owner's first activation tells only the sound side.
@@ -148,8 +149,7 @@ TEST_F(VideoWnd, AudioButtonFlipsTheSoundFlagBeforeItIsReported)
     m_manager->slot_OnWndBtnClicked(Btn_Audio);
     EXPECT_TRUE(m_manager->isWndSoundOn(handle));
 
-    const struct
-    {
+    const struct {
         QToolButton* button;
         int code;
     } table[] = {{monitor(2)->recordButton(), Btn_Record},
@@ -238,8 +238,8 @@ TEST_F(VideoWnd, LostAndReconnectingTilesKeepTheirCameraAndSayWhyUntilTheyPlay)
     CLiveLayoutModel* model = m_manager->layoutModel();
     const QString camera = QStringLiteral("Cam 7-3");
     const QString offline = camera + QStringLiteral("\nOffline, reconnecting…");
-    const QString unreachable = camera + QStringLiteral("\n") + CGlobalLogic::openFailureText(PELK_ERR_STREAM_UNREACHABLE)
-                                + QStringLiteral(", reconnecting…");
+    const QString unreachable = camera + QStringLiteral("\n")
+        + CGlobalLogic::openFailureText(PELK_ERR_STREAM_UNREACHABLE) + QStringLiteral(", reconnecting…");
     const QString noReason = camera + QStringLiteral("\nReconnecting…");
     struct Step {
         const char* what;

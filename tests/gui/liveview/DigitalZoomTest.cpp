@@ -6,8 +6,7 @@
 
 namespace {
 
-struct Case
-{
+struct Case {
     const char* name;
     ZoomRegion current;
     QPoint start;

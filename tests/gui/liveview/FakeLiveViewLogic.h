@@ -104,14 +104,14 @@ public:
     int sycDeviceTime(int) override { return 1; }
     int removeGroup(int) override { return 1; }
 
-    QList<QPair<int, int>> created;               // (window, kind)
-    QList<std::tuple<int, int, int>> render;      // (first, last, on)
+    QList<QPair<int, int>> created;          // (window, kind)
+    QList<std::tuple<int, int, int>> render; // (first, last, on)
     QList<int> stopped;
-    QList<int> started;          // the operator's recordings asked for
+    QList<int> started; // the operator's recordings asked for
     QList<int> stoppedRecords;
     QList<int> disabledPlans;
-    QSet<int> manual;            // windows the operator records
-    QSet<int> plans;             // windows their plan records
+    QSet<int> manual; // windows the operator records
+    QSet<int> plans;  // windows their plan records
     int startResult = 1;
     int disableResult = 1;
     Pelk_RecordSettings settings;

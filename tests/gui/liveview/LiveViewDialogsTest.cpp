@@ -28,7 +28,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_liveViewDialogsEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_liveViewDialogsEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 QString dialogToast()
 {
@@ -49,8 +50,7 @@ QString writePicture(const QTemporaryDir& dir, const QString& name, QSize size)
 
 TEST(SaveViewDialog, NamesAreRefusedWhenEmptyTooLongOrQuoted)
 {
-    struct Case
-    {
+    struct Case {
         const char* what;
         QString name;
         QString refusal; // empty: accepted
@@ -137,12 +137,14 @@ TEST(CaptureDialog, ManagerKeepsOnSaveAndDeletesOtherwise)
     QTemporaryDir dir;
     CFuncWidgetManager* manager = CFuncWidgetManager::instance();
     const QString kept = writePicture(dir, QStringLiteral("kept.bmp"), QSize(352, 288));
-    onNextModal<CCaptureDialog>([](CCaptureDialog* dialog) { QTest::mouseClick(dialog->saveButton(), Qt::LeftButton); });
+    onNextModal<CCaptureDialog>(
+        [](CCaptureDialog* dialog) { QTest::mouseClick(dialog->saveButton(), Qt::LeftButton); });
     manager->onPictureCaptured(-5, 0, 0, kept);
     EXPECT_TRUE(QFile::exists(kept));
 
     const QString dropped = writePicture(dir, QStringLiteral("dropped.bmp"), QSize(352, 288));
-    onNextModal<CCaptureDialog>([](CCaptureDialog* dialog) { QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton); });
+    onNextModal<CCaptureDialog>(
+        [](CCaptureDialog* dialog) { QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton); });
     manager->onPictureCaptured(-5, 0, 0, dropped);
     EXPECT_FALSE(QFile::exists(dropped));
 

@@ -34,7 +34,8 @@ public:
     void TearDown() override { FancyMessageBox::release(); }
 };
 
-[[maybe_unused]] const auto* const g_liveFakeEnvironment = ::testing::AddGlobalTestEnvironment(new LiveToastEnvironment);
+[[maybe_unused]] const auto* const g_liveFakeEnvironment =
+    ::testing::AddGlobalTestEnvironment(new LiveToastEnvironment);
 
 // The second live page: its windows are 64 … 127.
 constexpr int kPageBase = 64;
@@ -54,8 +55,8 @@ class DisplayOnFakeLogic : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_display = std::make_unique<CDisplayWidget>(&m_logic, m_devices, nullptr, CDisplayWidget::LiveTiles,
-                                                     kPageBase, 4);
+        m_display =
+            std::make_unique<CDisplayWidget>(&m_logic, m_devices, nullptr, CDisplayWidget::LiveTiles, kPageBase, 4);
         // A tile's title names the channel from the device tree's model, which the library
         // fills; here a tile is titled by its binding.
         m_display->videoWnd()->setTitleSource(
@@ -94,8 +95,7 @@ protected:
 TEST_F(DisplayOnFakeLogic, SplitBindsNewTilesAndDrawsOnlyTheShownWindows)
 {
     EXPECT_EQ(m_logic.created, (QList<QPair<int, int>>{{64, 0}, {65, 0}, {66, 0}, {67, 0}}));
-    struct Case
-    {
+    struct Case {
         const char* what;
         int count;
         int shown;
@@ -155,8 +155,7 @@ TEST_F(DisplayOnFakeLogic, CloseAllInTheTileMenuStopsEveryWindowOfThePage)
 TEST_F(DisplayOnFakeLogic, CloseAllAsksBeforeItStopsHiddenWindowsThatRecord)
 {
     enum Answer { NoBox, Yes, No };
-    struct Case
-    {
+    struct Case {
         const char* what;
         QSet<int> manual;
         QSet<int> plans;
@@ -231,15 +230,14 @@ TEST_F(DisplayOnFakeLogic, CloseAllAsksBeforeItStopsHiddenWindowsThatRecord)
 TEST_F(DisplayOnFakeLogic, RecordButtonFollowsTheSlice)
 {
     enum Answer { NoBox, Yes, No };
-    struct Case
-    {
+    struct Case {
         const char* what;
         bool disk;
-        bool manual;       // the operator records the window already
-        bool plan;         // its plan records it
+        bool manual; // the operator records the window already
+        bool plan;   // its plan records it
         int startResult;
         int disableResult;
-        Answer answer;     // the question the press brings, and the answer given
+        Answer answer; // the question the press brings, and the answer given
         QList<int> started;
         QList<int> stopped;
         QList<int> disabled;
@@ -256,8 +254,19 @@ TEST_F(DisplayOnFakeLogic, RecordButtonFollowsTheSlice)
         {"beside the plan", true, true, true, 1, 1, NoBox, {}, {65}, {}, false, dash, 0},
         {"plan kept", true, false, true, 1, 1, No, {}, {}, {}, true, dash, 0},
         {"plan disabled", true, false, true, 1, 1, Yes, {}, {}, {65}, false, dash, 0},
-        {"plan not saved", true, false, true, 1, 0, Yes, {}, {}, {65}, false,
-         QStringLiteral("The record plan of window 66 is disabled until the program ends: the change could not be saved."),
+        {"plan not saved",
+         true,
+         false,
+         true,
+         1,
+         0,
+         Yes,
+         {},
+         {},
+         {65},
+         false,
+         QStringLiteral(
+             "The record plan of window 66 is disabled until the program ends: the change could not be saved."),
          0},
     };
     for (const Case& c : cases) {

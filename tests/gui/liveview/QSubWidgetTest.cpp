@@ -19,8 +19,7 @@
 namespace {
 
 // A tile on its own whose render area is exactly 400 x 300 with its 20-pixel bar.
-struct Area
-{
+struct Area {
     explicit Area(QSize size = QSize(400, 300))
     {
         tile = std::make_unique<CVideoWidget>(nullptr, 0, 6);
@@ -56,8 +55,7 @@ TEST(RenderArea, PointerPositionsGiveTheirDirections)
     ASSERT_EQ(a.area->size(), QSize(400, 300));
     a.area->setMouseMode(1);
     QSignalSpy ptz(a.area, &QSubWidget::sig_sendPtzCommand);
-    struct Case
-    {
+    struct Case {
         QPoint at;
         int direction;
     };
@@ -124,8 +122,7 @@ TEST(RenderArea, RegionDragReportsSurfaceCoordinatesAndSmallDragsNothing)
 
 TEST(RenderArea, SurfaceKeepsTheDisplayRatioBelowTheBar)
 {
-    struct Case
-    {
+    struct Case {
         double ratio;
         QRect surface;
     };

@@ -62,7 +62,10 @@ void fadesToItsHandle(int expandedWidth)
 
 } // namespace
 
-TEST(SideBar, FadesToItsHandleAfterTheCursorLeaves) { fadesToItsHandle<SideBar>(SideBar::kExpandedWidth); }
+TEST(SideBar, FadesToItsHandleAfterTheCursorLeaves)
+{
+    fadesToItsHandle<SideBar>(SideBar::kExpandedWidth);
+}
 
 // Items stack in the middle of the bar, 60 pixels each; a press toggles the item under it, a
 // press in the gap above or below them selects nothing.

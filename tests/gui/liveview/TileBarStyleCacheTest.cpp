@@ -23,8 +23,7 @@ constexpr int kStyleCacheTiles = 16;
 constexpr int kStyleCacheDrops = 40;
 
 // The application's style sheet goes back to none however a case ends.
-struct StyleCacheSheetReset
-{
+struct StyleCacheSheetReset {
     ~StyleCacheSheetReset() { qApp->setStyleSheet(QString()); }
 };
 
@@ -32,8 +31,7 @@ struct StyleCacheSheetReset
 
 TEST(TileBarStyleCache, DropsAndReconnectsAddNothingToTheStylesCache)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         bool skin;
     };
@@ -41,7 +39,8 @@ TEST(TileBarStyleCache, DropsAndReconnectsAddNothingToTheStylesCache)
     for (const Case& c : cases) {
         StyleCacheSheetReset sheetReset;
         if (c.skin) {
-            loadSkin(QDir(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../../gui")).absolutePath(), QStringLiteral("default"));
+            loadSkin(QDir(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../../gui")).absolutePath(),
+                     QStringLiteral("default"));
             qApp->setStyleSheet(CSkin::global().styleSheet());
         }
         QPixmapCache::clear();

@@ -30,7 +30,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_backupWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_backupWidgetEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kBudgetMs = 30000;
 
@@ -88,7 +89,8 @@ TEST_F(Backup, ReplacesAnOlderBackupAndNeverFollowsItsLinks)
     writeFile(m_data + QStringLiteral("/notes.xml"), "<new/>");
     writeFile(m_target.filePath(QStringLiteral("notes.xml")), "<old/>");
     writeFile(m_target.filePath(QStringLiteral("unrelated.txt")), "mine");
-    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("victim")), m_target.filePath(QStringLiteral("config.ini"))));
+    ASSERT_TRUE(
+        QFile::link(outside.filePath(QStringLiteral("victim")), m_target.filePath(QStringLiteral("config.ini"))));
     writeFile(m_data + QStringLiteral("/config.ini"), "[a]\nb=1\n");
     ASSERT_TRUE(QFile::link(outside.path(), m_target.filePath(QStringLiteral("maps"))));
 
@@ -213,7 +215,8 @@ TEST_F(Backup, AFailedCopyIsReportedAndLeavesTheOlderBackup)
     click("Backup");
     EXPECT_TRUE(toastText().contains(QStringLiteral("1 files"))) << toastText().toStdString();
     EXPECT_EQ(readFile(m_target.filePath(QStringLiteral("logs.db/old/kept"))), "older");
-    const QStringList leftovers = QDir(m_target.path()).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden);
+    const QStringList leftovers =
+        QDir(m_target.path()).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden);
     EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(QLatin1Char(' ')).toStdString();
 }
 
@@ -287,7 +290,8 @@ TEST_F(Backup, ConversionRefusesBadInputAndReportsItsResult)
         QString toast;
     } cases[] = {
         {QString(), m_target.path(), QStringLiteral("Please select record file format in h264")},
-        {recordings.filePath(QStringLiteral("clip.H264")), m_target.path(), QStringLiteral("Please select record file format in h264")},
+        {recordings.filePath(QStringLiteral("clip.H264")), m_target.path(),
+         QStringLiteral("Please select record file format in h264")},
         {source, QString(), QStringLiteral("please select file path")},
         {source, m_target.filePath(QStringLiteral("missing")), QStringLiteral("Directory does not exist")},
     };

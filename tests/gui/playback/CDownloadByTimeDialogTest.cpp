@@ -69,9 +69,8 @@ TEST(DownloadByTimeDialog, CancelRejects)
 {
     const Pelk_RecordInfo record = deviceRecord(12, 3, kBegin, kBegin.addSecs(60));
     CDownloadByTimeDialog dialog(record);
-    whenModal<CDownloadByTimeDialog>([](CDownloadByTimeDialog* shown) {
-        QTest::mouseClick(shown->cancelButton(), Qt::LeftButton);
-    });
+    whenModal<CDownloadByTimeDialog>(
+        [](CDownloadByTimeDialog* shown) { QTest::mouseClick(shown->cancelButton(), Qt::LeftButton); });
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
 }
 

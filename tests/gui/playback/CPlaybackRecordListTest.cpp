@@ -24,7 +24,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_playbackRecordListEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_playbackRecordListEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 const QDateTime kRecordListBegin(QDate(2026, 3, 14), QTime(10, 0));
 // Why a download ended, as the library reports it with the end (-2) of a download.
@@ -44,7 +45,10 @@ protected:
         m_list.onGetRecordSource(1);
         clearToast();
     }
-    void add(const Pelk_RecordInfo& record, int result = 0) { m_list.onRecordSearched(record.deviceId, record.channel, record, result); }
+    void add(const Pelk_RecordInfo& record, int result = 0)
+    {
+        m_list.onRecordSearched(record.deviceId, record.channel, record, result);
+    }
     int role(int row, int role) const { return m_list.model()->item(row, 0)->data(role).toInt(); }
 
     CPlaybackRecordList m_list{CGlobalLogic::instance(), *CModelManager::instance()->trees(), 256};
@@ -56,8 +60,11 @@ TEST(RecordListText, LengthShowsWholeUnitsAndTheSize)
         qint64 seconds;
         qint64 kb;
         const char* text;
-    } cases[] = {{7199, 0, "1Hours "},        {59, 1024, "59Seconds 1024KB"}, {60, 1025, "1Minutes 1.0MB"},
-                 {3600, 1048577, "1Hours 1.0GB"}, {0, 1, "0Seconds 1KB"}};
+    } cases[] = {{7199, 0, "1Hours "},
+                 {59, 1024, "59Seconds 1024KB"},
+                 {60, 1025, "1Minutes 1.0MB"},
+                 {3600, 1048577, "1Hours 1.0GB"},
+                 {0, 1, "0Seconds 1KB"}};
     for (const Case& c : cases)
         EXPECT_EQ(CPlaybackRecordList::lengthText(c.seconds, c.kb), QString::fromLatin1(c.text)) << c.seconds;
 }
@@ -68,12 +75,13 @@ TEST(RecordListText, TimeDownloadStagesDivideTheRequestedShare)
     struct Case {
         qint64 pos, requested, record;
         int stage; // 0: the finished flag
-    } cases[] = {{0, 100, 100, 1},       {62, 100, 100, 1},       {63, 100, 100, 2},   {125, 100, 100, 2},
-                 {938, 100, 100, 16},    {999, 100, 100, 16},     {1000, 100, 100, 0}, {500, 100, 0, 16},
-                 {500, 100, -5, 16},     {500, 30 * day, 30 * day, 8}, {400, 50, 100, 13}};
+    } cases[] = {
+        {0, 100, 100, 1},    {62, 100, 100, 1},   {63, 100, 100, 2}, {125, 100, 100, 2}, {938, 100, 100, 16},
+        {999, 100, 100, 16}, {1000, 100, 100, 0}, {500, 100, 0, 16}, {500, 100, -5, 16}, {500, 30 * day, 30 * day, 8},
+        {400, 50, 100, 13}};
     for (const Case& c : cases) {
-        const QString expected = c.stage ? QStringLiteral("/icons/TimeDownload%1.png").arg(c.stage)
-                                         : QStringLiteral("/icons/flag.png");
+        const QString expected =
+            c.stage ? QStringLiteral("/icons/TimeDownload%1.png").arg(c.stage) : QStringLiteral("/icons/flag.png");
         EXPECT_EQ(CPlaybackRecordList::stageIcon(c.pos, c.requested, c.record), expected) << c.pos << " " << c.record;
     }
 }
@@ -99,8 +107,8 @@ TEST_F(RecordList, RowsShowTheRecordAndTheButtonsItsSourceAllows)
     EXPECT_EQ(m_list.fileButton(2)->toolTip(), QStringLiteral("Go to File"));
     EXPECT_EQ(m_list.fileButton(3), nullptr);
     // Times read back stay 64-bit.
-    Pelk_RecordInfo late = deviceRecord(91, 1, QDateTime(QDate(2107, 1, 1), QTime(0, 0)),
-                                        QDateTime(QDate(2107, 1, 1), QTime(1, 0)));
+    Pelk_RecordInfo late =
+        deviceRecord(91, 1, QDateTime(QDate(2107, 1, 1), QTime(0, 0)), QDateTime(QDate(2107, 1, 1), QTime(1, 0)));
     add(late);
     EXPECT_EQ(m_list.recordOfRow(4).beginTime, late.beginTime);
 }
@@ -178,9 +186,8 @@ TEST_F(RecordList, ATimeDownloadTheLibraryRefusesGivesTheRowBack)
 {
     // No device 95 exists: the library refuses the request at once.
     add(deviceRecord(95, 1, kRecordListBegin, kRecordListBegin.addSecs(600), "span.h264"));
-    whenModal<CDownloadByTimeDialog>([](CDownloadByTimeDialog* dialog) {
-        QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
-    });
+    whenModal<CDownloadByTimeDialog>(
+        [](CDownloadByTimeDialog* dialog) { QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton); });
     QTest::mouseClick(m_list.timeButton(0), Qt::LeftButton);
     EXPECT_EQ(role(0, ItemRole::TimeDownloadState), 0);
     EXPECT_FALSE(m_list.isBusy());
@@ -326,8 +333,8 @@ TEST_F(RecordList, GoingToAFileThatIsGoneOrCannotBeShownSaysWhereItIs)
     const QString whole = folder.filePath(QStringLiteral("Gate_1_2026314100000.h264"));
     const QString span = folder.filePath(QStringLiteral("remote.h264"));
     m_list.onGetRecordSource(0);
-    Pelk_RecordInfo local = deviceRecord(91, 0, kRecordListBegin, kRecordListBegin.addSecs(60),
-                                         recording.toUtf8().constData(), 4);
+    Pelk_RecordInfo local =
+        deviceRecord(91, 0, kRecordListBegin, kRecordListBegin.addSecs(60), recording.toUtf8().constData(), 4);
     local.source = 0;
     add(local);
     m_list.onGetRecordSource(1);

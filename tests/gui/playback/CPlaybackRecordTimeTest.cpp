@@ -12,10 +12,14 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_playbackRecordTimeEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_playbackRecordTimeEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 const QDate kDay(2026, 3, 14);
-QDateTime at(int h, int m = 0, int s = 0) { return QDateTime(kDay, QTime(h, m, s)); }
+QDateTime at(int h, int m = 0, int s = 0)
+{
+    return QDateTime(kDay, QTime(h, m, s));
+}
 
 class RecordTime : public ::testing::Test
 {

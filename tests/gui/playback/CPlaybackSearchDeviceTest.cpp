@@ -22,7 +22,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_playbackSearchDeviceEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_playbackSearchDeviceEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kSearchBudgetMs = 60000;
 
@@ -91,13 +92,16 @@ TEST_F(SearchDevice, AtMost32ChannelsAndNumbersWrapAfterNine)
     if (models->model(ModelNo::CheckTree)->rowCount() == 0)
         facade->loadDevices();
     ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
-    const int device = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), sim.Port(), QString(), QStringLiteral("admin"),
-                                         QStringLiteral("admin"), QStringLiteral("Many"), 0, true);
+    const int device =
+        facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), sim.Port(), QString(), QStringLiteral("admin"),
+                          QStringLiteral("admin"), QStringLiteral("Many"), 0, true);
     ASSERT_GT(device, 0);
-    ASSERT_TRUE(waitUntil([&] {
-        QStandardItem* item = models->trees()->findDeviceItem(ModelNo::CheckTree, device);
-        return item && item->rowCount() == 33;
-    }, kSearchBudgetMs));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QStandardItem* item = models->trees()->findDeviceItem(ModelNo::CheckTree, device);
+            return item && item->rowCount() == 33;
+        },
+        kSearchBudgetMs));
     QStandardItem* item = models->trees()->findDeviceItem(ModelNo::CheckTree, device);
     item->setCheckState(Qt::Checked);
 
@@ -108,7 +112,8 @@ TEST_F(SearchDevice, AtMost32ChannelsAndNumbersWrapAfterNine)
     QSignalSpy queries(&m_pane, &CPlaybackSearchDevice::queryRecord);
     QSignalSpy opened(&m_pane, &CPlaybackSearchDevice::noticeHasSelectedChannels);
     search();
-    EXPECT_EQ(toastText(), QStringLiteral("the selected channel is too much, the selected channel can't be more than 32"));
+    EXPECT_EQ(toastText(),
+              QStringLiteral("the selected channel is too much, the selected channel can't be more than 32"));
     EXPECT_TRUE(queries.isEmpty());
 
     item->setCheckState(Qt::Unchecked);

@@ -48,7 +48,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_playbackSimulatorEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_playbackSimulatorEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kSimulatorBudgetMs = 60000;
 const QDate kSimulatorDay(2026, 3, 14);
@@ -81,8 +82,9 @@ protected:
         ASSERT_EQ(m_facade->setDownloadPath(m_downloads.path()), 1);
         ASSERT_TRUE(m_sim.Start()) << m_sim.Output().toStdString();
         CFacadeSpy connected(m_facade, &CGlobalLogic::deviceConnected);
-        m_device = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
-                                       QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
+        m_device =
+            m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
+                                QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
         ASSERT_GT(m_device, 0);
         ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }, kSimulatorBudgetMs));
         m_window = std::make_unique<CPlaybackWidget>(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
@@ -336,13 +338,16 @@ TEST_F(PlaybackSimulator, ADhRecordersFilesKeepTheirTypesAndOfferNoTimeDownload)
     options.extra = {QStringLiteral("--address"), QStringLiteral("127.0.0.52")};
     ASSERT_TRUE(dh.Start(options)) << dh.Output().toStdString();
     CFacadeSpy connected(m_facade, &CGlobalLogic::deviceConnected);
-    const int device = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.52"), dh.OptionPort(QStringLiteral("--dhnet-port")),
-                                           QString(), QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("DhRec"), 3,
-                                           true);
+    const int device = m_facade->addDevice(
+        0, 0, QStringLiteral("127.0.0.52"), dh.OptionPort(QStringLiteral("--dhnet-port")), QString(),
+        QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("DhRec"), 3, true);
     ASSERT_GT(device, 0);
-    ASSERT_TRUE(waitUntil([&] {
-        return std::any_of(connected.begin(), connected.end(), [device](const QList<QVariant>& e) { return e.value(0).toInt() == device; });
-    }, kSimulatorBudgetMs));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::any_of(connected.begin(), connected.end(),
+                               [device](const QList<QVariant>& e) { return e.value(0).toInt() == device; });
+        },
+        kSimulatorBudgetMs));
 
     CPlaybackSearchDevice* pane = m_window->devicePane();
     pane->beginEdit()->setDateTime(QDateTime(kSimulatorDay, QTime(0, 0)));
@@ -355,8 +360,9 @@ TEST_F(PlaybackSimulator, ADhRecordersFilesKeepTheirTypesAndOfferNoTimeDownload)
         types.insert(list()->model()->item(row, CPlaybackRecordList::ColType)->text());
         EXPECT_EQ(list()->timeButton(row), nullptr) << row;
     }
-    EXPECT_EQ(types, (QSet<QString>{QStringLiteral("Regular"), QStringLiteral("MotionAlarm"), QStringLiteral("IOAlarm"),
-                                    QStringLiteral("Manual")}));
+    EXPECT_EQ(types,
+              (QSet<QString>{QStringLiteral("Regular"), QStringLiteral("MotionAlarm"), QStringLiteral("IOAlarm"),
+                             QStringLiteral("Manual")}));
     m_window->onSearchRecord_CloseAllPlayBack();
     EXPECT_TRUE(removeDeviceAndWait(device));
 }
@@ -380,12 +386,12 @@ TEST_F(PlaybackSimulator, ASearchOnDevicesWithoutRecordSearchNamesThem)
     };
     ASSERT_TRUE(start(hkSim, "--hcnet-port", "127.0.0.53")) << hkSim.Output().toStdString();
     ASSERT_TRUE(start(onvifSim, "--onvif-port", "127.0.0.54")) << onvifSim.Output().toStdString();
-    const int hk = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.53"), hkSim.OptionPort(QStringLiteral("--hcnet-port")),
-                                       QString(), QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Yard"), 2,
-                                       true);
-    const int onvif = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.54"),
-                                          onvifSim.OptionPort(QStringLiteral("--onvif-port")), QString(),
-                                          QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Porch"), 1, true);
+    const int hk = m_facade->addDevice(
+        0, 0, QStringLiteral("127.0.0.53"), hkSim.OptionPort(QStringLiteral("--hcnet-port")), QString(),
+        QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Yard"), 2, true);
+    const int onvif = m_facade->addDevice(
+        0, 0, QStringLiteral("127.0.0.54"), onvifSim.OptionPort(QStringLiteral("--onvif-port")), QString(),
+        QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Porch"), 1, true);
     ASSERT_GT(hk, 0);
     ASSERT_GT(onvif, 0);
     // Channel 0 of a device in the search panes' tree: a camera's is the device's own row.
@@ -400,9 +406,11 @@ TEST_F(PlaybackSimulator, ASearchOnDevicesWithoutRecordSearchNamesThem)
         const QStandardItem* item = models->trees()->findDeviceItem(ModelNo::CheckTree, id);
         return item && item->data(ItemRole::Connected).toInt() == 1;
     };
-    ASSERT_TRUE(waitUntil([&] {
-        return connected(hk) && connected(onvif) && channelZero(m_device) && channelZero(hk) && channelZero(onvif);
-    }, kSimulatorBudgetMs));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return connected(hk) && connected(onvif) && channelZero(m_device) && channelZero(hk) && channelZero(onvif);
+        },
+        kSimulatorBudgetMs));
     for (int id : {m_device, hk, onvif})
         channelZero(id)->setCheckState(Qt::Checked);
 
@@ -411,7 +419,8 @@ TEST_F(PlaybackSimulator, ASearchOnDevicesWithoutRecordSearchNamesThem)
     pane->endEdit()->setDateTime(QDateTime(kSimulatorDay, QTime(23, 59, 59)));
     clearToast();
     QTest::mouseClick(pane->searchButton(), Qt::LeftButton);
-    const QString told = QStringLiteral("No recording search here on Yard (HK), Porch (Onvif): this kind of device offers none");
+    const QString told =
+        QStringLiteral("No recording search here on Yard (HK), Porch (Onvif): this kind of device offers none");
     EXPECT_EQ(toastText().toStdString(), told.toStdString());
     EXPECT_TRUE(waitUntil([&] { return list()->model()->rowCount() == 200; }, kSimulatorBudgetMs));
     // Nothing the devices answered afterwards took the notice's place.
@@ -440,22 +449,26 @@ TEST_F(PlaybackSimulator, AManualRecordingIsFoundPlayedAndShown)
     QElapsedTimer recorded;
     recorded.start();
     // Three seconds of pictures in the file.
-    ASSERT_TRUE(waitUntil([&] {
-        QDirIterator it(folder.path(), QDir::Files, QDirIterator::Subdirectories);
-        return recorded.elapsed() >= 3000 && it.hasNext() && QFileInfo(it.next()).size() > 0;
-    }, kSimulatorBudgetMs));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QDirIterator it(folder.path(), QDir::Files, QDirIterator::Subdirectories);
+            return recorded.elapsed() >= 3000 && it.hasNext() && QFileInfo(it.next()).size() > 0;
+        },
+        kSimulatorBudgetMs));
     ASSERT_EQ(m_facade->stopManualRecord(0), 1);
     m_facade->stopPreviewByWnd(0);
 
     m_window->searchTabs()->setCurrentIndex(0);
     m_window->recordToggle()->setChecked(true);
     const QDate today = QDate::currentDate();
-    ASSERT_TRUE(waitUntil([&] {
-        m_window->onSearchRecord_CloseAllPlayBack();
-        m_window->onQueryLocalRecord(m_device, 0, QDateTime(today.addDays(-1), QTime(0, 0)),
-                                     QDateTime(today.addDays(1), QTime(23, 59, 59)), 0);
-        return list()->model()->rowCount() == 1;
-    }, kSimulatorBudgetMs));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            m_window->onSearchRecord_CloseAllPlayBack();
+            m_window->onQueryLocalRecord(m_device, 0, QDateTime(today.addDays(-1), QTime(0, 0)),
+                                         QDateTime(today.addDays(1), QTime(23, 59, 59)), 0);
+            return list()->model()->rowCount() == 1;
+        },
+        kSimulatorBudgetMs));
     QStandardItem* row = list()->model()->item(0, 0);
     EXPECT_EQ(row->data(ItemRole::RecordSource).toInt(), 0);
     const QString path = row->data(ItemRole::RecordFileName).toString();

@@ -61,8 +61,10 @@ TEST_F(ToolBtnPanel, ButtonsSendTheirSignalsAndTimeModeShowsSyncPlay)
     m_bar->modeBox()->setCurrentIndex(1);
     EXPECT_FALSE(m_bar->syncPlayBox()->isHidden());
     EXPECT_FALSE(m_bar->blankLabel()->isHidden());
-    QTest::mouseClick(m_bar->syncPlayBox(), Qt::LeftButton, Qt::NoModifier, QPoint(5, m_bar->syncPlayBox()->height() / 2));
-    QTest::mouseClick(m_bar->syncPlayBox(), Qt::LeftButton, Qt::NoModifier, QPoint(5, m_bar->syncPlayBox()->height() / 2));
+    QTest::mouseClick(m_bar->syncPlayBox(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(5, m_bar->syncPlayBox()->height() / 2));
+    QTest::mouseClick(m_bar->syncPlayBox(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(5, m_bar->syncPlayBox()->height() / 2));
     m_bar->modeBox()->setCurrentIndex(0);
     EXPECT_TRUE(m_bar->syncPlayBox()->isHidden());
     EXPECT_EQ(type.size(), 2);

@@ -26,7 +26,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_playbackWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_playbackWidgetEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 const QDateTime kWidgetBegin(QDate(2026, 3, 14), QTime(10, 0));
 
@@ -117,7 +118,8 @@ TEST_F(PlaybackWindow, ThePlayButtonFollowsTheCurrentWindowNotLateOrOtherReports
     // The report's signals were queued before this call, so they have reached the window when it runs.
     const auto delivered = [] {
         bool ran = false;
-        QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
         return waitUntil([&ran] { return ran; }, 10000);
     };
     const auto showsPlay = [&] { return !play->isChecked() && play->toolTip() == QStringLiteral("Play"); };

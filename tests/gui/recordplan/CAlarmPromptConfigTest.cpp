@@ -19,10 +19,10 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_alarmPromptConfigEnvironment = ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
+[[maybe_unused]] const auto* const g_alarmPromptConfigEnvironment =
+    ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
 
-struct Player : IAlarmSoundPlayer
-{
+struct Player : IAlarmSoundPlayer {
     void play(const QString& filePath) override { played << filePath; }
     QStringList played;
 };
@@ -81,7 +81,9 @@ TEST_F(AlarmPrompt, ApplyingUneditedKeepsRandomStoredValuesAndAnEditReachesTheFi
         const int loop = random.bounded(2);
         QStringList files;
         for (const char* key : kKeys) {
-            const QString file = random.bounded(3) ? QStringLiteral("/sounds/%1-%2.wav").arg(QLatin1String(key)).arg(random.generate()) : QString();
+            const QString file = random.bounded(3)
+                ? QStringLiteral("/sounds/%1-%2.wav").arg(QLatin1String(key)).arg(random.generate())
+                : QString();
             files << file;
         }
         CAppSettings::setUserInt(AppKey::AlarmLinkVideoType, type);

@@ -18,7 +18,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_recordPlanDeviceSetWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
+[[maybe_unused]] const auto* const g_recordPlanDeviceSetWidgetEnvironment =
+    ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
 
 constexpr int kBudgetMs = 30000;
 
@@ -55,8 +56,8 @@ private:
     }
     static int add(const QString& address, int port, const QString& name)
     {
-        return CGlobalLogic::instance()->addDevice(0, 0, address, port, QString(),
-                                                   QStringLiteral("admin"), QStringLiteral("admin"), name, 0, true);
+        return CGlobalLogic::instance()->addDevice(0, 0, address, port, QString(), QStringLiteral("admin"),
+                                                   QStringLiteral("admin"), name, 0, true);
     }
     static bool loggedIn(int device)
     {
@@ -108,10 +109,7 @@ protected:
         return m_page->table()->visualRect(m_page->model()->index(row, column)).center();
     }
     void press(int row) { QTest::mousePress(m_page->table()->viewport(), Qt::LeftButton, {}, rowPoint(row)); }
-    void tickRow(int row)
-    {
-        QTest::mouseClick(m_page->table()->viewport(), Qt::LeftButton, {}, rowPoint(row, 0));
-    }
+    void tickRow(int row) { QTest::mouseClick(m_page->table()->viewport(), Qt::LeftButton, {}, rowPoint(row, 0)); }
     // What a double-click on a channel of the device tree sends.
     void add(int device, int channel, const QString& name = QString())
     {
@@ -126,8 +124,7 @@ protected:
 TEST_F(DeviceSet, RowsAreFilledFromRecordsInIdOrderAndLoadedOnce)
 {
     const Devices& d = Devices::get();
-    struct Case
-    {
+    struct Case {
         const char* name;
         std::vector<Pelk_RecordPlanDevice> records;
         QStringList names; // column 2 of rows 1 to 4
@@ -174,24 +171,25 @@ TEST_F(DeviceSet, AddingAChannelIsCheckedBeforeTheRowChanges)
     add(d.recorder, 2, QStringLiteral("Yard"));
     EXPECT_EQ(toastText(), QStringLiteral("Please Select a Record Plan Channel.")) << "no row pressed yet";
 
-    struct Case
-    {
+    struct Case {
         const char* name;
-        int row;                 // pressed, -1 outside the rows
+        int row; // pressed, -1 outside the rows
         int device, channel;
         enum { None, Yes, No } question;
         const char* toast;
-        const char* nameAfter;   // column 2 of the row afterwards
+        const char* nameAfter; // column 2 of the row afterwards
         const char* channelAfter;
     };
     const Case cases[] = {
         {"not logged in", 4, d.offline, 0, Case::None, "Device is not login,And can not add.", "UnConfig", ""},
         {"unknown device", 4, 9998, 0, Case::None, "", "UnConfig", ""},
-        {"press outside the rows", -1, d.recorder, 3, Case::None, "Please Select a Record Plan Channel.", nullptr, nullptr},
+        {"press outside the rows", -1, d.recorder, 3, Case::None, "Please Select a Record Plan Channel.", nullptr,
+         nullptr},
         {"free row, recorder", 4, d.recorder, 1, Case::None, "", "Recorder", "Channel2:Gate"},
         {"free row, camera", 5, d.camera, 0, Case::None, "", "Camera", "Channel1"},
         {"already in a row", 6, d.recorder, 1, Case::None, "This device's id has added.", "UnConfig", ""},
-        {"already in this row", 4, d.recorder, 1, Case::None, "This device's id has added.", "Recorder", "Channel2:Gate"},
+        {"already in this row", 4, d.recorder, 1, Case::None, "This device's id has added.", "Recorder",
+         "Channel2:Gate"},
         {"override declined", 0, d.recorder, 3, Case::No, "", "Recorder", "Channel1:"},
         {"override accepted", 0, d.recorder, 3, Case::Yes, "", "Recorder", "Channel4:Gate"},
         {"row of a deleted device", 1, d.recorder, 2, Case::None, "", "Recorder", "Channel3:Gate"},
@@ -202,7 +200,8 @@ TEST_F(DeviceSet, AddingAChannelIsCheckedBeforeTheRowChanges)
         if (c.row >= 0)
             press(c.row);
         else
-            QTest::mousePress(m_page->table()->viewport(), Qt::LeftButton, {}, QPoint(5, m_page->table()->viewport()->height() - 5));
+            QTest::mousePress(m_page->table()->viewport(), Qt::LeftButton, {},
+                              QPoint(5, m_page->table()->viewport()->height() - 5));
         bool asked = false;
         if (c.question != Case::None)
             answerNextBox([&asked, c](CMessageBox* box) {

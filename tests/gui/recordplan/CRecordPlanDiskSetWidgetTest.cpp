@@ -13,7 +13,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_recordPlanDiskSetWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
+[[maybe_unused]] const auto* const g_recordPlanDiskSetWidgetEnvironment =
+    ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
 
 class DiskSet : public ::testing::Test
 {
@@ -79,8 +80,7 @@ TEST_F(DiskSet, OkStoresOrAsksOrRefuses)
 {
     const QString big = m_volumes.add(500 * kGiB, 120 * kGiB);
     const QString small = m_volumes.add(500 * kGiB, 40 * kGiB);
-    struct Case
-    {
+    struct Case {
         const char* name;
         const char* reserve;
         const char* packet;

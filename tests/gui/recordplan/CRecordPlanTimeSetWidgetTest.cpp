@@ -84,7 +84,10 @@ QImage barShot(const Pelk_RecordPlanTime& time, int day, int width)
 }
 
 // The middle row of a band (0 top) of a bar 42 high.
-int bandY(int band) { return band * 14 + 7; }
+int bandY(int band)
+{
+    return band * 14 + 7;
+}
 
 TEST(RecordPlanDayBar, PeriodsFillTheirBandsFromStartToJustBeforeEndUnderTheHourGrid)
 {
@@ -110,8 +113,7 @@ TEST(RecordPlanDayBar, PeriodsFillTheirBandsFromStartToJustBeforeEndUnderTheHour
         EXPECT_EQ(seven.pixelColor(6 + 30, bandY(band)), colour) << band;
     EXPECT_EQ(barShot(all, 4, width).pixelColor(6 + 30, bandY(2)), kCell);
 
-    struct Empty
-    {
+    struct Empty {
         const char* name;
         int type, start, end;
     };
@@ -157,7 +159,10 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
         return *m_page;
     }
-    void click(const char* name) { QTest::mouseClick(named<QToolButton>(m_page.get(), QLatin1String(name)), Qt::LeftButton); }
+    void click(const char* name)
+    {
+        QTest::mouseClick(named<QToolButton>(m_page.get(), QLatin1String(name)), Qt::LeftButton);
+    }
     // Opens the period dialog of a day and works it.
     void editDay(int day, std::function<void(CRecordPlanPeriodWidget*)> work)
     {
@@ -171,8 +176,9 @@ protected:
 
 TEST_F(TimeSet, ChannelsAreListedFromTheStoreWithNamesReadWithinTheirField)
 {
-    m_store.devices = {FakeRecordPlanStore::device(1, 7, 0, "Gate"),
-                       FakeRecordPlanStore::device(2, 8, 3, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789AB")};
+    m_store.devices = {
+        FakeRecordPlanStore::device(1, 7, 0, "Gate"),
+        FakeRecordPlanStore::device(2, 8, 3, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789AB")};
     open();
     QComboBox* list = m_page->channelList();
     ASSERT_EQ(list->count(), 2);

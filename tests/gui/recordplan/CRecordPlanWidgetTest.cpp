@@ -16,7 +16,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_recordPlanWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
+[[maybe_unused]] const auto* const g_recordPlanWidgetEnvironment =
+    ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
 
 TEST(RecordPlanWidget, ThreeTabsInOrderTheFirstCurrentAndEachPageGoesOnce)
 {

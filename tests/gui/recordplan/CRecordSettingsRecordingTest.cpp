@@ -22,7 +22,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_recordSettingsRecordingEnvironment = ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
+[[maybe_unused]] const auto* const g_recordSettingsRecordingEnvironment =
+    ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
 
 constexpr int kRecordingBudgetMs = 60000;
 

@@ -24,7 +24,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_recordSettingsEnvironment = ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
+[[maybe_unused]] const auto* const g_recordSettingsEnvironment =
+    ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
 
 Pelk_RecordPlan stored(int wnd)
 {
@@ -53,8 +54,19 @@ bool samePlan(const Pelk_RecordPlan& a, const Pelk_RecordPlan& b)
 std::string describe(const Pelk_RecordPlan& p)
 {
     return QStringLiteral("wnd %1 enable %2 dow %3 %4-%5 every %6 days %7%8%9%10%11%12%13")
-        .arg(p.Wnd).arg(p.Enable).arg(p.DaysOfWeek).arg(p.Begin).arg(p.End).arg(p.bDaysWeek)
-        .arg(p.bMon).arg(p.bTue).arg(p.bWedn).arg(p.bThur).arg(p.bFri).arg(p.bSat).arg(p.bSun)
+        .arg(p.Wnd)
+        .arg(p.Enable)
+        .arg(p.DaysOfWeek)
+        .arg(p.Begin)
+        .arg(p.End)
+        .arg(p.bDaysWeek)
+        .arg(p.bMon)
+        .arg(p.bTue)
+        .arg(p.bWedn)
+        .arg(p.bThur)
+        .arg(p.bFri)
+        .arg(p.bSat)
+        .arg(p.bSun)
         .toStdString();
 }
 
@@ -76,7 +88,10 @@ void storeSettings(int leaveSpace, int packageTime, bool cover, const QStringLis
     ASSERT_EQ(CGlobalLogic::instance()->setRecordSettings(&settings), 1);
 }
 
-void storePlan(const Pelk_RecordPlan& plan) { ASSERT_EQ(CGlobalLogic::instance()->setRecordPlan(&plan), 1); }
+void storePlan(const Pelk_RecordPlan& plan)
+{
+    ASSERT_EQ(CGlobalLogic::instance()->setRecordPlan(&plan), 1);
+}
 
 // Every window back to a plan of nothing, and the bounds back to none.
 void resetLibrary()
@@ -135,8 +150,7 @@ protected:
 
 TEST_F(RecordSettings, BoundsComeFromThePerUserFileAndFallBackOnBadValues)
 {
-    struct Case
-    {
+    struct Case {
         const char* minLeave;
         const char* maxLeave;
         const char* minPackage;
@@ -154,9 +168,9 @@ TEST_F(RecordSettings, BoundsComeFromThePerUserFileAndFallBackOnBadValues)
     for (const Case& c : cases) {
         resetLibrary();
         const std::pair<const CTextSetting*, const char*> values[] = {{&AppKey::RecordMinLeaveSpace, c.minLeave},
-                                                                     {&AppKey::RecordMaxLeaveSpace, c.maxLeave},
-                                                                     {&AppKey::RecordMinPackageTime, c.minPackage},
-                                                                     {&AppKey::RecordMaxPackageTime, c.maxPackage}};
+                                                                      {&AppKey::RecordMaxLeaveSpace, c.maxLeave},
+                                                                      {&AppKey::RecordMinPackageTime, c.minPackage},
+                                                                      {&AppKey::RecordMaxPackageTime, c.maxPackage}};
         for (const auto& [key, value] : values)
             if (value)
                 CAppSettings::setUserText(*key, QString::fromLatin1(value));
@@ -203,7 +217,8 @@ TEST_F(RecordSettings, WithOnlyTheSystemVolumeTheRecordFolderIsOfferedAndAPlanNe
     choose(4);
     tick(child<QCheckBox>("m_ckbEnable"));
     apply();
-    EXPECT_EQ(toastText(), QStringLiteral("Recording is enabled but no disk is chosen: tick a disk for the recordings!"));
+    EXPECT_EQ(toastText(),
+              QStringLiteral("Recording is enabled but no disk is chosen: tick a disk for the recordings!"));
     EXPECT_EQ(stored(4).Enable, 0);
 
     ASSERT_NE(m_window->driveBox(folder), nullptr);
@@ -316,16 +331,15 @@ TEST_F(RecordSettings, ApplyChecksTheWholeFormFirstAndSendsOnlyTheShownChoice)
     const QString small = m_volumes.add(100 * kGiB, 4 * kGiB);   // below 5 GiB
     const QString eleven = m_volumes.add(100 * kGiB, 11 * kGiB); // enough for 10240 MB
     const QString ten = m_volumes.add(100 * kGiB, 10 * kGiB);    // not enough for 10240 MB
-    struct Case
-    {
+    struct Case {
         const char* name;
-        int key;             // window shown, -1 "All"
+        int key; // window shown, -1 "All"
         QTime start, end;
-        QStringList disks;   // ticked
+        QStringList disks; // ticked
         int leaveSpace;
         bool everyDay;
-        bool sent;           // anything reached the library
-        const char* toast;   // expected toast ("" none)
+        bool sent;         // anything reached the library
+        const char* toast; // expected toast ("" none)
     };
     const Case cases[] = {
         // clang-format off
@@ -402,10 +416,12 @@ TEST_F(RecordSettings, AnEnabledPlanOfNoDayIsRefusedAndNamesTheDays)
         tick(child<QCheckBox>("m_ckbEnable"));
         apply();
         EXPECT_EQ(toastText(),
-                  QStringLiteral("Recording is enabled but no day of the week is ticked: tick Every Day or the days to record!"));
+                  QStringLiteral(
+                      "Recording is enabled but no day of the week is ticked: tick Every Day or the days to record!"));
         const auto after = allPlans();
         for (int wnd = 0; wnd < CRecordSettings::kWindows; ++wnd)
-            EXPECT_TRUE(samePlan(after[static_cast<size_t>(wnd)], before[static_cast<size_t>(wnd)])) << "window " << wnd;
+            EXPECT_TRUE(samePlan(after[static_cast<size_t>(wnd)], before[static_cast<size_t>(wnd)]))
+                << "window " << wnd;
         EXPECT_TRUE(storedSettings().Disks.empty()) << "the settings wait for the whole form";
 
         tick(child<QCheckBox>("m_ckbSaturday"));
@@ -440,10 +456,11 @@ TEST_F(RecordSettings, ADiskIsAcceptedOnlyWithTheRoomTheRecorderNeeds)
         choose(1);
         tick(m_window->driveBox(disk));
         apply();
-        EXPECT_EQ(toastText(), c.accepted ? QStringLiteral("Success!")
-                                          : QStringLiteral("disk %1 was not enough free space, the free space must be "
-                                                           "more than 5GB")
-                                                .arg(disk));
+        EXPECT_EQ(toastText(),
+                  c.accepted ? QStringLiteral("Success!")
+                             : QStringLiteral("disk %1 was not enough free space, the free space must be "
+                                              "more than 5GB")
+                                   .arg(disk));
         EXPECT_EQ(storedSettings().Disks.size(), c.accepted ? 1u : 0u);
         m_window.reset();
     }
@@ -502,10 +519,11 @@ TEST_F(RecordSettings, ADiskTheMachineHasButDoesNotOfferIsNamedWithTheReason)
     auto* room = child<QLabel>("labelDiskRoom");
     ASSERT_NE(room, nullptr);
     EXPECT_TRUE(room->isVisible());
-    EXPECT_EQ(room->text(), QStringList({QStringLiteral("/media/operator/CDROM is not offered: it is mounted read-only."),
-                                         QStringLiteral("/mnt/shared is not offered: this user may not write there."),
-                                         QStringLiteral("/media/operator/CARD is not offered: it is not ready.")})
-                                .join(QLatin1Char('\n')));
+    EXPECT_EQ(room->text(),
+              QStringList({QStringLiteral("/media/operator/CDROM is not offered: it is mounted read-only."),
+                           QStringLiteral("/mnt/shared is not offered: this user may not write there."),
+                           QStringLiteral("/media/operator/CARD is not offered: it is not ready.")})
+                  .join(QLatin1Char('\n')));
     for (const char* root : {"/media/operator/CDROM", "/mnt/shared", "/media/operator/CARD"})
         EXPECT_EQ(m_window->driveBox(QString::fromLatin1(root)), nullptr) << root;
     EXPECT_TRUE(m_window->driveBox(large)->isChecked());
@@ -615,8 +633,7 @@ TEST_F(RecordSettings, AllShowsWhereTheWindowsDifferAndApplyWritesOnlyWhatTheOpe
         {"Enable Record clicked round to mixed", clicks("m_ckbEnable", 3), [](Pelk_RecordPlan&) {}, 30, false},
         {"Saturday ticked", clicks("m_ckbSaturday", 1), [](Pelk_RecordPlan& plan) { plan.bSat = 1; }, 30, false},
         {"Every Day clicked round to mixed", clicks("m_ckbEveryDay", 3), [](Pelk_RecordPlan&) {}, 30, false},
-        {"the start time",
-         [this] { child<QTimeEdit>("m_teStart")->setTime(QTime(6, 30)); },
+        {"the start time", [this] { child<QTimeEdit>("m_teStart")->setTime(QTime(6, 30)); },
          [](Pelk_RecordPlan& plan) { plan.Begin = 6 * 3600 + 30 * 60; }, 30, false},
     };
     for (const Case& c : cases) {

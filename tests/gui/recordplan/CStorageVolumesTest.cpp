@@ -7,21 +7,19 @@
 TEST(StorageVolumes, EachDiskIsOfferedOnceWhereItIsMountedWhole)
 {
     // As a desktop with a second disk, a container's bind mounts and ip's namespace folder shows it.
-    const QByteArray mountInfo =
-        "22 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n"
-        "23 22 0:21 / /proc rw,nosuid - proc proc rw\n"
-        "24 22 0:5 / /dev rw,nosuid - devtmpfs udev rw\n"
-        "25 22 0:23 / /run rw,nosuid - tmpfs tmpfs rw\n"
-        "26 22 8:17 / /media/rec\\040disk rw,relatime shared:7 - xfs /dev/sdb1 rw\n"
-        "27 22 254:0 /var/lib/docker /var/lib/docker rw,relatime - ext4 /dev/vda rw\n"
-        "28 22 8:17 /night /srv/night rw,relatime - xfs /dev/sdb1 rw\n"
-        "29 25 0:23 /netns /run/netns rw,nosuid shared:5 - tmpfs tmpfs rw\n"
-        "30 29 0:4 net:[4026532] /run/netns/test rw - nsfs nsfs rw\n"
-        "31 22 254:0 / /mnt/again rw,relatime - ext4 /dev/vda rw\n"
-        "32 22 7:0 / /snap/core/1 ro,nodev - squashfs /dev/loop0 ro\n"
-        "33 22 8:33 / /mnt/usb rw - vfat /dev/sdc1 rw\n"
-        "broken line\n"
-        "34 22 8:49 / /mnt/cut rw - ext4\n";
-    EXPECT_EQ(CStorageVolumes::diskMountPoints(mountInfo),
-              (QStringList{"/", "/media/rec disk", "/mnt/usb"}));
+    const QByteArray mountInfo = "22 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n"
+                                 "23 22 0:21 / /proc rw,nosuid - proc proc rw\n"
+                                 "24 22 0:5 / /dev rw,nosuid - devtmpfs udev rw\n"
+                                 "25 22 0:23 / /run rw,nosuid - tmpfs tmpfs rw\n"
+                                 "26 22 8:17 / /media/rec\\040disk rw,relatime shared:7 - xfs /dev/sdb1 rw\n"
+                                 "27 22 254:0 /var/lib/docker /var/lib/docker rw,relatime - ext4 /dev/vda rw\n"
+                                 "28 22 8:17 /night /srv/night rw,relatime - xfs /dev/sdb1 rw\n"
+                                 "29 25 0:23 /netns /run/netns rw,nosuid shared:5 - tmpfs tmpfs rw\n"
+                                 "30 29 0:4 net:[4026532] /run/netns/test rw - nsfs nsfs rw\n"
+                                 "31 22 254:0 / /mnt/again rw,relatime - ext4 /dev/vda rw\n"
+                                 "32 22 7:0 / /snap/core/1 ro,nodev - squashfs /dev/loop0 ro\n"
+                                 "33 22 8:33 / /mnt/usb rw - vfat /dev/sdc1 rw\n"
+                                 "broken line\n"
+                                 "34 22 8:49 / /mnt/cut rw - ext4\n";
+    EXPECT_EQ(CStorageVolumes::diskMountPoints(mountInfo), (QStringList{"/", "/media/rec disk", "/mnt/usb"}));
 }

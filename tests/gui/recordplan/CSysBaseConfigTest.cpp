@@ -54,9 +54,13 @@ private:
     static inline QTemporaryDir s_config;
 };
 
-[[maybe_unused]] const auto* const g_sysBaseConfigEnvironment = ::testing::AddGlobalTestEnvironment(new SysConfigEnvironment);
+[[maybe_unused]] const auto* const g_sysBaseConfigEnvironment =
+    ::testing::AddGlobalTestEnvironment(new SysConfigEnvironment);
 
-bool globalHas(const QString& key) { return QSettings(CAppPaths::configFile(), QSettings::IniFormat).contains(key); }
+bool globalHas(const QString& key)
+{
+    return QSettings(CAppPaths::configFile(), QSettings::IniFormat).contains(key);
+}
 
 class SysBaseConfig : public ::testing::Test
 {
@@ -118,7 +122,8 @@ TEST_F(SysBaseConfig, TheWindowHoldsOneBasicTabAndOnlyQmFilesAreLanguages)
     for (int i = 0; i < list->count(); ++i)
         languages << list->itemData(i).toString();
     languages.sort();
-    EXPECT_EQ(languages, (QStringList{QStringLiteral("English"), QStringLiteral("Russian"), QStringLiteral("SimpChinese")}));
+    EXPECT_EQ(languages,
+              (QStringList{QStringLiteral("English"), QStringLiteral("Russian"), QStringLiteral("SimpChinese")}));
 }
 
 // Random valid stored values, shown and applied unedited, read back as they were.
@@ -180,17 +185,15 @@ TEST_F(SysBaseConfig, TheLoginBoxesKeepStartAtLoginBehindAutoLoginAndRememberedP
     QCheckBox* remember = box("checkBoxRememberPassword");
     QCheckBox* autoLogin = box("checkBoxAutoLogin");
     QCheckBox* autoStart = box("checkBoxAutoStartApp");
-    struct Step
-    {
+    struct Step {
         QCheckBox* clicked;
         bool remember, autoLogin, autoStart; // the three boxes afterwards
     };
     const Step steps[] = {
-        {autoStart, true, true, true},     // ticking start at login ticks both others
-        {remember, false, false, false},   // clearing the password clears both others
-        {autoLogin, false, true, false},   // auto login alone does not tick the password
-        {autoStart, true, true, true},
-        {autoLogin, true, false, false},   // clearing auto login clears start at login
+        {autoStart, true, true, true},                                    // ticking start at login ticks both others
+        {remember, false, false, false},                                  // clearing the password clears both others
+        {autoLogin, false, true, false},                                  // auto login alone does not tick the password
+        {autoStart, true, true, true},   {autoLogin, true, false, false}, // clearing auto login clears start at login
     };
     for (const Step& step : steps) {
         tick(step.clicked);
@@ -202,8 +205,7 @@ TEST_F(SysBaseConfig, TheLoginBoxesKeepStartAtLoginBehindAutoLoginAndRememberedP
 
 TEST_F(SysBaseConfig, TheCaptureIntervalIsCheckedOnlyWhileCaptureIsOn)
 {
-    struct Case
-    {
+    struct Case {
         bool capture;
         const char* text;
         bool stored;
@@ -306,8 +308,7 @@ TEST_F(SysBaseConfig, LogRetentionReachesTheLogWriterAtOnce)
 
 TEST_F(SysBaseConfig, AFolderTooLongForTheLibraryIsRefusedWithItsOwnText)
 {
-    struct Case
-    {
+    struct Case {
         const char* button;
         const char* field;
         int bytes;
@@ -324,7 +325,8 @@ TEST_F(SysBaseConfig, AFolderTooLongForTheLibraryIsRefusedWithItsOwnText)
         clearToast();
         open();
         // Two-byte characters: the limit is the library's field, in UTF-8 bytes.
-        const QString folder = QLatin1Char('/') + QString(c.bytes / 2 - 1, QChar(0xE9)) + QString(c.bytes % 2 + 1, QLatin1Char('a'));
+        const QString folder =
+            QLatin1Char('/') + QString(c.bytes / 2 - 1, QChar(0xE9)) + QString(c.bytes % 2 + 1, QLatin1Char('a'));
         ASSERT_EQ(folder.toUtf8().size(), c.bytes);
         DesktopSeams::setDirectoryHandler([folder](const QString&) { return folder; });
         const QString before = child<QLineEdit>(c.field)->text();
@@ -354,7 +356,7 @@ TEST_F(SysBaseConfig, AStoredLocaleShowsItsLanguageAndAnUneditedApplyKeepsIt)
     const struct {
         const char* stored;
         const char* shown;
-    } cases[] = {{"en_US", "English"}, {"C", "English"}, {"", "English"},   {"fr_FR", "English"},
+    } cases[] = {{"en_US", "English"}, {"C", "English"}, {"", "English"},    {"fr_FR", "English"},
                  {"de_AT", "de_DE"},   {"de", "de_DE"},  {"de_DE", "de_DE"}, {"Russian", "Russian"}};
     int asked = 0;
     QTimer watcher;

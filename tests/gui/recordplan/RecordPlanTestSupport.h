@@ -41,7 +41,10 @@ constexpr qint64 kGiB = qint64(1) << 30;
 class FakeVolumes
 {
 public:
-    FakeVolumes() { CStorageVolumes::setSource([this] { return m_volumes; }); }
+    FakeVolumes()
+    {
+        CStorageVolumes::setSource([this] { return m_volumes; });
+    }
     ~FakeVolumes() { CStorageVolumes::setSource({}); }
     FakeVolumes(const FakeVolumes&) = delete;
     FakeVolumes& operator=(const FakeVolumes&) = delete;

@@ -48,11 +48,10 @@ TEST(OperatorNotice, ANoticeRaisedOnALibraryThreadArrivesOnTheGuiThread)
     QObject receiver;
     QString text;
     QThread* thread = nullptr;
-    QObject::connect(COperatorNotice::instance(), &COperatorNotice::message, &receiver,
-                     [&](const QString& notice) {
-                         text = notice;
-                         thread = QThread::currentThread();
-                     });
+    QObject::connect(COperatorNotice::instance(), &COperatorNotice::message, &receiver, [&](const QString& notice) {
+        text = notice;
+        thread = QThread::currentThread();
+    });
     std::thread library([] { COperatorNotice::raise(QStringLiteral("Capture Failed!")); });
     library.join();
     ASSERT_TRUE(waitUntil([&] { return !text.isEmpty(); }));

@@ -97,10 +97,8 @@ struct Case {
 TEST(CrashHandler, CrashWritesTheDumpStartsTheReporterAndEndsWith255)
 {
     const Case cases[] = {
-        {"null", "signal: 11 SIGSEGV", true},
-        {"abort", "signal: 6 SIGABRT", true},
-        {"overflow", "signal: 11 SIGSEGV", true},
-        {"replaced", "signal: 11 SIGSEGV", true},
+        {"null", "signal: 11 SIGSEGV", true},     {"abort", "signal: 6 SIGABRT", true},
+        {"overflow", "signal: 11 SIGSEGV", true}, {"replaced", "signal: 11 SIGSEGV", true},
         {"null", "signal: 11 SIGSEGV", false},
     };
     for (const Case& c : cases) {
@@ -115,9 +113,10 @@ TEST(CrashHandler, CrashWritesTheDumpStartsTheReporterAndEndsWith255)
                              "[info]\nversion=V3.0.4.7.101\nreleasedate=20240301\nappname=Orvane\n"));
         if (c.reporter) {
             const QString script = program.filePath(QStringLiteral("Tollek"));
-            ASSERT_TRUE(WriteAll(script, "#!/bin/sh\n"
-                                         "out=\"$(dirname \"$0\")/tollek-arguments\"\n"
-                                         "printf '%s\\0' \"$@\" > \"$out.part\" && mv \"$out.part\" \"$out\"\n"));
+            ASSERT_TRUE(WriteAll(script,
+                                 "#!/bin/sh\n"
+                                 "out=\"$(dirname \"$0\")/tollek-arguments\"\n"
+                                 "printf '%s\\0' \"$@\" > \"$out.part\" && mv \"$out.part\" \"$out\"\n"));
             ASSERT_TRUE(QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner));
         }
 
@@ -166,7 +165,10 @@ TEST(CrashHandler, DumpIsANewOwnerOnlyFileNeverALinksTargetNorAPipe)
     const struct {
         Planted planted;
         bool dumpWritten;
-    } cases[] = {{LinkAtDump, true}, {LinkAtPart, false}, {PipeAtDump, false}, {PipeAtPart, false},
+    } cases[] = {{LinkAtDump, true},
+                 {LinkAtPart, false},
+                 {PipeAtDump, false},
+                 {PipeAtPart, false},
                  {FolderAtDump, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.planted));
@@ -209,7 +211,7 @@ TEST(CrashHandler, DumpIsANewOwnerOnlyFileNeverALinksTargetNorAPipe)
         EXPECT_EQ(child.exitCode(), CCrashHandler::kExitCode);
         EXPECT_EQ(ReadAll(victim), "the victim's own data");
 
-        QT_STATBUF info {};
+        QT_STATBUF info{};
         if (c.dumpWritten) {
             ASSERT_EQ(QT_LSTAT(QFile::encodeName(dump).constData(), &info), 0);
             EXPECT_TRUE(S_ISREG(info.st_mode));

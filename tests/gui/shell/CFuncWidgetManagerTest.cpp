@@ -22,7 +22,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_funcWidgetManagerEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_funcWidgetManagerEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 class FuncWidgetManager : public ::testing::Test
 {
@@ -154,8 +155,7 @@ TEST_F(FuncWidgetManager, TheLanSearchGetsItsTimeOutAndType)
 
 // ---- the picture dialog
 
-struct FakePictureDialog : IPictureDialog
-{
+struct FakePictureDialog : IPictureDialog {
     int setCaptureInfo(long, int, int, const QString& path) override
     {
         filled.append(path);
@@ -240,8 +240,7 @@ TEST_F(PictureDialog, APictureArrivingWhileOneIsShownWaitsItsTurn)
     EXPECT_TRUE(QFile::exists(second));
 }
 
-struct FakeCaptureTarget : ICaptureTarget
-{
+struct FakeCaptureTarget : ICaptureTarget {
     QString capturePath() override { return folder; }
     QString deviceName(int) override { return QStringLiteral("cam"); }
     bool captureByWnd(int, const QString& path) override

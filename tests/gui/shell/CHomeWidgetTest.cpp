@@ -119,7 +119,8 @@ protected:
     void TearDown() override
     {
         MainWindowFixture::TearDown();
-        EXPECT_EQ(CGlobalLogic::instance()->userLogin(QStringLiteral("admin"), QStringLiteral("tovek"), 0, QString()), 1);
+        EXPECT_EQ(CGlobalLogic::instance()->userLogin(QStringLiteral("admin"), QStringLiteral("tovek"), 0, QString()),
+                  1);
     }
 };
 

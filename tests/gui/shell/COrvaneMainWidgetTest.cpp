@@ -32,7 +32,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_orvaneMainWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_orvaneMainWidgetEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kPlayback = CFuncWidgetManager::FuncPlayback;
 
@@ -193,9 +194,9 @@ TEST_F(MainWindow, LongTabTitlesBreakBeforeTheirFirstBlankFromIndexFive)
         bool twoLines;
     };
     const Case cases[] = {
-        {"Record Settings", "Record Settings", false},       // 15 characters
-        {"Alarm Information", "Alarm\n Information", true},  // 17, blank at 5
-        {"Log of all devices", "Log of\n all devices", true}, // blanks at 3 and 6
+        {"Record Settings", "Record Settings", false},         // 15 characters
+        {"Alarm Information", "Alarm\n Information", true},    // 17, blank at 5
+        {"Log of all devices", "Log of\n all devices", true},  // blanks at 3 and 6
         {"Abcd Efghijklmnopqr", "Abcd Efghijklmnopqr", false}, // the only blank before index 5
         {"Monitor(1)", "Monitor(1)", false},
     };
@@ -461,9 +462,9 @@ TEST_F(MainWindow, TheAlarmTipOfAMaximisedWindowCoversNoneOfItsButtons)
     // It lies over the window (the screen has no room beside it), clear of the pages' buttons.
     ASSERT_TRUE(waitUntil([&] {
         return m_window->isMaximized() && !covered() && screen.contains(tip.frameGeometry())
-               && m_window->frameGeometry().contains(tip.frameGeometry());
-    }))
-        << "covers " << (covered() ? covered()->objectName().toStdString() + " " + covered()->metaObject()->className() : "nothing")
+            && m_window->frameGeometry().contains(tip.frameGeometry());
+    })) << "covers "
+        << (covered() ? covered()->objectName().toStdString() + " " + covered()->metaObject()->className() : "nothing")
         << " at " << tip.frameGeometry().x() << "," << tip.frameGeometry().y();
     for (QPushButton* button : page->findChildren<QPushButton*>())
         EXPECT_LT(button->mapToGlobal(QPoint(0, button->height())).y(), tip.frameGeometry().top() + 1);

@@ -218,10 +218,7 @@ protected:
                      {QStringLiteral("Login/autologin"), true}});
         writeGlobal(more);
     }
-    QString applicationName() const
-    {
-        return COrvaneStartup::applicationName(QCoreApplication::applicationFilePath());
-    }
+    QString applicationName() const { return COrvaneStartup::applicationName(QCoreApplication::applicationFilePath()); }
     // The Logout rows of the administrator's log; -1 when it cannot be read.
     int logoutRows() const
     {
@@ -231,8 +228,8 @@ protected:
             db.setDatabaseName(m_base.FilePath(QStringLiteral("data/users/admin/logs.db")));
             if (db.open()) {
                 QSqlQuery query(db);
-                if (query.exec(QStringLiteral("select count(*) from operateLogInfo where SubLogType = %1")
-                                   .arg(PELK_OP_LOGOUT))
+                if (query.exec(
+                        QStringLiteral("select count(*) from operateLogInfo where SubLogType = %1").arg(PELK_OP_LOGOUT))
                     && query.next())
                     logouts = query.value(0).toInt();
             }
@@ -246,8 +243,8 @@ protected:
     int m_result = -1;
 };
 
-#define RUN_ONCE(...)                                                                                   \
-    if (!run(__VA_ARGS__))                                                                              \
+#define RUN_ONCE(...)                                                                                                  \
+    if (!run(__VA_ARGS__))                                                                                             \
     GTEST_SKIP() << "the library already ran in this process"
 
 } // namespace
@@ -283,8 +280,8 @@ TEST_F(OrvaneStartup, FirstStartLogsTheAdministratorInToACentredMainWindowWithHo
             ASSERT_NE(tip, nullptr);
             EXPECT_TRUE(tip->isVisible());
             const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-            EXPECT_EQ(tip->pos(), QPoint(available.right() + 1 - tip->width() - 40,
-                                         available.bottom() + 1 - tip->height() - 40));
+            EXPECT_EQ(tip->pos(),
+                      QPoint(available.right() + 1 - tip->width() - 40, available.bottom() + 1 - tip->height() - 40));
             EXPECT_EQ(tip->windowHandle()->transientParent(), window->windowHandle());
             // A local account's first start brings the wizard over the main window.
             auto* wizard = window->findChild<CWizardDlg*>();
@@ -462,7 +459,8 @@ TEST_F(OrvaneStartup, StartsWithoutShippedFilesAndWithADamagedPreviewFile)
     QTemporaryDir bareProgram;
     ASSERT_TRUE(bareProgram.isValid());
     CAppPaths::setProgramFolder(bareProgram.path());
-    const QString userFolder = resumingUser("<?xml version=\"1.0\"?><preview><page PageNo=\"99\" WndCount=\"-4\"><Monitor WndNo=");
+    const QString userFolder =
+        resumingUser("<?xml version=\"1.0\"?><preview><page PageNo=\"99\" WndCount=\"-4\"><Monitor WndNo=");
     ASSERT_FALSE(userFolder.isEmpty());
     bool mainWindowSeen = false;
     onWindow<CLoginDlg>([&](CLoginDlg* dialog) {
@@ -672,15 +670,17 @@ protected:
         facade->setRecordSettings(&settings);
         for (int window : windows)
             facade->startPreview(device, window, window, 0);
-        return waitUntil([&] {
-            for (int window : windows) {
-                if (facade->isManualRecording(window) != 1)
-                    facade->startRecord(window); // once the window plays
-                if (facade->isManualRecording(window) != 1)
-                    return false;
-            }
-            return true;
-        }, kWatchdogMs / 4);
+        return waitUntil(
+            [&] {
+                for (int window : windows) {
+                    if (facade->isManualRecording(window) != 1)
+                        facade->startRecord(window); // once the window plays
+                    if (facade->isManualRecording(window) != 1)
+                        return false;
+                }
+                return true;
+            },
+            kWatchdogMs / 4);
     }
 
     QString m_address;
@@ -707,7 +707,8 @@ TEST_F(RecordingStartup, ClosingTheMainWindowWhileWindowsRecordAsksFirst)
             return;
         }
         asked << closeMainWindow(window, QStringLiteral("No"));
-        runsAndRecords << (window->isVisible() && facade->isManualRecording(0) == 1 && facade->isManualRecording(1) == 1);
+        runsAndRecords << (window->isVisible() && facade->isManualRecording(0) == 1
+                           && facade->isManualRecording(1) == 1);
         facade->stopRecord(1);
         // Return presses No: a key pressed in passing keeps the recordings.
         asked << closeMainWindow(window, QString());
@@ -719,8 +720,9 @@ TEST_F(RecordingStartup, ClosingTheMainWindowWhileWindowsRecordAsksFirst)
     RUN_ONCE();
 
     ASSERT_TRUE(recording);
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("2 windows are recording. Quit and stop recording?"),
-                                  QStringLiteral("1 window is recording. Quit and stop recording?")}));
+    EXPECT_EQ(asked,
+              (QStringList{QStringLiteral("2 windows are recording. Quit and stop recording?"),
+                           QStringLiteral("1 window is recording. Quit and stop recording?")}));
     EXPECT_EQ(runsAndRecords, (QList<bool>{true, true}));
     EXPECT_EQ(lastAsked, QString());
     EXPECT_EQ(m_result, 0);
@@ -892,9 +894,9 @@ TEST(OrvaneStartupPlanRun, DISABLED_RecordsByPlanThenEnds)
         const int device = facade->addDevice(0, 0, address, port, QString(), QStringLiteral("admin"),
                                              QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
         Pelk_DeviceInfo record;
-        const bool online = device > 0 && waitUntil([&] {
-            return facade->getDeviceInfo(device, &record) >= 1 && record.loginHandle > 0;
-        }, kWatchdogMs / 4);
+        const bool online = device > 0
+            && waitUntil([&] { return facade->getDeviceInfo(device, &record) >= 1 && record.loginHandle > 0; },
+                         kWatchdogMs / 4);
         Pelk_RecordSettings settings;
         settings.LeaveSpace = 1;
         settings.Disks = {disk.toStdString()};
@@ -903,25 +905,32 @@ TEST(OrvaneStartupPlanRun, DISABLED_RecordsByPlanThenEnds)
         enableWholeDayPlan(facade, kPlannedWindowWithoutCamera);
         enableWholeDayPlan(facade, kHiddenPlannedWindow);
         window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1);
-        auto* page = dynamic_cast<CRealPlayWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncLiveView1));
+        auto* page = dynamic_cast<CRealPlayWidget*>(
+            CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncLiveView1));
         ASSERT_NE(page, nullptr);
         QTest::mouseClick(page->toolPanel()->splitButton(16), Qt::LeftButton);
         facade->startPreview(device, 0, kPlannedWindow, 0);
         facade->startPreview(device, 1, kWindowWithoutPlan, 0);
         facade->startPreview(device, kHiddenCamera, kHiddenPlannedWindow, 0);
-        const bool hiddenRecords = waitUntil([&] { return facade->isRecording(kHiddenPlannedWindow) == 1; }, kWatchdogMs / 4);
+        const bool hiddenRecords =
+            waitUntil([&] { return facade->isRecording(kHiddenPlannedWindow) == 1; }, kWatchdogMs / 4);
         // The operator goes back to four tiles: window 9 records on where no tile shows it.
         QTest::mouseClick(page->toolPanel()->splitButton(4), Qt::LeftButton);
         const QString preview = CAppPaths::loggedInSettingsFolder() + QStringLiteral("/preview.xml");
-        ready = online && hiddenRecords && waitUntil([&] {
-            QFile file(preview);
-            const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-            const QStringList files = planRecordings(disk);
-            // Some seconds of pictures: a file of a few bytes is no recording and is not kept.
-            return facade->isRecording(kPlannedWindow) == 1 && facade->isRecording(kHiddenPlannedWindow) == 1
-                && text.contains("WndNo=\"0\"") && text.contains("WndNo=\"2\"") && text.contains("WndNo=\"9\"")
-                && text.contains("WndCount=\"4\"") && !files.isEmpty() && QFileInfo(files.last()).size() > 20000;
-        }, kWatchdogMs / 2);
+        ready = online && hiddenRecords
+            && waitUntil(
+                    [&] {
+                        QFile file(preview);
+                        const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+                        const QStringList files = planRecordings(disk);
+                        // Some seconds of pictures: a file of a few bytes is no recording and is not kept.
+                        return facade->isRecording(kPlannedWindow) == 1
+                            && facade->isRecording(kHiddenPlannedWindow) == 1 && text.contains("WndNo=\"0\"")
+                            && text.contains("WndNo=\"2\"") && text.contains("WndNo=\"9\"")
+                            && text.contains("WndCount=\"4\"") && !files.isEmpty()
+                            && QFileInfo(files.last()).size() > 20000;
+                    },
+                    kWatchdogMs / 2);
         if (ready && kill)
             std::raise(SIGKILL);
         quitThroughTrayMenu();
@@ -998,7 +1007,8 @@ protected:
                 db.setDatabaseName(m_base.FilePath(QStringLiteral("data/users/admin/logs.db")));
                 if (db.open()) {
                     QSqlQuery query(db);
-                    if (query.exec(QStringLiteral("select count(*) from operateLogInfo where ") + where) && query.next())
+                    if (query.exec(QStringLiteral("select count(*) from operateLogInfo where ") + where)
+                        && query.next())
                         rows = query.value(0).toInt();
                 }
             }
@@ -1009,24 +1019,32 @@ protected:
             CGlobalLogic* facade = CGlobalLogic::instance();
             Pelk_DeviceInfo record;
             const int device = facade->getFirstDevice(&record) >= 1 ? record.ID : 0;
-            recordsAgain = waitUntil([&] {
-                return windowShows(facade, kPlannedWindow, device, 0) && facade->isRecording(kPlannedWindow) == 1;
-            }, kWatchdogMs / 3);
-            hiddenRecordsAgain = waitUntil([&] {
-                return windowShows(facade, kHiddenPlannedWindow, device, kHiddenCamera)
-                    && facade->isRecording(kHiddenPlannedWindow) == 1;
-            }, kWatchdogMs / 3);
+            recordsAgain = waitUntil(
+                [&] {
+                    return windowShows(facade, kPlannedWindow, device, 0) && facade->isRecording(kPlannedWindow) == 1;
+                },
+                kWatchdogMs / 3);
+            hiddenRecordsAgain = waitUntil(
+                [&] {
+                    return windowShows(facade, kHiddenPlannedWindow, device, kHiddenCamera)
+                        && facade->isRecording(kHiddenPlannedWindow) == 1;
+                },
+                kWatchdogMs / 3);
             if (auto* live = dynamic_cast<ILiveViewPage*>(
                     CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncLiveView1)))
                 split = live->getWindowMode();
             // A new file of each planned window (the plan's files lie in a folder per window).
-            newFile = waitUntil([&] {
-                QSet<QString> windows;
-                for (const QString& file : planRecordings(disk.path()))
-                    if (!before.contains(file) && QFileInfo(file).size() > 20000)
-                        windows << QDir(OwnRecordFolder(disk.path())).relativeFilePath(file).section(QLatin1Char('/'), 0, 0);
-                return windows.size() >= 2;
-            }, kWatchdogMs / 3);
+            newFile = waitUntil(
+                [&] {
+                    QSet<QString> windows;
+                    for (const QString& file : planRecordings(disk.path()))
+                        if (!before.contains(file) && QFileInfo(file).size() > 20000)
+                            windows << QDir(OwnRecordFolder(disk.path()))
+                                           .relativeFilePath(file)
+                                           .section(QLatin1Char('/'), 0, 0);
+                    return windows.size() >= 2;
+                },
+                kWatchdogMs / 3);
             unplannedEmpty = !windowShows(facade, kWindowWithoutPlan, device, 1);
             // Still there after all that: a box over the start wizard, until the operator's OK.
             QPointer<CMessageBox> box;
@@ -1047,13 +1065,15 @@ protected:
             }
             endedRows = storedRows(QStringLiteral("SubLogType = 6 AND Info = 'Record plan, Stopped: program ended'"));
             // Written by this run: read once both windows' rows are there (or never come).
-            waitUntil([&] {
-                killedRows = storedRows(
-                    QStringLiteral("SubLogType = 6 AND Info = 'Record plan, Stopped: program ended unexpectedly'"));
-                againRows = storedRows(QStringLiteral(
-                    "SubLogType = 5 AND Info = 'Record plan, Recording again after: program ended unexpectedly'"));
-                return killedRows >= 2 && againRows >= 2;
-            }, qstrcmp(end, "kill") == 0 ? kWatchdogMs / 6 : 0);
+            waitUntil(
+                [&] {
+                    killedRows = storedRows(
+                        QStringLiteral("SubLogType = 6 AND Info = 'Record plan, Stopped: program ended unexpectedly'"));
+                    againRows = storedRows(QStringLiteral(
+                        "SubLogType = 5 AND Info = 'Record plan, Recording again after: program ended unexpectedly'"));
+                    return killedRows >= 2 && againRows >= 2;
+                },
+                qstrcmp(end, "kill") == 0 ? kWatchdogMs / 6 : 0);
             stopRows = storedRows(QStringLiteral("SubLogType = 6"));
             quitThroughTrayMenu();
         });
@@ -1064,8 +1084,10 @@ protected:
         EXPECT_EQ(split, 4) << "behind the split the operator left";
         EXPECT_TRUE(newFile) << "each into a new file";
         EXPECT_TRUE(unplannedEmpty) << "a window without a plan is not resumed by default";
-        EXPECT_EQ(told, QStringLiteral(
-            "Window 2 has an enabled record plan but no camera: it records nothing until a camera is opened in it."));
+        EXPECT_EQ(
+            told,
+            QStringLiteral(
+                "Window 2 has an enabled record plan but no camera: it records nothing until a camera is opened in it."));
         EXPECT_TRUE(overTheWizard) << "where the operator reads it first";
         EXPECT_TRUE(dismissed) << "OK dismisses it";
         // The log the operator reads: the first run's end stopped windows 0 and 9. A quit says
@@ -1108,7 +1130,8 @@ TEST(OrvaneCommandLine, VersionAndHelpAreAnsweredOtherArgumentsRun)
     const Case cases[] = {
         {{"--version"}, {"Orvane V1.2.3.0.45"}},
         {{"-v"}, {"Orvane V1.2.3.0.45"}},
-        {{"--help"}, {"Orvane V1.2.3.0.45", "Usage: orvane [--help | --version]", "  ORVANE_HOME", base, "help@orvane.example"}},
+        {{"--help"},
+         {"Orvane V1.2.3.0.45", "Usage: orvane [--help | --version]", "  ORVANE_HOME", base, "help@orvane.example"}},
         {{"-h"}, {"Usage: orvane [--help | --version]"}},
         {{}, {}},
         {{"-platform", "offscreen"}, {}},

@@ -29,7 +29,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_userManageWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_userManageWidgetEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 // The user's record as the store holds it now; ID 0 when there is none.
 Pelk_UserInfo storedUser(const char* name)
@@ -73,7 +74,8 @@ void loginAndWait(const char* name, const char* password)
         return;
     const QString loginRecords = QStringLiteral("SubLogType = 1");
     const int before = logRows("operateLogInfo", loginRecords);
-    ASSERT_EQ(CGlobalLogic::instance()->userLogin(QString::fromUtf8(name), QString::fromUtf8(password), 0, QString()), 1);
+    ASSERT_EQ(CGlobalLogic::instance()->userLogin(QString::fromUtf8(name), QString::fromUtf8(password), 0, QString()),
+              1);
     ASSERT_TRUE(waitUntil([&] { return logRows("operateLogInfo", loginRecords) > before; }, 30000));
 }
 
@@ -247,9 +249,13 @@ TEST_F(UserManager, NameRulesTakeOutWhatBreaksThemWhileTyping)
         const char* shown;
         QString toast;
     } cases[] = {
-        {"ab/c", "abc", containsToast},     {"a.b", "ab", containsToast},   {"x:y?", "xy", containsToast},
-        {"q'\"<>", "q", containsToast},     {"&lead", "lead", QStringLiteral("user name an not begin with &")},
-        {"night shift", "night shift", {}}, {"Anna_2", "Anna_2", {}},
+        {"ab/c", "abc", containsToast},
+        {"a.b", "ab", containsToast},
+        {"x:y?", "xy", containsToast},
+        {"q'\"<>", "q", containsToast},
+        {"&lead", "lead", QStringLiteral("user name an not begin with &")},
+        {"night shift", "night shift", {}},
+        {"Anna_2", "Anna_2", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -472,11 +478,7 @@ TEST_F(UserManager, BatchUpgradeDecoderAndBackupFollowTheOperatorsRights)
         bool upgradeAndDecoder;
         bool backup;
     } cases[] = {
-        {0, false, false},
-        {1 << 3, true, false},
-        {1 << 1, false, true},
-        {1 << 8, false, false},
-        {1023, true, true},
+        {0, false, false}, {1 << 3, true, false}, {1 << 1, false, true}, {1 << 8, false, false}, {1023, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rights);

@@ -28,8 +28,7 @@ namespace {
 
 [[maybe_unused]] const auto* const g_wizardDlgEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
-struct SearchList : ILanSearchList
-{
+struct SearchList : ILanSearchList {
     // The list without its vendor column: the group is the fifth column.
     static constexpr int kGroupColumn = 4;
 
@@ -69,7 +68,8 @@ struct SearchList : ILanSearchList
 };
 
 // The stored devices whose names `match`.
-template <typename Match> QList<Pelk_DeviceInfo> storedDevices(Match match)
+template <typename Match>
+QList<Pelk_DeviceInfo> storedDevices(Match match)
 {
     CGlobalLogic* facade = CGlobalLogic::instance();
     QList<Pelk_DeviceInfo> found;
@@ -207,8 +207,9 @@ TEST_F(Wizard, YesWritesTheUserSettingAndAddsTheFoundDevicesWhenTheCountdownEnds
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
     QTest::mouseClick(button(wizard, QStringLiteral("Ok")), Qt::LeftButton);
 
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("This operation may modify the device's IP address,whether to continue?"),
-                                  QStringLiteral("Yes"), QStringLiteral("No")}));
+    EXPECT_EQ(asked,
+              (QStringList{QStringLiteral("This operation may modify the device's IP address,whether to continue?"),
+                           QStringLiteral("Yes"), QStringLiteral("No")}));
     EXPECT_FALSE(wizard.isVisible());
     EXPECT_FALSE(wizard.waitingWidget()->isVisible());
     EXPECT_EQ(leftWhenAsked, QStringList{QString(70, QLatin1Char('9'))});
@@ -292,13 +293,14 @@ TEST_F(Wizard, AutomaticAddingIsOfferedOnlyWithTheDeviceManagersRight)
         bool offered;
     } cases[] = {
         {"live view, client log and e-map", PELK_RIGHT_LIVE_VIEW | PELK_RIGHT_CLIENT_LOG | PELK_RIGHT_EMAP, false},
-        {"every right but the device manager's", PELK_RIGHT_ALL & ((1 << AppRights::Count) - 1) & ~PELK_RIGHT_DEVICE_MANAGE,
-         false},
+        {"every right but the device manager's",
+         PELK_RIGHT_ALL & ((1 << AppRights::Count) - 1) & ~PELK_RIGHT_DEVICE_MANAGE, false},
         {"live view and device manager", PELK_RIGHT_LIVE_VIEW | PELK_RIGHT_DEVICE_MANAGE, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(UserWindow::grantInUserWindow(QStringLiteral("operator"), QStringLiteral("opw"), c.rights));
+        ASSERT_NO_FATAL_FAILURE(
+            UserWindow::grantInUserWindow(QStringLiteral("operator"), QStringLiteral("opw"), c.rights));
         ASSERT_NO_FATAL_FAILURE(UserWindow::logIn("operator", "opw"));
         QFile::remove(CAppPaths::loggedInSettingsFolder() + QStringLiteral("/config.ini"));
         SearchList found;
@@ -325,7 +327,8 @@ TEST_F(Wizard, AutomaticAddingIsOfferedOnlyWithTheDeviceManagersRight)
         EXPECT_FALSE(wizard.waitingWidget()->isVisible());
         EXPECT_EQ(actions, QList<int>{CWizardDlg::kDeviceManagerFunction});
         EXPECT_EQ(found.addresses(), QStringList{QStringLiteral("192.0.2.30")});
-        EXPECT_TRUE(storedDevices([](const QString& name) { return name.startsWith(QLatin1String("SERIALE")); }).isEmpty());
+        EXPECT_TRUE(
+            storedDevices([](const QString& name) { return name.startsWith(QLatin1String("SERIALE")); }).isEmpty());
         EXPECT_TRUE(settingsFilesWith(QStringLiteral("System/automodifyip")).isEmpty());
     }
     ASSERT_NO_FATAL_FAILURE(UserWindow::logIn("admin", "tovek"));

@@ -54,7 +54,8 @@ public:
     }
 };
 
-[[maybe_unused]] const auto* const g_operatorRightsEnvironment = ::testing::AddGlobalTestEnvironment(new RightsEnvironment);
+[[maybe_unused]] const auto* const g_operatorRightsEnvironment =
+    ::testing::AddGlobalTestEnvironment(new RightsEnvironment);
 
 class OperatorRights : public ::testing::Test
 {
@@ -86,19 +87,20 @@ protected:
         if (!item)
             return false;
         bool found = false;
-        const auto connection = QObject::connect(panel->tree(), &CDeviceTree::menuAboutToShow, panel->tree(), [&](QMenu* menu) {
-            QTimer::singleShot(0, menu, [&, menu] {
-                for (QAction* action : menu->actions()) {
-                    if (action->text() == entry) {
-                        found = true;
-                        menu->setActiveAction(action);
-                        QTest::keyClick(menu, Qt::Key_Return);
-                        return;
+        const auto connection =
+            QObject::connect(panel->tree(), &CDeviceTree::menuAboutToShow, panel->tree(), [&](QMenu* menu) {
+                QTimer::singleShot(0, menu, [&, menu] {
+                    for (QAction* action : menu->actions()) {
+                        if (action->text() == entry) {
+                            found = true;
+                            menu->setActiveAction(action);
+                            QTest::keyClick(menu, Qt::Key_Return);
+                            return;
+                        }
                     }
-                }
-                menu->close();
+                    menu->close();
+                });
             });
-        });
         CDeviceTreeView* view = panel->tree()->view();
         view->scrollTo(item->index());
         QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(item->index()).center());
@@ -144,10 +146,12 @@ TEST_F(OperatorRights, EachChangeIsDoneOnlyWithTheRightItNeeds)
     CGlobalLogic* facade = CGlobalLogic::instance();
     const int group = facade->addGroup(QStringLiteral("Night"));
     ASSERT_GT(group, 0);
-    const int clockId = facade->addDevice(group, 0, QStringLiteral("127.0.0.61"), clock.Port(), QString(),
-                                          QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Clock"), 0, true);
-    const int rebootId = facade->addDevice(0, 0, QStringLiteral("127.0.0.62"), rebooted.Port(), QString(),
-                                           QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Gate"), 0, true);
+    const int clockId =
+        facade->addDevice(group, 0, QStringLiteral("127.0.0.61"), clock.Port(), QString(), QStringLiteral("admin"),
+                          QStringLiteral("admin"), QStringLiteral("Clock"), 0, true);
+    const int rebootId =
+        facade->addDevice(0, 0, QStringLiteral("127.0.0.62"), rebooted.Port(), QString(), QStringLiteral("admin"),
+                          QStringLiteral("admin"), QStringLiteral("Gate"), 0, true);
     ASSERT_GT(clockId, 0);
     ASSERT_GT(rebootId, 0);
     const int spare = facade->addGroup(QStringLiteral("Spare"));
@@ -159,7 +163,7 @@ TEST_F(OperatorRights, EachChangeIsDoneOnlyWithTheRightItNeeds)
         Pelk_DeviceInfo record;
         const QStandardItem* item = models->trees()->findDeviceItem(ModelNo::DeviceTree, id);
         return facade->getDeviceInfo(id, &record) == 1 && record.loginHandle != 0 && item
-               && item->data(ItemRole::Connected).toInt() == 1 && item->rowCount() == 2;
+            && item->data(ItemRole::Connected).toInt() == 1 && item->rowCount() == 2;
     };
     const auto history = [](CDeviceSimulator& sim) { return sim.Control(QStringLiteral("history")); };
 
@@ -176,7 +180,8 @@ TEST_F(OperatorRights, EachChangeIsDoneOnlyWithTheRightItNeeds)
     };
     const int issueOperator = PELK_RIGHT_LIVE_VIEW | PELK_RIGHT_CLIENT_LOG | PELK_RIGHT_EMAP;
     // The group removal, done, is the last case's.
-    const int cases[] = {issueOperator, issueOperator | PELK_RIGHT_DEVICE_CONFIG, issueOperator | PELK_RIGHT_DEVICE_MANAGE};
+    const int cases[] = {issueOperator, issueOperator | PELK_RIGHT_DEVICE_CONFIG,
+                         issueOperator | PELK_RIGHT_DEVICE_MANAGE};
 
     for (const int rights : cases) {
         SCOPED_TRACE(rights);
@@ -229,7 +234,8 @@ TEST_F(OperatorRights, EachChangeIsDoneOnlyWithTheRightItNeeds)
                                         QStringLiteral("Remove")));
                 done = [&] {
                     Pelk_DeviceGroupInfo info;
-                    return facade->getGroupInfo(spare, &info) < 1 && !models->trees()->findGroupItem(ModelNo::DeviceTree, spare);
+                    return facade->getGroupInfo(spare, &info) < 1
+                        && !models->trees()->findGroupItem(ModelNo::DeviceTree, spare);
                 };
                 break;
             }

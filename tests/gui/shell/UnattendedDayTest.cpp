@@ -231,7 +231,8 @@ void setTicked(QAbstractButton* box, bool ticked)
 CRecordSettings* recordSettings(COrvaneMainWidget* window)
 {
     window->onSelectedFuction(CFuncWidgetManager::FuncRecordSettings);
-    return qobject_cast<CRecordSettings*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncRecordSettings));
+    return qobject_cast<CRecordSettings*>(
+        CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncRecordSettings));
 }
 
 // Apply in the record settings window; true on "Success!".
@@ -284,7 +285,8 @@ bool planTheWindow(COrvaneMainWidget* window, int wnd, bool on = true)
 QToolButton* recordButton(COrvaneMainWidget* window, int wnd)
 {
     window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1);
-    auto* page = qobject_cast<CRealPlayWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncLiveView1));
+    auto* page =
+        qobject_cast<CRealPlayWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncLiveView1));
     if (!page)
         return nullptr;
     CVideoWnd* grid = page->displayWidget()->videoWnd();
@@ -296,15 +298,19 @@ QToolButton* recordButton(COrvaneMainWidget* window, int wnd)
 // when the device does not come online.
 bool showCamera(CGlobalLogic* facade, const Camera& camera, int port)
 {
-    const int device = facade->addDevice(0, 0, QString::fromLatin1(camera.address), port, QString(),
-                                         QStringLiteral("admin"), QStringLiteral("admin"),
-                                         QString::fromLatin1(camera.name), camera.vendor, true);
+    const int device =
+        facade->addDevice(0, 0, QString::fromLatin1(camera.address), port, QString(), QStringLiteral("admin"),
+                          QStringLiteral("admin"), QString::fromLatin1(camera.name), camera.vendor, true);
     // As the operator waits for the device to show online: a stream asked for while the library
     // still finishes the login is dropped without a word.
-    const bool online = device > 0 && waitUntil([&] {
-        const QStandardItem* item = CModelManager::instance()->trees()->findDeviceItem(ModelNo::DeviceTree, device);
-        return item && item->data(ItemRole::Connected).toInt() == 1;
-    }, kBudgetMs);
+    const bool online = device > 0
+        && waitUntil(
+                            [&] {
+                                const QStandardItem* item =
+                                    CModelManager::instance()->trees()->findDeviceItem(ModelNo::DeviceTree, device);
+                                return item && item->data(ItemRole::Connected).toInt() == 1;
+                            },
+                            kBudgetMs);
     facade->startPreview(device, 0, camera.window, 0);
     return online;
 }
@@ -330,8 +336,8 @@ bool setUpTheDay(CGlobalLogic* facade, COrvaneMainWidget* window, const QString&
     for (const Camera& camera : kCameras) {
         if (!camera.manual)
             continue;
-        const bool playing = waitUntil([&] { return windowShows(facade, camera.window, deviceAt(facade, camera.address)); },
-                                       kBudgetMs);
+        const bool playing =
+            waitUntil([&] { return windowShows(facade, camera.window, deviceAt(facade, camera.address)); }, kBudgetMs);
         QToolButton* record = recordButton(window, camera.window);
         EXPECT_TRUE(playing && record) << camera.name;
         if (!playing || !record)
@@ -343,17 +349,19 @@ bool setUpTheDay(CGlobalLogic* facade, COrvaneMainWidget* window, const QString&
         EXPECT_TRUE(planTheWindow(window, camera.window)) << camera.name;
     window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1);
     const QString preview = CAppPaths::loggedInSettingsFolder() + QStringLiteral("/preview.xml");
-    const bool ready = waitUntil([&] {
-        QFile file(preview);
-        const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        for (const Camera& camera : kCameras) {
-            if (!text.contains(QStringLiteral("WndNo=\"%1\"").arg(camera.window).toLatin1())
-                || !recordsOn(planFolder(disk, camera.window), {}, true)
-                || (camera.manual && !recordsOn(planFolder(disk, camera.window), {}, true, true)))
-                return false;
-        }
-        return allWindows(facade, true);
-    }, kBudgetMs);
+    const bool ready = waitUntil(
+        [&] {
+            QFile file(preview);
+            const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            for (const Camera& camera : kCameras) {
+                if (!text.contains(QStringLiteral("WndNo=\"%1\"").arg(camera.window).toLatin1())
+                    || !recordsOn(planFolder(disk, camera.window), {}, true)
+                    || (camera.manual && !recordsOn(planFolder(disk, camera.window), {}, true, true)))
+                    return false;
+            }
+            return allWindows(facade, true);
+        },
+        kBudgetMs);
     if (!ready) {
         QFile file(preview);
         file.open(QIODevice::ReadOnly);
@@ -383,16 +391,18 @@ QString answer(CGlobalLogic* facade, COrvaneMainWidget* window, const QString& c
     if (command.startsWith(QLatin1String("replan "))) {
         // The window's plan is switched off and on again: its file ends and a new one begins.
         const int wnd = command.mid(7).toInt();
-        const bool off = planTheWindow(window, wnd, false)
-            && waitUntil([&] { return facade->isRecording(wnd) == 0; }, kBudgetMs);
+        const bool off =
+            planTheWindow(window, wnd, false) && waitUntil([&] { return facade->isRecording(wnd) == 0; }, kBudgetMs);
         return off && planTheWindow(window, wnd) && recording(wnd) ? QStringLiteral("ok") : QStringLiteral("no");
     }
     if (command.startsWith(QLatin1String("records ")))
         return recording(command.mid(8).toInt()) ? QStringLiteral("ok") : QStringLiteral("no");
     if (command == QLatin1String("recording"))
-        return waitUntil([&] { return allWindows(facade, true); }, kBudgetMs) ? QStringLiteral("ok") : QStringLiteral("no");
+        return waitUntil([&] { return allWindows(facade, true); }, kBudgetMs) ? QStringLiteral("ok")
+                                                                              : QStringLiteral("no");
     if (command == QLatin1String("stopped"))
-        return waitUntil([&] { return allWindows(facade, false); }, kBudgetMs) ? QStringLiteral("ok") : QStringLiteral("no");
+        return waitUntil([&] { return allWindows(facade, false); }, kBudgetMs) ? QStringLiteral("ok")
+                                                                               : QStringLiteral("no");
     if (command.startsWith(QLatin1String("lost "))) {
         // The window of that camera no longer records: its device or stream went.
         const int wnd = command.mid(5).toInt();
@@ -408,10 +418,13 @@ QString answer(CGlobalLogic* facade, COrvaneMainWidget* window, const QString& c
         FieldText::copy(QString::fromLatin1(kRenamed), record.Name);
         if (facade->editDevice(device, &record) != 1)
             return QStringLiteral("refused");
-        const bool on = waitUntil([&] {
-            return facade->getDeviceInfo(device, &record) >= 1 && FieldText::read(record.Name) == QLatin1String(kRenamed)
-                && windowShows(facade, yard.window, device) && facade->isRecording(yard.window) == 1;
-        }, kBudgetMs);
+        const bool on = waitUntil(
+            [&] {
+                return facade->getDeviceInfo(device, &record) >= 1
+                    && FieldText::read(record.Name) == QLatin1String(kRenamed)
+                    && windowShows(facade, yard.window, device) && facade->isRecording(yard.window) == 1;
+            },
+            kBudgetMs);
         return on ? QStringLiteral("ok") : QStringLiteral("no");
     }
     if (command == QLatin1String("index")) {
@@ -450,10 +463,9 @@ QString answer(CGlobalLogic* facade, COrvaneMainWidget* window, const QString& c
             int lastCount = static_cast<int>(inLastSecond.size());
             Pelk_Client_QureyLocalRecordByChannel(device, 0, found->endTime, found->endTime, type, inLastSecond.data(),
                                                   &lastCount);
-            EXPECT_TRUE(std::any_of(inLastSecond.begin(), inLastSecond.begin() + std::max(lastCount, 0),
-                                    [&](const Pelk_RecordInfo& record) {
-                                        return QString::fromUtf8(record.fileName) == path;
-                                    }))
+            EXPECT_TRUE(
+                std::any_of(inLastSecond.begin(), inLastSecond.begin() + std::max(lastCount, 0),
+                            [&](const Pelk_RecordInfo& record) { return QString::fromUtf8(record.fileName) == path; }))
                 << "found by a search of the second it ended in";
             rows += parts[0] + '|' + QByteArray::number(static_cast<qint64>(found->beginTime)) + '|'
                 + QByteArray::number(static_cast<qint64>(found->endTime)) + '\n';
@@ -538,12 +550,13 @@ public:
         environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ORVANE_DISK_SPACE_SHIM));
         // A sanitized build's runtime must come first; the shim before it is harmless here.
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+                           environment.value(QStringLiteral("ASAN_OPTIONS"))
+                               + QStringLiteral(":verify_asan_link_order=0"));
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
         m_process.setProgram(QCoreApplication::applicationFilePath());
-        m_process.setArguments({QStringLiteral("--gtest_also_run_disabled_tests"),
-                                QStringLiteral("--gtest_filter=UnattendedDayRun.*")});
+        m_process.setArguments(
+            {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=UnattendedDayRun.*")});
         QDir(control).removeRecursively();
         QDir().mkpath(control);
         m_process.start();
@@ -617,7 +630,7 @@ enum class Happening { DeviceDropsAndReturns, DeviceRenamed, RtspServerRestarts,
 struct DayEvent {
     const char* name;
     Happening what;
-    int window; // the window it hits, -1 for every window
+    int window;    // the window it hits, -1 for every window
     bool sameFile; // the window records on in the file it had
 };
 
@@ -640,7 +653,8 @@ std::vector<int64_t> rawPictureTicks(const QString& path)
     const size_t size = static_cast<size_t>(bytes.size());
     for (size_t at = 0; at < size;) {
         quoril::wire::FrameInfo info;
-        if (!quoril::wire::ParseFrameHeader(data + at, size - at, info) || info.headerSize + info.payloadLength > size - at)
+        if (!quoril::wire::ParseFrameHeader(data + at, size - at, info)
+            || info.headerSize + info.payloadLength > size - at)
             break;
         if (info.kind != quoril::wire::kAudioFrameKind) {
             int64_t time = -1;
@@ -682,8 +696,8 @@ protected:
 
     std::unique_ptr<CProgramRun> start(const char* step)
     {
-        return std::make_unique<CProgramRun>(QString::fromLatin1(step), m_controlRoot.filePath(QString::fromLatin1(step)),
-                                             m_disk, freeFile(), m_ports);
+        return std::make_unique<CProgramRun>(
+            QString::fromLatin1(step), m_controlRoot.filePath(QString::fromLatin1(step)), m_disk, freeFile(), m_ports);
     }
     QString freeFile() const { return m_controlRoot.filePath(QStringLiteral("free-mb")); }
     void setFreeMb(int mb) const
@@ -702,9 +716,9 @@ protected:
         options.channels = 1;
         options.records = 0;
         options.extra = {QStringLiteral("--address"), QString::fromLatin1(camera.address)};
-        const QString option = camera.vendor == kOnvif   ? QStringLiteral("--onvif-port")
-                               : camera.vendor == kHcnet ? QStringLiteral("--hcnet-port")
-                                                         : QString();
+        const QString option = camera.vendor == kOnvif ? QStringLiteral("--onvif-port")
+            : camera.vendor == kHcnet                  ? QStringLiteral("--hcnet-port")
+                                                       : QString();
         if (!option.isEmpty())
             options.portOptions << option;
         if (camera.vendor == kOnvif)
@@ -744,13 +758,15 @@ protected:
     // Every planned window records some seconds into a file that `before` did not hold.
     bool everyWindowRecordsAnew(const QMap<QString, qint64>& before) const
     {
-        return waitUntil([&] {
-            for (const Camera& camera : kCameras) {
-                if (!recordsOn(planFolder(m_disk, camera.window), before, false))
-                    return false;
-            }
-            return true;
-        }, kBudgetMs);
+        return waitUntil(
+            [&] {
+                for (const Camera& camera : kCameras) {
+                    if (!recordsOn(planFolder(m_disk, camera.window), before, false))
+                        return false;
+                }
+                return true;
+            },
+            kBudgetMs);
     }
     // Does what the day does (and, for a device or a disk, what ends it), then waits until the
     // windows it hit record again.
@@ -841,7 +857,8 @@ TEST_F(UnattendedDay, EveryWindowRecordsAgainAndNothingRecordedIsLost)
             (inPlan ? planned : manual) << path;
         }
     }
-    EXPECT_GE(planned.size(), static_cast<qsizetype>(std::size(kCameras) * 3)) << "before the kill, after it, after the disk";
+    EXPECT_GE(planned.size(), static_cast<qsizetype>(std::size(kCameras) * 3))
+        << "before the kill, after it, after the disk";
     EXPECT_EQ(manual.size(), 1) << "the operator's recording, cut by the kill";
     {
         std::unique_ptr<CProgramRun> check = start("check");
@@ -898,7 +915,8 @@ TEST_F(UnattendedDay, EveryWindowRecordsAgainAndNothingRecordedIsLost)
                 EXPECT_EQ(avi.frameRate.den, 1);
                 for (size_t i = 0; i < avi.pictureSeconds.size(); ++i)
                     ASSERT_NEAR(avi.pictureSeconds[i] - avi.pictureSeconds[0], static_cast<double>(i) / kOnvifRate,
-                                0.5 / kOnvifRate) << "picture " << i;
+                                0.5 / kOnvifRate)
+                        << "picture " << i;
             } else if (avi.keyTimes.size() >= 3) {
                 // Key frames a second apart, stamped to the second.
                 const double deviceSeconds =
@@ -1041,11 +1059,22 @@ TEST_F(OverwriteBesideOtherData, DeletesTheOldestRecordingsAtTheWindowsPace)
     const qint64 start = recordedMb();
     const auto playTheDisk = [&] { setFreeMb(static_cast<int>(kReserveMb + 16 - (recordedMb() - start))); };
     const auto oldestGone = [&] { return !QFileInfo::exists(folder + QLatin1Char('/') + history.first()); };
-    ASSERT_TRUE(waitUntil([&] { playTheDisk(); return oldestGone(); }, kBudgetMs)) << "the oldest is deleted";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            playTheDisk();
+            return oldestGone();
+        },
+        kBudgetMs))
+        << "the oldest is deleted";
     // Recording goes on at the cost of the oldest files, the newest stays.
     const QString current = folder + QLatin1Char('/') + QDir(folder).entryList(QDir::Files, QDir::Name).last();
     const qint64 size = QFileInfo(current).size();
-    EXPECT_TRUE(waitUntil([&] { playTheDisk(); return QFileInfo(current).size() >= size + (kFileMb << 20); }, kBudgetMs))
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            playTheDisk();
+            return QFileInfo(current).size() >= size + (kFileMb << 20);
+        },
+        kBudgetMs))
         << "the window records on";
     EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + history.last())) << "the newest stays";
     EXPECT_EQ(program->ask(QStringLiteral("records %1").arg(wnd)), QStringLiteral("ok"));

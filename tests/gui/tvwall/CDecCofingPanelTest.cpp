@@ -27,12 +27,15 @@
 #include <QTest>
 #include <QWindow>
 
-
 namespace {
 
-[[maybe_unused]] const auto* const g_decCofingPanelEnvironment = ::testing::AddGlobalTestEnvironment(new TvWallEnvironment);
+[[maybe_unused]] const auto* const g_decCofingPanelEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TvWallEnvironment);
 
-QString schemeFile() { return CAppPaths::loggedInSettingsFolder() + QStringLiteral("/DecoderXml.xml"); }
+QString schemeFile()
+{
+    return CAppPaths::loggedInSettingsFolder() + QStringLiteral("/DecoderXml.xml");
+}
 
 QByteArray fileBytes()
 {
@@ -81,7 +84,8 @@ protected:
     QString buttons() const
     {
         QStringList shown;
-        for (QPushButton* button : {m_window->newButton(), m_window->modifyButton(), m_window->deleteButton(), m_window->saveButton()})
+        for (QPushButton* button :
+             {m_window->newButton(), m_window->modifyButton(), m_window->deleteButton(), m_window->saveButton()})
             if (button->isVisible())
                 shown << button->text();
         return shown.join(QLatin1Char(' '));
@@ -235,18 +239,23 @@ TEST_F(DecoderWindow, NameDialogRefusesEmptyAndTakenNamesAndDropsTypedFileCharac
         QString text;
     } cases[] = {
         {"empty", [](CInputDialog* d) { d->lineEdit()->clear(); }, "Scheme name can't be empty", false, ""},
-        {"taken", [](CInputDialog* d) { d->lineEdit()->setText(QStringLiteral("Alpha")); }, "Scheme name has existing", false, "Alpha"},
+        {"taken", [](CInputDialog* d) { d->lineEdit()->setText(QStringLiteral("Alpha")); }, "Scheme name has existing",
+         false, "Alpha"},
         {"other case", [](CInputDialog* d) { d->lineEdit()->setText(QStringLiteral("alpha")); }, "", true, "alpha"},
         {"one space", [](CInputDialog* d) { d->lineEdit()->setText(QStringLiteral(" ")); }, "", true, " "},
-        {"typed file characters", [](CInputDialog* d) {
+        {"typed file characters",
+         [](CInputDialog* d) {
              d->lineEdit()->clear();
              QTest::keyClicks(d->lineEdit(), QStringLiteral("a/b:c*d?e\"f<g>h|i\\j"));
-         }, "", true, "abcdefghij"},
-        {"pasted", [](CInputDialog* d) {
+         },
+         "", true, "abcdefghij"},
+        {"pasted",
+         [](CInputDialog* d) {
              d->lineEdit()->clear();
              QApplication::clipboard()->setText(QStringLiteral("x/y:z"));
              QTest::keyClick(d->lineEdit(), Qt::Key_V, Qt::ControlModifier);
-         }, "", true, "x/y:z"},
+         },
+         "", true, "x/y:z"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -272,8 +281,9 @@ TEST_F(DecoderWindow, NameDialogRefusesEmptyAndTakenNamesAndDropsTypedFileCharac
             });
         }
         bool ok = !c.accepted;
-        const QString text = CInputDialog::getText(m_window.get(), QStringLiteral("New Scheme"), QStringLiteral("Scheme Name:"),
-                                                   QLineEdit::Normal, QStringLiteral("proposal"), &ok);
+        const QString text =
+            CInputDialog::getText(m_window.get(), QStringLiteral("New Scheme"), QStringLiteral("Scheme Name:"),
+                                  QLineEdit::Normal, QStringLiteral("proposal"), &ok);
         EXPECT_EQ(m_hand.pending(), 0);
         EXPECT_EQ(warned, c.warning);
         EXPECT_EQ(ok, c.accepted);
@@ -288,7 +298,8 @@ TEST_F(DecoderWindow, NameDialogRefusesEmptyAndTakenNamesAndDropsTypedFileCharac
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     });
     bool ok = false;
-    EXPECT_EQ(CInputDialog::getText(nullptr, QStringLiteral("T"), QStringLiteral("P"), QLineEdit::Normal, QStringLiteral("Alpha"), &ok),
+    EXPECT_EQ(CInputDialog::getText(nullptr, QStringLiteral("T"), QStringLiteral("P"), QLineEdit::Normal,
+                                    QStringLiteral("Alpha"), &ok),
               QStringLiteral("Alpha"));
     EXPECT_TRUE(ok);
 }
@@ -296,8 +307,10 @@ TEST_F(DecoderWindow, NameDialogRefusesEmptyAndTakenNamesAndDropsTypedFileCharac
 TEST_F(DecoderWindow, UsedFlagsChooseTheSchemeShownAtStart)
 {
     const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PPRPROGRAM>";
-    writeFile(head + "<PROGRAM id=\"1\" name=\"A\" used=\"1\"><WND devID=\"900\" name=\"X\" left=\"10\" top=\"10\" right=\"109\" bottom=\"89\"/></PROGRAM>"
-                     "<PROGRAM id=\"2\" name=\"B\" used=\"0\"/><PROGRAM id=\"3\" name=\"C\" used=\"1\"/><GLOBAL index=\"4\"/></PPRPROGRAM>");
+    writeFile(
+        head
+        + "<PROGRAM id=\"1\" name=\"A\" used=\"1\"><WND devID=\"900\" name=\"X\" left=\"10\" top=\"10\" right=\"109\" bottom=\"89\"/></PROGRAM>"
+          "<PROGRAM id=\"2\" name=\"B\" used=\"0\"/><PROGRAM id=\"3\" name=\"C\" used=\"1\"/><GLOBAL index=\"4\"/></PPRPROGRAM>");
     open();
     EXPECT_EQ(schemes(), QStringList({"A", "B", "C"}));
     EXPECT_EQ(m_window->schemeBox()->currentIndex(), 2);
@@ -311,7 +324,9 @@ TEST_F(DecoderWindow, UsedFlagsChooseTheSchemeShownAtStart)
     m_window.reset();
 
     // No scheme in use: the first name shows, nothing is current and Delete does nothing.
-    writeFile(head + "<PROGRAM id=\"1\" name=\"A\" used=\"0\"/><PROGRAM id=\"2\" name=\"B\" used=\"0\"/><GLOBAL index=\"3\"/></PPRPROGRAM>");
+    writeFile(
+        head
+        + "<PROGRAM id=\"1\" name=\"A\" used=\"0\"/><PROGRAM id=\"2\" name=\"B\" used=\"0\"/><GLOBAL index=\"3\"/></PPRPROGRAM>");
     const QByteArray before = fileBytes();
     open();
     EXPECT_EQ(m_window->schemeBox()->currentText(), QStringLiteral("A"));
@@ -323,7 +338,8 @@ TEST_F(DecoderWindow, UsedFlagsChooseTheSchemeShownAtStart)
 
 TEST_F(DecoderWindow, DamagedFileIsKeptAsBackupWithOneNotice)
 {
-    const QByteArray damaged = "<?xml version=\"1.0\"?><PPRPROGRAM><PROGRAM id=\"1\" name=\"A\" used=\"1\"/><PROGRAM id=\"2\" name=\"B\"";
+    const QByteArray damaged =
+        "<?xml version=\"1.0\"?><PPRPROGRAM><PROGRAM id=\"1\" name=\"A\" used=\"1\"/><PROGRAM id=\"2\" name=\"B\"";
     writeFile(damaged);
     open();
     EXPECT_TRUE(schemes().isEmpty());
@@ -379,7 +395,8 @@ protected:
     {
         QStandardItem* item = CModelManager::instance()->trees()->findDeviceItem(ModelNo::DecoderTree, s_decoder);
         ASSERT_NE(item, nullptr);
-        std::unique_ptr<QMimeData> mime(CModelManager::instance()->model(ModelNo::DecoderTree)->mimeData({item->index()}));
+        std::unique_ptr<QMimeData> mime(
+            CModelManager::instance()->model(ModelNo::DecoderTree)->mimeData({item->index()}));
         QWidget* viewport = m_window->wallView()->viewport();
         QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &enter);
@@ -395,9 +412,11 @@ protected:
     }
     void rightClick(QWidget* target, QPoint at)
     {
-        QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(target, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(target, &release);
     }
     // The entries of the next menu, closed with the entry `choose` (or none).
@@ -547,13 +566,14 @@ TEST_F(DecoderWindowWithDecoder, StoredSchemeReopensWithEachDecodersState)
     // window opened again (as after a restart) shows each as it is now.
     const int removed = s_decoder + 1000;
     m_window.reset();
-    const QByteArray record = QStringLiteral("<WND devID=\"%1\" name=\"Here\" left=\"10\" top=\"10\" right=\"109\" bottom=\"89\"/>"
-                                             "<WND devID=\"%2\" name=\"Gone\" left=\"300\" top=\"10\" right=\"399\" bottom=\"89\"/>")
-                                  .arg(s_decoder)
-                                  .arg(removed)
-                                  .toUtf8();
-    writeFile("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PPRPROGRAM><PROGRAM id=\"1\" name=\"Hall\" used=\"1\">" + record
-              + "</PROGRAM><GLOBAL index=\"2\"/></PPRPROGRAM>");
+    const QByteArray record =
+        QStringLiteral("<WND devID=\"%1\" name=\"Here\" left=\"10\" top=\"10\" right=\"109\" bottom=\"89\"/>"
+                       "<WND devID=\"%2\" name=\"Gone\" left=\"300\" top=\"10\" right=\"399\" bottom=\"89\"/>")
+            .arg(s_decoder)
+            .arg(removed)
+            .toUtf8();
+    writeFile("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PPRPROGRAM><PROGRAM id=\"1\" name=\"Hall\" used=\"1\">"
+              + record + "</PROGRAM><GLOBAL index=\"2\"/></PPRPROGRAM>");
     open();
     ASSERT_EQ(m_window->wallScene()->itemCount(), 2);
     EXPECT_EQ(m_window->wallScene()->item(s_decoder)->color(), CDecoderItem::kConnectedColor);
@@ -578,9 +598,9 @@ TEST_F(DecoderWindowWithDecoder, WallColoursFollowTheDecodersConnection)
     ASSERT_EQ(s_sim->Control(QStringLiteral("drop")), QStringLiteral("ok"));
     EXPECT_TRUE(waitUntil([&] { return item->color() == CDecoderItem::kDisconnectedColor; }, kBudgetMs));
     ASSERT_EQ(s_sim->Control(QStringLiteral("refuse 0")), QStringLiteral("ok"));
-    EXPECT_TRUE(waitUntil([&] { return item->color() == CDecoderItem::kConnectedColor; }, 60000)) << "back after the relogin";
+    EXPECT_TRUE(waitUntil([&] { return item->color() == CDecoderItem::kConnectedColor; }, 60000))
+        << "back after the relogin";
 }
-
 
 // The decoder on the wall and a camera of every vendor in the list, each a simulated camera on
 // an address of its own answering in its vendor's protocol. The decoder pulls its sources in
@@ -612,10 +632,11 @@ protected:
             if (camera.portOption)
                 options.portOptions = {QString::fromLatin1(camera.portOption)};
             ASSERT_TRUE(s_cameraSims.back()->Start(options)) << s_cameraSims.back()->Output().toStdString();
-            s_cameraPorts.push_back(camera.portOption ? s_cameraSims.back()->OptionPort(QString::fromLatin1(camera.portOption))
-                                                      : s_cameraSims.back()->Port());
-            s_cameras.push_back(addDevice(QString::fromLatin1(camera.name), camera.address, s_cameraPorts.back(), true,
-                                          camera.vendor));
+            s_cameraPorts.push_back(camera.portOption
+                                        ? s_cameraSims.back()->OptionPort(QString::fromLatin1(camera.portOption))
+                                        : s_cameraSims.back()->Port());
+            s_cameras.push_back(
+                addDevice(QString::fromLatin1(camera.name), camera.address, s_cameraPorts.back(), true, camera.vendor));
         }
     }
     static void TearDownTestSuite()
@@ -635,7 +656,8 @@ protected:
         std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) -> QModelIndex {
             for (int row = 0; row < model->rowCount(parent); ++row) {
                 const QModelIndex index = model->index(row, 0, parent);
-                if (index.data(ItemRole::Kind).toInt() == NodeKind::Device && index.data(ItemRole::Id).toInt() == device)
+                if (index.data(ItemRole::Kind).toInt() == NodeKind::Device
+                    && index.data(ItemRole::Id).toInt() == device)
                     return index;
                 if (const QModelIndex below = find(index); below.isValid())
                     return below;

@@ -21,7 +21,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_decoderDisplayBoxEnvironment = ::testing::AddGlobalTestEnvironment(new TvWallEnvironment);
+[[maybe_unused]] const auto* const g_decoderDisplayBoxEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TvWallEnvironment);
 
 constexpr int kDigitalChannelCommand = 31061;
 
@@ -87,8 +88,9 @@ protected:
 
     void put(const QString& key, const QString& value)
     {
-        ASSERT_EQ(s_decoderSim->Control(QStringLiteral("config put %1 -1 %2 %3").arg(kDigitalChannelCommand).arg(key, value)),
-                  QStringLiteral("ok"));
+        ASSERT_EQ(
+            s_decoderSim->Control(QStringLiteral("config put %1 -1 %2 %3").arg(kDigitalChannelCommand).arg(key, value)),
+            QStringLiteral("ok"));
     }
     bool showAndWait(int decoder)
     {
@@ -108,8 +110,10 @@ protected:
         QByteArray bytes;
         QDataStream out(&bytes, QIODevice::WriteOnly);
         out << 0 << 0
-            << QMap<int, QVariant>{{ItemRole::Kind, NodeKind::Channel}, {ItemRole::Id, channel},
-                                   {ItemRole::OwnerDevice, device}, {ItemRole::ModelNumber, ModelNo::SourceTree}};
+            << QMap<int, QVariant>{{ItemRole::Kind, NodeKind::Channel},
+                                   {ItemRole::Id, channel},
+                                   {ItemRole::OwnerDevice, device},
+                                   {ItemRole::ModelNumber, ModelNo::SourceTree}};
         auto* mime = new QMimeData;
         mime->setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), bytes);
         return mime;
@@ -149,12 +153,11 @@ TEST_F(DisplayBox, LabelsFollowTheDecodersDigitalChannels)
     EXPECT_TRUE(lastToast().isEmpty()) << lastToast().toStdString();
     EXPECT_EQ(m_box->windowCount(), 16);
     EXPECT_EQ(m_box->outputWindows()->shownCount(), 16);
-    const QStringList expected = {
-        "Analog Channel", "Analog Channel", "Analog Channel", "Analog Channel",
-        "UnEnable", "Tour Configured", "Not Configured", "10.1.2.3:5", "Not Configured",
-        "UnEnable", "UnEnable", "UnEnable",
-        // Beyond the decoder's channels, from the records that follow.
-        "UnEnable", "UnEnable", "UnEnable", "UnEnable"};
+    const QStringList expected = {"Analog Channel", "Analog Channel", "Analog Channel", "Analog Channel", "UnEnable",
+                                  "Tour Configured", "Not Configured", "10.1.2.3:5", "Not Configured", "UnEnable",
+                                  "UnEnable", "UnEnable",
+                                  // Beyond the decoder's channels, from the records that follow.
+                                  "UnEnable", "UnEnable", "UnEnable", "UnEnable"};
     QStringList seen;
     for (int i = 0; i < 16; ++i)
         seen << m_box->windowLabel(i);
@@ -164,8 +167,11 @@ TEST_F(DisplayBox, LabelsFollowTheDecodersDigitalChannels)
 TEST_F(DisplayBox, UnknownDecoderAndFailedReadAreRefusedWithTheirToasts)
 {
     EXPECT_FALSE(m_box->showDecoder(987654));
-    EXPECT_EQ(lastToast(), QStringLiteral("The device's id is not existing!Please delete this PreProgram and add the device again!"));
-    ASSERT_EQ(s_decoderSim->Control(QStringLiteral("config fail-read %1").arg(kDigitalChannelCommand)), QStringLiteral("ok"));
+    EXPECT_EQ(
+        lastToast(),
+        QStringLiteral("The device's id is not existing!Please delete this PreProgram and add the device again!"));
+    ASSERT_EQ(s_decoderSim->Control(QStringLiteral("config fail-read %1").arg(kDigitalChannelCommand)),
+              QStringLiteral("ok"));
     EXPECT_TRUE(m_box->showDecoder(s_decoder));
     m_box->waitForWorker();
     EXPECT_EQ(lastToast(), QStringLiteral("Get digital channel config failed."));
@@ -194,23 +200,27 @@ TEST_F(DisplayBox, CameraDroppedOnAWindowChangesOnlyItsChannelAndTheDecoderPulls
         const QJsonObject after = object(*s_decoderSim);
         QStringList others;
         for (const QString& key : changedKeys(before, after))
-            if (!key.startsWith(QLatin1String("channels.1.enable")) && !key.startsWith(QLatin1String("channels.1.singleConfigNo"))
+            if (!key.startsWith(QLatin1String("channels.1.enable"))
+                && !key.startsWith(QLatin1String("channels.1.singleConfigNo"))
                 && !key.startsWith(QLatin1String("channels.1.remoteConfigs.")))
                 others << key;
         EXPECT_TRUE(others.isEmpty()) << others.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(after.value(QStringLiteral("channels.1.enable")).toInt(), 1);
         EXPECT_EQ(after.value(QStringLiteral("channels.1.singleConfigNo")).toInt(), 1);
         EXPECT_EQ(after.value(QStringLiteral("channels.1.syncTime")).toInt(), 0);
-        EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.address")).toString(), QStringLiteral("127.0.0.32"));
+        EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.address")).toString(),
+                  QStringLiteral("127.0.0.32"));
         EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.port")).toInt(), s_cameraSim->Port());
-        EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.userName")).toString(), QStringLiteral("admin"));
+        EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.userName")).toString(),
+                  QStringLiteral("admin"));
         EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.remoteChannel")).toInt(), 0);
         // What the decoder reads of the rest: the maker's own protocol, a camera ("IPC"), its
         // extra stream, and the entry's name "Auto" as the wall has always named its entries.
         EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.protocol")).toInt(), 0);
         EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.deviceType")).toInt(), 0);
         EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.streamType")).toInt(), 1);
-        EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.configName")).toString(), QStringLiteral("Auto"));
+        EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.configName")).toString(),
+                  QStringLiteral("Auto"));
         EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.1.address")).toString(), QString());
 
         // The simulated decoder logged into the camera and counts its frames.
@@ -222,7 +232,8 @@ TEST_F(DisplayBox, CameraDroppedOnAWindowChangesOnlyItsChannelAndTheDecoderPulls
                     return entry.mid(prefix.size()).toLongLong();
             return -1LL;
         };
-        ASSERT_TRUE(waitUntil([&] { return frames() > 0; }, kBudgetMs)) << s_decoderSim->Control(QStringLiteral("decoder")).toStdString();
+        ASSERT_TRUE(waitUntil([&] { return frames() > 0; }, kBudgetMs))
+            << s_decoderSim->Control(QStringLiteral("decoder")).toStdString();
         const qint64 first = frames();
         EXPECT_TRUE(waitUntil([&] { return frames() > first; }, kBudgetMs));
         // Read back from the decoder when the box opens again: the same name.
@@ -233,7 +244,8 @@ TEST_F(DisplayBox, CameraDroppedOnAWindowChangesOnlyItsChannelAndTheDecoderPulls
 
 TEST_F(DisplayBox, RefusedDropsLeaveTheDecoderUntouched)
 {
-    ASSERT_EQ(s_decoderSim->Control(QStringLiteral("config random %1 -1 77").arg(kDigitalChannelCommand)), QStringLiteral("ok"));
+    ASSERT_EQ(s_decoderSim->Control(QStringLiteral("config random %1 -1 77").arg(kDigitalChannelCommand)),
+              QStringLiteral("ok"));
     ASSERT_TRUE(showAndWait(s_decoder));
     const QJsonObject before = object(*s_decoderSim);
     const int writesBefore = writes();
@@ -249,7 +261,8 @@ TEST_F(DisplayBox, RefusedDropsLeaveTheDecoderUntouched)
         QString toast;
     } cases[] = {
         {"analog window", 2, [&] { return sourceDrag(s_camera); }, "This channel is an analog channel."},
-        {"beyond the decoder's channels", 13, [&] { return sourceDrag(s_camera); }, "Set channel failed, check channel is exist."},
+        {"beyond the decoder's channels", 13, [&] { return sourceDrag(s_camera); },
+         "Set channel failed, check channel is exist."},
         {"offline camera", 6, [&] { return channelDrag(offline, 0); }, "The device is not Online."},
         {"recorder's digital channel", 6, [&] { return channelDrag(s_recorder, 5); }, "Digital channel can not set."},
     };
@@ -262,13 +275,15 @@ TEST_F(DisplayBox, RefusedDropsLeaveTheDecoderUntouched)
         EXPECT_EQ(lastToast(), c.toast);
     }
     // The decoder refuses the read that must come before the write.
-    ASSERT_EQ(s_decoderSim->Control(QStringLiteral("config fail %1 -11202").arg(kDigitalChannelCommand)), QStringLiteral("ok"));
+    ASSERT_EQ(s_decoderSim->Control(QStringLiteral("config fail %1 -11202").arg(kDigitalChannelCommand)),
+              QStringLiteral("ok"));
     clearToast();
     dropOnWindow(6, sourceDrag(s_camera));
     EXPECT_EQ(lastToast(), QStringLiteral("set channel failed"));
     EXPECT_EQ(writes(), writesBefore);
     EXPECT_TRUE(changedKeys(before, object(*s_decoderSim)).isEmpty());
-    EXPECT_FALSE(s_decoderSim->Control(QStringLiteral("history")).contains(QStringLiteral("config %1").arg(kDigitalChannelCommand)));
+    EXPECT_FALSE(s_decoderSim->Control(QStringLiteral("history"))
+                     .contains(QStringLiteral("config %1").arg(kDigitalChannelCommand)));
     CGlobalLogic::instance()->removeDevice(offline);
 }
 
@@ -331,7 +346,8 @@ TEST(DigitalChannelBlock, LabelsOfAPreparedBlock)
         {"empty address", true, 0, 1, "", "Not Configured"},
         {"entry 32", true, 0, 32, "1.2.3.4", "1.2.3.4:3"},
         // An address filling its whole field without terminator is read within the field.
-        {"unterminated address", true, 0, 32, QByteArray(kAddressSize + 10, 'a'), QString(kAddressSize, QLatin1Char('a')) + ":3"},
+        {"unterminated address", true, 0, 32, QByteArray(kAddressSize + 10, 'a'),
+         QString(kAddressSize, QLatin1Char('a')) + ":3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -341,7 +357,8 @@ TEST(DigitalChannelBlock, LabelsOfAPreparedBlock)
         writeInt(block, record(7) + kSingleConfigNo, c.inUse);
         const int entry = c.inUse >= 1 && c.inUse <= kEntries ? c.inUse - 1 : 0;
         const int at = record(7) + kEntriesAt + entry * kEntrySize;
-        std::memcpy(block.data() + at + kAddress, c.address.constData(), static_cast<size_t>(std::min<qsizetype>(c.address.size(), kAddressSize)));
+        std::memcpy(block.data() + at + kAddress, c.address.constData(),
+                    static_cast<size_t>(std::min<qsizetype>(c.address.size(), kAddressSize)));
         writeInt(block, at + kRemoteChannel, 2);
         EXPECT_EQ(label(block, 7), c.label);
     }
@@ -364,8 +381,9 @@ TEST(DigitalChannelBlock, AssignTouchesOnlyTheChannelsFieldsAndBoundsTheTexts)
     ASSERT_TRUE(assign(block, 9, source));
     const int record = recordAt(9);
     for (int i = 0; i < kSize; ++i) {
-        const bool inFields = i == record + kEnable || (i >= record + kSingleConfigNo && i < record + kSingleConfigNo + 4)
-                              || (i >= record + kEntriesAt && i < record + kEntriesAt + kEntries * kEntrySize);
+        const bool inFields = i == record + kEnable
+            || (i >= record + kSingleConfigNo && i < record + kSingleConfigNo + 4)
+            || (i >= record + kEntriesAt && i < record + kEntriesAt + kEntries * kEntrySize);
         if (!inFields && block[i] != original[i]) {
             ADD_FAILURE() << "byte " << i << " changed";
             break;
@@ -391,8 +409,9 @@ TEST(DigitalChannelBlock, AssignTouchesOnlyTheChannelsFieldsAndBoundsTheTexts)
 
 TEST(DecoderWindows, CountFollowsTheChannels)
 {
-    const std::pair<int, int> cases[] = {{0, 1}, {1, 1}, {2, 4}, {4, 4}, {5, 8}, {6, 8}, {8, 8}, {9, 9}, {10, 16},
-                                         {12, 16}, {16, 16}, {17, 25}, {25, 25}, {26, 36}, {36, 36}, {37, 64}, {128, 64}};
+    const std::pair<int, int> cases[] = {{0, 1},   {1, 1},   {2, 4},   {4, 4},   {5, 8},   {6, 8},
+                                         {8, 8},   {9, 9},   {10, 16}, {12, 16}, {16, 16}, {17, 25},
+                                         {25, 25}, {26, 36}, {36, 36}, {37, 64}, {128, 64}};
     for (const auto& [channels, windows] : cases)
         EXPECT_EQ(CDecoderDisplayBox::windowCountFor(channels), windows) << channels;
 }

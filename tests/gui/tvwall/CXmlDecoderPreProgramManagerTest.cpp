@@ -167,8 +167,9 @@ TEST_F(PreProgramStore, NamesAreMadeUniqueAndIdsNeverReused)
     EXPECT_EQ(store.findPreProgramByName(QStringLiteral("Scheme 2"))->id, 3);
 
     // A file without GLOBAL holding ids 1 to 3: a new scheme must not take one of them.
-    write(kHead + "<PPRPROGRAM><PROGRAM id=\"1\" name=\"A\" used=\"0\"/><PROGRAM id=\"2\" name=\"B\" used=\"0\"/>"
-                  "<PROGRAM id=\"3\" name=\"C\" used=\"0\"/></PPRPROGRAM>");
+    write(kHead
+          + "<PPRPROGRAM><PROGRAM id=\"1\" name=\"A\" used=\"0\"/><PROGRAM id=\"2\" name=\"B\" used=\"0\"/>"
+            "<PROGRAM id=\"3\" name=\"C\" used=\"0\"/></PPRPROGRAM>");
     CXmlDecoderPreProgramManager loaded;
     ASSERT_EQ(loaded.loadFile(path()), 0);
     PreProgram* fresh = loaded.addPreProgram(QStringLiteral("D"));
@@ -176,7 +177,9 @@ TEST_F(PreProgramStore, NamesAreMadeUniqueAndIdsNeverReused)
     EXPECT_EQ(loaded.findPreProgramById(1)->name, QStringLiteral("A"));
 
     // An id at the very top of the range leaves no next one: the lowest free id is taken.
-    write(kHead + "<PPRPROGRAM><PROGRAM id=\"2147483647\" name=\"Top\" used=\"0\"/><GLOBAL index=\"2147483647\"/></PPRPROGRAM>");
+    write(
+        kHead
+        + "<PPRPROGRAM><PROGRAM id=\"2147483647\" name=\"Top\" used=\"0\"/><GLOBAL index=\"2147483647\"/></PPRPROGRAM>");
     CXmlDecoderPreProgramManager top;
     ASSERT_EQ(top.loadFile(path()), 0);
     EXPECT_EQ(top.addPreProgram(QStringLiteral("E"))->id, 1);
@@ -296,11 +299,13 @@ TEST_F(PreProgramStore, OnlyTheNullRectangleMarksAnUnplacedWindow)
 {
     // A hand-edited file may span the whole range; such a window is placed and stays.
     CXmlDecoderPreProgramManager store;
-    ASSERT_EQ(store.loadFromString("<PPRPROGRAM><PROGRAM id=\"1\" name=\"A\" used=\"1\">"
-                                   "<WND devID=\"3\" name=\"wide\" left=\"-2147483648\" top=\"-2147483648\" right=\"2147483647\" bottom=\"2147483647\"/>"
-                                   "<WND devID=\"4\" name=\"unplaced\" left=\"0\" top=\"0\" right=\"-1\" bottom=\"-1\"/>"
-                                   "</PROGRAM><GLOBAL index=\"2\"/></PPRPROGRAM>"),
-              0);
+    ASSERT_EQ(
+        store.loadFromString(
+            "<PPRPROGRAM><PROGRAM id=\"1\" name=\"A\" used=\"1\">"
+            "<WND devID=\"3\" name=\"wide\" left=\"-2147483648\" top=\"-2147483648\" right=\"2147483647\" bottom=\"2147483647\"/>"
+            "<WND devID=\"4\" name=\"unplaced\" left=\"0\" top=\"0\" right=\"-1\" bottom=\"-1\"/>"
+            "</PROGRAM><GLOBAL index=\"2\"/></PPRPROGRAM>"),
+        0);
     int length = 0;
     std::vector<char> text(4096);
     ASSERT_EQ(store.saveToString(text.data(), static_cast<int>(text.size()), &length), 0);

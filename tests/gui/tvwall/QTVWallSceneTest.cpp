@@ -138,13 +138,11 @@ TEST_F(Wall, DropsAddDecodersOnlyAndOnlyOnce)
         const char* what;
         QList<int> rows;
         bool editing;
-        int items;       // on the wall afterwards
+        int items; // on the wall afterwards
         bool moveAccepted;
     } cases[] = {
-        {"one decoder", {0}, true, 1, true},
-        {"not editing", {0}, false, 0, true},
-        {"a camera", {2}, true, 0, false},
-        {"decoder then camera", {0, 2}, true, 1, false},
+        {"one decoder", {0}, true, 1, true},     {"not editing", {0}, false, 0, true},
+        {"a camera", {2}, true, 0, false},       {"decoder then camera", {0, 2}, true, 1, false},
         {"two decoders", {0, 1}, true, 2, true},
     };
     for (const Case& c : cases) {
@@ -190,7 +188,8 @@ TEST_F(Wall, DropPointIsTruncatedAndTheItemKeptInsideTheWall)
         dropInScene(drag({0}), c.at);
         ASSERT_EQ(m_program.windows.size(), 1u);
         const PreProgramWnd& wnd = record(0);
-        EXPECT_EQ(QList<int>({wnd.left, wnd.top, wnd.right, wnd.bottom}), QList<int>({c.left, c.top, c.right, c.bottom}))
+        EXPECT_EQ(QList<int>({wnd.left, wnd.top, wnd.right, wnd.bottom}),
+                  QList<int>({c.left, c.top, c.right, c.bottom}))
             << c.at.x() << "," << c.at.y();
         EXPECT_EQ(wnd.name, QStringLiteral("Dec A"));
         EXPECT_EQ(m_scene->item(11)->pos(), QPointF(c.left, c.top));
@@ -260,7 +259,8 @@ TEST_F(Wall, MovingAndResizingStayOnTheWallAndWriteTheRecord)
         SCOPED_TRACE(c.what);
         dragMouse(c.from, c.to, c.steps);
         const PreProgramWnd& wnd = record(0);
-        EXPECT_EQ(QList<int>({wnd.left, wnd.top, wnd.right, wnd.bottom}), QList<int>({c.left, c.top, c.right, c.bottom}));
+        EXPECT_EQ(QList<int>({wnd.left, wnd.top, wnd.right, wnd.bottom}),
+                  QList<int>({c.left, c.top, c.right, c.bottom}));
         EXPECT_EQ(item->pos(), QPointF(wnd.left, wnd.top));
         EXPECT_EQ(item->preview(), nullptr);
     }

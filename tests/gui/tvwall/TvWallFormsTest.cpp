@@ -27,7 +27,10 @@
 
 namespace {
 
-QToolButton* toolButton(QWidget* parent, const char* name) { return parent->findChild<QToolButton*>(QLatin1String(name)); }
+QToolButton* toolButton(QWidget* parent, const char* name)
+{
+    return parent->findChild<QToolButton*>(QLatin1String(name));
+}
 
 TEST(DigiChannelPanel, IsAFormThatOnlyCloses)
 {
@@ -83,14 +86,10 @@ TEST(RemoteChannelPanel, ValidatorsAndPasswordEcho)
         QString kept;
         bool acceptable;
     } cases[] = {
-        {dialog.channelEdit(), "abc", "", false},
-        {dialog.channelEdit(), "33", "33", false},
-        {dialog.channelEdit(), "32", "32", true},
-        {dialog.channelEdit(), "1", "1", true},
-        {dialog.channelEdit(), "0", "0", false},
-        {dialog.channelEdit(), "-4", "4", true},
-        {dialog.portEdit(), "80a8-0", "8080", true},
-        {dialog.portEdit(), "34567", "34567", true},
+        {dialog.channelEdit(), "abc", "", false},    {dialog.channelEdit(), "33", "33", false},
+        {dialog.channelEdit(), "32", "32", true},    {dialog.channelEdit(), "1", "1", true},
+        {dialog.channelEdit(), "0", "0", false},     {dialog.channelEdit(), "-4", "4", true},
+        {dialog.portEdit(), "80a8-0", "8080", true}, {dialog.portEdit(), "34567", "34567", true},
         {dialog.portEdit(), " 1", "1", true},
     };
     for (const Case& c : cases) {

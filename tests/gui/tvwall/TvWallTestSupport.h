@@ -62,8 +62,10 @@ inline int addDevice(const QString& name, const char* address, int port, bool wa
                 return false;
             CModelManager* models = CModelManager::instance();
             return models->trees()->findDeviceItem(ModelNo::DeviceOnlyTree, id)
-                   && models->trees()->findDeviceItem(ModelNo::DeviceOnlyTree,
-                                                      id)->data(ItemRole::TreeDeviceType).isValid();
+                && models->trees()
+                       ->findDeviceItem(ModelNo::DeviceOnlyTree, id)
+                       ->data(ItemRole::TreeDeviceType)
+                       .isValid();
         },
         kBudgetMs);
     return ready ? id : -1;
@@ -87,7 +89,10 @@ inline bool dropOnOutputWindow(CDecoderDisplayBox* box, int index, QMimeData* mi
     return true;
 }
 
-inline QString lastToast() { return FancyMessageBox::instance() ? FancyMessageBox::instance()->text() : QString(); }
+inline QString lastToast()
+{
+    return FancyMessageBox::instance() ? FancyMessageBox::instance()->text() : QString();
+}
 inline void clearToast()
 {
     if (FancyMessageBox::instance())

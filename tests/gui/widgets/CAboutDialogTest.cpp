@@ -48,7 +48,8 @@ protected:
     static QStringList visibleRows(const CAboutDialog& dialog)
     {
         QStringList rows;
-        for (const char* tag : {"label", "labelVersionTag", "labelReleaseDateTag", "labelEmailTag", "labelHomePageTag"}) {
+        for (const char* tag :
+             {"label", "labelVersionTag", "labelReleaseDateTag", "labelEmailTag", "labelHomePageTag"}) {
             if (label(dialog, tag)->isVisibleTo(&dialog))
                 rows << label(dialog, tag)->text();
         }
@@ -66,8 +67,8 @@ TEST_F(AboutDialog, ShowsTheRowsVersionTxtGivesAndTheSkinLogo)
 
     CAboutDialog dialog;
     dialog.show();
-    EXPECT_EQ(visibleRows(dialog), (QStringList{QStringLiteral("Name:"), QStringLiteral("Version:"),
-                                                QStringLiteral("Release Date:")}));
+    EXPECT_EQ(visibleRows(dialog),
+              (QStringList{QStringLiteral("Name:"), QStringLiteral("Version:"), QStringLiteral("Release Date:")}));
     EXPECT_EQ(label(dialog, "labelName")->text(), QStringLiteral("Orvane"));
     EXPECT_EQ(label(dialog, "labelVersion")->text(), QStringLiteral("1.2.3.4"));
     EXPECT_EQ(label(dialog, "labelReleaseDate")->text(), QStringLiteral("20150609"));
@@ -84,13 +85,15 @@ TEST_F(AboutDialog, BadDateHidesItsRowAndTheHomePageIsALink)
 
     CAboutDialog dialog;
     dialog.show();
-    EXPECT_EQ(visibleRows(dialog), (QStringList{QStringLiteral("Name:"), QStringLiteral("Version:"),
-                                                QStringLiteral("Email:"), QStringLiteral("HomePage:")}));
+    EXPECT_EQ(visibleRows(dialog),
+              (QStringList{QStringLiteral("Name:"), QStringLiteral("Version:"), QStringLiteral("Email:"),
+                           QStringLiteral("HomePage:")}));
     EXPECT_EQ(label(dialog, "labelEmail")->text(), QStringLiteral("support@orvane.example"));
     QLabel* homePage = label(dialog, "labelHomePage");
     EXPECT_TRUE(homePage->text().startsWith(QStringLiteral("<a href=\"https://orvane.example/\" style=\"color: #")))
         << homePage->text().toStdString();
-    EXPECT_TRUE(homePage->text().endsWith(QStringLiteral("\">https://orvane.example/</a>"))) << homePage->text().toStdString();
+    EXPECT_TRUE(homePage->text().endsWith(QStringLiteral("\">https://orvane.example/</a>")))
+        << homePage->text().toStdString();
     EXPECT_EQ(homePage->toolTip(), QStringLiteral("https://orvane.example/"));
     EXPECT_TRUE(homePage->openExternalLinks());
 }
@@ -99,7 +102,8 @@ TEST_F(AboutDialog, LongValuesAreShownWholeAndTheWindowWidensForThem)
 {
     const QString homePage = QStringLiteral("https://www.orvane.example/support/");
     writeVersion("[info]\nappname=Orvane\nversion=1.2.3.4\nreleasedate=20150609\n"
-                 "email=operations.support@orvane.example\nhomepage=" + homePage.toUtf8() + "\n");
+                 "email=operations.support@orvane.example\nhomepage="
+                 + homePage.toUtf8() + "\n");
 
     CAboutDialog dialog;
     dialog.show();

@@ -44,16 +44,15 @@ protected:
 TEST_F(FramelessWidget, HoverChoosesTheCursorOfTheEdge)
 {
     EXPECT_EQ(m_widget->geometry(), QRect(20, 10, 100, 100));
-    struct Hover
-    {
+    struct Hover {
         QPoint at;
         Qt::CursorShape cursor;
     };
     const Hover hovers[] = {
-        {{1, 1}, Qt::SizeAllCursor},     // top-left corner moves
-        {{50, 50}, Qt::SizeAllCursor},   {{2, 50}, Qt::SizeHorCursor},   {{98, 50}, Qt::SizeHorCursor},
-        {{50, 3}, Qt::SizeVerCursor},    {{50, 98}, Qt::SizeVerCursor},  {{98, 98}, Qt::SizeFDiagCursor},
-        {{1, 98}, Qt::SizeBDiagCursor},  {{98, 1}, Qt::SizeBDiagCursor},
+        {{1, 1}, Qt::SizeAllCursor}, // top-left corner moves
+        {{50, 50}, Qt::SizeAllCursor},  {{2, 50}, Qt::SizeHorCursor},   {{98, 50}, Qt::SizeHorCursor},
+        {{50, 3}, Qt::SizeVerCursor},   {{50, 98}, Qt::SizeVerCursor},  {{98, 98}, Qt::SizeFDiagCursor},
+        {{1, 98}, Qt::SizeBDiagCursor}, {{98, 1}, Qt::SizeBDiagCursor},
     };
     for (const Hover& h : hovers) {
         QTest::mouseMove(m_widget, h.at);
@@ -66,8 +65,7 @@ TEST_F(FramelessWidget, HoverChoosesTheCursorOfTheEdge)
 
 TEST_F(FramelessWidget, DragsAndResizesStopAtTheBounds)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         QPoint from;
         QPoint delta;

@@ -49,14 +49,13 @@ int paintedWidth(const QImage& image, QColor background = Qt::white)
 
 TEST(ItemProcessbarDelegate, TheBarCoversItsShareOfTheCellAndNeverMore)
 {
-    struct Case
-    {
+    struct Case {
         int progress;
         int width; // of the cell
         int bar;   // painted pixels
     };
     const Case cases[] = {
-        {0, 205, 0},     {10, 205, 2},     {11, 205, 2},       {555, 105, 55},
+        {0, 205, 0},      {10, 205, 2},     {11, 205, 2},      {555, 105, 55},
         {1000, 205, 200}, {1500, 205, 200}, {-1000, 205, 200}, {-5, 205, 0},
     };
     for (const Case& c : cases) {
@@ -91,15 +90,15 @@ TEST(ItemProcessbarDelegate, ASelectedCellIsHighlightedUnderTheBar)
 
 TEST(ItemProcessbarDelegate, PercentageFollowsTheTextOnceWorkIsUnderWay)
 {
-    struct Case
-    {
+    struct Case {
         int progress;
         const char* text;
     };
-    const Case cases[] = {{0, "Upgrading"},          {10, "Upgrading"},           {11, "Upgrading(1%)"},
-                          {555, "Upgrading(55%)"},   {1000, "Upgrading(100%)"},   {1500, "Upgrading(100%)"},
-                          {-1000, "Upgrading"},      {-5, "Upgrading"}};
+    const Case cases[] = {{0, "Upgrading"},        {10, "Upgrading"},         {11, "Upgrading(1%)"},
+                          {555, "Upgrading(55%)"}, {1000, "Upgrading(100%)"}, {1500, "Upgrading(100%)"},
+                          {-1000, "Upgrading"},    {-5, "Upgrading"}};
     for (const Case& c : cases)
-        EXPECT_EQ(CItemProcessbarDelegate::cellText(QStringLiteral("Upgrading"), c.progress), QString::fromLatin1(c.text))
+        EXPECT_EQ(CItemProcessbarDelegate::cellText(QStringLiteral("Upgrading"), c.progress),
+                  QString::fromLatin1(c.text))
             << "progress " << c.progress;
 }

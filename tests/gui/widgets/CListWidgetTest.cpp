@@ -23,10 +23,7 @@ protected:
         m_list.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_list));
     }
-    QPoint cell(int row, int column) const
-    {
-        return m_list.visualRect(m_list.model()->index(row, column)).center();
-    }
+    QPoint cell(int row, int column) const { return m_list.visualRect(m_list.model()->index(row, column)).center(); }
     void click(int row, int column)
     {
         QTest::mouseClick(m_list.viewport(), Qt::LeftButton, Qt::NoModifier, cell(row, column));

@@ -16,7 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-[[maybe_unused]] const auto* const g_loadingWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_loadingWidgetEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 namespace {
 
@@ -131,8 +132,9 @@ TEST(LoadingOverlay, UpgradeStatesShowProgressAndEndWithAToast)
         {0, "Device: Gate (192.0.2.10) Upgrade Failed"},
         {-11805, "Device: Gate (192.0.2.10) Upgrade Failed: Invalid Format"},
         {-11700, "Device: Gate (192.0.2.10) Upgrade Failed: The device could not complete the upgrade"},
-        {-12345, "Device: Gate (192.0.2.10) Upgrade Failed: the device answered with code -12345, which this client does "
-                 "not know"},
+        {-12345,
+         "Device: Gate (192.0.2.10) Upgrade Failed: the device answered with code -12345, which this client does "
+         "not know"},
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.error);

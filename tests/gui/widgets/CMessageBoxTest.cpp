@@ -80,8 +80,8 @@ TEST(MessageBox, ResultIsTheButtonPressedAndNoAnswerIsMinusOne)
         {"Yes", [](CMessageBox* box) { QTest::mouseClick(ButtonText(box, QStringLiteral("Yes")), Qt::LeftButton); }, 0},
         {"No", [](CMessageBox* box) { QTest::mouseClick(ButtonText(box, QStringLiteral("No")), Qt::LeftButton); }, 1},
         {"Return presses the default Yes", [](CMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, 0},
-        {"Return on No", [](CMessageBox* box) { QTest::keyClick(ButtonText(box, QStringLiteral("No")), Qt::Key_Return); },
-         1},
+        {"Return on No",
+         [](CMessageBox* box) { QTest::keyClick(ButtonText(box, QStringLiteral("No")), Qt::Key_Return); }, 1},
         {"Escape on the focused button",
          [](CMessageBox* box) { QTest::keyClick(ButtonText(box, QStringLiteral("Yes")), Qt::Key_Escape); }, -1},
         {"Escape on the panel", [](CMessageBox* box) { QTest::keyClick(box->panel(), Qt::Key_Escape); }, -1},
@@ -123,9 +123,9 @@ TEST(MessageBox, ResultsFollowTheOrderTheButtonsWereGiven)
         SCOPED_TRACE(pressed);
         const QString texts[] = {QStringLiteral("Save"), QStringLiteral("Discard"), QStringLiteral("Cancel")};
         WhenOpen([&](CMessageBox* box) { QTest::mouseClick(ButtonText(box, texts[pressed]), Qt::LeftButton); });
-        EXPECT_EQ(CMessageBox::warning(nullptr, QString(), QStringLiteral("Unsaved changes"), texts[0], texts[1],
-                                       texts[2]),
-                  pressed);
+        EXPECT_EQ(
+            CMessageBox::warning(nullptr, QString(), QStringLiteral("Unsaved changes"), texts[0], texts[1], texts[2]),
+            pressed);
     }
 }
 

@@ -90,7 +90,8 @@ public:
         CGlobalLogic* facade = CGlobalLogic::instance();
         ASSERT_NE(facade, nullptr);
         ASSERT_EQ(facade->userLogin(QStringLiteral("admin"), QStringLiteral("tovek"), 0, QString()), 1);
-        ASSERT_TRUE(waitUntil([] { return logRows("operateLogInfo", QStringLiteral("SubLogType = 1")) >= 1; }, kBudgetMs));
+        ASSERT_TRUE(
+            waitUntil([] { return logRows("operateLogInfo", QStringLiteral("SubLogType = 1")) >= 1; }, kBudgetMs));
         CModelManager::instance();
         // As the shell does after the login: the stored groups (the default one) and devices.
         facade->loadDevices();
@@ -106,7 +107,8 @@ private:
     static inline std::unique_ptr<CTempBaseFolder> s_base = std::make_unique<CTempBaseFolder>();
 };
 
-[[maybe_unused]] const auto* const g_modelManagerEnvironment = ::testing::AddGlobalTestEnvironment(new ModelEnvironment);
+[[maybe_unused]] const auto* const g_modelManagerEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ModelEnvironment);
 
 // The client keeps one device per address: each simulator gets a loopback address of its own.
 CDeviceSimulator::Options simOptions(const char* address, int deviceType, int analog, int digital)
@@ -156,8 +158,7 @@ QString describe(const QStandardItemModel* model)
 }
 
 // A device of a vendor, added on an address of its own into a group.
-struct GroupedDevice
-{
+struct GroupedDevice {
     QString name;
     const char* address;
     int group;
@@ -187,8 +188,8 @@ protected:
     int addDevice(const QString& name, const char* address, int port, int group = 0,
                   const QString& password = QStringLiteral("admin"))
     {
-        const int id = m_facade->addDevice(group, 0, QString::fromLatin1(address), port, QString(), QStringLiteral("admin"),
-                                           password, name, 0, true);
+        const int id = m_facade->addDevice(group, 0, QString::fromLatin1(address), port, QString(),
+                                           QStringLiteral("admin"), password, name, 0, true);
         if (id > 0)
             m_devices << id;
         return id;
@@ -279,22 +280,20 @@ TEST_F(ModelManager, TreesFollowAddConnectPlayStopDisconnectRegroupAndRemove)
     ASSERT_GT(nvrId, 0);
     ASSERT_GT(dvrId, 0);
 
-    struct Step
-    {
+    struct Step {
         const char* name;
         std::function<void()> act;
         std::array<const char*, 5> trees;
     };
     const std::vector<Step> steps{
-        {"add", [] {},
+        {"add",
+         [] {},
          {"Default Group{Cam/IPC_Disconnected;Dvr/IPC_Disconnected;Nvr/IPC_Disconnected} | North{}",
           "Default Group{Cam/IPC_Disconnected;Dvr/IPC_Disconnected;Nvr/IPC_Disconnected} | North{}",
           "Default Group{} | North{}", "Default Group{} | North{}",
           "Default Group{Cam/IPC_Disconnected;Dvr/IPC_Disconnected;Nvr/IPC_Disconnected} | North{}"}},
         {"connect",
-         [&] {
-             ASSERT_TRUE(waitUntil([&] { return settled(camId) && settled(nvrId) && settled(dvrId); }, kBudgetMs));
-         },
+         [&] { ASSERT_TRUE(waitUntil([&] { return settled(camId) && settled(nvrId) && settled(dvrId); }, kBudgetMs)); },
          {"Default Group{Cam/IPC_Connected;Dvr/DVR_Connected(..);Nvr/DVR_Connected(...)} | North{}",
           "Default Group{Cam/IPC_Connected;Dvr/DVR_Connected(..);Nvr/DVR_Connected(...)} | North{}",
           "Default Group{Nvr/DVR_Connected} | North{}",
@@ -339,9 +338,9 @@ TEST_F(ModelManager, TreesFollowAddConnectPlayStopDisconnectRegroupAndRemove)
              FieldText::copy(QStringLiteral("Nvr2"), record.Name);
              record.GroupID = north;
              ASSERT_GE(m_facade->editDevice(nvrId, &record), 0);
-             ASSERT_TRUE(waitUntil([&] { return m_manager->trees()->findDeviceItem(ModelNo::DeviceTree,
-                                                                                   nvrId)->text() == "Nvr2"; },
-                                   kBudgetMs));
+             ASSERT_TRUE(waitUntil(
+                 [&] { return m_manager->trees()->findDeviceItem(ModelNo::DeviceTree, nvrId)->text() == "Nvr2"; },
+                 kBudgetMs));
          },
          {"Default Group{Cam/IPC_Disconnected;Dvr/DVR_Disconnected} | North{Nvr2/DVR_Disconnected}",
           "Default Group{Cam/IPC_Disconnected;Dvr/DVR_Disconnected(..)} | North{Nvr2/DVR_Disconnected(...)}",
@@ -362,7 +361,8 @@ TEST_F(ModelManager, TreesFollowAddConnectPlayStopDisconnectRegroupAndRemove)
         if (::testing::Test::HasFatalFailure())
             return;
         for (int number = 0; number < 5; ++number)
-            EXPECT_EQ(describe(tree(number)), QString::fromLatin1(step.trees[number])) << step.name << ", tree " << number;
+            EXPECT_EQ(describe(tree(number)), QString::fromLatin1(step.trees[number]))
+                << step.name << ", tree " << number;
     }
     for (int number = 0; number < 5; ++number) {
         EXPECT_EQ(m_manager->trees()->findDeviceItem(number, nvrId), nullptr);
@@ -465,9 +465,9 @@ TEST_F(ModelManager, CheckMarksSpreadDownAndUpAndSurviveOtherChanges)
     ASSERT_GT(group, 0);
     const int id = addDevice(QStringLiteral("Marked"), "127.0.0.31", sim.Port(), group);
     ASSERT_GT(id, 0);
-    ASSERT_TRUE(waitUntil([&] { return settled(id) && m_manager->trees()->findDeviceItem(ModelNo::CheckTree,
-                                                                                         id)->rowCount() == 4; },
-                          kBudgetMs));
+    ASSERT_TRUE(waitUntil(
+        [&] { return settled(id) && m_manager->trees()->findDeviceItem(ModelNo::CheckTree, id)->rowCount() == 4; },
+        kBudgetMs));
     QStandardItem* groupItem = m_manager->trees()->findGroupItem(ModelNo::CheckTree, group);
     QStandardItem* device = m_manager->trees()->findDeviceItem(ModelNo::CheckTree, id);
     const auto marks = [&] {
@@ -515,11 +515,13 @@ TEST_F(ModelManager, CheckMarksSpreadDownAndUpAndSurviveOtherChanges)
     m_devices.removeAll(id);
     // The logged-in device goes on the removal thread and its group after it: the next test's
     // store and trees must not find them half gone.
-    EXPECT_TRUE(waitUntil([&] {
-        Pelk_DeviceGroupInfo gone;
-        return Pelk_Client_GetGroupInfo(group, &gone) < 1 && !m_manager->trees()->findGroupItem(ModelNo::CheckTree,
-                                                                                                group);
-    }, kBudgetMs));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            Pelk_DeviceGroupInfo gone;
+            return Pelk_Client_GetGroupInfo(group, &gone) < 1
+                && !m_manager->trees()->findGroupItem(ModelNo::CheckTree, group);
+        },
+        kBudgetMs));
 }
 
 // The request buffer is the manager's from the request to its answer; the answer is the
@@ -541,13 +543,16 @@ TEST_F(ModelManager, ChannelNamesAreReadBoundedAndOnlyFromAGoodAnswer)
     // The answers below are the test's own: the library's answers to the connects come first
     // (a library that takes no such request has none outstanding).
     ASSERT_TRUE(waitUntil(
-        [&] { return m_manager->trees()->pendingChannelNameRequests(id) + m_manager->trees()->pendingChannelNameRequests(camId) == 0; },
+        [&] {
+            return m_manager->trees()->pendingChannelNameRequests(id)
+                + m_manager->trees()->pendingChannelNameRequests(camId)
+                == 0;
+        },
         kBudgetMs));
     const QString before = device->child(0)->text();
 
     // The library's side of the request: it takes the buffer (answer 1) or refuses it.
-    struct Library
-    {
+    struct Library {
         Library(CDeviceTrees* manager, CGlobalLogic* facade) : manager(manager), facade(facade)
         {
             QObject::disconnect(manager, &CDeviceTrees::getChannelName, facade, &CGlobalLogic::onGetChannelName);
@@ -583,8 +588,8 @@ TEST_F(ModelManager, ChannelNamesAreReadBoundedAndOnlyFromAGoodAnswer)
         const QByteArray name = "Cam " + QByteArray::number(j);
         std::memcpy(names.data() + j * 64, name.constData(), static_cast<size_t>(name.size()));
     }
-    std::memset(names.data() + 1 * 64, 'X', 64);     // full: no terminator
-    std::memset(names.data() + 3 * 64, 0, 2 * 64);   // entries 3 and 4 empty
+    std::memset(names.data() + 1 * 64, 'X', 64);   // full: no terminator
+    std::memset(names.data() + 3 * 64, 0, 2 * 64); // entries 3 and 4 empty
     const QString full(64, QLatin1Char('X'));
     const auto texts = [](const QStandardItem* item, std::initializer_list<int> rows) {
         QStringList out;
@@ -593,8 +598,7 @@ TEST_F(ModelManager, ChannelNamesAreReadBoundedAndOnlyFromAGoodAnswer)
         return out;
     };
 
-    struct Answer
-    {
+    struct Answer {
         const char* what;
         int device;
         int result;
@@ -683,7 +687,8 @@ TEST_F(ModelManager, TheSearchListHidesOnlyDevicesAlreadyAdded)
             continue;
         const QString serial = first->data(ItemRole::CloudId).toString();
         EXPECT_FALSE(serial.isEmpty());
-        EXPECT_EQ(first->data(ItemRole::DeviceKey).toString(), serial + QLatin1Char('_') + first->data(ItemRole::Mac).toString());
+        EXPECT_EQ(first->data(ItemRole::DeviceKey).toString(),
+                  serial + QLatin1Char('_') + first->data(ItemRole::Mac).toString());
         EXPECT_EQ(lan->item(row, 1)->text(), QStringLiteral("127.0.0.1"));
     }
 
@@ -714,8 +719,7 @@ TEST_F(ModelManager, SearchRowsFollowTheVendor)
 {
     QStandardItemModel* lan = m_manager->model(ModelNo::LanSearchList);
     const int vendorColumn = m_manager->lanSearch()->groupColumn() == 5 ? 4 : -1;
-    struct Case
-    {
+    struct Case {
         int vendor;
         const char* key;
         const char* cloud;
@@ -725,8 +729,8 @@ TEST_F(ModelManager, SearchRowsFollowTheVendor)
     const QString defaultVendor = CAppSettings::getDefaultVendor();
     // The key is the one the library remembers the record under (dhnetsdk's: its MAC twice).
     const Case cases[] = {
-        {0, "SN0_MAC0", "SN0", nullptr, true},    {1, "SN1_SN1", "Not Available", "Onvif", false},
-        {2, "", "Not Available", "HK", false},    {3, "MAC3_MAC3", "Not Available", "DH", false},
+        {0, "SN0_MAC0", "SN0", nullptr, true}, {1, "SN1_SN1", "Not Available", "Onvif", false},
+        {2, "", "Not Available", "HK", false}, {3, "MAC3_MAC3", "Not Available", "DH", false},
         {5, "", "Not Available", "", false},
     };
     for (const Case& c : cases) {
@@ -750,7 +754,8 @@ TEST_F(ModelManager, SearchRowsFollowTheVendor)
         EXPECT_EQ(lan->item(0, 2)->text(), QString::fromLatin1(c.cloud)) << c.vendor;
         EXPECT_EQ(lan->item(0, 3)->text(), QStringLiteral("10.1.2.%1:%2").arg(c.vendor).arg(8000 + c.vendor));
         if (vendorColumn > 0) {
-            EXPECT_EQ(lan->item(0, vendorColumn)->text(), c.vendorText ? QString::fromLatin1(c.vendorText) : defaultVendor)
+            EXPECT_EQ(lan->item(0, vendorColumn)->text(),
+                      c.vendorText ? QString::fromLatin1(c.vendorText) : defaultVendor)
                 << c.vendor;
         }
         EXPECT_EQ(lan->item(0, m_manager->lanSearch()->groupColumn())->text(), QStringLiteral("Default Group"));
@@ -819,12 +824,12 @@ TEST_F(ModelManager, AddedAndUpgradeRowsShowStatusAndNoPassword)
             EXPECT_NE(added->index(row, column).data(role).toString(), password) << column << " " << role;
     }
 
-    struct Case
-    {
+    struct Case {
         int status;
         QString text;
     };
-    const Case cases[] = {{1, QStringLiteral("Connected")}, {0, QStringLiteral("Offline")},
+    const Case cases[] = {{1, QStringLiteral("Connected")},
+                          {0, QStringLiteral("Offline")},
                           {-7, CGlobalLogic::getErrorText(-7)}};
     for (const Case& c : cases) {
         // Straight to the manager: the facade's own handling of a status would reconnect windows.
@@ -837,12 +842,12 @@ TEST_F(ModelManager, AddedAndUpgradeRowsShowStatusAndNoPassword)
     // Between the two removals the device-manager row is gone and the upgrade row still there.
     int addedRowsSeen = -1;
     int upgradeRowsSeen = -1;
-    const QMetaObject::Connection seen = QObject::connect(m_manager->trees(), &CDeviceTrees::removeDevice,
-                                                          [&](long device) {
-        EXPECT_EQ(device, id);
-        addedRowsSeen = added->rowOf(id) >= 0 ? 1 : 0;
-        upgradeRowsSeen = upgrade->rowOf(id) >= 0 ? 1 : 0;
-    });
+    const QMetaObject::Connection seen =
+        QObject::connect(m_manager->trees(), &CDeviceTrees::removeDevice, [&](long device) {
+            EXPECT_EQ(device, id);
+            addedRowsSeen = added->rowOf(id) >= 0 ? 1 : 0;
+            upgradeRowsSeen = upgrade->rowOf(id) >= 0 ? 1 : 0;
+        });
     removeDevice(id);
     QObject::disconnect(seen);
     EXPECT_EQ(addedRowsSeen, 0);
@@ -888,8 +893,8 @@ TEST_F(ModelManager, ADeviceRowIsTheSameInEveryTreeAndItsListCellsFollowTheVendo
         EXPECT_EQ(roles.value(ItemRole::Connected).toInt(), 0);
         EXPECT_EQ(roles.value(ItemRole::SingleChannel).toInt(), record.DeviceType == 2 ? 1 : 0);
         EXPECT_FALSE(roles.contains(Qt::CheckStateRole));
-        EXPECT_EQ(iconName(plain), record.DeviceType == 2 ? QStringLiteral("IPC_Disconnected")
-                                                          : QStringLiteral("DVR_Disconnected"));
+        EXPECT_EQ(iconName(plain),
+                  record.DeviceType == 2 ? QStringLiteral("IPC_Disconnected") : QStringLiteral("DVR_Disconnected"));
 
         for (int number : {ModelNo::DeviceTree, ModelNo::CheckTree, ModelNo::DeviceOnlyTree}) {
             SCOPED_TRACE(number);
@@ -912,10 +917,10 @@ TEST_F(ModelManager, ADeviceRowIsTheSameInEveryTreeAndItsListCellsFollowTheVendo
         }
 
         const int row = added->rowOf(id);
-        const QStringList texts{c.name, c.vendor == 0 ? FieldText::read(record.CloudID) : QStringLiteral("Not Available"),
-                                QStringLiteral("%1:%2").arg(QLatin1String(c.address)).arg(record.Port),
-                                c.group == north ? QStringLiteral("North") : QStringLiteral("South"),
-                                QStringLiteral("Not Connected")};
+        const QStringList texts{
+            c.name, c.vendor == 0 ? FieldText::read(record.CloudID) : QStringLiteral("Not Available"),
+            QStringLiteral("%1:%2").arg(QLatin1String(c.address)).arg(record.Port),
+            c.group == north ? QStringLiteral("North") : QStringLiteral("South"), QStringLiteral("Not Connected")};
         for (int column = 1; column <= texts.size(); ++column) {
             EXPECT_EQ(added->index(row, column).data().toString(), texts[column - 1]) << column;
             EXPECT_EQ(added->index(row, column).data(Qt::TextAlignmentRole).toInt(), Qt::AlignCenter) << column;
@@ -924,11 +929,12 @@ TEST_F(ModelManager, ADeviceRowIsTheSameInEveryTreeAndItsListCellsFollowTheVendo
         EXPECT_EQ(added->index(row, 0).data(ItemRole::Vendor).toInt(), c.vendor);
 
         const int upgradeRow = upgrade->rowOf(id);
-        const QStringList upgradeTexts{c.name, QStringLiteral("Not Connected"), CDeviceTrees::deviceTypeText(record.DeviceType),
-                                       texts[3]};
+        const QStringList upgradeTexts{c.name, QStringLiteral("Not Connected"),
+                                       CDeviceTrees::deviceTypeText(record.DeviceType), texts[3]};
         for (int column = 1; column <= upgradeTexts.size(); ++column) {
             EXPECT_EQ(upgrade->index(upgradeRow, column).data().toString(), upgradeTexts[column - 1]) << column;
-            EXPECT_EQ(upgrade->index(upgradeRow, column).data(Qt::TextAlignmentRole).toInt(), Qt::AlignCenter) << column;
+            EXPECT_EQ(upgrade->index(upgradeRow, column).data(Qt::TextAlignmentRole).toInt(), Qt::AlignCenter)
+                << column;
         }
         // Only the maker's own devices take the firmware upgrade.
         EXPECT_EQ(upgrade->flags(upgrade->index(upgradeRow, 0)).testFlag(Qt::ItemIsUserCheckable), c.vendor == 0);
@@ -969,7 +975,8 @@ QStringList dumpList(const CDeviceListModel* list)
     QStringList lines;
     for (int row = 0; row < list->rowCount(); ++row) {
         QString line = QString::number(list->idAt(row));
-        line += list->flags(list->index(row, 0)).testFlag(Qt::ItemIsUserCheckable) ? QStringLiteral(" box") : QStringLiteral(" -");
+        line += list->flags(list->index(row, 0)).testFlag(Qt::ItemIsUserCheckable) ? QStringLiteral(" box")
+                                                                                   : QStringLiteral(" -");
         for (int column = 1; column < list->columnCount(); ++column)
             line += QLatin1Char('|') + list->index(row, column).data().toString();
         lines << line;
@@ -977,8 +984,7 @@ QStringList dumpList(const CDeviceListModel* list)
     return lines;
 }
 
-struct ModelDump
-{
+struct ModelDump {
     std::array<QStringList, CDeviceTrees::kTreeCount> trees;
     QStringList added;
     QStringList upgrade;
@@ -1162,8 +1168,7 @@ TEST_F(ModelManager, RowsHeldAtTheLoginAreThoseBuiltAtOnce)
     };
 
     QTreeView page;
-    struct Case
-    {
+    struct Case {
         const char* reader;
         std::function<void()> read;
     };
@@ -1218,7 +1223,8 @@ TEST_F(ModelManager, StatusLinesReachTheirDevicesRowsAfterRemovalsAndSorting)
     const char* const addresses[] = {"127.0.0.81", "127.0.0.82", "127.0.0.83", "127.0.0.84"};
     QList<int> ids;
     for (const char* address : addresses) {
-        const int id = addDevice(QStringLiteral("Row %1").arg(QLatin1String(address)), address, CDeviceSimulator::FreePort());
+        const int id =
+            addDevice(QStringLiteral("Row %1").arg(QLatin1String(address)), address, CDeviceSimulator::FreePort());
         ASSERT_GT(id, 0);
         ids << id;
     }
@@ -1230,7 +1236,8 @@ TEST_F(ModelManager, StatusLinesReachTheirDevicesRowsAfterRemovalsAndSorting)
         if (row < 0 || upgradeRow < 0 || added->index(row, 0).data(ItemRole::Id).toInt() != id
             || upgrade->index(upgradeRow, 0).data(ItemRole::Id).toInt() != id)
             return QStringLiteral("lost");
-        return added->index(row, 5).data().toString() + QLatin1Char('/') + upgrade->index(upgradeRow, 2).data().toString();
+        return added->index(row, 5).data().toString() + QLatin1Char('/')
+            + upgrade->index(upgradeRow, 2).data().toString();
     };
     const QString offline = QStringLiteral("Offline/Offline");
     const QString online = QStringLiteral("Connected/Connected");
@@ -1274,8 +1281,9 @@ TEST_F(ModelManager, ListRowsOfTwoVendorsFollowTheirOwnDeviceOnly)
     CDeviceListModel* upgrade = m_manager->deviceList(ModelNo::UpgradeList);
     QList<int> ids;
     for (const Case& c : cases) {
-        const int id = m_facade->addDevice(c.group, 0, QString::fromLatin1(c.address), CDeviceSimulator::FreePort(),
-                                           QString(), QStringLiteral("admin"), QStringLiteral("pw"), c.name, c.vendor, true);
+        const int id =
+            m_facade->addDevice(c.group, 0, QString::fromLatin1(c.address), CDeviceSimulator::FreePort(), QString(),
+                                QStringLiteral("admin"), QStringLiteral("pw"), c.name, c.vendor, true);
         ASSERT_GT(id, 0) << c.name.toStdString();
         m_devices << id;
         ids << id;
@@ -1290,7 +1298,8 @@ TEST_F(ModelManager, ListRowsOfTwoVendorsFollowTheirOwnDeviceOnly)
         ASSERT_GE(row, 0);
         ASSERT_GE(upgradeRow, 0);
         const QString group = c.group == east ? QStringLiteral("East") : QStringLiteral("West");
-        const QStringList texts{c.name, c.vendor == 0 ? FieldText::read(record.CloudID) : QStringLiteral("Not Available"),
+        const QStringList texts{c.name,
+                                c.vendor == 0 ? FieldText::read(record.CloudID) : QStringLiteral("Not Available"),
                                 QStringLiteral("%1:%2").arg(QLatin1String(c.address)).arg(record.Port), group};
         for (int column = 1; column <= texts.size(); ++column)
             EXPECT_EQ(added->index(row, column).data().toString(), texts[column - 1]) << column;
@@ -1381,8 +1390,7 @@ TEST_F(ModelManager, AlarmListRowsCountsAndLimit)
     const int known = addDevice(QStringLiteral("Alarming"), "127.0.0.61", CDeviceSimulator::FreePort());
     ASSERT_GT(known, 0);
 
-    struct Case
-    {
+    struct Case {
         int type, status, device, channel;
         const char* typeText;
         const char* deviceText;

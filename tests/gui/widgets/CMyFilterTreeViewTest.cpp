@@ -57,8 +57,7 @@ TEST(FilterTreeView, PatternsMatchDotsLiterallyIgnoreCaseAndAreNotRecursive)
     EXPECT_EQ(view.model(), view.proxy());
     EXPECT_EQ(view.proxy()->sourceModel(), &model);
 
-    struct Case
-    {
+    struct Case {
         const char* pattern;
         QStringList rows;
     };
@@ -114,21 +113,25 @@ TEST(FilterTreeView, SearchExpandsTheTopLevelAndTheCheckStripToggles)
     QSignalSpy lefts(&view, &CMyFilterTreeView::leftClicked);
     QSignalSpy rights(&view, &CMyFilterTreeView::rightClicked);
     const QRect cameraRow = view.visualRect(camera);
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cameraRow.left() + 5, cameraRow.center().y()));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(cameraRow.left() + 5, cameraRow.center().y()));
     ASSERT_EQ(checks.count(), 1);
     EXPECT_EQ(model.item(0)->child(0)->checkState(), Qt::Checked);
     // A press on the check box does not make the row current, so no click is reported.
     EXPECT_EQ(lefts.count(), 0);
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cameraRow.left() + 5, cameraRow.center().y()));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(cameraRow.left() + 5, cameraRow.center().y()));
     EXPECT_EQ(model.item(0)->child(0)->checkState(), Qt::Unchecked);
 
     // Beyond the strip a click selects and reports without toggling.
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cameraRow.left() + 40, cameraRow.center().y()));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(cameraRow.left() + 40, cameraRow.center().y()));
     EXPECT_EQ(checks.count(), 2);
     EXPECT_EQ(model.item(0)->child(0)->checkState(), Qt::Unchecked);
     ASSERT_EQ(lefts.count(), 1);
     EXPECT_EQ(lefts.first().first().value<QModelIndex>(), camera);
-    QTest::mouseClick(view.viewport(), Qt::RightButton, Qt::NoModifier, QPoint(cameraRow.left() + 40, cameraRow.center().y()));
+    QTest::mouseClick(view.viewport(), Qt::RightButton, Qt::NoModifier,
+                      QPoint(cameraRow.left() + 40, cameraRow.center().y()));
     EXPECT_EQ(rights.count(), 1);
     EXPECT_EQ(rights.first().first().value<QModelIndex>(), camera);
 }

@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QImage>
 
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -51,8 +50,7 @@ QByteArray bytes(int count)
     return text;
 }
 
-struct Case
-{
+struct Case {
     const char* name;
     QByteArray text;
     int level;
@@ -90,7 +88,8 @@ TEST(QrEncoder, ReaderDecodesEveryModeLevelVersionAndMask)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CQrEncoder qr;
-        ASSERT_TRUE(qr.encodeData(c.level, c.version, true, c.mask, c.text.constData(), int(c.text.size()), c.shiftJis));
+        ASSERT_TRUE(
+            qr.encodeData(c.level, c.version, true, c.mask, c.text.constData(), int(c.text.size()), c.shiftJis));
         if (c.version != 0) {
             EXPECT_EQ(qr.version(), c.version);
         }
@@ -130,8 +129,7 @@ TEST(QrEncoder, EveryVersionAtEveryLevelDecodes)
 
 TEST(QrEncoder, VersionChoiceFollowsTheCapacityEdges)
 {
-    struct Edge
-    {
+    struct Edge {
         const char* name;
         QByteArray text;
         int level;
@@ -182,8 +180,7 @@ TEST(QrEncoder, VersionChoiceFollowsTheCapacityEdges)
 
 TEST(QrEncoder, BadArgumentsFail)
 {
-    struct Bad
-    {
+    struct Bad {
         const char* name;
         int level;
         int version;
@@ -192,8 +189,8 @@ TEST(QrEncoder, BadArgumentsFail)
         int length;
     };
     const Bad bad[] = {
-        {"level -1", -1, 0, -1, "A", 1},  {"level 4", 4, 0, -1, "A", 1},     {"version -1", 0, -1, -1, "A", 1},
-        {"version 41", 0, 41, -1, "A", 1}, {"mask -2", 0, 0, -2, "A", 1},    {"mask 8", 0, 0, 8, "A", 1},
+        {"level -1", -1, 0, -1, "A", 1},     {"level 4", 4, 0, -1, "A", 1},   {"version -1", 0, -1, -1, "A", 1},
+        {"version 41", 0, 41, -1, "A", 1},   {"mask -2", 0, 0, -2, "A", 1},   {"mask 8", 0, 0, 8, "A", 1},
         {"null text", 0, 0, -1, nullptr, 5}, {"empty text", 0, 0, -1, "", 0},
     };
     for (const Bad& b : bad) {

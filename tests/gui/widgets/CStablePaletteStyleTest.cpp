@@ -29,20 +29,21 @@ TEST(StablePaletteStyle, ControlsLookAsThePlainStyleDrawsThemInEveryState)
     // The base the proxy draws with, made the same way.
     std::unique_ptr<QStyle> plain(QStyleFactory::create(CStablePaletteStyle::instance()->baseStyle()->name()));
     ASSERT_TRUE(plain);
-    struct Case
-    {
+    struct Case {
         const char* name;
         std::function<QWidget*()> make;
     };
     const Case cases[] = {
-        {"tool button", [] {
+        {"tool button",
+         [] {
              auto* button = new QToolButton;
              button->setText(QStringLiteral("Record"));
              button->setCheckable(true);
              return button;
          }},
         {"push button", [] { return new QPushButton(QStringLiteral("Apply")); }},
-        {"combo box", [] {
+        {"combo box",
+         [] {
              auto* box = new QComboBox;
              box->addItem(QStringLiteral("16:9"));
              return box;

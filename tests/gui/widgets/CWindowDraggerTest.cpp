@@ -85,7 +85,8 @@ TEST(WindowDragger, AGripMovesItsWindowAndOnlyTheGripStartsADrag)
     auto* title = new QLabel(QStringLiteral("PTZ"), grip);
     title->setGeometry(0, 0, 60, 30);
     int announced = 0;
-    QObject::connect(CWindowDragger::installGrip(grip, &window), &CWindowDragger::aboutToMove, [&announced] { ++announced; });
+    QObject::connect(CWindowDragger::installGrip(grip, &window), &CWindowDragger::aboutToMove,
+                     [&announced] { ++announced; });
     window.move(100, 100);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -67,7 +67,7 @@ TEST_F(Toast, PostFromAnotherThreadIsShownOnTheGuiThread)
 
 TEST_F(Toast, ShowFromAnotherThreadIsHandedToTheMadeToast)
 {
-    FancyMessageBox* toast = FancyMessageBox::instance();  // as main() makes it at start-up
+    FancyMessageBox* toast = FancyMessageBox::instance(); // as main() makes it at start-up
     std::thread poster([] { FancyMessageBox::showMessage("Upgrade Success"); });
     poster.join();
     ASSERT_TRUE(waitUntil([] { return showing("Upgrade Success"); }));
@@ -105,10 +105,12 @@ TEST_F(Toast, NewNoticeReplacesTheTextAndRestartsTheFade)
     // The second notice runs its own whole fade: fully shown before it hides, whatever was left
     // of the first one's.
     double brightest = 0.0;
-    EXPECT_TRUE(waitUntil([&] {
-        brightest = std::max(brightest, toast->opacity());
-        return !toast->isVisible();
-    }, 30000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            brightest = std::max(brightest, toast->opacity());
+            return !toast->isVisible();
+        },
+        30000));
     EXPECT_GT(brightest, 0.95);
     EXPECT_EQ(toast->text(), QStringLiteral("a second, longer notice"));
 }
@@ -146,8 +148,9 @@ TEST_F(Toast, StandsOverTheWindowThatRaisedItAndOnTheScreen)
     EXPECT_TRUE(screen.contains(toast->frameGeometry()));
 
     login.hide();
-    ASSERT_TRUE(waitUntil([] { return QApplication::activeWindow() == nullptr
-                                      || QApplication::activeWindow() == FancyMessageBox::instance(); }));
+    ASSERT_TRUE(waitUntil([] {
+        return QApplication::activeWindow() == nullptr || QApplication::activeWindow() == FancyMessageBox::instance();
+    }));
     FancyMessageBox::showMessage("Device is online");
     EXPECT_LE((toast->frameGeometry().center() - screen.center()).manhattanLength(), 2);
 }

@@ -40,8 +40,7 @@ public:
 
 TEST(FlowLayout, WrapsWhenTheNextWidgetPassesTheRightEdge)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         int width;
         QList<QPoint> positions;

@@ -20,7 +20,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_decoderDisplayBoxX11Environment = ::testing::AddGlobalTestEnvironment(new TvWallEnvironment);
+[[maybe_unused]] const auto* const g_decoderDisplayBoxX11Environment =
+    ::testing::AddGlobalTestEnvironment(new TvWallEnvironment);
 
 // True when the middle of `box`'s title bar shows on the screen as the box paints it.
 bool shownOnScreen(CDecoderDisplayBox* box, const QImage& screen)
@@ -77,9 +78,10 @@ protected:
         if (!box)
             return nullptr;
         box->waitForWorker();
-        return x11::waitFor([box] { return box->isVisible() && box->windowHandle() && box->windowHandle()->isExposed(); })
-                   ? box
-                   : nullptr;
+        return x11::waitFor(
+                   [box] { return box->isVisible() && box->windowHandle() && box->windowHandle()->isExposed(); })
+            ? box
+            : nullptr;
     }
     // A point of the main window that the box does not cover and where a click changes
     // nothing: the empty space of the decoder tree.

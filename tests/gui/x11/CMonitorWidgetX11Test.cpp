@@ -102,7 +102,9 @@ protected:
             }
         }
         *why = QStringLiteral("%1 of %2 pixels differ from the bar's painting, %3 are video")
-                   .arg(differing).arg(painted.width() * painted.height()).arg(stripes);
+                   .arg(differing)
+                   .arg(painted.width() * painted.height())
+                   .arg(stripes);
         return differing == 0 && stripes == 0;
     }
 
@@ -132,7 +134,7 @@ TEST_F(LiveTileBarOnScreen, StripShowsItsButtonsAboveTheVideoAlsoAfterTheSplitSh
     QWidget* surface = tile(0)->renderArea()->videoFrame();
     ASSERT_TRUE(x11::waitForScreen([surface](const QImage& screen) {
         return screen.pixel(surface->mapToGlobal(surface->rect().center())) == kStripeA
-               || screen.pixel(surface->mapToGlobal(surface->rect().center())) == kStripeB;
+            || screen.pixel(surface->mapToGlobal(surface->rect().center())) == kStripeB;
     })) << "the stand-in player's stripes never reached the screen";
 
     // The painted strip is not a flat colour: its buttons show on it.

@@ -40,7 +40,8 @@ constexpr uint32_t kPool = 4096000;
 const QSize kPicture(352, 288);
 
 // Feeds every port the same stream, over and over, at a camera's pace.
-class Feeder {
+class Feeder
+{
 public:
     explicit Feeder(int ports)
         : m_thread([this, ports] {
@@ -72,7 +73,8 @@ QRect PictureIn(const QRect& area)
     return picture;
 }
 
-class LiveTileBarsOnScreen : public ::testing::Test {
+class LiveTileBarsOnScreen : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -123,8 +125,14 @@ protected:
                     const QRgb pixel = screen.pixel(x, y) & 0xFFFFFF;
                     if (pixel != 0)
                         return QStringLiteral("tile %1: pixel (%2, %3) of a bar is %4, not black (picture %5,%6 %7x%8)")
-                            .arg(tile).arg(x).arg(y).arg(pixel, 6, 16, QLatin1Char('0'))
-                            .arg(picture.x()).arg(picture.y()).arg(picture.width()).arg(picture.height());
+                            .arg(tile)
+                            .arg(x)
+                            .arg(y)
+                            .arg(pixel, 6, 16, QLatin1Char('0'))
+                            .arg(picture.x())
+                            .arg(picture.y())
+                            .arg(picture.width())
+                            .arg(picture.height());
                 }
             }
         }
@@ -146,7 +154,8 @@ protected:
                     return false;
             }
             return true;
-        })) << "the tiles stopped painting pictures " << after.toStdString();
+        })) << "the tiles stopped painting pictures "
+            << after.toStdString();
         QString why;
         const bool black = x11::waitForScreen([&](const QImage& screen) {
             for (int i = 0; i < kTiles; ++i) {

@@ -34,7 +34,7 @@ protected:
         m_main->showMaximized();
         ASSERT_TRUE(x11::waitFor([this] {
             return m_main->windowHandle() && m_main->windowHandle()->isExposed()
-                   && m_main->width() >= QGuiApplication::primaryScreen()->availableGeometry().width() - 2;
+                && m_main->width() >= QGuiApplication::primaryScreen()->availableGeometry().width() - 2;
         }));
     }
     void TearDown() override { FancyMessageBox::release(); }

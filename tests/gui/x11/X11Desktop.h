@@ -51,10 +51,12 @@ inline bool waitForScreen(const std::function<bool(const QImage&)>& test, QImage
                           int budgetMs = kBudgetMs)
 {
     QImage shot;
-    const bool seen = waitFor([&] {
-        shot = grabScreen();
-        return !shot.isNull() && test(shot);
-    }, budgetMs);
+    const bool seen = waitFor(
+        [&] {
+            shot = grabScreen();
+            return !shot.isNull() && test(shot);
+        },
+        budgetMs);
     if (last)
         *last = shot;
     return seen;
@@ -131,8 +133,8 @@ inline bool clickOn(const QWidget* widget)
 inline bool showAndWait(QWidget* window)
 {
     window->show();
-    return waitFor([window] { return window->isVisible() && window->windowHandle()
-                                     && window->windowHandle()->isExposed(); });
+    return waitFor(
+        [window] { return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed(); });
 }
 
 } // namespace x11

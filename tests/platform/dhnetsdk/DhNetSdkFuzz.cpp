@@ -56,8 +56,8 @@ QuorilFileRecord Record(int hour)
     std::memset(&record, 0, sizeof record);
     record.channel = 0;
     record.fileSize = 4 << 20;
-    std::snprintf(record.fileName, sizeof record.fileName, "/mnt/dvr/2026-01-02/00/%02d.00.00-%02d.59.59[R][0@0][0].dav",
-                  hour, hour);
+    std::snprintf(record.fileName, sizeof record.fileName,
+                  "/mnt/dvr/2026-01-02/00/%02d.00.00-%02d.59.59[R][0@0][0].dav", hour, hour);
     record.begin = QuorilTime8{2026, 1, 2, 5, hour, 0, 0, 0};
     record.end = QuorilTime8{2026, 1, 2, 5, hour, 59, 59, 0};
     record.deviceValue = int64_t(1) << 32 | uint32_t(4096 * hour);
@@ -65,7 +65,8 @@ QuorilFileRecord Record(int hour)
 }
 
 // Answers one LAN search on a UDP port of 127.0.0.1 with the datagrams of `answers`.
-class CSearchResponder {
+class CSearchResponder
+{
 public:
     explicit CSearchResponder(CFuzzBytes answers) : m_answers(answers)
     {
@@ -100,7 +101,8 @@ private:
         if (::poll(&ready, 1, 500) <= 0)
             return;
         const ssize_t got = ::recvfrom(m_fd, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &size);
-        if (got <= 0 || quoril::wire::ParseHeader(request, static_cast<size_t>(got), header, quoril::wire::kDhNetMagic) != 0)
+        if (got <= 0
+            || quoril::wire::ParseHeader(request, static_cast<size_t>(got), header, quoril::wire::kDhNetMagic) != 0)
             return;
         while (!m_answers.Done()) {
             const uint8_t kind = m_answers.Byte();
@@ -167,7 +169,10 @@ FuzzSeeds Seeds()
         .Turn({}, FuzzAnswer(0), {alarmPush})
         .Turn({}, FuzzAnswer(0));
     CFuzzScriptWriter noFiles;
-    noFiles.Blob({}).Blob(FuzzLoginAnswer(1)).Turn({}, FuzzAnswer(QUORIL_ERR_DEVICE_NO_RESOURCE)).Turn({}, FuzzAnswer(0));
+    noFiles.Blob({})
+        .Blob(FuzzLoginAnswer(1))
+        .Turn({}, FuzzAnswer(QUORIL_ERR_DEVICE_NO_RESOURCE))
+        .Turn({}, FuzzAnswer(0));
     CFuzzScriptWriter refused;
     refused.Blob({}).Blob(FuzzAnswer(QUORIL_ERR_WRONG_PASSWORD));
     return {{"all", all.Bytes()}, {"no-files", noFiles.Bytes()}, {"refused", refused.Bytes()}};

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 sum += frame.data[i];
         }
         if (taken == 0 && frames == 0)
-            abort();   // stuck: the buffer is full and holds no frame
+            abort(); // stuck: the buffer is full and holds no frame
     }
     Flumet_Destroy(parser);
     return static_cast<int>(sum & 0);

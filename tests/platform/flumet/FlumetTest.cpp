@@ -75,12 +75,27 @@ Bytes AudioFrame(const Bytes& payload)
     return Join({out, payload});
 }
 
-Bytes H264Key() { return KeyFrame(Join({Nal(0x67, 12, 0x42), Nal(0x68, 4, 0xCE), Nal(0x65, 300, 0x88)})); }
-Bytes H265Key() { return KeyFrame(Join({Nal(0x40, 20, 0x0C), Nal(0x42, 30, 0x01), Nal(0x44, 6, 0xC1), Nal(0x26, 300, 0xAF)})); }
-Bytes H264P(size_t size = 90) { return PFrame(Nal(0x41, size, 0x9A)); }
-Bytes H265P() { return PFrame(Nal(0x02, 120, 0x55)); }
+Bytes H264Key()
+{
+    return KeyFrame(Join({Nal(0x67, 12, 0x42), Nal(0x68, 4, 0xCE), Nal(0x65, 300, 0x88)}));
+}
+Bytes H265Key()
+{
+    return KeyFrame(Join({Nal(0x40, 20, 0x0C), Nal(0x42, 30, 0x01), Nal(0x44, 6, 0xC1), Nal(0x26, 300, 0xAF)}));
+}
+Bytes H264P(size_t size = 90)
+{
+    return PFrame(Nal(0x41, size, 0x9A));
+}
+Bytes H265P()
+{
+    return PFrame(Nal(0x02, 120, 0x55));
+}
 // A-law bytes may happen to look like a frame header; an audio frame is still one frame.
-Bytes Audio() { return AudioFrame(Join({Bytes(100, 0xD5), Bytes{0, 0, 1, 0xFC, 0x02, 0x19}, Bytes(214, 0x55)})); }
+Bytes Audio()
+{
+    return AudioFrame(Join({Bytes(100, 0xD5), Bytes{0, 0, 1, 0xFC, 0x02, 0x19}, Bytes(214, 0x55)}));
+}
 
 std::vector<Frame> Drain(FlumetParser* parser)
 {
@@ -89,8 +104,8 @@ std::vector<Frame> Drain(FlumetParser* parser)
     int result;
     while ((result = Flumet_GetNextFrame(parser, &frame)) == 1) {
         EXPECT_GT(frame.length, 0);
-        frames.push_back({Bytes(frame.data, frame.data + frame.length), frame.valid, frame.frameType, frame.subType,
-                          frame.codec});
+        frames.push_back(
+            {Bytes(frame.data, frame.data + frame.length), frame.valid, frame.frameType, frame.subType, frame.codec});
     }
     EXPECT_EQ(result, 0);
     return frames;
@@ -211,8 +226,8 @@ TEST(Flumet, ResyncsOnTheNextHeaderAfterGarbage)
     };
     const std::vector<Bytes> frames = {H264Key(), H264P(), Audio(), H264P()};
     for (const Case& c : cases) {
-        const Bytes stream = Join({c.garbage, frames[0], frames[1], c.garbage, frames[2], c.garbage, c.garbage,
-                                   frames[3]});
+        const Bytes stream =
+            Join({c.garbage, frames[0], frames[1], c.garbage, frames[2], c.garbage, c.garbage, frames[3]});
         Parser parser = MakeParser();
         const std::vector<Frame> got = Feed(parser.get(), stream);
         ExpectFrames(ValidOnly(got), frames, c.name);
@@ -242,7 +257,8 @@ TEST(Flumet, ATruncatedLastFrameIsNeverHandedOut)
     const Bytes whole = H264P(200);
     for (size_t cutAt : {size_t{3}, size_t{8}, size_t{9}, whole.size() - 1}) {
         Parser parser = MakeParser();
-        const std::vector<Frame> got = Feed(parser.get(), Join({H264Key(), Bytes(whole.begin(), whole.begin() + cutAt)}));
+        const std::vector<Frame> got =
+            Feed(parser.get(), Join({H264Key(), Bytes(whole.begin(), whole.begin() + cutAt)}));
         ASSERT_EQ(ValidOnly(got).size(), 1u) << cutAt;
         EXPECT_EQ(got.size(), 1u) << cutAt;
         // The rest completes it.
@@ -293,7 +309,8 @@ TEST(Flumet, ABlockLargerThanTheBufferIsTakenInParts)
     const int taken = Flumet_InputData(parser.get(), stream.data(), static_cast<int>(stream.size()));
     EXPECT_EQ(taken, FLUMET_MIN_BUFFER);
     std::vector<Frame> got = Drain(parser.get());
-    const std::vector<Frame> rest = Feed(parser.get(), stream.data() + taken, stream.size() - static_cast<size_t>(taken));
+    const std::vector<Frame> rest =
+        Feed(parser.get(), stream.data() + taken, stream.size() - static_cast<size_t>(taken));
     got.insert(got.end(), rest.begin(), rest.end());
     ExpectFrames(got, frames, "in parts");
 }
@@ -301,11 +318,10 @@ TEST(Flumet, ABlockLargerThanTheBufferIsTakenInParts)
 TEST(Flumet, TheCodecComesFromTheKeyFramesFirstNalUnit)
 {
     Parser parser = MakeParser();
-    const std::vector<Frame> got =
-        Feed(parser.get(), Join({H264P(), H265Key(), H265P(), H265P(), H264Key(), H264P()}));
+    const std::vector<Frame> got = Feed(parser.get(), Join({H264P(), H265Key(), H265P(), H265P(), H264Key(), H264P()}));
     ASSERT_EQ(got.size(), 6u);
-    const int want[] = {FLUMET_CODEC_H264, FLUMET_CODEC_H265, FLUMET_CODEC_H265, FLUMET_CODEC_H265,
-                        FLUMET_CODEC_H264, FLUMET_CODEC_H264};
+    const int want[] = {FLUMET_CODEC_H264, FLUMET_CODEC_H265, FLUMET_CODEC_H265,
+                        FLUMET_CODEC_H265, FLUMET_CODEC_H264, FLUMET_CODEC_H264};
     for (size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].valid, 1) << i;
         EXPECT_EQ(got[i].codec, want[i]) << i;
@@ -325,8 +341,8 @@ TEST(Flumet, OlderCodecsAreNamedByTheHeaderAndJpegBytesDoNotCutTheirFrame)
     mpeg4Key.insert(mpeg4Key.end(), vop.begin(), vop.end());
     const Bytes mpeg4P = PFrame({0, 0, 1, 0xB6, 0x50, 0x60});
     Bytes jpegKey;
-    const Bytes jpeg = Join({{0xFF, 0xD8, 0x12, 0x00, 0x00, 0x01, 0xFC, 0x02, 0x19, 0x58, 0x48}, Bytes(40, 0x5A),
-                             {0xFF, 0xD9}});
+    const Bytes jpeg =
+        Join({{0xFF, 0xD8, 0x12, 0x00, 0x00, 0x01, 0xFC, 0x02, 0x19, 0x58, 0x48}, Bytes(40, 0x5A), {0xFF, 0xD9}});
     AppendKeyFrameHeader(jpegKey, 25, 704, 576, kTime, static_cast<uint32_t>(jpeg.size()), kCodecMjpeg);
     jpegKey.insert(jpegKey.end(), jpeg.begin(), jpeg.end());
     Parser parser = MakeParser();

@@ -52,7 +52,8 @@ struct Stream {
             stop = self->stopInside && self->frames == 1;
             if (!info || info->frameType != 2)
                 return;
-            if (length > 8 && std::memcmp(data, kAlawHead, sizeof kAlawHead) == 0 && data[6] + 256 * data[7] == length - 8)
+            if (length > 8 && std::memcmp(data, kAlawHead, sizeof kAlawHead) == 0
+                && data[6] + 256 * data[7] == length - 8)
                 self->alaw.insert(self->alaw.end(), data + 8, data + length);
             else
                 ++self->otherAudio;
@@ -65,7 +66,8 @@ struct Stream {
     }
 };
 
-class OnvifClientTest : public ::testing::Test {
+class OnvifClientTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -227,7 +229,8 @@ TEST_F(OnvifClientTest, AStreamWhoseServerStopsSendingIsReportedAsALostConnectio
 
 // An RTSP server that answers each request as its script says, given the connection's number
 // (from 0) and the request, and keeps every request it received.
-class ScriptedRtspServer : public CLoopbackPeer {
+class ScriptedRtspServer : public CLoopbackPeer
+{
 public:
     using Script = std::function<std::string(size_t connection, const std::string& request)>;
     // What to send on a connection unasked, at each turn of the server's loop (empty: nothing).
@@ -244,7 +247,8 @@ public:
         const size_t cseq = request.find("CSeq: ");
         const std::string number =
             cseq == std::string::npos ? "1" : request.substr(cseq + 6, request.find('\r', cseq) - cseq - 6);
-        return "RTSP/1.0 " + std::string(status) + "\r\nCSeq: " + number + "\r\n" + headers + "Content-Length: 0\r\n\r\n";
+        return "RTSP/1.0 " + std::string(status) + "\r\nCSeq: " + number + "\r\n" + headers
+            + "Content-Length: 0\r\n\r\n";
     }
 
 private:
@@ -309,7 +313,8 @@ std::string SchemesSent(const std::vector<std::string>& requests)
 }
 
 // One login to a simulated device whose stream address points at `rtspPort`.
-class RtspLogin {
+class RtspLogin
+{
 public:
     RtspLogin(int rtspPort, const std::string& password, bool allowBasic)
         : RtspLogin(QStringLiteral("rtsp://127.0.0.1:%1").arg(rtspPort), password, allowBasic)
@@ -374,9 +379,10 @@ TEST(OnvifRtspAuth, PasswordsLeaveOnlyAsDigestUnlessBasicIsAllowed)
         const bool answered = request.find("Authorization: ") != std::string::npos;
         if (connection == 0 && !answered)
             return ScriptedRtspServer::Answer(request, "401 Unauthorized", digestFirst);
-        if (connection == 0 && request.rfind("OPTIONS ", 0) == 0 &&
-            request.find("Authorization: Digest ") != std::string::npos)
-            return ScriptedRtspServer::Answer(request, "200 OK", "Public: OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN\r\n");
+        if (connection == 0 && request.rfind("OPTIONS ", 0) == 0
+            && request.find("Authorization: Digest ") != std::string::npos)
+            return ScriptedRtspServer::Answer(request, "200 OK",
+                                              "Public: OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN\r\n");
         return ScriptedRtspServer::Answer(request, "401 Unauthorized", "WWW-Authenticate: Basic realm=\"cam\"\r\n");
     };
     for (const Case& c :
@@ -574,16 +580,13 @@ TEST(OnvifRtspAudio, MuLawAndAacArriveAsTheToneTheyCarryOtherFormatsAreNamed)
 // A camera whose RTSP session offers `media` (SDP media sections): it answers every request
 // without asking for credentials, and once a connection has played, `feed` says what it
 // sends on it unasked.
-class SdpRtspServer {
+class SdpRtspServer
+{
 public:
     SdpRtspServer(std::string media, std::function<std::string()> feed = {})
         : m_server(
-              [this, media](size_t connection, const std::string& request) {
-                  return Answer(connection, request, media);
-              },
-              [this, feed](size_t connection) {
-                  return feed && Playing(connection) ? feed() : std::string();
-              })
+            [this, media](size_t connection, const std::string& request) { return Answer(connection, request, media); },
+            [this, feed](size_t connection) { return feed && Playing(connection) ? feed() : std::string(); })
     {
     }
     int Port() { return m_server.Port(); }
@@ -707,8 +710,8 @@ TEST(OnvifProfiles, TheMainStreamIsTheLargestProfileThatCanBeShown)
     ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
     Onvif_Init();
     int error = -1;
-    const int login = Onvif_Login("127.0.0.1", sim.OptionPort(QStringLiteral("--onvif-port")), "admin", "admin", 0, 0, 0,
-                                  &error);
+    const int login =
+        Onvif_Login("127.0.0.1", sim.OptionPort(QStringLiteral("--onvif-port")), "admin", "admin", 0, 0, 0, &error);
     ASSERT_GT(login, 0);
     for (int kind : {0, 1}) {
         SCOPED_TRACE(kind == 0 ? "main stream" : "sub stream");

@@ -29,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (channel.sourceToken.empty() || channel.profiles.size() > 16)
             abort();
     std::string url, loginHostUrl;
-    if (device.StreamUrl(0, 0, url, loginHostUrl) == ONVIF_OK &&
-        (url.compare(0, 7, "rtsp://") != 0 || loginHostUrl.compare(0, 17, "rtsp://127.0.0.1:") != 0 ||
-         url.find_first_of("@\r\n ") < url.find('/', 7)))
+    if (device.StreamUrl(0, 0, url, loginHostUrl) == ONVIF_OK
+        && (url.compare(0, 7, "rtsp://") != 0 || loginHostUrl.compare(0, 17, "rtsp://127.0.0.1:") != 0
+            || url.find_first_of("@\r\n ") < url.find('/', 7)))
         abort();
     device.Subscribe();
     return 0;

@@ -63,10 +63,10 @@ void AnnexB(const uint8_t* data, size_t size)
         abort();
     size_t at = 0;
     while (at < size) {
-        const size_t length = (size_t(data[at]) << 24) | (size_t(data[at + 1]) << 16) | (size_t(data[at + 2]) << 8) |
-                              data[at + 3];
-        if (out[1 + at] != 0 || out[2 + at] != 0 || out[3 + at] != 0 || out[4 + at] != 1 ||
-            std::memcmp(out.data() + 5 + at, data + at + 4, length) != 0)
+        const size_t length =
+            (size_t(data[at]) << 24) | (size_t(data[at + 1]) << 16) | (size_t(data[at + 2]) << 8) | data[at + 3];
+        if (out[1 + at] != 0 || out[2 + at] != 0 || out[3 + at] != 0 || out[4 + at] != 1
+            || std::memcmp(out.data() + 5 + at, data + at + 4, length) != 0)
             abort();
         at += 4 + length;
     }

@@ -84,22 +84,24 @@ TEST(OnvifSoap, EnvelopesAndFaultsAreReadByLocalName)
     EXPECT_EQ(parsed.faultReason, "Sender not Authorized");
 
     // Our own envelope reads back; an answer without prefixes as well.
-    const std::string ours = BuildEnvelope("", "<tds:GetDeviceInformationResponse><tds:Model>m &amp; n</tds:Model>"
-                                               "</tds:GetDeviceInformationResponse>");
+    const std::string ours = BuildEnvelope("",
+                                           "<tds:GetDeviceInformationResponse><tds:Model>m &amp; n</tds:Model>"
+                                           "</tds:GetDeviceInformationResponse>");
     Envelope back;
     ASSERT_TRUE(ParseEnvelope(ours.data(), ours.size(), back));
     EXPECT_FALSE(back.fault);
     EXPECT_EQ(Text(Find(back.payload, "Model")), "m & n");
 
     // Nested subcodes: the innermost names the fault.
-    const std::string nested = BuildEnvelope("", BuildFault("s:Sender", "ter:InvalidArgVal ter:NoProfile", "No profile"));
+    const std::string nested =
+        BuildEnvelope("", BuildFault("s:Sender", "ter:InvalidArgVal ter:NoProfile", "No profile"));
     Envelope inner;
     ASSERT_TRUE(ParseEnvelope(nested.data(), nested.size(), inner));
     EXPECT_EQ(inner.faultCode, "s:Sender");
     EXPECT_EQ(inner.faultSubcode, "ter:NoProfile");
 
     for (const std::string& bad : {std::string("<a/>"), std::string("<Envelope><Header/></Envelope>"),
-                                  std::string("<Envelope><Body>"), std::string("")}) {
+                                   std::string("<Envelope><Body>"), std::string("")}) {
         Envelope none;
         EXPECT_FALSE(ParseEnvelope(bad.data(), bad.size(), none)) << bad;
     }
@@ -132,12 +134,11 @@ TEST(OnvifSoap, TimesAndZones)
         bool ok;
         int64_t ms;
     };
-    for (const Time& t : {Time{"2026-03-14T01:02:03Z", true, 1773450123000},
-                          Time{"2026-03-14T01:02:03.5Z", true, 1773450123500},
-                          Time{"2026-03-14T09:02:03+08:00", true, 1773450123000},
-                          Time{"2026-03-14T01:02:03", true, 1773450123000},
-                          Time{"2026-13-14T01:02:03Z", false, 0}, Time{"yesterday", false, 0},
-                          Time{"2026-03-14T01:02:03+8", false, 0}}) {
+    for (const Time& t :
+         {Time{"2026-03-14T01:02:03Z", true, 1773450123000}, Time{"2026-03-14T01:02:03.5Z", true, 1773450123500},
+          Time{"2026-03-14T09:02:03+08:00", true, 1773450123000}, Time{"2026-03-14T01:02:03", true, 1773450123000},
+          Time{"2026-13-14T01:02:03Z", false, 0}, Time{"yesterday", false, 0},
+          Time{"2026-03-14T01:02:03+8", false, 0}}) {
         SCOPED_TRACE(t.text);
         int64_t ms = 0;
         EXPECT_EQ(ParseUtc(t.text, ms), t.ok);
@@ -168,9 +169,10 @@ TEST(OnvifSoap, TimesAndZones)
 TEST(OnvifSoap, DigestParametersAndResponse)
 {
     std::map<std::string, std::string> params;
-    ASSERT_TRUE(ParseDigestParams("Digest realm=\"testrealm@host.com\", qop=\"auth,auth-int\", "
-                                  "nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\", opaque=\"5ccc069c403ebaf9f0171e9517f40e41\"",
-                                  params));
+    ASSERT_TRUE(
+        ParseDigestParams("Digest realm=\"testrealm@host.com\", qop=\"auth,auth-int\", "
+                          "nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\", opaque=\"5ccc069c403ebaf9f0171e9517f40e41\"",
+                          params));
     EXPECT_EQ(params["realm"], "testrealm@host.com");
     EXPECT_EQ(params["qop"], "auth,auth-int");
     // RFC 2617's example.
@@ -189,18 +191,20 @@ TEST(OnvifSoap, ChallengesWithALineBreakInAValueAreNotAnswered)
         std::string header;
         bool answered;
     };
-    for (const Case& c : {Case{"plain", "Digest realm=\"cam\", nonce=\"0f1e2d\", opaque=\"a b\"", true},
-                          Case{"tab in the realm", "Digest realm=\"cam\tB\", nonce=\"0f1e2d\"", true},
-                          Case{"lone CR in the nonce", "Digest realm=\"cam\", nonce=\"0f1e\rd\"", false},
-                          Case{"LF in the realm", "Digest realm=\"ca\nm\", nonce=\"0f1e2d\"", false},
-                          Case{"CR LF in the opaque", "Digest realm=\"cam\", nonce=\"n\", opaque=\"x\r\nCSeq: 9\"", false},
-                          Case{"NUL in the nonce", std::string("Digest realm=\"cam\", nonce=\"0f\0\"", 31), false}}) {
+    for (const Case& c :
+         {Case{"plain", "Digest realm=\"cam\", nonce=\"0f1e2d\", opaque=\"a b\"", true},
+          Case{"tab in the realm", "Digest realm=\"cam\tB\", nonce=\"0f1e2d\"", true},
+          Case{"lone CR in the nonce", "Digest realm=\"cam\", nonce=\"0f1e\rd\"", false},
+          Case{"LF in the realm", "Digest realm=\"ca\nm\", nonce=\"0f1e2d\"", false},
+          Case{"CR LF in the opaque", "Digest realm=\"cam\", nonce=\"n\", opaque=\"x\r\nCSeq: 9\"", false},
+          Case{"NUL in the nonce", std::string("Digest realm=\"cam\", nonce=\"0f\0\"", 31), false}}) {
         SCOPED_TRACE(c.what);
         DigestChallenge challenge;
         ASSERT_EQ(ReadDigestChallenge(c.header, challenge), c.answered);
         if (c.answered) {
-            EXPECT_EQ(DigestAuthorization("admin", "secret", challenge, "DESCRIBE", "rtsp://cam/1").find_first_of("\r\n"),
-                      std::string::npos);
+            EXPECT_EQ(
+                DigestAuthorization("admin", "secret", challenge, "DESCRIBE", "rtsp://cam/1").find_first_of("\r\n"),
+                std::string::npos);
         }
     }
 }
@@ -235,19 +239,16 @@ TEST(OnvifSoap, UrlsSplitIntoHostPortAndPath)
         int port;
         const char* path;
     };
-    for (const Case& c : {Case{"http://10.0.0.5/onvif/device_service", true, "10.0.0.5", 80, "/onvif/device_service"},
-                          Case{"rtsp://u:p@cam:8554/ch1/main?x=1", true, "cam", 8554, "/ch1/main?x=1"},
-                          Case{"http://[fe80::1]:8080", true, "fe80::1", 8080, "/"},
-                          Case{"http://host:99999/", false, "", 0, ""}, Case{"no url", false, "", 0, ""},
-                          Case{"http://:80/", false, "", 0, ""},
-                          // Device-given addresses end up in request lines: no line breaks,
-                          // no other control characters, no spaces.
-                          Case{"http://cam/onvif\r\nX-Injected: 1", false, "", 0, ""},
-                          Case{"http://cam/a\nb", false, "", 0, ""},
-                          Case{"rtsp://cam/ch1\x01", false, "", 0, ""},
-                          Case{"rtsp://cam/ch1\x7f", false, "", 0, ""},
-                          Case{"http://cam/a b", false, "", 0, ""},
-                          Case{"http://cam\t/a", false, "", 0, ""}}) {
+    for (const Case& c :
+         {Case{"http://10.0.0.5/onvif/device_service", true, "10.0.0.5", 80, "/onvif/device_service"},
+          Case{"rtsp://u:p@cam:8554/ch1/main?x=1", true, "cam", 8554, "/ch1/main?x=1"},
+          Case{"http://[fe80::1]:8080", true, "fe80::1", 8080, "/"}, Case{"http://host:99999/", false, "", 0, ""},
+          Case{"no url", false, "", 0, ""}, Case{"http://:80/", false, "", 0, ""},
+          // Device-given addresses end up in request lines: no line breaks,
+          // no other control characters, no spaces.
+          Case{"http://cam/onvif\r\nX-Injected: 1", false, "", 0, ""}, Case{"http://cam/a\nb", false, "", 0, ""},
+          Case{"rtsp://cam/ch1\x01", false, "", 0, ""}, Case{"rtsp://cam/ch1\x7f", false, "", 0, ""},
+          Case{"http://cam/a b", false, "", 0, ""}, Case{"http://cam\t/a", false, "", 0, ""}}) {
         SCOPED_TRACE(c.url);
         std::string scheme, host, path;
         int port = 0;
@@ -278,10 +279,9 @@ TEST(OnvifSoap, LogLinesLoseTheCredentialsOfUrls)
         const char* clean;
     };
     for (const Case& c : {Case{"Opening 'rtsp://admin:s3cr%40t@10.0.0.5:554/ch1/main' for reading",
-                                "Opening 'rtsp://10.0.0.5:554/ch1/main' for reading"},
+                               "Opening 'rtsp://10.0.0.5:554/ch1/main' for reading"},
                           Case{"rtsp://u:p@h/a and http://x:y@z:80/b", "rtsp://h/a and http://z:80/b"},
-                          Case{"no url at all", "no url at all"},
-                          Case{"rtsp://host/path@odd", "rtsp://host/path@odd"},
+                          Case{"no url at all", "no url at all"}, Case{"rtsp://host/path@odd", "rtsp://host/path@odd"},
                           Case{"ends in rtsp://", "ends in rtsp://"}}) {
         EXPECT_EQ(StripUrlCredentials(c.line), c.clean);
     }

@@ -30,10 +30,10 @@ void ReadAnswer(const std::string& head, bool allowBasic)
         break;
     case CRtspRelay::Scheme::kDigest: {
         Expect(!challenge.digest.nonce.empty() && (challenge.digest.qop.empty() || challenge.digest.qop == "auth"));
-        const std::string answer =
-            onvif::DigestAuthorization("admin", "secret", challenge.digest, "DESCRIBE", "rtsp://192.0.2.10:554/stream1");
-        Expect(answer.compare(0, 7, "Digest ") == 0 && answer.find_first_of("\r\n") == std::string::npos &&
-               challenge.digest.nc == 1);
+        const std::string answer = onvif::DigestAuthorization("admin", "secret", challenge.digest, "DESCRIBE",
+                                                              "rtsp://192.0.2.10:554/stream1");
+        Expect(answer.compare(0, 7, "Digest ") == 0 && answer.find_first_of("\r\n") == std::string::npos
+               && challenge.digest.nc == 1);
         break;
     }
     }

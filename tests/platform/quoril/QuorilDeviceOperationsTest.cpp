@@ -19,13 +19,15 @@ TEST_F(QuorilDeviceOperations, ConfigurationRoundTripsPerCommandAndChannel)
 
     std::vector<unsigned char> read(written.size(), 0xEE);
     int returned = 0;
-    ASSERT_EQ(Quoril_GetDevConfig(login.Handle(), 35, 1, read.data(), static_cast<int>(read.size()), &returned, 5000), 1);
+    ASSERT_EQ(Quoril_GetDevConfig(login.Handle(), 35, 1, read.data(), static_cast<int>(read.size()), &returned, 5000),
+              1);
     EXPECT_EQ(returned, static_cast<int>(written.size()));
     EXPECT_EQ(read, written);
 
     // Another channel of the same command holds its own (never written, so empty) block.
     std::vector<unsigned char> other(written.size(), 0xEE);
-    ASSERT_EQ(Quoril_GetDevConfig(login.Handle(), 35, 2, other.data(), static_cast<int>(other.size()), &returned, 5000), 1);
+    ASSERT_EQ(Quoril_GetDevConfig(login.Handle(), 35, 2, other.data(), static_cast<int>(other.size()), &returned, 5000),
+              1);
     EXPECT_EQ(other, std::vector<unsigned char>(written.size(), 0));
 
     // A smaller buffer gets no more than it holds.
@@ -209,8 +211,8 @@ TEST_F(QuorilDeviceOperations, UpgradeSendsTheWholeFileAndReportsProgress)
     const int upgrade = Quoril_Upgrade(login.Handle(), path.toUtf8().constData(), 0, &UpgradeLog::OnProgress, &log);
     ASSERT_GT(upgrade, 0);
     ASSERT_TRUE(log.recorder.WaitFor([&] {
-        return Quoril_GetUpgradeState(upgrade) != QUORIL_UPGRADE_RUNNING && !log.reports.empty() &&
-               log.reports.back() == std::make_pair(total, total);
+        return Quoril_GetUpgradeState(upgrade) != QUORIL_UPGRADE_RUNNING && !log.reports.empty()
+            && log.reports.back() == std::make_pair(total, total);
     }));
     EXPECT_EQ(Quoril_GetUpgradeState(upgrade), QUORIL_UPGRADE_DONE);
     {
@@ -257,7 +259,8 @@ TEST_F(QuorilDeviceOperations, AnUpgradeDoneBetweenTwoAsksStillEndsItsWritingAt1
     EXPECT_EQ(Sim().Control("upgrade finish"), "ok");
     EXPECT_EQ(Sim().Control("upgrade ok"), "ok");
     ASSERT_TRUE(received);
-    ASSERT_TRUE(log.recorder.WaitFor([&] { return !log.reports.empty() && log.reports.back() == std::make_pair(total, total); }));
+    ASSERT_TRUE(log.recorder.WaitFor(
+        [&] { return !log.reports.empty() && log.reports.back() == std::make_pair(total, total); }));
     EXPECT_EQ(Quoril_GetUpgradeState(upgrade), QUORIL_UPGRADE_DONE);
     {
         std::lock_guard<std::mutex> lock(log.recorder.Mutex());

@@ -37,7 +37,10 @@ protected:
     void TearDown() override { Quoril_SetSearchTarget(nullptr, 0); }
 
     // The simulator runs two devices.
-    std::vector<QuorilLanRecord> Search(int capacity) { return SearchFor(capacity, static_cast<size_t>(std::min(capacity, 2))); }
+    std::vector<QuorilLanRecord> Search(int capacity)
+    {
+        return SearchFor(capacity, static_cast<size_t>(std::min(capacity, 2)));
+    }
 
     CDeviceSimulator m_sim;
 };
@@ -136,5 +139,6 @@ TEST_F(QuorilLanSearch, AddressChangeNeedsTheRightPassword)
     EXPECT_EQ(Quoril_SetConfigWithoutLogin(QUORIL_COMMAND_NET_CONFIG, -1, &unknown, sizeof unknown, 300),
               QUORIL_ERR_TIMEOUT);
     EXPECT_EQ(Quoril_SetConfigWithoutLogin(21, -1, &right, sizeof right, 300), QUORIL_ERR_NOT_SUPPORTED);
-    EXPECT_EQ(Quoril_SetConfigWithoutLogin(QUORIL_COMMAND_NET_CONFIG, -1, &right, 399, 300), QUORIL_ERR_INVALID_ARGUMENT);
+    EXPECT_EQ(Quoril_SetConfigWithoutLogin(QUORIL_COMMAND_NET_CONFIG, -1, &right, 399, 300),
+              QUORIL_ERR_INVALID_ARGUMENT);
 }

@@ -220,7 +220,7 @@ TEST(QuorilLiveStreamCodecs, KeyFramesCarryParameterSetsAndAnIdrPicture)
     EnsureQuorilInitialised();
     struct Case {
         bool h265;
-        std::set<int> nals;   // parameter sets and the IDR slice
+        std::set<int> nals; // parameter sets and the IDR slice
     };
     const Case cases[] = {{false, {7, 8, 5}}, {true, {32, 33, 34}}};
     for (const Case& c : cases) {

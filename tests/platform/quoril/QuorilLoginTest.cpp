@@ -14,7 +14,7 @@ TEST_F(QuorilLogin, RightWrongAndUnknownAccounts)
     struct Case {
         const char* user;
         const char* password;
-        int error;   // 0: the login succeeds
+        int error; // 0: the login succeeds
     };
     const Case cases[] = {
         {"admin", "admin", 0},

@@ -83,7 +83,11 @@ TEST(QuorilMisbehavingPeer, DamagedConfigurationRepliesGiveErrors)
              return out;
          },
          QUORIL_ERR_TIMEOUT},
-        {"no room for the result", [](uint32_t s) { return Reply(kConfigGet, s, Bytes{1, 2}); }, QUORIL_ERR_PROTOCOL},
+        {"no room for the result",
+         [](uint32_t s) {
+             return Reply(kConfigGet, s, Bytes{1, 2});
+         },
+         QUORIL_ERR_PROTOCOL},
         {"positive result", [](uint32_t s) { return Reply(kConfigGet, s, CWireWriter().I32(5).Take()); },
          QUORIL_ERR_PROTOCOL},
         {"block larger than asked",
@@ -124,7 +128,8 @@ TEST(QuorilMisbehavingPeer, DamagedSearchRepliesGiveErrors)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes fields = c.fields;
-        CFakeQuorilDevice device(AnswerWith([fields](uint32_t s) { return Reply(kFindFile, s, CWireWriter().I32(0).Raw(fields).Take()); }));
+        CFakeQuorilDevice device(
+            AnswerWith([fields](uint32_t s) { return Reply(kFindFile, s, CWireWriter().I32(0).Raw(fields).Take()); }));
         int error = 0;
         const int login = Login(device.Port(), error);
         ASSERT_GT(login, 0);
@@ -145,7 +150,8 @@ TEST(QuorilMisbehavingPeer, DamagedDeviceLogPagesGiveErrors)
         CWireWriter().U32(2).Raw(Bytes(160, 0)).Take(),
     };
     for (const Bytes& body : fields) {
-        CFakeQuorilDevice device(AnswerWith([body](uint32_t s) { return Reply(kDeviceLog, s, CWireWriter().I32(0).Raw(body).Take()); }));
+        CFakeQuorilDevice device(
+            AnswerWith([body](uint32_t s) { return Reply(kDeviceLog, s, CWireWriter().I32(0).Raw(body).Take()); }));
         int error = 0;
         const int login = Login(device.Port(), error);
         ASSERT_GT(login, 0);
@@ -188,7 +194,11 @@ TEST(QuorilMisbehavingPeer, DamagedHandshakesFailTheLogin)
                  peer.Write(Bytes(64, 0x5A));
          },
          QUORIL_ERR_PROTOCOL},
-        {"closed after hello", [=](CFakeQuorilDevice::Peer& peer) { readHello(peer); shutdown(peer.fd, SHUT_RDWR); },
+        {"closed after hello",
+         [=](CFakeQuorilDevice::Peer& peer) {
+             readHello(peer);
+             shutdown(peer.fd, SHUT_RDWR);
+         },
          QUORIL_ERR_NOT_CONNECTED},
         {"device information cut short",
          [=](CFakeQuorilDevice::Peer& peer) {
@@ -264,8 +274,7 @@ TEST(QuorilMisbehavingPeer, DeviceThatFallsSilentIsLostAfterItsKeepAlives)
             return;
         FrameHeader header;
         Bytes payload;
-        while (peer.Read(header, payload)) {
-        }
+        while (peer.Read(header, payload)) {}
     });
     int error = 0;
     const int login = Login(device.Port(), error);
@@ -326,8 +335,8 @@ TEST(QuorilMisbehavingPeer, DownloadSentInOneBurstWithItsReplyIsWhole)
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("burst.h264"));
     QuorilFileRecord record{};
-    const int download = Quoril_GetFileByName(login, &record, path.toUtf8().constData(), &Progress::OnPos, &progress,
-                                              nullptr);
+    const int download =
+        Quoril_GetFileByName(login, &record, path.toUtf8().constData(), &Progress::OnPos, &progress, nullptr);
     ASSERT_GT(download, 0);
     {
         std::unique_lock<std::mutex> lock(progress.mutex);

@@ -33,7 +33,8 @@ std::vector<std::vector<QuorilFileRecord>> SearchAll(int login, QuorilTimeCondit
         std::vector<QuorilFileRecord> records(kPerRound);
         int found = 0;
         if (Quoril_FindFile(login, &condition, records.data(), kPerRound * static_cast<int>(sizeof(QuorilFileRecord)),
-                            &found, 5000) <= 0)
+                            &found, 5000)
+            <= 0)
             break;
         records.resize(static_cast<size_t>(found));
         rounds.push_back(records);
@@ -134,7 +135,8 @@ TEST_F(QuorilRecord, SearchOutsideTheRecordingsFindsNothing)
     EXPECT_EQ(Quoril_FindFile(login.Handle(), &condition, records.data(), kPerRound * 200, &found, 5000), 1);
     EXPECT_EQ(found, 0);
     // Too small a buffer for one record, and an impossible date.
-    EXPECT_EQ(Quoril_FindFile(login.Handle(), &condition, records.data(), 199, &found, 5000), QUORIL_ERR_INVALID_ARGUMENT);
+    EXPECT_EQ(Quoril_FindFile(login.Handle(), &condition, records.data(), 199, &found, 5000),
+              QUORIL_ERR_INVALID_ARGUMENT);
     condition.begin.month = 13;
     EXPECT_EQ(Quoril_FindFile(login.Handle(), &condition, records.data(), kPerRound * 200, &found, 5000),
               QUORIL_ERR_INVALID_ARGUMENT);
@@ -154,8 +156,8 @@ TEST_F(QuorilRecord, DownloadByFileWritesTheRecordingsBytes)
     for (QByteArray& content : contents) {
         const QString path = folder.filePath(QStringLiteral("download.h264"));
         TransferLog log;
-        const int download = Quoril_GetFileByName(login.Handle(), &record, path.toUtf8().constData(), &TransferLog::OnPos,
-                                                  &log, nullptr);
+        const int download = Quoril_GetFileByName(login.Handle(), &record, path.toUtf8().constData(),
+                                                  &TransferLog::OnPos, &log, nullptr);
         ASSERT_GT(download, 0);
         ASSERT_TRUE(log.recorder.WaitFor([&] { return log.finished; }));
         EXPECT_EQ(Quoril_StopGetFile(download), 1);
@@ -169,7 +171,7 @@ TEST_F(QuorilRecord, DownloadByFileWritesTheRecordingsBytes)
     EXPECT_EQ(contents[0].size(), record.fileSize);
     int frames = 0;
     EXPECT_TRUE(WholeFrames(contents[0], frames));
-    EXPECT_EQ(static_cast<unsigned char>(contents[0][3]), 0xFC);   // a recording starts with a key frame
+    EXPECT_EQ(static_cast<unsigned char>(contents[0][3]), 0xFC); // a recording starts with a key frame
     EXPECT_EQ(contents[0], contents[1]);
 }
 
@@ -209,7 +211,7 @@ TEST_F(QuorilRecord, DownloadByTimeNamesTheFirstFileAndJoinsTheSpan)
     QTemporaryDir folder;
     QuorilTimeCondition condition = DayCondition(0);
     condition.begin = QuorilTime6{2026, 3, 14, 0, 0, 0};
-    condition.end = QuorilTime6{2026, 3, 14, 0, 12, 0};   // three files
+    condition.end = QuorilTime6{2026, 3, 14, 0, 12, 0}; // three files
     const QString path = folder.filePath(QStringLiteral("bytime.h264"));
     TransferLog log;
     const int download = Quoril_GetFileByTime(login.Handle(), &condition, path.toUtf8().constData(), 1,
@@ -234,7 +236,8 @@ TEST_F(QuorilRecord, PlaybackDeliversFramesUntilTheEndAndStopsOnRequest)
     const auto rounds = SearchAll(login.Handle(), DayCondition(0));
     ASSERT_FALSE(rounds.empty());
     TransferLog log;
-    const int play = Quoril_PlayBackByName(login.Handle(), &rounds[0][0], &TransferLog::OnPos, &TransferLog::OnData, &log);
+    const int play =
+        Quoril_PlayBackByName(login.Handle(), &rounds[0][0], &TransferLog::OnPos, &TransferLog::OnData, &log);
     ASSERT_GT(play, 0);
     EXPECT_EQ(Quoril_PlayBackControl(play, QUORIL_PLAY_FAST, 4, 0), 1);
     ASSERT_TRUE(log.recorder.WaitFor([&] { return log.finished; }));
@@ -246,14 +249,16 @@ TEST_F(QuorilRecord, PlaybackDeliversFramesUntilTheEndAndStopsOnRequest)
     std::strcpy(missing.fileName, "no such file");
     EXPECT_EQ(Quoril_PlayBackByName(login.Handle(), &missing, &TransferLog::OnPos, &TransferLog::OnData, &log), 0);
     EXPECT_EQ(Quoril_GetLastError(), QUORIL_ERR_DEVICE_NO_RESOURCE);
-    EXPECT_EQ(Quoril_GetFileByName(login.Handle(), &rounds[0][0], "/no/such/folder/file.h264", &TransferLog::OnPos, &log,
-                                   nullptr), 0);
+    EXPECT_EQ(Quoril_GetFileByName(login.Handle(), &rounds[0][0], "/no/such/folder/file.h264", &TransferLog::OnPos,
+                                   &log, nullptr),
+              0);
     EXPECT_EQ(Quoril_GetLastError(), QUORIL_ERR_INVALID_ARGUMENT);
     // A refused download leaves no empty file behind.
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("refused.h264"));
-    EXPECT_EQ(Quoril_GetFileByName(login.Handle(), &missing, path.toUtf8().constData(), &TransferLog::OnPos, &log,
-                                   nullptr), 0);
+    EXPECT_EQ(
+        Quoril_GetFileByName(login.Handle(), &missing, path.toUtf8().constData(), &TransferLog::OnPos, &log, nullptr),
+        0);
     EXPECT_EQ(Quoril_GetLastError(), QUORIL_ERR_DEVICE_NO_RESOURCE);
     EXPECT_FALSE(QFile::exists(path));
 }

@@ -15,8 +15,7 @@
 #include <set>
 
 // Disconnects reported by the SDK, by login handle.
-struct DisconnectLog
-{
+struct DisconnectLog {
     CCallbackRecorder recorder;
     std::multiset<int> logins;
 

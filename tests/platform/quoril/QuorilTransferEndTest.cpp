@@ -43,13 +43,13 @@ CFakeQuorilDevice::Script Transfer(Ending ending)
             if (header.type != kPlayByName)
                 continue;
             const uint32_t id = CWireReader(payload).U32();
-            peer.Write(BuildMessage(kPlayByName | kReplyBit, header.sequence,
-                                    CWireWriter().I32(0).U32(kAnnounced).Take()));
+            peer.Write(
+                BuildMessage(kPlayByName | kReplyBit, header.sequence, CWireWriter().I32(0).U32(kAnnounced).Take()));
             peer.Write(BuildMessage(kPlayData, 0, CWireWriter().U32(id).Raw(Bytes(kFirstPart, 'a')).Take()));
             switch (ending) {
             case Ending::Complete:
-                peer.Write(BuildMessage(kPlayData, 0,
-                                        CWireWriter().U32(id).Raw(Bytes(kAnnounced - kFirstPart, 'b')).Take()));
+                peer.Write(
+                    BuildMessage(kPlayData, 0, CWireWriter().U32(id).Raw(Bytes(kAnnounced - kFirstPart, 'b')).Take()));
                 peer.Write(BuildMessage(kPlayEnd, 0, CWireWriter().U32(id).I32(0).Take()));
                 break;
             case Ending::DeviceError:
@@ -65,7 +65,7 @@ CFakeQuorilDevice::Script Transfer(Ending ending)
 
 struct EndLog {
     CCallbackRecorder recorder;
-    std::vector<int> ends;   // every report that is not progress
+    std::vector<int> ends; // every report that is not progress
     int lastTotal = 0;
     static void OnPos(int, int total, int done, void* user)
     {
@@ -81,7 +81,8 @@ struct EndLog {
 
 // Files of this process may not grow past `bytes` while it lives; writes beyond fail
 // (EFBIG) instead of raising SIGXFSZ.
-class CFileSizeLimit {
+class CFileSizeLimit
+{
 public:
     explicit CFileSizeLimit(rlim_t bytes)
     {
@@ -120,8 +121,8 @@ TEST(QuorilTransferEnd, EveryWayADownloadEndsIsReportedOnceAndAFailureKeepsWhatA
         const char* name;
         Ending ending;
         bool fileLimited;
-        int end;          // the one end report
-        qint64 fileSize;  // what the file holds afterwards
+        int end;         // the one end report
+        qint64 fileSize; // what the file holds afterwards
     } cases[] = {
         {"complete", Ending::Complete, false, -1, kAnnounced},
         {"device ends with an error", Ending::DeviceError, false, QUORIL_ERR_DEVICE_FAILED, kFirstPart},

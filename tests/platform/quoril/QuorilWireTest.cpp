@@ -112,7 +112,7 @@ TEST(QuorilWire, PackedFrameTimeKeepsEveryField)
     EXPECT_EQ((packed >> 12) & 0x1f, 23u);
     EXPECT_EQ((packed >> 17) & 0x1f, 31u);
     EXPECT_EQ((packed >> 22) & 0x0f, 12u);
-    EXPECT_EQ(packed >> 26, 10u);   // 2026 - 2000 - 16
+    EXPECT_EQ(packed >> 26, 10u); // 2026 - 2000 - 16
 }
 
 // A side past the header's byte (a 4K picture) is kept as 255 units, never wrapped to a
@@ -139,7 +139,9 @@ TEST(QuorilWire, PictureTimeSitsBeforeTheFirstSliceAndReadsBack)
     } cases[] = {
         {"H.264 key frame", false, {0, 0, 0, 1, 0x67, 0x42, 0, 0, 0, 1, 0x68, 0xCE, 0, 0, 1, 0x65, 0x88, 0, 0, 0}, 0},
         {"H.264 P frame", false, {0, 0, 0, 1, 0x41, 0x9A, 0x00, 0x00, 0x03}, 3000},
-        {"H.265 key frame", true, {0, 0, 0, 1, 0x40, 0x01, 0x0C, 0, 0, 1, 0x42, 0x01, 0, 0, 1, 0x44, 0x01, 0, 0, 1, 0x26, 0x01, 0xAF},
+        {"H.265 key frame",
+         true,
+         {0, 0, 0, 1, 0x40, 0x01, 0x0C, 0, 0, 1, 0x42, 0x01, 0, 0, 1, 0x44, 0x01, 0, 0, 1, 0x26, 0x01, 0xAF},
          int64_t(1) << 40},
         {"H.265 P frame", true, {0, 0, 1, 0x02, 0x01, 0xD0}, int64_t(90000) * 3600 * 24},
     };

@@ -52,7 +52,8 @@ Mapping MappingOf(const void* address)
     return mapping;
 }
 
-class ArenaRoom : public ::testing::Test {
+class ArenaRoom : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

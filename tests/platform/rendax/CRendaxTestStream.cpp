@@ -62,8 +62,8 @@ void DrawCameraPicture(AVFrame* frame, int index, uint32_t& noise)
             const int texture = 60 + ((u * 7 ^ y * 5) & 63) + ((u / 16 + y / 16) % 2) * 60;
             const int grain = static_cast<int>(noise >> 28) - 8;
             const bool inBox = x >= boxX && x < boxX + box && y >= boxY && y < boxY + box;
-            frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(std::clamp(
-                (inBox ? 220 : texture) + grain, 16, 235));
+            frame->data[0][y * frame->linesize[0] + x] =
+                static_cast<uint8_t>(std::clamp((inBox ? 220 : texture) + grain, 16, 235));
         }
     for (int y = 0; y < height / 2; ++y)
         for (int x = 0; x < width / 2; ++x) {
@@ -327,4 +327,3 @@ std::string TempPath(const std::string& name)
     static QTemporaryDir folder;
     return QDir(folder.path()).filePath(QString::fromStdString(name)).toStdString();
 }
-

@@ -17,7 +17,7 @@ using Bytes = std::vector<unsigned char>;
 struct TestStream {
     int width = 0;
     int height = 0;
-    std::vector<Bytes> frames;    // each with its private header; a key frame every `gop`
+    std::vector<Bytes> frames; // each with its private header; a key frame every `gop`
     std::vector<bool> key;
 };
 

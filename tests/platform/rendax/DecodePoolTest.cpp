@@ -40,9 +40,13 @@ std::vector<std::string> LogNow()
     return g_log;
 }
 
-void PutOffCall() { Log("call"); }
+void PutOffCall()
+{
+    Log("call");
+}
 
-class StepJob : public CDecodePool::Job {
+class StepJob : public CDecodePool::Job
+{
 public:
     StepJob(unsigned key, std::function<void()> step) : Job(key), m_step(std::move(step)) {}
     std::atomic<bool> deferred{false};
@@ -140,11 +144,12 @@ int ThreadNice()
 }
 
 // A job whose steps note the thread and the nice value they ran with.
-class NotingJob : public CDecodePool::Job {
+class NotingJob : public CDecodePool::Job
+{
 public:
     using Job::Job;
     std::mutex mutex;
-    std::vector<pid_t> threads;   // kernel thread ids: a new thread never takes an old one's at once
+    std::vector<pid_t> threads; // kernel thread ids: a new thread never takes an old one's at once
     std::vector<int> nices;
     size_t Steps()
     {
@@ -192,7 +197,7 @@ TEST(DecodePool, ASmallWallSharesOneThreadAndALargeOneSpreadsEvenlyOverEveryShar
     struct Case {
         unsigned neighbours;
         int streams;
-        std::map<int, int> threadsByStreams;   // how many threads ran that many streams
+        std::map<int, int> threadsByStreams; // how many threads ran that many streams
     };
     const int d1Share = share / static_cast<int>(CDecodePool::kLightNeighbours / CDecodePool::kNeighbours);
     const int large = static_cast<int>(lanes) * (share + 1);

@@ -38,8 +38,8 @@ struct PacketFree {
 
 struct Decoded {
     std::vector<uint64_t> pictures;
-    size_t firstKeyBytes = 0;   // given back after the first key frame
-    size_t firstKeyAgain = 0;   // given back by a second trim right after it
+    size_t firstKeyBytes = 0; // given back after the first key frame
+    size_t firstKeyAgain = 0; // given back by a second trim right after it
 };
 
 // Decodes the stream on one thread, as a port does, trimming after each key frame if asked.
@@ -75,10 +75,12 @@ struct SlackCase {
     const char* name;
     bool h265;
     Scene scene;
-    size_t leastBytes;   // given back after the first key frame
+    size_t leastBytes; // given back after the first key frame
 };
 
-class DecoderSlack : public ::testing::TestWithParam<SlackCase> {};
+class DecoderSlack : public ::testing::TestWithParam<SlackCase>
+{
+};
 
 TEST_P(DecoderSlack, ZeroPagesGoBackOnceAndThePicturesStayTheSame)
 {
@@ -161,27 +163,34 @@ struct AvFree {
 };
 using AvBlock = std::unique_ptr<unsigned char, AvFree>;
 
-AvBlock AllocZeroed(size_t size) { return AvBlock(static_cast<unsigned char*>(av_mallocz(size))); }
+AvBlock AllocZeroed(size_t size)
+{
+    return AvBlock(static_cast<unsigned char*>(av_mallocz(size)));
+}
 
 // A decoder's private context written by hand: a picture's fields at `picturesAt`, and the packet
 // record at `kPacketAt` if asked, whose scratch holds `kWritten` bytes of three units. The
 // picture's owner stands for the codec context, which starts with its class; it is as large as a
 // scratch here, so that a search taking the picture for a packet finds a resident block to trim.
-class StrayRecordDecoder {
+class StrayRecordDecoder
+{
 public:
     static constexpr size_t kContextSize = 64 * 1024;
     static constexpr size_t kPacketAt = 0x2000;
     static constexpr size_t kScratchSize = 300 * 1024;
     static constexpr size_t kWritten = 3000;
-    static constexpr size_t kUnitSize = 96;   // more than a unit of libavcodec takes
+    static constexpr size_t kUnitSize = 96; // more than a unit of libavcodec takes
 
     // `packetAt` places the packet record elsewhere; `secondPacketAt`, when not 0, adds a second
     // packet record there, with a scratch and units of its own.
     StrayRecordDecoder(size_t picturesAt, bool packet, size_t packetAt = kPacketAt, size_t secondPacketAt = 0)
-        : m_decoder(avcodec_alloc_context3(nullptr)), m_context(AllocZeroed(kContextSize)),
-          m_owner(AllocZeroed(kScratchSize)), m_scratch(AllocZeroed(kScratchSize)),
-          m_units(AllocZeroed(4 * kUnitSize)), m_secondScratch(AllocZeroed(kScratchSize)),
-          m_secondUnits(AllocZeroed(4 * kUnitSize))
+        : m_decoder(avcodec_alloc_context3(nullptr))
+        , m_context(AllocZeroed(kContextSize))
+        , m_owner(AllocZeroed(kScratchSize))
+        , m_scratch(AllocZeroed(kScratchSize))
+        , m_units(AllocZeroed(4 * kUnitSize))
+        , m_secondScratch(AllocZeroed(kScratchSize))
+        , m_secondUnits(AllocZeroed(4 * kUnitSize))
     {
         if (!m_decoder || !m_context || !m_owner || !m_scratch || !m_units || !m_secondScratch || !m_secondUnits)
             return;
@@ -238,7 +247,7 @@ private:
             std::memcpy(units + unit * kUnitSize, &bytes, sizeof bytes);
         }
         PacketRecord record{units, scratch, nullptr, static_cast<int32_t>(kScratchSize), static_cast<int32_t>(kWritten),
-                            3, 4};
+                            3,     4};
         std::memcpy(m_context.get() + at, &record, sizeof record);
     }
 
@@ -257,7 +266,9 @@ struct StrayCase {
     bool packet;
 };
 
-class DecoderSlackStrayRecord : public ::testing::TestWithParam<StrayCase> {};
+class DecoderSlackStrayRecord : public ::testing::TestWithParam<StrayCase>
+{
+};
 
 // A record of the packet's shape that is no packet record neither hides the scratch nor is taken
 // for it: the scratch's zero pages go back wherever the other lies, and alone it is left alone.
@@ -294,7 +305,9 @@ struct KnownPlaceCase {
     size_t secondPacketAt;
 };
 
-class DecoderSlackKnownPlace : public ::testing::TestWithParam<KnownPlaceCase> {};
+class DecoderSlackKnownPlace : public ::testing::TestWithParam<KnownPlaceCase>
+{
+};
 
 TEST_P(DecoderSlackKnownPlace, ALaterDecoderLooksWhereTheFirstFoundItsRecord)
 {

@@ -21,7 +21,7 @@ TEST(GuiPosts, EveryCallRunsOnTheGuiThreadInTheOrderEachThreadPostedIt)
 {
     constexpr int kThreads = 4;
     constexpr int kCalls = 300;
-    std::vector<std::vector<int>> ran(kThreads);   // GUI thread only
+    std::vector<std::vector<int>> ran(kThreads); // GUI thread only
     int offThread = 0;
     std::vector<std::thread> posters;
     for (int t = 0; t < kThreads; ++t) {
@@ -55,7 +55,7 @@ TEST(GuiPosts, EveryCallRunsOnTheGuiThreadInTheOrderEachThreadPostedIt)
 
 TEST(GuiPosts, ABatchTakesWhatCameUntilItRunsAndLeavesWhatComesMeanwhileToTheNextTurn)
 {
-    std::vector<std::string> log;   // GUI thread only
+    std::vector<std::string> log; // GUI thread only
     QCoreApplication* app = QCoreApplication::instance();
     // While the GUI thread is busy, a port posts, then something else posts a call of its own,
     // then the port posts again.
@@ -63,19 +63,21 @@ TEST(GuiPosts, ABatchTakesWhatCameUntilItRunsAndLeavesWhatComesMeanwhileToTheNex
         CGuiPosts::Post([&] {
             log.push_back("first");
             // Posted while the batch runs: after what the queue held meanwhile.
-            QMetaObject::invokeMethod(app, [&] { log.push_back("other, posted while the batch ran"); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [&] { log.push_back("other, posted while the batch ran"); }, Qt::QueuedConnection);
             CGuiPosts::Post([&] { log.push_back("posted while the batch ran"); });
         });
-        QMetaObject::invokeMethod(app, [&] { log.push_back("other"); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [&] { log.push_back("other"); }, Qt::QueuedConnection);
         CGuiPosts::Post([&] { log.push_back("second"); });
     });
     poster.join();
     ASSERT_TRUE(waitUntil([&] { return log.size() == 5; }));
     // One batch for the port's two calls, ahead of the other call: the queue held one entry
     // for them, not one per call.
-    EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "other", "other, posted while the batch ran",
-                                             "posted while the batch ran"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"first", "second", "other", "other, posted while the batch ran",
+                                        "posted while the batch ran"}));
 }
 
 } // namespace

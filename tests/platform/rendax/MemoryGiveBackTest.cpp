@@ -111,15 +111,14 @@ TEST(MemoryGiveBack, ACloseWhileAGiveBackRunsHasItGoRoundOnceMoreInsteadOfBeside
     int running = 0;
     int most = 0;
     int runs = 0;
-    CMemoryGiveBack giveBack(
-        [&] {
-            std::unique_lock<std::mutex> lock(mutex);
-            most = std::max(most, ++running);
-            changed.notify_all();
-            changed.wait(lock, [&] { return release; });
-            --running;
-            ++runs;
-        });
+    CMemoryGiveBack giveBack([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        most = std::max(most, ++running);
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+        --running;
+        ++runs;
+    });
     // The first give-back runs on a thread of the test and waits there.
     std::thread first([&] { giveBack.Closed(0); });
     {
@@ -150,15 +149,14 @@ TEST(MemoryGiveBack, TheLastCloseWhileTheOwnThreadTrimsReturnsAfterTheRoundThatT
     bool release = false;
     bool running = false;
     int runs = 0;
-    CMemoryGiveBack giveBack(
-        [&] {
-            std::unique_lock<std::mutex> lock(mutex);
-            running = true;
-            changed.notify_all();
-            changed.wait(lock, [&] { return release; });
-            running = false;
-            ++runs;
-        });
+    CMemoryGiveBack giveBack([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        running = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+        running = false;
+        ++runs;
+    });
     giveBack.Closed(5);
     {
         std::unique_lock<std::mutex> lock(mutex);

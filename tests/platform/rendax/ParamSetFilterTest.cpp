@@ -32,13 +32,16 @@ TEST(ParamSetFilter, DropsOnlyWhatRepeatsTheLastSetOfItsKind)
 {
     struct Case {
         std::string name;
-        std::vector<Unit> sent;   // access units, in order
-        Unit lastOut;             // what the last one becomes
+        std::vector<Unit> sent; // access units, in order
+        Unit lastOut;           // what the last one becomes
         uint32_t lastDropped;
     };
     const Case cases[] = {
         {"a key frame repeating both sets", {Join({kSps, kPps, kIdr}), Join({kSps, kPps, kIdr})}, kIdr, 2},
-        {"a new PPS goes through", {Join({kSps, kPps, kIdr}), Join({kSps, kOtherPps, kIdr})}, Join({kOtherPps, kIdr}), 1},
+        {"a new PPS goes through",
+         {Join({kSps, kPps, kIdr}), Join({kSps, kOtherPps, kIdr})},
+         Join({kOtherPps, kIdr}),
+         1},
         {"a new SPS brings the same PPS through",
          {Join({kSps, kPps, kIdr}), Join({kOtherSps, kPps, kIdr})},
          Join({kOtherSps, kPps, kIdr}),
@@ -46,7 +49,10 @@ TEST(ParamSetFilter, DropsOnlyWhatRepeatsTheLastSetOfItsKind)
         {"only the last PPS counts", {Join({kPps, kOtherPps}), Join({kPps, kIdr})}, Join({kPps, kIdr}), 0},
         {"frames between key frames are untouched", {Join({kSps, kPps, kIdr}), kSlice}, kSlice, 0},
         {"nothing but repeated sets leaves nothing", {Join({kSps, kPps}), Join({kSps, kPps})}, Unit(), 2},
-        {"bytes before the first start code stay", {Join({kSps, kPps}), Join({{9, 9}, kSps, kIdr})}, Join({{9, 9}, kIdr}), 1},
+        {"bytes before the first start code stay",
+         {Join({kSps, kPps}), Join({{9, 9}, kSps, kIdr})},
+         Join({{9, 9}, kIdr}),
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -26,8 +26,8 @@ using PicturePtr = std::unique_ptr<AVFrame, PictureRelease>;
 
 struct PoolDecoding {
     std::vector<uint64_t> pictures;
-    int buffersPerPicture = 0;   // the most any picture had
-    PicturePtr last;             // a reference to the last picture, kept
+    int buffersPerPicture = 0; // the most any picture had
+    PicturePtr last;           // a reference to the last picture, kept
 };
 
 // Decodes the streams one after another with one decoder, as a port does, from `pool` when set;
@@ -73,10 +73,12 @@ PoolDecoding DecodeThrough(const std::vector<const TestStream*>& streams, bool h
 struct PoolCase {
     const char* name;
     bool h265;
-    int threads;   // frame threads keep pictures, and ask for them, a few frames ahead
+    int threads; // frame threads keep pictures, and ask for them, a few frames ahead
 };
 
-class PicturePool : public ::testing::TestWithParam<PoolCase> {};
+class PicturePool : public ::testing::TestWithParam<PoolCase>
+{
+};
 
 TEST_P(PicturePool, OneBufferAPictureAndTheSamePicturesAcrossASizeChange)
 {
@@ -112,9 +114,9 @@ TEST_P(PicturePool, PicturesOfASizeChangingEveryFrameOutliveTheirPools)
     const bool h265 = GetParam().h265;
     // A key frame each, so that every frame may bring another size: sub stream, a tiny one,
     // a full HD main stream and a wide one.
-    const std::vector<const TestStream*> sizes{
-        &EncodedStream(h265, 352, 288, 4, 1), &EncodedStream(h265, 64, 64, 4, 1),
-        &EncodedStream(h265, 1920, 1080, 4, 1), &EncodedStream(h265, 320, 180, 4, 1)};
+    const std::vector<const TestStream*> sizes{&EncodedStream(h265, 352, 288, 4, 1), &EncodedStream(h265, 64, 64, 4, 1),
+                                               &EncodedStream(h265, 1920, 1080, 4, 1),
+                                               &EncodedStream(h265, 320, 180, 4, 1)};
     TestStream mixed;
     for (size_t frame = 0; frame < 4; ++frame)
         for (const TestStream* stream : sizes) {
@@ -140,7 +142,8 @@ TEST_P(PicturePool, PicturesOfASizeChangingEveryFrameOutliveTheirPools)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Codecs, PicturePool, ::testing::Values(PoolCase{"H264", false, 1}, PoolCase{"H265", true, 1},
+INSTANTIATE_TEST_SUITE_P(Codecs, PicturePool,
+                         ::testing::Values(PoolCase{"H264", false, 1}, PoolCase{"H265", true, 1},
                                            PoolCase{"H264FrameThreads", false, 4},
                                            PoolCase{"H265FrameThreads", true, 4}),
                          [](const ::testing::TestParamInfo<PoolCase>& info) { return std::string(info.param.name); });

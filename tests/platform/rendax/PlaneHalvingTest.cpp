@@ -94,8 +94,11 @@ TEST(PlaneHalving, BrightPixelsAndHalvesRound)
         uint8_t lower[2];
         uint8_t mean;
     };
-    const Case cases[] = {{{255, 255}, {255, 255}, 255}, {{0, 0}, {0, 1}, 0}, {{0, 0}, {1, 1}, 1},
-                          {{1, 2}, {2, 2}, 2}, {{0, 255}, {0, 255}, 128}};
+    const Case cases[] = {{{255, 255}, {255, 255}, 255},
+                          {{0, 0}, {0, 1}, 0},
+                          {{0, 0}, {1, 1}, 1},
+                          {{1, 2}, {2, 2}, 2},
+                          {{0, 255}, {0, 255}, 128}};
     for (const Variant& variant : Variants())
         for (const Case& one : cases) {
             // 40 pixels a row, so the vector blocks see the case too.

@@ -19,7 +19,7 @@ namespace {
 struct Captured {
     CCallbackRecorder recorder;
     std::vector<int> sizes;
-    std::vector<double> samples;   // centred on 0, whatever the width
+    std::vector<double> samples; // centred on 0, whatever the width
     int bits = 16;
 
     static void OnFrame(const char* data, int32_t size, void* user)
@@ -55,7 +55,8 @@ double Frequency(const std::vector<double>& samples, int rate)
     return crossings < 2 ? 0 : (crossings - 1) * static_cast<double>(rate) / (last - first);
 }
 
-class AudioEnds : public ::testing::Test {
+class AudioEnds : public ::testing::Test
+{
 protected:
     void TearDown() override
     {

@@ -40,9 +40,15 @@ QApplication& WidgetApplication()
     return *app;
 }
 
-void ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); }
+void ProcessEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
 
-bool WaitForGui(const std::function<bool()>& done) { return WaitFor(done, ProcessEvents); }
+bool WaitForGui(const std::function<bool()>& done)
+{
+    return WaitFor(done, ProcessEvents);
+}
 
 // Names `widget` to the player as a live tile is named: by a surface number in its property, with
 // no native window of its own.
@@ -54,7 +60,8 @@ uint64_t SurfaceHandle(QWidget* widget)
 }
 
 // A video window with a label over its top-left corner, on a plain green background.
-class VideoWindow {
+class VideoWindow
+{
 public:
     VideoWindow(int width = 352, int height = 288) : widget((WidgetApplication(), new QWidget))
     {
@@ -103,13 +110,14 @@ bool RepaintClockSleeps()
     QObject* clock = RepaintClock();
     if (!clock)
         return true;
-    const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                           std::chrono::steady_clock::now().time_since_epoch())
-                           .count();
+    const qint64 now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     return !RepaintClockTicks() && now >= clock->property("restsFromNs").toLongLong();
 }
 
-class RendaxDraw : public ::testing::Test {
+class RendaxDraw : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -140,7 +148,7 @@ protected:
     void PlayOnePictureWhileTheClockSleeps(VideoWindow& window)
     {
         ASSERT_EQ(Rendax_Play(kPort, window.Handle()), 1);
-        ProcessEvents();   // the repaint the view asks for when it binds, with no picture yet
+        ProcessEvents(); // the repaint the view asks for when it binds, with no picture yet
         ASSERT_TRUE(WaitForGui([] { return RepaintClockSleeps(); }));
         FeedFirst(1);
         ASSERT_TRUE(WaitFor([&] { return Stats(kPort).blocksDone == 1; }));
@@ -208,7 +216,8 @@ struct LastPicture {
 // True while the player's repaint clock has no tick pending (or was never started).
 
 // Paint events a widget received.
-class PaintCounter : public QObject {
+class PaintCounter : public QObject
+{
 public:
     int paints = 0;
 
@@ -356,9 +365,8 @@ TEST_F(RendaxDraw, EachTileShowsTheLastPictureOfItsOwnPort)
     FeedFirst(5);
     for (const Bytes& frame : stream.frames)
         ASSERT_TRUE(Feed(kOther, frame));
-    ASSERT_TRUE(WaitFor([&] {
-        return Stats(kPort).blocksDone == 5 && Stats(kOther).blocksDone == stream.frames.size();
-    }));
+    ASSERT_TRUE(
+        WaitFor([&] { return Stats(kPort).blocksDone == 5 && Stats(kOther).blocksDone == stream.frames.size(); }));
     ASSERT_TRUE(WaitForGui([&] { return Drawn() > 0 && Stats(kOther).picturesDrawn > 0; }));
     const QImage firstShot = Snapshot();
     const std::string path = TempPath("other.bmp");
@@ -447,20 +455,21 @@ TEST_F(RendaxDraw, TheTileShowsThePictureAtItsScaleWithTheColourSettings)
         QSize tile;
         int brightness;
     };
-    const Case cases[] = {{{176, 144}, RENDAX_COLOR_NEUTRAL}, {{352, 288}, RENDAX_COLOR_NEUTRAL},
-                          {{704, 576}, RENDAX_COLOR_NEUTRAL}, {{176, 144}, 2 * RENDAX_COLOR_NEUTRAL},
-                          {{1107, 906}, RENDAX_COLOR_NEUTRAL}, {{235, 192}, RENDAX_COLOR_NEUTRAL},
-                          {{533, 436}, RENDAX_COLOR_NEUTRAL}, {{88, 72}, RENDAX_COLOR_NEUTRAL},
-                          {{110, 90}, RENDAX_COLOR_NEUTRAL},  {{66, 54}, RENDAX_COLOR_NEUTRAL},
-                          {{88, 72}, 2 * RENDAX_COLOR_NEUTRAL}, {{177, 145}, RENDAX_COLOR_NEUTRAL},
+    const Case cases[] = {{{176, 144}, RENDAX_COLOR_NEUTRAL},    {{352, 288}, RENDAX_COLOR_NEUTRAL},
+                          {{704, 576}, RENDAX_COLOR_NEUTRAL},    {{176, 144}, 2 * RENDAX_COLOR_NEUTRAL},
+                          {{1107, 906}, RENDAX_COLOR_NEUTRAL},   {{235, 192}, RENDAX_COLOR_NEUTRAL},
+                          {{533, 436}, RENDAX_COLOR_NEUTRAL},    {{88, 72}, RENDAX_COLOR_NEUTRAL},
+                          {{110, 90}, RENDAX_COLOR_NEUTRAL},     {{66, 54}, RENDAX_COLOR_NEUTRAL},
+                          {{88, 72}, 2 * RENDAX_COLOR_NEUTRAL},  {{177, 145}, RENDAX_COLOR_NEUTRAL},
                           {{99, 81}, RENDAX_COLOR_NEUTRAL},      {{353, 289}, RENDAX_COLOR_NEUTRAL},
                           {{705, 577}, 2 * RENDAX_COLOR_NEUTRAL}};
     for (const Case& one : cases) {
         SCOPED_TRACE(testing::Message() << one.tile.width() << "x" << one.tile.height() << " " << one.brightness);
         VideoWindow window(one.tile.width(), one.tile.height());
         delete window.label;
-        ASSERT_EQ(Rendax_SetColor(kPort, 0, one.brightness, RENDAX_COLOR_NEUTRAL, RENDAX_COLOR_NEUTRAL,
-                                  RENDAX_COLOR_NEUTRAL), 1);
+        ASSERT_EQ(
+            Rendax_SetColor(kPort, 0, one.brightness, RENDAX_COLOR_NEUTRAL, RENDAX_COLOR_NEUTRAL, RENDAX_COLOR_NEUTRAL),
+            1);
         ASSERT_EQ(Rendax_Play(kPort, window.Handle()), 1);
         const uint32_t drawn = Drawn();
         FeedFirst(1);
@@ -663,7 +672,7 @@ TEST_F(RendaxDraw, AGrabOfTheFirstPictureLeavesTheTileAsTheWindowKnowsIt)
 {
     VideoWindow grid(480, 320);
     auto* tile = new QWidget(grid.widget.get());
-    tile->setGeometry(24, 16, 432, 288);   // wider than the picture: bars left and right of it
+    tile->setGeometry(24, 16, 432, 288); // wider than the picture: bars left and right of it
     tile->show();
     const uint64_t handle = SurfaceHandle(tile);
     ProcessEvents();
@@ -705,7 +714,6 @@ TEST_F(RendaxDraw, ALoneStreamWakesTheGuiThreadOncePerPicture)
     ASSERT_EQ(Drawn(), 1u);
     EXPECT_FALSE(RepaintClockTicks());
 }
-
 
 // A wall of tiles gets its pictures in bursts. The first picture after a rest is not painted
 // from the call that wakes the clock, but with the rest of its burst: every tile whose picture
@@ -751,7 +759,8 @@ void ExpectBurstPaintedInOnePass(int tiles, int firstPort)
                 return false;
         }
         return true;
-    })) << "pictures drawn: " << drawnCounts();
+    })) << "pictures drawn: "
+        << drawnCounts();
     ASSERT_TRUE(WaitForGui([] { return RepaintClockSleeps(); }));
     for (size_t i = 0; i < ports.size(); ++i)
         before[i] = Stats(ports[i]).picturesDrawn - 1;
@@ -857,7 +866,7 @@ TEST_F(RendaxDraw, TheTileShowsThePictureAtItsAspect)
         QSize picture;
         StreamShape shape;
         QSize tile;
-        QSize shown;   // the picture's size in the tile
+        QSize shown; // the picture's size in the tile
     };
     const Case cases[] = {
         {"PAL D1 12:11, enlarged", {704, 576}, {12, 11}, {800, 576}, {768, 576}},
@@ -874,8 +883,8 @@ TEST_F(RendaxDraw, TheTileShowsThePictureAtItsAspect)
         delete window.label;
         ASSERT_EQ(Rendax_Play(kPort, window.Handle()), 1);
         const uint32_t drawn = Drawn();
-        const TestStream& stream = EncodedStream(false, one.picture.width(), one.picture.height(), 2, 25, Scene::Bars,
-                                                 one.shape);
+        const TestStream& stream =
+            EncodedStream(false, one.picture.width(), one.picture.height(), 2, 25, Scene::Bars, one.shape);
         ASSERT_TRUE(Feed(kPort, stream.frames.front()));
         ASSERT_TRUE(WaitForGui([&] { return Drawn() > drawn; }));
         const QImage grab = window.Grab();
@@ -935,10 +944,10 @@ namespace {
 // A wall of tiles in one window, as a live page lays them out: live tiles named by surface
 // numbers (no native windows of their own) on a plain background, in a grid that follows the
 // window's size.
-class WallWindow {
+class WallWindow
+{
 public:
-    WallWindow(int side, QSize size)
-        : window((WidgetApplication(), new QWidget))
+    WallWindow(int side, QSize size) : window((WidgetApplication(), new QWidget))
     {
         auto* grid = new QGridLayout(window.get());
         grid->setContentsMargins(0, 0, 0, 0);
@@ -966,7 +975,11 @@ public:
             ? static_cast<QImage*>(device)->convertToFormat(QImage::Format_RGB32)
             : QImage();
     }
-    QRect Place(int tile) const { return QRect(tiles[static_cast<size_t>(tile)]->mapTo(window.get(), QPoint(0, 0)), tiles[static_cast<size_t>(tile)]->size()); }
+    QRect Place(int tile) const
+    {
+        return QRect(tiles[static_cast<size_t>(tile)]->mapTo(window.get(), QPoint(0, 0)),
+                     tiles[static_cast<size_t>(tile)]->size());
+    }
 
     std::unique_ptr<QWidget> window;
     std::vector<QWidget*> tiles;
@@ -1026,10 +1039,10 @@ TEST(RendaxWall, EachTileShowsItsOwnPortsNewestPictureAtItsPlace)
 {
     constexpr int kSide = 3;
     constexpr int kFirstPort = 40;
-    constexpr int kPorts = kSide * kSide - 1;   // the last tile stays free
+    constexpr int kPorts = kSide * kSide - 1; // the last tile stays free
     const TestStream& stream = EncodedStream(false, 352, 288, 50, 25, Scene::Camera);
     WallWindow wall(kSide, QSize(600, 450));
-    std::vector<int> tileOf(kPorts);   // the tile each port plays in
+    std::vector<int> tileOf(kPorts); // the tile each port plays in
     std::vector<size_t> fed(kPorts, 0);
     const unsigned char header = 0;
     for (int i = 0; i < kPorts; ++i) {
@@ -1047,7 +1060,7 @@ TEST(RendaxWall, EachTileShowsItsOwnPortsNewestPictureAtItsPlace)
     const auto snapshot = [&](int i) {
         const std::string path = TempPath("wall-" + std::to_string(i) + ".bmp");
         return Rendax_CapturePicture(kFirstPort + i, path.c_str(), 0) == 1 ? QImage(QString::fromStdString(path), "BMP")
-                                                                          : QImage();
+                                                                           : QImage();
     };
     // What each tile must show: its port's newest picture, or its own look where none plays.
     const auto expectedLooks = [&] {

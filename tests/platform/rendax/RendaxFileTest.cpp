@@ -51,7 +51,10 @@ void PutU32(Bytes& out, uint32_t v)
         out.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
 
-void PutId(Bytes& out, const char* id) { out.insert(out.end(), id, id + 4); }
+void PutId(Bytes& out, const char* id)
+{
+    out.insert(out.end(), id, id + 4);
+}
 
 // An AVI as our recorder lays it out: a key frame's chunk keeps the 8 bytes of marker and
 // packed date before its payload; P frames are their payload alone.
@@ -77,7 +80,8 @@ Bytes AviOf(const std::vector<Bytes>& frames)
     Bytes avih;
     PutId(avih, "avih");
     PutU32(avih, 56);
-    const uint32_t fields[14] = {40000, 0, 0, 0x10, static_cast<uint32_t>(frames.size()), 0, 1, 0, 352, 288, 0, 0, 0, 0};
+    const uint32_t fields[14] = {40000, 0, 0, 0x10, static_cast<uint32_t>(frames.size()), 0, 1, 0, 352, 288,
+                                 0,     0, 0, 0};
     for (uint32_t f : fields)
         PutU32(avih, f);
     Bytes hdrl;
@@ -127,7 +131,8 @@ struct EndLog {
     }
 };
 
-class RendaxFile : public ::testing::TestWithParam<bool> {
+class RendaxFile : public ::testing::TestWithParam<bool>
+{
 protected:
     void TearDown() override { Rendax_CloseFile(kFilePort); }
     // The recording as a raw framed file (false) or an AVI (true).
@@ -245,7 +250,8 @@ TEST(RendaxFileOpen, FilesThatAreNoRecordingAreRefusedAndLeaveThePortFree)
         {"missing file", TempPath("no_such_file.h264"), RENDAX_ERR_INVALID_ARGUMENT},
         {"empty file", Write("empty.h264", {}), RENDAX_ERR_BAD_FILE},
         {"text", Write("text.h264", Bytes(5000, 'x')), RENDAX_ERR_BAD_FILE},
-        {"only P frames", Write("pframes.h264", Joined({frames.begin() + 1, frames.begin() + 20})), RENDAX_ERR_BAD_FILE},
+        {"only P frames", Write("pframes.h264", Joined({frames.begin() + 1, frames.begin() + 20})),
+         RENDAX_ERR_BAD_FILE},
         {"AVI header without frames", Write("empty.avi", Bytes(avi.begin(), avi.begin() + 100)), RENDAX_ERR_BAD_FILE},
     };
     for (const Case& c : cases) {

@@ -14,8 +14,8 @@ constexpr int kPort = 0;
 int OpenOnce()
 {
     const int opened = Rendax_OpenStream(kPort, nullptr, 0, 4096000);
-    Rendax_SetDecodeCallback(kPort, RENDAX_DECODE_VIDEO_AUDIO,
-                             +[](int, const char*, int32_t, const RendaxFrameInfo*, void*) {}, nullptr);
+    Rendax_SetDecodeCallback(
+        kPort, RENDAX_DECODE_VIDEO_AUDIO, +[](int, const char*, int32_t, const RendaxFrameInfo*, void*) {}, nullptr);
     Rendax_Play(kPort, 0);
     Rendax_PlaySound(kPort);
     return opened;

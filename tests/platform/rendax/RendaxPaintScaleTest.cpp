@@ -30,9 +30,15 @@ const QPoint kTilePlace(37, 21);
 const QSize kDecoded(352, 288);
 const int kNeutral[4] = {64, 64, 64, 64};
 
-void RunPaintEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); }
+void RunPaintEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
 
-bool WaitForPaints(const std::function<bool()>& done) { return waitUntil(done); }
+bool WaitForPaints(const std::function<bool()>& done)
+{
+    return waitUntil(done);
+}
 
 struct FrameFree {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
@@ -45,12 +51,13 @@ Frame DecodedFrame(int shade = 0, QSize size = kDecoded)
     Frame frame(av_frame_alloc());
     frame->width = size.width();
     frame->height = size.height();
-    frame->format = 0;   // AV_PIX_FMT_YUV420P
+    frame->format = 0; // AV_PIX_FMT_YUV420P
     if (av_frame_get_buffer(frame.get(), 0) < 0)
         return nullptr;
     for (int y = 0; y < frame->height; ++y) {
         for (int x = 0; x < frame->width; ++x)
-            frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>((x * 3 + y * 5 + shade + ((x ^ y) & 8) * 8) & 255);
+            frame->data[0][y * frame->linesize[0] + x] =
+                static_cast<uint8_t>((x * 3 + y * 5 + shade + ((x ^ y) & 8) * 8) & 255);
     }
     for (int y = 0; y < frame->height / 2; ++y) {
         for (int x = 0; x < frame->width / 2; ++x) {
@@ -79,10 +86,10 @@ QImage ScaledBeforehand(const AVFrame* frame, QSize tile)
 }
 
 // A window with one native tile in it, bound to a link as a port binds the tile it plays in.
-class TileWindow {
+class TileWindow
+{
 public:
-    explicit TileWindow(QSize tileSize)
-        : window(new QWidget)
+    explicit TileWindow(QSize tileSize) : window(new QWidget)
     {
         window->resize(tileSize + QSize(90, 60));
         window->setAutoFillBackground(true);
@@ -100,16 +107,23 @@ public:
         CViewLink::Detach(link);
         RunPaintEvents();
     }
-    bool Bound() { return link && WaitForPaints([&] { return link->TargetSize() == tile->size(); }); }
+    bool Bound()
+    {
+        return link && WaitForPaints([&] { return link->TargetSize() == tile->size(); });
+    }
     bool ShowFrame(const AVFrame* frame)
     {
         return Shown([&] { return link->KeepFrame(frame, QRect(0, 0, frame->width, frame->height), kNeutral); });
     }
-    bool ShowPicture(const QImage& picture) { return Shown([&] { return link->Keep(picture); }); }
+    bool ShowPicture(const QImage& picture)
+    {
+        return Shown([&] { return link->Keep(picture); });
+    }
     // Planes a decode thread shrank for the tile, shown at `fitted`.
     bool ShowPlanes(const AVFrame* planes, QSize fitted)
     {
-        return Shown([&] { return link->KeepFrame(planes, QRect(0, 0, planes->width, planes->height), kNeutral, fitted); });
+        return Shown(
+            [&] { return link->KeepFrame(planes, QRect(0, 0, planes->width, planes->height), kNeutral, fitted); });
     }
     // What the window's image holds now, as it is put on the screen.
     QImage OnScreen() const
@@ -132,7 +146,10 @@ private:
     }
 };
 
-QImage Opaque(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
+QImage Opaque(const QImage& image)
+{
+    return image.convertToFormat(QImage::Format_RGB32);
+}
 
 // `inPlace` painted what it shows straight into its window's image, and the window shows what
 // a tile of its size shows with `frame` scaled to colour beforehand by the decode thread. The
@@ -166,9 +183,9 @@ TEST(RendaxPaintScale, AFrameScaledInPlaceShowsThePixelsOfThePictureScaledBefore
         QSize decoded;
         QSize tile;
     } cases[] = {
-        {kDecoded, {1107, 906}}, {kDecoded, {1108, 906}},  {kDecoded, {1106, 905}}, {kDecoded, {690, 394}},
-        {kDecoded, {353, 289}},  {kDecoded, {352, 288}},   {{354, 288}, {354, 288}}, {kDecoded, {705, 577}},
-        {kDecoded, {401, 700}},
+        {kDecoded, {1107, 906}},  {kDecoded, {1108, 906}}, {kDecoded, {1106, 905}},
+        {kDecoded, {690, 394}},   {kDecoded, {353, 289}},  {kDecoded, {352, 288}},
+        {{354, 288}, {354, 288}}, {kDecoded, {705, 577}},  {kDecoded, {401, 700}},
     };
     for (const auto& one : cases) {
         SCOPED_TRACE(testing::Message() << one.decoded.width() << "x" << one.decoded.height() << " in "
@@ -193,8 +210,8 @@ TEST(RendaxPaintScale, ShrunkPlanesAreConvertedIntoTheWindowWithThePixelsOfThePi
         QSize decoded;
         QSize tile;
     } cases[] = {
-        {kDecoded, {390, 218}},   {kDecoded, {195, 108}}, {kDecoded, {176, 144}},   {{704, 576}, {176, 144}},
-        {{704, 576}, {300, 240}}, {kDecoded, {235, 192}}, {kDecoded, {99, 81}},      {kDecoded, {401, 120}},
+        {kDecoded, {390, 218}},   {kDecoded, {195, 108}}, {kDecoded, {176, 144}}, {{704, 576}, {176, 144}},
+        {{704, 576}, {300, 240}}, {kDecoded, {235, 192}}, {kDecoded, {99, 81}},   {kDecoded, {401, 120}},
     };
     for (const auto& one : cases) {
         SCOPED_TRACE(testing::Message() << one.decoded.width() << "x" << one.decoded.height() << " in "
@@ -242,7 +259,7 @@ TEST(RendaxPaintScale, ATileShownScaledPicturesAgainLetsItsScalerGo)
     TileWindow window(QSize(704, 576));
     ASSERT_TRUE(window.Bound());
     ASSERT_TRUE(window.ShowFrame(frame.get()));
-    EXPECT_EQ(CScalerCache::Instance().Count(), 2u);   // the planes' and the colour's
+    EXPECT_EQ(CScalerCache::Instance().Count(), 2u); // the planes' and the colour's
     ASSERT_TRUE(window.ShowPicture(ScaledBeforehand(frame.get(), QSize(176, 144))));
     EXPECT_EQ(CScalerCache::Instance().Count(), 0u);
 }

@@ -39,7 +39,8 @@ constexpr uint32_t kPortTestPool = 4096000;
 constexpr uint32_t kSmallPool = 64 * 1024;
 
 // Opens a port for one test and closes it at the end.
-class OpenPort {
+class OpenPort
+{
 public:
     explicit OpenPort(int port, uint32_t pool = kPortTestPool) : m_port(port)
     {
@@ -120,15 +121,18 @@ TEST(RendaxPort, RefusesBadPortsAndArguments)
     struct Case {
         const char* name;
         std::function<int()> call;
-        int port;        // whose last error tells why
+        int port; // whose last error tells why
         int error;
     };
     const Case cases[] = {
-        {"open below range", [] { return Rendax_OpenStream(-5, nullptr, 0, kPortTestPool); }, -5, RENDAX_ERR_INVALID_PORT},
-        {"open above range", [] { return Rendax_OpenStream(512, nullptr, 0, kPortTestPool); }, 512, RENDAX_ERR_INVALID_PORT},
+        {"open below range", [] { return Rendax_OpenStream(-5, nullptr, 0, kPortTestPool); }, -5,
+         RENDAX_ERR_INVALID_PORT},
+        {"open above range", [] { return Rendax_OpenStream(512, nullptr, 0, kPortTestPool); }, 512,
+         RENDAX_ERR_INVALID_PORT},
         {"open twice", [&] { return Rendax_OpenStream(3, &byte, 1, kPortTestPool); }, 3, RENDAX_ERR_ORDER},
         {"pool too small", [] { return Rendax_OpenStream(4, nullptr, 0, 1000); }, 4, RENDAX_ERR_INVALID_ARGUMENT},
-        {"pool too large", [] { return Rendax_OpenStream(4, nullptr, 0, 0xFFFFFFFFu); }, 4, RENDAX_ERR_INVALID_ARGUMENT},
+        {"pool too large", [] { return Rendax_OpenStream(4, nullptr, 0, 0xFFFFFFFFu); }, 4,
+         RENDAX_ERR_INVALID_ARGUMENT},
         {"header size without header", [] { return Rendax_OpenStream(4, nullptr, 8, kPortTestPool); }, 4,
          RENDAX_ERR_INVALID_ARGUMENT},
         {"close unopened", [] { return Rendax_CloseStream(4); }, 4, RENDAX_ERR_ORDER},
@@ -157,14 +161,20 @@ TEST(RendaxPort, RefusesBadPortsAndArguments)
         {"decode callback kind 3", [] { return Rendax_SetDecodeCallback(3, 3, nullptr, nullptr); }, 3,
          RENDAX_ERR_INVALID_ARGUMENT},
         {"stats null", [] { return Rendax_GetPortStats(3, nullptr); }, 3, RENDAX_ERR_INVALID_ARGUMENT},
-        {"capture 12 bits", [] { return Rendax_OpenAudioCapture(+[](const char*, int32_t, void*) {}, 12, 8000, 640,
-                                                                nullptr); },
+        {"capture 12 bits",
+         [] {
+             return Rendax_OpenAudioCapture(
+                 +[](const char*, int32_t, void*) {}, 12, 8000, 640, nullptr);
+         },
          RENDAX_CAPTURE_PORT, RENDAX_ERR_INVALID_ARGUMENT},
         {"capture without callback", [] { return Rendax_OpenAudioCapture(nullptr, 16, 8000, 640, nullptr); },
          RENDAX_CAPTURE_PORT, RENDAX_ERR_INVALID_ARGUMENT},
         // No application runs Qt Multimedia in this program: no microphone.
-        {"capture without device", [] { return Rendax_OpenAudioCapture(+[](const char*, int32_t, void*) {}, 16, 8000,
-                                                                       640, nullptr); },
+        {"capture without device",
+         [] {
+             return Rendax_OpenAudioCapture(
+                 +[](const char*, int32_t, void*) {}, 16, 8000, 640, nullptr);
+         },
          RENDAX_CAPTURE_PORT, RENDAX_ERR_NO_AUDIO_DEVICE},
         {"close capture not open", [] { return Rendax_CloseAudioCapture(); }, RENDAX_CAPTURE_PORT, RENDAX_ERR_ORDER},
     };
@@ -185,7 +195,7 @@ TEST(RendaxPort, RefusesBadPortsAndArguments)
 
 TEST(RendaxPort, FullQueueRefusesInputWithoutBlocking)
 {
-    OpenPort open(10, kSmallPool);   // not playing: nothing drains the queue
+    OpenPort open(10, kSmallPool); // not playing: nothing drains the queue
     const Bytes block(16 * 1024, 0);
     int accepted = 0;
     while (Feed(open.Port(), block))
@@ -206,8 +216,8 @@ TEST(RendaxPort, TheInputQueueIsSizedByTheStreamsBitRate)
 {
     struct Case {
         const char* what;
-        size_t pictureBytes;   // at 25 a second
-        size_t limit;          // what the queue holds at most
+        size_t pictureBytes; // at 25 a second
+        size_t limit;        // what the queue holds at most
     } cases[] = {
         {"60 Mbit/s", 300 * 1024, 3 * 25 * (300 * 1024 + 8)},
         {"1 Mbit/s", 5 * 1024, 4096000},
@@ -215,7 +225,7 @@ TEST(RendaxPort, TheInputQueueIsSizedByTheStreamsBitRate)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        OpenPort open(12, 4096000);   // a window's queue; not playing, so nothing drains it
+        OpenPort open(12, 4096000); // a window's queue; not playing, so nothing drains it
         Bytes key;
         quoril::wire::AppendKeyFrameHeader(key, 25, 3840, 2160, 0, static_cast<uint32_t>(c.pictureBytes));
         key.resize(key.size() + c.pictureBytes, 0x11);
@@ -382,7 +392,9 @@ TEST(RendaxPort, ALiveStreamBehindSkipsToTheNewestKeyFrameAFileKeepsEveryPicture
     }
 }
 
-class RendaxCodecs : public ::testing::TestWithParam<bool> {};
+class RendaxCodecs : public ::testing::TestWithParam<bool>
+{
+};
 
 TEST_P(RendaxCodecs, DecodesToThePictureSizeAndCallsBack)
 {
@@ -412,7 +424,8 @@ INSTANTIATE_TEST_SUITE_P(H264AndH265, RendaxCodecs, ::testing::Values(false, tru
 namespace {
 
 // What libavcodec warns of while it is kept (from any thread); its own logger again afterwards.
-class DecoderWarnings {
+class DecoderWarnings
+{
 public:
     DecoderWarnings() { av_log_set_callback(&DecoderWarnings::Log); }
     ~DecoderWarnings() { av_log_set_callback(&av_log_default_callback); }
@@ -474,7 +487,7 @@ TEST(RendaxPort, RepeatedParameterSetsReachTheDecoderOnce)
     struct Case {
         const char* name;
         bool h265;
-        std::vector<std::pair<int, int>> sizes;   // 50 frames each, a key frame every 25
+        std::vector<std::pair<int, int>> sizes; // 50 frames each, a key frame every 25
         uint32_t dropped;
     };
     const Case cases[] = {
@@ -709,7 +722,7 @@ TEST(RendaxPort, TheWindowsOfAGridOfSmallStreamsShareAFewDecodeThreadsOrSpreadOv
         int height;
         int firstPort;
         int ports;
-        int perThread;   // streams a shared thread takes before the next; 0: a thread each
+        int perThread; // streams a shared thread takes before the next; 0: a thread each
     };
     const Case cases[] = {{176, 144, 320, 64, 8}, {352, 288, 352, 16, 8}, {352, 288, 384, 4, 8},
                           {400, 300, 248, 8, 2},  {704, 576, 240, 8, 2},  {1920, 1080, 256, 8, 0}};
@@ -744,7 +757,8 @@ TEST(RendaxPort, TheWindowsOfAGridOfSmallStreamsShareAFewDecodeThreadsOrSpreadOv
         for (int i = 0; i < c.ports; ++i)
             ASSERT_TRUE(Feed(c.firstPort + i, keyFrame));
         ASSERT_TRUE(WaitFor([&] {
-            return std::all_of(threads.begin(), threads.end(), [](ThreadOf& t) { return t.Get() != std::thread::id(); });
+            return std::all_of(threads.begin(), threads.end(),
+                               [](ThreadOf& t) { return t.Get() != std::thread::id(); });
         }));
         if (c.perThread == 0) {
             for (int i = 1; i < c.ports; ++i) {
@@ -756,8 +770,8 @@ TEST(RendaxPort, TheWindowsOfAGridOfSmallStreamsShareAFewDecodeThreadsOrSpreadOv
         std::map<std::thread::id, int> perThread;
         for (ThreadOf& thread : threads)
             ++perThread[thread.Get()];
-        const auto [fewest, most] = std::minmax_element(perThread.begin(), perThread.end(),
-                                                        [](const auto& a, const auto& b) { return a.second < b.second; });
+        const auto [fewest, most] = std::minmax_element(
+            perThread.begin(), perThread.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
         if (static_cast<size_t>(c.ports) <= sharedThreads * static_cast<size_t>(c.perThread)) {
             EXPECT_EQ(perThread.size(), static_cast<size_t>((c.ports + c.perThread - 1) / c.perThread));
             EXPECT_LE(most->second, c.perThread);
@@ -833,8 +847,9 @@ TEST(RendaxPort, RandomBytesGiveErrorsAndDecodingRecovers)
     blocks[2].insert(blocks[2].end(), noise.begin(), noise.begin() + 1000);
     for (const Bytes& block : blocks) {
         for (size_t at = 0; at < block.size(); at += 4096)
-            Feed(open.Port(), Bytes(block.begin() + static_cast<std::ptrdiff_t>(at),
-                                    block.begin() + static_cast<std::ptrdiff_t>(std::min(block.size(), at + 4096))));
+            Feed(open.Port(),
+                 Bytes(block.begin() + static_cast<std::ptrdiff_t>(at),
+                       block.begin() + static_cast<std::ptrdiff_t>(std::min(block.size(), at + 4096))));
     }
     ASSERT_TRUE(WaitFor([&] { return Stats(open.Port()).badFrames > 0; }));
     // The frame cut short swallows what follows until its length is reached; the key

@@ -91,7 +91,8 @@ std::vector<Bytes> TimedFrames(const TestStream& stream, const std::vector<int64
     return frames;
 }
 
-class RendaxRecord : public ::testing::Test {
+class RendaxRecord : public ::testing::Test
+{
 protected:
     void TearDown() override { Rendax_CloseStream(kRecordPort); }
     // Records `frames`, fed a frame a block, through the record port into `path`.
@@ -126,8 +127,9 @@ TEST_F(RendaxRecord, APortRecordsFromItsFirstKeyFrameWithItsSound)
     }
     // Blocks cut across frames, as a device sends them.
     for (size_t at = 0; at < rest.size(); at += 1000)
-        ASSERT_TRUE(Feed(kRecordPort, Bytes(rest.begin() + static_cast<long>(at),
-                                      rest.begin() + static_cast<long>(std::min(rest.size(), at + 1000)))));
+        ASSERT_TRUE(Feed(kRecordPort,
+                         Bytes(rest.begin() + static_cast<long>(at),
+                               rest.begin() + static_cast<long>(std::min(rest.size(), at + 1000)))));
     ASSERT_EQ(Rendax_StopDataRecord(kRecordPort), 1);
     EXPECT_EQ(Rendax_StopDataRecord(kRecordPort), 0) << "nothing left to stop";
 
@@ -254,7 +256,7 @@ TEST_F(RendaxRecord, PicturesKeepTheCamerasTimesInTheRecordingAndInItsPlayback)
         const char* what;
         int rate;
         int pictures;
-        int lateFrom;   // pictures from here on came a second late (-1: none)
+        int lateFrom; // pictures from here on came a second late (-1: none)
     } cases[] = {
         {"30 a second", 30, 60, -1},
         {"60 a second", 60, 120, -1},

@@ -26,10 +26,16 @@ namespace {
 
 const QSize kTileSize(176, 144);
 
-void RunGuiEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); }
+void RunGuiEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
 
 // Runs the GUI thread's events until `done` holds; false only after a generous limit.
-bool WaitWithGui(const std::function<bool()>& done) { return waitUntil(done); }
+bool WaitWithGui(const std::function<bool()>& done)
+{
+    return waitUntil(done);
+}
 
 QImage Solid(const QColor& colour, QSize size = kTileSize)
 {
@@ -40,7 +46,8 @@ QImage Solid(const QColor& colour, QSize size = kTileSize)
 
 // A port's decode thread writing the tile's next picture in place, paints held off, and
 // offering it before it lets go, as the port does; it lets go when told (or long after).
-class WritingDecoder {
+class WritingDecoder
+{
 public:
     WritingDecoder(CViewLink& link, const QColor& colour)
         : m_thread([this, &link, colour] {
@@ -84,7 +91,8 @@ private:
 };
 
 // A shown tile bound to a link, as a port binds the tile it plays in.
-class ViewLinkTile : public ::testing::Test {
+class ViewLinkTile : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -151,11 +159,11 @@ TEST_F(ViewLinkTile, APaintPutOffWhileThePictureIsWrittenIsMadeAfterwards)
     EXPECT_EQ(Centre(), QColor(Qt::blue));
 }
 
-
 namespace {
 
 // A tile showing pictures narrower than itself: bars left and right of them.
-class LetterboxedTile : public ViewLinkTile {
+class LetterboxedTile : public ViewLinkTile
+{
 protected:
     const QSize narrow{kTileSize.width() / 2, kTileSize.height()};
     const QRect pictureRect{QPoint(kTileSize.width() / 4, 0), narrow};

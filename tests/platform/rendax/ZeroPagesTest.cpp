@@ -16,7 +16,8 @@ namespace {
 constexpr size_t kPages = 16;
 
 // Sixteen pages of this process, all written (resident), zero but for one byte on a few.
-class WrittenPages {
+class WrittenPages
+{
 public:
     explicit WrittenPages(const std::vector<size_t>& marked)
         : m_page(static_cast<size_t>(sysconf(_SC_PAGESIZE))), m_marked(marked)
@@ -45,8 +46,8 @@ public:
     bool Unchanged() const
     {
         for (size_t i = 0; i < kPages * m_page; ++i) {
-            const bool marked = i % m_page == m_page / 2
-                && std::find(m_marked.begin(), m_marked.end(), i / m_page) != m_marked.end();
+            const bool marked =
+                i % m_page == m_page / 2 && std::find(m_marked.begin(), m_marked.end(), i / m_page) != m_marked.end();
             if (m_bytes[i] != (marked ? 0x5A : 0))
                 return false;
         }
@@ -65,8 +66,8 @@ TEST(ZeroPages, OnlyWholeZeroPagesInsideTheRangeGoBack)
 {
     struct Case {
         const char* name;
-        std::vector<size_t> marked;   // pages with a non-zero byte
-        size_t from;                  // range start, in bytes from the first page
+        std::vector<size_t> marked; // pages with a non-zero byte
+        size_t from;                // range start, in bytes from the first page
         size_t length;
         std::vector<size_t> returned; // pages given back
     };
@@ -97,7 +98,7 @@ TEST(ZeroPages, AClearedBlockOfTheAllocatorReadsAndWritesAsBefore)
     const size_t size = 1 << 20;
     auto* block = static_cast<unsigned char*>(std::calloc(size, 1));
     ASSERT_NE(block, nullptr);
-    std::memset(block, 0, size);   // resident, as libavcodec leaves a context it cleared
+    std::memset(block, 0, size); // resident, as libavcodec leaves a context it cleared
     block[size / 2] = 7;
     EXPECT_GT(RendaxReturnZeroPagesOfBlock(block), 0u);
     EXPECT_EQ(block[size / 2], 7);
@@ -105,7 +106,7 @@ TEST(ZeroPages, AClearedBlockOfTheAllocatorReadsAndWritesAsBefore)
     for (size_t i = 0; i < size; ++i)
         nonZero += block[i] != 0 ? 1 : 0;
     EXPECT_EQ(nonZero, 1u);
-    block[0] = 1;   // a page given back is written as any other
+    block[0] = 1; // a page given back is written as any other
     block[size - 1] = 2;
     EXPECT_EQ(block[0] + block[size - 1], 3);
     std::free(block);

@@ -93,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
     // The fields read back to the same bytes.
     for (const varnel::Field& field : schema.fields)
-        if (input.contains(QString::fromStdString(field.name)) && field.type != varnel::FieldType::Text &&
-            std::memcmp(block.data() + field.offset, again.data() + field.offset, field.size) != 0)
+        if (input.contains(QString::fromStdString(field.name)) && field.type != varnel::FieldType::Text
+            && std::memcmp(block.data() + field.offset, again.data() + field.offset, field.size) != 0)
             abort();
     return 0;
 }

@@ -36,7 +36,8 @@ struct FakeDevice {
             return self->failWith;
         QByteArray text = self->objects[command];
         if (text.isEmpty())
-            text = QJsonDocument(varnel::DefaultObject(*varnel::SchemaForCommand(command))).toJson(QJsonDocument::Compact);
+            text =
+                QJsonDocument(varnel::DefaultObject(*varnel::SchemaForCommand(command))).toJson(QJsonDocument::Compact);
         *returned = static_cast<int>(text.size());
         if (text.size() > size)
             return VARNEL_ERR_TOO_SMALL;
@@ -58,7 +59,8 @@ struct FakeDevice {
     }
 };
 
-class VarnelTest : public ::testing::Test {
+class VarnelTest : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_EQ(Varnel_init(&FakeDevice::Get, &FakeDevice::Set, &m_device, kKey), 1); }
     void TearDown() override { Varnel_UnInit(kKey); }
@@ -105,7 +107,8 @@ TEST_F(VarnelTest, OutOfRangeFieldsAndWrongSizesSendNothing)
     for (const auto& c : cases) {
         CONFIG_NTP spoilt = ntp;
         c.spoil(spoilt);
-        EXPECT_EQ(Varnel_SaveNetServiceConfigInfo(VARNEL_NET_NTP, &spoilt, sizeof spoilt, kKey), VARNEL_ERR_INVALID_ARGUMENT)
+        EXPECT_EQ(Varnel_SaveNetServiceConfigInfo(VARNEL_NET_NTP, &spoilt, sizeof spoilt, kKey),
+                  VARNEL_ERR_INVALID_ARGUMENT)
             << c.what;
     }
     EXPECT_EQ(Varnel_SaveNetServiceConfigInfo(VARNEL_NET_NTP, &ntp, sizeof ntp - 1, kKey), VARNEL_ERR_INVALID_ARGUMENT);
@@ -118,12 +121,7 @@ TEST_F(VarnelTest, OutOfRangeFieldsAndWrongSizesSendNothing)
 TEST_F(VarnelTest, ADeviceObjectThatIsNoObjectOfTheStructureLeavesTheOutputAlone)
 {
     const char* const bad[] = {
-        "not json",
-        "[1, 2]",
-        R"({"port": "123"})",
-        R"({"port": 1.5})",
-        R"({"timeZone": 99})",
-        R"({"server": 7})",
+        "not json", "[1, 2]", R"({"port": "123"})", R"({"port": 1.5})", R"({"timeZone": 99})", R"({"server": 7})",
     };
     for (const char* text : bad) {
         m_device.objects[kNtp] = text;

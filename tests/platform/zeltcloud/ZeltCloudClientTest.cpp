@@ -45,7 +45,8 @@ Reply FakeCloud(const Request& request)
         return Json({{"result", ZELTCLOUD_ERR_BAD_PASSWORD}});
     if (request.path == "/cloud/v1/devices/list") {
         QJsonArray devices;
-        devices.append(QJsonObject{{"serial", "SN0001"}, {"name", "Hall"}, {"deviceUser", "admin"}, {"devicePassword", "p1"}});
+        devices.append(
+            QJsonObject{{"serial", "SN0001"}, {"name", "Hall"}, {"deviceUser", "admin"}, {"devicePassword", "p1"}});
         devices.append(QJsonObject{{"serial", "SN0002"},
                                    {"name", QString(200, QChar(0x00e9))}, // longer than the field, 2-byte chars
                                    {"deviceUser", "admin"},
@@ -183,8 +184,7 @@ TEST_F(CloudFixture, UpdateCheckAtItsOwnAddressLeavesTheAccountsService)
 
 TEST_F(CloudFixture, BadPeersGiveConnectionErrorsNotSuccess)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         Reply reply;
         int expected;

@@ -38,9 +38,11 @@ using Request = CLoopbackHttpServer::Request;
 Reply DeviceList(const Request&)
 {
     QJsonArray devices;
-    devices.append(QJsonObject{{"serial", "SN0001"}, {"name", "Hall"}, {"deviceUser", "admin"}, {"devicePassword", "p1"}});
+    devices.append(
+        QJsonObject{{"serial", "SN0001"}, {"name", "Hall"}, {"deviceUser", "admin"}, {"devicePassword", "p1"}});
     Reply reply;
-    reply.body = QJsonDocument(QJsonObject{{"result", 1}, {"devices", devices}}).toJson(QJsonDocument::Compact).toStdString();
+    reply.body =
+        QJsonDocument(QJsonObject{{"result", 1}, {"devices", devices}}).toJson(QJsonDocument::Compact).toStdString();
     return reply;
 }
 
@@ -181,8 +183,7 @@ TEST_F(CloudTls, VerifiedServiceAnswersEveryOperation)
 
 TEST_F(CloudTls, FailedVerificationIsAConnectionErrorAndSendsNothing)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         const CTestCertificates::Issued* certificate;
         std::string caFile;
@@ -223,8 +224,7 @@ TEST_F(CloudTls, ACaFileThatIsNoRegularFileOrTooLargeIsRefusedWithoutWaiting)
         QFile file(huge);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(20LL * 1024 * 1024 * 1024));
     }
-    struct Case
-    {
+    struct Case {
         const char* name;
         QString caFile;
         const char* reason;
@@ -303,15 +303,22 @@ TEST_F(CloudTls, PlainHttpStillWorksAndLoopbackNeedsNoWarning)
 
 TEST(CloudConnection, OnlyThisMachineCountsAsLoopback)
 {
-    struct Case
-    {
+    struct Case {
         const char* address;
         bool loopback;
     };
     const Case cases[] = {
-        {"127.0.0.1", true},   {"127.255.0.9", true},  {"::1", true},          {"::ffff:127.0.0.1", true},
-        {"10.0.0.1", false},   {"192.168.1.20", false}, {"128.0.0.1", false},  {"::ffff:10.0.0.1", false},
-        {"fe80::1", false},    {"::", false},           {"2001:db8::127", false},
+        {"127.0.0.1", true},
+        {"127.255.0.9", true},
+        {"::1", true},
+        {"::ffff:127.0.0.1", true},
+        {"10.0.0.1", false},
+        {"192.168.1.20", false},
+        {"128.0.0.1", false},
+        {"::ffff:10.0.0.1", false},
+        {"fe80::1", false},
+        {"::", false},
+        {"2001:db8::127", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);

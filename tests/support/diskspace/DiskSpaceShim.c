@@ -31,18 +31,18 @@ static int faked(const char* path, unsigned long long* freeMb)
     return read == 1 && *freeMb <= kBlocks;
 }
 
-#define FILL(out, freeMb)                                                                          \
-    do {                                                                                           \
-        memset((out), 0, sizeof *(out));                                                           \
-        (out)->f_bsize = kBlock;                                                                   \
-        (out)->f_frsize = kBlock;                                                                  \
-        (out)->f_blocks = kBlocks;                                                                 \
-        (out)->f_bfree = (freeMb);                                                                 \
-        (out)->f_bavail = (freeMb);                                                                \
-        (out)->f_files = 1000000;                                                                  \
-        (out)->f_ffree = 1000000;                                                                  \
-        (out)->f_favail = 1000000;                                                                 \
-        (out)->f_namemax = 255;                                                                    \
+#define FILL(out, freeMb)                                                                                              \
+    do {                                                                                                               \
+        memset((out), 0, sizeof *(out));                                                                               \
+        (out)->f_bsize = kBlock;                                                                                       \
+        (out)->f_frsize = kBlock;                                                                                      \
+        (out)->f_blocks = kBlocks;                                                                                     \
+        (out)->f_bfree = (freeMb);                                                                                     \
+        (out)->f_bavail = (freeMb);                                                                                    \
+        (out)->f_files = 1000000;                                                                                      \
+        (out)->f_ffree = 1000000;                                                                                      \
+        (out)->f_favail = 1000000;                                                                                     \
+        (out)->f_namemax = 255;                                                                                        \
     } while (0)
 
 int statvfs(const char* path, struct statvfs* out)

@@ -22,7 +22,6 @@ int main(int argc, char* argv[])
     std::printf("held\n");
     std::fflush(stdout);
     std::string line;
-    while (std::getline(std::cin, line)) {
-    }
+    while (std::getline(std::cin, line)) {}
     return 0;
 }

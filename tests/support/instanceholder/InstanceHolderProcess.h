@@ -64,6 +64,7 @@ private:
 // Names no other test or running program uses.
 inline SingleInstanceKeys privateKeys(const char* test)
 {
-    const QString tag = QStringLiteral("KestrupTest-%1-%2").arg(QCoreApplication::applicationPid()).arg(QLatin1String(test));
+    const QString tag =
+        QStringLiteral("KestrupTest-%1-%2").arg(QCoreApplication::applicationPid()).arg(QLatin1String(test));
     return SingleInstanceKeys{tag + QStringLiteral("-sem"), tag + QStringLiteral("-mem"), QString()};
 }

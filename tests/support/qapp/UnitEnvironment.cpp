@@ -14,10 +14,7 @@ namespace {
 class UnitEnvironment : public ::testing::Environment
 {
 public:
-    UnitEnvironment(const char* unitFile, ::testing::Environment* inner)
-        : m_unitFile(unitFile), m_inner(inner)
-    {
-    }
+    UnitEnvironment(const char* unitFile, ::testing::Environment* inner) : m_unitFile(unitFile), m_inner(inner) {}
 
     void SetUp() override
     {

@@ -53,7 +53,7 @@ TEST(CompileAlone, NamesEveryFileThatCompilesOnlyInItsBatch)
         const char* name;
         bool unity;
         bool precompile;
-        int checked; // a unity batch's first file is compiled alone by the build itself
+        int checked;                 // a unity batch's first file is compiled alone by the build itself
         const char* whole = nullptr; // objects of a target no build compiles: every file checked
     } cases[] = {
         {"unity tree", true, true, 4},
@@ -65,15 +65,16 @@ TEST(CompileAlone, NamesEveryFileThatCompilesOnlyInItsBatch)
         SCOPED_TRACE(c.name);
         QTemporaryDir build;
         ASSERT_TRUE(build.isValid());
-        const Finished configure = runProgram(
-            QStringLiteral(COMPILE_ALONE_CMAKE),
-            {QStringLiteral("-S"), QStringLiteral(COMPILE_ALONE_FIXTURE), QStringLiteral("-B"), build.path(),
-             QStringLiteral("-DFIXTURE_UNITY=") + (c.unity ? QStringLiteral("ON") : QStringLiteral("OFF"))},
-            300000);
+        const Finished configure =
+            runProgram(QStringLiteral(COMPILE_ALONE_CMAKE),
+                       {QStringLiteral("-S"), QStringLiteral(COMPILE_ALONE_FIXTURE), QStringLiteral("-B"), build.path(),
+                        QStringLiteral("-DFIXTURE_UNITY=") + (c.unity ? QStringLiteral("ON") : QStringLiteral("OFF"))},
+                       300000);
         ASSERT_EQ(configure.exitCode, 0) << qPrintable(configure.output);
 
-        QStringList arguments{QStringLiteral(COMPILE_ALONE_PATH), build.path(), QStringLiteral("--source-dir"),
-                              QStringLiteral(COMPILE_ALONE_FIXTURE), QStringLiteral("--jobs"), QStringLiteral("2")};
+        QStringList arguments{QStringLiteral(COMPILE_ALONE_PATH), build.path(),
+                              QStringLiteral("--source-dir"),     QStringLiteral(COMPILE_ALONE_FIXTURE),
+                              QStringLiteral("--jobs"),           QStringLiteral("2")};
         if (!c.precompile)
             arguments << QStringLiteral("--no-precompile");
         if (c.whole)
@@ -94,7 +95,8 @@ TEST(CompileAlone, AskedForATreeWithoutItsCompileCommandsSaysHowToGetThem)
 {
     QTemporaryDir build;
     ASSERT_TRUE(build.isValid());
-    const Finished check = runProgram(QStringLiteral(COMPILE_ALONE_PYTHON), {QStringLiteral(COMPILE_ALONE_PATH), build.path()}, 60000);
+    const Finished check =
+        runProgram(QStringLiteral(COMPILE_ALONE_PYTHON), {QStringLiteral(COMPILE_ALONE_PATH), build.path()}, 60000);
     EXPECT_EQ(check.exitCode, 2);
     EXPECT_TRUE(check.output.contains(QStringLiteral("CMAKE_EXPORT_COMPILE_COMMANDS"))) << qPrintable(check.output);
 }

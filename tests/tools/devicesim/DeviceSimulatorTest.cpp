@@ -9,10 +9,7 @@ namespace {
 class DeviceSimulator : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        REQUIRE_SIMULATOR();
-    }
+    void SetUp() override { REQUIRE_SIMULATOR(); }
 };
 
 } // namespace
@@ -23,7 +20,7 @@ TEST_F(DeviceSimulator, ControlCommandsAnswerOkOrError)
     ASSERT_TRUE(sim.Start()) << sim.Output().toStdString();
     struct Case {
         const char* line;
-        const char* answer;   // exact, or the start of an error
+        const char* answer; // exact, or the start of an error
     };
     const Case cases[] = {
         {"alarm 0 1", "ok"},
@@ -87,8 +84,7 @@ TEST_F(DeviceSimulator, TakenPortIsReportedNotIgnored)
     CDeviceSimulator first;
     ASSERT_TRUE(first.Start());
     QProcess second;
-    second.start(CDeviceSimulator::ProgramPath(),
-                 {"--port", QString::number(first.Port()), "--search-port", "0"});
+    second.start(CDeviceSimulator::ProgramPath(), {"--port", QString::number(first.Port()), "--search-port", "0"});
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_NE(second.exitCode(), 0);
     EXPECT_TRUE(second.readAllStandardError().contains("port"));

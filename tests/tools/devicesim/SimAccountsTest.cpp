@@ -48,7 +48,8 @@ TEST(SimAccounts, EachRuleRefusesWithItsOwnCodeAndChangesNothing)
         {"user exists", VARNEL_CMD_ADD_USER, Request({{"name", "default"}, {"group", "user"}}), R::kUserExists},
         {"unknown group", VARNEL_CMD_ADD_USER, Request({{"name", "op"}, {"group", "night"}}), R::kNoSuchGroup},
         {"right outside the group", VARNEL_CMD_ADD_USER,
-         Request({{"name", "op"}, {"group", "user"}, {"rightCount", 1}, {"rights.0", "ShutDown"}}), R::kRightNotAllowed},
+         Request({{"name", "op"}, {"group", "user"}, {"rightCount", 1}, {"rights.0", "ShutDown"}}),
+         R::kRightNotAllowed},
         {"empty name", VARNEL_CMD_ADD_USER, Request({{"name", ""}, {"group", "user"}}), R::kBadName},
         {"group exists", VARNEL_CMD_ADD_GROUP, Request({{"name", "user"}}), R::kGroupExists},
         {"right outside the list", VARNEL_CMD_ADD_GROUP,
@@ -82,7 +83,8 @@ TEST(SimAccounts, LimitsOfUsersGroupsAndRights)
     EXPECT_EQ(table.value("rights").toArray().size(), 200);
     EXPECT_EQ(table.value("groups").toArray().size(), 50);
     EXPECT_EQ(table.value("users").toArray().size(), 60);
-    EXPECT_EQ(accounts.Apply(VARNEL_CMD_ADD_USER, Request({{"name", "op"}, {"group", "user"}})), CSimAccounts::kTooManyUsers);
+    EXPECT_EQ(accounts.Apply(VARNEL_CMD_ADD_USER, Request({{"name", "op"}, {"group", "user"}})),
+              CSimAccounts::kTooManyUsers);
     EXPECT_EQ(accounts.Apply(VARNEL_CMD_ADD_GROUP, Request({{"name", "night"}})), CSimAccounts::kTooManyGroups);
     EXPECT_EQ(accounts.Apply(VARNEL_CMD_ADD_GROUP, Request({{"name", "night"}, {"rightCount", 201}})),
               CSimAccounts::kTooManyGroups);
@@ -111,8 +113,14 @@ TEST(SimAccounts, ChangesTakeExactlyWhatWasAskedAndPasswordsGovernLogins)
     // A leading blank is part of the name; the rights in the order sent; the reserved flag is
     // the device's to set.
     ASSERT_EQ(accounts.Apply(VARNEL_CMD_ADD_USER,
-                             Request({{"name", " op1"}, {"group", "user"}, {"password", "a1"}, {"reserved", 1},
-                                      {"shareable", 0}, {"rightCount", 2}, {"rights.0", "Replay_02"}, {"rights.1", "Monitor_01"}})),
+                             Request({{"name", " op1"},
+                                      {"group", "user"},
+                                      {"password", "a1"},
+                                      {"reserved", 1},
+                                      {"shareable", 0},
+                                      {"rightCount", 2},
+                                      {"rights.0", "Replay_02"},
+                                      {"rights.1", "Monitor_01"}})),
               0);
     QJsonObject user = Table(accounts).value("users").toArray().last().toObject();
     EXPECT_EQ(user.value("name").toString(), QStringLiteral(" op1"));
@@ -121,18 +129,27 @@ TEST(SimAccounts, ChangesTakeExactlyWhatWasAskedAndPasswordsGovernLogins)
     EXPECT_FALSE(user.value("shareable").toBool());
     EXPECT_FALSE(user.contains("password"));
 
-    ASSERT_EQ(accounts.Apply(VARNEL_CMD_MODIFY_PASSWORD, Request({{"userName", " op1"}, {"oldPassword", "a1"}, {"newPassword", "b2"}})), 0);
+    ASSERT_EQ(accounts.Apply(VARNEL_CMD_MODIFY_PASSWORD,
+                             Request({{"userName", " op1"}, {"oldPassword", "a1"}, {"newPassword", "b2"}})),
+              0);
     ASSERT_TRUE(accounts.Password(" op1", password));
     EXPECT_EQ(password, QByteArray("b2"));
 
     // A change keeps the password and the device's reserved flag; a group rename follows its users.
-    ASSERT_EQ(accounts.Apply(VARNEL_CMD_MODIFY_GROUP, Request({{"groupName", "user"}, {"group.name", "viewers"},
-                                                               {"group.rightCount", 2}, {"group.rights.0", "Monitor_01"},
-                                                               {"group.rights.1", "Replay_02"}})),
+    ASSERT_EQ(accounts.Apply(VARNEL_CMD_MODIFY_GROUP,
+                             Request({{"groupName", "user"},
+                                      {"group.name", "viewers"},
+                                      {"group.rightCount", 2},
+                                      {"group.rights.0", "Monitor_01"},
+                                      {"group.rights.1", "Replay_02"}})),
               0);
-    ASSERT_EQ(accounts.Apply(VARNEL_CMD_MODIFY_USER, Request({{"userName", "default"}, {"user.name", "default"},
-                                                              {"user.group", "viewers"}, {"user.memo", "front desk"},
-                                                              {"user.reserved", 0}, {"user.shareable", 1}})),
+    ASSERT_EQ(accounts.Apply(VARNEL_CMD_MODIFY_USER,
+                             Request({{"userName", "default"},
+                                      {"user.name", "default"},
+                                      {"user.group", "viewers"},
+                                      {"user.memo", "front desk"},
+                                      {"user.reserved", 0},
+                                      {"user.shareable", 1}})),
               0);
     const QJsonObject table = Table(accounts);
     user = table.value("users").toArray().at(1).toObject();

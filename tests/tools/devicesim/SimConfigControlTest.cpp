@@ -97,7 +97,8 @@ TEST_F(SimConfigControl, RandomObjectsFollowTheRulesClientsSaveBy)
 
         MOTION_ALARM_CONFIG_INFO motion;
         std::memcpy(&motion, Block(VARNEL_CMD_MOTION, 1).data(), sizeof motion);
-        ExpectConsistent(motion.linkage, motion.caps.channelCount1 + motion.caps.channelCount2, motion.caps.alarmOutputs);
+        ExpectConsistent(motion.linkage, motion.caps.channelCount1 + motion.caps.channelCount2,
+                         motion.caps.alarmOutputs);
         for (int row = 0; row < 32; ++row) {
             const uint64_t allowed = row < motion.regionRows ? (uint64_t{1} << motion.regionColumns) - 1 : 0;
             EXPECT_EQ(motion.region[row] & ~allowed, 0u) << "row " << row;
@@ -109,8 +110,10 @@ TEST_F(SimConfigControl, RandomObjectsFollowTheRulesClientsSaveBy)
 
         std::vector<unsigned char> in = Block(VARNEL_CMD_ALARM_IN, 1);
         const auto* alarmIn = reinterpret_cast<const ALARM_IN_CONFIG_INFO*>(in.data());
-        ExpectConsistent(alarmIn->localAlarm.linkage, alarmIn->analogChannels + alarmIn->digitalChannels, alarmIn->alarmOutputs);
-        ExpectConsistent(alarmIn->ipcAlarm[63].linkage, alarmIn->analogChannels + alarmIn->digitalChannels, alarmIn->alarmOutputs);
+        ExpectConsistent(alarmIn->localAlarm.linkage, alarmIn->analogChannels + alarmIn->digitalChannels,
+                         alarmIn->alarmOutputs);
+        ExpectConsistent(alarmIn->ipcAlarm[63].linkage, alarmIn->analogChannels + alarmIn->digitalChannels,
+                         alarmIn->alarmOutputs);
 
         ALARM_OUT_CONFIG_INFO out;
         std::memcpy(&out, Block(VARNEL_CMD_ALARM_OUT, 1).data(), sizeof out);
@@ -125,7 +128,8 @@ TEST_F(SimConfigControl, SetStoresTheObjectAsGivenUnchecked)
     const QString object = QStringLiteral(R"({"name":"two  blanks","sensitivity":99})");
     ASSERT_EQ(m_sim.Control(QStringLiteral("config set %1 2 %2").arg(VARNEL_CMD_MOTION).arg(object)), "ok");
     EXPECT_EQ(Get(VARNEL_CMD_MOTION, 2), object);
-    EXPECT_TRUE(m_sim.Control(QStringLiteral("config set %1 2 {not json").arg(VARNEL_CMD_MOTION)).startsWith(QLatin1String("error: ")));
+    EXPECT_TRUE(m_sim.Control(QStringLiteral("config set %1 2 {not json").arg(VARNEL_CMD_MOTION))
+                    .startsWith(QLatin1String("error: ")));
     EXPECT_EQ(Get(VARNEL_CMD_MOTION, 2), object);
     // A raw block of the device's own: hexadecimal.
     ASSERT_EQ(m_sim.Control(QStringLiteral("config set 0 -1 0102ff")), "ok");
@@ -138,12 +142,9 @@ TEST_F(SimConfigControl, FailTakesADeviceErrorOrOff)
         const char* line;
         bool ok;
     } cases[] = {
-        {"config fail 31045 -10005", true},
-        {"config fail 31045 off", true},
-        {"config fail 31045 5", false},
-        {"config fail 31045", false},
-        {"config random 31045 0", false},
-        {"config random 97 0 1", false}, // a raw block has no fields to choose
+        {"config fail 31045 -10005", true}, {"config fail 31045 off", true},
+        {"config fail 31045 5", false},     {"config fail 31045", false},
+        {"config random 31045 0", false},   {"config random 97 0 1", false}, // a raw block has no fields to choose
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

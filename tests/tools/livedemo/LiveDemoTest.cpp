@@ -20,8 +20,9 @@ TEST(LiveDemo, PlaysFourWindowsOfTheSimulatedDevice)
     env.insert(QStringLiteral("ORVANE_HOME"), home.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     demo.setProcessEnvironment(env);
-    demo.start(QStringLiteral(LIVEDEMO_PATH),
-               {QStringLiteral("--port"), QString::number(sim.Port()), QStringLiteral("--seconds"), QStringLiteral("5")});
+    demo.start(
+        QStringLiteral(LIVEDEMO_PATH),
+        {QStringLiteral("--port"), QString::number(sim.Port()), QStringLiteral("--seconds"), QStringLiteral("5")});
     ASSERT_TRUE(demo.waitForFinished(120000));
     const QString out = QString::fromUtf8(demo.readAllStandardOutput());
     ASSERT_EQ(demo.exitStatus(), QProcess::NormalExit);

@@ -29,9 +29,10 @@ TEST(PelkDemo, ReportsCapabilitiesAndTheErrorLogOfTheRun)
     EXPECT_TRUE(out.contains(QStringLiteral("Platform capabilities: 3 (local login, cloud login)"))) << qPrintable(out);
     EXPECT_TRUE(out.contains(QStringLiteral("PelkClient stopped"))) << qPrintable(out);
 
-    const QStringList logs =
-        QDir(home.filePath(QStringLiteral("ErrorLog"))).entryList({QStringLiteral("Orvane_Error_Log_*.txt")}, QDir::Files);
+    const QStringList logs = QDir(home.filePath(QStringLiteral("ErrorLog")))
+                                 .entryList({QStringLiteral("Orvane_Error_Log_*.txt")}, QDir::Files);
     ASSERT_EQ(logs.size(), 1);
-    EXPECT_TRUE(out.contains(QStringLiteral("Error log: ") + QDir(home.path()).absoluteFilePath(QStringLiteral("ErrorLog/") + logs[0])))
+    EXPECT_TRUE(out.contains(QStringLiteral("Error log: ")
+                             + QDir(home.path()).absoluteFilePath(QStringLiteral("ErrorLog/") + logs[0])))
         << qPrintable(out);
 }

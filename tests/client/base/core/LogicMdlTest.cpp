@@ -30,12 +30,12 @@ TEST(LogicMdl, CodeRangesChooseTheModule)
         int32_t module;
     };
     const Case cases[] = {
-        {101, MODULE_ROUTER},    {150, MODULE_ROUTER},    {151, MODULE_ROUTER},   {152, MODULE_MONITOR},
-        {199, MODULE_MONITOR},   {200, MODULE_ROUTER},    {201, MODULE_ROUTER},   {202, MODULE_LOGIN},
-        {249, MODULE_LOGIN},     {250, MODULE_ROUTER},    {251, MODULE_ROUTER},   {252, MODULE_CONFIGURE},
-        {349, MODULE_CONFIGURE}, {350, MODULE_ROUTER},    {351, MODULE_ROUTER},   {352, MODULE_DEVCTRL},
-        {399, MODULE_DEVCTRL},   {400, MODULE_ROUTER},    {401, MODULE_ROUTER},   {402, MODULE_PLAYBACK},
-        {499, MODULE_PLAYBACK},  {500, MODULE_ROUTER},    {701, MODULE_ROUTER},   {-5, MODULE_ROUTER},
+        {101, MODULE_ROUTER},    {150, MODULE_ROUTER}, {151, MODULE_ROUTER}, {152, MODULE_MONITOR},
+        {199, MODULE_MONITOR},   {200, MODULE_ROUTER}, {201, MODULE_ROUTER}, {202, MODULE_LOGIN},
+        {249, MODULE_LOGIN},     {250, MODULE_ROUTER}, {251, MODULE_ROUTER}, {252, MODULE_CONFIGURE},
+        {349, MODULE_CONFIGURE}, {350, MODULE_ROUTER}, {351, MODULE_ROUTER}, {352, MODULE_DEVCTRL},
+        {399, MODULE_DEVCTRL},   {400, MODULE_ROUTER}, {401, MODULE_ROUTER}, {402, MODULE_PLAYBACK},
+        {499, MODULE_PLAYBACK},  {500, MODULE_ROUTER}, {701, MODULE_ROUTER}, {-5, MODULE_ROUTER},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ModuleForCode(c.code), c.module) << "code " << c.code;
@@ -44,7 +44,8 @@ TEST(LogicMdl, CodeRangesChooseTheModule)
 namespace {
 
 // A router over fake modules, with the application side captured.
-class RouterTest : public ::testing::Test {
+class RouterTest : public ::testing::Test
+{
 protected:
     CComponentRegistryGuard m_registry; // first, so it puts the registry back last
     void SetUp() override { CComponentRegistry::Clear(); }
@@ -101,8 +102,10 @@ protected:
 TEST_F(RouterTest, ApplicationRequestsReachTheirModuleWithRoutingFields)
 {
     Build({MODULE_MONITOR, MODULE_LOGIN, MODULE_CONFIGURE, MODULE_DEVCTRL, MODULE_PLAYBACK});
-    const std::pair<int32_t, int32_t> cases[] = {{166, MODULE_MONITOR},  {202, MODULE_LOGIN},
-                                                 {263, MODULE_CONFIGURE}, {355, MODULE_DEVCTRL},
+    const std::pair<int32_t, int32_t> cases[] = {{166, MODULE_MONITOR},
+                                                 {202, MODULE_LOGIN},
+                                                 {263, MODULE_CONFIGURE},
+                                                 {355, MODULE_DEVCTRL},
                                                  {403, MODULE_PLAYBACK}};
     for (const auto& [code, id] : cases) {
         ModuleMessage m = MakeMessage(code, MSG_REQUEST);
@@ -283,7 +286,8 @@ TEST_F(RouterTest, ModuleAskingForAnAbsentModuleGetsNotSupported)
 namespace {
 
 // A login module that also takes the direct calls the client context makes.
-class FakeLoginModule : public FakeModule, public ILoginControl {
+class FakeLoginModule : public FakeModule, public ILoginControl
+{
 public:
     using FakeModule::FakeModule;
     void QueueLogin(int deviceId) override { calls.push_back("queue " + std::to_string(deviceId)); }
@@ -294,7 +298,8 @@ public:
     std::vector<std::string> calls;
 };
 
-class FakeMonitorModule : public FakeModule, public IRecordingQuery {
+class FakeMonitorModule : public FakeModule, public IRecordingQuery
+{
 public:
     using FakeModule::FakeModule;
     int IsRecording(int deviceId, int channel) override { return deviceId == 4 && channel == 2 ? 1 : 0; }
@@ -501,11 +506,11 @@ namespace {
 
 // A module with a worker of its own that keeps sending to the live-view module through the
 // router until the module is deleted, as the login module's workers do.
-class ChattyModule : public FakeModule {
+class ChattyModule : public FakeModule
+{
 public:
     explicit ChattyModule(CProcessBase* owner)
-        : FakeModule(owner)
-        , m_worker([this] {
+        : FakeModule(owner), m_worker([this] {
             while (!m_stop.load()) {
                 ModuleMessage note = MakeMessage(177, MSG_NOTIFY);
                 note.source = MODULE_PLAYBACK;

@@ -21,7 +21,8 @@ using namespace routing_test;
 
 namespace {
 
-class MessageHub : public ::testing::Test {
+class MessageHub : public ::testing::Test
+{
 protected:
     void SetUp() override { m_hub = CMessageHub::GetInstance(); }
     void TearDown() override { CMessageHub::Release(); }

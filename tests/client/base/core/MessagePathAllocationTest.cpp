@@ -46,12 +46,10 @@ long AllocationsOf(Body body)
     return t_allocations;
 }
 
-class Module : public CProcessBase {
+class Module : public CProcessBase
+{
 public:
-    explicit Module(CProcessBase* owner)
-        : CProcessBase(owner, false)
-    {
-    }
+    explicit Module(CProcessBase* owner) : CProcessBase(owner, false) {}
     int HandleNotification(const ModuleMessage&) override
     {
         ++notes;
@@ -149,8 +147,7 @@ TEST(MessagePath, AModuleQueueTakesNoMemoryPerMessage)
         for (int i = 0; i < depth; ++i)
             module.EnqueueMessage(Note(i));
         sent += depth;
-        while (module.ProcessOneMessage() == 0) {
-        }
+        while (module.ProcessOneMessage() == 0) {}
     };
     burst(200); // the queue's busiest moment
     EXPECT_EQ(AllocationsOf([&] {
@@ -174,8 +171,7 @@ TEST(MessagePath, RequestsAndRepliesTakeNoMemoryPerMessage)
             asker.PostMsg(request, &answerer);
             sequences[static_cast<std::size_t>(i)] = request.sequence;
         }
-        while (answerer.ProcessOneMessage() == 0) {
-        }
+        while (answerer.ProcessOneMessage() == 0) {}
         for (int i = 0; i < count; ++i) {
             ModuleMessage reply;
             reply.direction = MSG_REPLY;

@@ -14,7 +14,7 @@ TEST(ModuleMessage, SlotAccessOutsideThePayloadIsRefused)
         std::size_t at;
         bool inside;
     };
-    const Case cases[] = {{0, false}, {12, false}, {15, false}, {16, true}, {572, true},
+    const Case cases[] = {{0, false},   {12, false},  {15, false},  {16, true},     {572, true},
                           {573, false}, {576, false}, {588, false}, {100000, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.at);

@@ -23,12 +23,10 @@ namespace {
 
 // A routing owner that is never started: what reaches it stays in its queue, and
 // Drain() reads it back in order.
-class CaptureOwner : public CProcessBase {
+class CaptureOwner : public CProcessBase
+{
 public:
-    CaptureOwner()
-        : CProcessBase(nullptr, true)
-    {
-    }
+    CaptureOwner() : CProcessBase(nullptr, true) {}
     int RouteMessage(const ModuleMessage& msg) override
     {
         routed.push_back(msg);
@@ -37,8 +35,7 @@ public:
     std::vector<ModuleMessage> Drain()
     {
         routed.clear();
-        while (ProcessOneMessage() == 0) {
-        }
+        while (ProcessOneMessage() == 0) {}
         return routed;
     }
     std::vector<ModuleMessage> routed;
@@ -156,8 +153,7 @@ TEST(ProcessBase, ReplyFindsItsRequestOnceAndUnknownRepliesAreDropped)
     module.EnqueueMessage(stranger);
     module.EnqueueMessage(reply);
     module.EnqueueMessage(reply); // the same answer twice
-    while (module.ProcessOneMessage() == 0) {
-    }
+    while (module.ProcessOneMessage() == 0) {}
     EXPECT_EQ(replies, 1);
     EXPECT_EQ(seenRequest.GetInt(48), 77);
     EXPECT_EQ(module.PendingCount(), 0u);

@@ -46,7 +46,9 @@ void ProduceBurst(const std::function<void(int32_t)>& send)
 }
 
 // The application's side of routing, on a running library.
-class AppIncomingAfterBurst : public LibraryTest {};
+class AppIncomingAfterBurst : public LibraryTest
+{
+};
 
 } // namespace
 

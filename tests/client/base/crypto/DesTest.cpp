@@ -30,12 +30,14 @@ TEST(Des, MatchesPublishedVectorsBothWays)
         const QByteArray key = QByteArray::fromHex(c.key);
         const QByteArray plain = QByteArray::fromHex(c.plain);
         QByteArray cipher(8, '\0');
-        ASSERT_TRUE(DesEncrypt(reinterpret_cast<uint8_t*>(cipher.data()), reinterpret_cast<const uint8_t*>(plain.constData()),
-                               8, reinterpret_cast<const uint8_t*>(key.constData()), static_cast<std::size_t>(key.size())));
+        ASSERT_TRUE(
+            DesEncrypt(reinterpret_cast<uint8_t*>(cipher.data()), reinterpret_cast<const uint8_t*>(plain.constData()),
+                       8, reinterpret_cast<const uint8_t*>(key.constData()), static_cast<std::size_t>(key.size())));
         EXPECT_EQ(cipher.toHex().toUpper(), QByteArray(c.cipher)) << c.name;
         QByteArray back(8, '\0');
-        ASSERT_TRUE(DesDecrypt(reinterpret_cast<uint8_t*>(back.data()), reinterpret_cast<const uint8_t*>(cipher.constData()),
-                               8, reinterpret_cast<const uint8_t*>(key.constData()), static_cast<std::size_t>(key.size())));
+        ASSERT_TRUE(
+            DesDecrypt(reinterpret_cast<uint8_t*>(back.data()), reinterpret_cast<const uint8_t*>(cipher.constData()), 8,
+                       reinterpret_cast<const uint8_t*>(key.constData()), static_cast<std::size_t>(key.size())));
         EXPECT_EQ(back, plain) << c.name;
     }
 }
@@ -45,11 +47,13 @@ TEST(Des, ShortLastBlockIsZeroFilled)
     const QByteArray key = QByteArray::fromHex("133457799BBCDFF1");
     const QByteArray plain = QByteArray::fromHex("0123456789ABCDEF0102");
     QByteArray cipher(16, '\0');
-    ASSERT_TRUE(DesEncrypt(reinterpret_cast<uint8_t*>(cipher.data()), reinterpret_cast<const uint8_t*>(plain.constData()),
-                           static_cast<std::size_t>(plain.size()), reinterpret_cast<const uint8_t*>(key.constData()), 8));
+    ASSERT_TRUE(DesEncrypt(reinterpret_cast<uint8_t*>(cipher.data()),
+                           reinterpret_cast<const uint8_t*>(plain.constData()), static_cast<std::size_t>(plain.size()),
+                           reinterpret_cast<const uint8_t*>(key.constData()), 8));
     EXPECT_EQ(cipher.left(8).toHex().toUpper(), QByteArray("85E813540F0AB405"));
     QByteArray back(16, '\0');
-    ASSERT_TRUE(DesDecrypt(reinterpret_cast<uint8_t*>(back.data()), reinterpret_cast<const uint8_t*>(cipher.constData()), 16,
+    ASSERT_TRUE(DesDecrypt(reinterpret_cast<uint8_t*>(back.data()),
+                           reinterpret_cast<const uint8_t*>(cipher.constData()), 16,
                            reinterpret_cast<const uint8_t*>(key.constData()), 8));
     EXPECT_EQ(back, plain + QByteArray(6, '\0'));
 }

@@ -29,7 +29,8 @@ const KnownAnswer kKnown[] = {
      "EA1F17B1B250FE272B837DD5838768B8"},
 };
 
-class PasswordCipher : public ::testing::Test {
+class PasswordCipher : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -80,11 +81,11 @@ TEST_F(PasswordCipher, HexLengthGrowsByOneBlockPerEightBytesIncludingTheTerminat
 TEST_F(PasswordCipher, MalformedCipherTextIsRefusedAndClearsTheOutput)
 {
     const char* const malformed[] = {
-        "C7FAE911B2BE3B0",   // odd number of digits
-        "c7fae911b2be3b0f",  // lower-case digits
-        "C7FAE911B2BE3BZZ",  // not a digit
-        "C7FAE911B2BE",      // not whole blocks
-        "C7FAE911 2BE3B0F",  // separator
+        "C7FAE911B2BE3B0",  // odd number of digits
+        "c7fae911b2be3b0f", // lower-case digits
+        "C7FAE911B2BE3BZZ", // not a digit
+        "C7FAE911B2BE",     // not whole blocks
+        "C7FAE911 2BE3B0F", // separator
     };
     for (const char* hex : malformed) {
         std::string plain = "stale";

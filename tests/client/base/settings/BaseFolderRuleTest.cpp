@@ -11,28 +11,35 @@ namespace {
 
 TEST(BaseFolderRule, EnvironmentThenWritableUninstalledProgramFolderThenTheUsersDataFolder)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         CBaseFolderRule::sInputs inputs;
         QString expected;
     };
     const Case cases[] = {
-        {"ORVANE_HOME wins", {"/srv/orvane/./site/", "/usr/lib/orvane", true, true, "/x", "/home/ann"},
+        {"ORVANE_HOME wins",
+         {"/srv/orvane/./site/", "/usr/lib/orvane", true, true, "/x", "/home/ann"},
          "/srv/orvane/site"},
-        {"ORVANE_HOME wins over a read-only program folder", {"/srv/o", "/usr/lib/orvane", false, true, "", "/home/ann"},
+        {"ORVANE_HOME wins over a read-only program folder",
+         {"/srv/o", "/usr/lib/orvane", false, true, "", "/home/ann"},
          "/srv/o"},
-        {"portable: a writable program folder", {"", "/work/build/run/bin/", true, false, "/x", "/home/ann"},
+        {"portable: a writable program folder",
+         {"", "/work/build/run/bin/", true, false, "/x", "/home/ann"},
          "/work/build/run/bin"},
-        {"installed, though root may write there", {"", "/usr/lib/orvane", true, true, "", "/root"},
+        {"installed, though root may write there",
+         {"", "/usr/lib/orvane", true, true, "", "/root"},
          "/root/.local/share/Orvane"},
-        {"installed: the XDG data home", {"", "/usr/lib/orvane", false, true, "/data/ann", "/home/ann"},
+        {"installed: the XDG data home",
+         {"", "/usr/lib/orvane", false, true, "/data/ann", "/home/ann"},
          "/data/ann/Orvane"},
-        {"installed: the default data home", {"", "/usr/lib/orvane", false, true, "", "/home/ann"},
+        {"installed: the default data home",
+         {"", "/usr/lib/orvane", false, true, "", "/home/ann"},
          "/home/ann/.local/share/Orvane"},
-        {"a relative XDG data home is ignored", {"", "/usr/lib/orvane", false, true, "data", "/home/ann"},
+        {"a relative XDG data home is ignored",
+         {"", "/usr/lib/orvane", false, true, "data", "/home/ann"},
          "/home/ann/.local/share/Orvane"},
-        {"another user, another folder", {"", "/usr/lib/orvane", false, true, "", "/home/bob"},
+        {"another user, another folder",
+         {"", "/usr/lib/orvane", false, true, "", "/home/bob"},
          "/home/bob/.local/share/Orvane"},
     };
     for (const Case& c : cases) {

@@ -35,7 +35,8 @@ void Put(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-class DataFile : public ::testing::Test {
+class DataFile : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
     QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -58,14 +59,10 @@ TEST_F(DataFile, ReadTakesRegularFilesUpToTheBoundOnly)
         QByteArray bytes;
     };
     const Case cases[] = {
-        {"small", CDataFile::ReadOk, "twelve bytes"},
-        {"large", CDataFile::ReadTooLarge, {}},
-        {"to-target", CDataFile::ReadOk, "via the link"},
-        {"to-zero", CDataFile::ReadNotRegular, {}},
-        {"fifo", CDataFile::ReadNotRegular, {}},
-        {"folder", CDataFile::ReadNotRegular, {}},
-        {"dangling", CDataFile::ReadMissing, {}},
-        {"absent", CDataFile::ReadMissing, {}},
+        {"small", CDataFile::ReadOk, "twelve bytes"},     {"large", CDataFile::ReadTooLarge, {}},
+        {"to-target", CDataFile::ReadOk, "via the link"}, {"to-zero", CDataFile::ReadNotRegular, {}},
+        {"fifo", CDataFile::ReadNotRegular, {}},          {"folder", CDataFile::ReadNotRegular, {}},
+        {"dangling", CDataFile::ReadMissing, {}},         {"absent", CDataFile::ReadMissing, {}},
     };
     for (const Case& c : cases) {
         QByteArray bytes = "left over";
@@ -192,4 +189,3 @@ TEST_F(DataFile, WhatTakesTheSettingsLockNameNeverHoldsASave)
         QFile::remove(path("fifo"));
     }
 }
-

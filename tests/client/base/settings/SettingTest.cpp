@@ -9,7 +9,8 @@
 
 namespace {
 
-class SettingTest : public testing::Test {
+class SettingTest : public testing::Test
+{
 protected:
     QString File() const { return ConfigKey::FileIn(m_dir.path()); }
 

@@ -22,7 +22,8 @@ QByteArray ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class ErrorLog : public ::testing::Test {
+class ErrorLog : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_TRUE(m_base.IsValid()); }
     void TearDown() override { CWriteLogThread::Release(); }
@@ -37,7 +38,8 @@ TEST_F(ErrorLog, FileIsNamedByTheStartTimeAndOpensWithTheMarkerLine)
 
     const QFileInfo info(fileName);
     EXPECT_EQ(info.absolutePath(), QDir(m_base.Path()).filePath(QStringLiteral("ErrorLog")));
-    const QRegularExpression pattern(QStringLiteral("^Orvane_Error_Log_\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2}\\.txt$"));
+    const QRegularExpression pattern(
+        QStringLiteral("^Orvane_Error_Log_\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2}\\.txt$"));
     EXPECT_TRUE(pattern.match(info.fileName()).hasMatch()) << info.fileName().toStdString();
     EXPECT_EQ(ReadAll(fileName),
               QByteArray("--------------------->Orvane Error Info Start<----------------------\r\n"));

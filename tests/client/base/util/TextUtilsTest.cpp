@@ -61,7 +61,10 @@ TEST(CopyTextBounded, StopsAtEmbeddedZeroAndReadsUnterminatedSourcesOnlyWithinTh
     EXPECT_STREQ(out, "ab");
 
     // A source field without terminator, followed by bytes that must not be read.
-    struct { char field[4]; char guard[4]; } source{{'w', 'x', 'y', 'z'}, {'G', 'G', 'G', '\0'}};
+    struct {
+        char field[4];
+        char guard[4];
+    } source{{'w', 'x', 'y', 'z'}, {'G', 'G', 'G', '\0'}};
     char small[4];
     EXPECT_EQ(CopyTextBounded(source.field, small, 4), 3);
     EXPECT_STREQ(small, "wxy");
@@ -71,7 +74,10 @@ TEST(CopyTextBounded, ArraySourceIsReadNoFurtherThanItsOwnSize)
 {
     // A small unterminated field copied into a larger one: the bytes after the source field
     // belong to something else and must not be copied.
-    struct { char field[4]; char secret[8]; } source{{'a', 'b', 'c', 'd'}, {'s', 'e', 'c', 'r', 'e', 't', '!', '\0'}};
+    struct {
+        char field[4];
+        char secret[8];
+    } source{{'a', 'b', 'c', 'd'}, {'s', 'e', 'c', 'r', 'e', 't', '!', '\0'}};
     char wide[32];
     EXPECT_EQ(CopyTextBounded(source.field, wide), 4);
     EXPECT_STREQ(wide, "abcd");
@@ -132,12 +138,8 @@ TEST(TextUtils, ChannelKeys)
         const char* right;
     };
     const Case cases[] = {
-        {"12:3", "12", 0, "12", "3"},
-        {"123", "", -1, "-", "-"},
-        {":3", "", -1, "-", "-"},
-        {"", "", -1, "-", "-"},
-        {"7:1:2", "7", 0, "7", "1:2"},
-        {"7:", "7", 0, "7", ""},
+        {"12:3", "12", 0, "12", "3"}, {"123", "", -1, "-", "-"},     {":3", "", -1, "-", "-"},
+        {"", "", -1, "-", "-"},       {"7:1:2", "7", 0, "7", "1:2"}, {"7:", "7", 0, "7", ""},
     };
     for (const Case& c : cases) {
         const QString key = QString::fromLatin1(c.key);
@@ -217,10 +219,16 @@ TEST(TextUtils, Utf8FilterDropsBrokenSequencesAndNeverSplitsACharacter)
     };
     const Case cases[] = {
         {"abc", 16, "abc"},
-        {"a\x80" "b", 16, "ab"},                       // stray continuation byte
-        {"a\xC3", 16, "a"},                            // truncated sequence at the end
-        {"\xC0\xAF" "x", 16, "x"},                     // overlong form of '/'
-        {"\xED\xA0\x80" "x", 16, "x"},                 // surrogate
+        {"a\x80"
+         "b",
+         16, "ab"},         // stray continuation byte
+        {"a\xC3", 16, "a"}, // truncated sequence at the end
+        {"\xC0\xAF"
+         "x",
+         16, "x"}, // overlong form of '/'
+        {"\xED\xA0\x80"
+         "x",
+         16, "x"}, // surrogate
         {"\xE4\xB8\xAD\xE6\x96\x87", 16, "\xE4\xB8\xAD\xE6\x96\x87"},
         {"\xE4\xB8\xAD\xE6\x96\x87", 6, "\xE4\xB8\xAD"}, // second character does not fit
         {"", 1, ""},
@@ -248,12 +256,9 @@ TEST(TextUtils, Utf8SingleCharacterCoding)
         uint16_t code;
     };
     const Case cases[] = {
-        {"A", 1, 0x41},
-        {"\xC3\xA9", 2, 0xE9},
-        {"\xE4\xB8\xAD", 3, 0x4E2D},
-        {"\x80", 8, 0},       // a continuation byte starts nothing
-        {"\xFF", 8, 0},
-        {"\xE4\xB8", -1, 0},  // cut short by the terminator
+        {"A", 1, 0x41}, {"\xC3\xA9", 2, 0xE9}, {"\xE4\xB8\xAD", 3, 0x4E2D},
+        {"\x80", 8, 0},                      // a continuation byte starts nothing
+        {"\xFF", 8, 0}, {"\xE4\xB8", -1, 0}, // cut short by the terminator
     };
     for (const Case& c : cases) {
         uint16_t code = 0;
@@ -280,12 +285,14 @@ TEST(TextUtils, CopyWithoutTerminatorStaysInsideTheBufferAndWholeCharacters)
         int copied;
     };
     // kMixed: a (1), e-acute (2), CJK (3), emoji (4), z (1), euro sign (3) bytes.
-    const Case cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}, {5, 3}, {6, 6}, {9, 6}, {10, 10}, {11, 11}, {13, 11}, {14, 14}, {20, 14}};
+    const Case cases[] = {{0, 0}, {1, 1},   {2, 1},   {3, 3},   {5, 3},   {6, 6},
+                          {9, 6}, {10, 10}, {11, 11}, {13, 11}, {14, 14}, {20, 14}};
     for (const Case& c : cases) {
         char buffer[24];
         std::memset(buffer, '#', sizeof(buffer));
         EXPECT_EQ(CopyTextNoTerminator(buffer, c.size, kMixed.c_str()), c.copied) << c.size;
-        EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(c.copied)), kMixed.substr(0, static_cast<std::size_t>(c.copied)));
+        EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(c.copied)),
+                  kMixed.substr(0, static_cast<std::size_t>(c.copied)));
         EXPECT_EQ(buffer[c.copied], '#') << "no terminator is written";
     }
     char buffer[4] = {'#', '#', '#', '#'};

@@ -17,7 +17,8 @@
 namespace {
 
 // Runs the test body in a given time zone and restores the previous one.
-class ScopedTimeZone {
+class ScopedTimeZone
+{
 public:
     explicit ScopedTimeZone(const char* zone)
     {
@@ -182,10 +183,11 @@ TEST(PathUtils, PathFromAppParentIsRelativeToTheProgramFolder)
         {"/opt/orvane/bin/", "/opt/orvane/bin/config.ini", "../bin/config.ini"},
         {"/opt/orvane/bin", "/opt/orvane", ".."},
         {"/opt/orvane/bin", "/opt/Orvane/data", "../opt/Orvane/data"}, // case-sensitive: not inside
-        {"/bin", "/var/x", "../var/x"},                                 // the root is removed as nothing
+        {"/bin", "/var/x", "../var/x"},                                // the root is removed as nothing
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PathFromAppParent(QString::fromUtf8(c.path), QString::fromUtf8(c.program)), QString::fromUtf8(c.expected))
+        EXPECT_EQ(PathFromAppParent(QString::fromUtf8(c.path), QString::fromUtf8(c.program)),
+                  QString::fromUtf8(c.expected))
             << c.program << " " << c.path;
 }
 

@@ -273,13 +273,14 @@ TEST_F(DeviceConfigOnFakeLogic, EveryPageWhoseReadFailedGreysApplyAndOkAndSaysWh
         m_window->onFunctionSelected(rows[i].function);
         ASSERT_EQ(m_window->stack()->currentWidget(), holder) << name;
         auto* tabs = qobject_cast<CConfigPageBase*>(holder)
-                         ? nullptr
-                         : holder->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly);
+            ? nullptr
+            : holder->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly);
         const int pages = tabs ? tabs->count() : 1;
         for (int tab = 0; tab < pages; ++tab) {
             if (tabs)
                 tabs->setCurrentIndex(tab);
-            auto* page = tabs ? qobject_cast<CConfigPageBase*>(tabs->widget(tab)) : qobject_cast<CConfigPageBase*>(holder);
+            auto* page =
+                tabs ? qobject_cast<CConfigPageBase*>(tabs->widget(tab)) : qobject_cast<CConfigPageBase*>(holder);
             if (!page)
                 continue;
             const std::string pageName = page->metaObject()->className();
@@ -323,8 +324,8 @@ TEST_F(DeviceConfigOnFakeLogic, EveryPageWhoseReadFailedGreysApplyAndOkAndSaysWh
     }
     // Only the pages that save nothing have no Apply; every other page was tried.
     EXPECT_EQ(withoutApply, (std::set<std::string>{"CSystemVersion", "CDiskConfig"}));
-    for (const char* page : {"CSystemConfig", "CRecordConfig", "CNetTCPIPConfig", "CEncodeMediaConfig", "CVDMotionDetect",
-                             "CResumeDefaultConfig", "CAlarmInputConfig", "CExceptionHandling"})
+    for (const char* page : {"CSystemConfig", "CRecordConfig", "CNetTCPIPConfig", "CEncodeMediaConfig",
+                             "CVDMotionDetect", "CResumeDefaultConfig", "CAlarmInputConfig", "CExceptionHandling"})
         EXPECT_TRUE(checked.count(page)) << page;
 }
 

@@ -52,8 +52,8 @@ protected:
             return;
         CGlobalLogic* facade = CGlobalLogic::instance();
         CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
-        s_added = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), s_sim->Port(), QString(), QStringLiteral("admin"),
-                                    QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
+        s_added = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), s_sim->Port(), QString(),
+                                    QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
         s_device = s_added;
         if (s_device <= 0 || !waitUntil([&] { return !connected.isEmpty(); }, kBudgetMs))
             s_device = 0;
@@ -75,7 +75,8 @@ protected:
         ASSERT_EQ(sim().Control(QStringLiteral("config reset")), "ok");
         ASSERT_EQ(sim().Control(QStringLiteral("history clear")), "ok");
         m_connected = std::make_unique<CFacadeSpy>(CGlobalLogic::instance(), &CGlobalLogic::deviceConnected);
-        m_window = qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
+        m_window = qobject_cast<CDeviceConfigWidget*>(
+            CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
         ASSERT_NE(m_window, nullptr);
         m_window->resize(1200, 800);
         m_window->show();
@@ -105,7 +106,10 @@ protected:
         sim().Control(QStringLiteral("history clear"));
         return back;
     }
-    static QStringList history() { return sim().Control(QStringLiteral("history")).mid(3).split(QStringLiteral(" | ")); }
+    static QStringList history()
+    {
+        return sim().Control(QStringLiteral("history")).mid(3).split(QStringLiteral(" | "));
+    }
 
     static CDeviceSimulator& sim() { return *s_sim; }
     static long device() { return s_device; }
@@ -174,8 +178,8 @@ protected:
         ASSERT_NE(buffer, nullptr);
         std::memset(buffer, 0, static_cast<size_t>(page->blockSize()));
         fill(buffer);
-        emit CGlobalLogic::instance()->deviceConfigUpdated(device(), m_window->currentChannel(), page->configId(), buffer,
-                                                           page->blockSize(), 1);
+        emit CGlobalLogic::instance()->deviceConfigUpdated(device(), m_window->currentChannel(), page->configId(),
+                                                           buffer, page->blockSize(), 1);
         ASSERT_TRUE(page->isEnabled());
         ASSERT_TRUE(waitUntil([&] { return replies.count() >= 2; }, kBudgetMs));
         ASSERT_EQ(sim().Control(QStringLiteral("config fail %1 off").arg(command)), "ok");

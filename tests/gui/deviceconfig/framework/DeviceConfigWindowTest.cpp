@@ -28,7 +28,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_deviceConfigWindowEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_deviceConfigWindowEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kMotion = 31045;
 
@@ -93,7 +94,8 @@ TEST_F(DeviceConfigWindow, AFailedReadLeavesNothingToSave)
 TEST_F(DeviceConfigWindow, AChannelSwitchWhileARepliesAreSlowSavesTheSecondChannelOnly)
 {
     for (int channel : {0, 1})
-        ASSERT_EQ(sim().Control(QStringLiteral("config random %1 %2 %3").arg(kMotion).arg(channel).arg(channel + 5)), "ok");
+        ASSERT_EQ(sim().Control(QStringLiteral("config random %1 %2 %3").arg(kMotion).arg(channel).arg(channel + 5)),
+                  "ok");
     const QString second = get(kMotion, 1);
     CVDMotionDetect* page = openMotion(0);
     ASSERT_TRUE(waitLoaded(page));
@@ -230,7 +232,8 @@ TEST_F(DeviceConfigWindow, EachReplyReachesOnlyThePageThatAskedForIt)
         char* buffer = m_window->pendingReadBuffer(45, page);
         ASSERT_NE(buffer, nullptr);
         std::memset(buffer, fill, 2720);
-        emit CGlobalLogic::instance()->deviceConfigUpdated(device(), m_window->currentChannel(), 45, buffer, 2720, result);
+        emit CGlobalLogic::instance()->deviceConfigUpdated(device(), m_window->currentChannel(), 45, buffer, 2720,
+                                                           result);
     };
     for (CProbePage* page : {&first, &second, closed.get()})
         page->show();
@@ -297,7 +300,9 @@ TEST_F(DeviceConfigWindow, ASaveThatNeedsARestartAsksAndOnlyYesReboots)
         ASSERT_TRUE(waitWrites(31002, before + 1));
         ASSERT_TRUE(waitUntil([&] { return asked && !openBox(); }, kBudgetMs));
         EXPECT_TRUE(results.isEmpty());
-        EXPECT_EQ(question, QStringLiteral("Save Config Success,Take effect after reboot device,Whether to restart immediately?"));
+        EXPECT_EQ(
+            question,
+            QStringLiteral("Save Config Success,Take effect after reboot device,Whether to restart immediately?"));
         if (c.reboots)
             EXPECT_TRUE(waitUntil([&] { return historyHas(QStringLiteral("reboot")); }, kBudgetMs));
         else
@@ -365,21 +370,18 @@ TEST_F(DeviceConfigWindow, HostileCountsNeverReachOutsideTheLists)
     // library has answered the read whose buffer the test wrote into.
     std::vector<const char*> failedBuffers;
     QObject watch; // ends the connection with the test, however it ends
-    QObject::connect(
-        CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated, &watch,
-        [&failedBuffers](long, int, int configId, const char* buffer, int, int result) {
-            if (configId == 45 && result <= 0)
-                failedBuffers.push_back(buffer);
-        });
+    QObject::connect(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated, &watch,
+                     [&failedBuffers](long, int, int configId, const char* buffer, int, int result) {
+                         if (configId == 45 && result <= 0)
+                             failedBuffers.push_back(buffer);
+                     });
     const struct {
         const char* name;
         int channels1, channels2, outputs, rows, columns;
         int expectedChannels, expectedOutputs;
     } cases[] = {
-        {"65 channels", 65, 0, 1, 1, 1, 64, 1},
-        {"1000 channels", 1000, 0, 1, 1, 1, 64, 1},
-        {"a negative count", -1, 0, -7, 1, 1, 0, 0},
-        {"sums that wrap", INT32_MAX, INT32_MAX, 129, 1, 1, 64, 128},
+        {"65 channels", 65, 0, 1, 1, 1, 64, 1},         {"1000 channels", 1000, 0, 1, 1, 1, 64, 1},
+        {"a negative count", -1, 0, -7, 1, 1, 0, 0},    {"sums that wrap", INT32_MAX, INT32_MAX, 129, 1, 1, 64, 128},
         {"a region of 33 x 40", 4, 0, 1, 33, 40, 4, 1},
     };
     for (const auto& c : cases) {
@@ -399,11 +401,12 @@ TEST_F(DeviceConfigWindow, HostileCountsNeverReachOutsideTheLists)
         emit CGlobalLogic::instance()->deviceConfigUpdated(device(), 0, 45, buffer, 2720, 1);
         ASSERT_TRUE(page->isEnabled());
         EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("comboBoxRecordChannel"))->count(), c.expectedChannels);
-        EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("comboBoxPTZActivitionChannel"))->count(), c.expectedChannels);
+        EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("comboBoxPTZActivitionChannel"))->count(),
+                  c.expectedChannels);
         EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("comboBoxAlarmOutChannel"))->count(), c.expectedOutputs);
-        ASSERT_TRUE(waitUntil([&] {
-            return std::find(failedBuffers.begin(), failedBuffers.end(), buffer) != failedBuffers.end();
-        }, kBudgetMs));
+        ASSERT_TRUE(waitUntil(
+            [&] { return std::find(failedBuffers.begin(), failedBuffers.end(), buffer) != failedBuffers.end(); },
+            kBudgetMs));
     }
 }
 
@@ -428,8 +431,9 @@ TEST_F(DeviceConfigWindow, TheAlarmInputPageOffersTheRecordsOfTheSelection)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const QString& put : {QStringLiteral("localInputs %1").arg(c.localInputs), QStringLiteral("analogChannels 8"),
-                                   QStringLiteral("digitalChannels 8"), QStringLiteral("typeSelectorShown 1")})
+        for (const QString& put :
+             {QStringLiteral("localInputs %1").arg(c.localInputs), QStringLiteral("analogChannels 8"),
+              QStringLiteral("digitalChannels 8"), QStringLiteral("typeSelectorShown 1")})
             ASSERT_EQ(sim().Control(QStringLiteral("config put 31048 %1 %2").arg(c.channel).arg(put)), "ok");
         select(c.channel);
         m_window->onFunctionSelected(24);
@@ -481,8 +485,9 @@ TEST_F(DeviceConfigWindow, AnIpCameraOffersItsCameraParametersWhateverIsSelected
     ASSERT_TRUE(camera.Start(options)) << camera.Output().toStdString();
     CGlobalLogic* facade = CGlobalLogic::instance();
     CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
-    const int id = facade->addDevice(0, 0, QStringLiteral("127.0.0.46"), camera.Port(), QString(), QStringLiteral("admin"),
-                                     QStringLiteral("admin"), QStringLiteral("Camera"), 0, true);
+    const int id =
+        facade->addDevice(0, 0, QStringLiteral("127.0.0.46"), camera.Port(), QString(), QStringLiteral("admin"),
+                          QStringLiteral("admin"), QStringLiteral("Camera"), 0, true);
     ASSERT_GT(id, 0);
     ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }, kBudgetMs));
     CDeviceConfigPanel* panel = m_window->panel();
@@ -546,12 +551,17 @@ TEST_F(DeviceConfigWindow, ADeviceOfAnotherVendorIsNamedInsteadOfThePreviousDevi
     ASSERT_TRUE(other.Start(options)) << other.Output().toStdString();
     CGlobalLogic* facade = CGlobalLogic::instance();
     CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
-    const long id = facade->addDevice(0, 0, QStringLiteral("127.0.0.31"), other.OptionPort(QStringLiteral("--hcnet-port")),
-                                      QString(), QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Vendor2"), 2, true);
+    const long id = facade->addDevice(
+        0, 0, QStringLiteral("127.0.0.31"), other.OptionPort(QStringLiteral("--hcnet-port")), QString(),
+        QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Vendor2"), 2, true);
     ASSERT_GT(id, 0);
-    ASSERT_TRUE(waitUntil([&] {
-        return std::any_of(connected.begin(), connected.end(), [id](const QList<QVariant>& e) { return e.value(0).toLongLong() == id; });
-    }, kBudgetMs)) << other.Output().toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::any_of(connected.begin(), connected.end(),
+                               [id](const QList<QVariant>& e) { return e.value(0).toLongLong() == id; });
+        },
+        kBudgetMs))
+        << other.Output().toStdString();
 
     select(-1);
     CDeviceConfigPanel* panel = m_window->panel();
@@ -561,7 +571,8 @@ TEST_F(DeviceConfigWindow, ADeviceOfAnotherVendorIsNamedInsteadOfThePreviousDevi
     ASSERT_TRUE(waitUntil([&] { return panel->isEnabled(); }, kBudgetMs));
     QTest::qWait(200);
     EXPECT_TRUE(panel->vendorNotice()->isVisible());
-    EXPECT_TRUE(panel->vendorNotice()->text().contains(QLatin1String("connected through HK"))) << panel->vendorNotice()->text().toStdString();
+    EXPECT_TRUE(panel->vendorNotice()->text().contains(QLatin1String("connected through HK")))
+        << panel->vendorNotice()->text().toStdString();
     for (int group : {3, 4, 5})
         EXPECT_FALSE(panel->group(group)->isVisible()) << group;
     EXPECT_TRUE(toast().isEmpty()) << toast().toStdString();
@@ -590,13 +601,17 @@ TEST_F(DeviceConfigWindow, APageWhoseReadFailsForANewSelectionShowsNothingOfTheP
     ASSERT_TRUE(other.Start(options)) << other.Output().toStdString();
     CGlobalLogic* facade = CGlobalLogic::instance();
     CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
-    const long second = facade->addDevice(0, 0, QStringLiteral("127.0.0.32"), other.Port(), QString(), QStringLiteral("admin"),
-                                          QStringLiteral("admin"), QStringLiteral("Second"), 0, true);
+    const long second =
+        facade->addDevice(0, 0, QStringLiteral("127.0.0.32"), other.Port(), QString(), QStringLiteral("admin"),
+                          QStringLiteral("admin"), QStringLiteral("Second"), 0, true);
     ASSERT_GT(second, 0);
-    ASSERT_TRUE(waitUntil([&] {
-        return std::any_of(connected.begin(), connected.end(),
-                           [second](const QList<QVariant>& e) { return e.value(0).toLongLong() == second; });
-    }, kBudgetMs)) << other.Output().toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::any_of(connected.begin(), connected.end(),
+                               [second](const QList<QVariant>& e) { return e.value(0).toLongLong() == second; });
+        },
+        kBudgetMs))
+        << other.Output().toStdString();
 
     struct Case {
         const char* name;
@@ -661,13 +676,17 @@ TEST_F(DeviceConfigWindow, RemovingTheDeviceWhosePageIsOpenGoesBackToTheMainPane
     ASSERT_TRUE(other.Start(options)) << other.Output().toStdString();
     CGlobalLogic* facade = CGlobalLogic::instance();
     CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
-    const long second = facade->addDevice(0, 0, QStringLiteral("127.0.0.33"), other.Port(), QString(), QStringLiteral("admin"),
-                                          QStringLiteral("admin"), QStringLiteral("Leaving"), 0, true);
+    const long second =
+        facade->addDevice(0, 0, QStringLiteral("127.0.0.33"), other.Port(), QString(), QStringLiteral("admin"),
+                          QStringLiteral("admin"), QStringLiteral("Leaving"), 0, true);
     ASSERT_GT(second, 0);
-    ASSERT_TRUE(waitUntil([&] {
-        return std::any_of(connected.begin(), connected.end(),
-                           [second](const QList<QVariant>& e) { return e.value(0).toLongLong() == second; });
-    }, kBudgetMs)) << other.Output().toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::any_of(connected.begin(), connected.end(),
+                               [second](const QList<QVariant>& e) { return e.value(0).toLongLong() == second; });
+        },
+        kBudgetMs))
+        << other.Output().toStdString();
 
     m_window->selectDevice(second);
     emit m_window->tree()->channelClicked(second, 0);

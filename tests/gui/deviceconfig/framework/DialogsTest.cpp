@@ -58,10 +58,8 @@ TEST(AlarmPeriod, EditsAreHeldToTheDayAndDigitsOnly)
         const char* hour;
         const char* minute;
     } cases[] = {
-        {beginHour, "25", "24", "0"},
-        {beginMinute, "99", "24", "0"}, // an hour of 24 forces its minute to 0
-        {beginHour, "7", "7", "0"},
-        {beginMinute, "60", "7", "59"},
+        {beginHour, "25", "24", "0"},  {beginMinute, "99", "24", "0"}, // an hour of 24 forces its minute to 0
+        {beginHour, "7", "7", "0"},    {beginMinute, "60", "7", "59"},
         {beginMinute, "-5", "7", "5"}, // no minus sign: only digits go in
         {beginHour, "", "0", "5"},
     };

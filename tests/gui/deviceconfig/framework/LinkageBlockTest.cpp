@@ -91,7 +91,8 @@ TEST_F(LinkageBlock, DelaysOfShownRowsAreCheckedInOrder)
         EXPECT_EQ(m_linkage->collect(), c.saves);
         EXPECT_EQ(toast(), QString::fromLatin1(c.message));
         if (c.saves) {
-            EXPECT_EQ(fields().int32(at(CFG_OFFSET(EventLinkage, alarmOutDelay))), QString::fromLatin1(c.alarmOut).toInt());
+            EXPECT_EQ(fields().int32(at(CFG_OFFSET(EventLinkage, alarmOutDelay))),
+                      QString::fromLatin1(c.alarmOut).toInt());
             EXPECT_EQ(fields().int32(at(CFG_OFFSET(EventLinkage, recordDelay))), QString::fromLatin1(c.record).toInt());
         }
     }

@@ -24,7 +24,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_pagesRoundTripEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_pagesRoundTripEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 struct PageCase {
     const char* name;
@@ -54,9 +55,9 @@ protected:
         QWidget* page = m_window->pageOf(c.function);
         if (auto* detect = qobject_cast<CVideoDetectConfig*>(page)) {
             apply = button(detect, QStringLiteral("Apply"));
-            QWidget* tab = c.command == 31045   ? static_cast<QWidget*>(detect->motionPage())
-                           : c.command == 31046 ? static_cast<QWidget*>(detect->blindPage())
-                                                : static_cast<QWidget*>(detect->videoLossPage());
+            QWidget* tab = c.command == 31045 ? static_cast<QWidget*>(detect->motionPage())
+                : c.command == 31046          ? static_cast<QWidget*>(detect->blindPage())
+                                              : static_cast<QWidget*>(detect->videoLossPage());
             detect->tabs()->setCurrentWidget(tab);
             return qobject_cast<CConfigPageBase*>(tab);
         }
@@ -161,9 +162,11 @@ TEST_F(PagesRoundTrip, AnUneditedApplySendsTheBlockBackUnchangedAndAnEditOnlyIts
     for (const PageCase& c : cases()) {
         for (int seed = 1; seed <= 3; ++seed) {
             SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
-            ASSERT_EQ(sim().Control(QStringLiteral("config random %1 %2 %3").arg(c.command).arg(c.channel).arg(seed)), "ok");
+            ASSERT_EQ(sim().Control(QStringLiteral("config random %1 %2 %3").arg(c.command).arg(c.channel).arg(seed)),
+                      "ok");
             for (const QString& put : c.puts)
-                ASSERT_EQ(sim().Control(QStringLiteral("config put %1 %2 %3").arg(c.command).arg(c.channel).arg(put)), "ok");
+                ASSERT_EQ(sim().Control(QStringLiteral("config put %1 %2 %3").arg(c.command).arg(c.channel).arg(put)),
+                          "ok");
             const QString before = get(c.command, c.channel);
             QToolButton* apply = nullptr;
             CConfigPageBase* page = showPage(c, apply);
@@ -230,8 +233,9 @@ TEST_F(PagesRoundTrip, AValueSetBackAfterAnApplyIsSentAgain)
     for (const BackCase& c : backCases) {
         SCOPED_TRACE(c.page.name);
         for (const QString& put : c.page.puts)
-            ASSERT_EQ(sim().Control(QStringLiteral("config put %1 %2 %3").arg(c.page.command).arg(c.page.channel).arg(put)),
-                      "ok");
+            ASSERT_EQ(
+                sim().Control(QStringLiteral("config put %1 %2 %3").arg(c.page.command).arg(c.page.channel).arg(put)),
+                "ok");
         const QString before = get(c.page.command, c.page.channel);
         QToolButton* apply = nullptr;
         CConfigPageBase* page = showPage(c.page, apply);

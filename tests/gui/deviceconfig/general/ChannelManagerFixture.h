@@ -10,7 +10,6 @@
 
 #include <QTabWidget>
 
-
 class ChannelManagerFixture : public DeviceConfigFixture
 {
 protected:
@@ -19,8 +18,8 @@ protected:
         CDeviceSimulator::Options options;
         options.channels = 4;
         options.digitalChannels = 8;
-        options.extra = QStringList{QStringLiteral("--device-type"), QStringLiteral("3"), QStringLiteral("--remote-devices"),
-                                    QStringLiteral("4")};
+        options.extra = QStringList{QStringLiteral("--device-type"), QStringLiteral("3"),
+                                    QStringLiteral("--remote-devices"), QStringLiteral("4")};
         startDevice(options);
     }
 

@@ -11,7 +11,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_channelStatusModeEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_channelStatusModeEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 class ChannelStatusMode : public ChannelManagerFixture
 {
@@ -91,7 +92,8 @@ TEST_F(ChannelStatusMode, HostileStatusBlocksAreReadWithinTheirFields)
              putText(b, 0, "A", 64);
              putText(b, 2 * 214, "C", 64);
          },
-         1, {"A", "", "", ""}},
+         1,
+         {"A", "", "", ""}},
         {"64 named records, every field unterminated",
          [](char* b) {
              for (int i = 0; i < 64; ++i) {
@@ -101,7 +103,8 @@ TEST_F(ChannelStatusMode, HostileStatusBlocksAreReadWithinTheirFields)
                  std::memset(b + 214 * i + 164, 's', 50);
              }
          },
-         64, {QString(64, 'n'), QString(50, 'm'), QString(50, 'c'), QString(50, 's')}},
+         64,
+         {QString(64, 'n'), QString(50, 'm'), QString(50, 'c'), QString(50, 's')}},
         {"resolutions and states matched whole and case-sensitively",
          [](char* b) {
              putText(b, 0, "X", 64);
@@ -109,7 +112,8 @@ TEST_F(ChannelStatusMode, HostileStatusBlocksAreReadWithinTheirFields)
              putText(b, 114, "0x0@25", 50);
              putText(b, 164, "connected", 50);
          },
-         1, {"X", "UnKnown", "UnKnown@25", "connected"}},
+         1,
+         {"X", "UnKnown", "UnKnown@25", "connected"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,7 +156,9 @@ TEST_F(ChannelStatusMode, AClickedModeIsSavedAsTheCurrentOne)
     ASSERT_EQ(sim().Control(put.arg("currentMode").arg(1)), "ok");
     ASSERT_EQ(sim().Control(put.arg("playbackSupport").arg(1)), "ok");
     for (int m = 0; m < 3; ++m)
-        ASSERT_EQ(sim().Control(put.arg(QStringLiteral("modes.%1").arg(m), QStringLiteral("\"%1\"").arg(QString::fromLatin1(modes[m].toBase64())))), "ok");
+        ASSERT_EQ(sim().Control(put.arg(QStringLiteral("modes.%1").arg(m),
+                                        QStringLiteral("\"%1\"").arg(QString::fromLatin1(modes[m].toBase64())))),
+                  "ok");
     CChannelManagerConfig* manager = openManager();
     ASSERT_NE(manager, nullptr);
     CChannelModeConfig* page = manager->modePage();

@@ -20,7 +20,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_digitalChannelEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_digitalChannelEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kDigital = 31061;
 constexpr int kRemoteInfo = 31062;
@@ -123,9 +124,13 @@ protected:
     static void clickRow(CRemoteChannelDlg* dialog, int row)
     {
         QTableView* table = dialog->table();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(dialog->model()->index(row, 1)).center());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(dialog->model()->index(row, 1)).center());
     }
-    static QString cell(QStandardItemModel* model, int row, int column) { return model->index(row, column).data().toString(); }
+    static QString cell(QStandardItemModel* model, int row, int column)
+    {
+        return model->index(row, column).data().toString();
+    }
 
     CChannelManagerConfig* m_manager = nullptr;
     int m_dialogsAsked = 0;
@@ -143,8 +148,8 @@ TEST_F(DigitalChannel, UneditedAppliesSendTheDigitalAndModeBlocksBackUnchanged)
             const QJsonObject before = object(command, -1);
             m_manager = openManager();
             ASSERT_NE(m_manager, nullptr);
-            CConfigPageBase* page = command == kDigital ? static_cast<CConfigPageBase*>(m_manager->digitalPage())
-                                                        : m_manager->modePage();
+            CConfigPageBase* page =
+                command == kDigital ? static_cast<CConfigPageBase*>(m_manager->digitalPage()) : m_manager->modePage();
             showTab(m_manager, page);
             apply(command);
             const QJsonObject now = object(command, -1);
@@ -169,9 +174,9 @@ TEST_F(DigitalChannel, TheChannelListAndRowsFollowTheBlock)
         const char* name;
         std::function<void(char*)> fill;
         QStringList channels;
-        QStringList numbers;  // column 0 of the rows
-        QStringList types;    // column 2
-        int checked;          // the row ticked, -1 none
+        QStringList numbers; // column 0 of the rows
+        QStringList types;   // column 2
+        int checked;         // the row ticked, -1 none
     } cases[] = {
         // clang-format off
         {"no channels: only All", [](char* b) { putInt(b, 4, 0); }, {"All"}, {}, {}, -1},
@@ -514,7 +519,8 @@ TEST_F(DigitalChannel, AHostileRemoteChannelInfoIsReadWithinItsFields)
 TEST_F(DigitalChannel, TheFoundDevicesKindChoosesTheProtocol)
 {
     ASSERT_EQ(sim().Control(QStringLiteral("netdev clear")), "ok");
-    for (const char* device : {"A 10.1.0.1 80 0 m0", "B 10.1.0.2 81 1 m1", "C 10.1.0.3 82 2 m2", "D 10.1.0.4 83 128 m3"})
+    for (const char* device :
+         {"A 10.1.0.1 80 0 m0", "B 10.1.0.2 81 1 m1", "C 10.1.0.3 82 2 m2", "D 10.1.0.4 83 128 m3"})
         ASSERT_EQ(sim().Control(QStringLiteral("netdev add %1").arg(QLatin1String(device))), "ok");
     putRemote(QStringLiteral("macSupported"), QStringLiteral("1"));
     CDigitalChannelConfig* page = showDigital();
@@ -725,9 +731,9 @@ TEST(RemoteNetSet, OctetsMustBeFourDecimalNumbersUpTo255)
     const struct {
         const char* text;
         bool ok;
-    } cases[] = {{"192.168.1.30", true}, {"0.0.0.0", true},   {"255.255.255.255", true}, {"192.168.1.300", false},
-                 {"10", false},           {"", false},         {"1.2.3", false},           {"1.2.3.4.5", false},
-                 {"1.2.3.-4", false},     {"1.2.3.0x4", false}, {"1..3.4", false},          {" 10.0.0.1 ", true}};
+    } cases[] = {{"192.168.1.30", true}, {"0.0.0.0", true},    {"255.255.255.255", true}, {"192.168.1.300", false},
+                 {"10", false},          {"", false},          {"1.2.3", false},          {"1.2.3.4.5", false},
+                 {"1.2.3.-4", false},    {"1.2.3.0x4", false}, {"1..3.4", false},         {" 10.0.0.1 ", true}};
     for (const auto& c : cases) {
         CRemoteNetSetDlg::Octets octets{};
         EXPECT_EQ(CRemoteNetSetDlg::parse(QString::fromLatin1(c.text), octets), c.ok) << c.text;

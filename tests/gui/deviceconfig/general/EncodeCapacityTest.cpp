@@ -70,7 +70,8 @@ TEST(EncodeCapacity, TheExtraStreamGetsWhatTheOthersLeave)
         std::function<void(EncodeBlock&)> setup;
         int limit, topRow, resolution; // the top row: the largest one frame of which fits
     } const cases[] = {
-        {"PAL, 40 CIF frames left: 1 to 25", [](EncodeBlock& b) { b.fields.setUint32(kCapacity, 65 * kCif); }, 25, 20, 3},
+        {"PAL, 40 CIF frames left: 1 to 25", [](EncodeBlock& b) { b.fields.setUint32(kCapacity, 65 * kCif); }, 25, 20,
+         3},
         {"NTSC caps at 30",
          [](EncodeBlock& b) {
              b.fields.setUint32(kCapacity, 65 * kCif);
@@ -78,11 +79,14 @@ TEST(EncodeCapacity, TheExtraStreamGetsWhatTheOthersLeave)
          },
          30, 20, 3},
         {"a few frames left", [](EncodeBlock& b) { b.fields.setUint32(kCapacity, 32 * kCif); }, 7, 10, 3},
-        {"the channel's own limit", [](EncodeBlock& b) {
+        {"the channel's own limit",
+         [](EncodeBlock& b) {
              b.fields.setUint32(kCapacity, 1000 * kCif);
              b.fields.setUint32(kChannelLimits + 4, 12 * kCif);
-         }, 12, 19, 3},
-        {"nothing fits: no top row, rate kept", [](EncodeBlock& b) { b.fields.setUint32(kCapacity, 25 * kCif + 10); }, -1, -1, 3},
+         },
+         12, 19, 3},
+        {"nothing fits: no top row, rate kept", [](EncodeBlock& b) { b.fields.setUint32(kCapacity, 25 * kCif + 10); },
+         -1, -1, 3},
         {"a row of no pixels takes the standard's cap",
          [](EncodeBlock& b) {
              b.fields.setUint32(kCapacity, 65 * kCif);
@@ -163,7 +167,11 @@ TEST(EncodeCapacity, BitRateListsShowTheStreamsOwnRate)
         QStringList texts;
         int current;
     } const cases[] = {
-        {"4096 between 3108 and 4144", {518, 1036, 2072, 3108, 4144, 0}, 4096, {"518", "1036", "2072", "3108", "4096", "4144"}, 4},
+        {"4096 between 3108 and 4144",
+         {518, 1036, 2072, 3108, 4144, 0},
+         4096,
+         {"518", "1036", "2072", "3108", "4096", "4144"},
+         4},
         {"512 below the list", {1036, 2072, 4144, 0}, 512, {"512", "1036", "2072", "4144"}, 0},
         {"2000 above the list", {512, 768, 0}, 2000, {"512", "768", "2000"}, 2},
         {"an exact value", {512, 768, 0}, 512, {"512", "768"}, 0},
@@ -213,8 +221,8 @@ TEST(ExposureTimes, MillisecondTextsBecomeMicroseconds)
     const struct {
         const char* text;
         int micro;
-    } cases[] = {{"0.1", 100}, {"80", 80000}, {"0.099", 99}, {"80.001", 80001}, {"40.000", 40000}, {"0", 0},
-                 {"abc", 0},   {"", 0}};
+    } cases[] = {{"0.1", 100},      {"80", 80000}, {"0.099", 99}, {"80.001", 80001},
+                 {"40.000", 40000}, {"0", 0},      {"abc", 0},    {"", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(CCameraParamConfig::exposureMicroseconds(QString::fromLatin1(c.text)), c.micro) << c.text;
 }

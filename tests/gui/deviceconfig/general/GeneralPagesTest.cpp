@@ -53,7 +53,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_generalPagesEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_generalPagesEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kGeneralPagesBudgetMs = 30000;
 
@@ -110,7 +111,8 @@ protected:
             options.channels = 4;
             // The client keeps one device per address.
             const QString address = QStringLiteral("127.0.0.%1").arg(type);
-            options.extra = {QStringLiteral("--device-type"), QString::number(type), QStringLiteral("--address"), address};
+            options.extra = {QStringLiteral("--device-type"), QString::number(type), QStringLiteral("--address"),
+                             address};
             if (!d.sim->Start(options))
                 continue;
             CGlobalLogic* facade = CGlobalLogic::instance();
@@ -136,11 +138,13 @@ protected:
     {
         REQUIRE_SIMULATOR();
         for (int type : {1, 2}) {
-            ASSERT_GT(s_devices[type].id, 0) << "adding device " << type << " gave " << s_devices[type].added << "; "
-                                             << (s_devices[type].sim ? s_devices[type].sim->Output().toStdString() : "");
+            ASSERT_GT(s_devices[type].id, 0)
+                << "adding device " << type << " gave " << s_devices[type].added << "; "
+                << (s_devices[type].sim ? s_devices[type].sim->Output().toStdString() : "");
             ASSERT_EQ(sim(type).Control(QStringLiteral("config reset")), "ok");
         }
-        m_window = qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
+        m_window = qobject_cast<CDeviceConfigWidget*>(
+            CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
         ASSERT_NE(m_window, nullptr);
         m_window->resize(1200, 800);
         m_window->show();
@@ -245,10 +249,10 @@ struct PageCase {
 };
 
 const PageCase kPages[] = {
-    {"encode, IPC itself", 39, 2, -1}, {"encode, recorder channel 1", 39, 1, 1},
-    {"snapshot, IPC", 41, 2, -1},      {"snapshot, recorder channel 0", 41, 1, 0},
+    {"encode, IPC itself", 39, 2, -1},   {"encode, recorder channel 1", 39, 1, 1},
+    {"snapshot, IPC", 41, 2, -1},        {"snapshot, recorder channel 0", 41, 1, 0},
     {"camera, IPC channel 0", 43, 2, 0}, {"system, IPC", 37, 2, -1},
-    {"system, recorder", 37, 1, -1},   {"PTZ, recorder channel 2", 42, 1, 2},
+    {"system, recorder", 37, 1, -1},     {"PTZ, recorder channel 2", 42, 1, 2},
     {"PTZ, IPC channel 0", 42, 2, 0},
 };
 
@@ -409,7 +413,8 @@ TEST_F(GeneralPages, AnAnswerTheClientCannotReadLeavesTheSystemPageEmptyAndGreys
         ASSERT_NE(notice, nullptr);
         // (The page may have gone back to the main panel: it showed the other device's values.)
         EXPECT_TRUE(notice->isVisibleTo(page));
-        EXPECT_EQ(notice->text(), QStringLiteral("The settings could not be read from the device: there is nothing to apply"));
+        EXPECT_EQ(notice->text(),
+                  QStringLiteral("The settings could not be read from the device: there is nothing to apply"));
         FancyMessageBox::instance()->setText(QString());
         apply();
         EXPECT_EQ(toast(), QString());
@@ -436,16 +441,19 @@ TEST_F(GeneralPages, OneEditReachesTheDeviceAndOnlyItsKeyChanges)
         // Per-channel blocks of a camera chosen as a whole are its first channel's.
         const int stored = c.id == 37 || c.id == 42 ? -1 : std::max(c.channel, 0);
         for (const QString& put : c.puts)
-            ASSERT_EQ(sim(c.type).Control(QStringLiteral("config put %1 %2 %3").arg(command).arg(stored).arg(put)), "ok");
+            ASSERT_EQ(sim(c.type).Control(QStringLiteral("config put %1 %2 %3").arg(command).arg(stored).arg(put)),
+                      "ok");
         const QJsonObject old = QJsonDocument::fromJson(get(c.type, command, stored).toUtf8()).object();
         std::function<void()> apply;
         CConfigPageBase* page = showPage(c.type, c.channel, c.id, apply);
         ASSERT_TRUE(waitLoaded(page));
         // The bit-rate answers of the load come first: the edit's own answer is the one after.
-        ASSERT_TRUE(waitUntil([page] {
-            auto* rates = page->findChild<QComboBox*>(QStringLiteral("comboBoxBitRateMain"));
-            return !rates || rates->count() > 0;
-        }, kGeneralPagesBudgetMs));
+        ASSERT_TRUE(waitUntil(
+            [page] {
+                auto* rates = page->findChild<QComboBox*>(QStringLiteral("comboBoxBitRateMain"));
+                return !rates || rates->count() > 0;
+            },
+            kGeneralPagesBudgetMs));
         c.edit(page);
         const int written = writes(c.type, command);
         apply();
@@ -614,7 +622,8 @@ TEST_F(GeneralPages, TypedValuesAreKeptInRangeOrRefused)
         const int command = commandOf(c.id);
         const int stored = c.id == 37 || c.id == 42 ? -1 : std::max(c.channel, 0);
         for (const QString& put : c.puts)
-            ASSERT_EQ(sim(c.type).Control(QStringLiteral("config put %1 %2 %3").arg(command).arg(stored).arg(put)), "ok");
+            ASSERT_EQ(sim(c.type).Control(QStringLiteral("config put %1 %2 %3").arg(command).arg(stored).arg(put)),
+                      "ok");
         std::function<void()> apply;
         CConfigPageBase* page = showPage(c.type, c.channel, c.id, apply);
         ASSERT_TRUE(waitLoaded(page));
@@ -632,7 +641,8 @@ TEST_F(GeneralPages, TypedValuesAreKeptInRangeOrRefused)
         const int written = writes(c.type, command);
         apply();
         if (c.saved.isUndefined()) {
-            EXPECT_TRUE(waitUntil([] { return toast().startsWith(QStringLiteral("The exposure time")); }, kGeneralPagesBudgetMs));
+            EXPECT_TRUE(waitUntil([] { return toast().startsWith(QStringLiteral("The exposure time")); },
+                                  kGeneralPagesBudgetMs));
             EXPECT_EQ(writes(c.type, command), written);
             continue;
         }
@@ -670,10 +680,15 @@ TEST_F(GeneralPages, AnAddressSetBackAfterAnApplyIsSentAgain)
 
 TEST_F(GeneralPages, CameraShuttersAndOptionalRowsFollowTheBlock)
 {
-    const QStringList puts{QStringLiteral("exposureTimeCount 3"), QStringLiteral("exposureTimes.0 10000"),
-                           QStringLiteral("exposureTimes.1 40000"), QStringLiteral("exposureTimes.2 20000"),
-                           QStringLiteral("clearFogSupported 0"), QStringLiteral("fisheyeSupported 1"),
-                           QStringLiteral("fisheyeApp 0"), QStringLiteral("fisheyeScene 6"), QStringLiteral("agc 0")};
+    const QStringList puts{QStringLiteral("exposureTimeCount 3"),
+                           QStringLiteral("exposureTimes.0 10000"),
+                           QStringLiteral("exposureTimes.1 40000"),
+                           QStringLiteral("exposureTimes.2 20000"),
+                           QStringLiteral("clearFogSupported 0"),
+                           QStringLiteral("fisheyeSupported 1"),
+                           QStringLiteral("fisheyeApp 0"),
+                           QStringLiteral("fisheyeScene 6"),
+                           QStringLiteral("agc 0")};
     for (const QString& put : puts)
         ASSERT_EQ(sim(2).Control(QStringLiteral("config put 31043 0 %1").arg(put)), "ok");
     std::function<void()> apply;
@@ -863,7 +878,8 @@ TEST_F(GeneralPages, AMainChangeOnADeviceWithoutMasksKeepsTheExtraStreamAndItsRe
     const QString extraShown = extraResolution->currentText();
     CFacadeSpy answers(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigGetEncodeBitRateValue);
     pick(pageChild<QComboBox>(page, "comboBoxResolutionMain"), QStringLiteral("D1"));
-    ASSERT_TRUE(waitUntil([&] { return answers.count() >= 2 && m_window->pendingQuestions() == 0; }, kGeneralPagesBudgetMs));
+    ASSERT_TRUE(
+        waitUntil([&] { return answers.count() >= 2 && m_window->pendingQuestions() == 0; }, kGeneralPagesBudgetMs));
     EXPECT_EQ(extraResolution->currentText(), extraShown);
     EXPECT_EQ(extraRates->currentText(), QStringLiteral("512"));
 
@@ -1096,7 +1112,8 @@ TEST_F(GeneralPages, LoadedValuesSelectTheirItemsOrNone)
     EXPECT_EQ(pageChild<QLineEdit>(camera, "lineEditExposureModeTimeUpper")->text(), QStringLiteral("80.0"));
     const int written = writes(2, 31043);
     apply();
-    EXPECT_TRUE(toast().startsWith(QStringLiteral("The exposure time must be more than 0.1 ms"))) << toast().toStdString();
+    EXPECT_TRUE(toast().startsWith(QStringLiteral("The exposure time must be more than 0.1 ms")))
+        << toast().toStdString();
     EXPECT_EQ(writes(2, 31043), written);
     // Everything was answered before the next test.
     EXPECT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kGeneralPagesBudgetMs));

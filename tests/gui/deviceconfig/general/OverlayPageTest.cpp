@@ -20,10 +20,10 @@
 
 #include <cstdint>
 
-
 namespace {
 
-[[maybe_unused]] const auto* const g_overlayPageEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_overlayPageEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kDisplay = 31040;
 
@@ -254,7 +254,9 @@ TEST_F(OverlayPage, VisibilityFollowsShowAllAndTheTwoCounts)
         bool showAll;
         bool name, title, transparency;
     } cases[] = {
-        {-1, false, false, false, true}, {0, false, true, true, false}, {1, false, true, false, false},
+        {-1, false, false, false, true},
+        {0, false, true, true, false},
+        {1, false, true, false, false},
         {-1, true, true, true, true},
     };
     for (const auto& c : cases) {
@@ -266,7 +268,8 @@ TEST_F(OverlayPage, VisibilityFollowsShowAllAndTheTwoCounts)
         ASSERT_TRUE(waitLoaded(page));
         EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("lineEditChannelName"))->isVisible(), c.name);
         EXPECT_EQ(page->findChild<QCheckBox*>(QStringLiteral("checkBoxEnableChannel"))->isVisible(), c.title);
-        EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("horizontalSliderTransparency"))->isVisible(), c.transparency);
+        EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("horizontalSliderTransparency"))->isVisible(),
+                  c.transparency);
         EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("toolButtonChannelNameSetting"))->isVisible());
         m_window->onReturnMainPanel();
     }
@@ -380,9 +383,9 @@ TEST_F(OverlayPage, TheTimeTitleFollowsTheDeviceFormats)
         feed(page, kDisplay, [&](char* block) {
             std::memcpy(block + 8, "\x04\0\0\0", 4); // four channels with overlays
             const int general = 1367824;
-            const int words[][2] = {{8620, 2024}, {8624, 3},           {8628, 7},           {8636, c.hour},
-                                    {8640, 5},    {8644, 9},           {8744, c.dateFormat}, {8748, c.separator},
-                                    {8752, c.timeFormat}};
+            const int words[][2] = {{8620, 2024},         {8624, 3},           {8628, 7},
+                                    {8636, c.hour},       {8640, 5},           {8644, 9},
+                                    {8744, c.dateFormat}, {8748, c.separator}, {8752, c.timeFormat}};
             for (const auto& w : words)
                 std::memcpy(block + general + w[0], &w[1], 4);
             const int shown = 1;

@@ -40,8 +40,10 @@ struct Row {
 Row row(QWidget* dialog, const char* suffix)
 {
     const QByteArray s(suffix);
-    return {standaloneChild<QComboBox>(dialog, "comboBoxMonth" + s)->currentText(), standaloneChild<QComboBox>(dialog, "comboBoxIndex" + s)->currentText(),
-            standaloneChild<QComboBox>(dialog, "comboBoxWeek" + s)->currentText(), standaloneChild<QDateEdit>(dialog, "dateEdit" + s)->date(),
+    return {standaloneChild<QComboBox>(dialog, "comboBoxMonth" + s)->currentText(),
+            standaloneChild<QComboBox>(dialog, "comboBoxIndex" + s)->currentText(),
+            standaloneChild<QComboBox>(dialog, "comboBoxWeek" + s)->currentText(),
+            standaloneChild<QDateEdit>(dialog, "dateEdit" + s)->date(),
             standaloneChild<QTimeEdit>(dialog, "timeEdit" + s)->time()};
 }
 
@@ -56,17 +58,29 @@ TEST(DstDialog, OpensInTheFormOfTheStartPoint)
         bool byWeek;
         Row begin, finish;
     } const cases[] = {
-        {"by week", {2026, 3, 2, 0, 2, 0}, {2026, 10, 5, 0, 3, 0}, true,
+        {"by week",
+         {2026, 3, 2, 0, 2, 0},
+         {2026, 10, 5, 0, 3, 0},
+         true,
          {"March", "Second", "Sunday", QDate(2026, 3, 1), QTime(2, 0)},
          {"October", "Last", "Sunday", QDate(2026, 10, 1), QTime(3, 0)}},
-        {"by date", {2026, 3, 0, 30, 2, 0}, {2026, 10, 0, 25, 3, 0}, false,
+        {"by date",
+         {2026, 3, 0, 30, 2, 0},
+         {2026, 10, 0, 25, 3, 0},
+         false,
          {"March", "First", "Sunday", QDate(2026, 3, 30), QTime(2, 0)},
          {"October", "First", "Sunday", QDate(2026, 10, 25), QTime(3, 0)}},
-        {"invalid dates fall back to May and October", {0, 0, 0, 0, 0, 0}, {0, 13, 0, 40, 0, 0}, false,
+        {"invalid dates fall back to May and October",
+         {0, 0, 0, 0, 0, 0},
+         {0, 13, 0, 40, 0, 0},
+         false,
          {"January", "First", "Sunday", QDate(year, 5, 1), QTime(0, 0)},
          {"January", "First", "Sunday", QDate(year, 10, 1), QTime(0, 0)}},
         // Off the lists: the first item, so OK never writes month 0 or, by week, week 0.
-        {"a weekday of 9, a month of 0 and an ordinal of 7", {2026, 0, 7, 9, 1, 30}, {2026, 99, 5, -3, 4, 5}, true,
+        {"a weekday of 9, a month of 0 and an ordinal of 7",
+         {2026, 0, 7, 9, 1, 30},
+         {2026, 99, 5, -3, 4, 5},
+         true,
          {"January", "First", "Saturday", QDate(2026, 5, 1), QTime(1, 30)},
          {"January", "Last", "Sunday", QDate(2026, 10, 1), QTime(4, 5)}},
     };

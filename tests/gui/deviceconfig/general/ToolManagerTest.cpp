@@ -10,7 +10,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_toolManagerEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_toolManagerEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 class CStandInPage : public CConfigPageBase
 {
@@ -88,11 +89,7 @@ TEST(ToolManagerContainer, ButtonsActOnTheFrontTabOnly)
         int front;
         int resumeSaves, otherSaves, returns;
     } const cases[] = {
-        {"Apply", 0, 1, 0, 0},
-        {"Apply", 1, 0, 1, 0},
-        {"OK", 1, 0, 1, 1},
-        {"OK", 0, 1, 0, 1},
-        {"Cancel", 1, 0, 0, 1},
+        {"Apply", 0, 1, 0, 0}, {"Apply", 1, 0, 1, 0}, {"OK", 1, 0, 1, 1}, {"OK", 0, 1, 0, 1}, {"Cancel", 1, 0, 0, 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.button) + " on tab " + std::to_string(k.front));
@@ -167,12 +164,14 @@ TEST_F(ToolManager, TheWindowTakesTheUpgradeAndTheWayOut)
     CFacadeSpy progress(CGlobalLogic::instance(), &CGlobalLogic::updateDeviceUpgradeProgress);
     emit tools->startUpgrade(path.data(), static_cast<int>(path.size()), 0);
     // The device answers the window's upgrade: it reached the library for the bound device.
-    EXPECT_TRUE(waitUntil([&] {
-        for (const auto& args : progress)
-            if (args[0].toLongLong() == device())
-                return true;
-        return false;
-    }, kBudgetMs));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const auto& args : progress)
+                if (args[0].toLongLong() == device())
+                    return true;
+            return false;
+        },
+        kBudgetMs));
 
     m_window->stack()->setCurrentWidget(tools);
     emit tools->returnToMainPanel();

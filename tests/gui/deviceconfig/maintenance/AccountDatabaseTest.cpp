@@ -25,17 +25,24 @@ TEST(AccountLayouts, RecordsLieWhereTheLibraryPutsThem)
         {VARNEL_CMD_USERS, int(sizeof(AccountDatabase)), "rights.199", CFG_OFFSET(AccountDatabase, rights) + 199 * 32},
         {VARNEL_CMD_USERS, int(sizeof(AccountDatabase)), "groupCount", CFG_OFFSET(AccountDatabase, groupCount)},
         {VARNEL_CMD_USERS, int(sizeof(AccountDatabase)), "groups.3.name", group3 + CFG_OFFSET(GroupRecord, name)},
-        {VARNEL_CMD_USERS, int(sizeof(AccountDatabase)), "groups.3.rights.7", group3 + CFG_OFFSET(GroupRecord, rights) + 7 * 32},
+        {VARNEL_CMD_USERS, int(sizeof(AccountDatabase)), "groups.3.rights.7",
+         group3 + CFG_OFFSET(GroupRecord, rights) + 7 * 32},
         {VARNEL_CMD_USERS, int(sizeof(AccountDatabase)), "userCount", CFG_OFFSET(AccountDatabase, userCount)},
-        {VARNEL_CMD_USERS, int(sizeof(AccountDatabase)), "users.59.shareable", user59 + CFG_OFFSET(UserRecord, shareable)},
-        {VARNEL_CMD_USERS, int(sizeof(AccountDatabase)), "users.59.rights.199", user59 + CFG_OFFSET(UserRecord, rights) + 199 * 32},
+        {VARNEL_CMD_USERS, int(sizeof(AccountDatabase)), "users.59.shareable",
+         user59 + CFG_OFFSET(UserRecord, shareable)},
+        {VARNEL_CMD_USERS, int(sizeof(AccountDatabase)), "users.59.rights.199",
+         user59 + CFG_OFFSET(UserRecord, rights) + 199 * 32},
         {VARNEL_CMD_ADD_USER, int(sizeof(UserRecord)), "password", CFG_OFFSET(UserRecord, password)},
         {VARNEL_CMD_ADD_USER, int(sizeof(UserRecord)), "reserved", CFG_OFFSET(UserRecord, reserved)},
         {VARNEL_CMD_ADD_GROUP, int(sizeof(GroupRecord)), "memo", CFG_OFFSET(GroupRecord, memo)},
-        {VARNEL_CMD_MODIFY_USER, int(sizeof(ModifyUser)), "user.shareable", CFG_OFFSET(ModifyUser, user) + CFG_OFFSET(UserRecord, shareable)},
-        {VARNEL_CMD_MODIFY_USER, int(sizeof(ModifyUser)), "user.group", CFG_OFFSET(ModifyUser, user) + CFG_OFFSET(UserRecord, group)},
-        {VARNEL_CMD_MODIFY_GROUP, int(sizeof(ModifyGroup)), "group.rights.0", CFG_OFFSET(ModifyGroup, group) + CFG_OFFSET(GroupRecord, rights)},
-        {VARNEL_CMD_MODIFY_PASSWORD, int(sizeof(ModifyPassword)), "newPassword", CFG_OFFSET(ModifyPassword, newPassword)},
+        {VARNEL_CMD_MODIFY_USER, int(sizeof(ModifyUser)), "user.shareable",
+         CFG_OFFSET(ModifyUser, user) + CFG_OFFSET(UserRecord, shareable)},
+        {VARNEL_CMD_MODIFY_USER, int(sizeof(ModifyUser)), "user.group",
+         CFG_OFFSET(ModifyUser, user) + CFG_OFFSET(UserRecord, group)},
+        {VARNEL_CMD_MODIFY_GROUP, int(sizeof(ModifyGroup)), "group.rights.0",
+         CFG_OFFSET(ModifyGroup, group) + CFG_OFFSET(GroupRecord, rights)},
+        {VARNEL_CMD_MODIFY_PASSWORD, int(sizeof(ModifyPassword)), "newPassword",
+         CFG_OFFSET(ModifyPassword, newPassword)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -106,7 +113,8 @@ TEST(AccountRights, HundredKeysInTheirOrderAndUnknownKeysShownAsThemselves)
     ASSERT_EQ(texts.size(), 100);
     // Without a catalogue a key is its own text.
     EXPECT_EQ(accountrights::displayText(QStringLiteral("Backup"), keys, texts), QStringLiteral("Backup"));
-    EXPECT_EQ(accountrights::displayText(QStringLiteral("IntelliSearch"), keys, texts), QStringLiteral("IntelliSearch"));
+    EXPECT_EQ(accountrights::displayText(QStringLiteral("IntelliSearch"), keys, texts),
+              QStringLiteral("IntelliSearch"));
     EXPECT_EQ(accountrights::displayText(QStringLiteral("Backup"), keys, QStringList(100, QStringLiteral("B"))),
               QStringLiteral("B"));
 }
@@ -117,9 +125,9 @@ TEST(AccountTexts, NamesAndFieldWidths)
         const char* name;
         bool valid;
     } names[] = {
-        {"op1", true},     {" op1", true},   {"a&b", true},     {"&op", false}, {" &op", false}, {"", false},
-        {"   ", false},    {"a.b", false},   {"a[b", false},    {"a]b", false}, {"a%b", false},  {"a\"b", false},
-        {"a\\b", false},   {"operator 2", true},
+        {"op1", true},  {" op1", true},  {"a&b", true},   {"&op", false},       {" &op", false},
+        {"", false},    {"   ", false},  {"a.b", false},  {"a[b", false},       {"a]b", false},
+        {"a%b", false}, {"a\"b", false}, {"a\\b", false}, {"operator 2", true},
     };
     for (const auto& n : names)
         EXPECT_EQ(CUserManagerDialog::validName(QString::fromUtf8(n.name)), n.valid) << n.name;

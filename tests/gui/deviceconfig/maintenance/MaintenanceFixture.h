@@ -58,7 +58,7 @@ protected:
                                  .arg(command)
                                  .arg(channel)
                                  .arg(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))))
-               == QLatin1String("ok");
+            == QLatin1String("ok");
     }
     template <typename T>
     static T* child(QWidget* page, const QString& name)

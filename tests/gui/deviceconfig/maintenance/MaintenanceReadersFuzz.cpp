@@ -75,8 +75,9 @@ template <typename Apply>
 QByteArray applied(CConfigPageBase& page, Apply apply)
 {
     QByteArray sent;
-    const QMetaObject::Connection spy = QObject::connect(
-        &page, &CConfigPageBase::saveConfig, [&sent](int, char* block, int length) { sent = QByteArray(block, length); });
+    const QMetaObject::Connection spy =
+        QObject::connect(&page, &CConfigPageBase::saveConfig,
+                         [&sent](int, char* block, int length) { sent = QByteArray(block, length); });
     apply();
     QObject::disconnect(spy);
     return sent;
@@ -124,7 +125,8 @@ void fuzzResumeDefault(const QByteArray& reply, int edit)
     QByteArray copy = reply;
     page.onUpdateConfig(cfg::IdResumeDefault, kFuzzDevice, kChannel, copy.data());
     if (edit & 0x80)
-        page.categoryBox(static_cast<CResumeDefaultConfig::Category>(edit % CResumeDefaultConfig::CategoryCount))->setChecked(true);
+        page.categoryBox(static_cast<CResumeDefaultConfig::Category>(edit % CResumeDefaultConfig::CategoryCount))
+            ->setChecked(true);
     // A ticked category is restored only after a Yes: the question is answered from the event
     // loop it runs, so the save goes on to what it sends.
     QTimer answer;
@@ -147,7 +149,8 @@ void fuzzResumeDefault(const QByteArray& reply, int edit)
     expectKept(reply, sent, {{CFG_OFFSET(ResumeDefault, restore), CResumeDefaultConfig::CategoryCount}});
     // Only a ticked category is asked for.
     for (int c = 0; c < CResumeDefaultConfig::CategoryCount; ++c)
-        if (sent[CFG_OFFSET(ResumeDefault, restore) + c] != static_cast<char>(page.categoryBox(static_cast<CResumeDefaultConfig::Category>(c))->isChecked()))
+        if (sent[CFG_OFFSET(ResumeDefault, restore) + c]
+            != static_cast<char>(page.categoryBox(static_cast<CResumeDefaultConfig::Category>(c))->isChecked()))
             std::abort();
 }
 
@@ -168,8 +171,9 @@ void fuzzMaintenance(const QByteArray& reply, int edit)
 
     // The online upgrade hands on the record the reply carried, byte for byte.
     QByteArray record;
-    const QMetaObject::Connection spy = QObject::connect(&page, &COtherToolFunctionConfig::startUpgrade,
-                                                         [&record](char* data, int length, int) { record = QByteArray(data, length); });
+    const QMetaObject::Connection spy =
+        QObject::connect(&page, &COtherToolFunctionConfig::startUpgrade,
+                         [&record](char* data, int length, int) { record = QByteArray(data, length); });
     page.onBtnOnlineUpgradeUpgrade();
     QObject::disconnect(spy);
     if (record
@@ -187,8 +191,7 @@ void fuzzExport(const QByteArray& reply, int edit)
     QByteArray copy = reply;
     // Results of 0 and below are the library's failures.
     const int result = (edit & 0x80) ? 1 : -(edit & 0x7f);
-    page.onUpdateExportDeviceConfig(kFuzzDevice, kChannel, cfg::IdImportExport,
-                                    copy.data(), result);
+    page.onUpdateExportDeviceConfig(kFuzzDevice, kChannel, cfg::IdImportExport, copy.data(), result);
     if (page.transferInFlight())
         std::abort();
     const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -212,8 +215,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     startPageFuzzHost("deviceconfig_maintenance_readers_fuzz");
     g_pages = new Pages;
-    for (CConfigPageBase* page : std::initializer_list<CConfigPageBase*>{&g_pages->disks, &g_pages->record, &g_pages->snapshot,
-                                                                        &g_pages->resumeDefault, &g_pages->maintenance})
+    for (CConfigPageBase* page : std::initializer_list<CConfigPageBase*>{
+             &g_pages->disks, &g_pages->record, &g_pages->snapshot, &g_pages->resumeDefault, &g_pages->maintenance})
         bindFuzzPage(*page, kChannel);
     if (!g_pages->exportDir.isValid())
         std::abort();
@@ -229,8 +232,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int kind = data[0] % KindCount;
     const bool repeat = (data[0] / KindCount) % 2 != 0;
     const int edit = data[1];
-    const int ids[KindCount] = {cfg::IdStorage, cfg::IdRecord, cfg::IdSnapshot, cfg::IdResumeDefault,
-                                cfg::IdMaintenance, cfg::IdImportExport};
+    const int ids[KindCount] = {cfg::IdStorage,       cfg::IdRecord,      cfg::IdSnapshot,
+                                cfg::IdResumeDefault, cfg::IdMaintenance, cfg::IdImportExport};
     QByteArray reply(cfg::blockSize(ids[kind]), '\0');
     const size_t given = size - 2;
     for (int i = 0; i < reply.size() && given > 0; ++i) {

@@ -21,7 +21,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_scheduleConfigEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_scheduleConfigEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kRecord = 31035;
 constexpr int kSnapshot = 31036;
@@ -87,11 +88,14 @@ protected:
 TEST_F(ScheduleConfig, AnUneditedApplyReturnsTheObjectByteForByte)
 {
     const std::function<void(QJsonObject&)> shapes[] = {
-        [](QJsonObject& o) { setEveryDay(o, 1, 8, 24, 0, 5); },                  // seven equal days ending 24:00
-        [](QJsonObject& o) { setEveryDay(o, 1, 8, 23, 59, 1); },                 // ending 23:59
-        [](QJsonObject& o) { setEveryDay(o, 2, 1, 3, 0, 8 | 1); },               // a mask bit no box shows
-        [](QJsonObject& o) { o.insert(key(3, 0, "endHour"), 25); },              // a time no edit shows
-        [](QJsonObject& o) { o.insert(key(1, 4, "startHour"), 20); o.insert(mask(1, 4), 1); }, // hidden row reversed
+        [](QJsonObject& o) { setEveryDay(o, 1, 8, 24, 0, 5); },     // seven equal days ending 24:00
+        [](QJsonObject& o) { setEveryDay(o, 1, 8, 23, 59, 1); },    // ending 23:59
+        [](QJsonObject& o) { setEveryDay(o, 2, 1, 3, 0, 8 | 1); },  // a mask bit no box shows
+        [](QJsonObject& o) { o.insert(key(3, 0, "endHour"), 25); }, // a time no edit shows
+        [](QJsonObject& o) {
+            o.insert(key(1, 4, "startHour"), 20);
+            o.insert(mask(1, 4), 1);
+        }, // hidden row reversed
     };
     for (const int command : {kRecord, kSnapshot}) {
         for (int shape = 0; shape < 8; ++shape) {
@@ -248,8 +252,10 @@ TEST_F(ScheduleConfig, RecordLengthAndSectionOrderAreChecked)
     const struct {
         const char* text;
         const char* refusal;
-    } lengths[] = {{"", "record length can't empty"}, {"0", "record length can't equal zero"},
-                   {"00", "record length can't equal zero"}, {"120", nullptr}};
+    } lengths[] = {{"", "record length can't empty"},
+                   {"0", "record length can't equal zero"},
+                   {"00", "record length can't equal zero"},
+                   {"120", nullptr}};
     for (const auto& c : lengths) {
         SCOPED_TRACE(c.text);
         length->clear();

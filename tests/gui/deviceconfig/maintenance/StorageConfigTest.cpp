@@ -19,7 +19,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_storageConfigEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_storageConfigEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kDisk = 31034;
 
@@ -42,7 +43,10 @@ void whenPartitionDialogOpens(std::function<void(CDiskPartitionWidget*)> act, in
 class StorageConfig : public MaintenanceFixture
 {
 protected:
-    static QJsonArray disks() { return QJsonDocument::fromJson(sim().Control(QStringLiteral("disks")).mid(3).toUtf8()).array(); }
+    static QJsonArray disks()
+    {
+        return QJsonDocument::fromJson(sim().Control(QStringLiteral("disks")).mid(3).toUtf8()).array();
+    }
     static QJsonObject partition(int disk, int part)
     {
         return disks().at(disk).toObject().value(QStringLiteral("partitions")).toArray().at(part).toObject();
@@ -77,8 +81,9 @@ protected:
         const int reads = sim().Control(QStringLiteral("config reads %1").arg(kDisk)).mid(3).toInt();
         answerNextQuestion(QStringLiteral("Yes"));
         QTest::mouseClick(page->actionButton(button), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return sim().Control(QStringLiteral("config reads %1").arg(kDisk)).mid(3).toInt() > reads; },
-                              kBudgetMs))
+        ASSERT_TRUE(waitUntil(
+            [&] { return sim().Control(QStringLiteral("config reads %1").arg(kDisk)).mid(3).toInt() > reads; },
+            kBudgetMs))
             << toast().toStdString();
         ASSERT_TRUE(waitUntil([&] { return !page->actionInFlight(); }, kBudgetMs));
     }
@@ -89,10 +94,10 @@ protected:
 TEST_F(StorageConfig, TheTableShowsEachListedPartitionWithSizesTimesAndSums)
 {
     const QStringList puts = {
-        "disks.1.partitionCount 4",          "disks.1.partitions.0.totalMb 1023", "disks.1.partitions.0.freeMb 1536",
-        "disks.1.partitions.1.type 2",       "disks.1.partitions.1.totalMb 1536", "disks.1.partitions.1.freeMb 0",
-        "disks.1.partitions.1.start.month 0", "disks.1.partitions.2.type 7",      "disks.1.partitions.2.totalMb 5000",
-        "disks.1.partitions.3.type 1",       "disks.1.partitions.3.status 1",     "disks.1.partitions.3.totalMb 0"};
+        "disks.1.partitionCount 4",           "disks.1.partitions.0.totalMb 1023", "disks.1.partitions.0.freeMb 1536",
+        "disks.1.partitions.1.type 2",        "disks.1.partitions.1.totalMb 1536", "disks.1.partitions.1.freeMb 0",
+        "disks.1.partitions.1.start.month 0", "disks.1.partitions.2.type 7",       "disks.1.partitions.2.totalMb 5000",
+        "disks.1.partitions.3.type 1",        "disks.1.partitions.3.status 1",     "disks.1.partitions.3.totalMb 0"};
     for (const QString& put : puts)
         ASSERT_EQ(sim().Control(QStringLiteral("config put %1 -1 %2").arg(kDisk).arg(put)), "ok");
     CDiskConfig* page = openDisks();
@@ -115,7 +120,7 @@ TEST_F(StorageConfig, TheTableShowsEachListedPartitionWithSizesTimesAndSums)
     ASSERT_EQ(page->model()->rowCount(), 6);
     for (int r = 0; r < 6; ++r) {
         SCOPED_TRACE(rows[r].number);
-        const char* const expected[] = {rows[r].number, rows[r].type, rows[r].status, rows[r].total,
+        const char* const expected[] = {rows[r].number, rows[r].type,  rows[r].status, rows[r].total,
                                         rows[r].free,   rows[r].start, rows[r].end};
         for (int c = 0; c < 7; ++c)
             EXPECT_EQ(text(page, r, c), QString::fromLatin1(expected[c])) << c;
@@ -166,7 +171,8 @@ TEST_F(StorageConfig, FormatAndSplitAreTakenAndRebootTheDevice)
     answerNextQuestion(QStringLiteral("Yes"), nullptr, &question);
     QTest::mouseClick(page->actionButton(CDiskConfig::FormatDisk), Qt::LeftButton);
     // The question names the buttons it shows.
-    EXPECT_TRUE(question.contains(QStringLiteral("Click Yes to Continue, Click No to Suspend"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("Click Yes to Continue, Click No to Suspend")))
+        << question.toStdString();
     EXPECT_TRUE(waitUntil([&] { return shown == QStringList{QStringLiteral("Format has finished!")}; }, kBudgetMs));
     ASSERT_TRUE(waitUntil([&] { return history().contains(QStringLiteral("reboot")); }, kBudgetMs));
     EXPECT_EQ(partition(0, 0).value(QStringLiteral("freeMb")), partition(0, 0).value(QStringLiteral("totalMb")));
@@ -180,7 +186,8 @@ TEST_F(StorageConfig, FormatAndSplitAreTakenAndRebootTheDevice)
     clickRow(page, QStringLiteral("2-2"));
     bool filled = false;
     whenPartitionDialogOpens([&](CDiskPartitionWidget* dialog) {
-        filled = dialog->recordField()->text() == QLatin1String("946176") && dialog->pictureField()->text() == QLatin1String("102400");
+        filled = dialog->recordField()->text() == QLatin1String("946176")
+            && dialog->pictureField()->text() == QLatin1String("102400");
         dialog->recordField()->selectAll();
         QTest::keyClicks(dialog->recordField(), QStringLiteral("1000000"));
         answerNextQuestion(QStringLiteral("Yes"));
@@ -188,7 +195,8 @@ TEST_F(StorageConfig, FormatAndSplitAreTakenAndRebootTheDevice)
     });
     QTest::mouseClick(page->actionButton(CDiskConfig::PartitionDisk), Qt::LeftButton);
     EXPECT_TRUE(filled);
-    EXPECT_TRUE(waitUntil([&] { return shown.value(1) == QLatin1String("Partition success,Need to reboot!"); }, kBudgetMs));
+    EXPECT_TRUE(
+        waitUntil([&] { return shown.value(1) == QLatin1String("Partition success,Need to reboot!"); }, kBudgetMs));
     ASSERT_TRUE(waitUntil([&] { return history().contains(QStringLiteral("reboot")); }, kBudgetMs));
     EXPECT_EQ(partition(1, 0).value(QStringLiteral("totalMb")).toInt(), 1000000);
     EXPECT_EQ(partition(1, 1).value(QStringLiteral("totalMb")).toInt(), 48576);
@@ -280,7 +288,7 @@ TEST(DiskPartitionDialog, FieldsKeepTheTotalAndOkRefusesPartitionsBelowOneGigaby
         const char* name;
         const char* field; // "record" or "picture"
         const char* typed;
-        const char* record;  // the fields afterwards
+        const char* record; // the fields afterwards
         const char* picture;
         const char* refusal; // of OK, or null when it accepts
     } cases[] = {
@@ -290,7 +298,8 @@ TEST(DiskPartitionDialog, FieldsKeepTheTotalAndOkRefusesPartitionsBelowOneGigaby
         {"an empty record", "record", "", "", "10240", "Record partition size can not be less than 1G"},
         {"not a number", "record", "abc", "abc", "10240", "Record partition size can not be less than 1G"},
         {"the smallest record partition", "record", "1024", "1024", "9216", nullptr},
-        {"a number too long for an int", "picture", "99999999999", "0", "10240", "Record partition size can not be less than 1G"},
+        {"a number too long for an int", "picture", "99999999999", "0", "10240",
+         "Record partition size can not be less than 1G"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

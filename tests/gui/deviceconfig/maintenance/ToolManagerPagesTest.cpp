@@ -24,7 +24,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_toolManagerPagesEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_toolManagerPagesEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kMaintain = 31066;
 constexpr int kToolPagesRecord = 31035;
@@ -47,7 +48,8 @@ void closeUpgradeFailure()
 {
     QList<QPointer<CMessageBox>> boxes;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<CMessageBox*>(widget); box && box->objectName() == QLatin1String("UpgradeFailedBox"))
+        if (auto* box = qobject_cast<CMessageBox*>(widget);
+            box && box->objectName() == QLatin1String("UpgradeFailedBox"))
             boxes.append(box);
     for (const QPointer<CMessageBox>& box : boxes)
         if (box)
@@ -74,11 +76,23 @@ protected:
         EXPECT_TRUE(waitLoaded(page));
         return page;
     }
-    COtherToolFunctionConfig* other() { return qobject_cast<COtherToolFunctionConfig*>(openTab(CToolManagerConfig::OtherFunctionTab)); }
-    CResumeDefaultConfig* defaults() { return qobject_cast<CResumeDefaultConfig*>(openTab(CToolManagerConfig::ResumeDefaultTab)); }
+    COtherToolFunctionConfig* other()
+    {
+        return qobject_cast<COtherToolFunctionConfig*>(openTab(CToolManagerConfig::OtherFunctionTab));
+    }
+    CResumeDefaultConfig* defaults()
+    {
+        return qobject_cast<CResumeDefaultConfig*>(openTab(CToolManagerConfig::ResumeDefaultTab));
+    }
     QToolButton* apply() { return button(m_window->pageOf(31), QStringLiteral("Apply")); }
-    static QString onlineText(QWidget* page) { return page->findChild<QLabel*>(QStringLiteral("labelOnlineUpgradeVersion"))->text(); }
-    static QToolButton* tool(QWidget* page, const char* name) { return page->findChild<QToolButton*>(QString::fromLatin1(name)); }
+    static QString onlineText(QWidget* page)
+    {
+        return page->findChild<QLabel*>(QStringLiteral("labelOnlineUpgradeVersion"))->text();
+    }
+    static QToolButton* tool(QWidget* page, const char* name)
+    {
+        return page->findChild<QToolButton*>(QString::fromLatin1(name));
+    }
 };
 
 } // namespace
@@ -103,7 +117,8 @@ TEST_F(ToolManagerPages, AnUneditedApplyReturnsTheMaintenanceObjectAndAnEditOnly
     hour->setCurrentIndex(3);
     const QJsonObject old = object(kMaintain, -1);
     QTest::mouseClick(apply(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return object(kMaintain, -1).value(QStringLiteral("rebootHour")).toInt() == 3; }, kBudgetMs));
+    ASSERT_TRUE(
+        waitUntil([&] { return object(kMaintain, -1).value(QStringLiteral("rebootHour")).toInt() == 3; }, kBudgetMs));
     QJsonObject now = object(kMaintain, -1);
     now.insert(QStringLiteral("rebootHour"), old.value(QStringLiteral("rebootHour")));
     EXPECT_EQ(now, old);
@@ -117,7 +132,8 @@ TEST_F(ToolManagerPages, AfterAFailedReadApplySendsNothing)
         select(-1);
         open(31);
         auto* tools = qobject_cast<CToolManagerConfig*>(m_window->pageOf(31));
-        CConfigPageBase* page = tools->tabPage(command == 29 ? CToolManagerConfig::ResumeDefaultTab : CToolManagerConfig::OtherFunctionTab);
+        CConfigPageBase* page =
+            tools->tabPage(command == 29 ? CToolManagerConfig::ResumeDefaultTab : CToolManagerConfig::OtherFunctionTab);
         tools->tabs()->setCurrentWidget(page);
         ASSERT_TRUE(waitUntil([&] { return page->isEnabled(); }, kBudgetMs));
         EXPECT_FALSE(page->blockLoaded()) << toast().toStdString();
@@ -227,7 +243,8 @@ TEST_F(ToolManagerPages, TheOnlineRowShowsWhatTheCheckFound)
         if (QByteArray(c.shown) == "V4.1") {
             answerNextQuestion(QStringLiteral("Yes"));
             QTest::mouseClick(tool(page, "toolButtonOnlineUpgrade"), Qt::LeftButton);
-            EXPECT_TRUE(waitUntil([] { return history().contains(QStringLiteral("upgrade online NVR_HI_V4.1")); }, kBudgetMs));
+            EXPECT_TRUE(
+                waitUntil([] { return history().contains(QStringLiteral("upgrade online NVR_HI_V4.1")); }, kBudgetMs));
             EXPECT_EQ(m_window->stack()->currentWidget(), m_window->panel());
             // The next test finds the upgrade over and the device back from the restart that
             // ends it: a restart during the next test would lose that test's requests.
@@ -291,7 +308,8 @@ TEST_F(ToolManagerPages, AnUpgradeAsksFirstNeedsItsFileAndEndsWithItsReason)
     auto* path = page->findChild<QLineEdit*>(QStringLiteral("lineEditFilePath"));
     path->setText(QStringLiteral("/nonexistent-folder/firmware.bin"));
     QTest::mouseClick(tool(page, "toolButtonLocalUpgrade"), Qt::LeftButton);
-    EXPECT_EQ(toast(), QStringLiteral("The upgrade file does not exist or cannot be read: /nonexistent-folder/firmware.bin"));
+    EXPECT_EQ(toast(),
+              QStringLiteral("The upgrade file does not exist or cannot be read: /nonexistent-folder/firmware.bin"));
     EXPECT_EQ(openQuestion(), nullptr);
 
     ASSERT_EQ(sim().Control(QStringLiteral("online ok NVR_HI_V4.1 2026-02-01")), "ok");
@@ -303,7 +321,8 @@ TEST_F(ToolManagerPages, AnUpgradeAsksFirstNeedsItsFileAndEndsWithItsReason)
     EXPECT_TRUE(asked);
     // The question names the device it would upgrade, and the failure names it alike.
     const QString named = QStringLiteral("Sim (127.0.0.1)");
-    EXPECT_TRUE(question.contains(QLatin1String("Upgrade ") + named + QLatin1String(" with V4.1?"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QLatin1String("Upgrade ") + named + QLatin1String(" with V4.1?")))
+        << question.toStdString();
     QTest::qWait(200);
     EXPECT_FALSE(history().join(QLatin1Char(' ')).contains(QLatin1String("upgrade online")));
     EXPECT_EQ(m_window->stack()->currentWidget(), m_window->pageOf(31));
@@ -338,8 +357,8 @@ QString firmwareAtPathLength(const QString& root, int bytes, const QString& unit
         if (take < 2)
             return QString();
         const int nameBytes = take - 1;
-        folder += QLatin1Char('/') + unit.repeated(nameBytes / unitBytes)
-                  + QString(nameBytes % unitBytes, QLatin1Char('a'));
+        folder +=
+            QLatin1Char('/') + unit.repeated(nameBytes / unitBytes) + QString(nameBytes % unitBytes, QLatin1Char('a'));
         remaining -= take;
     }
     QFile file(folder + tail);
@@ -371,7 +390,8 @@ TEST_F(ToolManagerPages, AFirmwarePathIsTakenWholeUpToTheLibrarysLimitAndRefused
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString firmware = firmwareAtPathLength(root.path() + QLatin1Char('/') + QLatin1String(c.name), c.bytes, c.unit);
+        const QString firmware =
+            firmwareAtPathLength(root.path() + QLatin1Char('/') + QLatin1String(c.name), c.bytes, c.unit);
         ASSERT_EQ(firmware.toUtf8().size(), c.bytes);
         if (c.browse) {
             ASSERT_LE(firmware.size(), 256); // the picker's own limit counts characters
@@ -382,7 +402,8 @@ TEST_F(ToolManagerPages, AFirmwarePathIsTakenWholeUpToTheLibrarysLimitAndRefused
             path->setText(QStringLiteral("/earlier/choice.bin"));
             DesktopSeams::setOpenFileHandler([firmware](const QString&, const QString&) { return firmware; });
             QTest::mouseClick(tool(page, "toolButtonBrowse"), Qt::LeftButton);
-            EXPECT_EQ(path->text().toStdString(), (c.taken ? firmware : QStringLiteral("/earlier/choice.bin")).toStdString());
+            EXPECT_EQ(path->text().toStdString(),
+                      (c.taken ? firmware : QStringLiteral("/earlier/choice.bin")).toStdString());
         } else {
             path->setText(firmware);
         }
@@ -451,7 +472,11 @@ TEST_F(ToolManagerPages, AnExportedFileImportedBackRestoresTheSettings)
     QFile file(QDir(folder.path()).filePath(files.front()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonObject exported = QJsonDocument::fromJson(file.readAll()).object();
-    EXPECT_EQ(exported.value(QStringLiteral("%1/0").arg(kToolPagesRecord)).toObject().value(QStringLiteral("recordMinutes")).toInt(), 30);
+    EXPECT_EQ(exported.value(QStringLiteral("%1/0").arg(kToolPagesRecord))
+                  .toObject()
+                  .value(QStringLiteral("recordMinutes"))
+                  .toInt(),
+              30);
 
     ASSERT_EQ(sim().Control(QStringLiteral("config put %1 0 recordMinutes 90").arg(kToolPagesRecord)), "ok");
     const QString chosen = file.fileName();
@@ -460,7 +485,8 @@ TEST_F(ToolManagerPages, AnExportedFileImportedBackRestoresTheSettings)
     // replaces the toast soon after).
     QString shown;
     QObject listener;
-    QObject::connect(m_window, &CDeviceConfigWidget::updateDeviceImportConfigResult, &listener, [&shown] { shown = toast(); });
+    QObject::connect(m_window, &CDeviceConfigWidget::updateDeviceImportConfigResult, &listener,
+                     [&shown] { shown = toast(); });
     QTest::mouseClick(tool(page, "toolButtonImportConfig"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([] { return history().contains(QStringLiteral("reboot")); }, kBudgetMs));
     EXPECT_EQ(shown, QStringLiteral("Import Config Success!"));
@@ -473,8 +499,12 @@ TEST_F(ToolManagerPages, AnExportNameNeverLeavesTheChosenFolder)
     const struct {
         const char* name;
         const char* prefix;
-    } cases[] = {{"../../x", "Cfg_x_"},   {"a/b", "Cfg_ab_"},   {"", "Cfg_device_"}, {"..", "Cfg_device_"},
-                 {".x", "Cfg_x_"},        {"\xc3\xa9t\xc3\xa9", "Cfg_\xc3\xa9t\xc3\xa9_"},
+    } cases[] = {{"../../x", "Cfg_x_"},
+                 {"a/b", "Cfg_ab_"},
+                 {"", "Cfg_device_"},
+                 {"..", "Cfg_device_"},
+                 {".x", "Cfg_x_"},
+                 {"\xc3\xa9t\xc3\xa9", "Cfg_\xc3\xa9t\xc3\xa9_"},
                  {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "Cfg_aaaaaaaaaaaaaaa"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -552,8 +582,8 @@ TEST(RebootPage, EachShowingOpensOneEmptyDialogAndAsksNothing)
     for (int i = 0; i < 2; ++i) {
         QTimer::singleShot(0, [&dialogs] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible() && dialog->inherits("QDialog")
-                                                             && dialog->children().size() <= 1) {
+                if (auto* dialog = qobject_cast<QDialog*>(w);
+                    dialog && dialog->isVisible() && dialog->inherits("QDialog") && dialog->children().size() <= 1) {
                     ++dialogs;
                     dialog->reject();
                 }

@@ -33,7 +33,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_userManagerEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_userManagerEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kTools = 31;
 
@@ -48,7 +49,8 @@ T* child(QWidget* parent, const char* name)
 // A button of a page or dialog by its form name (the style sheet's name is the same for all).
 QAbstractButton* formButton(QWidget* parent, const char* formName)
 {
-    for (QAbstractButton* b : parent->findChildren<QAbstractButton*>(QStringLiteral("CommonToolButton"), Qt::FindDirectChildrenOnly))
+    for (QAbstractButton* b :
+         parent->findChildren<QAbstractButton*>(QStringLiteral("CommonToolButton"), Qt::FindDirectChildrenOnly))
         if (b->property("formName").toString() == QLatin1String(formName))
             return b;
     ADD_FAILURE() << "no button " << formName;
@@ -76,7 +78,8 @@ void type(QWidget* dialog, const char* name, const QString& text)
 
 void pressOk(QWidget* dialog)
 {
-    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>(QStringLiteral("CommonToolButton"), Qt::FindDirectChildrenOnly)) {
+    for (QAbstractButton* b :
+         dialog->findChildren<QAbstractButton*>(QStringLiteral("CommonToolButton"), Qt::FindDirectChildrenOnly)) {
         const QString name = b->property("formName").toString();
         if (name == QLatin1String("toolButtonOK") || name == QLatin1String("toolButtonModify")) {
             QTest::mouseClick(b, Qt::LeftButton);
@@ -185,10 +188,13 @@ public:
     }
     void waitLoaded()
     {
-        ASSERT_TRUE(waitUntil([&] {
-            return m_page->isVisible() && m_page->isEnabled() && m_page->deviceId() == device()
-                   && m_window->pendingRequests() == 0;
-        }, kBudgetMs)) << toast().toStdString();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return m_page->isVisible() && m_page->isEnabled() && m_page->deviceId() == device()
+                    && m_window->pendingRequests() == 0;
+            },
+            kBudgetMs))
+            << toast().toStdString();
     }
     static QJsonObject accounts()
     {
@@ -247,8 +253,8 @@ QJsonObject user(const char* name, const char* group, const char* memo, const QS
 }
 
 const QStringList kViewing = {QStringLiteral("Monitor_01"), QStringLiteral("Monitor_02"), QStringLiteral("Monitor_03"),
-                              QStringLiteral("Monitor_04"), QStringLiteral("Replay_01"), QStringLiteral("Replay_02"),
-                              QStringLiteral("Replay_03"), QStringLiteral("Replay_04")};
+                              QStringLiteral("Monitor_04"), QStringLiteral("Replay_01"),  QStringLiteral("Replay_02"),
+                              QStringLiteral("Replay_03"),  QStringLiteral("Replay_04")};
 
 } // namespace
 
@@ -343,37 +349,43 @@ TEST_F(DeviceAccounts, EachRequestChangesTheDeviceAsAskedOrIsRefusedAndOnlySucce
         };
     };
     const QStringList sent = {QStringLiteral("Monitor_01"), QStringLiteral("Monitor_03"), QStringLiteral("Monitor_04"),
-                              QStringLiteral("Replay_01"), QStringLiteral("Replay_02"), QStringLiteral("Replay_03"),
+                              QStringLiteral("Replay_01"),  QStringLiteral("Replay_02"),  QStringLiteral("Replay_03"),
                               QStringLiteral("Replay_04")};
     const Case cases[] = {
         {"add user", "", addUser(QStringLiteral(" op1")), "Add User Success!", true, false,
          [&](QJsonObject& t) { append(t, "users", user(" op1", "user", "night shift", sent, false)); }},
-        {"add a user that exists", "", addUser(QStringLiteral("default")), "The User is Existing!", false, true, nullptr},
+        {"add a user that exists", "", addUser(QStringLiteral("default")), "The User is Existing!", false, true,
+         nullptr},
         {"add group", "", addGroup(QStringLiteral("night")), "Add Group Success!", true, false,
          [](QJsonObject& t) {
-             append(t, "groups", QJsonObject{{"name", "night"}, {"memo", "late"}, {"rights", QJsonArray{"ShutDown", "QueryLog"}}});
+             append(t, "groups",
+                    QJsonObject{{"name", "night"}, {"memo", "late"}, {"rights", QJsonArray{"ShutDown", "QueryLog"}}});
          }},
-        {"add a group that exists", "", addGroup(QStringLiteral("user")), "This Group is Existing!", false, true, nullptr},
+        {"add a group that exists", "", addGroup(QStringLiteral("user")), "This Group is Existing!", false, true,
+         nullptr},
         {"modify group", "", modifyGroup(QStringLiteral("viewers")), "Modify Group Success!", true, false,
          [](QJsonObject& t) {
              setField(t, "groups", 1, "name", QStringLiteral("viewers"));
              setField(t, "users", 1, "group", QStringLiteral("viewers"));
          }},
-        {"rename a group onto another", "", modifyGroup(QStringLiteral("admin")), "This Group is Existing!", false, true, nullptr},
-        {"modify user", "", modifyUser(QStringLiteral("default"), QStringLiteral("default"), QStringLiteral("front desk")),
-         "Modify User Success!", true, false, [](QJsonObject& t) { setField(t, "users", 1, "memo", QStringLiteral("front desk")); }},
+        {"rename a group onto another", "", modifyGroup(QStringLiteral("admin")), "This Group is Existing!", false,
+         true, nullptr},
+        {"modify user", "",
+         modifyUser(QStringLiteral("default"), QStringLiteral("default"), QStringLiteral("front desk")),
+         "Modify User Success!", true, false,
+         [](QJsonObject& t) { setField(t, "users", 1, "memo", QStringLiteral("front desk")); }},
         {"rename a reserved user", "", modifyUser(QStringLiteral("admin"), QStringLiteral("root"), QString()),
          "The User is Reserved!", false, true, nullptr},
         {"modify password", "", modifyPassword(QString()), "Modify Password Success!", true, false, nullptr},
-        {"modify password with a wrong old one", "", modifyPassword(QStringLiteral("wrong")), "The Password is Error!", false,
-         true, nullptr},
+        {"modify password with a wrong old one", "", modifyPassword(QStringLiteral("wrong")), "The Password is Error!",
+         false, true, nullptr},
         {"delete user", "2 3 19", deleteUser(2), "Delete User Success!", true, false,
          [](QJsonObject& t) { removeAt(t, "users", 2); }},
         {"delete a reserved user", "2 3 19", deleteUser(1), "The User is Reserved!", false, false, nullptr},
         {"delete group", "3 2 19", deleteGroup(QStringLiteral("group03")), "Delete Group Success!", true, true,
          [](QJsonObject& t) { removeAt(t, "groups", 2); }},
-        {"delete a group that has users", "3 2 19", deleteGroup(QStringLiteral("user")), "It exists Users in this Group!", false, true,
-         nullptr},
+        {"delete a group that has users", "3 2 19", deleteGroup(QStringLiteral("user")),
+         "It exists Users in this Group!", false, true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -394,8 +406,8 @@ TEST_F(DeviceAccounts, EachRequestChangesTheDeviceAsAskedOrIsRefusedAndOnlySucce
         }
         if (c.success) {
             // The table is the device's again: read anew after the success.
-            EXPECT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0 && listed() == names(expected, "users"); },
-                                  kBudgetMs))
+            EXPECT_TRUE(waitUntil(
+                [&] { return m_window->pendingRequests() == 0 && listed() == names(expected, "users"); }, kBudgetMs))
                 << listed().join(QLatin1Char(',')).toStdString();
         } else {
             EXPECT_EQ(m_window->pendingRequests(), 0) << "a refusal reads nothing again";
@@ -418,7 +430,8 @@ TEST_F(DeviceAccounts, AChangedPasswordIsTheOneTheDeviceThenAccepts)
     clearToast();
     pressOk(add);
     ASSERT_TRUE(waitToast(QStringLiteral("Add User Success!")));
-    ASSERT_TRUE(waitUntil([&] { return listed().contains(QStringLiteral("op1")) && m_window->pendingRequests() == 0; }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return listed().contains(QStringLiteral("op1")) && m_window->pendingRequests() == 0; },
+                          kBudgetMs));
 
     auto* password = openDialog<CUserManagerModifyPassword>("toolButtonModPassword");
     choose(password, "comboBoxUserName", QStringLiteral("op1"));
@@ -438,7 +451,8 @@ TEST_F(DeviceAccounts, AChangedPasswordIsTheOneTheDeviceThenAccepts)
     const auto login = [](const char* secret) {
         QuorilDeviceInfo info{};
         int error = 0;
-        const int handle = Quoril_Login("127.0.0.1", static_cast<uint16_t>(sim().Port()), "op1", secret, &info, &error, 0);
+        const int handle =
+            Quoril_Login("127.0.0.1", static_cast<uint16_t>(sim().Port()), "op1", secret, &info, &error, 0);
         if (handle > 0)
             Quoril_Logout(handle);
         return handle > 0;
@@ -478,11 +492,13 @@ TEST_F(DeviceAccounts, TheDevicesAccountRulesAreNamedWhenItRefuses)
         {PELK_ERR_ACCOUNT_TOO_MANY_USERS, "The device holds no more users!"},
         {PELK_ERR_ACCOUNT_TOO_MANY_GROUPS, "The device holds no more groups!"},
         {PELK_ERR_ACCOUNT_TOO_MANY_RIGHTS, "Too many rights are chosen for the device!"},
-        {PELK_ERR_ACCOUNT_RIGHT_NOT_ALLOWED, "A chosen right is not allowed: it is outside the group's rights or the device's list!"},
+        {PELK_ERR_ACCOUNT_RIGHT_NOT_ALLOWED,
+         "A chosen right is not allowed: it is outside the group's rights or the device's list!"},
         {PELK_ERR_ACCOUNT_BAD_NAME, "The name must not be empty!"},
     };
     for (const auto& r : reasons)
-        EXPECT_EQ(CUserManagerDialog::failureText(r.result, QStringLiteral("Add User Failed!")), QString::fromLatin1(r.text))
+        EXPECT_EQ(CUserManagerDialog::failureText(r.result, QStringLiteral("Add User Failed!")),
+                  QString::fromLatin1(r.text))
             << r.result;
 
     fill(QStringLiteral("2 59 19"));
@@ -588,7 +604,8 @@ TEST_F(DeviceAccounts, LimitsAndTheHiddenDefaultUserOnAChannel)
     emit m_window->tree()->channelClicked(device(), 0);
     // The container shows again for the new selection, with its first tab in front.
     m_tools->tabs()->setCurrentWidget(m_page);
-    ASSERT_TRUE(waitUntil([&] { return m_page->isVisible() && m_page->isEnabled() && m_page->deviceId() == device(); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return m_page->isVisible() && m_page->isEnabled() && m_page->deviceId() == device(); },
+                          kBudgetMs));
     ASSERT_EQ(listed(), (QStringList{"admin", "user03", "user04", "user05"}));
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(m_page->userModel()->item(row, 0)->text(), QString::number(row + 1));
@@ -623,7 +640,8 @@ TEST_F(DeviceAccounts, TextsThatDoNotFitOrFailTheNameCheckSendNothing)
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(sim().Control(QStringLiteral("history clear")), QStringLiteral("ok"));
     auto* dialog = openDialog<CUserManagerAddGroup>("toolButtonAddGroup");
-    const QString nameRule = QStringLiteral("group name can not contain .[ ] %\\, can not begin with &, also can not be empty");
+    const QString nameRule =
+        QStringLiteral("group name can not contain .[ ] %\\, can not begin with &, also can not be empty");
     const QString tooLong = QStringLiteral("Group is too long: at most 31 bytes");
     const QString three = QString::fromUtf8("\xe4\xb8\xad");
     const struct {
@@ -698,7 +716,8 @@ TEST_F(DeviceAccounts, DeleteGroupKeepsItsListAndCopyInStepPastAGroupWithoutRigh
     fill(QStringLiteral("3 2 19"));
     openPage();
     ASSERT_FALSE(HasFatalFailure());
-    for (const auto& [name, anyRight] : {std::pair{QStringLiteral("empty"), false}, std::pair{QStringLiteral("late"), true}}) {
+    for (const auto& [name, anyRight] :
+         {std::pair{QStringLiteral("empty"), false}, std::pair{QStringLiteral("late"), true}}) {
         auto* add = openDialog<CUserManagerAddGroup>("toolButtonAddGroup");
         type(add, "lineEditGroup", name);
         if (!anyRight) {
@@ -799,15 +818,18 @@ TEST_F(DeviceAccounts, ARebindToAnotherDeviceEmptiesTheTableAndDisablesTheButton
     ASSERT_EQ(second.Control(QStringLiteral("config fail 31052 -4")), QStringLiteral("ok"));
     CGlobalLogic* facade = CGlobalLogic::instance();
     CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
-    const long other = facade->addDevice(0, 0, QStringLiteral("127.0.0.29"), second.Port(), QString(), QStringLiteral("admin"),
-                                         QStringLiteral("admin"), QStringLiteral("Second"), 0, true);
+    const long other =
+        facade->addDevice(0, 0, QStringLiteral("127.0.0.29"), second.Port(), QString(), QStringLiteral("admin"),
+                          QStringLiteral("admin"), QStringLiteral("Second"), 0, true);
     ASSERT_GT(other, 0);
-    ASSERT_TRUE(waitUntil([&] {
-        for (const auto& args : connected)
-            if (args.value(0).toLongLong() == other)
-                return true;
-        return false;
-    }, kBudgetMs));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& args : connected)
+                if (args.value(0).toLongLong() == other)
+                    return true;
+            return false;
+        },
+        kBudgetMs));
 
     openPage();
     ASSERT_FALSE(HasFatalFailure());
@@ -826,12 +848,13 @@ TEST_F(DeviceAccounts, ARebindToAnotherDeviceEmptiesTheTableAndDisablesTheButton
     clearToast();
     open(kTools);
     m_tools->tabs()->setCurrentWidget(m_page);
-    ASSERT_TRUE(waitUntil([&] { return m_page->isEnabled() && toast().startsWith(QLatin1String("User Manager Get Config")); },
-                          kBudgetMs))
+    ASSERT_TRUE(waitUntil(
+        [&] { return m_page->isEnabled() && toast().startsWith(QLatin1String("User Manager Get Config")); }, kBudgetMs))
         << toast().toStdString();
     EXPECT_TRUE(listed().isEmpty());
-    for (const char* button : {"toolButtonModUser", "toolButtonModGroup", "toolButtonModPassword", "toolButtonAddUser",
-                               "toolButtonAddGroup", "toolButtonDeleteUser", "toolButtonDeleteGroup", "toolButtonRefrush"})
+    for (const char* button :
+         {"toolButtonModUser", "toolButtonModGroup", "toolButtonModPassword", "toolButtonAddUser", "toolButtonAddGroup",
+          "toolButtonDeleteUser", "toolButtonDeleteGroup", "toolButtonRefrush"})
         EXPECT_FALSE(pageButton(button)->isEnabled()) << button;
     m_page->onAddUser();
     EXPECT_FALSE(m_page->addUserDialog()->isVisible());
@@ -865,8 +888,8 @@ TEST_F(DeviceAccounts, TheContainersApplyAndOkLeaveTheAccountsAlone)
         // The container's own button: a dialog an earlier test opened on the page keeps an "OK"
         // of the same name, hidden, and a click on it would send that dialog's request.
         QToolButton* b = nullptr;
-        for (QToolButton* candidate : m_tools->findChildren<QToolButton*>(QStringLiteral("CommonToolButton"),
-                                                                          Qt::FindDirectChildrenOnly))
+        for (QToolButton* candidate :
+             m_tools->findChildren<QToolButton*>(QStringLiteral("CommonToolButton"), Qt::FindDirectChildrenOnly))
             if (candidate->text() == QLatin1String(text))
                 b = candidate;
         ASSERT_NE(b, nullptr) << text;

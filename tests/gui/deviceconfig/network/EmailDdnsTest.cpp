@@ -106,7 +106,8 @@ TEST_F(EmailDdns, NoTestMailWithoutTheBoundDevicesBlock)
     ASSERT_EQ(sim().Control(QStringLiteral("config fail 20003 off")), "ok");
     clearToast();
     page->onbtnTest();
-    EXPECT_EQ(toast(), QStringLiteral("Email Save Config The settings were not read from the device; nothing was sent"));
+    EXPECT_EQ(toast(),
+              QStringLiteral("Email Save Config The settings were not read from the device; nothing was sent"));
     QTest::qWait(200);
     EXPECT_EQ(writes(kMailTest), 0);
 }
@@ -170,8 +171,8 @@ TEST_F(EmailDdns, TheServiceListHoldsAtMostFiveAndReadsNothingPastTheBlock)
         const char* name;
         int count;
         int items;
-    } cases[] = {{"none", 0, 0}, {"three", 3, 3}, {"five", 5, 5}, {"six", 6, 5}, {"minus one", -1, 0},
-                 {"the largest count", INT_MAX, 5}};
+    } cases[] = {{"none", 0, 0}, {"three", 3, 3},      {"five", 5, 5},
+                 {"six", 6, 5},  {"minus one", -1, 0}, {"the largest count", INT_MAX, 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QByteArray block = blockOf(page);
@@ -181,8 +182,8 @@ TEST_F(EmailDdns, TheServiceListHoldsAtMostFiveAndReadsNothingPastTheBlock)
         for (int i = 0; i < 5; ++i)
             block.replace(4 + 64 * i, 64, QByteArray(64, static_cast<char>('A' + i)));
         QByteArray emitted;
-        const QMetaObject::Connection spy =
-            QObject::connect(page, &CConfigPageBase::saveConfig, [&](int, char* data, int size) { emitted = QByteArray(data, size); });
+        const QMetaObject::Connection spy = QObject::connect(
+            page, &CConfigPageBase::saveConfig, [&](int, char* data, int size) { emitted = QByteArray(data, size); });
         answerWith(page, kDdns, block);
         ASSERT_EQ(services->count(), c.items);
         for (int i = 0; i < c.items; ++i)

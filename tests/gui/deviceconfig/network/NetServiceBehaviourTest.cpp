@@ -25,7 +25,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_netServiceBehaviourEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_netServiceBehaviourEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 class NetServiceBehaviour : public NetServiceFixture
 {
@@ -165,7 +166,8 @@ TEST_F(NetServiceBehaviour, TheIpFilterEditsBothListsOnAWorkingCopy)
 
     // The 65th address of a list is refused.
     for (int i = 0; i < 64; ++i)
-        ASSERT_TRUE(put(command, QStringLiteral("whiteList.%1").arg(i), slotWord(qPrintable(QStringLiteral("192.168.7.%1").arg(i + 1)))));
+        ASSERT_TRUE(put(command, QStringLiteral("whiteList.%1").arg(i),
+                        slotWord(qPrintable(QStringLiteral("192.168.7.%1").arg(i + 1)))));
     ASSERT_TRUE(put(command, "enable", "1"));
     page = showPage<CNetIPFiliter>(QStringLiteral("IP Filter"));
     lists->setCurrentIndex(1);

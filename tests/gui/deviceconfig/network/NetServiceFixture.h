@@ -21,11 +21,13 @@
 inline int serviceCommand(int id)
 {
     static const QHash<int, int> services{
-        {11, VARNEL_NET_IPFILTER}, {14, VARNEL_NET_NTP},      {15, VARNEL_NET_ARSP},        {16, VARNEL_NET_3G},
-        {17, VARNEL_NET_MOBILE},   {18, VARNEL_NET_UPNP},     {19, VARNEL_NET_WIFI},        {21, VARNEL_NET_ALARMCENTER},
-        {22, VARNEL_NET_PMS},      {23, VARNEL_NET_PMS_CLEAR}, {24, VARNEL_NET_PHONE},      {25, VARNEL_NET_PHONE_MMS},
-        {26, VARNEL_NET_DOMAINSERVER}, {27, VARNEL_NET_GODEYE}, {28, VARNEL_NET_KEYBOARD}, {29, VARNEL_NET_LOCALSDK},
-        {30, VARNEL_NET_SPVMN},    {31, VARNEL_NET_VPN},      {32, VARNEL_NET_IPV6},        {33, VARNEL_NET_TUTK},
+        {11, VARNEL_NET_IPFILTER},     {14, VARNEL_NET_NTP},         {15, VARNEL_NET_ARSP},
+        {16, VARNEL_NET_3G},           {17, VARNEL_NET_MOBILE},      {18, VARNEL_NET_UPNP},
+        {19, VARNEL_NET_WIFI},         {21, VARNEL_NET_ALARMCENTER}, {22, VARNEL_NET_PMS},
+        {23, VARNEL_NET_PMS_CLEAR},    {24, VARNEL_NET_PHONE},       {25, VARNEL_NET_PHONE_MMS},
+        {26, VARNEL_NET_DOMAINSERVER}, {27, VARNEL_NET_GODEYE},      {28, VARNEL_NET_KEYBOARD},
+        {29, VARNEL_NET_LOCALSDK},     {30, VARNEL_NET_SPVMN},       {31, VARNEL_NET_VPN},
+        {32, VARNEL_NET_IPV6},         {33, VARNEL_NET_TUTK},
     };
     return VARNEL_SERVICE_COMMAND_BASE + services.value(id);
 }
@@ -74,10 +76,14 @@ protected:
         QTest::mouseClick(applyOf(m_network), Qt::LeftButton);
     }
     bool applyAndWait(int command) { return applyWrites(m_network, command); }
-    static QString key(int command, const QString& name) { return object(command, -1).value(name).toVariant().toString(); }
+    static QString key(int command, const QString& name)
+    {
+        return object(command, -1).value(name).toVariant().toString();
+    }
     static bool put(int command, const QString& name, const QString& value)
     {
-        return sim().Control(QStringLiteral("config put %1 -1 %2 %3").arg(command).arg(name, value)) == QLatin1String("ok");
+        return sim().Control(QStringLiteral("config put %1 -1 %2 %3").arg(command).arg(name, value))
+            == QLatin1String("ok");
     }
     // Answers a new read of the page with its block changed by `edit`, as a device would send
     // it where the configuration library itself would refuse it.

@@ -28,7 +28,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_netServicePagesEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_netServicePagesEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 class NetServicePages : public NetServiceFixture
 {
@@ -37,26 +38,46 @@ protected:
     CConfigPageBase* pageOf(int id)
     {
         switch (id) {
-        case 11: return showPage<CNetIPFiliter>(QStringLiteral("IP Filter"));
-        case 14: return showPage<CNetNTPConfig>(QStringLiteral("NTP"));
-        case 15: return showPage<CNetARSPConfig>(QStringLiteral("ARSP"));
-        case 16: return showPage<CNet3GConfig>(QStringLiteral("3G"));
-        case 17: return showPage<CNetMobileConfig>(QStringLiteral("Mobile"));
-        case 18: return showPage<CNetUPNPConfig>(QStringLiteral("UPnP"));
-        case 19: return showPage<CNetWifiConfig>(QStringLiteral("Wi-Fi"));
-        case 21: return showPage<CNetAlarmCenterConfig>(QStringLiteral("Alarm Center"));
-        case 22: return showPage<CNetPMSConfig>(QStringLiteral("PMS"));
-        case 24: return showPage<CNetPhoneConfig>(QStringLiteral("Phone"));
-        case 25: return showPage<CNetPhoneMultiMediaMsgConfig>(QStringLiteral("MMS"));
-        case 26: return showPage<CNetDomainServerSetConfig>(QStringLiteral("Domain Server"));
-        case 27: return showPage<CNetGodEyeConfig>(QStringLiteral("GodEye"));
-        case 28: return showPage<CNetKeyBoardConfig>(QStringLiteral("Keyboard"));
-        case 29: return showPage<CNetLocalSDKPlatformConfig>(QStringLiteral("SDK Platform"));
-        case 30: return showPage<CNetSPVMNConfig>(QStringLiteral("SPVMN"));
-        case 31: return showPage<CNetVPNConfig>(QStringLiteral("VPN"));
-        case 32: return showPage<CNetIpv6Config>(QStringLiteral("IPv6"));
-        case 33: return showPage<CNetTutkConfig>(QStringLiteral("TUTK"));
-        default: return nullptr;
+        case 11:
+            return showPage<CNetIPFiliter>(QStringLiteral("IP Filter"));
+        case 14:
+            return showPage<CNetNTPConfig>(QStringLiteral("NTP"));
+        case 15:
+            return showPage<CNetARSPConfig>(QStringLiteral("ARSP"));
+        case 16:
+            return showPage<CNet3GConfig>(QStringLiteral("3G"));
+        case 17:
+            return showPage<CNetMobileConfig>(QStringLiteral("Mobile"));
+        case 18:
+            return showPage<CNetUPNPConfig>(QStringLiteral("UPnP"));
+        case 19:
+            return showPage<CNetWifiConfig>(QStringLiteral("Wi-Fi"));
+        case 21:
+            return showPage<CNetAlarmCenterConfig>(QStringLiteral("Alarm Center"));
+        case 22:
+            return showPage<CNetPMSConfig>(QStringLiteral("PMS"));
+        case 24:
+            return showPage<CNetPhoneConfig>(QStringLiteral("Phone"));
+        case 25:
+            return showPage<CNetPhoneMultiMediaMsgConfig>(QStringLiteral("MMS"));
+        case 26:
+            return showPage<CNetDomainServerSetConfig>(QStringLiteral("Domain Server"));
+        case 27:
+            return showPage<CNetGodEyeConfig>(QStringLiteral("GodEye"));
+        case 28:
+            return showPage<CNetKeyBoardConfig>(QStringLiteral("Keyboard"));
+        case 29:
+            return showPage<CNetLocalSDKPlatformConfig>(QStringLiteral("SDK Platform"));
+        case 30:
+            return showPage<CNetSPVMNConfig>(QStringLiteral("SPVMN"));
+        case 31:
+            return showPage<CNetVPNConfig>(QStringLiteral("VPN"));
+        case 32:
+            return showPage<CNetIpv6Config>(QStringLiteral("IPv6"));
+        case 33:
+            return showPage<CNetTutkConfig>(QStringLiteral("TUTK"));
+        default:
+            return nullptr;
         }
     }
 };
@@ -160,12 +181,12 @@ TEST_F(NetServicePages, SlotListsSkipFreeSlotsAndSaveEverySlotEdited)
 {
     const struct {
         int id;
-        const char* nameKey;   // per slot, %1 the slot
-        const char* portKey;   // the port edited, per slot
-        const char* free;      // the name of a free slot
+        const char* nameKey; // per slot, %1 the slot
+        const char* portKey; // the port edited, per slot
+        const char* free;    // the name of a free slot
         const char* portEdit;
         const char* combo;
-        QStringList items;     // for the names free, "none", free, "NanRui", "X"
+        QStringList items; // for the names free, "none", free, "NanRui", "X"
     } cases[] = {
         // clang-format off
         {21, "entries.%1.protocol", "entries.%1.serverPort", "NONE", "lineEditFtpHostPort", "comboBoxProtoType",
@@ -302,7 +323,8 @@ TEST_F(NetServicePages, ATextThatDoesNotFitIsRefusedNamingItsField)
         int id;
         const char* edit;
     } passwords[] = {{15, "lineEditPassWord"}, {16, "lineEditPassWord"}, {19, "lineEditPPPoEPassWord"},
-                     {26, "lineEditPassword"}, {29, "lineEditPassWord"}, {30, "lineEditRegPasswd"}, {31, "lineEditPassword"}};
+                     {26, "lineEditPassword"}, {29, "lineEditPassWord"}, {30, "lineEditRegPasswd"},
+                     {31, "lineEditPassword"}};
     for (const auto& p : passwords)
         EXPECT_EQ(child<QLineEdit>(pageOf(p.id), p.edit)->echoMode(), QLineEdit::Password) << p.id;
 }

@@ -18,7 +18,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_networkConfigEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_networkConfigEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 // A page of the kind placed on the container: it searches for access points and clears a
 // counter through the container's relays.
@@ -50,8 +51,8 @@ protected:
     }
 };
 
-const QStringList kAllTabs{QStringLiteral("TCP/IP"), QStringLiteral("DAS"),  QStringLiteral("Cloud"),
-                           QStringLiteral("Email"),  QStringLiteral("FTP"),  QStringLiteral("DDNS"),
+const QStringList kAllTabs{QStringLiteral("TCP/IP"), QStringLiteral("DAS"), QStringLiteral("Cloud"),
+                           QStringLiteral("Email"),  QStringLiteral("FTP"), QStringLiteral("DDNS"),
                            QStringLiteral("PPPOE"),  QStringLiteral("RTSP")};
 
 } // namespace
@@ -102,9 +103,13 @@ TEST_F(NetworkConfig, TheTabsAreTheServicesTheBoundDeviceOffersInTheirOrder)
     } cases[] = {
         {"nothing offered", false, {}, {QStringLiteral("TCP/IP")}},
         {"everything offered", true, {}, kAllTabs},
-        {"e-mail and RTSP", false, {"alarmFunction.9 1", "netServerFunction.9 1"},
+        {"e-mail and RTSP",
+         false,
+         {"alarmFunction.9 1", "netServerFunction.9 1"},
          {QStringLiteral("TCP/IP"), QStringLiteral("Email"), QStringLiteral("RTSP")}},
-        {"all but DAS and DDNS", true, {"netServerFunction.12 0", "alarmFunction.8 0"},
+        {"all but DAS and DDNS",
+         true,
+         {"netServerFunction.12 0", "alarmFunction.8 0"},
          {QStringLiteral("TCP/IP"), QStringLiteral("Cloud"), QStringLiteral("Email"), QStringLiteral("FTP"),
           QStringLiteral("PPPOE"), QStringLiteral("RTSP")}},
     };
@@ -161,8 +166,9 @@ TEST_F(NetworkConfig, TwoDevicesAlternatelyEachShowTheirOwnTabsFromTcpIp)
         ASSERT_EQ(other.Control(QStringLiteral("config put 31000 -1 %1 0").arg(QLatin1String(key))), "ok");
     CGlobalLogic* facade = CGlobalLogic::instance();
     CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
-    const long second = facade->addDevice(0, 0, QStringLiteral("127.0.0.27"), other.Port(), QString(), QStringLiteral("admin"),
-                                          QStringLiteral("admin"), QStringLiteral("Other"), 0, true);
+    const long second =
+        facade->addDevice(0, 0, QStringLiteral("127.0.0.27"), other.Port(), QString(), QStringLiteral("admin"),
+                          QStringLiteral("admin"), QStringLiteral("Other"), 0, true);
     ASSERT_GT(second, 0);
     ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }, kBudgetMs));
     for (int round = 0; round < 2; ++round) {
@@ -199,7 +205,8 @@ TEST_F(NetworkConfig, ApplySavesTheCurrentTabOnlyAndARefusedOkStillReturns)
 
     // OK on a TCP/IP tab whose address does not parse: the message, the main panel, nothing sent.
     ASSERT_TRUE(showTab(network, network->tcpipPage()));
-    retypeText(network->tcpipPage()->findChild<QLineEdit*>(QStringLiteral("lineEditGateway")), QStringLiteral("10.1.2"));
+    retypeText(network->tcpipPage()->findChild<QLineEdit*>(QStringLiteral("lineEditGateway")),
+               QStringLiteral("10.1.2"));
     ASSERT_EQ(sim().Control(QStringLiteral("history clear")), "ok");
     QTest::mouseClick(button(network, QStringLiteral("OK")), Qt::LeftButton);
     EXPECT_EQ(toast(), QStringLiteral("Gateway address error"));

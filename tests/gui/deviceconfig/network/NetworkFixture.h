@@ -78,6 +78,7 @@ protected:
         return waitLoaded(qobject_cast<CConfigPageBase*>(page));
     }
     static QByteArray blockOf(const CConfigPageBase* page) { return QByteArray(page->block(), page->blockSize()); }
+
 public:
     // Types `text` over the line edit's content, as the operator would.
     static void retypeText(QLineEdit* edit, const QString& text)
@@ -95,6 +96,7 @@ public:
                 QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
     }
+
 protected:
     static QToolButton* applyOf(CNetworkConfig* network) { return button(network, QStringLiteral("Apply")); }
     // Shows `page` anew and answers its read with `block` as the library would report it, for
@@ -107,7 +109,8 @@ protected:
         page->hide();
         page->show();
         const int id = page->configId();
-        auto* window = qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
+        auto* window = qobject_cast<CDeviceConfigWidget*>(
+            CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
         char* buffer = window->pendingReadBuffer(id);
         ASSERT_NE(buffer, nullptr);
         ASSERT_EQ(block.size(), page->blockSize());
@@ -137,7 +140,7 @@ protected:
         if (!toast().isEmpty() && writes(command) == before)
             return false;
         return waitWrites(command, before + 1)
-               && waitUntil([this] { return m_window->pendingRequests() == 0; }, kBudgetMs);
+            && waitUntil([this] { return m_window->pendingRequests() == 0; }, kBudgetMs);
     }
     static QString history() { return sim().Control(QStringLiteral("history")).mid(3); }
     // Clicks "Network" on the main panel for the device node and waits for the TCP/IP tab.
@@ -161,7 +164,9 @@ protected:
     {
         for (const char* key : {"alarmFunction.8", "alarmFunction.9", "alarmFunction.12", "netServerFunction.2",
                                 "netServerFunction.9", "netServerFunction.12", "netServerFunction.15"})
-            ASSERT_EQ(sim().Control(QStringLiteral("config put 31000 -1 %1 %2").arg(QLatin1String(key)).arg(on ? 1 : 0)), "ok");
+            ASSERT_EQ(
+                sim().Control(QStringLiteral("config put 31000 -1 %1 %2").arg(QLatin1String(key)).arg(on ? 1 : 0)),
+                "ok");
     }
 
     QTimer m_restartNo;

@@ -69,8 +69,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     startPageFuzzHost("network_pages_fuzz");
     g_pages = new std::vector<Page>;
-    g_pages->push_back({std::make_unique<CNetTCPIPConfig>(),
-                        {{68, 20}, {108, 5}, {148, 1}, {280, 8}, {512, 4}}});
+    g_pages->push_back({std::make_unique<CNetTCPIPConfig>(), {{68, 20}, {108, 5}, {148, 1}, {280, 8}, {512, 4}}});
     g_pages->push_back({std::make_unique<CNetRTSPConfig>(), {{2568, 1}, {2640, 4}}});
     g_pages->push_back({std::make_unique<CNetPPOEConfig>(), {{0, 1}, {76, 128}, {208, 4}}});
     g_pages->push_back({std::make_unique<CNetZeltCloudConfig>(), {{0, 1}, {4, 4}}});
@@ -115,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reply[i] = static_cast<char>(data[1 + static_cast<size_t>(i) % (size - 1)]);
     QByteArray sent;
     const QMetaObject::Connection spy =
-        QObject::connect(page, &CConfigPageBase::saveConfig, [&sent](int, char* block, int length) { sent = QByteArray(block, length); });
+        QObject::connect(page, &CConfigPageBase::saveConfig,
+                         [&sent](int, char* block, int length) { sent = QByteArray(block, length); });
     page->onUpdateConfig(page->configId(), kFuzzDevice, -1, reply.data());
     page->onSaveConfig();
     QObject::disconnect(spy);

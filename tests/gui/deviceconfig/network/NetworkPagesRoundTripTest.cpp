@@ -19,14 +19,15 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_networkPagesRoundTripEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_networkPagesRoundTripEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 struct TabCase {
     const char* name;
     int id;
     std::function<QWidget*(CNetworkConfig*)> page;
-    QStringList puts;   // on the object the page edits, after the random fill
-    int listCommand;    // a second object the block is made of (DDNS's service list), or 0
+    QStringList puts; // on the object the page edits, after the random fill
+    int listCommand;  // a second object the block is made of (DDNS's service list), or 0
     QStringList listPuts;
     std::function<void(QWidget*)> edit;
     const char* changed; // the one key the edit changes
@@ -42,7 +43,8 @@ QString freePort(const CConfigPageBase* page, int own)
 {
     const CBlockFields fields(const_cast<char*>(page->block()), page->blockSize());
     const QList<int> taken{fields.int32(CFG_OFFSET(NetCommon, tcpPort)), fields.int32(CFG_OFFSET(NetCommon, httpPort)),
-                           fields.int32(CFG_OFFSET(NetCommon, rtspPort)), fields.int32(CFG_OFFSET(NetCommon, onvifPort))};
+                           fields.int32(CFG_OFFSET(NetCommon, rtspPort)),
+                           fields.int32(CFG_OFFSET(NetCommon, onvifPort))};
     for (int port = 8080;; ++port)
         if (!taken.contains(port) && port != own)
             return QString::number(port);
@@ -130,8 +132,9 @@ TEST_F(NetworkPagesRoundTrip, AnUneditedApplySendsTheBlockBackUnchangedAndAnEdit
             auto* page = qobject_cast<CConfigPageBase*>(tab);
             const QByteArray received = blockOf(page);
             QByteArray emitted;
-            const QMetaObject::Connection spy = QObject::connect(page, &CConfigPageBase::saveConfig,
-                                                                 [&](int, char* data, int size) { emitted = QByteArray(data, size); });
+            const QMetaObject::Connection spy =
+                QObject::connect(page, &CConfigPageBase::saveConfig,
+                                 [&](int, char* data, int size) { emitted = QByteArray(data, size); });
 
             // RTSP's saves reach the device as its own service.
             const int written = writes(c.id == 10 ? 20019 : command);

@@ -12,7 +12,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_servicePagesEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_servicePagesEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 class ServicePages : public NetworkFixture
 {
@@ -80,8 +81,8 @@ TEST_F(ServicePages, EmptyOrOutOfRangeNumbersAreRefusedNamingTheField)
         int stored;
     } cases[] = {
         {"cloud MTU emptied", 20025, "lineEditMTU", "", "MTU must not be empty", "mtu", 1400},
-        {"cloud MTU above the device's 1500", 20025, "lineEditMTU", "1501", "MTU must be a number from 0 to 1500", "mtu",
-         1400},
+        {"cloud MTU above the device's 1500", 20025, "lineEditMTU", "1501", "MTU must be a number from 0 to 1500",
+         "mtu", 1400},
         {"cloud MTU 1500", 20025, "lineEditMTU", "1500", "", "mtu", 1500},
         {"DAS port emptied", 20022, "lineEditServerPort", "", "Server Port must not be empty", "serverPort", 9000},
         {"FTP port emptied", 20012, "lineEditServerPort", "", "Server Port must not be empty", "port", 2121},
@@ -92,9 +93,9 @@ TEST_F(ServicePages, EmptyOrOutOfRangeNumbersAreRefusedNamingTheField)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CConfigPageBase* page = c.command == 20025   ? static_cast<CConfigPageBase*>(network->cloudPage())
-                                : c.command == 20022 ? static_cast<CConfigPageBase*>(network->dasPage())
-                                                     : static_cast<CConfigPageBase*>(network->ftpPage());
+        CConfigPageBase* page = c.command == 20025 ? static_cast<CConfigPageBase*>(network->cloudPage())
+            : c.command == 20022                   ? static_cast<CConfigPageBase*>(network->dasPage())
+                                                   : static_cast<CConfigPageBase*>(network->ftpPage());
         ASSERT_TRUE(showTab(network, page));
         auto* edit = child<QLineEdit>(page, c.edit);
         // A typed value above the range may be stopped by the field itself; set it whole.

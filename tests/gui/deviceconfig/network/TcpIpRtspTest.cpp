@@ -22,7 +22,10 @@ constexpr int kNetwork = 31002;
 class TcpIpRtsp : public NetworkFixture
 {
 protected:
-    void put(const QString& keyValue) { ASSERT_EQ(sim().Control(QStringLiteral("config put 31002 -1 %1").arg(keyValue)), "ok"); }
+    void put(const QString& keyValue)
+    {
+        ASSERT_EQ(sim().Control(QStringLiteral("config put 31002 -1 %1").arg(keyValue)), "ok");
+    }
     QLineEdit* field(QWidget* page, const char* name) { return page->findChild<QLineEdit*>(QString::fromLatin1(name)); }
 };
 
@@ -30,7 +33,8 @@ protected:
 
 TEST_F(TcpIpRtsp, NothingIsSentWhileTheReadIsPendingOrFailedOrForAnotherDevice)
 {
-    const QString notRead = QStringLiteral("TCP/IP Save Config The settings were not read from the device; nothing was sent");
+    const QString notRead =
+        QStringLiteral("TCP/IP Save Config The settings were not read from the device; nothing was sent");
     // A failed read.
     ASSERT_EQ(sim().Control(QStringLiteral("config fail 31002 -1")), "ok");
     CNetworkConfig* network = openNetwork();
@@ -67,8 +71,9 @@ TEST_F(TcpIpRtsp, NothingIsSentWhileTheReadIsPendingOrFailedOrForAnotherDevice)
     ASSERT_TRUE(other.Start(options));
     CGlobalLogic* facade = CGlobalLogic::instance();
     CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
-    const long second = facade->addDevice(0, 0, QStringLiteral("127.0.0.28"), other.Port(), QString(), QStringLiteral("admin"),
-                                          QStringLiteral("admin"), QStringLiteral("Slow"), 0, true);
+    const long second =
+        facade->addDevice(0, 0, QStringLiteral("127.0.0.28"), other.Port(), QString(), QStringLiteral("admin"),
+                          QStringLiteral("admin"), QStringLiteral("Slow"), 0, true);
     ASSERT_GT(second, 0);
     ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }, kBudgetMs));
     open(17);
@@ -105,7 +110,8 @@ TEST_F(TcpIpRtsp, PortsOnReservedNumbersOrEqualToEachOtherAreRefused)
         for (int at = 0; at < 4; ++at) {
             QList<int> ports{34567, 80, 554, 8899};
             ports[at] = reserved;
-            cases.push_back({QStringLiteral("%1 on %2").arg(reserved).arg(names[at]), true, ports, QStringLiteral("Port Conflict")});
+            cases.push_back({QStringLiteral("%1 on %2").arg(reserved).arg(names[at]), true, ports,
+                             QStringLiteral("Port Conflict")});
         }
     for (int first = 0; first < 4; ++first)
         for (int second = first + 1; second < 4; ++second) {
@@ -114,15 +120,19 @@ TEST_F(TcpIpRtsp, PortsOnReservedNumbersOrEqualToEachOtherAreRefused)
             cases.push_back({names[first] + QStringLiteral(" = ") + names[second], true, ports,
                              names[first] + QStringLiteral(" and ") + names[second] + QStringLiteral(" Conflict")});
         }
-    cases.push_back({QStringLiteral("the ONVIF port not offered is not compared"), false, {34567, 80, 554, 34567}, QString()});
-    cases.push_back({QStringLiteral("reserved and equal: only the reservation"), true, {34569, 34569, 554, 8899},
+    cases.push_back(
+        {QStringLiteral("the ONVIF port not offered is not compared"), false, {34567, 80, 554, 34567}, QString()});
+    cases.push_back({QStringLiteral("reserved and equal: only the reservation"),
+                     true,
+                     {34569, 34569, 554, 8899},
                      QStringLiteral("Port Conflict")});
     cases.push_back({QStringLiteral("all different"), true, {34567, 80, 554, 8899}, QString()});
 
     CNetworkConfig* network = openNetwork();
     for (const Case& c : cases) {
         for (QWidget* tab : {static_cast<QWidget*>(network->tcpipPage()), static_cast<QWidget*>(network->rtspPage())}) {
-            SCOPED_TRACE(c.name.toStdString() + (tab == network->rtspPage() ? " on the RTSP tab" : " on the TCP/IP tab"));
+            SCOPED_TRACE(c.name.toStdString()
+                         + (tab == network->rtspPage() ? " on the RTSP tab" : " on the TCP/IP tab"));
             ASSERT_EQ(sim().Control(QStringLiteral("config reset")), "ok");
             put(QStringLiteral("onvifOffered %1").arg(c.onvifOffered ? 1 : 0));
             for (int i = 0; i < 4; ++i)
@@ -182,7 +192,8 @@ TEST_F(TcpIpRtsp, AddressesMustBeFourOctetsWhateverTheDhcpState)
         }
         EXPECT_EQ(dhcp->isChecked(), c.dhcp);
         if (sent && QByteArray(c.typed) == "192.168.10.254") {
-            EXPECT_EQ(object(kNetwork, -1).value(QStringLiteral("ipAddress")).toString(), QStringLiteral("192.168.10.254"));
+            EXPECT_EQ(object(kNetwork, -1).value(QStringLiteral("ipAddress")).toString(),
+                      QStringLiteral("192.168.10.254"));
         }
     }
 }
@@ -275,8 +286,8 @@ TEST_F(TcpIpRtsp, APolicyTheListLacksGoesBackAsTheDeviceSentIt)
     auto* policy = page->findChild<QComboBox*>(QStringLiteral("comboBoxTransPolicy"));
     const struct {
         int stored;
-        int shown;   // current index
-        int choose;  // -1: leave it
+        int shown;  // current index
+        int choose; // -1: leave it
         int written;
     } cases[] = {{0, 0, -1, 0}, {2, 2, -1, 2}, {3, -1, -1, 3}, {3, -1, 1, 1}, {1, 1, 0, 0}};
     for (const auto& c : cases) {
@@ -302,8 +313,8 @@ TEST_F(TcpIpRtsp, APolicyTheListLacksGoesBackAsTheDeviceSentIt)
         answerWith(page, kNetwork, block);
         EXPECT_EQ(policy->currentIndex(), -1);
         QByteArray emitted;
-        const QMetaObject::Connection spy =
-            QObject::connect(page, &CConfigPageBase::saveConfig, [&](int, char* data, int size) { emitted = QByteArray(data, size); });
+        const QMetaObject::Connection spy = QObject::connect(
+            page, &CConfigPageBase::saveConfig, [&](int, char* data, int size) { emitted = QByteArray(data, size); });
         network->onApply();
         QObject::disconnect(spy);
         EXPECT_EQ(emitted, block);
@@ -324,7 +335,9 @@ TEST_F(TcpIpRtsp, RepliesOfAnotherDeviceChannelOrIdChangeNothing)
         int id;
         long device;
         int channel;
-    } cases[] = {{"another device", 2, device() + 1000, -1}, {"a channel", 2, device(), 0}, {"the RTSP id", 10, device(), -1},
+    } cases[] = {{"another device", 2, device() + 1000, -1},
+                 {"a channel", 2, device(), 0},
+                 {"the RTSP id", 10, device(), -1},
                  {"another id of another size", 3, device(), -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -104,7 +104,8 @@ TEST_F(TextFields, FullFieldsGoWholeTextsThatDoNotFitAreRefusedByName)
         EXPECT_EQ(QByteArray(page->block() + c.at, c.width), full.toUtf8());
 
         // One byte over, and whole characters that run over: refused, naming the field.
-        const QString refusal = QStringLiteral("%1 is too long: at most %2 bytes").arg(QLatin1String(c.caption)).arg(c.width);
+        const QString refusal =
+            QStringLiteral("%1 is too long: at most %2 bytes").arg(QLatin1String(c.caption)).arg(c.width);
         for (const QString& tooLong : {QString(c.width + 1, QLatin1Char('b')), QString(c.width / 2 + 1, eAcute[0])}) {
             retypeText(edit, tooLong);
             EXPECT_FALSE(applyWrites(network, command));
@@ -124,7 +125,9 @@ TEST_F(TextFields, NonAsciiTextsArriveAndReturnByteForByte)
         const int command = commandOf(c.id);
         ASSERT_EQ(sim().Control(QStringLiteral("config reset")), "ok");
         enable(c.id);
-        ASSERT_EQ(sim().Control(QStringLiteral("config put %1 -1 %2 %3").arg(command).arg(QLatin1String(c.key), stored)), "ok");
+        ASSERT_EQ(
+            sim().Control(QStringLiteral("config put %1 -1 %2 %3").arg(command).arg(QLatin1String(c.key), stored)),
+            "ok");
         CConfigPageBase* page = pageOf(network, c.id);
         network->tabs()->setCurrentIndex(0);
         ASSERT_TRUE(showTab(network, page));
@@ -158,8 +161,8 @@ TEST_F(TextFields, FieldsWithoutTerminatorOrValidTextShowBoundedAndGoBackUnchang
             if (other.id == c.id && other.at != c.at)
                 block.replace(other.at, 3, QByteArray("\xff\xfe\xc3", 3));
         QByteArray emitted;
-        const QMetaObject::Connection spy =
-            QObject::connect(page, &CConfigPageBase::saveConfig, [&](int, char* data, int size) { emitted = QByteArray(data, size); });
+        const QMetaObject::Connection spy = QObject::connect(
+            page, &CConfigPageBase::saveConfig, [&](int, char* data, int size) { emitted = QByteArray(data, size); });
         answerWith(page, command, block);
         auto* edit = page->findChild<QLineEdit*>(QString::fromLatin1(c.widget));
         EXPECT_EQ(edit->text(), QString(c.width, QLatin1Char('c')));
