@@ -4,6 +4,7 @@
 #include "handles/CClientContext.h"
 #include "base/core/CLazyInstance.h"
 #include "base/core/CLogicMdl.h"
+#include "base/core/CHandedPart.h"
 #include "base/core/CMessageHub.h"
 #include "handles/HubEvents.h"
 #include "base/core/CPlayWindow.h"
