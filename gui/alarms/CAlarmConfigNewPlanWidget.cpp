@@ -21,7 +21,8 @@ QWidget* fixed(QWidget* widget, int width, int height)
 
 } // namespace
 
-CAlarmConfigNewPlanWidget::CAlarmConfigNewPlanWidget(IAlarmLogic* logic, QWidget* parent)
+CAlarmConfigNewPlanWidget::CAlarmConfigNewPlanWidget(IAlarmLogic* logic, const CDeviceTrees& devices,
+                                                     QAbstractItemModel& views, QWidget* parent)
     : CFramelessDialog(parent), m_logic(logic)
 {
     setObjectName(QStringLiteral("NewPlanDlg"));
@@ -44,8 +45,8 @@ CAlarmConfigNewPlanWidget::CAlarmConfigNewPlanWidget(IAlarmLogic* logic, QWidget
     m_tabs = new QTabWidget(this);
     m_tabs->setStyleSheet(QStringLiteral("QTabWidget{background:transparent;}"));
     m_tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_source = new CNewPlanSource(m_logic, m_tabs);
-    auto* linkage = new CNewPlanLinkage(m_tabs);
+    m_source = new CNewPlanSource(m_logic, devices, views, m_tabs);
+    auto* linkage = new CNewPlanLinkage(devices, views, m_tabs);
     auto* time = new CNewPlanSetTime(m_tabs);
     for (QWidget* page : {static_cast<QWidget*>(m_source), static_cast<QWidget*>(linkage), static_cast<QWidget*>(time)})
         page->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

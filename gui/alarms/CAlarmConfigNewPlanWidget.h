@@ -5,8 +5,10 @@
 
 #include "widgets/CFramelessDialog.h"
 
+class CDeviceTrees;
 class IAlarmLogic;
 class CNewPlanSource;
+class QAbstractItemModel;
 class QTabWidget;
 class QToolButton;
 
@@ -15,7 +17,10 @@ class CAlarmConfigNewPlanWidget : public CFramelessDialog
 {
     Q_OBJECT
 public:
-    explicit CAlarmConfigNewPlanWidget(IAlarmLogic* logic, QWidget* parent = nullptr);
+    // `devices` and `views` (the saved views) fill the steps' device panels; not owned, they
+    // outlive the dialog.
+    CAlarmConfigNewPlanWidget(IAlarmLogic* logic, const CDeviceTrees& devices, QAbstractItemModel& views,
+                              QWidget* parent = nullptr);
 
     int step() const { return m_step; }
     QTabWidget* tabs() const { return m_tabs; }

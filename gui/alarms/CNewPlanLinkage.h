@@ -4,13 +4,17 @@
 
 #include <QWidget>
 
+class CDeviceTrees;
+class QAbstractItemModel;
 class QTabWidget;
 
 class CNewPlanLinkage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CNewPlanLinkage(QWidget* parent = nullptr);
+    // `devices` and `views` (the saved views) fill the pages' device panels; not owned, they
+    // outlive the step.
+    CNewPlanLinkage(const CDeviceTrees& devices, QAbstractItemModel& views, QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return m_tabs; }
 

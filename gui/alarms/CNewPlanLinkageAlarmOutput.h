@@ -7,5 +7,8 @@ class CNewPlanLinkageAlarmOutput : public CNewPlanLinkageTable
 {
     Q_OBJECT
 public:
-    explicit CNewPlanLinkageAlarmOutput(QWidget* parent = nullptr) : CNewPlanLinkageTable(parent) {}
+    CNewPlanLinkageAlarmOutput(const CDeviceTrees& devices, QAbstractItemModel& views, QWidget* parent = nullptr)
+        : CNewPlanLinkageTable(devices, views, parent)
+    {
+    }
 };

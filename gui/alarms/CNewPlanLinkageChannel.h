@@ -7,5 +7,8 @@ class CNewPlanLinkageChannel : public CNewPlanLinkageTable
 {
     Q_OBJECT
 public:
-    explicit CNewPlanLinkageChannel(QWidget* parent = nullptr) : CNewPlanLinkageTable(parent) {}
+    CNewPlanLinkageChannel(const CDeviceTrees& devices, QAbstractItemModel& views, QWidget* parent = nullptr)
+        : CNewPlanLinkageTable(devices, views, parent)
+    {
+    }
 };

@@ -7,12 +7,13 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
-CNewPlanLinkageTable::CNewPlanLinkageTable(QWidget* parent) : QWidget(parent)
+CNewPlanLinkageTable::CNewPlanLinkageTable(const CDeviceTrees& devices, QAbstractItemModel& views, QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
     layout->setSpacing(5);
-    m_tree = new CDeviceTreeWidget(this, 3);
+    m_tree = new CDeviceTreeWidget(this, 3, devices, &views);
     m_tree->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     m_tree->setFixedWidth(190);
     layout->addWidget(m_tree);

@@ -5,6 +5,8 @@
 #include <QWidget>
 
 class CDeviceTreeWidget;
+class CDeviceTrees;
+class QAbstractItemModel;
 class QStandardItemModel;
 class QTableView;
 
@@ -12,7 +14,9 @@ class CNewPlanLinkageTable : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CNewPlanLinkageTable(QWidget* parent = nullptr);
+    // `devices` and `views` (the saved views) fill the device panel; not owned, they outlive
+    // the page.
+    CNewPlanLinkageTable(const CDeviceTrees& devices, QAbstractItemModel& views, QWidget* parent = nullptr);
 
     QTableView* table() const { return m_table; }
     QStandardItemModel* model() const { return m_model; }

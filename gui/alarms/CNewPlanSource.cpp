@@ -13,7 +13,9 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
-CNewPlanSource::CNewPlanSource(IAlarmLogic* logic, QWidget* parent) : QWidget(parent), m_logic(logic)
+CNewPlanSource::CNewPlanSource(IAlarmLogic* logic, const CDeviceTrees& devices, QAbstractItemModel& views,
+                               QWidget* parent)
+    : QWidget(parent), m_logic(logic)
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(5, 5, 5, 5);
@@ -38,7 +40,7 @@ CNewPlanSource::CNewPlanSource(IAlarmLogic* logic, QWidget* parent) : QWidget(pa
     splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background-color: black }"));
     grid->addWidget(splitter, 1, 0, 1, 3);
 
-    m_tree = new CDeviceTreeWidget(this, 3);
+    m_tree = new CDeviceTreeWidget(this, 3, devices, &views);
     m_tree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     grid->addWidget(m_tree, 2, 0, 1, 2);
 

@@ -6,6 +6,8 @@
 
 class IAlarmLogic;
 class CDeviceTreeWidget;
+class CDeviceTrees;
+class QAbstractItemModel;
 class QComboBox;
 class QStandardItemModel;
 class QTableView;
@@ -16,7 +18,10 @@ class CNewPlanSource : public QWidget
 public:
     enum Column { ColNumber, ColChannelName, ColAlarmType, ColOperation };
 
-    explicit CNewPlanSource(IAlarmLogic* logic, QWidget* parent = nullptr);
+    // `devices` and `views` (the saved views) fill the device panel; not owned, they outlive
+    // the step.
+    CNewPlanSource(IAlarmLogic* logic, const CDeviceTrees& devices, QAbstractItemModel& views,
+                   QWidget* parent = nullptr);
 
     QComboBox* alarmTypeCombo() const { return m_alarmType; }
     QTableView* table() const { return m_table; }

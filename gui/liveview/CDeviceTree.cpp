@@ -5,7 +5,6 @@
 
 #include "ground/CGlobalData.h"
 #include "PelkVendors.h"
-#include "widgets/CModelManager.h"
 #include "widgets/CDeviceTrees.h"
 #include "widgets/ItemRoles.h"
 
@@ -36,7 +35,8 @@ int TreeUsage::modelFor(int usage)
     }
 }
 
-CDeviceTree::CDeviceTree(QWidget* parent, int usage) : QFrame(parent), m_usage(usage)
+CDeviceTree::CDeviceTree(QWidget* parent, int usage, const CDeviceTrees& trees)
+    : QFrame(parent), m_trees(trees), m_usage(usage)
 {
     setObjectName(QStringLiteral("DeviceTreeFrame"));
     auto* layout = new QVBoxLayout(this);
@@ -55,7 +55,7 @@ CDeviceTree::CDeviceTree(QWidget* parent, int usage) : QFrame(parent), m_usage(u
     m_view->setHeaderHidden(true);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setItemDelegate(new CDeviceTreeDelegate(m_view));
-    QStandardItemModel* model = CModelManager::instance()->model(TreeUsage::modelFor(usage));
+    QStandardItemModel* model = trees.tree(TreeUsage::modelFor(usage));
     m_view->setModel(model);
     m_view->expandAll();
     layout->addWidget(m_view);
@@ -74,7 +74,10 @@ QStandardItemModel* CDeviceTree::treeModel() const
 
 void CDeviceTree::selectDevice(long deviceId)
 {
-    m_view->selectDevice(deviceId);
+    QStandardItem* item = m_trees.findDeviceItem(ModelNo::DeviceTree, static_cast<int>(deviceId));
+    if (!item || item->model() != m_view->model())
+        return;
+    m_view->selectIndex(item->index());
 }
 
 void CDeviceTree::setCurrentItem(QStandardItem* item)
@@ -271,8 +274,7 @@ void CDeviceTree::onDeviceOperation(int nType, long id, int channel, Triggered_S
     case TreeOp::AddToRecordPlan: {
         QString name;
         if (m_usage == TreeUsage::RecordPlan) {
-            const QStandardItem* device =
-                CModelManager::instance()->trees()->findDeviceItem(ModelNo::DeviceTree, static_cast<int>(id));
+            const QStandardItem* device = m_trees.findDeviceItem(ModelNo::DeviceTree, static_cast<int>(id));
             if (!device)
                 return;
             if (const QStandardItem* child = device->child(channel))

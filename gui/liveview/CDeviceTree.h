@@ -1,12 +1,13 @@
-// The device tree of the device panels: the tree view over one of the shared models, its
-// context menus and the dispatcher that turns a row and an operation into a signal. The tree
-// never calls the library; its owner does.
+// The device tree of the device panels: the tree view over one of the device trees its panel
+// hands it, its context menus and the dispatcher that turns a row and an operation into a
+// signal. The tree never calls the library; its owner does.
 #pragma once
 
 #include <QFrame>
 #include <QPersistentModelIndex>
 #include <QString>
 
+class CDeviceTrees;
 class CDeviceTreeView;
 class QAction;
 class QLineEdit;
@@ -50,7 +51,8 @@ class CDeviceTree : public QFrame
 {
     Q_OBJECT
 public:
-    CDeviceTree(QWidget* parent, int usage);
+    // `trees` is not owned; it outlives the tree.
+    CDeviceTree(QWidget* parent, int usage, const CDeviceTrees& trees);
 
     int usage() const { return m_usage; }
     CDeviceTreeView* view() const { return m_view; }
@@ -95,6 +97,7 @@ public slots:
 private:
     void addAction(QMenu* menu, const QString& text, int operation, bool checkable = false, bool checked = false);
 
+    const CDeviceTrees& m_trees;
     int m_usage;
     // Persistent: a menu left open while the device disconnects must act on nothing.
     QPersistentModelIndex m_row;

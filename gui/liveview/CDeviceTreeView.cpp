@@ -1,12 +1,7 @@
 #include "liveview/CDeviceTreeView.h"
 
-#include "widgets/CModelManager.h"
-#include "widgets/CDeviceTrees.h"
-#include "widgets/ItemRoles.h"
-
 #include <QApplication>
 #include <QMouseEvent>
-#include <QStandardItemModel>
 
 CDeviceTreeView::CDeviceTreeView(QWidget* parent) : QTreeView(parent) {}
 
@@ -14,15 +9,6 @@ void CDeviceTreeView::selectIndex(const QModelIndex& index)
 {
     setCurrentIndex(index);
     emit leftClicked(index);
-}
-
-void CDeviceTreeView::selectDevice(long deviceId)
-{
-    CModelManager* manager = CModelManager::instance();
-    QStandardItem* item = manager->trees()->findDeviceItem(ModelNo::DeviceTree, static_cast<int>(deviceId));
-    if (!item || item->model() != model())
-        return;
-    selectIndex(item->index());
 }
 
 void CDeviceTreeView::mousePressEvent(QMouseEvent* event)

@@ -15,8 +15,6 @@ public:
 
     // Makes the row current and reports it as a left click.
     void selectIndex(const QModelIndex& index);
-    // The device's row of the plain device tree, as selectIndex.
-    void selectDevice(long deviceId);
 
     // Width of the strip at a row's left edge where a release toggles its check box.
     static constexpr int kCheckStripWidth = 26;

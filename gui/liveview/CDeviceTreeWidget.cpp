@@ -7,7 +7,6 @@
 #include "ground/CLogicSignals.h"
 #include "ground/IDeviceTreeLogic.h"
 #include "widgets/CMessageBox.h"
-#include "widgets/CModelManager.h"
 #include "widgets/CDeviceTrees.h"
 #include "widgets/CMyListView.h"
 #include "widgets/FancyMessageBox.h"
@@ -34,19 +33,20 @@ QToolButton* titleButton(const QString& text, QWidget* parent)
 
 } // namespace
 
-CDeviceTreeWidget::CDeviceTreeWidget(QWidget* parent, int usage, IDeviceTreeLogic* logic)
-    : QFrame(parent), m_logic(logic), m_usage(usage)
+CDeviceTreeWidget::CDeviceTreeWidget(QWidget* parent, int usage, const CDeviceTrees& trees, QAbstractItemModel* views,
+                                     IDeviceTreeLogic* logic)
+    : QFrame(parent), m_trees(trees), m_logic(logic), m_usage(usage)
 {
     setObjectName(QStringLiteral("DeviceTreeWidget"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_devicesButton = titleButton(tr("Devices"), this);
-    m_tree = new CDeviceTree(this, usage);
+    m_tree = new CDeviceTree(this, usage, trees);
     m_viewButton = titleButton(tr("View"), this);
     m_viewPage = new CMyListView(this);
     m_viewPage->setObjectName(QStringLiteral("ViewProjectTable"));
-    m_viewPage->setModel(CModelManager::instance()->model(ModelNo::ViewList));
+    m_viewPage->setModel(views);
     m_viewPage->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
                                 | QAbstractItemView::AnyKeyPressed);
     m_viewPage->hide();
@@ -100,7 +100,7 @@ void CDeviceTreeWidget::selectDevice(long deviceId)
 QList<QPair<long, int>> CDeviceTreeWidget::collectChecked(bool groupsCount) const
 {
     QList<QPair<long, int>> pairs;
-    const QStandardItemModel* model = CModelManager::instance()->model(ModelNo::CheckTree);
+    const QStandardItemModel* model = m_trees.tree(ModelNo::CheckTree);
     for (int g = 0; g < model->rowCount(); ++g) {
         const QStandardItem* group = model->item(g);
         if (group->data(ItemRole::Kind).toInt() != NodeKind::Group)
@@ -207,8 +207,8 @@ void CDeviceTreeWidget::onViewCommand(int command)
 
 void CDeviceTreeWidget::onSelectDeviceChannel(long lDeviceID, int nChannel)
 {
-    QStandardItem* item = CModelManager::instance()->trees()->findChannelItem(
-        ModelNo::DeviceTree, static_cast<int>(lDeviceID), nChannel, NodeKind::Channel);
+    QStandardItem* item =
+        m_trees.findChannelItem(ModelNo::DeviceTree, static_cast<int>(lDeviceID), nChannel, NodeKind::Channel);
     if (item)
         m_tree->setCurrentItem(item);
 }

@@ -1,7 +1,9 @@
 // The device panel of the live view and of the windows that pick channels: a title button
-// and the device tree, and for some usages a second page with the saved views. Given the tree
-// slice of the facade, its view page offers to remove a view and the tree's Config request
-// reaches the facade's `config` signal; without it the panel only picks.
+// and the device tree, and for some usages a second page with the saved views. It shows the
+// device trees its creator hands it, and the saved views where the creator hands them (the
+// channel pickers, which hide that page, need none). Given the tree slice of the facade, its
+// view page offers to remove a view and the tree's Config request reaches the facade's `config`
+// signal; without it the panel only picks.
 #pragma once
 
 #include <QFrame>
@@ -10,8 +12,10 @@
 #include <QPersistentModelIndex>
 
 class CDeviceTree;
+class CDeviceTrees;
 class CMyListView;
 class IDeviceTreeLogic;
+class QAbstractItemModel;
 class QAction;
 class QToolButton;
 
@@ -19,8 +23,10 @@ class CDeviceTreeWidget : public QFrame
 {
     Q_OBJECT
 public:
-    // `logic` is not owned; it outlives the panel.
-    CDeviceTreeWidget(QWidget* parent, int usage, IDeviceTreeLogic* logic = nullptr);
+    // `trees`, `views` (the saved views, or null) and `logic` are not owned; they outlive the
+    // panel.
+    CDeviceTreeWidget(QWidget* parent, int usage, const CDeviceTrees& trees, QAbstractItemModel* views = nullptr,
+                      IDeviceTreeLogic* logic = nullptr);
 
     int usage() const { return m_usage; }
     CDeviceTree* tree() const { return m_tree; }
@@ -63,6 +69,7 @@ private:
     // Pairs from the check tree; a checked group counts all its devices when groupsCount.
     QList<QPair<long, int>> collectChecked(bool groupsCount) const;
 
+    const CDeviceTrees& m_trees;
     IDeviceTreeLogic* m_logic;
     int m_usage;
     QPersistentModelIndex m_viewRow;

@@ -33,7 +33,8 @@ const QList<int> kSplits{1, 4, 6, 8, 9, 16, 25, 36, 64};
 
 } // namespace
 
-CRealPlayWidget::CRealPlayWidget(ILiveViewLogic* logic, const CDeviceTrees& devices, QWidget* parent, int baseWindow)
+CRealPlayWidget::CRealPlayWidget(ILiveViewLogic* logic, const CDeviceTrees& devices, QAbstractItemModel& views,
+                                 QWidget* parent, int baseWindow)
     : CDropWidget(parent), m_logic(logic), m_baseWindow(baseWindow)
 {
     qRegisterMetaType<Pelk_AIFaceInfo_CV_Face>("Pelk_AIFaceInfo_CV_Face");
@@ -73,7 +74,7 @@ CRealPlayWidget::CRealPlayWidget(ILiveViewLogic* logic, const CDeviceTrees& devi
     updateToggleIcon();
     connect(m_toggle, &QToolButton::clicked, this, &CRealPlayWidget::onToggleDeviceTree);
     right->addWidget(m_toggle);
-    m_tree = new CDeviceTreeWidget(this, TreeUsage::LiveView, logic);
+    m_tree = new CDeviceTreeWidget(this, TreeUsage::LiveView, devices, &views, logic);
     m_tree->setMinimumSize(200, 200);
     m_tree->setMaximumWidth(200);
     m_tree->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);

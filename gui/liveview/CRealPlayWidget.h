@@ -16,6 +16,7 @@ class CSystemState;
 class CTreeCommandHandler;
 class CVToolBtnPanel;
 class ILiveViewLogic;
+class QAbstractItemModel;
 class QToolButton;
 
 class CRealPlayWidget : public CDropWidget, public ILiveViewPage
@@ -26,8 +27,9 @@ public:
     static constexpr int kDefaultPtzSpeed = 5;
 
     // `logic` is the live slice of the facade (not owned; it outlives the page); `devices` names
-    // the tiles' cameras.
-    CRealPlayWidget(ILiveViewLogic* logic, const CDeviceTrees& devices, QWidget* parent, int baseWindow);
+    // the tiles' cameras and fills the device panel, which lists `views`, the saved views.
+    CRealPlayWidget(ILiveViewLogic* logic, const CDeviceTrees& devices, QAbstractItemModel& views, QWidget* parent,
+                    int baseWindow);
 
     int getWindowMode() const override;
     void setWindowMode(int count) override;

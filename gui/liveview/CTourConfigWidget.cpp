@@ -20,7 +20,9 @@ constexpr int kFillerColumn = 500;
 constexpr int kFillerRow = 500;
 } // namespace
 
-CTourConfigWidget::CTourConfigWidget(ILiveViewLogic* logic, QWidget* parent) : QWidget(parent), m_logic(logic)
+CTourConfigWidget::CTourConfigWidget(ILiveViewLogic* logic, const CDeviceTrees& devices, QAbstractItemModel& views,
+                                     QWidget* parent)
+    : QWidget(parent), m_logic(logic), m_devices(devices), m_views(views)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(38, 18, 38, 18);
@@ -63,7 +65,7 @@ void CTourConfigWidget::onAddProject()
 void CTourConfigWidget::onEditProject(int tourIndex)
 {
     if (!m_editor) {
-        m_editor = new CTourProjectConfig(m_logic, this);
+        m_editor = new CTourProjectConfig(m_logic, m_devices, m_views, this);
         connect(m_editor, &CTourProjectConfig::projectEdited, this, &CTourConfigWidget::onProjectEdited);
     }
     m_editor->loadProject(tourIndex);

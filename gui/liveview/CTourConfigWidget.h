@@ -9,9 +9,11 @@
 #include <QPointer>
 #include <QWidget>
 
+class CDeviceTrees;
 class CTourNodeWidget;
 class CTourProjectConfig;
 class ILiveViewLogic;
+class QAbstractItemModel;
 class QGridLayout;
 class QToolButton;
 
@@ -21,8 +23,10 @@ class CTourConfigWidget : public QWidget
 public:
     static constexpr int kNodesPerRow = 6;
 
-    // `logic` is the live slice of the facade (not owned; it outlives the window).
-    explicit CTourConfigWidget(ILiveViewLogic* logic, QWidget* parent = nullptr);
+    // `logic` is the live slice of the facade; `devices` and `views` (the saved views) fill the
+    // editor's device panel. None is owned; they outlive the window.
+    CTourConfigWidget(ILiveViewLogic* logic, const CDeviceTrees& devices, QAbstractItemModel& views,
+                      QWidget* parent = nullptr);
 
     QToolButton* addButton() const { return m_add; }
     QGridLayout* grid() const { return m_grid; }
@@ -42,6 +46,8 @@ private:
     void placeNodes();
 
     ILiveViewLogic* m_logic = nullptr;
+    const CDeviceTrees& m_devices;
+    QAbstractItemModel& m_views;
     QMap<int, CTourNodeWidget*> m_nodes;
     QGridLayout* m_grid = nullptr;
     QToolButton* m_add = nullptr;

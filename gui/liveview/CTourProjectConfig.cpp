@@ -42,7 +42,9 @@ QFrame* expandingFrame(QWidget* parent)
 
 } // namespace
 
-CTourProjectConfig::CTourProjectConfig(ILiveViewLogic* logic, QWidget* parent) : QDialog(parent), m_logic(logic)
+CTourProjectConfig::CTourProjectConfig(ILiveViewLogic* logic, const CDeviceTrees& devices, QAbstractItemModel& views,
+                                       QWidget* parent)
+    : QDialog(parent), m_logic(logic)
 {
     setWindowTitle(tr("Tour Config"));
     setWindowIcon(QIcon(getSkinPath() + QStringLiteral("/icons/orvane.png")));
@@ -72,7 +74,7 @@ CTourProjectConfig::CTourProjectConfig(ILiveViewLogic* logic, QWidget* parent) :
     m_grid->setStyleSheet(QStringLiteral("#CVideoWnd{background-color:rgb(92,101,118);}"));
     layout->addWidget(m_grid, 1, 0, 1, 5);
 
-    m_tree = new CDeviceTreeWidget(this, TreeUsage::TourEditor, logic);
+    m_tree = new CDeviceTreeWidget(this, TreeUsage::TourEditor, devices, &views, logic);
     m_tree->setMinimumSize(200, 200);
     m_tree->setMaximumWidth(200);
     layout->addWidget(m_tree, 0, 5, 2, 2);

@@ -12,9 +12,11 @@
 #include <QDialog>
 
 class CDeviceTreeWidget;
+class CDeviceTrees;
 class CVToolBtnPanel;
 class CVideoWnd;
 class ILiveViewLogic;
+class QAbstractItemModel;
 class QLineEdit;
 class QToolButton;
 
@@ -28,8 +30,10 @@ public:
     static constexpr int kMinStay = 15;
     static constexpr int kMaxStay = 120;
 
-    // `logic` is the live slice of the facade (not owned; it outlives the dialog).
-    explicit CTourProjectConfig(ILiveViewLogic* logic, QWidget* parent = nullptr);
+    // `logic` is the live slice of the facade; `devices` and `views` (the saved views) fill the
+    // device panel. None is owned; they outlive the dialog.
+    CTourProjectConfig(ILiveViewLogic* logic, const CDeviceTrees& devices, QAbstractItemModel& views,
+                       QWidget* parent = nullptr);
 
     // Fills the editor from the stored project `tourIndex`, or with a new project when below 0.
     void loadProject(int tourIndex);

@@ -9,9 +9,9 @@
 #include <QGridLayout>
 #include <QToolButton>
 
-CPlaybackSearchDevice::CPlaybackSearchDevice(QWidget* parent)
+CPlaybackSearchDevice::CPlaybackSearchDevice(const CDeviceTrees& devices, QWidget* parent)
     : QWidget(parent)
-    , m_tree(new CDeviceTreeWidget(this, 1))
+    , m_tree(new CDeviceTreeWidget(this, 1, devices))
     , m_typeBox(new CRecordTypeBox(this))
     , m_begin(new QDateTimeEdit(this))
     , m_end(new QDateTimeEdit(this))

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class CDeviceTreeWidget;
+class CDeviceTrees;
 class CRecordTypeBox;
 class QDateTimeEdit;
 class QToolButton;
@@ -17,7 +18,8 @@ class CPlaybackSearchDevice : public QWidget
 public:
     static constexpr int kMaxChannels = 32;
 
-    explicit CPlaybackSearchDevice(QWidget* parent = nullptr);
+    // `devices` fills the channel picker (not owned; it outlives the pane).
+    explicit CPlaybackSearchDevice(const CDeviceTrees& devices, QWidget* parent = nullptr);
 
     CDeviceTreeWidget* tree() const { return m_tree; }
     CRecordTypeBox* typeBox() const { return m_typeBox; }

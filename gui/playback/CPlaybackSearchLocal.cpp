@@ -8,9 +8,9 @@
 #include <QGridLayout>
 #include <QToolButton>
 
-CPlaybackSearchLocal::CPlaybackSearchLocal(QWidget* parent)
+CPlaybackSearchLocal::CPlaybackSearchLocal(const CDeviceTrees& devices, QWidget* parent)
     : QWidget(parent)
-    , m_tree(new CDeviceTreeWidget(this, 2))
+    , m_tree(new CDeviceTreeWidget(this, 2, devices))
     , m_begin(new QDateTimeEdit(this))
     , m_end(new QDateTimeEdit(this))
     , m_typeBox(new CRecordTypeBox(this))

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class CDeviceTreeWidget;
+class CDeviceTrees;
 class CRecordTypeBox;
 class QDateTimeEdit;
 class QToolButton;
@@ -14,7 +15,8 @@ class CPlaybackSearchLocal : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CPlaybackSearchLocal(QWidget* parent = nullptr);
+    // `devices` fills the channel picker (not owned; it outlives the pane).
+    explicit CPlaybackSearchLocal(const CDeviceTrees& devices, QWidget* parent = nullptr);
 
     CDeviceTreeWidget* tree() const { return m_tree; }
     CRecordTypeBox* typeBox() const { return m_typeBox; }

@@ -101,8 +101,8 @@ CPlaybackWidget::CPlaybackWidget(IPlaybackLogic* logic, const CDeviceTrees& devi
     m_tabs->setObjectName(QStringLiteral("TabSearchRecord"));
     m_tabs->setFixedWidth(210);
     m_tabs->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    m_localPane = new CPlaybackSearchLocal(this);
-    m_devicePane = new CPlaybackSearchDevice(this);
+    m_localPane = new CPlaybackSearchLocal(devices, this);
+    m_devicePane = new CPlaybackSearchDevice(devices, this);
     m_tabs->addTab(m_localPane, tr("Local"));
     m_tabs->addTab(m_devicePane, tr("Device"));
     layout->addWidget(m_tabs, 0, 2, 6, 1);

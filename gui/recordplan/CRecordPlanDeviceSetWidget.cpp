@@ -41,13 +41,14 @@ QWidget* RowFiller(QWidget* parent)
 
 } // namespace
 
-CRecordPlanDeviceSetWidget::CRecordPlanDeviceSetWidget(IRecordPlanLogic* logic, QWidget* parent)
+CRecordPlanDeviceSetWidget::CRecordPlanDeviceSetWidget(IRecordPlanLogic* logic, const CDeviceTrees& devices,
+                                                       QWidget* parent)
     : QWidget(parent), m_logic(logic), m_libraryStore(IRecordPlanStore::overLogic(logic))
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(10, 10, 10, 10);
     grid->setSpacing(10);
-    m_tree = new CDeviceTreeWidget(this, 8);
+    m_tree = new CDeviceTreeWidget(this, 8, devices);
     m_tree->setFixedWidth(220);
     m_tree->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     grid->addWidget(m_tree, 0, 0, 2, 1);

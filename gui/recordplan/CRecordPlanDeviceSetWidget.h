@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class CDeviceTreeWidget;
+class CDeviceTrees;
 class CRecordPlanDeviceSetTableView;
 class QAction;
 class QStandardItemModel;
@@ -24,8 +25,9 @@ public:
     static constexpr int kRows = 36;
     enum Column { CheckColumn, PlanColumn, NameColumn, ChannelColumn, MacColumn, CloudColumn, ColumnCount };
 
-    // `logic` is the record plan slice of the facade (not owned; null: no library).
-    explicit CRecordPlanDeviceSetWidget(IRecordPlanLogic* logic, QWidget* parent = nullptr);
+    // `logic` is the record plan slice of the facade (not owned; null: no library); `devices`
+    // fills the device tree (not owned; it outlives the tab).
+    CRecordPlanDeviceSetWidget(IRecordPlanLogic* logic, const CDeviceTrees& devices, QWidget* parent = nullptr);
 
     QStandardItemModel* model() const { return m_model; }
     CRecordPlanDeviceSetTableView* table() const { return m_table; }

@@ -7,9 +7,10 @@
 #include <QHBoxLayout>
 #include <QTabWidget>
 
-CRecordPlanWidget::CRecordPlanWidget(IRecordPlanLogic* logic, QWidget* parent) : QWidget(parent)
+CRecordPlanWidget::CRecordPlanWidget(IRecordPlanLogic* logic, const CDeviceTrees& devices, QWidget* parent)
+    : QWidget(parent)
 {
-    m_deviceSet = new CRecordPlanDeviceSetWidget(logic, this);
+    m_deviceSet = new CRecordPlanDeviceSetWidget(logic, devices, this);
     m_diskSet = new CRecordPlanDiskSetWidget(this);
     m_timeSet = new CRecordPlanTimeSetWidget(logic, this);
     auto* layout = new QHBoxLayout(this);

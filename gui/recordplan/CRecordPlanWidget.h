@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+class CDeviceTrees;
 class CRecordPlanDeviceSetWidget;
 class CRecordPlanDiskSetWidget;
 class CRecordPlanTimeSetWidget;
@@ -14,8 +15,9 @@ class CRecordPlanWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // `logic` is the record plan slice of the facade (not owned; null: no library).
-    explicit CRecordPlanWidget(IRecordPlanLogic* logic, QWidget* parent = nullptr);
+    // `logic` is the record plan slice of the facade (not owned; null: no library); `devices`
+    // fills the device set's tree (not owned; it outlives the window).
+    CRecordPlanWidget(IRecordPlanLogic* logic, const CDeviceTrees& devices, QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return m_tabs; }
     CRecordPlanDeviceSetWidget* deviceSet() const { return m_deviceSet; }

@@ -39,6 +39,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QMenu>
+#include <QStandardItemModel>
 #include <QThread>
 #include <QWidget>
 
@@ -172,9 +173,9 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     case FuncCloudAccount:
         return new CMyCloudWidget;
     case FuncRecordPlan:
-        return new CRecordPlanWidget(facade);
+        return new CRecordPlanWidget(facade, *models->trees());
     case FuncDeviceConfig:
-        return new CDeviceConfigWidget(facade);
+        return new CDeviceConfigWidget(facade, *models->trees());
     case FuncLog:
         return new CLogInfoWidget(facade);
     case FuncAlarmInfo:
@@ -185,10 +186,10 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     case FuncLiveView1 + 1:
     case FuncLiveView1 + 2:
     case FuncLiveView4:
-        return new CRealPlayWidget(facade, *models->trees(), nullptr,
+        return new CRealPlayWidget(facade, *models->trees(), *models->model(ModelNo::ViewList), nullptr,
                                    (functionId - FuncLiveView1) * CRealPlayWidget::kWindowsPerPage);
     case FuncTourConfig:
-        return new CTourConfigWidget(facade);
+        return new CTourConfigWidget(facade, *models->trees(), *models->model(ModelNo::ViewList));
     case FuncUserManager:
         return new CUserManageWidget;
     case FuncDesktopTip:

@@ -14,6 +14,8 @@
 #include "recordplan/CStorageVolumes.h"
 #include "recordplan/CSystemConfigWidget.h"
 #include "ground/CGlobalLogic.h"
+#include "widgets/CDeviceTrees.h"
+#include "widgets/CModelManager.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -80,7 +82,7 @@ QWidget* showSystemConfig()
 
 QWidget* showRecordPlan(int tab, int device)
 {
-    auto* window = new CRecordPlanWidget(CGlobalLogic::instance());
+    auto* window = new CRecordPlanWidget(CGlobalLogic::instance(), *CModelManager::instance()->trees());
     window->resize(1200, 760);
     window->show();
     window->tabs()->setCurrentIndex(tab);

@@ -475,7 +475,8 @@ QWidget* showWidgets()
 // The live view's device tree once the simulated device has logged in and shows its channels.
 QWidget* showDeviceTree()
 {
-    auto* panel = new CDeviceTreeWidget(nullptr, TreeUsage::LiveView, CGlobalLogic::instance());
+    auto* panel = new CDeviceTreeWidget(nullptr, TreeUsage::LiveView, *CModelManager::instance()->trees(),
+                                        CModelManager::instance()->model(ModelNo::ViewList), CGlobalLogic::instance());
     panel->resize(260, 420);
     panel->show();
     const QStandardItemModel* tree = CModelManager::instance()->model(ModelNo::DeviceTree);
@@ -1019,7 +1020,8 @@ QWidget* showTourConfig()
 {
     if (storeTourProjects() < 0)
         return nullptr;
-    auto* window = new CTourConfigWidget(CGlobalLogic::instance());
+    auto* window = new CTourConfigWidget(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                         *CModelManager::instance()->model(ModelNo::ViewList));
     window->resize(1100, 520);
     window->show();
     return window;
@@ -1030,7 +1032,8 @@ QWidget* showTourEditor()
     const int first = storeTourProjects();
     if (first < 0)
         return nullptr;
-    auto* editor = new CTourProjectConfig(CGlobalLogic::instance());
+    auto* editor = new CTourProjectConfig(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                          *CModelManager::instance()->model(ModelNo::ViewList));
     editor->loadProject(first);
     editor->show();
     editor->deviceTree()->tree()->view()->expandAll();
@@ -1668,7 +1671,8 @@ QWidget* showArmPanel()
 // device for motion detection.
 QWidget* showNewPlan(int step)
 {
-    auto* dialog = new CAlarmConfigNewPlanWidget(CGlobalLogic::instance());
+    auto* dialog = new CAlarmConfigNewPlanWidget(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                                 *CModelManager::instance()->model(ModelNo::ViewList));
     dialog->setWindowTitle(QApplication::translate("guishots", "New Alarm Plan"));
     CNewPlanSource* source = dialog->source();
     source->alarmTypeCombo()->setCurrentIndex(2);

@@ -96,7 +96,9 @@
 #include "liveview/QSubWidget.h"
 #include "liveview/CVideoFrame.h"
 #include "ground/CGlobalLogic.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/CModelManager.h"
+#include "widgets/ItemRoles.h"
 
 #include "../../common/ResidentMemory.h"
 #include "../common/DecodeCpuBench.h"
@@ -108,6 +110,7 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -557,8 +560,8 @@ private:
 // The live page as the main window builds it, shown; null when it does not show.
 std::unique_ptr<CRealPlayWidget> showPage()
 {
-    auto page =
-        std::make_unique<CRealPlayWidget>(CGlobalLogic::instance(), *CModelManager::instance()->trees(), nullptr, 0);
+    auto page = std::make_unique<CRealPlayWidget>(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                                  *CModelManager::instance()->model(ModelNo::ViewList), nullptr, 0);
     page->resize(1600, 900);
     page->show();
     return QTest::qWaitForWindowExposed(page.get()) ? std::move(page) : nullptr;

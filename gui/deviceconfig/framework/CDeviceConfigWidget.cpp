@@ -95,12 +95,13 @@ Page* pageAs(const CDeviceConfigWidget* window, int functionId)
 
 } // namespace
 
-CDeviceConfigWidget::CDeviceConfigWidget(IDeviceConfigLogic* logic, QWidget* parent) : QWidget(parent), m_logic(logic)
+CDeviceConfigWidget::CDeviceConfigWidget(IDeviceConfigLogic* logic, const CDeviceTrees& devices, QWidget* parent)
+    : QWidget(parent), m_logic(logic)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    m_tree = new CDeviceTreeWidget(this, 7);
+    m_tree = new CDeviceTreeWidget(this, 7, devices);
     m_tree->setMinimumSize(200, 200);
     m_tree->setMaximumSize(200, 65535);
     m_tree->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);

@@ -11,7 +11,8 @@
 // the window goes are kept until the library has stopped.
 //
 // The library is reached through the window's IDeviceConfigLogic, given to it when it is made;
-// its pages and their dialogs ask the window for it (logic()).
+// its pages and their dialogs ask the window for it (logic()). The device trees its tree shows
+// are given to it the same way.
 #pragma once
 
 #include "ConfigSelection.h"
@@ -30,6 +31,7 @@
 class CConfigPageBase;
 class CDeviceConfigPanel;
 class CDeviceTreeWidget;
+class CDeviceTrees;
 class IDeviceConfigLogic;
 class QStackedLayout;
 
@@ -37,7 +39,8 @@ class CDeviceConfigWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CDeviceConfigWidget(IDeviceConfigLogic* logic, QWidget* parent = nullptr);
+    // `devices` fills the device tree (not owned; it outlives the window).
+    CDeviceConfigWidget(IDeviceConfigLogic* logic, const CDeviceTrees& devices, QWidget* parent = nullptr);
     ~CDeviceConfigWidget() override;
 
     // The window `widget` lies in (a page, a container or one of their parts), or null.

@@ -8,9 +8,13 @@
 #include "liveview/CDeviceTree.h"
 #include "liveview/CDeviceTreeView.h"
 #include "liveview/CDeviceTreeWidget.h"
+#include "widgets/CDeviceTrees.h"
+#include "widgets/CModelManager.h"
+#include "widgets/ItemRoles.h"
 
 #include <QComboBox>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -40,7 +44,9 @@ protected:
     static void TearDownTestSuite() { SimulatedDevice::release(); }
     void SetUp() override
     {
-        m_dialog = std::make_unique<CAlarmConfigNewPlanWidget>(CGlobalLogic::instance());
+        m_dialog =
+            std::make_unique<CAlarmConfigNewPlanWidget>(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                                        *CModelManager::instance()->model(ModelNo::ViewList));
         m_dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
     }
@@ -110,7 +116,8 @@ TEST_F(NewPlanWizard, PreviousStaysTheSameWordInEveryLanguage)
 {
     MarkingTranslator marking;
     QCoreApplication::installTranslator(&marking);
-    CAlarmConfigNewPlanWidget translated(CGlobalLogic::instance());
+    CAlarmConfigNewPlanWidget translated(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                         *CModelManager::instance()->model(ModelNo::ViewList));
     QCoreApplication::removeTranslator(&marking);
     EXPECT_EQ(translated.previousButton()->text(), QStringLiteral("Previous"));
     EXPECT_EQ(translated.nextButton()->text(), QStringLiteral("~Next"));

@@ -10,6 +10,8 @@
 #include "deviceconfig/framework/ConfigPageTable.h"
 #include "deviceconfig/framework/CVideoDetectConfig.h"
 #include "ground/CAppPaths.h"
+#include "widgets/CDeviceTrees.h"
+#include "widgets/CHeldRows.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -88,7 +90,7 @@ protected:
             GTEST_SKIP() << "built without translations";
         ASSERT_TRUE(m_translator.load(catalogue));
         QCoreApplication::installTranslator(&m_translator);
-        m_window = std::make_unique<CDeviceConfigWidget>(&m_logic);
+        m_window = std::make_unique<CDeviceConfigWidget>(&m_logic, m_devices);
         m_window->resize(1600, 900);
         m_window->show();
         // A device that offers every function, so that every tab is made.
@@ -127,6 +129,9 @@ protected:
 
     QTranslator m_translator;
     FakeDeviceConfigLogic m_logic;
+    // The window's tree lists no device: the selection comes from the test.
+    CHeldRows m_held;
+    CDeviceTrees m_devices{nullptr, m_held};
     std::unique_ptr<CDeviceConfigWidget> m_window;
 };
 

@@ -38,6 +38,7 @@
 #include <QStyleOptionComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QHeaderView>
 #include <QTest>
@@ -140,7 +141,7 @@ TEST_P(ShownTextsFit, SchemeNameDialogLeavesRoomForItsTitle)
 // The Device Config window's main panel: every function button shows its whole caption.
 TEST_P(ShownTextsFit, DeviceConfigButtons)
 {
-    CDeviceConfigWidget window(nullptr);
+    CDeviceConfigWidget window(nullptr, *CModelManager::instance()->trees());
     window.resize(1920, 1000);
     EXPECT_EQ(cutTexts(&window).join(QStringLiteral(" | ")).toStdString(), "");
 }
@@ -149,7 +150,7 @@ TEST_P(ShownTextsFit, DeviceConfigButtons)
 // at the window's usual size.
 TEST_P(ShownTextsFit, DeviceConfigToolAndDiskManagers)
 {
-    CDeviceConfigWidget window(nullptr);
+    CDeviceConfigWidget window(nullptr, *CModelManager::instance()->trees());
     window.resize(1200, 800);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -242,7 +243,11 @@ TEST_P(ShownTextsFit, FixedWidthButtonsAndListsOfSmallWindows)
         std::function<QWidget*()> make;
     } windows[] = {
         {"colour panel", [] { return new CColorControlWidget; }},
-        {"tour editor", [] { return new CTourProjectConfig(CGlobalLogic::instance()); }},
+        {"tour editor",
+         [] {
+             return new CTourProjectConfig(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                           *CModelManager::instance()->model(ModelNo::ViewList));
+         }},
         {"batch upgrade",
          [] {
              return new CBatchUpgradeWidget(CGlobalLogic::instance(),
@@ -256,7 +261,11 @@ TEST_P(ShownTextsFit, FixedWidthButtonsAndListsOfSmallWindows)
              page->resize(760, 560);
              return static_cast<QWidget*>(page);
          }},
-        {"alarm plan source", [] { return new CNewPlanSource(CGlobalLogic::instance()); }},
+        {"alarm plan source",
+         [] {
+             return new CNewPlanSource(CGlobalLogic::instance(), *CModelManager::instance()->trees(),
+                                       *CModelManager::instance()->model(ModelNo::ViewList));
+         }},
         {"map in show mode", [] { return new CEMapView(false, nullptr); }},
         {"map in edit mode", [] { return new CEMapView(true, nullptr); }},
     };
@@ -286,7 +295,8 @@ TEST_P(ShownTextsFit, RecordPlanDiskAndAlarmLinkageColumnTitles)
     ASSERT_NE(diskTable, nullptr);
     EXPECT_EQ(cutTitles(diskTable, 1).join(QStringLiteral(" | ")).toStdString(), "");
 
-    CNewPlanLinkageTable linkage;
+    CNewPlanLinkageTable linkage(*CModelManager::instance()->trees(),
+                                 *CModelManager::instance()->model(ModelNo::ViewList));
     linkage.resize(900, 500);
     linkage.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&linkage));

@@ -53,7 +53,8 @@ protected:
     {
         m_facade = CGlobalLogic::instance();
         m_manager = CModelManager::instance();
-        m_panel = std::make_unique<CDeviceTreeWidget>(nullptr, TreeUsage::LiveView, m_facade);
+        m_panel = std::make_unique<CDeviceTreeWidget>(nullptr, TreeUsage::LiveView, *m_manager->trees(),
+                                                      m_manager->model(ModelNo::ViewList), m_facade);
         m_panel->resize(300, 600);
         m_panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
@@ -538,7 +539,7 @@ TEST_F(DeviceTree, ClicksByUsage)
         {TreeUsage::DeviceConfig, "channel", false, "channelClicked(" + dev + ",1)"},
     };
     for (const Case& c : cases) {
-        CDeviceTreeWidget panel(nullptr, c.usage);
+        CDeviceTreeWidget panel(nullptr, c.usage, *m_manager->trees(), m_manager->model(ModelNo::ViewList));
         panel.resize(300, 600);
         panel.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
@@ -583,7 +584,7 @@ TEST_F(DeviceTree, CheckStripAndCheckedChannels)
     ASSERT_TRUE(sim.Start(CDeviceSimulator::Options::RecorderAt("127.0.0.37"))) << sim.Output().toStdString();
     const int id = addDevice(QStringLiteral("K"), "127.0.0.37", sim.Port());
     ASSERT_TRUE(waitUntil([&] { return channelsShown(id); }, kBudgetMs));
-    CDeviceTreeWidget panel(nullptr, TreeUsage::RecordSearchDevice);
+    CDeviceTreeWidget panel(nullptr, TreeUsage::RecordSearchDevice, *m_manager->trees());
     panel.resize(300, 600);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));

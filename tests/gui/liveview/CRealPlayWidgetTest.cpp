@@ -275,8 +275,8 @@ protected:
     }
     CRealPlayWidget* makePage(int baseWindow)
     {
-        auto page =
-            std::make_unique<CRealPlayWidget>(m_facade, *CModelManager::instance()->trees(), nullptr, baseWindow);
+        auto page = std::make_unique<CRealPlayWidget>(m_facade, *m_models->trees(), *m_models->model(ModelNo::ViewList),
+                                                      nullptr, baseWindow);
         page->resize(1280, 800);
         page->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
@@ -2660,7 +2660,8 @@ TEST_F(LivePage, TileTitlesComeBeforeTheirButtonsAtSixteenAndSixtyFourTiles)
             ASSERT_TRUE(german.load(catalogue)) << catalogue.toStdString();
             QCoreApplication::installTranslator(&german);
         }
-        auto page = std::make_unique<CRealPlayWidget>(m_facade, *CModelManager::instance()->trees(), nullptr, 0);
+        auto page = std::make_unique<CRealPlayWidget>(m_facade, *m_models->trees(), *m_models->model(ModelNo::ViewList),
+                                                      nullptr, 0);
         page->resize(1920, 1080);
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));

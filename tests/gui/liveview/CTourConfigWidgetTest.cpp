@@ -96,6 +96,10 @@ protected:
     }
     void TearDown() override { stopTourAndRemoveProjects(); }
 
+    // The parts the function-window manager hands the window.
+    static CDeviceTrees& devices() { return *CModelManager::instance()->trees(); }
+    static QStandardItemModel& views() { return *CModelManager::instance()->model(ModelNo::ViewList); }
+
     int store(const QString& name, int stay = 15, int mode = 4)
     {
         Pelk_ProjectInfo project = makeProject(name, stay, mode);
@@ -111,7 +115,7 @@ protected:
 // the lower row of the next free slot.
 TEST_F(TourConfig, NodesFillRowsOfSixWithTheAddButtonInTheNextSlot)
 {
-    CTourConfigWidget window(m_facade);
+    CTourConfigWidget window(m_facade, devices(), views());
     QGridLayout* grid = window.grid();
     EXPECT_TRUE(window.tourIndexes().isEmpty());
     EXPECT_EQ(cellOf(grid, window.addButton()), qMakePair(1, 0));
@@ -127,7 +131,7 @@ TEST_F(TourConfig, NodesFillRowsOfSixWithTheAddButtonInTheNextSlot)
     ASSERT_EQ(m_facade->removeTourProject(indexes.takeLast()), 1);
     EXPECT_EQ(cellOf(grid, window.addButton()), qMakePair(3, 0));
     // A second window made later reads the same projects at construction.
-    CTourConfigWidget later(m_facade);
+    CTourConfigWidget later(m_facade, devices(), views());
     EXPECT_EQ(later.tourIndexes(), indexes);
     EXPECT_EQ(later.node(indexes[0])->caption(), QStringLiteral("P1--Stay 15 S"));
 }
@@ -139,7 +143,7 @@ TEST_F(TourConfig, DeletionAsksFirstAndShowsRefusals)
     const int first = store(QStringLiteral("Hall"));
     const int second = store(QStringLiteral("Gate"), 30, 9);
     const int third = store(QStringLiteral("Yard"));
-    CTourConfigWidget window(m_facade);
+    CTourConfigWidget window(m_facade, devices(), views());
     window.resize(1100, 500);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -256,7 +260,7 @@ protected:
         // Logged in: the records carry what the devices reported.
         ASSERT_TRUE(waitUntil([] { return loggedIn(s_nvr) && loggedIn(s_ipc); }, kTourConfigBudgetMs));
         TourConfig::SetUp();
-        m_window = std::make_unique<CTourConfigWidget>(m_facade);
+        m_window = std::make_unique<CTourConfigWidget>(m_facade, devices(), views());
     }
     void TearDown() override
     {

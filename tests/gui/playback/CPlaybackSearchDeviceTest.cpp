@@ -44,7 +44,7 @@ protected:
         m_pane.endEdit()->setDateTime(end);
     }
 
-    CPlaybackSearchDevice m_pane;
+    CPlaybackSearchDevice m_pane{*CModelManager::instance()->trees()};
 };
 
 TEST_F(SearchDevice, RefusalsSendNoQuery)
@@ -106,7 +106,7 @@ TEST_F(SearchDevice, AtMost32ChannelsAndNumbersWrapAfterNine)
     item->setCheckState(Qt::Checked);
 
     // The local pane's tree shows the same check marks.
-    CPlaybackSearchLocal local;
+    CPlaybackSearchLocal local(*models->trees());
     EXPECT_EQ(local.tree()->checkedChannels().size(), 33);
 
     QSignalSpy queries(&m_pane, &CPlaybackSearchDevice::queryRecord);

@@ -8,6 +8,8 @@
 #include "liveview/CDeviceTreeWidget.h"
 #include "recordplan/CRecordPlanDeviceSetTableView.h"
 #include "recordplan/CRecordPlanDeviceSetWidget.h"
+#include "widgets/CDeviceTrees.h"
+#include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
 
 #include <QMenu>
@@ -96,7 +98,8 @@ protected:
     }
     CRecordPlanDeviceSetWidget& open()
     {
-        m_page = std::make_unique<CRecordPlanDeviceSetWidget>(CGlobalLogic::instance());
+        m_page =
+            std::make_unique<CRecordPlanDeviceSetWidget>(CGlobalLogic::instance(), *CModelManager::instance()->trees());
         m_page->resize(1200, 1500); // all 36 rows and room below them
         m_page->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
@@ -292,7 +295,7 @@ TEST_F(DeviceSet, TheRowMenuResetsAConfiguredRowAndIsNotOfferedOnAFreeOne)
 TEST(DeviceSetLibrary, TheLibrarysExportsKeepNothingAndSaveSaysSo)
 {
     clearToast();
-    CRecordPlanDeviceSetWidget page(CGlobalLogic::instance());
+    CRecordPlanDeviceSetWidget page(CGlobalLogic::instance(), *CModelManager::instance()->trees());
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     EXPECT_EQ(page.model()->rowCount(), 36);

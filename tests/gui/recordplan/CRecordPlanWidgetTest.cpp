@@ -10,6 +10,8 @@
 #include "recordplan/CRecordSettings.h"
 #include "recordplan/CSystemConfigWidget.h"
 #include "shell/CFuncWidgetManager.h"
+#include "widgets/CDeviceTrees.h"
+#include "widgets/CModelManager.h"
 
 #include <QPointer>
 #include <QTabWidget>
@@ -21,7 +23,7 @@ namespace {
 
 TEST(RecordPlanWidget, ThreeTabsInOrderTheFirstCurrentAndEachPageGoesOnce)
 {
-    auto window = std::make_unique<CRecordPlanWidget>(CGlobalLogic::instance());
+    auto window = std::make_unique<CRecordPlanWidget>(CGlobalLogic::instance(), *CModelManager::instance()->trees());
     QTabWidget* tabs = window->tabs();
     ASSERT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Device Set"));

@@ -28,6 +28,7 @@
 
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
 
@@ -295,7 +296,8 @@ TEST_F(OperatorRights, TheTourWindowOpensForEveryoneButDeletesOnlyWithTheLiveVie
         EXPECT_TRUE(manager->checkRight(CFuncWidgetManager::FuncTourConfig));
         EXPECT_EQ(manager->checkRight(CFuncWidgetManager::FuncLiveView1), c.deleted);
         // The window as the function-window manager makes it, after this login.
-        CTourConfigWidget window(facade);
+        CTourConfigWidget window(facade, *CModelManager::instance()->trees(),
+                                 *CModelManager::instance()->model(ModelNo::ViewList));
         window.resize(1100, 500);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -10,6 +10,8 @@
 #include "deviceconfig/framework/ConfigLayouts.h"
 #include "deviceconfig/framework/ConfigPageTable.h"
 #include "widgets/CButtonPanel.h"
+#include "widgets/CDeviceTrees.h"
+#include "widgets/CHeldRows.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QLabel>
@@ -74,11 +76,14 @@ protected:
     void SetUp() override
     {
         m_logic.devices[kFakeDevice] = fakeRecorder(0, 4, 4);
-        m_window = std::make_unique<CDeviceConfigWidget>(&m_logic);
+        m_window = std::make_unique<CDeviceConfigWidget>(&m_logic, m_devices);
         m_page = new FakeLogicMotionPage(m_window.get());
     }
 
     FakeDeviceConfigLogic m_logic;
+    // The window's tree lists no device: the selection comes from the test.
+    CHeldRows m_held;
+    CDeviceTrees m_devices{nullptr, m_held};
     std::unique_ptr<CDeviceConfigWidget> m_window;
     FakeLogicMotionPage* m_page = nullptr;
 };

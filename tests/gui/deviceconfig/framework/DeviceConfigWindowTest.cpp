@@ -10,7 +10,9 @@
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/CVDMotionDetect.h"
 #include "deviceconfig/framework/CVideoDetectConfig.h"
+#include "widgets/CDeviceTrees.h"
 #include "widgets/CMessageBox.h"
+#include "widgets/CModelManager.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -115,7 +117,7 @@ TEST_F(DeviceConfigWindow, AChannelSwitchWhileARepliesAreSlowSavesTheSecondChann
 
 TEST_F(DeviceConfigWindow, AWindowDestroyedWithAReadOutKeepsItsBufferUntilTheLibraryIsDone)
 {
-    auto window = std::make_unique<CDeviceConfigWidget>(CGlobalLogic::instance());
+    auto window = std::make_unique<CDeviceConfigWidget>(CGlobalLogic::instance(), *CModelManager::instance()->trees());
     window->onBindDeviceChannel(device(), 0);
     CFacadeSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
     ASSERT_EQ(sim().Control(QStringLiteral("slow 500")), "ok");
@@ -134,7 +136,8 @@ TEST_F(DeviceConfigWindow, AnotherWindowNeitherChangesNorTakesAwayTheCapabilitie
     select(0);
     ASSERT_TRUE(CDeviceConfigPanel::capability(7));
     {
-        CDeviceConfigWidget other(CGlobalLogic::instance()); // its panel has read nothing
+        CDeviceConfigWidget other(CGlobalLogic::instance(),
+                                  *CModelManager::instance()->trees()); // its panel has read nothing
         EXPECT_TRUE(CDeviceConfigPanel::capability(7));
     }
     EXPECT_TRUE(CDeviceConfigPanel::capability(7));
