@@ -1,8 +1,14 @@
 // The live display area over a fake live slice: no library, no simulator, no login. What the
 // display asks is what the slice receives, and what the tiles show follows the slice's answers.
+// The device panel over model parts a fake device-list slice fills lists what it is handed.
+#include "../widgets/FakeDeviceListLogic.h"
 #include "AnswerBox.h"
+#include "DoubleClick.h"
 #include "FakeLiveViewLogic.h"
 
+#include "liveview/CDeviceTree.h"
+#include "liveview/CDeviceTreeView.h"
+#include "liveview/CDeviceTreeWidget.h"
 #include "liveview/CDisplayWidget.h"
 #include "liveview/CMonitorWidget.h"
 #include "liveview/CVideoWnd.h"
@@ -10,13 +16,16 @@
 #include "ground/CLiveLayoutModel.h"
 #include "widgets/CDeviceTrees.h"
 #include "widgets/CHeldRows.h"
+#include "widgets/CMyListView.h"
 #include "widgets/FancyMessageBox.h"
+#include "widgets/ItemRoles.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -316,4 +325,54 @@ TEST_F(DisplayOnFakeLogic, RecordButtonFollowsTheSlice)
         }
         m_display->videoWnd()->layoutModel()->closed(1);
     }
+}
+
+// A device panel lists, selects and picks from the device trees its window hands it, and shows
+// the saved views it is handed: here parts a fake slice filled, beside no library at all.
+TEST(DevicePanelOnFakeParts, ListsSelectsAndPicksFromThePartsItIsHanded)
+{
+    FakeDeviceListLogic slice;
+    CHeldRows held;
+    CDeviceTrees trees(&slice, held);
+    CLogicSignals* library = slice.notifier();
+    emit library->groupAdded(Pelk_DeviceGroupInfo{});
+    emit library->deviceAdded(slice.add(7, "Gate", "10.0.0.5", 37777, 2));
+    emit library->deviceConnected(7);
+    QStandardItem* channel = trees.findChannelItem(ModelNo::DeviceTree, 7, 1, NodeKind::Channel);
+    ASSERT_NE(channel, nullptr);
+    QStandardItemModel views;
+    auto* hall = new QStandardItem(QStringLiteral("Hall"));
+    hall->setData(3, ItemRole::ViewProjectId);
+    views.appendRow(hall);
+
+    // The live page's panel: the device tree and the saved views.
+    CDeviceTreeWidget live(nullptr, TreeUsage::LiveView, trees, &views);
+    EXPECT_EQ(live.tree()->view()->model(), trees.tree(ModelNo::DeviceTree));
+    EXPECT_EQ(live.viewPage()->model(), &views);
+    live.onSelectDeviceChannel(7, 1);
+    EXPECT_EQ(live.tree()->view()->currentIndex(), channel->index());
+    live.selectDevice(7);
+    EXPECT_EQ(live.tree()->view()->currentIndex(), trees.findDeviceItem(ModelNo::DeviceTree, 7)->index());
+
+    // The record plan's panel: a double-clicked channel goes to the plan with the name its row shows.
+    CDeviceTreeWidget plan(nullptr, TreeUsage::RecordPlan, trees);
+    plan.resize(300, 400);
+    plan.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plan));
+    CDeviceTreeView* view = plan.tree()->view();
+    view->expandAll();
+    QSignalSpy added(&plan, &CDeviceTreeWidget::addDeviceToRecordPlan);
+    const QPoint at = view->visualRect(channel->index()).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    doubleClickAt(view->viewport(), at);
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_EQ(added.first().at(0).toLongLong(), 7);
+    EXPECT_EQ(added.first().at(1).toInt(), 1);
+    EXPECT_EQ(added.first().at(2).toString(), channel->text());
+
+    // The playback search's picker: the channels checked in the check tree it is handed.
+    CDeviceTreeWidget picker(nullptr, TreeUsage::RecordSearchDevice, trees);
+    EXPECT_EQ(picker.tree()->view()->model(), trees.tree(ModelNo::CheckTree));
+    trees.findChannelItem(ModelNo::CheckTree, 7, 1, NodeKind::Channel)->setCheckState(Qt::Checked);
+    EXPECT_EQ(picker.checkedChannels(), (QList<QPair<long, int>>{{7, 1}}));
 }

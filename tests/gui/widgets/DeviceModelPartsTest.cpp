@@ -1,6 +1,8 @@
 // The shared models' parts built alone over a fake device-list slice, without the library: the
 // device trees and the LAN search list share one gate for the login's held rows, and the alarm
 // list outlives the slice's signals.
+#include "FakeDeviceListLogic.h"
+
 #include "widgets/CAlarmListModel.h"
 #include "widgets/CDeviceListModel.h"
 #include "widgets/CDeviceTrees.h"
@@ -10,7 +12,6 @@
 
 #include "ground/CLogicSignals.h"
 #include "ground/FieldText.h"
-#include "ground/IDeviceListLogic.h"
 
 #include "PelkAlarmKinds.h"
 
@@ -18,47 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <memory>
-
 namespace modelparts {
-
-// The slice as the facade answers it: the records it holds, and its signals.
-class FakeDeviceListLogic : public IDeviceListLogic
-{
-public:
-    FakeDeviceListLogic() : m_signals(std::make_unique<CLogicSignals>()) {}
-
-    CLogicSignals* notifier() override { return m_signals.get(); }
-    int getVendorCap() override { return 1; }
-    int getDeviceInfo(int deviceId, Pelk_DeviceInfo* out) override
-    {
-        const auto found = m_devices.find(deviceId);
-        if (found == m_devices.end())
-            return 0;
-        *out = found->second;
-        return 1;
-    }
-    int getGroupInfo(int groupId, Pelk_DeviceGroupInfo* out) override { return 0; }
-
-    // The facade's record of a device added at that address, as its deviceAdded carries it.
-    Pelk_DeviceInfo add(int id, const char* name, const char* address, int port)
-    {
-        Pelk_DeviceInfo device;
-        device.ID = id;
-        device.Port = port;
-        FieldText::copy(QByteArray(name), device.Name);
-        FieldText::copy(QByteArray(address), device.Address);
-        m_devices[id] = device;
-        return device;
-    }
-    // The library stops: its signals go.
-    void stop() { m_signals.reset(); }
-
-private:
-    std::unique_ptr<CLogicSignals> m_signals;
-    std::map<int, Pelk_DeviceInfo> m_devices;
-};
 
 Pelk_LanDeviceInfo found(const char* address, int port)
 {
@@ -77,8 +38,6 @@ QStringList foundEndpoints(const QStandardItemModel* list)
 }
 
 } // namespace modelparts
-
-using modelparts::FakeDeviceListLogic;
 
 // While the main window is first painted every event waits; the search list's first reader gets
 // them played in the order they came, the device trees' events with them: a find that the device
