@@ -10,12 +10,19 @@
 #include "media/CRecordMdl.h"
 #include "handles/CMonitorHandle.h"
 
+class CAlarmHandle;
+class CConfigureHandle;
+class CMessageHub;
+class CPlaybackHandle;
+class CDevCtrlHandle;
+
 // The parts each module is built with, as the library hands them in: each asks for the state of
 // the moment (none before the start or after the end). A test that builds a module with the
 // library's own parts takes them here.
 CPartSource<IDeviceRecords> ContextDeviceRecords();
 CPartSource<CRecordPlanScheduler> RecordPlans();
 CPartSource<IEventSink> HubEvents();
+CPartSource<CMessageHub> HubPart();
 CLoginDeviceMdl::Parts LoginParts();
 CConfigureMdl::Parts ConfigureParts();
 CDevCtrlSession::Parts DevCtrlParts();
@@ -23,6 +30,13 @@ CMonitorMdl::Parts MonitorParts();
 CPlaybackJob::Parts PlaybackParts();
 CRecordMdl::Parts RecordParts();
 const CMonitorHandle::Parts& MonitorHandleParts();
+
+// The request handles as the exports reach them: each made on first use with its parts, so
+// every export that calls a handle gives it the same ones.
+CAlarmHandle* AlarmHandle();
+CConfigureHandle* ConfigureHandle();
+CPlaybackHandle* PlaybackHandle();
+CDevCtrlHandle* DevCtrlHandle();
 
 // Hands what is not yet given to a constructor (the message hub and the stores) to the code that uses it (CHandedPart, CHandedStore).
 // Done when the library is loaded; a test program that uses the modules without the exports

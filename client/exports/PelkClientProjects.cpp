@@ -186,7 +186,7 @@ PELK_API int Pelk_Client_CreateViewProject(const char* name, int firstWnd, int c
         return -23;
     int playing = 0;
     for (int j = 0; j < count; ++j) {
-        CPlayWindow* window = CMonitorHandle::LiveWindow(firstWnd + j);
+        CPlayWindow* window = CMonitorHandle::LiveWindow(CMessageHub::Existing(), firstWnd + j);
         if (window == nullptr)
             continue;
         const CPlayWindow::Binding shown = window->GetBinding();
@@ -406,7 +406,7 @@ PELK_API int Pelk_Client_GetRecordPlanTimeByIDandChannel(int, int, Pelk_RecordPl
 
 PELK_API int Pelk_Client_SetAlarmSettings(int wndNo, Pelk_AlarmSettings* settings)
 {
-    CPlayWindow* window = CMonitorHandle::LiveWindow(wndNo);
+    CPlayWindow* window = CMonitorHandle::LiveWindow(CMessageHub::Existing(), wndNo);
     if (window == nullptr)
         return -1;
     if (settings == nullptr)
@@ -424,7 +424,7 @@ PELK_API int Pelk_Client_GetAlarmSettings(int wndNo, Pelk_AlarmSettings* out)
 {
     if (out == nullptr)
         return -2;
-    CPlayWindow* window = CMonitorHandle::LiveWindow(wndNo);
+    CPlayWindow* window = CMonitorHandle::LiveWindow(CMessageHub::Existing(), wndNo);
     if (window == nullptr)
         return -2;
     const CPlayWindow::Binding shown = window->GetBinding();

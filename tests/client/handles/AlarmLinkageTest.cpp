@@ -54,8 +54,9 @@ TEST_F(AlarmLinkage, LinkedAlarmFilesACopyAndAnnouncesIt)
     CMessageHub* hub = CMessageHub::GetInstance();
     Queued();
     for (int state : {1, 0}) {
-        const int32_t key = CAlarmHandle::HandleAlarmLinkage(*CClientContext::GetInstance(), m_device, 2,
-                                                             AlarmLinkMotion, state, 1700000000);
+        const int32_t key =
+            CAlarmHandle::HandleAlarmLinkage(*CClientContext::GetInstance(), *CMessageHub::GetInstance(), m_device, 2,
+                                             AlarmLinkMotion, state, 1700000000);
         ASSERT_GT(key, 0);
         const std::vector<ModuleMessage> queued = Queued();
         ASSERT_EQ(queued.size(), state == 1 ? 2u : 1u) << "a starting alarm is also reported as ready";
@@ -84,8 +85,8 @@ TEST_F(AlarmLinkage, LinkedAlarmFilesACopyAndAnnouncesIt)
     }
 
     // The copy is the handle's own: changing the settings afterwards does not reach it.
-    const int32_t key =
-        CAlarmHandle::HandleAlarmLinkage(*CClientContext::GetInstance(), m_device, 2, AlarmLinkMotion, 0, 0);
+    const int32_t key = CAlarmHandle::HandleAlarmLinkage(*CClientContext::GetInstance(), *CMessageHub::GetInstance(),
+                                                         m_device, 2, AlarmLinkMotion, 0, 0);
     {
         CClientContext* context = CClientContext::GetInstance();
         QMutexLocker lock(&context->AlarmLinkMutex());
@@ -113,7 +114,8 @@ TEST_F(AlarmLinkage, NothingHappensWithoutALinkedAction)
     };
     Queued();
     for (const Case& c : cases) {
-        EXPECT_EQ(CAlarmHandle::HandleAlarmLinkage(*CClientContext::GetInstance(), c.device, c.channel, c.kind, 1, 1),
+        EXPECT_EQ(CAlarmHandle::HandleAlarmLinkage(*CClientContext::GetInstance(), *CMessageHub::GetInstance(),
+                                                   c.device, c.channel, c.kind, 1, 1),
                   0)
             << c.why;
         EXPECT_TRUE(Queued().empty()) << c.why;

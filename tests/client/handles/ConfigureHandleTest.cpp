@@ -58,7 +58,7 @@ protected:
         return out;
     }
 
-    CConfigureHandle* Handle() { return CConfigureHandle::GetInstance(); }
+    CConfigureHandle* Handle() { return ConfigureHandle(); }
 
     CMessageHub* m_hub = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "ContextTestSupport.h"
 
+#include "exports/ClientLifecycle.h"
 #include "handles/CConfigureHandle.h"
 #include "devices/DeviceRecords.h"
 #include "devices/ISocketInterFace.h"
@@ -102,8 +103,8 @@ protected:
     {
         std::vector<Pelk_LanDeviceInfo> out(static_cast<std::size_t>(std::max(capacity, 0)));
         int count = capacity;
-        CConfigureHandle::GetInstance()->SearchDevice(*CClientContext::GetInstance(), out.data(), &count, includeAdded,
-                                                      true, waitMs, mode);
+        ConfigureHandle()->SearchDevice(*CClientContext::GetInstance(), out.data(), &count, includeAdded, true, waitMs,
+                                        mode);
         EXPECT_GE(count, 0);
         out.resize(static_cast<std::size_t>(std::max(count, 0)));
         return out;
