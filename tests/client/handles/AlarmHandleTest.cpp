@@ -156,6 +156,7 @@ TEST(AlarmHandle, HandsAlarmsToTheSinkItIsBuiltWithWhileThatExists)
     const CAlarmHandle::Parts parts{
         CPartSource<IEventSink>([&]() -> IEventSink* { return present ? &sink : nullptr; })};
 
+    ASSERT_EQ(CAlarmHandle::Existing(), nullptr) << "the handle is built here, with the test's parts";
     CAlarmHandle* handle = CAlarmHandle::GetInstance(parts);
     handle->StopThread(-1); // driven by hand
     handle->PushMessage(Alarm(41, 1, true));
