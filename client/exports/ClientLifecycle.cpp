@@ -51,6 +51,12 @@ CPartSource<IRecordSettings> RecordSettings()
     return CPartSource<IRecordSettings>([]() -> IRecordSettings* { return CClientContext::Existing(); });
 }
 
+// Null while no context exists: what it would have saved is saved by the next login's pass.
+IAppReceiver* ContextReceiver()
+{
+    return CClientContext::Existing();
+}
+
 IAppReceiver* ConfigureReceiver()
 {
     return ConfigureHandle();
@@ -176,6 +182,16 @@ const CMonitorHandle::Parts& MonitorHandleParts()
     return parts;
 }
 
+CClientContext* ClientContext()
+{
+    // Asked by nearly every export: made once.
+    static const CClientContext::Parts parts{
+        HubPart(), CStoreSource<CDeviceInfoManager>([] { return CDeviceInfoManager::getInstance(); }),
+        CStoreSource<CUserInfoManager>([] { return CUserInfoManager::getInstance(); }),
+        CStoreSource<CAlarmSettingsCache>([] { return CAlarmSettingsCache::getInstance(); })};
+    return CClientContext::GetInstance(parts);
+}
+
 CAlarmHandle* AlarmHandle()
 {
     static const CAlarmHandle::Parts parts{HubEvents()};
@@ -234,6 +250,7 @@ void RegisterParts()
     RegisterConfigureHandle();
     RegisterMonitorHandle();
     RegisterPlaybackHandle();
+    RegisterContext();
 }
 
 void RegisterModules()
@@ -277,6 +294,20 @@ void RegisterMonitorHandle()
     (void)serviceAdded;
 }
 
+void RegisterContext()
+{
+    CComponentRegistry::SetReceiver(AppReceiverKind::Context, &ContextReceiver);
+    CLoginDeviceMdl::SetServicesSink(&CClientContext::SetDeviceServices);
+    // The library's start makes the context (exports used before it make it on first use); it
+    // goes with the library's end, after the services registered later.
+    static const bool serviceAdded = [] {
+        CComponentRegistry::AddService(
+            {CComponentRegistry::Stage::Backend, nullptr, [] { CClientContext::Release(); }});
+        return true;
+    }();
+    (void)serviceAdded;
+}
+
 void RegisterPlaybackHandle()
 {
     static const bool serviceAdded = [] {
@@ -303,7 +334,7 @@ PELK_API int Pelk_Client_Init(int /*reserved*/, Pelk_EventCallback callback, voi
     CWriteLogThread::GetInstance();
     // The shared state and the global user store (users.db) open with the library, before
     // any login; a damaged user file is reported now, to the callback just given.
-    CClientContext::GetInstance();
+    ClientContext();
     return 0;
 }
 

@@ -31,8 +31,9 @@ CPlaybackJob::Parts PlaybackParts();
 CRecordMdl::Parts RecordParts();
 const CMonitorHandle::Parts& MonitorHandleParts();
 
-// The request handles as the exports reach them: each made on first use with its parts, so
-// every export that calls a handle gives it the same ones.
+// The client context and the request handles as the exports reach them: each made on first
+// use with its parts, so every export that calls one gives it the same ones.
+CClientContext* ClientContext();
 CAlarmHandle* AlarmHandle();
 CConfigureHandle* ConfigureHandle();
 CPlaybackHandle* PlaybackHandle();
@@ -46,8 +47,9 @@ void HandPartsDown();
 // Plugs the module threads, built with their parts, the request handles and the decode pool
 // into the component registry, in the order their services start (released in reverse): the
 // decode pool with the other back-end services; the configure handle, the live-view handle with
-// the record module it owns, and the playback handle with the playback module. Done when the
-// library is loaded.
+// the record module it owns, the playback handle with the playback module, and the client
+// context (released with the back-end services, before the pool). Done when the library is
+// loaded.
 void RegisterParts();
 // The login, device-control, configure and live-view modules into the router. A test that
 // cleared the registry plugs in again the modules it uses (each module's Register).
@@ -58,3 +60,6 @@ void RegisterModules();
 void RegisterConfigureHandle();
 void RegisterMonitorHandle();
 void RegisterPlaybackHandle();
+// The client context: the application thread's receiver of notification 8, where the login
+// module's entry points go, and its release with the library's end.
+void RegisterContext();

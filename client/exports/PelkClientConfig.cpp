@@ -22,7 +22,7 @@ int WithDirectConnection(int deviceIndex, const void* buffer, int size, Call cal
 {
     if (!buffer || size <= 0)
         return PELK_ERR_INVALID_PARAM;
-    const std::vector<Pelk_DeviceInfo> devices = CClientContext::GetInstance()->GetDevices();
+    const std::vector<Pelk_DeviceInfo> devices = ClientContext()->GetDevices();
     if (deviceIndex < 0 || static_cast<std::size_t>(deviceIndex) >= devices.size())
         return PELK_ERR_NO_SUCH_ENTRY;
     const Pelk_DeviceInfo& device = devices[static_cast<std::size_t>(deviceIndex)];
@@ -40,16 +40,14 @@ PELK_API int Pelk_Client_SearchDevice(Pelk_LanDeviceInfo* out, int* count, int i
 {
     // The search runs on the caller's thread and needs no start of the library: before the
     // start the context is made here, as by every export that uses it.
-    ConfigureHandle()->SearchDevice(*CClientContext::GetInstance(), out, count, (includeAdded & 0xff) != 0, true,
-                                    waitMs, mode);
+    ConfigureHandle()->SearchDevice(*ClientContext(), out, count, (includeAdded & 0xff) != 0, true, waitMs, mode);
     return 0;
 }
 
 PELK_API int Pelk_Client_ModifyIPWithoutLogin(const char* key, const char* ip, int port, const char* mask,
                                               const char* gateway, const char* user, const char* password)
 {
-    return ConfigureHandle()->ChangeAddress(*CClientContext::GetInstance(), key, ip, port, mask, gateway, user,
-                                            password);
+    return ConfigureHandle()->ChangeAddress(*ClientContext(), key, ip, port, mask, gateway, user, password);
 }
 
 PELK_API int Pelk_Client_SearchWifiDevices(int device, int channel, void* buffer)
@@ -98,7 +96,7 @@ PELK_API int Pelk_Client_QueryDeviceLogInfo(QString deviceName, int ignored, int
                                             int mode)
 {
     Pelk_DeviceInfo device;
-    if (CClientContext::GetInstance()->GetDeviceByName(deviceName.toUtf8().constData(), device))
+    if (ClientContext()->GetDeviceByName(deviceName.toUtf8().constData(), device))
         ConfigureHandle()->QueryDeviceLog(device.ID, ignored, logType, begin, end, mode);
     return 0;
 }

@@ -61,7 +61,7 @@ RecordFileItem FileItemOf(const Pelk_RecordInfo& record)
 
 QByteArray DownloadFolder()
 {
-    return CClientContext::GetInstance()->GetDownloadPath().toUtf8();
+    return ClientContext()->GetDownloadPath().toUtf8();
 }
 
 } // namespace
@@ -262,7 +262,7 @@ PELK_API int Pelk_Client_DownloadByTime(const Pelk_DownloadByTimeInfo* request, 
     // The playback module drops a job of a device it does not know without a word: refuse it
     // here, where the caller still hears of it.
     Pelk_DeviceInfo device;
-    if (!CClientContext::GetInstance()->GetDeviceInfo(request->deviceId, device))
+    if (!ClientContext()->GetDeviceInfo(request->deviceId, device))
         return PELK_ERR_NO_SUCH_ENTRY;
     const int session = PlaybackHandle()->DownloadByTime(job, folder, fileName);
     return session == PELK_ERR_INVALID_PARAM ? PELK_ERR_INVALID_PARAM : 1;
