@@ -51,7 +51,7 @@ CPartSource<IRecordSettings> RecordSettings()
     return CPartSource<IRecordSettings>([]() -> IRecordSettings* { return CClientContext::Existing(); });
 }
 
-// Null while no context exists: what it would have saved is saved by the next login's pass.
+// Null while no context exists: a notification 8 then has no device row to save into.
 IAppReceiver* ContextReceiver()
 {
     return CClientContext::Existing();
