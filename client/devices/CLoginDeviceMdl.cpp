@@ -508,7 +508,7 @@ int CLoginDeviceMdl::LoginClaimed(int deviceId, bool& changed)
                 d.loginHandle = 0;
                 d.loginResult = result;
             });
-            CHeldEvents::Raise(PELK_EVENT_DEVICE_LOGIN, deviceId, 0, result);
+            CHeldEvents::Raise(m_events, PELK_EVENT_DEVICE_LOGIN, deviceId, 0, result);
             return result;
         }
         // Whoever logged it in, a later loss starts again from the shortest pause.
@@ -516,7 +516,7 @@ int CLoginDeviceMdl::LoginClaimed(int deviceId, bool& changed)
         result = 100;
         reported = out.loginResult;
     }
-    CHeldEvents::Raise(PELK_EVENT_DEVICE_LOGIN, deviceId, 0, reported);
+    CHeldEvents::Raise(m_events, PELK_EVENT_DEVICE_LOGIN, deviceId, 0, reported);
     return result;
 }
 

@@ -51,9 +51,15 @@ CPartSource<IRecordSettings> RecordSettings()
     return CPartSource<IRecordSettings>([]() -> IRecordSettings* { return CClientContext::Existing(); });
 }
 
+// Null while no context exists: a notification 8 then has no device row to save into.
+IAppReceiver* ContextReceiver()
+{
+    return CClientContext::Existing();
+}
+
 IAppReceiver* ConfigureReceiver()
 {
-    return CConfigureHandle::GetInstance();
+    return ConfigureHandle();
 }
 
 IAppReceiver* MonitorReceiver()
@@ -63,7 +69,7 @@ IAppReceiver* MonitorReceiver()
 
 IAppReceiver* PlaybackReceiver()
 {
-    return CPlaybackHandle::GetInstance();
+    return PlaybackHandle();
 }
 
 // Bit n: devices of vendor code n can be added. Bit 7 names no vendor; callers have always seen
@@ -128,6 +134,11 @@ CPartSource<IEventSink> HubEvents()
     return CPartSource<IEventSink>([]() -> IEventSink* { return CMessageHub::Existing(); });
 }
 
+CPartSource<CMessageHub> HubPart()
+{
+    return CPartSource<CMessageHub>([]() -> CMessageHub* { return CMessageHub::Existing(); });
+}
+
 CLoginDeviceMdl::Parts LoginParts()
 {
     return {ContextDeviceRecords(), HubEvents()};
@@ -161,9 +172,53 @@ CRecordMdl::Parts RecordParts()
 const CMonitorHandle::Parts& MonitorHandleParts()
 {
     // Asked on every export and report that reaches the handle: made once.
-    static const CMonitorHandle::Parts parts{CPartSource<CClientContext>([] { return CClientContext::Existing(); }),
-                                             DecodePool(), RecordPlans()};
+    static const CMonitorHandle::Parts parts{
+        CPartSource<CClientContext>([] { return CClientContext::Existing(); }),
+        DecodePool(),
+        RecordPlans(),
+        HubPart(),
+        CStoreSource<CStorageManager>([] { return CStorageManager::getInstance(); }),
+        CStoreSource<CTourInfoManager>([] { return CTourInfoManager::getInstance(); })};
     return parts;
+}
+
+CClientContext* ClientContext()
+{
+    // Asked by nearly every export: made once.
+    static const CClientContext::Parts parts{
+        HubPart(), CStoreSource<CDeviceInfoManager>([] { return CDeviceInfoManager::getInstance(); }),
+        CStoreSource<CUserInfoManager>([] { return CUserInfoManager::getInstance(); }),
+        CStoreSource<CAlarmSettingsCache>([] { return CAlarmSettingsCache::getInstance(); })};
+    return CClientContext::GetInstance(parts);
+}
+
+CAlarmHandle* AlarmHandle()
+{
+    static const CAlarmHandle::Parts parts{HubEvents()};
+    return CAlarmHandle::GetInstance(parts);
+}
+
+CConfigureHandle* ConfigureHandle()
+{
+    static const CConfigureHandle::Parts parts{CPartSource<CClientContext>([] { return CClientContext::Existing(); }),
+                                               HubEvents()};
+    return CConfigureHandle::GetInstance(parts);
+}
+
+CPlaybackHandle* PlaybackHandle()
+{
+    static const CPlaybackHandle::Parts parts{
+        HubPart(), CStoreSource<CStorageManager>([] { return CStorageManager::getInstance(); }),
+        [](int port, uint32_t user) {
+            return CPlaybackHandle::PlaybackFileEndCallback(CPlaybackHandle::Existing(), port, user);
+        }};
+    return CPlaybackHandle::GetInstance(parts);
+}
+
+CDevCtrlHandle* DevCtrlHandle()
+{
+    static const CDevCtrlHandle::Parts parts{HubEvents()};
+    return CDevCtrlHandle::GetInstance(parts);
 }
 
 CPlaybackJob::Parts PlaybackParts()
@@ -195,6 +250,7 @@ void RegisterParts()
     RegisterConfigureHandle();
     RegisterMonitorHandle();
     RegisterPlaybackHandle();
+    RegisterContext();
 }
 
 void RegisterModules()
@@ -210,7 +266,7 @@ void RegisterConfigureHandle()
     CComponentRegistry::SetReceiver(AppReceiverKind::Configure, &ConfigureReceiver);
     CConfigureHandle::SetDigitalChannelAccess(&CConfigureMdl::DigitalChannelAccess);
     static const bool serviceAdded = [] {
-        CComponentRegistry::AddService({CComponentRegistry::Stage::Handle, [] { CConfigureHandle::GetInstance(); },
+        CComponentRegistry::AddService({CComponentRegistry::Stage::Handle, [] { ConfigureHandle(); },
                                         [] {
                                             if (CConfigureHandle* handle = CConfigureHandle::Existing())
                                                 handle->ForgetBatch();
@@ -238,6 +294,20 @@ void RegisterMonitorHandle()
     (void)serviceAdded;
 }
 
+void RegisterContext()
+{
+    CComponentRegistry::SetReceiver(AppReceiverKind::Context, &ContextReceiver);
+    CLoginDeviceMdl::SetServicesSink(&CClientContext::SetDeviceServices);
+    // The library's start makes the context (exports used before it make it on first use); it
+    // goes with the library's end, after the services registered later.
+    static const bool serviceAdded = [] {
+        CComponentRegistry::AddService(
+            {CComponentRegistry::Stage::Backend, nullptr, [] { CClientContext::Release(); }});
+        return true;
+    }();
+    (void)serviceAdded;
+}
+
 void RegisterPlaybackHandle()
 {
     static const bool serviceAdded = [] {
@@ -258,15 +328,13 @@ PELK_API int Pelk_Client_Init(int /*reserved*/, Pelk_EventCallback callback, voi
     hub->SetProcessRole(processRole);
     // A second call only replaces callback and user. The application thread hands alarms and
     // device-control reports to the handles; the alarm handle is made with the first alarm.
-    CAppThread::CreateInstance(
-        {CPartSource<CMessageHub>([]() -> CMessageHub* { return CMessageHub::Existing(); }),
-         CPartSource<CAlarmHandle>([]() -> CAlarmHandle* { return CAlarmHandle::GetInstance(); }),
-         CPartSource<CDevCtrlHandle>([]() -> CDevCtrlHandle* { return CDevCtrlHandle::GetInstance(); })});
+    CAppThread::CreateInstance({CPartSource<CMessageHub>([]() -> CMessageHub* { return CMessageHub::Existing(); }),
+                                CPartSource<CAlarmHandle>(&AlarmHandle), CPartSource<CDevCtrlHandle>(&DevCtrlHandle)});
     // The error log exists from start-up on, so support staff find a file for every run.
     CWriteLogThread::GetInstance();
     // The shared state and the global user store (users.db) open with the library, before
     // any login; a damaged user file is reported now, to the callback just given.
-    CClientContext::GetInstance();
+    ClientContext();
     return 0;
 }
 

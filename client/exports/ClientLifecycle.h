@@ -10,12 +10,19 @@
 #include "media/CRecordMdl.h"
 #include "handles/CMonitorHandle.h"
 
+class CAlarmHandle;
+class CConfigureHandle;
+class CMessageHub;
+class CPlaybackHandle;
+class CDevCtrlHandle;
+
 // The parts each module is built with, as the library hands them in: each asks for the state of
 // the moment (none before the start or after the end). A test that builds a module with the
 // library's own parts takes them here.
 CPartSource<IDeviceRecords> ContextDeviceRecords();
 CPartSource<CRecordPlanScheduler> RecordPlans();
 CPartSource<IEventSink> HubEvents();
+CPartSource<CMessageHub> HubPart();
 CLoginDeviceMdl::Parts LoginParts();
 CConfigureMdl::Parts ConfigureParts();
 CDevCtrlSession::Parts DevCtrlParts();
@@ -23,6 +30,14 @@ CMonitorMdl::Parts MonitorParts();
 CPlaybackJob::Parts PlaybackParts();
 CRecordMdl::Parts RecordParts();
 const CMonitorHandle::Parts& MonitorHandleParts();
+
+// The client context and the request handles as the exports reach them: each made on first
+// use with its parts, so every export that calls one gives it the same ones.
+CClientContext* ClientContext();
+CAlarmHandle* AlarmHandle();
+CConfigureHandle* ConfigureHandle();
+CPlaybackHandle* PlaybackHandle();
+CDevCtrlHandle* DevCtrlHandle();
 
 // Hands what is not yet given to a constructor (the message hub and the stores) to the code that uses it (CHandedPart, CHandedStore).
 // Done when the library is loaded; a test program that uses the modules without the exports
@@ -32,8 +47,9 @@ void HandPartsDown();
 // Plugs the module threads, built with their parts, the request handles and the decode pool
 // into the component registry, in the order their services start (released in reverse): the
 // decode pool with the other back-end services; the configure handle, the live-view handle with
-// the record module it owns, and the playback handle with the playback module. Done when the
-// library is loaded.
+// the record module it owns, the playback handle with the playback module, and the client
+// context (released with the back-end services, before the pool). Done when the library is
+// loaded.
 void RegisterParts();
 // The login, device-control, configure and live-view modules into the router. A test that
 // cleared the registry plugs in again the modules it uses (each module's Register).
@@ -44,3 +60,6 @@ void RegisterModules();
 void RegisterConfigureHandle();
 void RegisterMonitorHandle();
 void RegisterPlaybackHandle();
+// The client context: the application thread's receiver of notification 8, where the login
+// module's entry points go, and its release with the library's end.
+void RegisterContext();

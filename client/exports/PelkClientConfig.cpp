@@ -2,6 +2,7 @@
 // and firmware upgrade. Almost all of them hand their arguments to a request handle and
 // return at once; the outcome arrives as events.
 
+#include "exports/ClientLifecycle.h"
 #include "handles/CClientContext.h"
 #include "handles/CConfigureHandle.h"
 #include "handles/CDevCtrlHandle.h"
@@ -21,7 +22,7 @@ int WithDirectConnection(int deviceIndex, const void* buffer, int size, Call cal
 {
     if (!buffer || size <= 0)
         return PELK_ERR_INVALID_PARAM;
-    const std::vector<Pelk_DeviceInfo> devices = CClientContext::GetInstance()->GetDevices();
+    const std::vector<Pelk_DeviceInfo> devices = ClientContext()->GetDevices();
     if (deviceIndex < 0 || static_cast<std::size_t>(deviceIndex) >= devices.size())
         return PELK_ERR_NO_SUCH_ENTRY;
     const Pelk_DeviceInfo& device = devices[static_cast<std::size_t>(deviceIndex)];
@@ -39,98 +40,95 @@ PELK_API int Pelk_Client_SearchDevice(Pelk_LanDeviceInfo* out, int* count, int i
 {
     // The search runs on the caller's thread and needs no start of the library: before the
     // start the context is made here, as by every export that uses it.
-    CConfigureHandle::GetInstance()->SearchDevice(*CClientContext::GetInstance(), out, count,
-                                                  (includeAdded & 0xff) != 0, true, waitMs, mode);
+    ConfigureHandle()->SearchDevice(*ClientContext(), out, count, (includeAdded & 0xff) != 0, true, waitMs, mode);
     return 0;
 }
 
 PELK_API int Pelk_Client_ModifyIPWithoutLogin(const char* key, const char* ip, int port, const char* mask,
                                               const char* gateway, const char* user, const char* password)
 {
-    return CConfigureHandle::GetInstance()->ChangeAddress(*CClientContext::GetInstance(), key, ip, port, mask, gateway,
-                                                          user, password);
+    return ConfigureHandle()->ChangeAddress(*ClientContext(), key, ip, port, mask, gateway, user, password);
 }
 
 PELK_API int Pelk_Client_SearchWifiDevices(int device, int channel, void* buffer)
 {
-    return CConfigureHandle::GetInstance()->SearchWifiDevices(device, channel, buffer);
+    return ConfigureHandle()->SearchWifiDevices(device, channel, buffer);
 }
 
 PELK_API int Pelk_Client_GetDeviceConfig(int device, int channel, int configId, void* buffer, int size, int extra)
 {
-    return CConfigureHandle::GetInstance()->GetDeviceConfig(device, channel, configId, buffer, size, extra);
+    return ConfigureHandle()->GetDeviceConfig(device, channel, configId, buffer, size, extra);
 }
 
 PELK_API int Pelk_Client_SetDeviceConfig(int device, int channel, int configId, void* buffer, int size)
 {
-    return CConfigureHandle::GetInstance()->SetDeviceConfig(device, channel, configId, buffer, size);
+    return ConfigureHandle()->SetDeviceConfig(device, channel, configId, buffer, size);
 }
 
 PELK_API int Pelk_Client_GetChannelName(int device, void* buffer)
 {
-    return CConfigureHandle::GetInstance()->GetChannelName(device, buffer);
+    return ConfigureHandle()->GetChannelName(device, buffer);
 }
 
 PELK_API int Pelk_Client_GetDeviceConfig_V2(int device, int, int configId, void* info)
 {
-    return CConfigureHandle::GetInstance()->GetDigitalChannelConfig(device, configId, info);
+    return ConfigureHandle()->GetDigitalChannelConfig(device, configId, info);
 }
 
 PELK_API int Pelk_Client_SetDeviceConfig_V2(int device, int channel, int configId, void* info, int)
 {
-    return CConfigureHandle::GetInstance()->SetDigitalChannelConfig(device, channel, configId, info);
+    return ConfigureHandle()->SetDigitalChannelConfig(device, channel, configId, info);
 }
 
 PELK_API int Pelk_Client_GetDeviceEncodeConfigBitRateValue(int device, int, void* encodeConfig, int channel, int stream,
                                                            void* format)
 {
-    return CConfigureHandle::GetInstance()->GetEncodeBitRate(device, encodeConfig, channel, stream, format);
+    return ConfigureHandle()->GetEncodeBitRate(device, encodeConfig, channel, stream, format);
 }
 
 PELK_API int Pelk_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(int device, int, void* encodeConfig,
                                                                          int channel, void* format, int stream)
 {
-    return CConfigureHandle::GetInstance()->GetEncodeBitRateByFrameChanged(device, encodeConfig, channel, format,
-                                                                           stream);
+    return ConfigureHandle()->GetEncodeBitRateByFrameChanged(device, encodeConfig, channel, format, stream);
 }
 
 PELK_API int Pelk_Client_QueryDeviceLogInfo(QString deviceName, int ignored, int logType, unsigned begin, unsigned end,
                                             int mode)
 {
     Pelk_DeviceInfo device;
-    if (CClientContext::GetInstance()->GetDeviceByName(deviceName.toUtf8().constData(), device))
-        CConfigureHandle::GetInstance()->QueryDeviceLog(device.ID, ignored, logType, begin, end, mode);
+    if (ClientContext()->GetDeviceByName(deviceName.toUtf8().constData(), device))
+        ConfigureHandle()->QueryDeviceLog(device.ID, ignored, logType, begin, end, mode);
     return 0;
 }
 
 PELK_API int Pelk_Client_StartDeviceUpgrade(int device, const char* path, int value, int kind)
 {
-    return CConfigureHandle::GetInstance()->StartDeviceUpgrade(device, path, value, kind);
+    return ConfigureHandle()->StartDeviceUpgrade(device, path, value, kind);
 }
 
 PELK_API int Pelk_Client_StartDeviceBatchUpgrade(const char* path, int pathLength, int* ids, int count)
 {
-    return CConfigureHandle::GetInstance()->StartBatchUpgrade(path, pathLength, ids, count);
+    return ConfigureHandle()->StartBatchUpgrade(path, pathLength, ids, count);
 }
 
 PELK_API int Pelk_Client_StartTalk(int device)
 {
-    return CDevCtrlHandle::GetInstance()->StartTalk(device);
+    return DevCtrlHandle()->StartTalk(device);
 }
 
 PELK_API int Pelk_Client_StopTalk(int device)
 {
-    return CDevCtrlHandle::GetInstance()->StopTalk(device);
+    return DevCtrlHandle()->StopTalk(device);
 }
 
 PELK_API int Pelk_Client_RebootDevice(int device)
 {
-    return CDevCtrlHandle::GetInstance()->RebootDevice(device);
+    return DevCtrlHandle()->RebootDevice(device);
 }
 
 PELK_API int Pelk_Client_SycDeviceTime(int device)
 {
-    return CDevCtrlHandle::GetInstance()->SyncDeviceTime(device);
+    return DevCtrlHandle()->SyncDeviceTime(device);
 }
 
 PELK_API int Pelk_Client_GetAlarmArmConfig(int, int, int, Pelk_AlarmArmConfig*)

@@ -1,5 +1,6 @@
 // Exports: device groups, devices and the device-list backup.
 
+#include "exports/ClientLifecycle.h"
 #include "handles/CClientContext.h"
 #include "base/util/CWriteLogThread.h"
 #include "api/PelkClient.h"
@@ -76,7 +77,7 @@ PELK_API int Pelk_Client_GetGroupList(Pelk_DeviceGroupInfo* out, int* count)
 {
     if (!out || !count || *count <= 0)
         return PELK_ERR_INVALID_PARAM;
-    CClientContext* context = CClientContext::GetInstance();
+    CClientContext* context = ClientContext();
     QMutexLocker lock(&context->LoadMutex());
     int copied = 0;
     for (const Pelk_DeviceGroupInfo& group : context->GetGroups()) {
@@ -94,7 +95,7 @@ PELK_API int Pelk_Client_AddGroup(const char* name)
     if (!IsAcceptableName(name) || !FitsField(name, group.Name))
         return PELK_ERR_INVALID_PARAM;
     CopyTextBounded(name, group.Name);
-    return CClientContext::GetInstance()->AddGroup(group);
+    return ClientContext()->AddGroup(group);
 }
 
 PELK_API int Pelk_Client_EditGroup()
@@ -104,7 +105,7 @@ PELK_API int Pelk_Client_EditGroup()
 
 PELK_API int Pelk_Client_RemoveGroup(int groupId)
 {
-    return CClientContext::GetInstance()->RemoveGroup(groupId) ? PELK_OK : 0;
+    return ClientContext()->RemoveGroup(groupId) ? PELK_OK : 0;
 }
 
 PELK_API int Pelk_Client_RemoveGroupByName()
@@ -115,7 +116,7 @@ PELK_API int Pelk_Client_RemoveGroupByName()
 PELK_API int Pelk_Client_GetGroupInfo(int groupId, Pelk_DeviceGroupInfo* out)
 {
     Pelk_DeviceGroupInfo group;
-    if (!out || !CClientContext::GetInstance()->GetGroupInfo(groupId, group))
+    if (!out || !ClientContext()->GetGroupInfo(groupId, group))
         return 0;
     *out = group;
     return PELK_OK;
@@ -127,7 +128,7 @@ PELK_API int Pelk_Client_GetLocalDeviceList(int groupId, Pelk_DeviceInfo* out, i
         CWriteLogThread::Log(QStringLiteral("Pelk_Client_GetLocalDeviceList failed, invalid param"));
         return PELK_ERR_INVALID_PARAM;
     }
-    CClientContext* context = CClientContext::GetInstance();
+    CClientContext* context = ClientContext();
     QMutexLocker lock(&context->LoadMutex());
     // Straight into the caller's buffer: a copy of every device first would double the memory
     // a thousand devices take for nothing.
@@ -146,7 +147,7 @@ PELK_API int Pelk_Client_GetDeviceInfo(int deviceId, Pelk_DeviceInfo* out)
     Pelk_DeviceInfo device;
     if (!out)
         return PELK_ERR_INVALID_PARAM;
-    if (!CClientContext::GetInstance()->GetDeviceInfo(deviceId, device))
+    if (!ClientContext()->GetDeviceInfo(deviceId, device))
         return PELK_ERR_NO_SUCH_ENTRY;
     *out = device;
     return PELK_OK;
@@ -155,7 +156,7 @@ PELK_API int Pelk_Client_GetDeviceInfo(int deviceId, Pelk_DeviceInfo* out)
 PELK_API int Pelk_Client_GetDeviceByID(const char* id, Pelk_DeviceInfo* out)
 {
     Pelk_DeviceInfo device;
-    if (!out || !CClientContext::GetInstance()->GetDeviceById(id, device))
+    if (!out || !ClientContext()->GetDeviceById(id, device))
         return 0;
     *out = device;
     return PELK_OK;
@@ -164,7 +165,7 @@ PELK_API int Pelk_Client_GetDeviceByID(const char* id, Pelk_DeviceInfo* out)
 PELK_API int Pelk_Client_GetDeviceByCloudID(const char* cloudId, Pelk_DeviceInfo* out)
 {
     Pelk_DeviceInfo device;
-    if (!out || !CClientContext::GetInstance()->GetDeviceByCloudId(cloudId, device))
+    if (!out || !ClientContext()->GetDeviceByCloudId(cloudId, device))
         return 0;
     *out = device;
     return PELK_OK;
@@ -173,7 +174,7 @@ PELK_API int Pelk_Client_GetDeviceByCloudID(const char* cloudId, Pelk_DeviceInfo
 PELK_API int Pelk_Client_GetFirstDevice(Pelk_DeviceInfo* out)
 {
     Pelk_DeviceInfo device;
-    if (!out || !CClientContext::GetInstance()->GetFirstDevice(device))
+    if (!out || !ClientContext()->GetFirstDevice(device))
         return 0;
     *out = device;
     return PELK_OK;
@@ -182,7 +183,7 @@ PELK_API int Pelk_Client_GetFirstDevice(Pelk_DeviceInfo* out)
 PELK_API int Pelk_Client_GetNextDevice(Pelk_DeviceInfo* out)
 {
     Pelk_DeviceInfo device;
-    if (!out || !CClientContext::GetInstance()->GetNextDevice(device))
+    if (!out || !ClientContext()->GetNextDevice(device))
         return 0;
     *out = device;
     return PELK_OK;
@@ -191,7 +192,7 @@ PELK_API int Pelk_Client_GetNextDevice(Pelk_DeviceInfo* out)
 PELK_API int Pelk_Client_AddDeviceByIP(const char* address, int port, const char* user, const char* password,
                                        int vendor, const char* name, int groupId)
 {
-    CClientContext* context = CClientContext::GetInstance();
+    CClientContext* context = ClientContext();
     if (context->GetDeviceCount() >= kMaxDevices)
         return kTooManyDevices;
     if (!address)
@@ -212,7 +213,7 @@ PELK_API int Pelk_Client_AddDeviceByIP(const char* address, int port, const char
 PELK_API int Pelk_Client_AddDeviceByID(const char* id, const char* user, const char* password, int vendor,
                                        const char* name, int groupId)
 {
-    CClientContext* context = CClientContext::GetInstance();
+    CClientContext* context = ClientContext();
     if (context->GetDeviceCount() >= kMaxDevices)
         return kTooManyDevices;
     QByteArray serial, mac;
@@ -256,7 +257,7 @@ PELK_API int Pelk_Client_AddDeviceByID(const char* id, const char* user, const c
 PELK_API int Pelk_Client_AddDeviceByUUID(const char* uuid, const char* user, const char* password, int,
                                          const char* name, int groupId)
 {
-    CClientContext* context = CClientContext::GetInstance();
+    CClientContext* context = ClientContext();
     if (context->GetDeviceCount() >= kMaxDevices)
         return kTooManyDevices;
     if (!uuid)
@@ -276,7 +277,7 @@ PELK_API int Pelk_Client_EditDeviceByID(const char* id, const char* user, const 
 {
     if (!id || !user || !password || !name || !LoginFits(user, password, name))
         return PELK_ERR_INVALID_PARAM;
-    CClientContext* context = CClientContext::GetInstance();
+    CClientContext* context = ClientContext();
     Pelk_DeviceInfo device;
     if (!context->GetDeviceById(id, device))
         return 0;
@@ -290,7 +291,7 @@ PELK_API int Pelk_Client_EditDevice(int deviceId, const Pelk_DeviceInfo* in)
 {
     if (!in)
         return PELK_ERR_INVALID_PARAM;
-    CClientContext* context = CClientContext::GetInstance();
+    CClientContext* context = ClientContext();
     Pelk_DeviceInfo device;
     if (!context->GetDeviceInfo(deviceId, device))
         return 0;
@@ -330,12 +331,12 @@ PELK_API int Pelk_Client_EditDevice(int deviceId, const Pelk_DeviceInfo* in)
 
 PELK_API int Pelk_Client_RemoveDeviceByID(const char* id)
 {
-    return CClientContext::GetInstance()->RemoveDeviceById(id) ? PELK_OK : 0;
+    return ClientContext()->RemoveDeviceById(id) ? PELK_OK : 0;
 }
 
 PELK_API int Pelk_Client_RemoveDevice(int deviceId)
 {
-    CClientContext* context = CClientContext::GetInstance();
+    CClientContext* context = ClientContext();
     if (IsCloudUser(context)) {
         Pelk_DeviceInfo device;
         if (!context->GetDeviceInfo(deviceId, device))
@@ -351,21 +352,21 @@ PELK_API int Pelk_Client_RemoveDevice(int deviceId)
 
 PELK_API int Pelk_Client_RemoveAllDevice()
 {
-    CClientContext::GetInstance()->RemoveAllDevices();
+    ClientContext()->RemoveAllDevices();
     return PELK_OK;
 }
 
 PELK_API int Pelk_Client_ExportDevicesDB(QString folder)
 {
-    return CClientContext::GetInstance()->ExportDevices(folder);
+    return ClientContext()->ExportDevices(folder);
 }
 
 PELK_API int Pelk_Client_ImportDevicesDB(QString folder)
 {
-    return CClientContext::GetInstance()->ImportDevices(folder);
+    return ClientContext()->ImportDevices(folder);
 }
 
 PELK_API int Pelk_Client_EnableAutoModDeviceIP(bool enable)
 {
-    return CClientContext::GetInstance()->SetAutoModifyIP(enable) ? PELK_OK : 0;
+    return ClientContext()->SetAutoModifyIP(enable) ? PELK_OK : 0;
 }

@@ -32,7 +32,7 @@ std::vector<CPlayWindow*> LiveWindows()
 {
     std::vector<CPlayWindow*> windows;
     for (int n = 0; n < CMessageHub::kLiveWindowCount; ++n) {
-        if (CPlayWindow* wnd = CMonitorHandle::LiveWindow(n))
+        if (CPlayWindow* wnd = CMonitorHandle::LiveWindow(CMessageHub::Existing(), n))
             windows.push_back(wnd);
     }
     return windows;
@@ -58,7 +58,7 @@ int SwitchSoundOf(int wndNo, bool on)
     if (IsPlaybackWindow(wndNo)) {
         // Playback windows keep the playback handle's answer in their own record.
         if (CPlayWindow* wnd = CMessageHub::GetInstance()->GetPlaybackWindow(wndNo)) {
-            CPlaybackHandle* playback = CPlaybackHandle::GetInstance();
+            CPlaybackHandle* playback = PlaybackHandle();
             if (on)
                 wnd->SetSound(playback->OpenSound(wndNo) ? 1 : 0);
             else
@@ -69,7 +69,7 @@ int SwitchSoundOf(int wndNo, bool on)
             if ((wnd->GetSound() != 0) != on)
                 SwitchSound(wnd, on);
         }
-    } else if (CPlayWindow* wnd = CMonitorHandle::LiveWindow(wndNo)) {
+    } else if (CPlayWindow* wnd = CMonitorHandle::LiveWindow(CMessageHub::Existing(), wndNo)) {
         SwitchSound(wnd, on);
     }
     return PELK_OK;
@@ -121,7 +121,7 @@ PELK_API int Pelk_Client_StartPreviewAll(int stream)
 
 PELK_API int Pelk_Client_IsWindowPlaying(int wndNo)
 {
-    const CPlayWindow* wnd = CMonitorHandle::LiveWindow(wndNo);
+    const CPlayWindow* wnd = CMonitorHandle::LiveWindow(CMessageHub::Existing(), wndNo);
     if (!wnd)
         return 0;
     const CPlayWindow::Binding b = wnd->GetBinding();
@@ -132,9 +132,8 @@ PELK_API int Pelk_Client_DisplayRegion(int wndNo, const void* region, const void
                                        uint8_t enable)
 {
     if (IsPlaybackWindow(wndNo))
-        return CPlaybackHandle::GetInstance()->DisplayRegion(wndNo, static_cast<const int32_t*>(region),
-                                                             static_cast<const int32_t*>(secondRegion), value1, value2,
-                                                             enable != 0)
+        return PlaybackHandle()->DisplayRegion(wndNo, static_cast<const int32_t*>(region),
+                                               static_cast<const int32_t*>(secondRegion), value1, value2, enable != 0)
             ? 1
             : 0;
     return Handle()->DisplayRegion(wndNo, region, secondRegion, value1, value2, enable != 0) ? 1 : 0;
@@ -145,7 +144,7 @@ PELK_API int Pelk_Client_GetVideoSize(int wndNo, int* width, int* height)
     if (!width || !height)
         return 0;
     if (IsPlaybackWindow(wndNo))
-        return CPlaybackHandle::GetInstance()->GetVideoSize(wndNo, width, height) ? 1 : 0;
+        return PlaybackHandle()->GetVideoSize(wndNo, width, height) ? 1 : 0;
     return Handle()->GetVideoSize(wndNo, width, height) ? 1 : 0;
 }
 
@@ -153,7 +152,7 @@ PELK_API int Pelk_Client_GetWndChannelInfo(int wndNo, int* deviceId, int* channe
 {
     if (!deviceId || !channel)
         return PELK_ERR_INVALID_PARAM;
-    const CPlayWindow* wnd = CMonitorHandle::LiveWindow(wndNo);
+    const CPlayWindow* wnd = CMonitorHandle::LiveWindow(CMessageHub::Existing(), wndNo);
     if (!wnd)
         return PELK_ERR_NO_SUCH_WINDOW;
     const CPlayWindow::Binding b = wnd->GetBinding();
@@ -191,7 +190,7 @@ PELK_API int Pelk_Client_CaptureByChannel(int deviceId, int channel, int, const 
 PELK_API int Pelk_Client_StartManualRecord(int wndNo, int, const char* path)
 {
     if (wndNo >= 0) {
-        CPlayWindow* wnd = CMonitorHandle::LiveWindow(wndNo);
+        CPlayWindow* wnd = CMonitorHandle::LiveWindow(CMessageHub::Existing(), wndNo);
         if (!wnd)
             return PELK_OK;
         if (wnd->GetManualRecord() != 0)
@@ -211,7 +210,7 @@ PELK_API int Pelk_Client_StartManualRecord(int wndNo, int, const char* path)
 PELK_API int Pelk_Client_StopManualRecord(int wndNo)
 {
     if (wndNo >= 0) {
-        CPlayWindow* wnd = CMonitorHandle::LiveWindow(wndNo);
+        CPlayWindow* wnd = CMonitorHandle::LiveWindow(CMessageHub::Existing(), wndNo);
         if (wnd && wnd->GetManualRecord() != 0)
             Handle()->StopManualRecord(wndNo);
         return PELK_OK;
@@ -226,7 +225,7 @@ PELK_API int Pelk_Client_StopManualRecord(int wndNo)
 PELK_API int Pelk_Client_isRecording(int wndNo)
 {
     CMessageHub* hub = CMessageHub::Existing();
-    const CPlayWindow* wnd = CMonitorHandle::LiveWindow(wndNo);
+    const CPlayWindow* wnd = CMonitorHandle::LiveWindow(CMessageHub::Existing(), wndNo);
     CLogicMdl* router = hub ? hub->ExistingLogicMdl() : nullptr;
     if (!wnd || !router)
         return 0;
@@ -236,7 +235,7 @@ PELK_API int Pelk_Client_isRecording(int wndNo)
 
 PELK_API int Pelk_Client_isManualRecording(int wndNo)
 {
-    const CPlayWindow* wnd = CMonitorHandle::LiveWindow(wndNo);
+    const CPlayWindow* wnd = CMonitorHandle::LiveWindow(CMessageHub::Existing(), wndNo);
     if (!wnd)
         return 0;
     const CPlayWindow::Binding b = wnd->GetBinding();
@@ -266,7 +265,7 @@ PELK_API int Pelk_Client_CloseSound(int wndNo)
 
 PELK_API int Pelk_Client_isSounding(int wndNo)
 {
-    const CPlayWindow* wnd = CMonitorHandle::LiveWindow(wndNo);
+    const CPlayWindow* wnd = CMonitorHandle::LiveWindow(CMessageHub::Existing(), wndNo);
     return wnd && wnd->GetSound() != 0 ? 1 : 0;
 }
 

@@ -2,6 +2,7 @@
 // caller's thread; everything else goes to the playback handle.
 #include "api/PelkClient.h"
 
+#include "exports/ClientLifecycle.h"
 #include "handles/CClientContext.h"
 #include "base/core/CMessageHub.h"
 #include "base/core/CPlayWindow.h"
@@ -60,7 +61,7 @@ RecordFileItem FileItemOf(const Pelk_RecordInfo& record)
 
 QByteArray DownloadFolder()
 {
-    return CClientContext::GetInstance()->GetDownloadPath().toUtf8();
+    return ClientContext()->GetDownloadPath().toUtf8();
 }
 
 } // namespace
@@ -145,15 +146,15 @@ PELK_API int Pelk_Client_PlaybackByFile(int wndNo, const Pelk_RecordInfo* files,
     for (int i = 0; i < count; ++i)
         job.files.append(FileItemOf(files[i]));
     if (files[0].source != 0)
-        CPlaybackHandle::GetInstance()->PlayDeviceFile(job);
+        PlaybackHandle()->PlayDeviceFile(job);
     else
-        CPlaybackHandle::GetInstance()->PlayFile(job, true);
+        PlaybackHandle()->PlayFile(job, true);
     return 1;
 }
 
 PELK_API int Pelk_Client_StopPlayback(int wndNo)
 {
-    CPlaybackHandle::GetInstance()->StopPlayback(wndNo);
+    PlaybackHandle()->StopPlayback(wndNo);
     return 1;
 }
 
@@ -182,40 +183,40 @@ PELK_API int Pelk_Client_GetPlaySpeed(int wndNo)
 
 PELK_API int Pelk_Client_PasuePlayback(int wndNo)
 {
-    CPlaybackHandle::GetInstance()->Pause(wndNo);
+    PlaybackHandle()->Pause(wndNo);
     return 1;
 }
 
 PELK_API int Pelk_Client_FastPlayback(int wndNo)
 {
-    return CPlaybackHandle::GetInstance()->Faster(wndNo) ? 1 : 0;
+    return PlaybackHandle()->Faster(wndNo) ? 1 : 0;
 }
 
 PELK_API int Pelk_Client_SlowPlayback(int wndNo)
 {
-    return CPlaybackHandle::GetInstance()->Slower(wndNo) ? 1 : 0;
+    return PlaybackHandle()->Slower(wndNo) ? 1 : 0;
 }
 
 PELK_API int Pelk_Client_SeekPlayback(int wndNo, int position)
 {
-    CPlaybackHandle::GetInstance()->Seek(wndNo, position);
+    PlaybackHandle()->Seek(wndNo, position);
     return 1;
 }
 
 PELK_API int Pelk_Client_GetPlaybackStatus(int wndNo)
 {
-    return CPlaybackHandle::GetInstance()->GetPlaybackStatus(wndNo);
+    return PlaybackHandle()->GetPlaybackStatus(wndNo);
 }
 
 PELK_API int Pelk_Client_PlaybackNextFrame(int wndNo)
 {
-    CPlaybackHandle::GetInstance()->NextFrame(wndNo);
+    PlaybackHandle()->NextFrame(wndNo);
     return 1;
 }
 
 PELK_API int Pelk_Client_PlaybackPreFrame(int wndNo)
 {
-    CPlaybackHandle::GetInstance()->PrevFrame(wndNo);
+    PlaybackHandle()->PrevFrame(wndNo);
     return 1;
 }
 
@@ -231,13 +232,13 @@ PELK_API int Pelk_Client_StartDownloadRecordFile(const Pelk_RecordInfo* file, Pe
     job.progress = callback;
     job.user = user;
     job.files.append(FileItemOf(*file));
-    const int session = CPlaybackHandle::GetInstance()->DownloadByFile(job, DownloadFolder());
+    const int session = PlaybackHandle()->DownloadByFile(job, DownloadFolder());
     return session == PELK_ERR_INVALID_PARAM ? PELK_ERR_INVALID_PARAM : 1;
 }
 
 PELK_API int Pelk_Client_StopDownloadRecordFile(int downloadId)
 {
-    CPlaybackHandle::GetInstance()->StopDownload(downloadId);
+    PlaybackHandle()->StopDownload(downloadId);
     return 1;
 }
 
@@ -261,8 +262,8 @@ PELK_API int Pelk_Client_DownloadByTime(const Pelk_DownloadByTimeInfo* request, 
     // The playback module drops a job of a device it does not know without a word: refuse it
     // here, where the caller still hears of it.
     Pelk_DeviceInfo device;
-    if (!CClientContext::GetInstance()->GetDeviceInfo(request->deviceId, device))
+    if (!ClientContext()->GetDeviceInfo(request->deviceId, device))
         return PELK_ERR_NO_SUCH_ENTRY;
-    const int session = CPlaybackHandle::GetInstance()->DownloadByTime(job, folder, fileName);
+    const int session = PlaybackHandle()->DownloadByTime(job, folder, fileName);
     return session == PELK_ERR_INVALID_PARAM ? PELK_ERR_INVALID_PARAM : 1;
 }

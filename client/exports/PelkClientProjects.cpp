@@ -186,7 +186,7 @@ PELK_API int Pelk_Client_CreateViewProject(const char* name, int firstWnd, int c
         return -23;
     int playing = 0;
     for (int j = 0; j < count; ++j) {
-        CPlayWindow* window = CMonitorHandle::LiveWindow(firstWnd + j);
+        CPlayWindow* window = CMonitorHandle::LiveWindow(CMessageHub::Existing(), firstWnd + j);
         if (window == nullptr)
             continue;
         const CPlayWindow::Binding shown = window->GetBinding();
@@ -239,7 +239,7 @@ PELK_API int Pelk_Client_SetCapturePath(const char* path)
 {
     if (path == nullptr)
         return -1;
-    CClientContext* context = CClientContext::GetInstance();
+    CClientContext* context = ClientContext();
     context->SetCapturePath(QString::fromUtf8(path));
     context->SavePaths();
     return 1;
@@ -247,14 +247,14 @@ PELK_API int Pelk_Client_SetCapturePath(const char* path)
 
 PELK_API int Pelk_Client_GetCapturePath(char* buf, int size)
 {
-    return CopyPath(CClientContext::GetInstance()->GetCapturePath(), buf, size);
+    return CopyPath(ClientContext()->GetCapturePath(), buf, size);
 }
 
 PELK_API int Pelk_Client_SetDownloadPath(const char* path)
 {
     if (path == nullptr)
         return -1;
-    CClientContext* context = CClientContext::GetInstance();
+    CClientContext* context = ClientContext();
     context->SetDownloadPath(QString::fromUtf8(path));
     context->SavePaths();
     return 1;
@@ -262,14 +262,14 @@ PELK_API int Pelk_Client_SetDownloadPath(const char* path)
 
 PELK_API int Pelk_Client_GetDownloadPath(char* buf, int size)
 {
-    return CopyPath(CClientContext::GetInstance()->GetDownloadPath(), buf, size);
+    return CopyPath(ClientContext()->GetDownloadPath(), buf, size);
 }
 
 PELK_API int Pelk_Client_RecordPath(char* buf, bool set)
 {
     if (buf == nullptr)
         return 0;
-    CClientContext* context = CClientContext::GetInstance();
+    CClientContext* context = ClientContext();
     if (set) {
         // The caller's text is read no further than the documented buffer size.
         const QString path = QString::fromUtf8(buf, static_cast<qsizetype>(strnlen(buf, PELK_PATH_BUFFER)));
@@ -406,7 +406,7 @@ PELK_API int Pelk_Client_GetRecordPlanTimeByIDandChannel(int, int, Pelk_RecordPl
 
 PELK_API int Pelk_Client_SetAlarmSettings(int wndNo, Pelk_AlarmSettings* settings)
 {
-    CPlayWindow* window = CMonitorHandle::LiveWindow(wndNo);
+    CPlayWindow* window = CMonitorHandle::LiveWindow(CMessageHub::Existing(), wndNo);
     if (window == nullptr)
         return -1;
     if (settings == nullptr)
@@ -424,7 +424,7 @@ PELK_API int Pelk_Client_GetAlarmSettings(int wndNo, Pelk_AlarmSettings* out)
 {
     if (out == nullptr)
         return -2;
-    CPlayWindow* window = CMonitorHandle::LiveWindow(wndNo);
+    CPlayWindow* window = CMonitorHandle::LiveWindow(CMessageHub::Existing(), wndNo);
     if (window == nullptr)
         return -2;
     const CPlayWindow::Binding shown = window->GetBinding();

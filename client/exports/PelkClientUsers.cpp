@@ -1,5 +1,6 @@
 // Exports: operator accounts, login and the update check.
 
+#include "exports/ClientLifecycle.h"
 #include "base/settings/CDataFile.h"
 #include "base/util/CBaseFolder.h"
 #include "handles/CClientContext.h"
@@ -111,7 +112,7 @@ PELK_API int Pelk_Client_GetFirstUser(Pelk_UserInfo* out)
     if (!out)
         return 0;
     Pelk_UserInfo user;
-    if (!CClientContext::GetInstance()->GetFirstUser(user))
+    if (!ClientContext()->GetFirstUser(user))
         return 0;
     *out = user;
     return PELK_OK;
@@ -122,7 +123,7 @@ PELK_API int Pelk_Client_GetNextUser(Pelk_UserInfo* out)
     if (!out)
         return 0;
     Pelk_UserInfo user;
-    if (!CClientContext::GetInstance()->GetNextUser(user))
+    if (!ClientContext()->GetNextUser(user))
         return 0;
     *out = user;
     return PELK_OK;
@@ -136,7 +137,7 @@ PELK_API int Pelk_Client_AddUser(const char* name, const char* password, int rig
     if (!name || !password || !CLoggedInUser::IsSafeUserName(QString::fromUtf8(name)) || !FitsField(name, fields.Name)
         || !FitsField(password, fields.Password))
         return PELK_ERR_INVALID_PARAM;
-    CClientContext* context = CClientContext::GetInstance();
+    CClientContext* context = ClientContext();
     Pelk_UserInfo existing;
     if (context->GetUserByName(name, existing))
         return PELK_ERR_USER_EXISTS;
@@ -147,7 +148,7 @@ PELK_API int Pelk_Client_RemoveUser(const char* name)
 {
     if (!name)
         return PELK_ERR_INVALID_PARAM;
-    CClientContext* context = CClientContext::GetInstance();
+    CClientContext* context = ClientContext();
     Pelk_UserInfo existing;
     if (!context->GetUserByName(name, existing))
         return PELK_ERR_NO_SUCH_USER;
@@ -173,23 +174,23 @@ PELK_API int Pelk_Client_EditUser(const char* name, const char* newName, const c
     CopyTextBounded(newName, user.Name);
     CopyTextBounded(password, user.Password);
     user.Right = rights;
-    return CClientContext::GetInstance()->EditUser(name, &user);
+    return ClientContext()->EditUser(name, &user);
 }
 
 PELK_API bool Pelk_Client_GetUserPower(int bit)
 {
-    return CClientContext::GetInstance()->GetUserPower(bit) != 0;
+    return ClientContext()->GetUserPower(bit) != 0;
 }
 
 PELK_API bool Pelk_Client_CheckUserExist(const char* name)
 {
     Pelk_UserInfo user;
-    return name && CClientContext::GetInstance()->GetUserByName(name, user);
+    return name && ClientContext()->GetUserByName(name, user);
 }
 
 PELK_API int Pelk_Client_UserLogin(const char* name, const char* password, int type, const char* server)
 {
-    CClientContext* context = CClientContext::GetInstance();
+    CClientContext* context = ClientContext();
     switch (type) {
     case 0:
         return LocalLogin(context, name, password);
@@ -206,7 +207,7 @@ PELK_API int Pelk_Client_GetLoginedUser(Pelk_UserInfo* out)
 {
     if (!out)
         return PELK_ERR_INVALID_PARAM;
-    *out = CClientContext::GetInstance()->GetUser();
+    *out = ClientContext()->GetUser();
     return PELK_OK;
 }
 

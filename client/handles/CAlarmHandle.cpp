@@ -13,9 +13,9 @@ CLazyInstance<CAlarmHandle> g_alarm;
 
 } // namespace
 
-CAlarmHandle* CAlarmHandle::GetInstance()
+CAlarmHandle* CAlarmHandle::GetInstance(const Parts& parts)
 {
-    return g_alarm.Get([] { return new CAlarmHandle(); });
+    return g_alarm.Get([&parts] { return new CAlarmHandle(parts); });
 }
 
 CAlarmHandle* CAlarmHandle::Existing()
@@ -28,7 +28,7 @@ void CAlarmHandle::Release()
     delete g_alarm.Take();
 }
 
-CAlarmHandle::CAlarmHandle()
+CAlarmHandle::CAlarmHandle(Parts parts) : m_parts(std::move(parts))
 {
     Start(QThread::InheritPriority);
 }
@@ -99,22 +99,21 @@ void CAlarmHandle::BuildAlarmReady(const ModuleMessage& alarm, ModuleMessage& ou
     out.SetInt(AlarmReadySlot::Counted, alarm.GetInt(AlarmSlot::Counted));
 }
 
-void CAlarmHandle::PostAlarmReady(const ModuleMessage& msg)
+void CAlarmHandle::PostAlarmReady(IEventSink& events, const ModuleMessage& msg)
 {
     ModuleMessage ready;
     BuildAlarmReady(msg, ready);
-    if (CMessageHub* hub = CMessageHub::Existing())
-        hub->PushModuleMessage(ready);
+    events.PushModuleMessage(ready);
 }
 
 void CAlarmHandle::DropCounted(const std::deque<ModuleMessage>& dropped)
 {
-    CMessageHub* hub = CMessageHub::Existing();
-    if (!hub)
+    IEventSink* events = m_parts.events.Get();
+    if (!events)
         return;
     for (const ModuleMessage& msg : dropped) {
         if (msg.code == NOTE_ALARM && msg.GetInt(AlarmSlot::Counted) != 0)
-            hub->NoteAlarmDelivered();
+            events->NoteAlarmDelivered();
     }
 }
 
@@ -125,7 +124,8 @@ int CAlarmHandle::ProcessOne()
         return -1;
     if (msg.code != NOTE_ALARM)
         return 0;
-    PostAlarmReady(msg);
+    if (IEventSink* events = m_parts.events.Get())
+        PostAlarmReady(*events, msg);
     return 0;
 }
 
@@ -147,12 +147,11 @@ CXmlAlarmLinkage* CAlarmHandle::FindAlarmLinkage(CClientContext& context, int de
     return device ? device->getLinkage(kind) : nullptr;
 }
 
-int32_t CAlarmHandle::HandleAlarmLinkage(CClientContext& context, int deviceId, int channel, int kind, int state,
-                                         int time)
+int32_t CAlarmHandle::HandleAlarmLinkage(CClientContext& context, CMessageHub& hub, int deviceId, int channel, int kind,
+                                         int state, int time)
 {
-    CMessageHub* hub = CMessageHub::Existing();
     Pelk_DeviceInfo device;
-    if (!hub || !context.GetDeviceInfo(deviceId, device))
+    if (!context.GetDeviceInfo(deviceId, device))
         return 0;
 
     std::shared_ptr<CXmlAlarmLinkage> copy;
@@ -170,7 +169,7 @@ int32_t CAlarmHandle::HandleAlarmLinkage(CClientContext& context, int deviceId, 
     record.channel = channel;
     record.kind = kind;
     record.linkage = std::move(copy);
-    const int32_t key = hub->AddAlarmLinkRecord(std::move(record));
+    const int32_t key = hub.AddAlarmLinkRecord(std::move(record));
 
     ModuleMessage link;
     link.Clear();
@@ -178,7 +177,7 @@ int32_t CAlarmHandle::HandleAlarmLinkage(CClientContext& context, int deviceId, 
     link.direction = MSG_NOTIFY;
     link.SetInt(AlarmLinkSlot::Key, key);
     link.SetInt(AlarmLinkSlot::State, state);
-    hub->PushModuleMessage(link);
+    hub.PushModuleMessage(link);
 
     if (state == 1) {
         ModuleMessage alarm;
@@ -189,7 +188,7 @@ int32_t CAlarmHandle::HandleAlarmLinkage(CClientContext& context, int deviceId, 
         alarm.SetInt(AlarmSlot::State, state);
         alarm.SetInt(AlarmSlot::Device, deviceId);
         alarm.SetInt(AlarmSlot::Time, time);
-        PostAlarmReady(alarm);
+        PostAlarmReady(hub, alarm);
     }
     return key;
 }

@@ -303,12 +303,12 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
             : msg.code == NOTE_SOUND_SWITCHED        ? msg.GetInt(MediaResultSlot::Window)
                                                      : 0;
         if (msg.code == NOTE_SOUND_SWITCHED && msg.GetInt(MediaResultSlot::Result) == PELK_ERR_AUDIO_FORMAT) {
-            if (CPlayWindow* wnd = CMonitorHandle::LiveWindow(number))
+            if (CPlayWindow* wnd = CMonitorHandle::LiveWindow(Hub(), number))
                 wnd->SetSound(0);
         }
         const int format = msg.code == NOTE_SOUND_SWITCHED ? msg.GetInt(MediaResultSlot::Format) : 0;
-        RaiseHubEvent(event, device, msg.GetInt(MediaResultSlot::Channel), msg.GetInt(MediaResultSlot::Value),
-                      msg.GetInt(MediaResultSlot::Result), format, number);
+        RaiseHubEvent(m_parts.hub, event, device, msg.GetInt(MediaResultSlot::Channel),
+                      msg.GetInt(MediaResultSlot::Value), msg.GetInt(MediaResultSlot::Result), format, number);
         break;
     }
     case NOTE_UPGRADE_PROGRESS: {
@@ -317,7 +317,7 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
             qCDebug(lcApp) << "upgrade progress notification for device id -1";
         const int32_t kind = msg.GetInt(UpgradeSlot::Kind);
         const int32_t state = msg.GetInt(UpgradeSlot::State);
-        RaiseHubEvent(PELK_EVENT_UPGRADE_PROGRESS, device, kind, msg.GetInt(UpgradeSlot::Percent), state,
+        RaiseHubEvent(m_parts.hub, PELK_EVENT_UPGRADE_PROGRESS, device, kind, msg.GetInt(UpgradeSlot::Percent), state,
                       msg.GetInt(UpgradeSlot::Bytes), msg.GetInt(UpgradeSlot::Handle));
         // A finished or failed step of a batch upgrade moves the batch to its next device; a
         // device the module does not know ends its step with its own kind.
@@ -327,22 +327,23 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
     }
     case REQ_DEVICE_LOG:
         // One device-log record; c = records in its page.
-        RaiseHubEvent(PELK_EVENT_DEVICE_LOG_RECORD, device, 0, msg.GetInt(DeviceLogSlot::Count),
+        RaiseHubEvent(m_parts.hub, PELK_EVENT_DEVICE_LOG_RECORD, device, 0, msg.GetInt(DeviceLogSlot::Count),
                       msg.AreaAddress(DeviceLogSlot::Record), 0, 0);
         break;
     case NOTE_DEVICE_LOG_PAGE:
         // b: an earlier page exists; c: a further page exists (paging back and forth).
-        RaiseHubEvent(PELK_EVENT_DEVICE_LOG_PAGE, device, msg.GetInt(DeviceLogSlot::HasPrevious),
+        RaiseHubEvent(m_parts.hub, PELK_EVENT_DEVICE_LOG_PAGE, device, msg.GetInt(DeviceLogSlot::HasPrevious),
                       msg.GetInt(DeviceLogSlot::HasNext), msg.AreaAddress(DeviceLogSlot::Record), 0, 0);
         break;
     case REQ_RECORD_SEARCH:
         // Record search: a found record, or the end of the search with the first value of the
         // answer (where the playback module puts it) and a negative result.
         if (msg.result >= 0)
-            RaiseHubEvent(PELK_EVENT_RECORD_FOUND, device, 0, 0, msg.AreaAddress(RecordSearchSlot::Record), 0, 0);
+            RaiseHubEvent(m_parts.hub, PELK_EVENT_RECORD_FOUND, device, 0, 0, msg.AreaAddress(RecordSearchSlot::Record),
+                          0, 0);
         else
-            RaiseHubEvent(PELK_EVENT_RECORD_FOUND, device, msg.GetInt(RecordSearchSlot::FirstValue), msg.result, 0, 0,
-                          0);
+            RaiseHubEvent(m_parts.hub, PELK_EVENT_RECORD_FOUND, device, msg.GetInt(RecordSearchSlot::FirstValue),
+                          msg.result, 0, 0, 0);
         break;
     default:
         break;

@@ -3,7 +3,6 @@
 #include "base/util/CBaseFolder.h"
 #include "handles/CConfigureHandle.h"
 #include "base/core/CComponentRegistry.h"
-#include "base/core/CHandedPart.h"
 #include "base/core/CMessageHub.h"
 #include "base/core/CPlayWindow.h"
 #include "base/util/CWriteLogThread.h"
@@ -58,46 +57,16 @@ void AppendErrorLog(const QString& line)
     CWriteLogThread::Log(line);
 }
 
-// What the application thread hands the context: notification 8, a login learned something
-// about a device (channel counts, the type) that its row must keep.
-class ContextReceiver : public IAppReceiver
-{
-public:
-    int OnReply(const ModuleMessage&, const ModuleMessage&) override { return 0; }
-    int OnNotify(const ModuleMessage& msg) override
-    {
-        if (msg.code != NOTE_DEVICE_RECORD_CHANGED)
-            return 0;
-        if (CClientContext* context = CClientContext::Existing())
-            context->SaveDevice(msg.GetInt(Slot::Device));
-        return 0;
-    }
-};
+} // namespace
 
-IAppReceiver* TheContextReceiver()
+std::shared_ptr<CDeviceInfoManager> CClientContext::Devices() const
 {
-    static ContextReceiver receiver;
-    return &receiver;
+    return m_parts.devices.Get();
 }
 
-// The library's start makes the context (exports used before it make it on first use); it
-// goes with the library's end. The lifecycle hands the modules below the parts of it they use;
-// the login module is told here where its entry points go.
-const bool g_contextRegistered = [] {
-    CComponentRegistry::AddService({CComponentRegistry::Stage::Backend, nullptr, [] { CClientContext::Release(); }});
-    CComponentRegistry::SetReceiver(AppReceiverKind::Context, &TheContextReceiver);
-    CLoginDeviceMdl::SetServicesSink(&CClientContext::SetDeviceServices);
-    return true;
-}();
-
-std::shared_ptr<CDeviceInfoManager> Devices()
+std::shared_ptr<CUserInfoManager> CClientContext::Users() const
 {
-    return CHandedStore<CDeviceInfoManager>::Get();
-}
-
-std::shared_ptr<CUserInfoManager> Users()
-{
-    auto users = CHandedStore<CUserInfoManager>::Get();
+    auto users = m_parts.users.Get();
     if (users)
         return users;
     // The administrator's first password is a setting of the installation; it is used only
@@ -115,8 +84,6 @@ std::shared_ptr<CUserInfoManager> Users()
     return CUserInfoManager::openInstance(CBaseFolder::Path(), adminPassword);
 }
 
-} // namespace
-
 // ---- singleton and hooks
 
 void CClientContext::AddUserStore(UserStore store)
@@ -131,7 +98,7 @@ void CClientContext::SetDeviceServices(DeviceServices services)
     Services() = std::move(services);
 }
 
-CClientContext* CClientContext::GetInstance()
+CClientContext* CClientContext::GetInstance(const Parts& parts)
 {
     static QMutex creation;
     if (CClientContext* context = g_context.load())
@@ -139,7 +106,7 @@ CClientContext* CClientContext::GetInstance()
     EventHold hold; // a damaged user file is reported once the context is there
     QMutexLocker lock(&creation);
     if (!g_context.load())
-        g_context.store(new CClientContext());
+        g_context.store(new CClientContext(parts));
     return g_context.load();
 }
 
@@ -153,19 +120,32 @@ void CClientContext::Release()
     delete g_context.exchange(nullptr);
 }
 
+int CClientContext::OnReply(const ModuleMessage&, const ModuleMessage&)
+{
+    return 0;
+}
+
+int CClientContext::OnNotify(const ModuleMessage& msg)
+{
+    if (msg.code == NOTE_DEVICE_RECORD_CHANGED)
+        SaveDevice(msg.GetInt(Slot::Device));
+    return 0;
+}
+
 int CClientContext::AccountKind()
 {
     return CLoggedInUser::CurrentAccountKind();
 }
 
-CClientContext::CClientContext()
+CClientContext::CClientContext(Parts parts)
+    : m_parts(std::move(parts)), m_events([hub = m_parts.hub]() -> IEventSink* { return hub.Get(); })
 {
-    (void)g_contextRegistered;
-    CSqlStore::SetFailureReporter([](const QString& logLine, const QString& errorText) {
+    // The reporter outlives the context: it keeps the sink's source, never the context.
+    CSqlStore::SetFailureReporter([events = m_events](const QString& logLine, const QString& errorText) {
         if (!logLine.isEmpty())
             AppendErrorLog(logLine);
         if (!errorText.isEmpty())
-            RaiseTextEvent(PELK_EVENT_OPERATOR_MESSAGE, errorText.toUtf8());
+            CHeldEvents::RaiseText(events, PELK_EVENT_OPERATOR_MESSAGE, errorText.toUtf8());
     });
     // The global user store opens with the library, before any login.
     if (auto users = Users())
@@ -293,7 +273,7 @@ void CClientContext::LoadAll()
         LoadPaths();
         runSteps(StepPaths);
         runSteps(StepRecordPlans);
-        if (auto cache = CHandedStore<CAlarmSettingsCache>::Get())
+        if (auto cache = m_parts.alarmSettings.Get())
             cache->load();
         runSteps(StepAlarms);
     }
@@ -559,7 +539,7 @@ int CClientContext::AddDevice(Pelk_DeviceInfo& device)
     // running at once take one window each.
     static QMutex windowMutex;
     QMutexLocker windowLock(&windowMutex);
-    if (CMessageHub* hub = CMessageHub::Existing()) {
+    if (CMessageHub* hub = m_parts.hub.Get()) {
         for (int wnd = 0; wnd < CMessageHub::kLiveWindowCount; ++wnd) {
             CPlayWindow* window = hub->GetPlayWindow(wnd);
             // Checked and taken in one step, so two adds never take the same window.
@@ -616,7 +596,7 @@ void CClientContext::RemoveDeviceNow(int id)
     // A window kept for the device (the idle window its add took, or windows waiting for it to
     // come back) is free again: nothing will play in it, and a window left bound to a device
     // that is gone counts as playing for good, so nothing reopens or takes it.
-    if (CMessageHub* hub = CMessageHub::Existing()) {
+    if (CMessageHub* hub = m_parts.hub.Get()) {
         auto release = [id](CPlayWindow* window) {
             if (window)
                 window->Update([id](CPlayWindow::Binding& b) {

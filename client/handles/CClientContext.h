@@ -19,6 +19,10 @@
 #include "handles/CDeviceRunState.h"
 #include "handles/CLoggedInUser.h"
 #include "base/core/CHeldEvents.h"
+#include "base/core/CPartSource.h"
+#include "base/core/CStoreSource.h"
+#include "base/core/IAppReceiver.h"
+#include "base/core/IEventSink.h"
 #include "api/PelkClient.h"
 #include "devices/CPtzPresetStore.h"
 #include "devices/DeviceLoginServices.h"
@@ -39,12 +43,28 @@
 #include <set>
 #include <vector>
 
+class CAlarmSettingsCache;
+class CDeviceInfoManager;
+class CMessageHub;
+class CUserInfoManager;
+
 // The modules below are handed the parts they use as the interfaces IDeviceRecords,
-// IRecordSettings and the PTZ preset store (see the registration in the .cpp); they never
-// include this header.
-class CClientContext : public IDeviceRecords, public IRecordSettings
+// IRecordSettings and the PTZ preset store (the lifecycle builds their sources); they never
+// include this header. The application thread hands it notification 8 (a login learned
+// something about a device that its row must keep).
+class CClientContext : public IDeviceRecords, public IRecordSettings, public IAppReceiver
 {
 public:
+    // What the context uses: the message hub (the live-view windows an added device takes and
+    // a removed one frees, and the events), and the stores a login may replace: devices and
+    // groups, users, the alarm settings the load pass reads.
+    struct Parts {
+        CPartSource<CMessageHub> hub;
+        CStoreSource<CDeviceInfoManager> devices;
+        CStoreSource<CUserInfoManager> users;
+        CStoreSource<CAlarmSettingsCache> alarmSettings;
+    };
+
     // Order of the steps of the load pass after a login.
     enum LoadStep {
         StepDevices = 1,  // groups, then devices, then the login module's link check
@@ -66,8 +86,8 @@ public:
     static void AddUserStore(UserStore store);
     static void SetDeviceServices(DeviceServices services);
 
-    // The context, created on first call (the library start creates it).
-    static CClientContext* GetInstance();
+    // The context, created on first call with `parts` (the library start creates it).
+    static CClientContext* GetInstance(const Parts& parts);
     static CClientContext* Existing();
     static void Release();
 
@@ -197,12 +217,10 @@ public:
 
     // Raises an event through the caller's callback (when one is registered). Under an
     // EventHold of this thread the event waits until the outermost hold ends.
-    static void RaiseEvent(Pelk_Event event, int a, int b, int c, intptr_t p1 = 0, intptr_t p2 = 0, int d = 0)
+    void RaiseEvent(Pelk_Event event, int a, int b, int c, intptr_t p1 = 0, intptr_t p2 = 0, int d = 0) const
     {
-        CHeldEvents::Raise(event, a, b, c, p1, p2, d);
+        CHeldEvents::Raise(m_events, event, a, b, c, p1, p2, d);
     }
-    // The same for an event whose first pointer is a text (a copy is kept while it waits).
-    static void RaiseTextEvent(Pelk_Event event, const QByteArray& text) { CHeldEvents::RaiseText(event, text); }
 
     // Declared before a library lock is taken, it holds back the events this thread raises
     // until the hold ends, after the lock is released: the caller's callback may call any
@@ -217,9 +235,19 @@ public:
     void SetScreenDivision(int id, int division);
     int GetScreenDivision(int id) const;
 
+    // ---- from the application thread
+    int OnReply(const ModuleMessage& request, const ModuleMessage& reply) override;
+    int OnNotify(const ModuleMessage& msg) override;
+
 private:
-    CClientContext();
-    ~CClientContext();
+    explicit CClientContext(Parts parts);
+    ~CClientContext() override;
+    std::shared_ptr<CDeviceInfoManager> Devices() const;
+    // The user store, opened on first use with the installation's first administrator password.
+    std::shared_ptr<CUserInfoManager> Users() const;
+
+    const Parts m_parts;
+    const CPartSource<IEventSink> m_events;
     void OpenUserStores(const QString& dataDir, int accountKind);
     int WaitForRemoval(int id, int timeoutMs);
     void Ping(int id, const QString& address);

@@ -218,9 +218,9 @@ int CConfigureHandle::SetDigitalChannelConfig(int deviceId, int channel, int con
     return access ? access(deviceId, channel, const_cast<void*>(block), true) : PELK_ERR_NOT_SUPPORTED;
 }
 
-CConfigureHandle* CConfigureHandle::GetInstance()
+CConfigureHandle* CConfigureHandle::GetInstance(const Parts& parts)
 {
-    return g_configure.Get([] { return new CConfigureHandle(); });
+    return g_configure.Get([&parts] { return new CConfigureHandle(parts); });
 }
 
 CConfigureHandle* CConfigureHandle::Existing()
@@ -425,8 +425,8 @@ int CConfigureHandle::UpgradeNext()
         m_batchRunning = false;
     }
     static const char empty[] = "";
-    RaiseHubEvent(PELK_EVENT_TYPE_CONFIG, Pelk_EventKindOf(PELK_EVENT_UPGRADE_PROGRESS), -1, kBatchUpgradeKind, 0,
-                  reinterpret_cast<intptr_t>(empty), reinterpret_cast<intptr_t>(empty), -1);
+    RaiseHubEvent(m_parts.events, PELK_EVENT_TYPE_CONFIG, Pelk_EventKindOf(PELK_EVENT_UPGRADE_PROGRESS), -1,
+                  kBatchUpgradeKind, 0, reinterpret_cast<intptr_t>(empty), reinterpret_cast<intptr_t>(empty), -1);
     return 1;
 }
 
@@ -587,7 +587,7 @@ int CConfigureHandle::OnReply(const ModuleMessage& request, const ModuleMessage&
     case REQ_READ_COMMAND_98: {
         const int device = reply.GetInt(Slot::Device);
         // Replies come while the library runs, and its start makes the context first.
-        if (CClientContext* context = CClientContext::Existing())
+        if (CClientContext* context = m_parts.context.Get())
             context->SetScreenDivision(device, reply.GetInt(ConfigSlot::ScreenDivision) != 0 ? 4 : 1);
         emit refreshDecodeScreenDiv(static_cast<ulong>(device));
         break;
@@ -606,31 +606,34 @@ int CConfigureHandle::OnNotify(const ModuleMessage& msg)
     constexpr int type = PELK_EVENT_TYPE_CONFIG;
     switch (msg.code) {
     case NOTE_CONFIG_READ:
-        RaiseHubEvent(type, kind(PELK_EVENT_CONFIG_READ), device, channel, msg.GetInt(ConfigSlot::ConfigId),
-                      PointerAt(msg, ConfigSlot::Buffer), msg.GetInt(ConfigSlot::Size),
-                      msg.GetInt(ConfigSlot::ReadResult));
+        RaiseHubEvent(m_parts.events, type, kind(PELK_EVENT_CONFIG_READ), device, channel,
+                      msg.GetInt(ConfigSlot::ConfigId), PointerAt(msg, ConfigSlot::Buffer),
+                      msg.GetInt(ConfigSlot::Size), msg.GetInt(ConfigSlot::ReadResult));
         break;
     case NOTE_CONFIG_WRITTEN:
-        RaiseHubEvent(type, kind(PELK_EVENT_CONFIG_WRITTEN), device, channel, msg.GetInt(ConfigSlot::ConfigId),
-                      msg.GetInt(ConfigSlot::WriteResult), 0, 0);
+        RaiseHubEvent(m_parts.events, type, kind(PELK_EVENT_CONFIG_WRITTEN), device, channel,
+                      msg.GetInt(ConfigSlot::ConfigId), msg.GetInt(ConfigSlot::WriteResult), 0, 0);
         break;
     case NOTE_STREAM_VALUES:
         // The block travels in the notification itself: p1 points into this message, which
         // lives until the callback has returned.
-        RaiseHubEvent(type, kind(PELK_EVENT_STREAM_VALUES), device, channel, msg.GetInt(ConfigSlot::ConfigId),
-                      msg.AreaAddress(ConfigSlot::Block), 0, msg.GetInt(ConfigSlot::StreamIndex));
+        RaiseHubEvent(m_parts.events, type, kind(PELK_EVENT_STREAM_VALUES), device, channel,
+                      msg.GetInt(ConfigSlot::ConfigId), msg.AreaAddress(ConfigSlot::Block), 0,
+                      msg.GetInt(ConfigSlot::StreamIndex));
         break;
     case NOTE_CHANNEL_NAMES:
-        RaiseHubEvent(type, kind(PELK_EVENT_CHANNEL_NAMES), device, 0, msg.GetInt(ConfigSlot::NamesResult),
-                      PointerAt(msg, ConfigSlot::Buffer), 0, 0);
+        RaiseHubEvent(m_parts.events, type, kind(PELK_EVENT_CHANNEL_NAMES), device, 0,
+                      msg.GetInt(ConfigSlot::NamesResult), PointerAt(msg, ConfigSlot::Buffer), 0, 0);
         break;
     case NOTE_CONFIG_SPARE:
         // No module sends it, so its event (4, 5) has no public name.
-        RaiseHubEvent(type, 5, device, msg.GetInt(Slot::Window), channel, 0, 0, msg.GetInt(Slot::Stream));
+        RaiseHubEvent(m_parts.events, type, 5, device, msg.GetInt(Slot::Window), channel, 0, 0,
+                      msg.GetInt(Slot::Stream));
         break;
     case NOTE_STREAM_VALUES_ASKED:
-        RaiseHubEvent(type, kind(PELK_EVENT_STREAM_VALUES_ASKED), device, channel, msg.GetInt(ConfigSlot::AskedStream),
-                      msg.AreaAddress(ConfigSlot::Block), 0, msg.GetInt(ConfigSlot::AskedResult));
+        RaiseHubEvent(m_parts.events, type, kind(PELK_EVENT_STREAM_VALUES_ASKED), device, channel,
+                      msg.GetInt(ConfigSlot::AskedStream), msg.AreaAddress(ConfigSlot::Block), 0,
+                      msg.GetInt(ConfigSlot::AskedResult));
         break;
     case NOTE_UPGRADE_PROGRESS:
         OnUpgradeStep(msg);

@@ -8,7 +8,9 @@
 // connections directly and merges what they found, and the address change of a device found
 // by it, which needs no login.
 
+#include "base/core/CPartSource.h"
 #include "base/core/IAppReceiver.h"
+#include "base/core/IEventSink.h"
 #include "base/core/ModuleMessage.h"
 #include "api/PelkClient.h"
 
@@ -18,6 +20,7 @@
 #include <QObject>
 
 #include <functional>
+#include <utility>
 
 class CClientContext;
 struct LanIpChangeRequest;
@@ -33,7 +36,15 @@ public:
     // the message, a cut path would name another file.
     static constexpr int kMaxUpgradePath = static_cast<int>(ModuleMessage::AreaSize(UpgradeRequestSlot::Path)) - 1;
 
-    static CConfigureHandle* GetInstance();
+    // What the handle uses: the shared context (a decoder's screen division that a reply
+    // brings) and the sink its events go through.
+    struct Parts {
+        CPartSource<CClientContext> context;
+        CPartSource<IEventSink> events;
+    };
+
+    // Created on first use, with `parts`.
+    static CConfigureHandle* GetInstance(const Parts& parts);
     static CConfigureHandle* Existing();
 
     // ---- requests. Each returns 1 when posted, -25 when this build has no configure module,
@@ -115,13 +126,14 @@ signals:
     void sig_RefreshChannelName(long deviceId);
 
 private:
-    CConfigureHandle() = default;
+    explicit CConfigureHandle(Parts parts) : m_parts(std::move(parts)) {}
     static int Post(ModuleMessage& msg);
     int PostUpgrade(int deviceId, const QByteArray& path, int value, int kind);
     // A finished or failed step of the batch's current device moves it on; others are not
     // the batch's.
     void OnUpgradeStep(const ModuleMessage& msg);
 
+    const Parts m_parts;
     QMutex m_batchMutex;
     QList<int> m_waiting; // devices still to upgrade, in order
     int m_current = 0;    // the device whose step runs

@@ -2,7 +2,6 @@
 
 #include "handles/CAppThread.h"
 #include "base/core/CLazyInstance.h"
-#include "base/core/CMessageHub.h"
 
 namespace {
 
@@ -12,9 +11,9 @@ constexpr int kTalkModeTwoWay = 2;
 
 } // namespace
 
-CDevCtrlHandle* CDevCtrlHandle::GetInstance()
+CDevCtrlHandle* CDevCtrlHandle::GetInstance(const Parts& parts)
 {
-    return g_devCtrl.Get([] { return new CDevCtrlHandle(); });
+    return g_devCtrl.Get([&parts] { return new CDevCtrlHandle(parts); });
 }
 
 void CDevCtrlHandle::Release()
@@ -71,8 +70,8 @@ int CDevCtrlHandle::OnNotify(const ModuleMessage& msg)
     default:
         return 0;
     }
-    if (CMessageHub* hub = CMessageHub::Existing())
-        hub->CallUserCallback(Pelk_EventTypeOf(event), Pelk_EventKindOf(event), msg.GetInt(Slot::Device), 0, msg.result,
-                              0, 0, 0);
+    if (const IEventSink* events = m_parts.events.Get())
+        events->CallUserCallback(Pelk_EventTypeOf(event), Pelk_EventKindOf(event), msg.GetInt(Slot::Device), 0,
+                                 msg.result, 0, 0, 0);
     return 0;
 }

@@ -3,14 +3,24 @@
 // Each operation posts one request and returns at once; results come back as the
 // module's notifications (reboot 22, clock 23), which this handle turns into events.
 
+#include "base/core/CPartSource.h"
+#include "base/core/IEventSink.h"
 #include "base/core/ModuleMessage.h"
 
 #include <QObject>
 
+#include <utility>
+
 class CDevCtrlHandle : public QObject
 {
 public:
-    static CDevCtrlHandle* GetInstance();
+    // What the handle uses: the sink its results' events go through.
+    struct Parts {
+        CPartSource<IEventSink> events;
+    };
+
+    // Created on first use, with `parts`.
+    static CDevCtrlHandle* GetInstance(const Parts& parts);
     static void Release();
 
     // 1 when the request was posted; -25 when this build has no device-control module;
@@ -25,6 +35,8 @@ public:
     int OnNotify(const ModuleMessage& msg);
 
 private:
-    CDevCtrlHandle() = default;
+    explicit CDevCtrlHandle(Parts parts) : m_parts(std::move(parts)) {}
     int Post(int code, int deviceId, int talkMode);
+
+    const Parts m_parts;
 };

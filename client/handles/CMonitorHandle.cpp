@@ -4,7 +4,6 @@
 #include "handles/CClientContext.h"
 #include "base/core/CLazyInstance.h"
 #include "base/core/CLogicMdl.h"
-#include "base/core/CHandedPart.h"
 #include "base/core/CMessageHub.h"
 #include "handles/HubEvents.h"
 #include "base/core/CPlayWindow.h"
@@ -57,27 +56,12 @@ CRecordMdl::Actions RecordActions(const CRecordMdl::Parts& parts, const CPartSou
         if (CMonitorHandle* handle = monitor.Get())
             handle->StopAllRecord();
     };
-    actions.windowOpen = [](int wnd) {
-        CPlayWindow* window = CMonitorHandle::LiveWindow(wnd);
+    actions.windowOpen = [monitor](int wnd) {
+        const CMonitorHandle* handle = monitor.Get();
+        CPlayWindow* window = handle ? handle->LiveWindow(wnd) : nullptr;
         return window && window->GetStatus() == Activity::Playing;
     };
     return actions;
-}
-
-CMessageHub* Hub()
-{
-    return CMessageHub::Existing();
-}
-
-CPlayWindow* LiveWindow(int wndNo)
-{
-    return CMonitorHandle::LiveWindow(wndNo);
-}
-
-void RaiseEvent(Pelk_Event event, int a, int b, int c, intptr_t p1, int d)
-{
-    if (CMessageHub* hub = Hub())
-        hub->CallUserCallback(event, a, b, c, p1, 0, d);
 }
 
 QString ChannelKey(int deviceId, int channel)
@@ -117,10 +101,10 @@ struct WindowRequest {
 
 // The start of a request about live-view window wndNo, when the window exists and is as
 // `need` asks.
-std::optional<WindowRequest> ForWindow(int wndNo, Need need, int32_t code, int32_t direction)
+std::optional<WindowRequest> ForWindow(const CMessageHub* hub, int wndNo, Need need, int32_t code, int32_t direction)
 {
     WindowRequest r;
-    r.wnd = LiveWindow(wndNo);
+    r.wnd = CMonitorHandle::LiveWindow(hub, wndNo);
     if (!r.wnd)
         return std::nullopt;
     r.shown = r.wnd->GetBinding();
@@ -135,9 +119,9 @@ std::optional<WindowRequest> ForWindow(int wndNo, Need need, int32_t code, int32
 
 // A notification about the window with nothing besides device and channel; true when the
 // window was as `need` asks.
-bool PostForWindow(int wndNo, Need need, int32_t code)
+bool PostForWindow(const CMessageHub* hub, int wndNo, Need need, int32_t code)
 {
-    auto r = ForWindow(wndNo, need, code, MSG_NOTIFY);
+    auto r = ForWindow(hub, wndNo, need, code, MSG_NOTIFY);
     if (!r)
         return false;
     Post(r->msg);
@@ -145,9 +129,9 @@ bool PostForWindow(int wndNo, Need need, int32_t code)
 }
 
 // A sound switch names its window, so that a refusal comes back to the window that asked.
-bool PostSound(int wndNo, int32_t code)
+bool PostSound(const CMessageHub* hub, int wndNo, int32_t code)
 {
-    auto r = ForWindow(wndNo, Need::Open, code, MSG_NOTIFY);
+    auto r = ForWindow(hub, wndNo, Need::Open, code, MSG_NOTIFY);
     if (!r)
         return false;
     r->msg.SetInt(MonitorSlot::Window, wndNo);
@@ -213,12 +197,22 @@ CMonitorHandle* CMonitorHandle::GetInstance(const Parts& parts)
     return g_monitor.Get([&parts] { return new CMonitorHandle(parts); });
 }
 
-CPlayWindow* CMonitorHandle::LiveWindow(int wndNo)
+CPlayWindow* CMonitorHandle::LiveWindow(const CMessageHub* hub, int wndNo)
 {
-    if (wndNo < 0 || wndNo >= CMessageHub::kLiveWindowCount)
+    if (!hub || wndNo < 0 || wndNo >= CMessageHub::kLiveWindowCount)
         return nullptr;
-    CMessageHub* hub = Hub();
-    return hub ? hub->GetPlayWindow(wndNo) : nullptr;
+    return hub->GetPlayWindow(wndNo);
+}
+
+CPlayWindow* CMonitorHandle::LiveWindow(int wndNo) const
+{
+    return LiveWindow(Hub(), wndNo);
+}
+
+void CMonitorHandle::RaiseEvent(Pelk_Event event, int a, int b, int c, intptr_t p1, int d) const
+{
+    if (CMessageHub* hub = Hub())
+        hub->CallUserCallback(event, a, b, c, p1, 0, d);
 }
 
 CMonitorHandle* CMonitorHandle::Existing()
@@ -237,7 +231,11 @@ void CMonitorHandle::RegisterRecordModule(const CRecordMdl::Parts& parts, const 
 }
 
 CMonitorHandle::CMonitorHandle(Parts parts)
-    : m_parts(std::move(parts)), m_tourThread(std::make_unique<CMonitorProcess>(*this))
+    : m_parts(std::move(parts))
+    , m_tourThread(std::make_unique<CMonitorProcess>(
+          *this, CMonitorProcess::Parts{m_parts.tours, CPartSource<IEventSink>([hub = m_parts.hub]() -> IEventSink* {
+                                            return hub.Get();
+                                        })}))
 {
 }
 
@@ -285,7 +283,7 @@ void CMonitorHandle::StartPreview(int deviceId, int channel, int wndNo, int stre
 
 void CMonitorHandle::StopPreviewByWnd(int wndNo, bool flag)
 {
-    auto r = ForWindow(wndNo, Need::Playing, REQ_CLOSE_WINDOW_VIDEO, MSG_REQUEST);
+    auto r = ForWindow(Hub(), wndNo, Need::Playing, REQ_CLOSE_WINDOW_VIDEO, MSG_REQUEST);
     if (!r)
         return;
     r->msg.SetInt(MonitorSlot::Window, wndNo);
@@ -436,7 +434,7 @@ void CMonitorHandle::StopTalk(int deviceId)
 
 bool CMonitorHandle::StartManualRecord(int wndNo, const char* path)
 {
-    auto r = ForWindow(wndNo, Need::Any, REQ_START_MANUAL_RECORD, MSG_REQUEST);
+    auto r = ForWindow(Hub(), wndNo, Need::Any, REQ_START_MANUAL_RECORD, MSG_REQUEST);
     if (!r)
         return false;
     ModuleMessage& msg = r->msg;
@@ -462,7 +460,7 @@ bool CMonitorHandle::StartManualRecord(int wndNo, const char* path)
 
 bool CMonitorHandle::StopManualRecord(int wndNo)
 {
-    auto r = ForWindow(wndNo, Need::Any, REQ_STOP_MANUAL_RECORD, MSG_REQUEST);
+    auto r = ForWindow(Hub(), wndNo, Need::Any, REQ_STOP_MANUAL_RECORD, MSG_REQUEST);
     if (!r)
         return false;
     r->msg.parkKey = wndNo;
@@ -472,7 +470,7 @@ bool CMonitorHandle::StopManualRecord(int wndNo)
 bool CMonitorHandle::ToggleManualRecord(int wndNo)
 {
     CClientContext* context = Context();
-    auto r = ForWindow(wndNo, Need::Playing, REQ_START_MANUAL_RECORD, MSG_REQUEST);
+    auto r = ForWindow(Hub(), wndNo, Need::Playing, REQ_START_MANUAL_RECORD, MSG_REQUEST);
     if (!r || !context)
         return false;
     if (context->GetChannelRecording(ChannelKey(r->shown.DeviceId, r->shown.Channel)))
@@ -489,7 +487,7 @@ void CMonitorHandle::StopManualRecordByChannel(int deviceId, int channel)
 
 bool CMonitorHandle::StartPlanRecord(int wndNo, const char* path)
 {
-    auto r = ForWindow(wndNo, Need::Open, REQ_START_PLAN_RECORD, MSG_REQUEST);
+    auto r = ForWindow(Hub(), wndNo, Need::Open, REQ_START_PLAN_RECORD, MSG_REQUEST);
     if (!r || IsEmpty(path))
         return false;
     r->msg.SetInt(MonitorSlot::Window, wndNo);
@@ -500,7 +498,7 @@ bool CMonitorHandle::StartPlanRecord(int wndNo, const char* path)
 
 bool CMonitorHandle::StopPlanRecord(int wndNo)
 {
-    auto r = ForWindow(wndNo, Need::Open, REQ_STOP_PLAN_RECORD, MSG_REQUEST);
+    auto r = ForWindow(Hub(), wndNo, Need::Open, REQ_STOP_PLAN_RECORD, MSG_REQUEST);
     return r && Post(r->msg) == PELK_OK;
 }
 
@@ -546,7 +544,7 @@ bool CMonitorHandle::PostCapture(int deviceId, int channel, int window, int boun
 
 bool CMonitorHandle::CaptureByWnd(int wndNo, const char* path)
 {
-    auto r = ForWindow(wndNo, Need::Open, REQ_CAPTURE, MSG_REQUEST);
+    auto r = ForWindow(Hub(), wndNo, Need::Open, REQ_CAPTURE, MSG_REQUEST);
     return r && PostCapture(r->shown.DeviceId, r->shown.Channel, wndNo, r->shown.Bound, path);
 }
 
@@ -559,17 +557,17 @@ bool CMonitorHandle::CaptureByChannel(int deviceId, int channel, const char* pat
 
 bool CMonitorHandle::OpenSound(int wndNo)
 {
-    return PostSound(wndNo, NOTE_SOUND_ON);
+    return PostSound(Hub(), wndNo, NOTE_SOUND_ON);
 }
 
 bool CMonitorHandle::CloseSound(int wndNo)
 {
-    return PostSound(wndNo, NOTE_SOUND_OFF);
+    return PostSound(Hub(), wndNo, NOTE_SOUND_OFF);
 }
 
 bool CMonitorHandle::SetColor(int wndNo, int colour1, int colour2, int colour3, int colour4)
 {
-    auto r = ForWindow(wndNo, Need::Active, NOTE_SET_COLOUR, MSG_NOTIFY);
+    auto r = ForWindow(Hub(), wndNo, Need::Active, NOTE_SET_COLOUR, MSG_NOTIFY);
     if (!r)
         return false;
     ModuleMessage& msg = r->msg;
@@ -585,7 +583,7 @@ bool CMonitorHandle::SetColor(int wndNo, int colour1, int colour2, int colour3, 
 
 bool CMonitorHandle::SetVolume(int wndNo, int level)
 {
-    auto r = ForWindow(wndNo, Need::Any, NOTE_SET_VOLUME, MSG_NOTIFY);
+    auto r = ForWindow(Hub(), wndNo, Need::Any, NOTE_SET_VOLUME, MSG_NOTIFY);
     if (!r)
         return false;
     r->msg.SetInt(MonitorSlot::Value1, level);
@@ -595,13 +593,13 @@ bool CMonitorHandle::SetVolume(int wndNo, int level)
 
 bool CMonitorHandle::QueryVolume(int wndNo)
 {
-    return PostForWindow(wndNo, Need::Any, NOTE_GET_VOLUME);
+    return PostForWindow(Hub(), wndNo, Need::Any, NOTE_GET_VOLUME);
 }
 
 bool CMonitorHandle::DisplayRegion(int wndNo, const void* region, const void* secondRegion, int value1, int value2,
                                    bool enable)
 {
-    auto r = ForWindow(wndNo, Need::Any, NOTE_DISPLAY_REGION, MSG_NOTIFY);
+    auto r = ForWindow(Hub(), wndNo, Need::Any, NOTE_DISPLAY_REGION, MSG_NOTIFY);
     if (!r)
         return false;
     ModuleMessage& msg = r->msg;
@@ -637,7 +635,7 @@ bool CMonitorHandle::SetRenderStatus(int first, int last, bool flag)
 
 bool CMonitorHandle::SendPtzCommand(int wndNo, int command, int value1, int value2)
 {
-    auto r = ForWindow(wndNo, Need::Playing, 0, MSG_REQUEST);
+    auto r = ForWindow(Hub(), wndNo, Need::Playing, 0, MSG_REQUEST);
     if (!r)
         return false;
     ModuleMessage& msg = r->msg;
@@ -899,7 +897,7 @@ int CMonitorHandle::OnNotify(const ModuleMessage& msg)
         // is not mounted: an alarm of this client's own disk (no device, no channel),
         // raised as device alarms are, with the disk named and the notice.
         const QByteArray disks = FieldBytes(msg, DiskFullSlot::Disks, DiskFullSlot::DisksSize);
-        RaiseHubEvent(PELK_EVENT_TYPE_ALARM, PELK_ALARM_DISK_FULL, 0, -1,
+        RaiseHubEvent(m_parts.hub, PELK_EVENT_TYPE_ALARM, PELK_ALARM_DISK_FULL, 0, -1,
                       static_cast<int>(QDateTime::currentSecsSinceEpoch()), 1,
                       reinterpret_cast<intptr_t>(disks.constData()), msg.GetInt(DiskFullSlot::Notice));
         break;
@@ -1080,6 +1078,6 @@ void CMonitorHandle::OnRecordFileClosed(const ModuleMessage& msg)
     CopyTextBounded(device.Address, item.DeviceAddress);
     item.Provider = device.Vendor;
     // The tag stays for the next run's recovery until the index holds the file.
-    if (auto store = CHandedStore<CStorageManager>::Get(); store && store->insertRecordFile(item))
+    if (auto store = m_parts.recordIndex.Get(); store && store->insertRecordFile(item))
         record_file_tag::Remove(path);
 }

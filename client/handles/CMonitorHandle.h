@@ -7,6 +7,7 @@
 // updates and events. It owns the tour runner.
 
 #include "handles/CMonitorProcess.h"
+#include "base/core/CStoreSource.h"
 #include "base/core/IAppReceiver.h"
 #include "media/CRecordMdl.h"
 #include "base/core/ModuleMessage.h"
@@ -20,7 +21,10 @@
 
 class CClientContext;
 class CDecodeManager;
+class CMessageHub;
 class CPlayWindow;
+class CStorageManager;
+class CTourInfoManager;
 
 class CMonitorHandle : public IAppReceiver
 {
@@ -30,12 +34,16 @@ public:
     static constexpr int kLastTourFirstWindow = 192;
 
     // What the handle uses: the shared context (devices, folders, login states), the decode
-    // pool (a window's picture size and colours) and the record plans' scheduler (where the
-    // operator's recordings go).
+    // pool (a window's picture size and colours), the record plans' scheduler (where the
+    // operator's recordings go), the message hub (the live-view windows, the alarm links, the
+    // events), the record index the closed files go into and the tours the tour runner shows.
     struct Parts {
         CPartSource<CClientContext> context;
         CPartSource<CDecodeManager> pool;
         CPartSource<CRecordPlanScheduler> plans;
+        CPartSource<CMessageHub> hub;
+        CStoreSource<CStorageManager> recordIndex;
+        CStoreSource<CTourInfoManager> tours;
     };
 
     // Created on first use, with `parts`; released with the library (a handle-stage service).
@@ -46,8 +54,10 @@ public:
     // Its workers post through the handle `monitor` gives: registered after the handle's
     // service, they have stopped before the handle goes.
     static void RegisterRecordModule(const CRecordMdl::Parts& parts, const CPartSource<CMonitorHandle>& monitor);
-    // Live-view window wndNo (0-255) of the running library, or null.
-    static CPlayWindow* LiveWindow(int wndNo);
+    // Live-view window wndNo (0-255) of `hub`, or null (also without a hub).
+    static CPlayWindow* LiveWindow(const CMessageHub* hub, int wndNo);
+    // The same of the hub this handle was given.
+    CPlayWindow* LiveWindow(int wndNo) const;
 
     CMonitorHandle(const CMonitorHandle&) = delete;
     CMonitorHandle& operator=(const CMonitorHandle&) = delete;
@@ -126,6 +136,8 @@ public:
 private:
     explicit CMonitorHandle(Parts parts);
     CClientContext* Context() const { return m_parts.context.Get(); }
+    CMessageHub* Hub() const { return m_parts.hub.Get(); }
+    void RaiseEvent(Pelk_Event event, int a, int b, int c, intptr_t p1, int d) const;
 
     const Parts m_parts;
     ~CMonitorHandle() override;

@@ -1,14 +1,14 @@
 #include "handles/CMonitorProcess.h"
 
-#include "base/core/CHandedPart.h"
-#include "base/core/CMessageHub.h"
 #include "handles/CMonitorHandle.h"
 #include "storage/CTourInfoManager.h"
 
 #include <QDateTime>
 
-CMonitorProcess::CMonitorProcess(CMonitorHandle& handle)
-    : m_handle(handle), m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
+#include <utility>
+
+CMonitorProcess::CMonitorProcess(CMonitorHandle& handle, Parts parts)
+    : m_handle(handle), m_parts(std::move(parts)), m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
 {
 }
 
@@ -51,7 +51,7 @@ void CMonitorProcess::RunTourPass()
         m_nextSwitch = m_clock();
         m_clockStarted = true;
     }
-    std::shared_ptr<CTourInfoManager> store = CHandedStore<CTourInfoManager>::Get();
+    std::shared_ptr<CTourInfoManager> store = m_parts.tours.Get();
     Pelk_ProjectInfo project;
     bool have = store && store->getFirstTourProject(project);
     while (have && m_running.load()) {
@@ -63,8 +63,8 @@ void CMonitorProcess::RunTourPass()
                     m_handle.StopPreviewByWnd(first + i, false);
             }
             // The caller switches its window layout before the windows reopen.
-            if (CMessageHub* hub = CMessageHub::Existing())
-                hub->CallUserCallback(PELK_EVENT_TOUR_SWITCHED, 0, 0, project.WindowMode, 0, 0, 0);
+            if (const IEventSink* events = m_parts.events.Get())
+                events->RaiseEvent(PELK_EVENT_TOUR_SWITCHED, 0, 0, project.WindowMode, 0, 0, 0);
             for (int i = 0; i < PELK_WINDOWS_PER_PAGE; ++i) {
                 const Pelk_ProjectWindow& w = project.windows[i];
                 if (w.isValid != 0)

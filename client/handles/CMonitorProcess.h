@@ -4,6 +4,10 @@
 // staying its stay time. The projects are read from the tour store on every pass, so edits
 // apply at the next pass.
 
+#include "base/core/CPartSource.h"
+#include "base/core/CStoreSource.h"
+#include "base/core/IEventSink.h"
+
 #include <QThread>
 
 #include <atomic>
@@ -11,6 +15,7 @@
 #include <functional>
 
 class CMonitorHandle;
+class CTourInfoManager;
 
 class CMonitorProcess : public QThread
 {
@@ -19,7 +24,14 @@ public:
     // Seconds since 1970.
     using Clock = std::function<int64_t()>;
 
-    explicit CMonitorProcess(CMonitorHandle& handle);
+    // What the runner uses besides the handle whose windows it reopens: the tour store, read
+    // afresh on every pass, and the sink the switch of each project is told through.
+    struct Parts {
+        CStoreSource<CTourInfoManager> tours;
+        CPartSource<IEventSink> events;
+    };
+
+    CMonitorProcess(CMonitorHandle& handle, Parts parts);
     ~CMonitorProcess() override;
 
     // Starts the runner on the page beginning at firstWnd.
@@ -39,6 +51,7 @@ protected:
 
 private:
     CMonitorHandle& m_handle;
+    const Parts m_parts;
     std::atomic<bool> m_running{false};
     std::atomic<int> m_firstWnd{0};
     Clock m_clock;

@@ -1,7 +1,6 @@
 #include "handles/CPlaybackHandle.h"
 
 #include "handles/CAppThread.h"
-#include "base/core/CHandedPart.h"
 #include "base/core/CLazyInstance.h"
 #include "base/core/CMessageHub.h"
 #include "handles/HubEvents.h"
@@ -20,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -63,12 +63,6 @@ int PositionIn(int64_t t, int64_t begin, int64_t end)
                             * ProgressSlot::kFinished);
 }
 
-CPlayWindow* PlaybackWindow(int wndNo)
-{
-    CMessageHub* hub = CMessageHub::Existing();
-    return hub ? hub->GetPlaybackWindow(wndNo) : nullptr;
-}
-
 ModuleMessage PlaybackRequest(int32_t code, int32_t direction = MSG_REQUEST)
 {
     ModuleMessage msg;
@@ -89,19 +83,14 @@ bool PutText(ModuleMessage& msg, std::size_t at, const QByteArray& text)
     return true;
 }
 
-std::function<void()> EventCall(Pelk_Event event, int a, int b, int c, intptr_t p2, int d)
-{
-    return [=] { RaiseHubEvent(event, a, b, c, 0, p2, d); };
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Life cycle
 
-CPlaybackHandle* CPlaybackHandle::GetInstance()
+CPlaybackHandle* CPlaybackHandle::GetInstance(const Parts& parts)
 {
-    return g_playback.Get([] { return new CPlaybackHandle(*g_sessions); });
+    return g_playback.Get([&parts] { return new CPlaybackHandle(*g_sessions, parts); });
 }
 
 CPlaybackHandle* CPlaybackHandle::Existing()
@@ -134,8 +123,8 @@ void CPlaybackHandle::SetStopReplyWait(int ms)
     g_stopReplyWaitMs.store(ms < 0 ? 0 : ms);
 }
 
-CPlaybackHandle::CPlaybackHandle(CPlaybackSessionStore& sessions)
-    : m_sessions(sessions), m_progressThread(std::make_unique<CMyThread>())
+CPlaybackHandle::CPlaybackHandle(CPlaybackSessionStore& sessions, Parts parts)
+    : m_parts(std::move(parts)), m_sessions(sessions), m_progressThread(std::make_unique<CMyThread>())
 {
     m_progressThread->SetThreadFunc(&CPlaybackHandle::ProgressThreadProc, this);
     m_progressThread->start(QThread::InheritPriority);
@@ -158,6 +147,17 @@ CPlaybackHandle::~CPlaybackHandle()
         StopPlayback(wndNo);
 }
 
+CPlayWindow* CPlaybackHandle::PlaybackWindow(int wndNo) const
+{
+    CMessageHub* hub = m_parts.hub.Get();
+    return hub ? hub->GetPlaybackWindow(wndNo) : nullptr;
+}
+
+std::function<void()> CPlaybackHandle::EventCall(Pelk_Event event, int a, int b, int c, intptr_t p2, int d) const
+{
+    return [events = m_parts.hub, event, a, b, c, p2, d] { RaiseHubEvent(events, event, a, b, c, 0, p2, d); };
+}
+
 IPlaybackChannel* CPlaybackHandle::Channel(int wndNo) const
 {
     ChannelSource source;
@@ -173,7 +173,7 @@ int32_t CPlaybackHandle::NextSessionId() const
 {
     // The request counter numbers downloads and time playbacks; a number in the playback
     // windows' range would name a window's file session and replace its job.
-    CMessageHub* hub = CHandedPart<CMessageHub>::Get();
+    CMessageHub* hub = m_parts.hub.Get();
     // Without the hub nothing is posted: the job with this number is refused and dropped.
     if (!hub)
         return 0;
@@ -574,7 +574,7 @@ bool CPlaybackHandle::PlayFileLocked(const PlaybackFileJob& job, bool applyStart
             const int64_t named = ParseFileNameTime(QString::fromUtf8(entry.FilePath));
             int64_t start = 0;
             int64_t end = 0;
-            auto index = CHandedStore<CStorageManager>::Get();
+            auto index = m_parts.recordIndex.Get();
             if (index && index->getRecordTime(entry.DevID, entry.Channel, static_cast<int>(named), start, end)
                 && start < job.startTime && end > start)
                 channel->SetPlayPos(PositionIn(job.startTime, start, end) / double(ProgressSlot::kFinished));
@@ -586,7 +586,7 @@ bool CPlaybackHandle::PlayFileLocked(const PlaybackFileJob& job, bool applyStart
         channel->CloseFile();
         return false;
     }
-    channel->SetFileEndCallback(&CPlaybackHandle::PlaybackFileEndCallback, kFileEndUser);
+    channel->SetFileEndCallback(m_parts.fileEnd, kFileEndUser);
     window->Update([&](CPlayWindow::Binding& b) {
         b.DeviceId = job.deviceId;
         b.Channel = job.channel;
@@ -605,11 +605,11 @@ bool CPlaybackHandle::PlayFileLocked(const PlaybackFileJob& job, bool applyStart
     return true;
 }
 
-int CPlaybackHandle::PlaybackFileEndCallback(int port, uint32_t user)
+int CPlaybackHandle::PlaybackFileEndCallback(CPlaybackHandle* handle, int port, uint32_t user)
 {
     if (user == 0)
         return port;
-    if (CPlaybackHandle* handle = Existing())
+    if (handle)
         handle->QueueFileEnd(port);
     return 0;
 }
@@ -1075,7 +1075,7 @@ int CPlaybackHandle::OnNotify(const ModuleMessage& msg)
     return 0;
 }
 
-void CPlaybackHandle::RaiseDownloadProgress(Pelk_Event event, const ModuleMessage& msg)
+void CPlaybackHandle::RaiseDownloadProgress(Pelk_Event event, const ModuleMessage& msg) const
 {
     // The two texts are read within their fields and handed on as terminated copies.
     char fileName[ProgressSlot::TextField + 1];
@@ -1084,7 +1084,7 @@ void CPlaybackHandle::RaiseDownloadProgress(Pelk_Event event, const ModuleMessag
     const auto* path = reinterpret_cast<const char*>(msg.Area(ProgressSlot::LocalPath));
     CopyTextBounded(name, strnlen(name, ProgressSlot::TextField), fileName, sizeof(fileName));
     CopyTextBounded(path, strnlen(path, ProgressSlot::TextField), localPath, sizeof(localPath));
-    RaiseHubEvent(event, msg.GetInt(ProgressSlot::Device), msg.GetInt(ProgressSlot::Channel),
+    RaiseHubEvent(m_parts.hub, event, msg.GetInt(ProgressSlot::Device), msg.GetInt(ProgressSlot::Channel),
                   msg.GetInt(ProgressSlot::Session), reinterpret_cast<intptr_t>(fileName),
                   reinterpret_cast<intptr_t>(localPath), msg.GetInt(ProgressSlot::Progress));
 }

@@ -9,6 +9,8 @@
 // The multi-step window operations (stop, play, file end, the worker's stop) are serialised by
 // one mutex; the caller's callbacks (events and progress) always run after it is released.
 
+#include "base/core/CPartSource.h"
+#include "base/core/CStoreSource.h"
 #include "base/core/IAppReceiver.h"
 #include "base/core/IPlaybackChannel.h"
 #include "api/PelkClient.h"
@@ -28,9 +30,11 @@
 #include <set>
 #include <vector>
 
+class CMessageHub;
 class CMyThread;
 class CPlayWindow;
 class CPlaybackSessionStore;
+class CStorageManager;
 
 class CPlaybackHandle : public IAppReceiver
 {
@@ -48,7 +52,18 @@ public:
     // Longest download folder or file name a start request carries (its 256-byte field).
     static constexpr int kMaxJobText = 255;
 
-    static CPlaybackHandle* GetInstance();
+    // What the handle uses: the message hub (the playback windows, the request counter its
+    // session ids come from, the events), the record index (a motion recording's span) and the
+    // route by which a player's file end comes back to the handle (PlaybackFileEndCallback
+    // with the handle of the moment).
+    struct Parts {
+        CPartSource<CMessageHub> hub;
+        CStoreSource<CStorageManager> recordIndex;
+        IPlaybackChannel::FileEndCallback fileEnd = nullptr;
+    };
+
+    // Created on first use, with `parts`.
+    static CPlaybackHandle* GetInstance(const Parts& parts);
     static CPlaybackHandle* Existing();
     static void Release();
     // Gives the handle the playback windows' decode channels as its channel source and
@@ -102,8 +117,9 @@ public:
 
     // The start time in a recording's file name ("yyyyMMddhhmmss", local time), 0 when none.
     static int64_t ParseFileNameTime(const QString& name);
-    // Registered with the player: queues the end of the file of window `port` for the worker.
-    static int PlaybackFileEndCallback(int port, uint32_t user);
+    // What the player's file-end callback does with `handle` (null when none exists): queues
+    // the end of the file of window `port` for its worker.
+    static int PlaybackFileEndCallback(CPlaybackHandle* handle, int port, uint32_t user);
 
     int OnReply(const ModuleMessage& request, const ModuleMessage& reply) override;
     int OnNotify(const ModuleMessage& msg) override;
@@ -113,7 +129,11 @@ private:
     // made after it is released, in the order they arose.
     using Deferred = std::vector<std::function<void()>>;
 
-    explicit CPlaybackHandle(CPlaybackSessionStore& sessions);
+    CPlaybackHandle(CPlaybackSessionStore& sessions, Parts parts);
+
+    CPlayWindow* PlaybackWindow(int wndNo) const;
+    // An event for the caller, to be raised once the window-operation mutex is released.
+    std::function<void()> EventCall(Pelk_Event event, int a, int b, int c, intptr_t p2, int d) const;
 
     static void ProgressThreadProc(void* user);
     void RunWorker();
@@ -140,7 +160,7 @@ private:
     // Posts a download's start; the job (stored already) is forgotten when the post fails.
     int StartDownload(ModuleMessage& msg, int session, int kind, const std::function<void()>& forget);
     void OnFileEndLocked(int wndNo, Deferred& out);
-    static void RaiseDownloadProgress(Pelk_Event event, const ModuleMessage& msg);
+    void RaiseDownloadProgress(Pelk_Event event, const ModuleMessage& msg) const;
     void SetProgressEntry(int wndNo);
     void RemoveProgressEntry(int wndNo);
     void ForgetFileEndWindow(int wndNo);
@@ -149,6 +169,7 @@ private:
     std::atomic<int> m_timePlaybackCount{0};
     std::atomic<int> m_timeListActive{0};
 
+    const Parts m_parts;
     CPlaybackSessionStore& m_sessions; // shared with the playback module
     std::mutex m_opMutex;              // the window operations
 

@@ -2,6 +2,7 @@
 // folder, a fresh context and stores, and a record of the events the library raised.
 #pragma once
 
+#include "exports/ClientLifecycle.h"
 #include "handles/CClientContext.h"
 #include "base/core/CMessageHub.h"
 #include "base/util/CWriteLogThread.h"

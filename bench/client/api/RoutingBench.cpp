@@ -6,6 +6,7 @@
 // in rounds, the library's and the anchor's one after the other, and each figure is printed as
 // the median of the rounds (plain name) with their minimum and maximum (`_min`, `_max`).
 
+#include "exports/ClientLifecycle.h"
 #include "handles/CAppThread.h"
 #include "base/core/CComponentRegistry.h"
 #include "handles/CDevCtrlHandle.h"
@@ -265,7 +266,7 @@ std::vector<double> LibraryRoundTrips(int count)
 {
     Arrival arrival;
     StartLibrary(&arrival);
-    CDevCtrlHandle* handle = CDevCtrlHandle::GetInstance();
+    CDevCtrlHandle* handle = DevCtrlHandle();
     std::vector<double> micros;
     micros.reserve(static_cast<std::size_t>(count));
     for (long expected = 1; expected <= count; ++expected) {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "exports/ClientLifecycle.h"
 #include "base/util/CBaseFolder.h"
 #include "handles/CClientContext.h"
 #include "base/util/CWriteLogThread.h"
@@ -29,7 +30,7 @@ struct Installation {
     {
         CBaseFolder::SetPath(dir.path());
         Pelk_Client_UserLogin("admin", "tovek", 0, nullptr);
-        CClientContext::GetInstance()->WaitLoadAll(60000);
+        ClientContext()->WaitLoadAll(60000);
     }
     ~Installation()
     {

@@ -1,7 +1,5 @@
 #include "base/core/CHeldEvents.h"
 
-#include "base/core/CMessageHub.h"
-
 #include <utility>
 #include <vector>
 
@@ -9,6 +7,7 @@ namespace {
 
 // Events a thread raised under a Hold, raised when its outermost hold ends.
 struct HeldEvent {
+    CPartSource<IEventSink> events;
     int type, kind, a, b, c;
     intptr_t p1, p2;
     int d;
@@ -19,9 +18,9 @@ thread_local std::vector<HeldEvent> t_heldEvents;
 
 void CallUser(const HeldEvent& e)
 {
-    if (CMessageHub* hub = CMessageHub::Existing()) {
+    if (const IEventSink* sink = e.events.Get()) {
         const intptr_t p1 = e.text.isNull() ? e.p1 : reinterpret_cast<intptr_t>(e.text.constData());
-        hub->CallUserCallback(e.type, e.kind, e.a, e.b, e.c, p1, e.p2, e.d);
+        sink->CallUserCallback(e.type, e.kind, e.a, e.b, e.c, p1, e.p2, e.d);
     }
 }
 
@@ -35,15 +34,16 @@ void RaiseOrHold(HeldEvent event)
 
 } // namespace
 
-void CHeldEvents::Raise(Pelk_Event event, int a, int b, int c, intptr_t p1, intptr_t p2, int d)
+void CHeldEvents::Raise(const CPartSource<IEventSink>& events, Pelk_Event event, int a, int b, int c, intptr_t p1,
+                        intptr_t p2, int d)
 {
-    RaiseOrHold({Pelk_EventTypeOf(event), Pelk_EventKindOf(event), a, b, c, p1, p2, d, QByteArray()});
+    RaiseOrHold({events, Pelk_EventTypeOf(event), Pelk_EventKindOf(event), a, b, c, p1, p2, d, QByteArray()});
 }
 
-void CHeldEvents::RaiseText(Pelk_Event event, const QByteArray& text)
+void CHeldEvents::RaiseText(const CPartSource<IEventSink>& events, Pelk_Event event, const QByteArray& text)
 {
-    RaiseOrHold(
-        {Pelk_EventTypeOf(event), Pelk_EventKindOf(event), 0, 0, 0, 0, 0, 0, text.isNull() ? QByteArray("") : text});
+    RaiseOrHold({events, Pelk_EventTypeOf(event), Pelk_EventKindOf(event), 0, 0, 0, 0, 0, 0,
+                 text.isNull() ? QByteArray("") : text});
 }
 
 CHeldEvents::Hold::Hold()

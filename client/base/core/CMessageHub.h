@@ -95,8 +95,7 @@ public:
     // instead of every queue between the device and the callback.
     static constexpr int kAlarmsInFlight = 256;
     void NoteAlarmSent() override;
-    // An alarm sent reached the callback (or was dropped on the way).
-    void NoteAlarmDelivered();
+    void NoteAlarmDelivered() override;
     // Waits up to `ms` until another alarm may be sent; true when it may.
     bool WaitAlarmRoom(int ms) override;
 

@@ -28,6 +28,8 @@ public:
 
     // An alarm was sent on its way to the caller's callback.
     virtual void NoteAlarmSent() = 0;
+    // An alarm sent reached the callback (or was dropped on the way).
+    virtual void NoteAlarmDelivered() = 0;
     // Waits up to `ms` until another alarm may be sent; true when it may.
     virtual bool WaitAlarmRoom(int ms) = 0;
 };

@@ -274,8 +274,8 @@ TEST_F(DeviceLog, PagingForAnotherDeviceReplaysNothing)
 {
     Query(0, 128, 1);
     const std::size_t from = EventCount();
-    ASSERT_EQ(CConfigureHandle::GetInstance()->QueryDeviceLog(m_device + 1000, 0, 0, 0, 0, 2), 1);
-    ASSERT_EQ(CConfigureHandle::GetInstance()->QueryDeviceLog(m_device + 1000, 0, 0, 0, 0, 1), 1);
+    ASSERT_EQ(ConfigureHandle()->QueryDeviceLog(m_device + 1000, 0, 0, 0, 0, 2), 1);
+    ASSERT_EQ(ConfigureHandle()->QueryDeviceLog(m_device + 1000, 0, 0, 0, 0, 1), 1);
     Sync();
     for (const ConfigEvent& e : EventsFrom(from))
         EXPECT_FALSE(e.type == 1 && (e.kind == 10 || e.kind == 11)) << "kind " << e.kind;

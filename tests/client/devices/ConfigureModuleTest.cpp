@@ -294,20 +294,20 @@ TEST_F(ConfigureModule, FishEyeModesChangeOnlyTheModeWordAndAFailedReadWritesNot
     } cases[] = {{1, 10}, {2, 6}, {3, 0}, {4, 3}, {0, 9}, {7, 9}};
     for (const auto& c : cases) {
         const int writes = SimWrites(224);
-        ASSERT_EQ(CConfigureHandle::GetInstance()->SetFishEyeMode(m_device, 0, c.mode), 1);
+        ASSERT_EQ(ConfigureHandle()->SetFishEyeMode(m_device, 0, c.mode), 1);
         Sync();
         EXPECT_EQ(SimWrites(224), writes + 1) << "mode " << c.mode;
         EXPECT_EQ(word(1), c.expected) << "mode " << c.mode;
         EXPECT_EQ(word(0), 1);
     }
     ASSERT_EQ(m_sim.Control(QStringLiteral("config word 224 -1 0 2")), QStringLiteral("ok"));
-    ASSERT_EQ(CConfigureHandle::GetInstance()->SetFishEyeMode(m_device, 0, 0), 1);
+    ASSERT_EQ(ConfigureHandle()->SetFishEyeMode(m_device, 0, 0), 1);
     Sync();
     EXPECT_EQ(word(1), 2) << "a ceiling mount keeps its own circle";
 
     ASSERT_EQ(m_sim.Control(QStringLiteral("config fail-read 224")), QStringLiteral("ok"));
     const int writes = SimWrites(224);
-    ASSERT_EQ(CConfigureHandle::GetInstance()->SetFishEyeMode(m_device, 0, 1), 1);
+    ASSERT_EQ(ConfigureHandle()->SetFishEyeMode(m_device, 0, 1), 1);
     Sync();
     EXPECT_EQ(SimWrites(224), writes);
     EXPECT_EQ(word(1), 2);

@@ -3,6 +3,7 @@
 
 #include "RoutingTestSupport.h"
 
+#include "exports/ClientLifecycle.h"
 #include "handles/CAlarmHandle.h"
 #include "handles/CAppThread.h"
 #include "base/core/CHandedPart.h"
@@ -54,7 +55,7 @@ TEST_F(Lifecycle, RequestRoundTripReachesTheUserCallback)
 {
     AddModule(MODULE_DEVCTRL, RebootAnswers);
     StartLibrary();
-    EXPECT_EQ(CDevCtrlHandle::GetInstance()->RebootDevice(27), PELK_OK);
+    EXPECT_EQ(DevCtrlHandle()->RebootDevice(27), PELK_OK);
     ASSERT_TRUE(m_events.WaitCount(1));
     const Event e = m_events.Events()[0];
     EXPECT_EQ(e.type, 1);
@@ -75,7 +76,7 @@ TEST_F(Lifecycle, RepliesReachTheAskingHandleWithItsRequest)
               [](FakeModule& m) { m.onRequest = [](FakeModule&, const ModuleMessage&) { return 100; }; });
     AddAllReceivers();
     StartLibrary();
-    EXPECT_EQ(CDevCtrlHandle::GetInstance()->StartTalk(4), PELK_OK);
+    EXPECT_EQ(DevCtrlHandle()->StartTalk(4), PELK_OK);
     FakeReceiver& monitor = ReceiverOf(AppReceiverKind::Monitor);
     ASSERT_TRUE(monitor.WaitReplies(1));
     std::lock_guard<std::mutex> lock(monitor.m_mutex);
@@ -99,7 +100,7 @@ TEST_F(Lifecycle, InitAndUnInitCanBeRepeated)
         EXPECT_EQ(Pelk_Client_Init(0, &EventRecorder::Callback, &other, 1), 0);
         EXPECT_EQ(CAppThread::Instance(), first);
         EXPECT_EQ(CMessageHub::Existing()->GetProcessRole(), 1);
-        EXPECT_EQ(CDevCtrlHandle::GetInstance()->RebootDevice(round), PELK_OK);
+        EXPECT_EQ(DevCtrlHandle()->RebootDevice(round), PELK_OK);
         ASSERT_TRUE(other.WaitCount(1));
         EXPECT_EQ(other.Events()[0].a, round);
         EXPECT_EQ(Pelk_Client_UnInit(), 0);
@@ -119,14 +120,13 @@ TEST_F(Lifecycle, UnInitWithoutInitDoesNothing)
 TEST_F(Lifecycle, NoEventsBeforeInitOrAfterUnInit)
 {
     AddModule(MODULE_DEVCTRL, RebootAnswers);
-    EXPECT_EQ(CDevCtrlHandle::GetInstance()->RebootDevice(1), PELK_ERR_INVALID_PARAM)
-        << "nothing can be posted before Init";
+    EXPECT_EQ(DevCtrlHandle()->RebootDevice(1), PELK_ERR_INVALID_PARAM) << "nothing can be posted before Init";
     CMessageHub::GetInstance()->CallUserCallback(1, 7, 1, 0, 1, 0, 0, 0);
     CMessageHub::Release();
 
     StartLibrary();
     EXPECT_EQ(Pelk_Client_UnInit(), 0);
-    EXPECT_EQ(CDevCtrlHandle::GetInstance()->RebootDevice(1), PELK_ERR_INVALID_PARAM);
+    EXPECT_EQ(DevCtrlHandle()->RebootDevice(1), PELK_ERR_INVALID_PARAM);
     CMessageHub::GetInstance()->CallUserCallback(1, 7, 1, 0, 1, 0, 0, 0);
     CMessageHub::Release();
     EXPECT_TRUE(m_events.Events().empty());
@@ -135,7 +135,7 @@ TEST_F(Lifecycle, NoEventsBeforeInitOrAfterUnInit)
 TEST_F(Lifecycle, RequestForAModuleThisBuildLacksIsNotSupported)
 {
     StartLibrary();
-    CDevCtrlHandle* handle = CDevCtrlHandle::GetInstance();
+    CDevCtrlHandle* handle = DevCtrlHandle();
     EXPECT_EQ(handle->StartTalk(1), PELK_ERR_NOT_SUPPORTED);
     EXPECT_EQ(handle->StopTalk(1), PELK_ERR_NOT_SUPPORTED);
     EXPECT_EQ(handle->RebootDevice(1), PELK_ERR_NOT_SUPPORTED);
@@ -156,7 +156,7 @@ TEST_F(Lifecycle, ShutDownWaitsForABusyModuleHandler)
         };
     });
     StartLibrary();
-    EXPECT_EQ(CDevCtrlHandle::GetInstance()->RebootDevice(1), PELK_OK);
+    EXPECT_EQ(DevCtrlHandle()->RebootDevice(1), PELK_OK);
     while (!entered)
         QThread::msleep(1);
     EXPECT_EQ(Pelk_Client_UnInit(), 0);
@@ -264,7 +264,7 @@ TEST_F(Lifecycle, UnInitWhileOtherThreadsKeepPostingIsSafe)
     for (int t = 0; t < 4; ++t) {
         posters.emplace_back([&] {
             while (go) {
-                const int r = CDevCtrlHandle::GetInstance()->RebootDevice(3);
+                const int r = DevCtrlHandle()->RebootDevice(3);
                 (r == PELK_OK ? posted : refused)++;
             }
         });
@@ -278,7 +278,7 @@ TEST_F(Lifecycle, UnInitWhileOtherThreadsKeepPostingIsSafe)
     for (auto& t : posters)
         t.join();
     EXPECT_EQ(CAppThread::Instance(), nullptr);
-    EXPECT_EQ(CDevCtrlHandle::GetInstance()->RebootDevice(3), PELK_ERR_INVALID_PARAM);
+    EXPECT_EQ(DevCtrlHandle()->RebootDevice(3), PELK_ERR_INVALID_PARAM);
 }
 
 TEST_F(Lifecycle, InitOpensTheContextAndTheGlobalUserStore)

@@ -1,5 +1,6 @@
 #include "ContextTestSupport.h"
 
+#include "exports/ClientLifecycle.h"
 #include "base/core/CPlayWindow.h"
 #include "api/PelkClient.h"
 #include "base/util/TextUtils.h"
@@ -168,7 +169,7 @@ TEST_F(DeviceExports, RemoveWaitsForItsOwnLogoutWithinBounds)
     int silent = Pelk_Client_AddDeviceByIP("10.0.0.3", 1, nullptr, nullptr, 0, "silent", 0);
     int failing = Pelk_Client_AddDeviceByIP("10.0.0.4", 1, nullptr, nullptr, 0, "failing", 0);
     int idle = Pelk_Client_AddDeviceByIP("10.0.0.5", 1, nullptr, nullptr, 0, "idle", 0);
-    CClientContext* context = CClientContext::GetInstance();
+    CClientContext* context = ClientContext();
     for (int id : {a, b, silent, failing})
         context->ModifyDevice(id, [](Pelk_DeviceInfo& d) { d.loginHandle = 7; });
     context->SetChannelOpenState("1:0", 1, 0);
@@ -186,14 +187,14 @@ TEST_F(DeviceExports, RemoveWaitsForItsOwnLogoutWithinBounds)
             return true;
         std::lock_guard<std::mutex> lock(askedMutex);
         if (id == failing) {
-            answers.emplace_back([id] { CClientContext::GetInstance()->ReportRemoveResult(id, -1); });
+            answers.emplace_back([id] { ClientContext()->ReportRemoveResult(id, -1); });
             return true;
         }
         asked.push_back(id);
         if (asked.size() == 2) {
             answers.emplace_back([a, b] {
-                CClientContext::GetInstance()->ReportRemoveResult(b, 1);
-                CClientContext::GetInstance()->ReportRemoveResult(a, 1);
+                ClientContext()->ReportRemoveResult(b, 1);
+                ClientContext()->ReportRemoveResult(a, 1);
             });
         }
         return true;
@@ -230,7 +231,7 @@ TEST_F(DeviceExports, RemoveWaitsForItsOwnLogoutWithinBounds)
 TEST_F(DeviceExports, ALogoutAnsweredAfterTheRemovalGaveUpLogsTheKeptDeviceInAgain)
 {
     const int late = Pelk_Client_AddDeviceByIP("10.0.0.6", 1, nullptr, nullptr, 0, "late", 0);
-    CClientContext* context = CClientContext::GetInstance();
+    CClientContext* context = ClientContext();
     context->ModifyDevice(late, [](Pelk_DeviceInfo& d) { d.loginHandle = 7; });
     std::vector<int> queued;
     CClientContext::DeviceServices services;
@@ -247,7 +248,7 @@ TEST_F(DeviceExports, ALogoutAnsweredAfterTheRemovalGaveUpLogsTheKeptDeviceInAga
 
     // Answered in time, the removal goes through as before.
     services.closeDevice = [](int id) {
-        CClientContext::GetInstance()->ReportRemoveResult(id, 1);
+        ClientContext()->ReportRemoveResult(id, 1);
         return true;
     };
     CClientContext::SetDeviceServices(services);
@@ -354,7 +355,7 @@ void RunAtOnce(int count, const std::function<void(int)>& body)
 int CountDevices(const std::function<bool(const Pelk_DeviceInfo&)>& match)
 {
     int n = 0;
-    for (const Pelk_DeviceInfo& device : CClientContext::GetInstance()->GetDevices())
+    for (const Pelk_DeviceInfo& device : ClientContext()->GetDevices())
         n += match(device) ? 1 : 0;
     return n;
 }
@@ -397,7 +398,7 @@ TEST_F(DeviceExports, AddsAtOnceStoreEachNameAddressAndGroupOnce)
         EXPECT_EQ(CountDevices([&](const Pelk_DeviceInfo& d) { return FieldString(d.Address) == address; }), 1)
             << address;
         int groups = 0;
-        for (const Pelk_DeviceGroupInfo& g : CClientContext::GetInstance()->GetGroups())
+        for (const Pelk_DeviceGroupInfo& g : ClientContext()->GetGroups())
             groups += FieldString(g.Name) == "G" + std::to_string(k);
         EXPECT_EQ(groups, 1) << k;
     }
@@ -429,7 +430,7 @@ TEST_F(DeviceExports, AddsAtOnceStopAtTheDeviceLimit)
 
 TEST_F(DeviceExports, RemoveByIdKeepsADeviceWhoseLogoutFailed)
 {
-    CClientContext* context = CClientContext::GetInstance();
+    CClientContext* context = ClientContext();
     Pelk_DeviceInfo device;
     CopyTextBounded("cam", device.Name);
     CopyTextBounded("SN7", device.CloudID);
@@ -439,7 +440,7 @@ TEST_F(DeviceExports, RemoveByIdKeepsADeviceWhoseLogoutFailed)
     context->ModifyDevice(id, [](Pelk_DeviceInfo& d) { d.loginHandle = 9; });
     CClientContext::DeviceServices services;
     services.closeDevice = [](int deviceId) {
-        CClientContext::GetInstance()->ReportRemoveResult(deviceId, -1);
+        ClientContext()->ReportRemoveResult(deviceId, -1);
         return true;
     };
     CClientContext::SetDeviceServices(services);
@@ -450,7 +451,7 @@ TEST_F(DeviceExports, RemoveByIdKeepsADeviceWhoseLogoutFailed)
     EXPECT_EQ(kept.loginHandle, 9);
 
     services.closeDevice = [](int deviceId) {
-        CClientContext::GetInstance()->ReportRemoveResult(deviceId, 1);
+        ClientContext()->ReportRemoveResult(deviceId, 1);
         return true;
     };
     CClientContext::SetDeviceServices(services);
@@ -486,7 +487,7 @@ TEST_F(DeviceExports, TextsThatWouldBeCutOrBreakALineAreRefused)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.call(), -1) << c.what;
-    EXPECT_EQ(CClientContext::GetInstance()->GetDeviceCount(), 0);
+    EXPECT_EQ(ClientContext()->GetDeviceCount(), 0);
 
     const int id = Pelk_Client_AddDeviceByIP("10.0.0.1", 1, fits.c_str(), fits.c_str(), 0, fits.c_str(), 0);
     ASSERT_GT(id, 0);

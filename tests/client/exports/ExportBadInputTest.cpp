@@ -43,7 +43,7 @@ TEST_F(ExportBadInput, InitWithoutCallbackRunsAndDeliversNothing)
     };
     for (const Case c : {Case{0, 0}, Case{INT_MIN, -5}, Case{INT_MAX, INT_MAX}}) {
         ASSERT_EQ(Pelk_Client_Init(c.reserved, nullptr, nullptr, c.role), 0);
-        EXPECT_EQ(CDevCtrlHandle::GetInstance()->RebootDevice(-1), PELK_OK);
+        EXPECT_EQ(DevCtrlHandle()->RebootDevice(-1), PELK_OK);
         ASSERT_TRUE(Module(MODULE_DEVCTRL)->WaitSeen(1));
         EXPECT_EQ(Pelk_Client_UnInit(), 0);
     }

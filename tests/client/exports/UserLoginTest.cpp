@@ -1,5 +1,6 @@
 #include "ContextTestSupport.h"
 
+#include "exports/ClientLifecycle.h"
 #include "api/PelkClient.h"
 #include "base/util/TextUtils.h"
 
@@ -206,7 +207,7 @@ TEST_F(ContextFixture, ALibraryStartedAgainIsBeforeAnyLogin)
     Pelk_UserInfo cloud;
     CopyTextBounded("cloudy", cloud.Name);
     cloud.accountKind = CLoggedInUser::CloudAccount;
-    ASSERT_TRUE(CClientContext::GetInstance()->SetUser(cloud));
+    ASSERT_TRUE(ClientContext()->SetUser(cloud));
     ASSERT_EQ(CClientContext::AccountKind(), CLoggedInUser::CloudAccount);
     ResetLibrary();
     EXPECT_EQ(CClientContext::AccountKind(), CLoggedInUser::LocalAccount);

@@ -3,11 +3,14 @@
 
 #include "RoutingTestSupport.h"
 
+#include "exports/ClientLifecycle.h"
 #include "handles/CAlarmHandle.h"
 #include "base/core/CLogicMdl.h"
 #include "base/core/CMessageHub.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace routing_test;
 
@@ -94,7 +97,7 @@ TEST(AlarmHandle, BuildsAlarmReadyAndDiscardsOtherMessages)
     EXPECT_EQ(ready.GetInt(52), 1234);
 
     CMessageHub* hub = CMessageHub::GetInstance();
-    CAlarmHandle* handle = CAlarmHandle::GetInstance();
+    CAlarmHandle* handle = AlarmHandle();
     handle->StopThread(-1); // drive it by hand
     const std::size_t before = hub->IncomingCount();
     handle->PushMessage(MakeMessage(3, MSG_NOTIFY));
@@ -106,4 +109,81 @@ TEST(AlarmHandle, BuildsAlarmReadyAndDiscardsOtherMessages)
     EXPECT_NE(handle->ProcessOne(), 0) << "nothing left";
     CAlarmHandle::Release();
     CMessageHub::Release();
+}
+
+namespace {
+
+// What the alarm handle hands on, as the sink it is built with sees it.
+class RecordingSink : public IEventSink
+{
+public:
+    void CallUserCallback(int, int, int, int, int, intptr_t, intptr_t, int) const override { ++events; }
+    int32_t PushModuleMessage(const ModuleMessage& msg) override
+    {
+        pushed.push_back(msg);
+        return 0;
+    }
+    void NoteAlarmSent() override {}
+    void NoteAlarmDelivered() override { ++delivered; }
+    bool WaitAlarmRoom(int) override { return true; }
+
+    mutable int events = 0;
+    std::vector<ModuleMessage> pushed;
+    int delivered = 0;
+};
+
+ModuleMessage Alarm(int device, int state, bool counted)
+{
+    ModuleMessage alarm = MakeMessage(NOTE_ALARM, MSG_NOTIFY);
+    alarm.SetInt(AlarmSlot::Device, device);
+    alarm.SetInt(AlarmSlot::Channel, 2);
+    alarm.SetInt(AlarmSlot::Kind, 6);
+    alarm.SetInt(AlarmSlot::State, state);
+    alarm.SetInt(AlarmSlot::Counted, counted ? 1 : 0);
+    return alarm;
+}
+
+} // namespace
+
+// The handle reaches the rest of the library only through the sink it was built with: the
+// alarm goes there ready for the application thread, a counted alarm dropped at the end is
+// told there as delivered (else the login module's pace would wait for it), and once the sink
+// is gone nothing is handed on and nothing breaks.
+TEST(AlarmHandle, HandsAlarmsToTheSinkItIsBuiltWithWhileThatExists)
+{
+    RecordingSink sink;
+    bool present = true;
+    const CAlarmHandle::Parts parts{
+        CPartSource<IEventSink>([&]() -> IEventSink* { return present ? &sink : nullptr; })};
+
+    ASSERT_EQ(CAlarmHandle::Existing(), nullptr) << "the handle is built here, with the test's parts";
+    CAlarmHandle* handle = CAlarmHandle::GetInstance(parts);
+    handle->StopThread(-1); // driven by hand
+    handle->PushMessage(Alarm(41, 1, true));
+    EXPECT_EQ(handle->ProcessOne(), 0);
+    ASSERT_EQ(sink.pushed.size(), 1u);
+    EXPECT_EQ(sink.pushed[0].code, NOTE_ALARM_READY);
+    EXPECT_EQ(sink.pushed[0].GetInt(AlarmReadySlot::Device), 41);
+    EXPECT_EQ(sink.pushed[0].GetInt(AlarmReadySlot::Channel), 2);
+    EXPECT_EQ(sink.pushed[0].GetInt(AlarmReadySlot::Kind), 6);
+    EXPECT_EQ(sink.pushed[0].GetInt(AlarmReadySlot::State), 1);
+    EXPECT_EQ(sink.pushed[0].GetInt(AlarmReadySlot::Counted), 1);
+    EXPECT_EQ(sink.delivered, 0) << "the application thread tells a delivered alarm, not the handle";
+
+    handle->PushMessage(Alarm(42, 1, true));
+    handle->PushMessage(Alarm(43, 0, false));
+    CAlarmHandle::Release();
+    EXPECT_EQ(sink.delivered, 1) << "only the counted alarm dropped at the end is told";
+    EXPECT_EQ(sink.pushed.size(), 1u);
+
+    present = false;
+    handle = CAlarmHandle::GetInstance(parts);
+    handle->StopThread(-1);
+    handle->PushMessage(Alarm(44, 1, true));
+    EXPECT_EQ(handle->ProcessOne(), 0);
+    handle->PushMessage(Alarm(45, 1, true));
+    CAlarmHandle::Release();
+    EXPECT_EQ(sink.pushed.size(), 1u) << "nothing is handed to a sink that is gone";
+    EXPECT_EQ(sink.delivered, 1);
+    EXPECT_EQ(sink.events, 0) << "the alarm handle raises no event of its own";
 }

@@ -3,6 +3,7 @@
 
 #include "ContextTestSupport.h"
 
+#include "exports/ClientLifecycle.h"
 #include "handles/CAlarmHandle.h"
 #include "base/core/CMessageHub.h"
 #include "api/PelkClient.h"
@@ -23,7 +24,7 @@ protected:
         ASSERT_EQ(Login("admin", "tovek"), 1);
         m_device = Pelk_Client_AddDeviceByIP("10.0.0.9", 34567, nullptr, nullptr, 0, "gate", 0);
         ASSERT_GT(m_device, 0);
-        CClientContext* context = CClientContext::GetInstance();
+        CClientContext* context = ClientContext();
         QMutexLocker lock(&context->AlarmLinkMutex());
         CXmlAlarmDevice* source = context->AlarmLink().addAlarmDevice(static_cast<uint32_t>(m_device), 2, 0);
         CXmlAlarmPolicy policy;
@@ -54,7 +55,7 @@ TEST_F(AlarmLinkage, LinkedAlarmFilesACopyAndAnnouncesIt)
     CMessageHub* hub = CMessageHub::GetInstance();
     Queued();
     for (int state : {1, 0}) {
-        const int32_t key = CAlarmHandle::HandleAlarmLinkage(*CClientContext::GetInstance(), m_device, 2,
+        const int32_t key = CAlarmHandle::HandleAlarmLinkage(*ClientContext(), *CMessageHub::GetInstance(), m_device, 2,
                                                              AlarmLinkMotion, state, 1700000000);
         ASSERT_GT(key, 0);
         const std::vector<ModuleMessage> queued = Queued();
@@ -84,10 +85,10 @@ TEST_F(AlarmLinkage, LinkedAlarmFilesACopyAndAnnouncesIt)
     }
 
     // The copy is the handle's own: changing the settings afterwards does not reach it.
-    const int32_t key =
-        CAlarmHandle::HandleAlarmLinkage(*CClientContext::GetInstance(), m_device, 2, AlarmLinkMotion, 0, 0);
+    const int32_t key = CAlarmHandle::HandleAlarmLinkage(*ClientContext(), *CMessageHub::GetInstance(), m_device, 2,
+                                                         AlarmLinkMotion, 0, 0);
     {
-        CClientContext* context = CClientContext::GetInstance();
+        CClientContext* context = ClientContext();
         QMutexLocker lock(&context->AlarmLinkMutex());
         context->AlarmLink().clearAlarmDevices();
     }
@@ -113,7 +114,8 @@ TEST_F(AlarmLinkage, NothingHappensWithoutALinkedAction)
     };
     Queued();
     for (const Case& c : cases) {
-        EXPECT_EQ(CAlarmHandle::HandleAlarmLinkage(*CClientContext::GetInstance(), c.device, c.channel, c.kind, 1, 1),
+        EXPECT_EQ(CAlarmHandle::HandleAlarmLinkage(*ClientContext(), *CMessageHub::GetInstance(), c.device, c.channel,
+                                                   c.kind, 1, 1),
                   0)
             << c.why;
         EXPECT_TRUE(Queued().empty()) << c.why;

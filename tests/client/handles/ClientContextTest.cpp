@@ -1,5 +1,6 @@
 #include "ContextTestSupport.h"
 
+#include "exports/ClientLifecycle.h"
 #include "base/core/CComponentRegistry.h"
 #include "base/core/ModuleMessage.h"
 #include "api/PelkClient.h"
@@ -22,7 +23,7 @@ protected:
     {
         ContextFixture::SetUp();
         ASSERT_EQ(Login("admin", "tovek"), 1);
-        m_context = CClientContext::GetInstance();
+        m_context = ClientContext();
     }
     CClientContext* m_context = nullptr;
 };
@@ -171,8 +172,8 @@ TEST_F(ClientContextTest, OnePtzStoreReachedThroughTheContext)
     const QByteArray key = CPtzPresetStore::ChannelKey(3, 1);
     m_context->PtzPresets().SetPtzPreset(key, preset);
     PtzPreset found;
-    EXPECT_TRUE(CClientContext::GetInstance()->PtzPresets().FindPtzPreset(key, 5, found));
-    EXPECT_EQ(&m_context->PtzPresets(), &CClientContext::GetInstance()->PtzPresets());
+    EXPECT_TRUE(ClientContext()->PtzPresets().FindPtzPreset(key, 5, found));
+    EXPECT_EQ(&m_context->PtzPresets(), &ClientContext()->PtzPresets());
 }
 
 TEST_F(ClientContextTest, MediaFoldersDefaultIntoTheDataFolder)

@@ -58,7 +58,7 @@ protected:
         return out;
     }
 
-    CConfigureHandle* Handle() { return CConfigureHandle::GetInstance(); }
+    CConfigureHandle* Handle() { return ConfigureHandle(); }
 
     CMessageHub* m_hub = nullptr;
 };
@@ -265,7 +265,7 @@ TEST_F(ConfigureHandleTest, ScreenDivisionReplyIsKeptPerDevice)
         self.PostMsg(reply);
         return 0;
     });
-    CClientContext* context = CClientContext::GetInstance();
+    CClientContext* context = ClientContext();
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<ulong> refreshed;

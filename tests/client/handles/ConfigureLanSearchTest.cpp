@@ -4,6 +4,7 @@
 
 #include "ContextTestSupport.h"
 
+#include "exports/ClientLifecycle.h"
 #include "handles/CConfigureHandle.h"
 #include "devices/DeviceRecords.h"
 #include "devices/ISocketInterFace.h"
@@ -102,8 +103,7 @@ protected:
     {
         std::vector<Pelk_LanDeviceInfo> out(static_cast<std::size_t>(std::max(capacity, 0)));
         int count = capacity;
-        CConfigureHandle::GetInstance()->SearchDevice(*CClientContext::GetInstance(), out.data(), &count, includeAdded,
-                                                      true, waitMs, mode);
+        ConfigureHandle()->SearchDevice(*ClientContext(), out.data(), &count, includeAdded, true, waitMs, mode);
         EXPECT_GE(count, 0);
         out.resize(static_cast<std::size_t>(std::max(count, 0)));
         return out;
@@ -199,7 +199,7 @@ TEST_F(ConfigureLanSearch, AnswersAreMergedByIdentityAndOrderedByAddress)
 
     // Each record is remembered under its key.
     Pelk_LanDeviceInfo remembered;
-    CClientContext* context = CClientContext::GetInstance();
+    CClientContext* context = ClientContext();
     EXPECT_TRUE(context->GetLanSearchResult(QStringLiteral("SERIALA_00:11:22:33:44:01"), remembered));
     EXPECT_TRUE(context->GetLanSearchResult(QStringLiteral("ONVIF2_ONVIF2"), remembered));
     EXPECT_TRUE(context->GetLanSearchResult(QStringLiteral("00:11:22:33:44:09_00:11:22:33:44:09"), remembered));
@@ -214,7 +214,7 @@ TEST_F(ConfigureLanSearch, StoredDevicesAreLeftOutUnlessAskedForButStillRemember
     std::strcpy(stored.CloudID, "SERIALA");
     std::strcpy(stored.MAC, "00:11:22:33:44:01");
     stored.LoginType = 2;
-    ASSERT_GT(CClientContext::GetInstance()->AddDevice(stored), 0);
+    ASSERT_GT(ClientContext()->AddDevice(stored), 0);
     Fake(0).records = {
         Record(0, "192.168.1.10", "00:11:22:33:44:01", "SERIALA"),
         Record(0, "192.168.1.20", "00:11:22:33:44:02", "SERIALB"),
@@ -225,8 +225,7 @@ TEST_F(ConfigureLanSearch, StoredDevicesAreLeftOutUnlessAskedForButStillRemember
     ASSERT_EQ(found.size(), 1u);
     EXPECT_STREQ(found[0].serialNumber, "SERIALB");
     Pelk_LanDeviceInfo remembered;
-    EXPECT_TRUE(
-        CClientContext::GetInstance()->GetLanSearchResult(QStringLiteral("SERIALA_00:11:22:33:44:01"), remembered));
+    EXPECT_TRUE(ClientContext()->GetLanSearchResult(QStringLiteral("SERIALA_00:11:22:33:44:01"), remembered));
     EXPECT_EQ(remembered.port, 34999);
 
     found = Search(16, true);
@@ -250,7 +249,7 @@ TEST_F(ConfigureLanSearch, RecordsAreReadWithinTheirFieldsAndCountsWithinTheirLi
     EXPECT_LE(found.size(), 12u);
     Pelk_LanDeviceInfo remembered;
     const QString key = QString(64, QLatin1Char('S')) + QLatin1Char('_') + QString(32, QLatin1Char('M'));
-    EXPECT_TRUE(CClientContext::GetInstance()->GetLanSearchResult(key, remembered));
+    EXPECT_TRUE(ClientContext()->GetLanSearchResult(key, remembered));
 }
 
 TEST_F(ConfigureLanSearch, AddressChangeSendsTheRequestAndKeepsTheNewAddress)
@@ -301,7 +300,7 @@ TEST_F(ConfigureLanSearch, AddressChangeSendsTheRequestAndKeepsTheNewAddress)
 
     // The remembered copy takes the new addresses; the port stays the one the device reported.
     Pelk_LanDeviceInfo remembered;
-    ASSERT_TRUE(CClientContext::GetInstance()->GetLanSearchResult(QString::fromLatin1(key), remembered));
+    ASSERT_TRUE(ClientContext()->GetLanSearchResult(QString::fromLatin1(key), remembered));
     EXPECT_STREQ(remembered.ipAddress, "10.1.2.3");
     EXPECT_STREQ(remembered.subnetMask, "255.255.0.0");
     EXPECT_STREQ(remembered.gateway, "10.1.0.1");
@@ -310,7 +309,7 @@ TEST_F(ConfigureLanSearch, AddressChangeSendsTheRequestAndKeepsTheNewAddress)
     // A refused change leaves the remembered copy as it was.
     Fake(0).modifyResult = -7;
     EXPECT_EQ(Pelk_Client_ModifyIPWithoutLogin(key, "10.9.9.9", 1, "255.0.0.0", "10.0.0.1", "admin", "guess"), -7);
-    ASSERT_TRUE(CClientContext::GetInstance()->GetLanSearchResult(QString::fromLatin1(key), remembered));
+    ASSERT_TRUE(ClientContext()->GetLanSearchResult(QString::fromLatin1(key), remembered));
     EXPECT_STREQ(remembered.ipAddress, "10.1.2.3");
 }
 

@@ -2,6 +2,8 @@
 // context's record options and screen-division table.
 #include "ContextTestSupport.h"
 
+#include "exports/ClientLifecycle.h"
+#include "base/core/CHeldEvents.h"
 #include "api/PelkClient.h"
 
 #include <QDir>
@@ -81,22 +83,22 @@ TEST_F(ContextFixture, HeldEventsWaitForTheOutermostHoldInOrder)
         {
             CClientContext::EventHold inner;
             QByteArray text("store damaged");
-            CClientContext::RaiseTextEvent(PELK_EVENT_OPERATOR_MESSAGE, text);
+            CHeldEvents::RaiseText(HubEvents(), PELK_EVENT_OPERATOR_MESSAGE, text);
             text.fill('x'); // the held event keeps its own copy
         }
-        CClientContext::RaiseEvent(PELK_EVENT_USER_DATA_LOADED, -1, -1, -1);
+        CHeldEvents::Raise(HubEvents(), PELK_EVENT_USER_DATA_LOADED, -1, -1, -1);
         EXPECT_TRUE(seen.events.empty());
     }
     ASSERT_EQ(seen.events.size(), 2u);
     EXPECT_EQ(seen.events[0], std::make_pair(7, std::string("store damaged")));
     EXPECT_EQ(seen.events[1].first, 3);
-    CClientContext::RaiseEvent(PELK_EVENT_DEVICE_EDITED, 0, 0, 0); // no hold: at once
+    CHeldEvents::Raise(HubEvents(), PELK_EVENT_DEVICE_EDITED, 0, 0, 0); // no hold: at once
     EXPECT_EQ(seen.events.size(), 3u);
 }
 
 TEST_F(ContextFixture, RecordOptionsAreTheDefaultsAndScreenDivisionNeedsALogin)
 {
-    CClientContext* context = CClientContext::GetInstance();
+    CClientContext* context = ClientContext();
     RecordOptions options;
     options.overwrite = 0;
     options.packageMinutes = 9;

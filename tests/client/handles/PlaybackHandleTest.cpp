@@ -130,7 +130,7 @@ protected:
     }
     FakeChannel& ChannelOf(int wndNo) { return *static_cast<FakeChannel*>(m_channelSourceCall(wndNo)); }
     CPlayWindow* Window() { return CMessageHub::Existing()->GetPlaybackWindow(kWnd); }
-    CPlaybackHandle* Handle() { return CPlaybackHandle::GetInstance(); }
+    CPlaybackHandle* Handle() { return PlaybackHandle(); }
     FakeModule& Playback() { return *Module(MODULE_PLAYBACK); }
 
     PlaybackFileJob FileJob(QList<RecordFileItem> files)

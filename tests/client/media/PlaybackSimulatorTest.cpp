@@ -4,6 +4,7 @@
 // looked at while nothing runs away, and a download can fall silent on purpose.
 #include "LiveTestSupport.h"
 
+#include "exports/ClientLifecycle.h"
 #include "handles/CPlaybackHandle.h"
 #include "media/CPlaybackJob.h"
 #include "media/CPlaybackSessionStore.h"
@@ -43,13 +44,13 @@ public:
     int OnReply(const ModuleMessage& request, const ModuleMessage& reply) override
     {
         Add({request.code, reply.result, 0, 0, 0});
-        return CPlaybackHandle::GetInstance()->OnReply(request, reply);
+        return PlaybackHandle()->OnReply(request, reply);
     }
     int OnNotify(const ModuleMessage& msg) override
     {
         Add({msg.code, msg.result, msg.GetInt(ProgressSlot::Type), msg.GetInt(ProgressSlot::Kind),
              msg.GetInt(ProgressSlot::Progress)});
-        return CPlaybackHandle::GetInstance()->OnNotify(msg);
+        return PlaybackHandle()->OnNotify(msg);
     }
     std::vector<Seen> All()
     {
@@ -151,8 +152,7 @@ protected:
     {
         LiveSimulatorTest::TearDown();
         CPlaybackJob::SetClock({});
-        CComponentRegistry::SetReceiver(AppReceiverKind::Playback,
-                                        []() -> IAppReceiver* { return CPlaybackHandle::GetInstance(); });
+        CComponentRegistry::SetReceiver(AppReceiverKind::Playback, []() -> IAppReceiver* { return PlaybackHandle(); });
         CRecordingReceiver::s_instance = nullptr;
     }
 
