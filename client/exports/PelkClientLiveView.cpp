@@ -38,6 +38,16 @@ std::vector<CPlayWindow*> LiveWindows()
     return windows;
 }
 
+// Whether the operator records the channel the window is bound to. The channel's mark answers,
+// which the monitor module changes before it tells of a start or a stop; the window's own copy
+// follows only once the library's thread has taken that answer, and read there, a Record click
+// right after a stop still found the stopped recording and asked to stop it again.
+bool RecordsManually(const CPlayWindow::Binding& b)
+{
+    const CClientContext* context = CClientContext::Existing();
+    return context && context->GetChannelRecording(QStringLiteral("%1:%2").arg(b.DeviceId).arg(b.Channel));
+}
+
 // Sound: the window's flag keeps what the handle answered (open: on when asked; close: off
 // when asked). An open is marked before it is asked for: a refusal may come back from the
 // module before the ask returns, and it must be the last word.
@@ -193,7 +203,7 @@ PELK_API int Pelk_Client_StartManualRecord(int wndNo, int, const char* path)
         CPlayWindow* wnd = CMonitorHandle::LiveWindow(CMessageHub::Existing(), wndNo);
         if (!wnd)
             return PELK_OK;
-        if (wnd->GetManualRecord() != 0)
+        if (RecordsManually(wnd->GetBinding()))
             return PELK_ERR_INVALID_PARAM;
         return Handle()->StartManualRecord(wndNo, path) ? PELK_OK : PELK_ERR_INVALID_PARAM;
     }
@@ -201,7 +211,7 @@ PELK_API int Pelk_Client_StartManualRecord(int wndNo, int, const char* path)
     for (CPlayWindow* wnd : LiveWindows()) {
         if (wnd->GetStatus() != CPlayWindow::Binding::Activity::Playing)
             continue;
-        if (wnd->GetManualRecord() != 0 || !Handle()->StartManualRecord(wnd->GetWndNo(), path))
+        if (RecordsManually(wnd->GetBinding()) || !Handle()->StartManualRecord(wnd->GetWndNo(), path))
             return PELK_ERR_INVALID_PARAM;
     }
     return PELK_OK;
@@ -211,12 +221,12 @@ PELK_API int Pelk_Client_StopManualRecord(int wndNo)
 {
     if (wndNo >= 0) {
         CPlayWindow* wnd = CMonitorHandle::LiveWindow(CMessageHub::Existing(), wndNo);
-        if (wnd && wnd->GetManualRecord() != 0)
+        if (wnd && RecordsManually(wnd->GetBinding()))
             Handle()->StopManualRecord(wndNo);
         return PELK_OK;
     }
     for (CPlayWindow* wnd : LiveWindows()) {
-        if (wnd->GetManualRecord() != 0)
+        if (RecordsManually(wnd->GetBinding()))
             Handle()->StopManualRecord(wnd->GetWndNo());
     }
     return PELK_OK;
@@ -239,7 +249,7 @@ PELK_API int Pelk_Client_isManualRecording(int wndNo)
     if (!wnd)
         return 0;
     const CPlayWindow::Binding b = wnd->GetBinding();
-    return b.Status == CPlayWindow::Binding::Activity::Playing && b.ManualRecord != 0 ? 1 : 0;
+    return b.Status == CPlayWindow::Binding::Activity::Playing && RecordsManually(b) ? 1 : 0;
 }
 
 PELK_API int Pelk_Client_StartAlarmRecord(int a, int b, int c, int d, int e)

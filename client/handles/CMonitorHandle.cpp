@@ -1036,15 +1036,14 @@ void CMonitorHandle::OnRecordFileClosed(const ModuleMessage& msg)
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(deviceId, device))
         return;
-    const int reason = msg.GetInt(RecordFileSlot::Reason);
-    const bool still = reason != 0 && reason != 2;
-    // Only the end of a manual recording ends the channel's manual recording: a plan file of
-    // the same channel closing leaves the operator's recording running and marked.
+    // The module keeps the channel's manual mark, and changes it before it tells of a start or
+    // an end: this report may come after the channel's next recording started, so the window
+    // takes the mark as it is now, and the report changes nothing (a plan file of the channel
+    // closing leaves the operator's recording marked).
     if (msg.GetInt(RecordFileSlot::Type) == record_file_tag::kManualRecordType) {
-        context->SetChannelRecording(ChannelKey(deviceId, channel), still);
         if (CMessageHub* hub = Hub()) {
             if (CPlayWindow* wnd = hub->FindLiveWindow(deviceId, channel))
-                wnd->SetManualRecord(still ? 1 : 0);
+                wnd->SetManualRecord(context->GetChannelRecording(ChannelKey(deviceId, channel)) ? 1 : 0);
         }
     }
 

@@ -496,16 +496,18 @@ void CMonitorMdl::StopRecordings(CRealSession& session, bool dataRecord, bool lo
     const int why = lost ? LossCause(Records(), session.DeviceId()) : PELK_RECORD_STOP_ASKED;
     const QString key = Key(session.DeviceId(), session.Channel());
     if (dataRecord && session.DataRecord().on) {
+        // A lost channel stays marked as recording: the file ends, the recording does not.
+        // Any other end clears the mark before it is told, as a stop of the operator's does.
+        if (!lost)
+            SetChannelRecording(Records(), session.DeviceId(), session.Channel(), false);
         session.StopDataRecord();
         RaiseRecording(session, false, why, true);
         if (lost) {
-            // The channel stays marked as recording: the file ends, the recording does not.
             m_manualResumes[key] =
                 ManualResume{session.DeviceId(), session.Channel(), session.DataRecord().folder, why};
             PostRecordFileClosed(session, CopyOf(session, true), 1);
         } else {
             PostRecordFileClosed(session, CopyOf(session, true), 0);
-            SetChannelRecording(Records(), session.DeviceId(), session.Channel(), false);
         }
     }
     if (session.OwnRecord().on && session.StopRecord()) {
@@ -816,6 +818,10 @@ int CMonitorMdl::HandleStopManualRecord(const ModuleMessage& msg)
     WithSession(msg, [&](CRealSession& session) {
         if (!session.DataRecord().on)
             return;
+        // The channel's mark is what "does it record?" reads: it goes off before the stop is
+        // told to anyone (its events, its answer). Left on until the closed file's report was
+        // taken, a Record click right after the stop read the old recording and stopped again.
+        SetChannelRecording(Records(), session.DeviceId(), session.Channel(), false);
         session.StopDataRecord();
         stopped = true;
         RaiseRecording(session, false, PELK_RECORD_STOP_ASKED, true);
@@ -965,6 +971,8 @@ void CMonitorMdl::CutIfDue(CRealSession& session, bool dataRecord, int64_t now, 
         session.StopDataRecord();
         const RecordFileCopy closed = CopyOf(session, true);
         goesOn = session.StartDataRecord(0, folder);
+        if (!goesOn)
+            SetChannelRecording(Records(), session.DeviceId(), session.Channel(), false);
         PostRecordFileClosed(session, closed, goesOn ? 1 : 0);
         return;
     }

@@ -31,9 +31,10 @@ CAlarmInfoWidget::CAlarmInfoWidget(CAlarmListModel& alarmList, QWidget* parent)
 
     m_countButton = new QToolButton(this);
     m_countButton->setObjectName(QStringLiteral("CommonToolButton"));
-    const int rows = alarms ? alarms->rowCount() : 0;
-    m_countButton->setText(QStringLiteral("%1/%1").arg(rows));
     grid->addWidget(m_countButton, 0, 1);
+    // The list outlives its windows: a window built over alarms already processed counts them
+    // from the start, not only once the list next changes.
+    onUpdateAlarmNum(alarms ? alarms->rowCount() : 0, m_alarms.unprocessedAlarmNum());
 
     m_clearButton = new QToolButton(this);
     m_clearButton->setObjectName(QStringLiteral("CommonToolButton"));

@@ -875,6 +875,8 @@ TEST_F(MonitorModule, ManualRecordingStartsOnceStopsWithItsFileAndRefusesWhatCan
 
     const auto stopped = Deliver(Message(REQ_STOP_MANUAL_RECORD, MSG_REQUEST, 2));
     EXPECT_EQ(ReplyResult(stopped, REQ_STOP_MANUAL_RECORD), 0);
+    EXPECT_FALSE(CClientContext::Existing()->GetChannelRecording(QStringLiteral("%1:2").arg(m_device)))
+        << "the mark is off as the stop is answered, not only once its file's report is taken";
     const auto notes = FileNotes(stopped);
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].state, 0);
@@ -884,6 +886,33 @@ TEST_F(MonitorModule, ManualRecordingStartsOnceStopsWithItsFileAndRefusesWhatCan
     EXPECT_EQ(QFileInfo(path).fileName().toStdString(), notes[0].name);
     EXPECT_EQ(m_module->IsRecording(m_device, 2), 0);
     EXPECT_EQ(ReplyResult(Deliver(Message(REQ_STOP_MANUAL_RECORD, MSG_REQUEST, 2)), REQ_STOP_MANUAL_RECORD), -1);
+}
+
+// A manual recording whose next file cannot be made at its cut ends there, unmarked, and the
+// report of its last file says it ended.
+TEST_F(MonitorModule, AManualRecordingThatCannotGoOnAfterItsCutEndsUnmarked)
+{
+    const std::string folder = m_base.Path().toStdString() + "/rec";
+    Open(2, 3);
+    ASSERT_EQ(ReplyResult(Deliver(WithFolder(Message(REQ_START_MANUAL_RECORD, MSG_REQUEST, 2), folder)),
+                          REQ_START_MANUAL_RECORD),
+              0);
+    const QString key = QStringLiteral("%1:2").arg(m_device);
+    ASSERT_TRUE(CClientContext::Existing()->GetChannelRecording(key));
+    {
+        QFile big(QString::fromStdString(Channel(3).dataPaths.back()));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(big).path()));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(CMonitorMdl::kMaxRecordFileBytes)); // sparse: nothing is written
+    }
+    Channel(3).noDataFile = true;
+    m_module->CheckPackages();
+    const auto notes = FileNotes(m_owner.Drain());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].state, 0) << "the recording ended";
+    EXPECT_EQ(notes[0].type, 4);
+    EXPECT_FALSE(CClientContext::Existing()->GetChannelRecording(key));
+    EXPECT_EQ(m_module->IsRecording(m_device, 2), 0);
 }
 
 TEST_F(MonitorModule, PlanRecordingNeedsADiskMovesBetweenWindowsAndReportsEveryFile)

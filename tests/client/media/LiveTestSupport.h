@@ -53,11 +53,21 @@ struct EventLog {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Event> events;
+    // Called with each event before it is logged, on the thread that raises it, so that a test
+    // can hold that thread there. Set and cleared under `mutex`.
+    std::function<void(const Event&)> before;
 
     static void OnEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d, void* user)
     {
         auto* log = static_cast<EventLog*>(user);
         Event event{type, kind, a, b, c, d, {}, {}, {}, p1};
+        std::function<void(const Event&)> hook;
+        {
+            std::lock_guard<std::mutex> lock(log->mutex);
+            hook = log->before;
+        }
+        if (hook)
+            hook(event);
         if (type == 1 && kind == 12 && c == 0 && p1)
             std::memcpy(&event.record, reinterpret_cast<const void*>(p1), sizeof event.record);
         if (type == 3 && kind >= 10 && kind <= 13 && p1)

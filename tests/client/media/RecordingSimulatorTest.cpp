@@ -26,8 +26,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 using namespace live_test;
 
@@ -169,6 +173,56 @@ protected:
     std::unique_ptr<QWidget> m_windows[kWindows];
 };
 
+// Holds the thread that raises the first event `pred` matches, in the caller's callback, until
+// released or gone (a minute at most, so that a failing test never hangs the library).
+class CEventHold
+{
+public:
+    CEventHold(EventLog& log, std::function<bool(const Event&)> pred) : m_log(log)
+    {
+        std::lock_guard<std::mutex> lock(m_log.mutex);
+        m_log.before = [state = m_state, pred = std::move(pred)](const Event& e) {
+            if (!pred(e))
+                return;
+            std::unique_lock<std::mutex> lock(state->mutex);
+            if (state->held || state->released)
+                return;
+            state->held = true;
+            state->changed.notify_all();
+            state->changed.wait_for(lock, std::chrono::minutes(1), [&] { return state->released; });
+        };
+    }
+    ~CEventHold()
+    {
+        Release();
+        std::lock_guard<std::mutex> lock(m_log.mutex);
+        m_log.before = nullptr;
+    }
+    bool WaitHeld()
+    {
+        return waitUntil([this] {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            return m_state->held;
+        });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->released = true;
+        m_state->changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool held = false;
+        bool released = false;
+    };
+    EventLog& m_log;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
 // Seconds of the day and day of the month from a key frame's packed time.
 int64_t PackedSeconds(uint32_t packed)
 {
@@ -290,11 +344,52 @@ TEST_F(Recording, APlanEndingBesideAManualRecordingLeavesTheManualOneRunning)
 
     ASSERT_EQ(Pelk_Client_StopManualRecord(2), 1);
     ASSERT_TRUE(waitUntil([] { return Pelk_Client_isRecording(2) == 0; }));
-    // The window's manual mark ends when the application thread takes the file's close notice,
-    // which may come after the module has stopped recording.
-    EXPECT_TRUE(waitUntil([] { return Pelk_Client_isManualRecording(2) == 0; }));
+    // The module clears the channel's manual mark before it stops recording.
+    EXPECT_EQ(Pelk_Client_isManualRecording(2), 0);
     ASSERT_TRUE(waitUntil([&] { return indexed(4) == 1; })) << "the operator's file";
     EXPECT_EQ(indexed(0), 2);
+}
+
+// The operator stops a tile's recording and clicks Record again at once. The library's own
+// thread, which takes the module's answers and the closed file's report, is held meanwhile (in
+// the report of another window's video), as a busy machine may hold it: the stop reads as done
+// as soon as the module has reported it, the new start is taken, and the old file's report,
+// handled after the new start, leaves the new recording marked.
+TEST_F(Recording, ARecordClickRightAfterAStopStartsANewRecordingThatStaysMarked)
+{
+    ASSERT_NO_FATAL_FAILURE(Play(0));
+    const int device = m_device;
+    const QString folder = m_base.Path() + QStringLiteral("/again");
+    ASSERT_EQ(Pelk_Client_StartManualRecord(0, 0, folder.toUtf8().constData()), 1);
+    ASSERT_TRUE(waitUntil([] { return Pelk_Client_isManualRecording(0) == 1; }));
+    ASSERT_TRUE(Grows(folder + QStringLiteral("/1"), kSomeSeconds));
+
+    CEventHold hold(m_log, Is(3, 0, device, 1, 1));
+    Pelk_Client_StartPreview(m_device, 1, 1, 1, 0);
+    ASSERT_TRUE(hold.WaitHeld());
+
+    auto manual = [device](int kind) {
+        return [device, kind](const Event& e) {
+            return e.type == 1 && e.kind == kind && e.a == device && e.b == 0 && e.p1 == 1;
+        };
+    };
+    ASSERT_EQ(Pelk_Client_StopManualRecord(0), 1);
+    ASSERT_TRUE(m_log.WaitFor(manual(14)));
+    EXPECT_EQ(Pelk_Client_isManualRecording(0), 0) << "the stop is reported";
+    ASSERT_EQ(Pelk_Client_StartManualRecord(0, 0, folder.toUtf8().constData()), 1) << "a start, not a second stop";
+    ASSERT_TRUE(m_log.WaitFor(manual(13), 2));
+    EXPECT_EQ(Pelk_Client_isManualRecording(0), 1);
+
+    hold.Release();
+    ASSERT_TRUE(waitUntil([this] { return IndexedFiles(0) == 1; })) << "the first file's report is taken";
+    EXPECT_EQ(Pelk_Client_isManualRecording(0), 1);
+    EXPECT_EQ(Pelk_Client_StartManualRecord(0, 0, folder.toUtf8().constData()), -1) << "it records";
+    ASSERT_TRUE(waitUntil([&] { return Files(folder + QStringLiteral("/1")).size() == 2; }));
+    ASSERT_TRUE(Grows(folder + QStringLiteral("/1"), kSomeSeconds)) << "the new file is written";
+
+    ASSERT_EQ(Pelk_Client_StopManualRecord(0), 1);
+    EXPECT_TRUE(waitUntil([] { return Pelk_Client_isManualRecording(0) == 0; }));
+    EXPECT_TRUE(waitUntil([this] { return IndexedFiles(0) == 2; }));
 }
 
 TEST_F(Recording, AManualRecordingIsCutAfterItsPackageTimeAndGoesOn)

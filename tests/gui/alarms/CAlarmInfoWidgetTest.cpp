@@ -23,6 +23,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -233,15 +234,57 @@ TEST_F(AlarmInfoWindow, TheCounterMarksEveryAlarmAndClearEmptiesTheList)
     EXPECT_EQ(window->countButton()->text(), QStringLiteral("0/0"));
 }
 
-TEST_F(AlarmInfoWindow, AWindowBuiltOverAFilledListShowsItsRowsOnBothSides)
+TEST_F(AlarmInfoWindow, AWindowBuiltOverAFilledListShowsItsRowsAndTheTrueUntreatedCount)
 {
     addAlarms(5);
     CModelManager::instance()->alarms()->onProcessSatusChanged(1, true);
     auto window = show();
-    // The window shows the row count twice until the model next reports its counts.
-    EXPECT_EQ(window->countButton()->text(), QStringLiteral("5/5"));
+    EXPECT_EQ(window->countButton()->text(), QStringLiteral("4/5"));
     EXPECT_EQ(window->alarmTable()->model()->rowCount(), 5);
     EXPECT_TRUE(window->alarmTable()->verticalHeader()->isHidden());
     addAlarms(1);
     EXPECT_EQ(window->countButton()->text(), QStringLiteral("5/6"));
+}
+
+// The window is built again over the list an earlier one handled (the list outlives its
+// windows): its counter starts from what the operator did there and follows what comes next.
+TEST_F(AlarmInfoWindow, AWindowBuiltAgainCountsWhatTheEarlierOneProcessed)
+{
+    struct Case {
+        const char* name;
+        int alarms;
+        std::vector<int> toggled; // status cells double-clicked in the earlier window
+        bool allProcessed;        // the earlier window's counter clicked
+        const char* built;
+        const char* afterOneMore;
+        const char* afterRowZeroToggled;
+    };
+    const Case cases[] = {
+        {"nothing processed", 3, {}, false, "3/3", "4/4", "3/4"},
+        {"two processed", 5, {0, 3}, false, "3/5", "4/6", "5/6"},
+        {"one processed and back", 4, {2, 2}, false, "4/4", "5/5", "4/5"},
+        {"all processed", 4, {}, true, "0/4", "1/5", "2/5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CModelManager::instance()->alarms()->onClearList();
+        addAlarms(c.alarms);
+        {
+            auto earlier = show();
+            for (const int row : c.toggled)
+                doubleClick(earlier->alarmTable(), row, 1);
+            if (c.allProcessed)
+                QTest::mouseClick(earlier->countButton(), Qt::LeftButton);
+        }
+        auto window = show();
+        EXPECT_EQ(window->countButton()->text(), QLatin1String(c.built));
+        addAlarms(1);
+        EXPECT_EQ(window->countButton()->text(), QLatin1String(c.afterOneMore));
+        doubleClick(window->alarmTable(), 0, 1);
+        EXPECT_EQ(window->countButton()->text(), QLatin1String(c.afterRowZeroToggled));
+        QTest::mouseClick(window->clearButton(), Qt::LeftButton);
+        EXPECT_EQ(window->countButton()->text(), QStringLiteral("0/0"));
+        addAlarms(2);
+        EXPECT_EQ(window->countButton()->text(), QStringLiteral("2/2"));
+    }
 }

@@ -2005,8 +2005,8 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0 && !record->isChecked(); }, kRecordBudgetMs));
         EXPECT_TRUE(waitUntil([&] { return indexedRecordings(id, 0, kManualRecording, since) == 2; }, kRecordBudgetMs))
             << indexedRecordings(id, 0, kManualRecording, since) << " indexed";
-        // The tile's mark goes off when the library hears that the second file closed; the search
-        // above lists a file still being written too, so it may have counted both before that.
+        // The search above lists a file still being written too: the stop may not have been
+        // handled when it counted both.
         EXPECT_TRUE(waitUntil([&] { return m_facade->isManualRecording(0) == 0; }, kRecordBudgetMs));
     }
 };
