@@ -153,9 +153,14 @@ CMonitorMdl::Parts MonitorParts()
     return {{ContextDeviceRecords(), DecodePool(), HubEvents()}, RecordSettings(), RecordPlans()};
 }
 
+CStoreSource<CStorageManager> RecordIndex()
+{
+    return CStoreSource<CStorageManager>([] { return CStorageManager::getInstance(); });
+}
+
 CRecordMdl::Parts RecordParts()
 {
-    return {ContextDeviceRecords(), HubEvents(), RecordSettings(), RecordPlans()};
+    return {ContextDeviceRecords(), HubEvents(), RecordSettings(), RecordPlans(), RecordIndex()};
 }
 
 const CMonitorHandle::Parts& MonitorHandleParts()

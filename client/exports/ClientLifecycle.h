@@ -16,6 +16,7 @@
 CPartSource<IDeviceRecords> ContextDeviceRecords();
 CPartSource<CRecordPlanScheduler> RecordPlans();
 CPartSource<IEventSink> HubEvents();
+CStoreSource<CStorageManager> RecordIndex();
 CLoginDeviceMdl::Parts LoginParts();
 CConfigureMdl::Parts ConfigureParts();
 CDevCtrlSession::Parts DevCtrlParts();
