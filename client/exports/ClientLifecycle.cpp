@@ -43,7 +43,7 @@ const bool g_partsHanded = (HandPartsDown(), RegisterParts(), true);
 
 CPartSource<CDecodeManager> DecodePool()
 {
-    return CPartSource<CDecodeManager>([]() -> CDecodeManager* { return CDecodeManager::GetInstance(); });
+    return CPartSource<CDecodeManager>(&ProcessDecodePool);
 }
 
 CPartSource<IRecordSettings> RecordSettings()
@@ -128,6 +128,16 @@ CPartSource<IEventSink> HubEvents()
     return CPartSource<IEventSink>([]() -> IEventSink* { return CMessageHub::Existing(); });
 }
 
+CDecodeManager* ProcessDecodePool()
+{
+    // A channel reports its window's state from the player's threads at any time, also around
+    // the library's start and end: the post makes the hub when there is none, so no state is
+    // lost that the application thread would show once it runs.
+    static CDecodeManager* pool =
+        new CDecodeManager(CPartSource<IEventSink>([]() -> IEventSink* { return CMessageHub::GetInstance(); }));
+    return pool; // lives as long as the process
+}
+
 CLoginDeviceMdl::Parts LoginParts()
 {
     return {ContextDeviceRecords(), HubEvents()};
@@ -144,8 +154,8 @@ CConfigureMdl::Parts ConfigureParts()
 CDevCtrlSession::Parts DevCtrlParts()
 {
     // A device talk plays and captures through the pool's bare ports.
-    return {ContextDeviceRecords(),
-            CPartSource<ITalkAudio>([]() -> ITalkAudio* { return CDecodeManager::GetInstance(); }), HubEvents()};
+    return {ContextDeviceRecords(), CPartSource<ITalkAudio>([]() -> ITalkAudio* { return ProcessDecodePool(); }),
+            HubEvents()};
 }
 
 CMonitorMdl::Parts MonitorParts()
@@ -192,7 +202,7 @@ void RegisterParts()
     // The pool is set up with the library: room for every live-view and playback window.
     static const bool poolAdded = [] {
         CComponentRegistry::AddService(
-            {CComponentRegistry::Stage::Backend, [] { CDecodeManager::GetInstance()->Start(); }, nullptr});
+            {CComponentRegistry::Stage::Backend, [] { ProcessDecodePool()->Start(); }, nullptr});
         return true;
     }();
     (void)poolAdded;

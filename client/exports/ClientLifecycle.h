@@ -17,6 +17,9 @@ CPartSource<IDeviceRecords> ContextDeviceRecords();
 CPartSource<CRecordPlanScheduler> RecordPlans();
 CPartSource<IEventSink> HubEvents();
 CStoreSource<CStorageManager> RecordIndex();
+// The decode pool of the live-view and playback windows, made on first use with the hub it posts
+// the windows' states to; it lives until the process ends.
+CDecodeManager* ProcessDecodePool();
 CLoginDeviceMdl::Parts LoginParts();
 CConfigureMdl::Parts ConfigureParts();
 CDevCtrlSession::Parts DevCtrlParts();

@@ -12,6 +12,7 @@
 #include "handles/CDevCtrlHandle.h"
 #include "base/core/CMessageHub.h"
 #include "media/CDecodeManager.h"
+#include "exports/ClientLifecycle.h"
 #include "storage/CUserInfoManager.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,30 @@ TEST(LoadedLibrary, PlugsInEveryHandleAndHandsDownItsPartsBeforeTheFirstStart)
     for (const int32_t module : CComponentRegistry::ModuleOrder())
         EXPECT_TRUE(loaded.modules[static_cast<std::size_t>(module)]) << "module " << module;
     EXPECT_NE(CHandedPart<CMessageHub>::Current(), nullptr);
+}
+
+// A channel reports its window's state from the player's threads whenever it changes, also
+// while no library runs: the pool the library builds posts it to the hub, made by the post when
+// there is none, so the application thread finds it once it runs.
+TEST(LoadedLibrary, TheDecodePoolPostsWindowStatesToAHubMadeOnFirstUse)
+{
+    CMessageHub::Release();
+    ASSERT_EQ(CMessageHub::Existing(), nullptr);
+    // Two states in a row: the second differs from the first, so it is posted whatever an
+    // earlier test left as the window's last state.
+    ProcessDecodePool()->PostWindowStatus(9, 4);
+    ProcessDecodePool()->PostWindowStatus(9, 5);
+    CMessageHub* hub = CMessageHub::Existing();
+    ASSERT_NE(hub, nullptr);
+    bool posted = false;
+    ModuleMessage msg;
+    while (hub->TakeModuleMessage(msg) == 0) {
+        posted = posted
+            || (msg.code == NOTE_WINDOW_STATUS && msg.GetInt(WindowStatusSlot::Window) == 9
+                && msg.GetInt(WindowStatusSlot::Status) == 5);
+    }
+    EXPECT_TRUE(posted);
+    CMessageHub::Release();
 }
 
 TEST(ClientCapabilities, FixedWithOrWithoutTheLibraryRunning)

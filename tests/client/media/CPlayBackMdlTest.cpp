@@ -137,7 +137,7 @@ protected:
         m_connection = connection.get();
         ISocketInterFace::InstallSocketInterFace(0, std::move(connection));
         CDecodeManager::SetChannelFactory([](int port) { return std::make_unique<CPlayingChannel>(port); });
-        ASSERT_TRUE(CDecodeManager::GetInstance()->Init(CDecodeManager::kMaxChannels));
+        ASSERT_TRUE(ProcessDecodePool()->Init(CDecodeManager::kMaxChannels));
         ASSERT_EQ(Pelk_Client_UserLogin("admin", "tovek", 0, nullptr), 1);
         CClientContext::Existing()->WaitLoadAll(30000);
         m_device = Pelk_Client_AddDeviceByIP("127.0.0.1", 34567, "admin", "admin", 0, "Gate", 0);
@@ -150,7 +150,7 @@ protected:
     {
         m_module.reset();
         ReleaseLibrary();
-        CDecodeManager::GetInstance()->ReleaseChannels();
+        ProcessDecodePool()->ReleaseChannels();
         CDecodeManager::SetChannelFactory({});
         ISocketInterFace::InstallSocketInterFace(0, nullptr);
         ISocketInterFace::InstallSocketInterFace(2, nullptr);

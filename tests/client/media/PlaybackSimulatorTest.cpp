@@ -4,6 +4,7 @@
 // looked at while nothing runs away, and a download can fall silent on purpose.
 #include "LiveTestSupport.h"
 
+#include "exports/ClientLifecycle.h"
 #include "handles/CPlaybackHandle.h"
 #include "media/CPlaybackJob.h"
 #include "media/CPlaybackSessionStore.h"
@@ -631,7 +632,7 @@ TEST_F(DevicePlayback, LocalRecordingsPlayWithSeekAndFrameStepsAndGoOnToTheNextF
     ASSERT_EQ(Pelk_Client_PlaybackByFile(256, files, 2, 0, &ProgressLog::OnProgress, &progress), 1);
     const int device = m_device;
     ASSERT_TRUE(m_log.WaitFor(Is(3, 15, device, 0, 0)));
-    CDecodeChannel* channel = CDecodeManager::GetInstance()->GetChannel(256);
+    CDecodeChannel* channel = ProcessDecodePool()->GetChannel(256);
     ASSERT_NE(channel, nullptr);
 
     // Paused in the middle, then stepped frame by frame.
