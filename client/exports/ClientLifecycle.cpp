@@ -66,6 +66,12 @@ IAppReceiver* PlaybackReceiver()
     return CPlaybackHandle::GetInstance();
 }
 
+CPlayWindow* HubPlaybackWindow(int wndNo)
+{
+    CMessageHub* hub = CMessageHub::Existing();
+    return hub ? hub->GetPlaybackWindow(wndNo) : nullptr;
+}
+
 // Bit n: devices of vendor code n can be added. Bit 7 names no vendor; callers have always seen
 // it set, so it stays.
 constexpr int kUnnamedVendorBit = 1 << 7;
@@ -183,7 +189,7 @@ const CMonitorHandle::Parts& MonitorHandleParts()
 
 CPlaybackJob::Parts PlaybackParts()
 {
-    return {ContextDeviceRecords(), DecodePool(), HubEvents()};
+    return {ContextDeviceRecords(), DecodePool(), HubEvents(), &HubPlaybackWindow};
 }
 
 void HandPartsDown()
