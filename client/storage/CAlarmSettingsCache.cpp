@@ -3,6 +3,13 @@
 #include "storage/CAlarmManager.h"
 #include "base/core/CHandedPart.h"
 
+CAlarmSettingsCache::CAlarmSettingsCache(CStoreSource<CAlarmManager> alarms) : m_alarms(std::move(alarms)) {}
+
+CAlarmSettingsCache::CAlarmSettingsCache()
+    : CAlarmSettingsCache(CStoreSource<CAlarmManager>(&CHandedStore<CAlarmManager>::Get))
+{
+}
+
 qint64 CAlarmSettingsCache::Key(int devId, int channel)
 {
     if (channel >= 0 && channel < 100)
@@ -13,7 +20,7 @@ qint64 CAlarmSettingsCache::Key(int devId, int channel)
 
 bool CAlarmSettingsCache::load()
 {
-    auto store = CHandedStore<CAlarmManager>::Get();
+    auto store = m_alarms.Get();
     if (!store)
         return false;
     QMutexLocker lock(&m_mutex);
@@ -28,7 +35,7 @@ bool CAlarmSettingsCache::load()
 
 bool CAlarmSettingsCache::store(int devId, int channel, const Pelk_AlarmSettings& settings)
 {
-    auto manager = CHandedStore<CAlarmManager>::Get();
+    auto manager = m_alarms.Get();
     if (!manager)
         return false;
     Pelk_AlarmSettings copy;
@@ -54,7 +61,7 @@ bool CAlarmSettingsCache::store(int devId, int channel, const Pelk_AlarmSettings
         }
         item = found->second.get(); // items are never removed, so the pointer stays good
     }
-    return item->assign(copy);
+    return item->assign(copy, *manager);
 }
 
 bool CAlarmSettingsCache::get(int devId, int channel, Pelk_AlarmSettings& out) const
