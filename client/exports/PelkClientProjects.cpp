@@ -59,7 +59,7 @@ struct StoreRegistration {
     {
         CClientContext::UserStore views;
         views.step = CClientContext::StepProjects;
-        views.open = [](const QString& dataDir, int) { CViewProjectInfoManager::openInstance(dataDir); };
+        views.open = [](const QString& dataDir, int) { CViewProjectInfoManager::openInstance(dataDir, HubEvents()); };
         views.load = [] {
             if (auto store = CViewProjectInfoManager::getInstance())
                 store->readAllViewProjects();
