@@ -13,7 +13,6 @@
 #include "base/core/CMessageHub.h"
 #include "base/util/CWriteLogThread.h"
 #include "api/PelkClient.h"
-#include "base/core/CHandedPart.h"
 #include "devices/CConfigureMdl.h"
 #include "devices/CDevControlMdl.h"
 #include "devices/CLoginDeviceMdl.h"
@@ -39,11 +38,11 @@ namespace {
 
 // The modules are handed their parts, and the handles and the decode pool plug in, when the
 // library is loaded: before any start reads the registry.
-const bool g_partsHanded = (HandPartsDown(), RegisterParts(), true);
+const bool g_partsHanded = (RegisterParts(), true);
 
 CPartSource<CDecodeManager> DecodePool()
 {
-    return CPartSource<CDecodeManager>([]() -> CDecodeManager* { return CDecodeManager::GetInstance(); });
+    return CPartSource<CDecodeManager>(&ProcessDecodePool);
 }
 
 CPartSource<IRecordSettings> RecordSettings()
@@ -70,6 +69,12 @@ IAppReceiver* MonitorReceiver()
 IAppReceiver* PlaybackReceiver()
 {
     return PlaybackHandle();
+}
+
+CPlayWindow* HubPlaybackWindow(int wndNo)
+{
+    CMessageHub* hub = CMessageHub::Existing();
+    return hub ? hub->GetPlaybackWindow(wndNo) : nullptr;
 }
 
 // Bit n: devices of vendor code n can be added. Bit 7 names no vendor; callers have always seen
@@ -139,6 +144,16 @@ CPartSource<CMessageHub> HubPart()
     return CPartSource<CMessageHub>([]() -> CMessageHub* { return CMessageHub::Existing(); });
 }
 
+CDecodeManager* ProcessDecodePool()
+{
+    // A channel reports its window's state from the player's threads at any time, also around
+    // the library's start and end: the post makes the hub when there is none, so no state is
+    // lost that the application thread would show once it runs.
+    static CDecodeManager* pool =
+        new CDecodeManager(CPartSource<IEventSink>([]() -> IEventSink* { return CMessageHub::GetInstance(); }));
+    return pool; // lives as long as the process
+}
+
 CLoginDeviceMdl::Parts LoginParts()
 {
     return {ContextDeviceRecords(), HubEvents()};
@@ -155,8 +170,8 @@ CConfigureMdl::Parts ConfigureParts()
 CDevCtrlSession::Parts DevCtrlParts()
 {
     // A device talk plays and captures through the pool's bare ports.
-    return {ContextDeviceRecords(),
-            CPartSource<ITalkAudio>([]() -> ITalkAudio* { return CDecodeManager::GetInstance(); }), HubEvents()};
+    return {ContextDeviceRecords(), CPartSource<ITalkAudio>([]() -> ITalkAudio* { return ProcessDecodePool(); }),
+            HubEvents()};
 }
 
 CMonitorMdl::Parts MonitorParts()
@@ -164,9 +179,14 @@ CMonitorMdl::Parts MonitorParts()
     return {{ContextDeviceRecords(), DecodePool(), HubEvents()}, RecordSettings(), RecordPlans()};
 }
 
+CStoreSource<CStorageManager> RecordIndex()
+{
+    return CStoreSource<CStorageManager>([] { return CStorageManager::getInstance(); });
+}
+
 CRecordMdl::Parts RecordParts()
 {
-    return {ContextDeviceRecords(), HubEvents(), RecordSettings(), RecordPlans()};
+    return {ContextDeviceRecords(), HubEvents(), RecordSettings(), RecordPlans(), RecordIndex()};
 }
 
 const CMonitorHandle::Parts& MonitorHandleParts()
@@ -188,7 +208,8 @@ CClientContext* ClientContext()
     static const CClientContext::Parts parts{
         HubPart(), CStoreSource<CDeviceInfoManager>([] { return CDeviceInfoManager::getInstance(); }),
         CStoreSource<CUserInfoManager>([] { return CUserInfoManager::getInstance(); }),
-        CStoreSource<CAlarmSettingsCache>([] { return CAlarmSettingsCache::getInstance(); })};
+        CStoreSource<CAlarmSettingsCache>([] { return CAlarmSettingsCache::getInstance(); }),
+        CStoreSource<CAlarmManager>([] { return CAlarmManager::getInstance(); })};
     return CClientContext::GetInstance(parts);
 }
 
@@ -223,18 +244,7 @@ CDevCtrlHandle* DevCtrlHandle()
 
 CPlaybackJob::Parts PlaybackParts()
 {
-    return {ContextDeviceRecords(), DecodePool(), HubEvents()};
-}
-
-void HandPartsDown()
-{
-    CHandedPart<CMessageHub>::Hand([]() -> CMessageHub* { return CMessageHub::GetInstance(); });
-    CHandedStore<CStorageManager>::Hand([] { return CStorageManager::getInstance(); });
-    CHandedStore<CAlarmManager>::Hand([] { return CAlarmManager::getInstance(); });
-    CHandedStore<CAlarmSettingsCache>::Hand([] { return CAlarmSettingsCache::getInstance(); });
-    CHandedStore<CDeviceInfoManager>::Hand([] { return CDeviceInfoManager::getInstance(); });
-    CHandedStore<CUserInfoManager>::Hand([] { return CUserInfoManager::getInstance(); });
-    CHandedStore<CTourInfoManager>::Hand([] { return CTourInfoManager::getInstance(); });
+    return {ContextDeviceRecords(), DecodePool(), HubEvents(), &HubPlaybackWindow};
 }
 
 void RegisterParts()
@@ -242,7 +252,7 @@ void RegisterParts()
     // The pool is set up with the library: room for every live-view and playback window.
     static const bool poolAdded = [] {
         CComponentRegistry::AddService(
-            {CComponentRegistry::Stage::Backend, [] { CDecodeManager::GetInstance()->Start(); }, nullptr});
+            {CComponentRegistry::Stage::Backend, [] { ProcessDecodePool()->Start(); }, nullptr});
         return true;
     }();
     (void)poolAdded;

@@ -23,6 +23,10 @@ CPartSource<IDeviceRecords> ContextDeviceRecords();
 CPartSource<CRecordPlanScheduler> RecordPlans();
 CPartSource<IEventSink> HubEvents();
 CPartSource<CMessageHub> HubPart();
+CStoreSource<CStorageManager> RecordIndex();
+// The decode pool of the live-view and playback windows, made on first use with the hub it posts
+// the windows' states to; it lives until the process ends.
+CDecodeManager* ProcessDecodePool();
 CLoginDeviceMdl::Parts LoginParts();
 CConfigureMdl::Parts ConfigureParts();
 CDevCtrlSession::Parts DevCtrlParts();
@@ -38,11 +42,6 @@ CAlarmHandle* AlarmHandle();
 CConfigureHandle* ConfigureHandle();
 CPlaybackHandle* PlaybackHandle();
 CDevCtrlHandle* DevCtrlHandle();
-
-// Hands what is not yet given to a constructor (the message hub and the stores) to the code that uses it (CHandedPart, CHandedStore).
-// Done when the library is loaded; a test program that uses the modules without the exports
-// calls it itself.
-void HandPartsDown();
 
 // Plugs the module threads, built with their parts, the request handles and the decode pool
 // into the component registry, in the order their services start (released in reverse): the

@@ -59,7 +59,7 @@ struct StoreRegistration {
     {
         CClientContext::UserStore views;
         views.step = CClientContext::StepProjects;
-        views.open = [](const QString& dataDir, int) { CViewProjectInfoManager::openInstance(dataDir); };
+        views.open = [](const QString& dataDir, int) { CViewProjectInfoManager::openInstance(dataDir, HubEvents()); };
         views.load = [] {
             if (auto store = CViewProjectInfoManager::getInstance())
                 store->readAllViewProjects();
@@ -354,7 +354,7 @@ PELK_API int Pelk_Client_SetRecordPlan(const Pelk_RecordPlan* plan)
         }
         item = slot; // kept alive here even when a change of user clears the plans meanwhile
     }
-    const bool updated = item->Assign(*plan);
+    const bool updated = item->Assign(*plan, store.get());
     return saved && updated ? 1 : 0;
 }
 

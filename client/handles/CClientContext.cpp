@@ -187,7 +187,7 @@ void CClientContext::OpenUserStores(const QString& dataDir, int accountKind)
 {
     CDeviceInfoManager::openInstance(dataDir, accountKind);
     CAlarmManager::openInstance(dataDir);
-    CAlarmSettingsCache::openInstance();
+    CAlarmSettingsCache::openInstance(m_parts.alarms);
     std::vector<UserStore> stores;
     {
         QMutexLocker lock(&g_hookMutex);

@@ -43,6 +43,7 @@
 #include <set>
 #include <vector>
 
+class CAlarmManager;
 class CAlarmSettingsCache;
 class CDeviceInfoManager;
 class CMessageHub;
@@ -63,6 +64,8 @@ public:
         CStoreSource<CDeviceInfoManager> devices;
         CStoreSource<CUserInfoManager> users;
         CStoreSource<CAlarmSettingsCache> alarmSettings;
+        // The alarm store the settings cache reads and writes, opened with the user's stores.
+        CStoreSource<CAlarmManager> alarms;
     };
 
     // Order of the steps of the load pass after a login.

@@ -2,8 +2,7 @@
 
 #include "media/CDecodeSoftChannel.h"
 
-#include "base/core/CHandedPart.h"
-#include "base/core/CMessageHub.h"
+#include "base/core/MessageCodes.h"
 
 #include "Rendax.h"
 
@@ -38,11 +37,7 @@ bool TalkKind(Pelk_StreamFraming framing)
 
 } // namespace
 
-CDecodeManager* CDecodeManager::GetInstance()
-{
-    static CDecodeManager* pool = new CDecodeManager(); // lives as long as the process
-    return pool;
-}
+CDecodeManager::CDecodeManager(CPartSource<IEventSink> events) : m_events(std::move(events)) {}
 
 void CDecodeManager::SetChannelFactory(ChannelFactory factory)
 {
@@ -204,8 +199,8 @@ void CDecodeManager::PostWindowStatusAt(int wndNo, int status, int64_t now)
     msg.destination = MODULE_APP;
     msg.SetInt(WindowStatusSlot::Window, wndNo);
     msg.SetInt(WindowStatusSlot::Status, status);
-    if (CMessageHub* hub = CHandedPart<CMessageHub>::Get())
-        hub->PushModuleMessage(msg);
+    if (IEventSink* events = m_events.Get())
+        events->PushModuleMessage(msg);
 }
 
 bool CDecodeManager::ConvertRecordFile(const char* source, const char* target, int mode, ConvertProgress progress,

@@ -7,9 +7,14 @@
 //
 // The pool also offers what talk audio needs without a channel: bare player ports for the
 // device's audio and the microphone capture.
+//
+// The library's pool is made once by the lifecycle and lives until the process ends; a test
+// may build one of its own.
 
 #include "media/CDecodeChannel.h"
 
+#include "base/core/CPartSource.h"
+#include "base/core/IEventSink.h"
 #include "devices/ITalkAudio.h"
 
 #include <QMutex>
@@ -27,8 +32,9 @@ public:
     // Makes the channel that drives a player port.
     using ChannelFactory = std::function<std::unique_ptr<CDecodeChannel>(int port)>;
 
-    // The pool, created on first use; it lives until the process ends.
-    static CDecodeManager* GetInstance();
+    // `events` is where the windows' status goes (PostWindowStatus); nothing is posted while it
+    // has no sink.
+    explicit CDecodeManager(CPartSource<IEventSink> events);
     // Registered once by the player side, before the library starts.
     static void SetChannelFactory(ChannelFactory factory);
 
@@ -78,7 +84,6 @@ public:
     void PostWindowStatusAt(int wndNo, int status, int64_t now);
 
 private:
-    CDecodeManager() = default;
     std::unique_ptr<CDecodeChannel> MakeChannel(int port);
     static void OnChannelStatus(int window, int status, void* pool);
 
@@ -88,6 +93,7 @@ private:
         int64_t time = 0;
     };
 
+    const CPartSource<IEventSink> m_events;
     QMutex m_mutex;
     int m_count = 0;
     std::array<std::unique_ptr<CDecodeChannel>, kMaxChannels + 1> m_channels;

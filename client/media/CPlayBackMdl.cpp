@@ -8,7 +8,6 @@
 
 #include "devices/IDeviceRecords.h"
 #include "base/core/CComponentRegistry.h"
-#include "base/core/CMessageHub.h"
 #include "base/core/CPlayWindow.h"
 #include "base/util/TextUtils.h"
 #include "base/util/TimeUtils.h"
@@ -524,8 +523,7 @@ void CPlayBackMdl::HandleDownloadEnded(const ModuleMessage& msg)
 int CPlayBackMdl::HandleFileEnded(const ModuleMessage& msg)
 {
     const int wndNo = msg.GetInt(JobSlot::Session);
-    CMessageHub* hub = CMessageHub::Existing();
-    CPlayWindow* window = hub ? hub->GetPlaybackWindow(wndNo) : nullptr;
+    CPlayWindow* window = m_parts.playbackWindow ? m_parts.playbackWindow(wndNo) : nullptr;
     if (!window || window->GetPlayState() == CPlayWindow::Binding::PlayKind::Idle)
         return 0;
     CPlaybackSessionStore* store = &m_sessions;

@@ -26,6 +26,7 @@
 
 class CDecodeChannel;
 class CDecodeManager;
+class CPlayWindow;
 class ISocketInterFace;
 struct Pelk_DeviceInfo;
 
@@ -46,11 +47,14 @@ public:
     static constexpr int kNoLocalFile = -2;
 
     // What a job uses: the device records (its connection and login), the decode pool whose
-    // channel shows a playback's window, and where its events go.
+    // channel shows a playback's window, and where its events go; and what the playback module
+    // uses besides: the playback window of a window number (256-319), which it frees when the
+    // window's file has ended, null while there is none.
     struct Parts {
         CPartSource<IDeviceRecords> records;
         CPartSource<CDecodeManager> pool;
         CPartSource<IEventSink> events;
+        std::function<CPlayWindow*(int wndNo)> playbackWindow;
     };
 
     CPlaybackJob(IPlaybackListener* listener, Parts parts);

@@ -5,9 +5,7 @@
 
 #include "devices/IDeviceRecords.h"
 #include "media/IRecordSettings.h"
-#include "base/core/CHandedPart.h"
 #include "base/core/CComponentRegistry.h"
-#include "base/core/CMessageHub.h"
 #include "base/core/CMyThread.h"
 #include "base/settings/CDataFile.h"
 #include "base/settings/ConfigKeys.h"
@@ -47,6 +45,7 @@ CRecordMdl::Actions CRecordMdl::DefaultActions(const Parts& parts)
 {
     const CPartSource<IDeviceRecords> records = parts.records;
     const CPartSource<IEventSink> events = parts.events;
+    const CStoreSource<CStorageManager> index = parts.index;
     Actions actions;
     actions.diskFull = [events](const QString& disks, int notice) {
         IEventSink* hub = events.Get();
@@ -62,8 +61,8 @@ CRecordMdl::Actions CRecordMdl::DefaultActions(const Parts& parts)
                         static_cast<int>(DiskFullSlot::DisksSize));
         hub->PushModuleMessage(note);
     };
-    actions.clean = [](const QString& root, int64_t wantedMb) -> int64_t {
-        auto store = CHandedStore<CStorageManager>::Get();
+    actions.clean = [index](const QString& root, int64_t wantedMb) -> int64_t {
+        auto store = index.Get();
         if (!store)
             return 0;
         const CStorageManager::Freed freed =
@@ -75,8 +74,8 @@ CRecordMdl::Actions CRecordMdl::DefaultActions(const Parts& parts)
                                      .arg(freed.bytes >> 20));
         return (freed.bytes + (qint64{1} << 20) - 1) >> 20;
     };
-    actions.recover = [records, events](const QString& folder, qint64 before) {
-        auto store = CHandedStore<CStorageManager>::Get();
+    actions.recover = [records, events, index](const QString& folder, qint64 before) {
+        auto store = index.Get();
         if (!store)
             return false;
         const CRecordFileRecovery::Result result =

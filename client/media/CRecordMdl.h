@@ -21,6 +21,7 @@
 // Pelk_Client_UnInit. It only ever posts requests; it never touches a session itself.
 
 #include "base/core/CPartSource.h"
+#include "base/core/CStoreSource.h"
 #include "base/core/IEventSink.h"
 #include "devices/IDeviceRecords.h"
 #include "media/IRecordSettings.h"
@@ -43,6 +44,7 @@
 class CMyThread;
 
 class CRecordPlanScheduler;
+class CStorageManager;
 
 class CRecordMdl
 {
@@ -70,7 +72,7 @@ public:
     };
 
     // What the workers ask of the rest of the library. DefaultActions posts through the message
-    // hub and the recording index; the live-view handle that registers the module adds the
+    // hub and the record index; the live-view handle that registers the module adds the
     // plan and window actions. Tests put their own.
     struct Actions {
         std::function<void(int wnd, const QString& folder)> startPlan;
@@ -96,13 +98,15 @@ public:
     using LocalNow = std::function<QDateTime()>;
 
     // What the module uses: where a recovered recording's device is looked up, where the
-    // operator is told, the record settings (the folder of manual recordings) and the record
-    // plans' scheduler (disks, record path, plans).
+    // operator is told, the record settings (the folder of manual recordings), the record
+    // plans' scheduler (disks, record path, plans) and the logged-in user's record index, where
+    // the cleaner deletes the oldest recordings and a recovered recording is indexed.
     struct Parts {
         CPartSource<IDeviceRecords> records;
         CPartSource<IEventSink> events;
         CPartSource<IRecordSettings> settings;
         CPartSource<CRecordPlanScheduler> plans;
+        CStoreSource<CStorageManager> index;
     };
 
     static Actions DefaultActions(const Parts& parts);

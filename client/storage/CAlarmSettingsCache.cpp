@@ -1,7 +1,8 @@
 #include "storage/CAlarmSettingsCache.h"
 
 #include "storage/CAlarmManager.h"
-#include "base/core/CHandedPart.h"
+
+CAlarmSettingsCache::CAlarmSettingsCache(CStoreSource<CAlarmManager> alarms) : m_alarms(std::move(alarms)) {}
 
 qint64 CAlarmSettingsCache::Key(int devId, int channel)
 {
@@ -13,7 +14,7 @@ qint64 CAlarmSettingsCache::Key(int devId, int channel)
 
 bool CAlarmSettingsCache::load()
 {
-    auto store = CHandedStore<CAlarmManager>::Get();
+    auto store = m_alarms.Get();
     if (!store)
         return false;
     QMutexLocker lock(&m_mutex);
@@ -28,7 +29,7 @@ bool CAlarmSettingsCache::load()
 
 bool CAlarmSettingsCache::store(int devId, int channel, const Pelk_AlarmSettings& settings)
 {
-    auto manager = CHandedStore<CAlarmManager>::Get();
+    auto manager = m_alarms.Get();
     if (!manager)
         return false;
     Pelk_AlarmSettings copy;
@@ -54,7 +55,7 @@ bool CAlarmSettingsCache::store(int devId, int channel, const Pelk_AlarmSettings
         }
         item = found->second.get(); // items are never removed, so the pointer stays good
     }
-    return item->assign(copy);
+    return item->assign(copy, *manager);
 }
 
 bool CAlarmSettingsCache::get(int devId, int channel, Pelk_AlarmSettings& out) const

@@ -1,7 +1,6 @@
 #include "storage/CAlarmSettingsItem.h"
 
 #include "storage/CAlarmManager.h"
-#include "base/core/CHandedPart.h"
 
 CAlarmSettingsItem::CAlarmSettingsItem(int devId, int channel) : m_devId(devId), m_channel(channel)
 {
@@ -34,18 +33,17 @@ void CAlarmSettingsItem::SetEntry(int type, const Pelk_AlarmSettingEntry& entry)
     m_entries[type].Type = type;
 }
 
-bool CAlarmSettingsItem::assign(const Pelk_AlarmSettings& settings)
+bool CAlarmSettingsItem::assign(const Pelk_AlarmSettings& settings, CAlarmManager& store)
 {
     Pelk_AlarmSettings written;
     written.DevID = m_devId;
     written.Channel = m_channel;
     for (int type = 0; type < PELK_ALARM_TYPES; ++type)
         written.entries[type] = settings.entries[type];
-    auto store = CHandedStore<CAlarmManager>::Get();
     // Held across the write, so two saves of one channel leave the item as the file: the item
     // takes the values only once they are written.
     QMutexLocker lock(&m_mutex);
-    if (!store || !store->updateAlarmSettings(written))
+    if (!store.updateAlarmSettings(written))
         return false;
     for (int type = 0; type < PELK_ALARM_TYPES; ++type)
         m_entries[type] = written.entries[type];

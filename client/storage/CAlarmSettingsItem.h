@@ -5,6 +5,8 @@
 
 #include <QMutex>
 
+class CAlarmManager;
+
 class CAlarmSettingsItem
 {
 public:
@@ -19,9 +21,9 @@ public:
     void CopyTo(Pelk_AlarmSettings& out) const;
     void SetEntry(int type, const Pelk_AlarmSettingEntry& entry);
 
-    // Writes `settings`' entries to the alarm store and takes them once written; false (the
-    // item unchanged) when the store refused them.
-    bool assign(const Pelk_AlarmSettings& settings);
+    // Writes `settings`' entries to `store` (the alarm store its cache holds for the operation)
+    // and takes them once written; false (the item unchanged) when the store refused them.
+    bool assign(const Pelk_AlarmSettings& settings, CAlarmManager& store);
 
 private:
     const int m_devId;

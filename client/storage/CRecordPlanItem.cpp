@@ -1,7 +1,6 @@
 #include "storage/CRecordPlanItem.h"
 
 #include "storage/CStorageManager.h"
-#include "base/core/CHandedPart.h"
 
 #include <QMutexLocker>
 
@@ -10,14 +9,13 @@ CRecordPlanItem::CRecordPlanItem(int wnd)
     m_plan.Wnd = wnd;
 }
 
-bool CRecordPlanItem::Assign(const Pelk_RecordPlan& plan)
+bool CRecordPlanItem::Assign(const Pelk_RecordPlan& plan, CStorageManager* index)
 {
     QMutexLocker lock(&m_mutex);
     m_plan = plan;
     if (!m_plan.Enable)
         m_held = false;
-    auto store = CHandedStore<CStorageManager>::Get();
-    return store && store->updatePlan(m_plan);
+    return index && index->updatePlan(m_plan);
 }
 
 void CRecordPlanItem::SetLoaded(const Pelk_RecordPlan& plan)

@@ -9,15 +9,18 @@
 #include <QDateTime>
 #include <QMutex>
 
+class CStorageManager;
+
 class CRecordPlanItem
 {
 public:
     explicit CRecordPlanItem(int wnd);
 
-    // Takes the plan's values (window number included) and updates the window's row in the
-    // plan table, both under the item's lock. False when the row could not be updated (the
-    // values are held anyway). A disabled plan is no longer held.
-    bool Assign(const Pelk_RecordPlan& plan);
+    // Takes the plan's values (window number included) and updates the window's row in the plan
+    // table of `index`, the logged-in user's record index (null: none is open), both under the
+    // item's lock. False when the row could not be updated (the values are held anyway). A
+    // disabled plan is no longer held.
+    bool Assign(const Pelk_RecordPlan& plan, CStorageManager* index);
     // Takes values read from the plan table; the window number stays.
     void SetLoaded(const Pelk_RecordPlan& plan);
     Pelk_RecordPlan Plan() const;

@@ -12,8 +12,9 @@
 //   };
 //   // after a login:   CTourInfoManager::openInstance(dataDir);
 //   // in the exports:  if (auto store = CTourInfoManager::getInstance()) store->...;
-//   // below them:      if (auto store = CHandedStore<CTourInfoManager>::Get()) store->...;
-//   //                  (the lifecycle hands the store down: HandPartsDown)
+//   // below them:      if (auto store = m_tours.Get()) store->...;
+//   //                  (m_tours, a CStoreSource<CTourInfoManager>, was handed to the user's
+//   //                  constructor; the lifecycle makes it over getInstance)
 //
 // - Open() creates the file with mode 0600 (folder must exist), opens it, checks that it
 //   really is an SQLite database and runs the schema statements. A file that cannot be opened

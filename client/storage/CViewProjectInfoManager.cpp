@@ -1,6 +1,5 @@
 #include "storage/CViewProjectInfoManager.h"
 
-#include "base/core/CMessageHub.h"
 #include "base/util/TextUtils.h"
 
 #include <QMutexLocker>
@@ -8,9 +7,10 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <utility>
 
-CViewProjectInfoManager::CViewProjectInfoManager(const QString& dataDir)
-    : CSqlStore(QStringLiteral("view"), dataDir + QStringLiteral("/view.db"))
+CViewProjectInfoManager::CViewProjectInfoManager(const QString& dataDir, CPartSource<IEventSink> events)
+    : CSqlStore(QStringLiteral("view"), dataDir + QStringLiteral("/view.db")), m_events(std::move(events))
 {
     Open({QStringLiteral("CREATE TABLE IF NOT EXISTS Projects (ID INTEGER PRIMARY KEY AUTOINCREMENT,ProjectID INTEGER,"
                          "Name VARCHAR(64) NOT NULL,WindowMode INTEGER NOT NULL,isValid INTEGER NOT NULL)"),
@@ -138,8 +138,8 @@ bool CViewProjectInfoManager::removeViewProject(int projectId)
     // The caller's handler may call back into this store from any thread: it gets its own
     // copy, and no lock of the store is held while it runs.
     if (removed) {
-        if (CMessageHub* hub = CMessageHub::Existing())
-            hub->CallUserCallback(PELK_EVENT_VIEW_REMOVED, -1, -1, -1, reinterpret_cast<intptr_t>(&*removed), 0, 0);
+        if (IEventSink* events = m_events.Get())
+            events->RaiseEvent(PELK_EVENT_VIEW_REMOVED, -1, -1, -1, reinterpret_cast<intptr_t>(&*removed), 0, 0);
     }
     // Deleting an unknown id deletes no row: that is "nothing removed", not a success.
     return removed.has_value();

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "api/PelkClient.h"
+#include "base/core/CPartSource.h"
+#include "base/core/IEventSink.h"
 #include "storage/CKeyedRecordList.h"
 #include "storage/CProjectWindowRows.h"
 #include "storage/CSqlStore.h"
@@ -14,7 +16,8 @@ class CViewProjectInfoManager : public QObject, public CSqlStore, public CStoreI
 {
     Q_OBJECT
 public:
-    explicit CViewProjectInfoManager(const QString& dataDir);
+    // `events` is where a removed view is told (nothing while it has no sink).
+    CViewProjectInfoManager(const QString& dataDir, CPartSource<IEventSink> events);
 
     bool readAllViewProjects();
 
@@ -35,6 +38,7 @@ public:
     bool removeViewProject(int projectId);
 
 private:
+    const CPartSource<IEventSink> m_events;
     const CProjectWindowRows m_windowRows{QStringLiteral("ProjectID"), QStringLiteral("ProjectID")};
     mutable QRecursiveMutex m_mutex;
     CKeyedRecordList<Pelk_ViewProjectInfo> m_views;

@@ -73,15 +73,27 @@ public:
     bool PlayerCall31(int, int, int) override { return false; }
     bool ReservedFalse() override { return false; }
     bool SetFileEndCallback(int, FileEndCallback, uint32_t) override { return false; }
-    bool SetStatusCallback(int, StatusCallback, void*) override
+    bool SetStatusCallback(int, StatusCallback callback, void* user) override
     {
         statusCallbackSet = true;
+        m_status = callback;
+        m_statusUser = user;
         return true;
+    }
+    // Reports a window state as the player does.
+    void ReportStatus(int window, int status)
+    {
+        if (m_status)
+            m_status(window, status, m_statusUser);
     }
     int SetDataCallback(int, intptr_t, intptr_t) override { return 0; }
     int AllocRGBBuffer(int, int, int, int, int) override { return 0; }
     int ReservedZero() override { return 0; }
     bool SetRenderStatus(uint8_t, int) override { return false; }
+
+private:
+    StatusCallback m_status = nullptr;
+    void* m_statusUser = nullptr;
 };
 
 #endif // ORVANE_CFAKEDECODECHANNEL_H

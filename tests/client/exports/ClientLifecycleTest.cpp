@@ -6,13 +6,13 @@
 #include "exports/ClientLifecycle.h"
 #include "handles/CAlarmHandle.h"
 #include "handles/CAppThread.h"
-#include "base/core/CHandedPart.h"
 #include "base/util/CBaseFolder.h"
 #include "handles/CClientContext.h"
 #include "base/util/CWriteLogThread.h"
 #include "handles/CDevCtrlHandle.h"
 #include "base/core/CMessageHub.h"
 #include "media/CDecodeManager.h"
+#include "exports/ClientLifecycle.h"
 #include "storage/CUserInfoManager.h"
 
 #include <gtest/gtest.h>
@@ -179,18 +179,40 @@ TEST_F(Lifecycle, EveryStartHasAnErrorLogFileWithItsFirstLine)
     EXPECT_EQ(file.readAll(), expected);
 }
 
-// The library plugs its handles and modules in and hands its parts down when it is loaded, not
-// when a handle's own file happens to be linked: before any start, every receiver the
-// application thread hands messages to and every module the router builds (each with its parts)
-// are registered, and the rooms below find the hub.
-TEST(LoadedLibrary, PlugsInEveryHandleAndHandsDownItsPartsBeforeTheFirstStart)
+// The library plugs its handles and modules in when it is loaded, not when a handle's own file
+// happens to be linked: before any start, every receiver the application thread hands messages
+// to and every module the router builds (each with its parts) are registered.
+TEST(LoadedLibrary, PlugsInEveryHandleAndModuleWithItsPartsBeforeTheFirstStart)
 {
     const CComponentRegistry::Registration loaded = CComponentRegistry::Current();
     for (std::size_t kind = 0; kind < loaded.receivers.size(); ++kind)
         EXPECT_NE(loaded.receivers[kind], nullptr) << "receiver of kind " << kind;
     for (const int32_t module : CComponentRegistry::ModuleOrder())
         EXPECT_TRUE(loaded.modules[static_cast<std::size_t>(module)]) << "module " << module;
-    EXPECT_NE(CHandedPart<CMessageHub>::Current(), nullptr);
+}
+
+// A channel reports its window's state from the player's threads whenever it changes, also
+// while no library runs: the pool the library builds posts it to the hub, made by the post when
+// there is none, so the application thread finds it once it runs.
+TEST(LoadedLibrary, TheDecodePoolPostsWindowStatesToAHubMadeOnFirstUse)
+{
+    CMessageHub::Release();
+    ASSERT_EQ(CMessageHub::Existing(), nullptr);
+    // Two states in a row: the second differs from the first, so it is posted whatever an
+    // earlier test left as the window's last state.
+    ProcessDecodePool()->PostWindowStatus(9, 4);
+    ProcessDecodePool()->PostWindowStatus(9, 5);
+    CMessageHub* hub = CMessageHub::Existing();
+    ASSERT_NE(hub, nullptr);
+    bool posted = false;
+    ModuleMessage msg;
+    while (hub->TakeModuleMessage(msg) == 0) {
+        posted = posted
+            || (msg.code == NOTE_WINDOW_STATUS && msg.GetInt(WindowStatusSlot::Window) == 9
+                && msg.GetInt(WindowStatusSlot::Status) == 5);
+    }
+    EXPECT_TRUE(posted);
+    CMessageHub::Release();
 }
 
 TEST(ClientCapabilities, FixedWithOrWithoutTheLibraryRunning)

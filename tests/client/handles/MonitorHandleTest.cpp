@@ -109,7 +109,7 @@ protected:
         CMessageHub::Release();
         CWriteLogThread::Release();
         CDecodeManager::SetChannelFactory({});
-        CDecodeManager::GetInstance()->ReleaseChannels();
+        ProcessDecodePool()->ReleaseChannels();
         LibraryTest::TearDown();
     }
 
@@ -930,9 +930,9 @@ TEST_F(MonitorHandleTest, ColourAndSizeComeFromTheWindowsDecodeChannel)
             channel = made.get();
         return made;
     });
-    CDecodeManager::GetInstance()->ReleaseChannels();
-    ASSERT_TRUE(CDecodeManager::GetInstance()->Init(320));
-    ASSERT_NE(CDecodeManager::GetInstance()->GetChannel(7), nullptr);
+    ProcessDecodePool()->ReleaseChannels();
+    ASSERT_TRUE(ProcessDecodePool()->Init(320));
+    ASSERT_NE(ProcessDecodePool()->GetChannel(7), nullptr);
     ASSERT_NE(channel, nullptr);
     channel->width = 1280;
     channel->height = 720;

@@ -3,9 +3,11 @@
 // and the talk ports.
 #include "media/CDecodeManager.h"
 
-#include "base/core/CMessageHub.h"
+#include "exports/ClientLifecycle.h"
+#include "base/core/MessageCodes.h"
 
 #include "CFakeDecodeChannel.h"
+#include "CFakeEventSink.h"
 #include "CRendaxTestStream.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +24,14 @@ class DecodeManager : public ::testing::Test
 protected:
     void TearDown() override
     {
-        CDecodeManager::GetInstance()->ReleaseChannels();
+        ProcessDecodePool()->ReleaseChannels();
         CDecodeManager::SetChannelFactory({});
     }
     static void UseFakeChannels()
     {
         CDecodeManager::SetChannelFactory([](int port) { return std::make_unique<CFakeDecodeChannel>(port); });
     }
-    CDecodeManager* m_pool = CDecodeManager::GetInstance();
+    CDecodeManager* m_pool = ProcessDecodePool();
 };
 
 } // namespace
@@ -74,13 +76,12 @@ TEST_F(DecodeManager, InitRefusesMoreThanThePoolHolds)
 
 namespace {
 
-// The window-status notifications waiting in the hub, as (window, status).
-std::vector<std::pair<int, int>> TakePostedStatus()
+// The window-status notifications posted to `sink`, as (window, status).
+std::vector<std::pair<int, int>> TakePostedStatus(CFakeEventSink& sink)
 {
     std::vector<std::pair<int, int>> posted;
-    ModuleMessage msg;
-    while (CMessageHub::GetInstance()->TakeModuleMessage(msg) == 0) {
-        if (msg.code == NOTE_WINDOW_STATUS && msg.direction == MSG_NOTIFY)
+    for (const ModuleMessage& msg : sink.TakeMessages()) {
+        if (msg.code == NOTE_WINDOW_STATUS && msg.direction == MSG_NOTIFY && msg.destination == MODULE_APP)
             posted.emplace_back(msg.GetInt(WindowStatusSlot::Window), msg.GetInt(WindowStatusSlot::Status));
     }
     return posted;
@@ -88,9 +89,10 @@ std::vector<std::pair<int, int>> TakePostedStatus()
 
 } // namespace
 
-TEST_F(DecodeManager, WindowStatusIsPostedOncePerTenSecondsAndOnlyForVideoWindows)
+TEST(DecodePoolStatus, IsPostedToItsSinkOncePerTenSecondsAndOnlyForVideoWindows)
 {
-    TakePostedStatus();
+    CFakeEventSink sink;
+    CDecodeManager pool(sink.Source());
     const int64_t t = 1700000000;
     struct Step {
         int window, status;
@@ -103,13 +105,32 @@ TEST_F(DecodeManager, WindowStatusIsPostedOncePerTenSecondsAndOnlyForVideoWindow
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(testing::Message() << step.window << " " << step.status << " +" << step.at - t);
-        m_pool->PostWindowStatusAt(step.window, step.status, step.at);
-        const auto posted = TakePostedStatus();
+        pool.PostWindowStatusAt(step.window, step.status, step.at);
+        const auto posted = TakePostedStatus(sink);
         if (step.posted)
             EXPECT_EQ(posted, (std::vector<std::pair<int, int>>{{step.window, step.status}}));
         else
             EXPECT_TRUE(posted.empty());
     }
+}
+
+// A channel reports from the player's threads whenever its window changes; the report reaches
+// the sink of the moment, and a pool whose sink is gone drops it without harm.
+TEST(DecodePoolStatus, AChannelsReportReachesTheSinkThereIsWhenItComes)
+{
+    CFakeEventSink sink;
+    CFakeEventSink* current = nullptr;
+    CDecodeManager pool(CPartSource<IEventSink>([&current]() -> IEventSink* { return current; }));
+    CDecodeManager::SetChannelFactory([](int port) { return std::make_unique<CFakeDecodeChannel>(port); });
+    ASSERT_TRUE(pool.Init(320));
+    auto* channel = static_cast<CFakeDecodeChannel*>(pool.GetChannel(7));
+    ASSERT_NE(channel, nullptr);
+    channel->ReportStatus(7, 2);
+    current = &sink;
+    channel->ReportStatus(7, 3);
+    EXPECT_EQ(TakePostedStatus(sink), (std::vector<std::pair<int, int>>{{7, 3}}));
+    pool.ReleaseChannels();
+    CDecodeManager::SetChannelFactory({});
 }
 
 TEST_F(DecodeManager, SwappedWindowsKeepTheirChannelsPorts)

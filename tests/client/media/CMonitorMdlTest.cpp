@@ -207,7 +207,7 @@ protected:
         m_connection = connection.get();
         ISocketInterFace::InstallSocketInterFace(0, std::move(connection));
         CDecodeManager::SetChannelFactory([](int port) { return std::make_unique<CTestChannel>(port); });
-        ASSERT_TRUE(CDecodeManager::GetInstance()->Init(CDecodeManager::kMaxChannels));
+        ASSERT_TRUE(ProcessDecodePool()->Init(CDecodeManager::kMaxChannels));
         CMessageHub::GetInstance()->SetCallback(&MonitorModule::OnEvent, this);
         ASSERT_EQ(Pelk_Client_UserLogin("admin", "tovek", 0, nullptr), 1);
         CClientContext::Existing()->WaitLoadAll(30000);
@@ -222,7 +222,7 @@ protected:
     {
         m_module.reset();
         ReleaseLibrary();
-        CDecodeManager::GetInstance()->ReleaseChannels();
+        ProcessDecodePool()->ReleaseChannels();
         CDecodeManager::SetChannelFactory({});
         ISocketInterFace::InstallSocketInterFace(0, nullptr);
     }
@@ -283,7 +283,7 @@ protected:
     }
     static CTestChannel& Channel(int wndNo)
     {
-        return *static_cast<CTestChannel*>(CDecodeManager::GetInstance()->GetChannel(wndNo));
+        return *static_cast<CTestChannel*>(ProcessDecodePool()->GetChannel(wndNo));
     }
     int OpenState(int channel) const
     {

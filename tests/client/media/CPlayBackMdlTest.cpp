@@ -10,6 +10,7 @@
 
 #include "handles/CClientContext.h"
 #include "base/core/CMessageHub.h"
+#include "base/core/CPlayWindow.h"
 #include "devices/ISocketInterFace.h"
 
 #include "CFakeDecodeChannel.h"
@@ -137,7 +138,7 @@ protected:
         m_connection = connection.get();
         ISocketInterFace::InstallSocketInterFace(0, std::move(connection));
         CDecodeManager::SetChannelFactory([](int port) { return std::make_unique<CPlayingChannel>(port); });
-        ASSERT_TRUE(CDecodeManager::GetInstance()->Init(CDecodeManager::kMaxChannels));
+        ASSERT_TRUE(ProcessDecodePool()->Init(CDecodeManager::kMaxChannels));
         ASSERT_EQ(Pelk_Client_UserLogin("admin", "tovek", 0, nullptr), 1);
         CClientContext::Existing()->WaitLoadAll(30000);
         m_device = Pelk_Client_AddDeviceByIP("127.0.0.1", 34567, "admin", "admin", 0, "Gate", 0);
@@ -150,7 +151,7 @@ protected:
     {
         m_module.reset();
         ReleaseLibrary();
-        CDecodeManager::GetInstance()->ReleaseChannels();
+        ProcessDecodePool()->ReleaseChannels();
         CDecodeManager::SetChannelFactory({});
         ISocketInterFace::InstallSocketInterFace(0, nullptr);
         ISocketInterFace::InstallSocketInterFace(2, nullptr);
@@ -255,6 +256,44 @@ TEST_F(PlaybackModule, RequestsForUnknownSessionsDevicesOrJobsGetTheirCodes)
                   c.expected);
     }
     EXPECT_EQ(m_module->JobCount(), 0u);
+}
+
+namespace {
+
+// What a playback's caller heard through its progress callback, as (window, progress).
+std::vector<std::pair<int, int>> g_progressTold;
+
+void TellProgress(int wndNo, int progress, int64_t, void*)
+{
+    g_progressTold.emplace_back(wndNo, progress);
+}
+
+} // namespace
+
+// A file of a playback ends in its window: the caller hears the end, the session goes on with
+// its next file and the window shows nothing again; a window that shows nothing (the end came
+// twice) or that the module is not given is left as it is.
+TEST_F(PlaybackModule, AFileThatEndsInItsWindowFreesTheWindowAndMovesTheSessionOn)
+{
+    CPlayWindow window(256);
+    CPlaybackJob::Parts parts = PlaybackParts();
+    parts.playbackWindow = [&window](int wndNo) { return wndNo == 256 ? &window : nullptr; };
+    m_module = std::make_unique<CPlayBackMdl>(&m_owner, *CPlaybackSessionStore::GetInstance(), parts);
+    const int session = FileSession(m_device, 1);
+    CPlaybackSessionStore::GetInstance()->UpdateFileSession(session,
+                                                            [](PlaybackFileJob& job) { job.progress = &TellProgress; });
+    window.SetPlayState(CPlayWindow::Binding::PlayKind::DevicePlayback);
+    window.SetSession(session);
+    g_progressTold.clear();
+
+    for (int wndNo : {256, 256, 257}) {
+        SCOPED_TRACE(wndNo);
+        Ask(REQ_FILE_ENDED, [wndNo](ModuleMessage& m) { m.SetInt(JobSlot::Session, wndNo); });
+        EXPECT_EQ(window.GetPlayState(), CPlayWindow::Binding::PlayKind::Idle);
+        EXPECT_EQ(window.GetSession(), 0);
+        EXPECT_EQ(CPlaybackSessionStore::GetInstance()->GetFileSession(session)->fileIndex, 1);
+        EXPECT_EQ(g_progressTold, (std::vector<std::pair<int, int>>{{256, -1}}));
+    }
 }
 
 TEST_F(PlaybackModule, SpeedStepsThreeWaysEachSideAndAStartOfABusyChannelIsRefused)

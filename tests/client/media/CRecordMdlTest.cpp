@@ -997,11 +997,11 @@ TEST(RecordPlanItem, AHeldPlanAppliesAtAnyMomentUntilItIsDisabled)
     EXPECT_TRUE(item.Applies(QDateTime(kSunday, QTime(23, 59, 59))));
 
     plan.Enable = 0;
-    item.Assign(plan);
+    item.Assign(plan, nullptr);
     EXPECT_FALSE(item.Held());
     EXPECT_FALSE(item.Applies(saturdayNoon));
     plan.Enable = 1;
-    item.Assign(plan);
+    item.Assign(plan, nullptr);
     EXPECT_FALSE(item.Applies(saturdayNoon)) << "the schedule again, not the switch";
 }
 

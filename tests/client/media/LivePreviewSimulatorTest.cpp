@@ -9,6 +9,7 @@
 #include "CombedPixels.h"
 
 #include "base/core/CLogicMdl.h"
+#include "exports/ClientLifecycle.h"
 #include "media/CMonitorMdl.h"
 
 #include "WaitUntil.h"
@@ -34,7 +35,7 @@ protected:
         REQUIRE_SIMULATOR();
         StartLibrary(nullptr);
         // The pool starts with the library and makes the player's channels.
-        ASSERT_NE(CDecodeManager::GetInstance()->GetChannel(0), nullptr);
+        ASSERT_NE(ProcessDecodePool()->GetChannel(0), nullptr);
         for (int i = 0; i < 2; ++i) {
             m_windows[i] = std::make_unique<QWidget>();
             m_windows[i]->resize(352, 288);
@@ -292,7 +293,7 @@ TEST_F(LivePreview, ReopeningAChannelInAnotherWindowClosesTheFirstWindowsChannel
     ASSERT_TRUE(m_log.WaitFor(Is(3, 7, 1, 352, 288)));
     int width = 0;
     int height = 0;
-    CDecodeChannel* first = CDecodeManager::GetInstance()->GetChannel(0);
+    CDecodeChannel* first = ProcessDecodePool()->GetChannel(0);
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(first->GetPictureSize(0, &width, &height) && width > 0) << "window 0 still decodes";
 }

@@ -52,7 +52,7 @@ protected:
     void TearDown() override
     {
         LiveSimulatorTest::TearDown();
-        CDecodeManager::GetInstance()->ReleaseChannels();
+        ProcessDecodePool()->ReleaseChannels();
         CDecodeManager::SetChannelFactory({});
     }
     static CMonitorMdl* Module()

@@ -631,7 +631,7 @@ TEST_F(DevicePlayback, LocalRecordingsPlayWithSeekAndFrameStepsAndGoOnToTheNextF
     ASSERT_EQ(Pelk_Client_PlaybackByFile(256, files, 2, 0, &ProgressLog::OnProgress, &progress), 1);
     const int device = m_device;
     ASSERT_TRUE(m_log.WaitFor(Is(3, 15, device, 0, 0)));
-    CDecodeChannel* channel = CDecodeManager::GetInstance()->GetChannel(256);
+    CDecodeChannel* channel = ProcessDecodePool()->GetChannel(256);
     ASSERT_NE(channel, nullptr);
 
     // Paused in the middle, then stepped frame by frame.

@@ -11,7 +11,7 @@ struct AlarmFixture : ::testing::Test {
     void Open()
     {
         CAlarmManager::openInstance(dir.path());
-        CAlarmSettingsCache::openInstance();
+        CAlarmSettingsCache::openInstance(CStoreSource<CAlarmManager>([] { return CAlarmManager::getInstance(); }));
     }
     void TearDown() override
     {
@@ -154,4 +154,27 @@ TEST_F(AlarmFixture, ASaveThatReachesNoRowWritesTheRows)
     Pelk_AlarmSettings out;
     ASSERT_TRUE(cache->get(5, 1, out));
     EXPECT_EQ(out.entries[0].SoundFile, "/snd/b-0");
+}
+
+// The cache reads and writes the alarm store its source answers at each operation: none before a
+// login opened one (nothing is cached then), the one of the moment after.
+TEST_F(AlarmFixture, TheCacheWritesToTheAlarmStoreOfTheMomentAndToNoneBeforeOneIsOpen)
+{
+    std::shared_ptr<CAlarmManager> current;
+    CAlarmSettingsCache cache(CStoreSource<CAlarmManager>([&current] { return current; }));
+    Pelk_AlarmSettings out;
+    EXPECT_FALSE(cache.load());
+    EXPECT_FALSE(cache.store(2, 1, Settings("/snd/none-")));
+    EXPECT_FALSE(cache.get(2, 1, out));
+    EXPECT_EQ(cache.itemCount(), 0);
+
+    current = std::make_shared<CAlarmManager>(dir.path());
+    ASSERT_TRUE(cache.store(2, 1, Settings("/snd/a-")));
+    ASSERT_TRUE(cache.store(2, 1, Settings("/snd/b-"))); // through the channel's item
+    EXPECT_EQ(Rows("DevID=2 AND Channel=1 AND SoundFile LIKE '/snd/b-%'"), 7);
+
+    current.reset();
+    EXPECT_FALSE(cache.store(2, 1, Settings("/snd/c-")));
+    ASSERT_TRUE(cache.get(2, 1, out));
+    EXPECT_EQ(out.entries[0].SoundFile, "/snd/b-0") << "a save that reached no store leaves the item as the file";
 }

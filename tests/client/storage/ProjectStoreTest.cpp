@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/core/CMessageHub.h"
+#include "CFakeEventSink.h"
 #include "storage/CTourInfoManager.h"
 #include "storage/CViewProjectInfoManager.h"
 
@@ -57,18 +57,17 @@ int CountProjectRows(CSqlStore& store, const QString& sql)
     return query.value(0).toInt();
 }
 
+// The views the store told removed, each copied while its event ran.
 struct EventLog {
-    static std::vector<Pelk_ViewProjectInfo>& Removed()
+    EventLog()
     {
-        static std::vector<Pelk_ViewProjectInfo> removed;
-        return removed;
+        sink.onCall = [this](const CFakeEventSink::Call& call) {
+            if (call.type == 3 && call.kind == 22 && call.p1 != 0)
+                removed.push_back(*reinterpret_cast<const Pelk_ViewProjectInfo*>(call.p1));
+        };
     }
-    static void Callback(int type, int kind, int, int, int, intptr_t p1, intptr_t, int, void*)
-    {
-        if (type == 3 && kind == 22 && p1 != 0) {
-            Removed().push_back(*reinterpret_cast<const Pelk_ViewProjectInfo*>(p1));
-        }
-    }
+    CFakeEventSink sink;
+    std::vector<Pelk_ViewProjectInfo> removed;
 };
 
 } // namespace
@@ -81,7 +80,7 @@ TEST(TourStore, SchemaMatchesTheTables)
               QStringList({"ID", "TourIndex", "Name", "StayTime", "WindowMode", "isValid"}));
     EXPECT_EQ(TableColumns(store, "ProjectVideo"),
               QStringList({"ID", "ProjectIndex", "WndNo", "DeviceID", "Channel", "Stream", "isValid"}));
-    CViewProjectInfoManager views(dir.path());
+    CViewProjectInfoManager views(dir.path(), {});
     EXPECT_EQ(TableColumns(views, "Projects"), QStringList({"ID", "ProjectID", "Name", "WindowMode", "isValid"}));
     EXPECT_EQ(TableColumns(views, "ProjectVideo"),
               QStringList({"ID", "ProjectID", "WndNo", "DeviceID", "Channel", "Stream", "isValid"}));
@@ -209,9 +208,8 @@ TEST(TourStore, IterationAndFirstRowOfAKeyWins)
 TEST(ViewStore, CreateRemoveAndEventWithACopy)
 {
     QTemporaryDir dir;
-    CMessageHub::GetInstance()->SetCallback(&EventLog::Callback, nullptr);
-    EventLog::Removed().clear();
-    CViewProjectInfoManager store(dir.path());
+    EventLog events;
+    CViewProjectInfoManager store(dir.path(), events.sink.Source());
     Pelk_ViewProjectInfo first = View("Front");
     EXPECT_EQ(store.createViewProject(first), 1);
     EXPECT_EQ(first.ProjectID, 1);
@@ -223,14 +221,14 @@ TEST(ViewStore, CreateRemoveAndEventWithACopy)
     EXPECT_FALSE(store.getViewProjectByName(nullptr));
 
     EXPECT_TRUE(store.removeViewProject(1));
-    ASSERT_EQ(EventLog::Removed().size(), 1u);
-    EXPECT_STREQ(EventLog::Removed()[0].Name, "Front");
-    EXPECT_EQ(EventLog::Removed()[0].windows[0].DeviceID, 12);
+    ASSERT_EQ(events.removed.size(), 1u);
+    EXPECT_STREQ(events.removed[0].Name, "Front");
+    EXPECT_EQ(events.removed[0].windows[0].DeviceID, 12);
     EXPECT_FALSE(store.removeViewProject(77)); // unlisted: nothing removed, no event
-    EXPECT_EQ(EventLog::Removed().size(), 1u);
-    CMessageHub::GetInstance()->SetCallback(nullptr, nullptr);
+    EXPECT_EQ(events.removed.size(), 1u);
+    EXPECT_EQ(events.sink.Calls().size(), 1u);
 
-    CViewProjectInfoManager reopened(dir.path());
+    CViewProjectInfoManager reopened(dir.path(), {});
     ASSERT_TRUE(reopened.readAllViewProjects());
     EXPECT_EQ(reopened.count(), 1);
     ASSERT_TRUE(reopened.getViewProject(2, found));
@@ -241,7 +239,7 @@ TEST(ViewStore, CreateRemoveAndEventWithACopy)
 TEST(ViewStore, FailedWindowRowRollsBackAndNullKeyReadsAsZero)
 {
     QTemporaryDir dir;
-    CViewProjectInfoManager store(dir.path());
+    CViewProjectInfoManager store(dir.path(), {});
     ASSERT_TRUE(store.Exec("CREATE TRIGGER failAt63 BEFORE INSERT ON ProjectVideo WHEN NEW.WndNo = 63 "
                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     Pelk_ViewProjectInfo view = View("Broken");
@@ -333,13 +331,13 @@ TEST(ViewStore, AViewCreatedBeforeTheTableIsReadGetsAKeyOfItsOwn)
 {
     QTemporaryDir dir;
     {
-        CViewProjectInfoManager store(dir.path());
+        CViewProjectInfoManager store(dir.path(), {});
         for (const char* name : {"Front", "Back"}) {
             Pelk_ViewProjectInfo view = View(name);
             ASSERT_GT(store.createViewProject(view), 0);
         }
     }
-    CViewProjectInfoManager unread(dir.path());
+    CViewProjectInfoManager unread(dir.path(), {});
     Pelk_ViewProjectInfo added = View("Side");
     added.windows[0] = {1, 30, 1, 0};
     EXPECT_EQ(unread.createViewProject(added), 3);
