@@ -1,5 +1,6 @@
 // Where a part under test tells its events, in place of the message hub: keeps every callback
-// and every message for the application thread, so a test looks at what arrived.
+// and every message for the application thread, and counts the alarms told delivered, so a test
+// looks at what arrived.
 //
 // Header only, so every test that links the client library can use it:
 //     CFakeEventSink sink;
@@ -11,6 +12,7 @@
 #include "base/core/CPartSource.h"
 #include "base/core/IEventSink.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -47,6 +49,7 @@ public:
         return 0;
     }
     void NoteAlarmSent() override {}
+    void NoteAlarmDelivered() override { ++m_delivered; }
     bool WaitAlarmRoom(int) override { return true; }
 
     // A source that always answers this sink.
@@ -59,6 +62,8 @@ public:
         const std::lock_guard<std::mutex> lock(m_mutex);
         return m_calls;
     }
+    // How often an alarm was told delivered.
+    int Delivered() const { return m_delivered; }
     // The messages posted since the last call, oldest first.
     std::vector<ModuleMessage> TakeMessages()
     {
@@ -70,6 +75,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::vector<Call> m_calls;
     std::vector<ModuleMessage> m_messages;
+    std::atomic<int> m_delivered{0};
 };
 
 #endif

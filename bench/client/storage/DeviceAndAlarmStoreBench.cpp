@@ -23,6 +23,12 @@ namespace {
 
 constexpr int kCount = 1000;
 
+// The alarm store open at the moment, as the client context hands it to the cache.
+CStoreSource<CAlarmManager> AlarmStore()
+{
+    return CStoreSource<CAlarmManager>([] { return CAlarmManager::getInstance(); });
+}
+
 // A fresh installation in a temporary folder with the administrator logged in.
 struct Installation {
     QTemporaryDir dir;
@@ -99,7 +105,7 @@ void BM_StoreThousandChannelsAlarmSettings(benchmark::State& state)
         {
             QTemporaryDir dir;
             CAlarmManager::openInstance(dir.path());
-            auto cache = CAlarmSettingsCache::openInstance();
+            auto cache = CAlarmSettingsCache::openInstance(AlarmStore());
             state.ResumeTiming();
             for (int i = 0; i < kCount; ++i)
                 cache->store(1 + i / 16, i % 16, Settings(i));
@@ -116,11 +122,11 @@ void BM_LoadAndLookUpThousandChannelsAlarmSettings(benchmark::State& state)
 {
     QTemporaryDir dir;
     CAlarmManager::openInstance(dir.path());
-    auto cache = CAlarmSettingsCache::openInstance();
+    auto cache = CAlarmSettingsCache::openInstance(AlarmStore());
     for (int i = 0; i < kCount; ++i)
         cache->store(1 + i / 16, i % 16, Settings(i));
     for (auto _ : state) {
-        auto fresh = CAlarmSettingsCache::openInstance();
+        auto fresh = CAlarmSettingsCache::openInstance(AlarmStore());
         fresh->load();
         Pelk_AlarmSettings out;
         for (int i = 0; i < kCount; ++i)

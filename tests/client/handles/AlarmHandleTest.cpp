@@ -1,6 +1,7 @@
 // The alarm road: the login module's notification 2 becomes event (8, kind) through the
 // alarm handle, which exists only once the first alarm arrived.
 
+#include "CFakeEventSink.h"
 #include "RoutingTestSupport.h"
 
 #include "exports/ClientLifecycle.h"
@@ -113,25 +114,6 @@ TEST(AlarmHandle, BuildsAlarmReadyAndDiscardsOtherMessages)
 
 namespace {
 
-// What the alarm handle hands on, as the sink it is built with sees it.
-class RecordingSink : public IEventSink
-{
-public:
-    void CallUserCallback(int, int, int, int, int, intptr_t, intptr_t, int) const override { ++events; }
-    int32_t PushModuleMessage(const ModuleMessage& msg) override
-    {
-        pushed.push_back(msg);
-        return 0;
-    }
-    void NoteAlarmSent() override {}
-    void NoteAlarmDelivered() override { ++delivered; }
-    bool WaitAlarmRoom(int) override { return true; }
-
-    mutable int events = 0;
-    std::vector<ModuleMessage> pushed;
-    int delivered = 0;
-};
-
 ModuleMessage Alarm(int device, int state, bool counted)
 {
     ModuleMessage alarm = MakeMessage(NOTE_ALARM, MSG_NOTIFY);
@@ -151,7 +133,7 @@ ModuleMessage Alarm(int device, int state, bool counted)
 // is gone nothing is handed on and nothing breaks.
 TEST(AlarmHandle, HandsAlarmsToTheSinkItIsBuiltWithWhileThatExists)
 {
-    RecordingSink sink;
+    CFakeEventSink sink;
     bool present = true;
     const CAlarmHandle::Parts parts{
         CPartSource<IEventSink>([&]() -> IEventSink* { return present ? &sink : nullptr; })};
@@ -161,20 +143,21 @@ TEST(AlarmHandle, HandsAlarmsToTheSinkItIsBuiltWithWhileThatExists)
     handle->StopThread(-1); // driven by hand
     handle->PushMessage(Alarm(41, 1, true));
     EXPECT_EQ(handle->ProcessOne(), 0);
-    ASSERT_EQ(sink.pushed.size(), 1u);
-    EXPECT_EQ(sink.pushed[0].code, NOTE_ALARM_READY);
-    EXPECT_EQ(sink.pushed[0].GetInt(AlarmReadySlot::Device), 41);
-    EXPECT_EQ(sink.pushed[0].GetInt(AlarmReadySlot::Channel), 2);
-    EXPECT_EQ(sink.pushed[0].GetInt(AlarmReadySlot::Kind), 6);
-    EXPECT_EQ(sink.pushed[0].GetInt(AlarmReadySlot::State), 1);
-    EXPECT_EQ(sink.pushed[0].GetInt(AlarmReadySlot::Counted), 1);
-    EXPECT_EQ(sink.delivered, 0) << "the application thread tells a delivered alarm, not the handle";
+    const std::vector<ModuleMessage> pushed = sink.TakeMessages();
+    ASSERT_EQ(pushed.size(), 1u);
+    EXPECT_EQ(pushed[0].code, NOTE_ALARM_READY);
+    EXPECT_EQ(pushed[0].GetInt(AlarmReadySlot::Device), 41);
+    EXPECT_EQ(pushed[0].GetInt(AlarmReadySlot::Channel), 2);
+    EXPECT_EQ(pushed[0].GetInt(AlarmReadySlot::Kind), 6);
+    EXPECT_EQ(pushed[0].GetInt(AlarmReadySlot::State), 1);
+    EXPECT_EQ(pushed[0].GetInt(AlarmReadySlot::Counted), 1);
+    EXPECT_EQ(sink.Delivered(), 0) << "the application thread tells a delivered alarm, not the handle";
 
     handle->PushMessage(Alarm(42, 1, true));
     handle->PushMessage(Alarm(43, 0, false));
     CAlarmHandle::Release();
-    EXPECT_EQ(sink.delivered, 1) << "only the counted alarm dropped at the end is told";
-    EXPECT_EQ(sink.pushed.size(), 1u);
+    EXPECT_EQ(sink.Delivered(), 1) << "only the counted alarm dropped at the end is told";
+    EXPECT_TRUE(sink.TakeMessages().empty());
 
     present = false;
     handle = CAlarmHandle::GetInstance(parts);
@@ -183,7 +166,7 @@ TEST(AlarmHandle, HandsAlarmsToTheSinkItIsBuiltWithWhileThatExists)
     EXPECT_EQ(handle->ProcessOne(), 0);
     handle->PushMessage(Alarm(45, 1, true));
     CAlarmHandle::Release();
-    EXPECT_EQ(sink.pushed.size(), 1u) << "nothing is handed to a sink that is gone";
-    EXPECT_EQ(sink.delivered, 1);
-    EXPECT_EQ(sink.events, 0) << "the alarm handle raises no event of its own";
+    EXPECT_TRUE(sink.TakeMessages().empty()) << "nothing is handed to a sink that is gone";
+    EXPECT_EQ(sink.Delivered(), 1);
+    EXPECT_TRUE(sink.Calls().empty()) << "the alarm handle raises no event of its own";
 }

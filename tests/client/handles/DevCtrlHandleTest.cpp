@@ -1,6 +1,8 @@
 // The device-control handle turns the module's result notifications into the caller's events,
 // through the sink it is built with.
 
+#include "CFakeEventSink.h"
+
 #include "handles/CDevCtrlHandle.h"
 #include "base/core/IEventSink.h"
 #include "base/core/MessageCodes.h"
@@ -17,21 +19,6 @@ struct Raised {
     {
         return type == o.type && kind == o.kind && a == o.a && b == o.b && c == o.c;
     }
-};
-
-class RecordingSink : public IEventSink
-{
-public:
-    void CallUserCallback(int type, int kind, int a, int b, int c, intptr_t, intptr_t, int) const override
-    {
-        raised.push_back({type, kind, a, b, c});
-    }
-    int32_t PushModuleMessage(const ModuleMessage&) override { return 0; }
-    void NoteAlarmSent() override {}
-    void NoteAlarmDelivered() override {}
-    bool WaitAlarmRoom(int) override { return true; }
-
-    mutable std::vector<Raised> raised;
 };
 
 ModuleMessage Result(int32_t code, int device, int result)
@@ -51,7 +38,7 @@ TEST(DevCtrlHandle, RaisesEachResultThroughItsSinkWhileThatExists)
 {
     // A handle left by another test would carry the library's parts.
     CDevCtrlHandle::Release();
-    RecordingSink sink;
+    CFakeEventSink sink;
     bool present = true;
     CDevCtrlHandle* handle = CDevCtrlHandle::GetInstance(
         {CPartSource<IEventSink>([&]() -> IEventSink* { return present ? &sink : nullptr; })});
@@ -67,15 +54,21 @@ TEST(DevCtrlHandle, RaisesEachResultThroughItsSinkWhileThatExists)
         {NOTE_DEVCTRL_SPARE, 3, 1, {{1, 8, 3, 0, 1}}},
         {NOTE_ALARM, 3, 1, {}}, // not a device-control result
     };
+    std::size_t seen = 0;
+    const auto raisedSince = [&] {
+        std::vector<Raised> raised;
+        const std::vector<CFakeEventSink::Call> calls = sink.Calls();
+        for (; seen < calls.size(); ++seen)
+            raised.push_back({calls[seen].type, calls[seen].kind, calls[seen].a, calls[seen].b, calls[seen].c});
+        return raised;
+    };
     for (const Case& c : cases) {
-        sink.raised.clear();
         EXPECT_EQ(handle->OnNotify(Result(c.code, c.device, c.result)), 0);
-        EXPECT_EQ(sink.raised, c.expected) << "notification " << c.code;
+        EXPECT_EQ(raisedSince(), c.expected) << "notification " << c.code;
     }
 
-    sink.raised.clear();
     present = false;
     handle->OnNotify(Result(NOTE_REBOOT_DONE, 7, 1));
-    EXPECT_TRUE(sink.raised.empty()) << "nothing is raised through a sink that is gone";
+    EXPECT_TRUE(raisedSince().empty()) << "nothing is raised through a sink that is gone";
     CDevCtrlHandle::Release();
 }
