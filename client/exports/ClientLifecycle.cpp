@@ -6,6 +6,7 @@
 #include "handles/CAppThread.h"
 #include "handles/CClientContext.h"
 #include "handles/CConfigureHandle.h"
+#include "handles/CDeviceRules.h"
 #include "handles/CDevCtrlHandle.h"
 #include "handles/CMonitorHandle.h"
 #include "handles/CPlaybackHandle.h"
@@ -206,11 +207,24 @@ CClientContext* ClientContext()
 {
     // Asked by nearly every export: made once.
     static const CClientContext::Parts parts{
-        HubPart(), CStoreSource<CDeviceInfoManager>([] { return CDeviceInfoManager::getInstance(); }),
+        HubPart(),
+        CStoreSource<CDeviceInfoManager>([] { return CDeviceInfoManager::getInstance(); }),
         CStoreSource<CUserInfoManager>([] { return CUserInfoManager::getInstance(); }),
         CStoreSource<CAlarmSettingsCache>([] { return CAlarmSettingsCache::getInstance(); }),
-        CStoreSource<CAlarmManager>([] { return CAlarmManager::getInstance(); })};
+        CStoreSource<CAlarmManager>([] { return CAlarmManager::getInstance(); }),
+        CPartSource<CDeviceRules>(&DeviceRules)};
     return CClientContext::GetInstance(parts);
+}
+
+CDeviceRules* DeviceRules()
+{
+    // The run-time tables are the context's: the rules make it, as every export that reached
+    // them through the context did.
+    static const CDeviceRules::Parts parts{
+        CStoreSource<CDeviceInfoManager>([] { return CDeviceInfoManager::getInstance(); }), HubPart(),
+        CPartSource<CDeviceRunState>([]() -> CDeviceRunState* { return &ClientContext()->RunState(); }),
+        &CClientContext::CurrentDeviceServices};
+    return CDeviceRules::GetInstance(parts);
 }
 
 CAlarmHandle* AlarmHandle()
@@ -309,10 +323,13 @@ void RegisterContext()
     CComponentRegistry::SetReceiver(AppReceiverKind::Context, &ContextReceiver);
     CLoginDeviceMdl::SetServicesSink(&CClientContext::SetDeviceServices);
     // The library's start makes the context (exports used before it make it on first use); it
-    // goes with the library's end, after the services registered later.
+    // goes with the library's end, after the services registered later, and the device rules
+    // with it (a new context starts with no LAN results and no removal waiting).
     static const bool serviceAdded = [] {
-        CComponentRegistry::AddService(
-            {CComponentRegistry::Stage::Backend, nullptr, [] { CClientContext::Release(); }});
+        CComponentRegistry::AddService({CComponentRegistry::Stage::Backend, nullptr, [] {
+                                            CClientContext::Release();
+                                            CDeviceRules::Release();
+                                        }});
         return true;
     }();
     (void)serviceAdded;

@@ -15,6 +15,7 @@ class CConfigureHandle;
 class CMessageHub;
 class CPlaybackHandle;
 class CDevCtrlHandle;
+class CDeviceRules;
 
 // The parts each module is built with, as the library hands them in: each asks for the state of
 // the moment (none before the start or after the end). A test that builds a module with the
@@ -38,6 +39,8 @@ const CMonitorHandle::Parts& MonitorHandleParts();
 // The client context and the request handles as the exports reach them: each made on first
 // use with its parts, so every export that calls one gives it the same ones.
 CClientContext* ClientContext();
+// The device add, edit and remove rules and the LAN search results; released with the context.
+CDeviceRules* DeviceRules();
 CAlarmHandle* AlarmHandle();
 CConfigureHandle* ConfigureHandle();
 CPlaybackHandle* PlaybackHandle();

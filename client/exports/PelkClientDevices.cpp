@@ -2,6 +2,7 @@
 
 #include "exports/ClientLifecycle.h"
 #include "handles/CClientContext.h"
+#include "handles/CDeviceRules.h"
 #include "base/util/CWriteLogThread.h"
 #include "api/PelkClient.h"
 #include "exports/SdkError.h"
@@ -207,7 +208,7 @@ PELK_API int Pelk_Client_AddDeviceByIP(const char* address, int port, const char
     device.Port = port;
     CopyTextBounded(address, device.Address);
     device.GroupID = groupId;
-    return context->AddDevice(device);
+    return DeviceRules()->AddDevice(device);
 }
 
 PELK_API int Pelk_Client_AddDeviceByID(const char* id, const char* user, const char* password, int vendor,
@@ -243,7 +244,7 @@ PELK_API int Pelk_Client_AddDeviceByID(const char* id, const char* user, const c
     }
 
     Pelk_LanDeviceInfo lan;
-    if (context->GetLanSearchResult(QString::fromUtf8(id), lan)) {
+    if (DeviceRules()->GetLanSearchResult(QString::fromUtf8(id), lan)) {
         CopyTextBounded(FieldText(lan.ipAddress), device.Address);
         device.Port = lan.port;
         device.Vendor = vendor;
@@ -251,7 +252,7 @@ PELK_API int Pelk_Client_AddDeviceByID(const char* id, const char* user, const c
         device.LoginType = -1;
     }
     device.GroupID = groupId;
-    return context->AddDevice(device);
+    return DeviceRules()->AddDevice(device);
 }
 
 PELK_API int Pelk_Client_AddDeviceByUUID(const char* uuid, const char* user, const char* password, int,
@@ -270,7 +271,7 @@ PELK_API int Pelk_Client_AddDeviceByUUID(const char* uuid, const char* user, con
     ApplyLogin(device, user, password);
     device.LoginType = 4;
     device.GroupID = groupId;
-    return context->AddDevice(device);
+    return DeviceRules()->AddDevice(device);
 }
 
 PELK_API int Pelk_Client_EditDeviceByID(const char* id, const char* user, const char* password, const char* name)
@@ -284,7 +285,7 @@ PELK_API int Pelk_Client_EditDeviceByID(const char* id, const char* user, const 
     CopyTextBounded(user, device.UserName);
     CopyTextBounded(password, device.Password);
     CopyTextBounded(name, device.Name);
-    return EditResult(context->EditDevice(device.ID, device));
+    return EditResult(DeviceRules()->EditDevice(device.ID, device));
 }
 
 PELK_API int Pelk_Client_EditDevice(int deviceId, const Pelk_DeviceInfo* in)
@@ -326,12 +327,12 @@ PELK_API int Pelk_Client_EditDevice(int deviceId, const Pelk_DeviceInfo* in)
         if (rc <= 0)
             return CloudRefusal(rc);
     }
-    return EditResult(context->EditDevice(deviceId, device));
+    return EditResult(DeviceRules()->EditDevice(deviceId, device));
 }
 
 PELK_API int Pelk_Client_RemoveDeviceByID(const char* id)
 {
-    return ClientContext()->RemoveDeviceById(id) ? PELK_OK : 0;
+    return DeviceRules()->RemoveDeviceById(id) ? PELK_OK : 0;
 }
 
 PELK_API int Pelk_Client_RemoveDevice(int deviceId)
@@ -347,12 +348,12 @@ PELK_API int Pelk_Client_RemoveDevice(int deviceId)
         if (rc <= 0)
             return CloudRefusal(rc);
     }
-    return context->RemoveDevice(deviceId);
+    return DeviceRules()->RemoveDevice(deviceId);
 }
 
 PELK_API int Pelk_Client_RemoveAllDevice()
 {
-    ClientContext()->RemoveAllDevices();
+    DeviceRules()->RemoveAllDevices();
     return PELK_OK;
 }
 
@@ -368,5 +369,5 @@ PELK_API int Pelk_Client_ImportDevicesDB(QString folder)
 
 PELK_API int Pelk_Client_EnableAutoModDeviceIP(bool enable)
 {
-    return ClientContext()->SetAutoModifyIP(enable) ? PELK_OK : 0;
+    return DeviceRules()->SetAutoModifyIP(enable) ? PELK_OK : 0;
 }

@@ -1,10 +1,9 @@
 #include "handles/CClientContext.h"
+#include "handles/CDeviceRules.h"
 
 #include "base/util/CBaseFolder.h"
-#include "handles/CConfigureHandle.h"
 #include "base/core/CComponentRegistry.h"
 #include "base/core/CMessageHub.h"
-#include "base/core/CPlayWindow.h"
 #include "base/util/CWriteLogThread.h"
 #include "base/core/IAppReceiver.h"
 #include "base/util/PathUtils.h"
@@ -18,16 +17,10 @@
 #include "storage/CSqlStore.h"
 #include "storage/CUserInfoManager.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QSettings>
-
-#include <algorithm>
-
-Q_LOGGING_CATEGORY(lcContext, "pelk.context", QtInfoMsg)
 
 namespace {
 
@@ -96,6 +89,11 @@ void CClientContext::SetDeviceServices(DeviceServices services)
 {
     QMutexLocker lock(&g_hookMutex);
     Services() = std::move(services);
+}
+
+CClientContext::DeviceServices CClientContext::CurrentDeviceServices()
+{
+    return CurrentServices();
 }
 
 CClientContext* CClientContext::GetInstance(const Parts& parts)
@@ -217,8 +215,10 @@ bool CClientContext::SwitchUser(const Pelk_UserInfo& user, const std::vector<Pel
     m_runState.ClearChannelOpenStates();
     OpenUserStores(dataDir, user.accountKind);
     loadLock.unlock();
-    for (Pelk_DeviceInfo device : cloudDevices)
-        AddDevice(device);
+    if (CDeviceRules* rules = m_parts.rules.Get()) {
+        for (Pelk_DeviceInfo device : cloudDevices)
+            rules->AddDevice(device);
+    }
     // The stores are read before the login returns: a caller builds its lists of groups,
     // devices, tours and views right after it, and an unread store lists nothing. The pass
     // reads local files only; the devices are logged in later, by the login module's threads.
@@ -491,219 +491,42 @@ int CClientContext::ImportDevices(const QString& folder)
     return refused;
 }
 
-// ---- device rules
-
-void CClientContext::Ping(int id, const QString& address)
-{
-    DeviceServices services = CurrentServices();
-    bool answered = services.ping && services.ping(address, 100);
-    AppendErrorLog(QStringLiteral("Add device succeed, ping result = %1").arg(answered ? "true" : "false"));
-    if (answered) {
-        if (services.queueLogin)
-            services.queueLogin(id);
-    } else if (services.queueRelogin) {
-        services.queueRelogin(id);
-    }
-}
-
-int CClientContext::AddDevice(Pelk_DeviceInfo& device)
-{
-    auto devices = Devices();
-    if (!devices)
-        return 0;
-    using AddResult = CDeviceInfoManager::AddResult;
-    switch (devices->addDevice(device)) {
-    case AddResult::Added:
-        break;
-    case AddResult::TooMany:
-        return PELK_ERR_TOO_MANY_DEVICES;
-    case AddResult::BadText:
-        return PELK_ERR_INVALID_PARAM;
-    case AddResult::NameInUse:
-        AppendErrorLog(QStringLiteral("Add device failed: PELK_CLIENT_ERROR_DEVICE_NAMEHASEXIST"));
-        device.ID = -1;
-        return PELK_ERR_DEVICE_NAME_EXISTS;
-    case AddResult::AddressInUse:
-        AppendErrorLog(QStringLiteral("Add device failed: PELK_CLIENT_ERROR_DEVICE_IPHASEXIST"));
-        device.ID = -1;
-        return PELK_ERR_DEVICE_ADDRESS_EXISTS;
-    case AddResult::NoGroup:
-        AppendErrorLog(QStringLiteral("Add device failed: PELK_CLIENT_ERROR_GROUP_NOTEXIST"));
-        return PELK_ERR_GROUP_NOT_EXIST;
-    case AddResult::StoreFailed:
-        return 0;
-    }
-    Ping(device.ID, FieldText(device.Address));
-
-    // The new device appears in the first idle live-view window once it is logged in. Adds
-    // running at once take one window each.
-    static QMutex windowMutex;
-    QMutexLocker windowLock(&windowMutex);
-    if (CMessageHub* hub = m_parts.hub.Get()) {
-        for (int wnd = 0; wnd < CMessageHub::kLiveWindowCount; ++wnd) {
-            CPlayWindow* window = hub->GetPlayWindow(wnd);
-            // Checked and taken in one step, so two adds never take the same window.
-            const bool taken = window && window->Update([&](CPlayWindow::Binding& b) {
-                if (b.PlayState != CPlayWindow::Binding::PlayKind::Idle || b.Bound != 0 || b.DeviceId != 0
-                    || b.WaitReconnect != 0)
-                    return false;
-                b.Bound = 1;
-                b.WaitReconnect = 1;
-                b.DeviceId = device.ID;
-                b.Channel = 0;
-                b.Stream = 1;
-                return true;
-            });
-            if (taken)
-                break;
-        }
-    }
-    return device.ID;
-}
-
-int CClientContext::EditDevice(int id, const Pelk_DeviceInfo& device)
-{
-    auto devices = Devices();
-    if (!devices)
-        return -2;
-    Pelk_DeviceInfo other;
-    if (devices->getDeviceInfoByName(FieldText(device.Name), other) && other.ID != id)
-        return -1;
-    Pelk_DeviceInfo old;
-    if (!devices->getDeviceInfo(id, old))
-        return -2;
-    Pelk_DeviceInfo fresh = device;
-    fresh.ID = id;
-    if (!devices->updateDevice(fresh))
-        return -3;
-    const bool connectionChanged = FieldString(old.UserName) != FieldString(fresh.UserName)
-        || FieldString(old.Password) != FieldString(fresh.Password)
-        || FieldString(old.Address) != FieldString(fresh.Address)
-        || FieldString(old.CloudID) != FieldString(fresh.CloudID) || old.LoginType != fresh.LoginType
-        || old.Port != fresh.Port;
-    if (connectionChanged) {
-        if (auto relogin = CurrentServices().reloginDevice)
-            relogin(id);
-    }
-    RaiseEvent(PELK_EVENT_DEVICE_EDITED, id, 0, 1);
-    return 0;
-}
+// ---- device rules (CDeviceRules): the modules reach them through the device records
 
 void CClientContext::RemoveDeviceNow(int id)
 {
-    if (auto devices = Devices())
-        devices->deleteDevice(id);
-    // A window kept for the device (the idle window its add took, or windows waiting for it to
-    // come back) is free again: nothing will play in it, and a window left bound to a device
-    // that is gone counts as playing for good, so nothing reopens or takes it.
-    if (CMessageHub* hub = m_parts.hub.Get()) {
-        auto release = [id](CPlayWindow* window) {
-            if (window)
-                window->Update([id](CPlayWindow::Binding& b) {
-                    if (b.DeviceId == id)
-                        b = CPlayWindow::Binding{};
-                });
-        };
-        for (int wnd = 0; wnd < CMessageHub::kLiveWindowCount; ++wnd)
-            release(hub->GetPlayWindow(wnd));
-        for (int spare = 0; spare < CMessageHub::kSpareWindowCount; ++spare)
-            release(hub->GetSpareWindow(spare));
-    }
-    RemoveDeviceLoginState(id);
-    m_runState.ForgetDevice(id);
+    if (CDeviceRules* rules = m_parts.rules.Get())
+        rules->RemoveDeviceNow(id);
 }
 
 void CClientContext::ReportRemoveResult(int deviceId, int result)
 {
-    {
-        QMutexLocker lock(&m_removeMutex);
-        if (m_removeWaiting.count(deviceId) != 0) {
-            m_removeResults[deviceId] = result;
-            m_removeDone.wakeAll();
-            return;
-        }
-    }
-    // The removal gave up before this answer and kept the device, which its logout has now
-    // taken offline: it is logged in again, as it was when the operator was told it stays.
-    Pelk_DeviceInfo device;
-    if (result >= 0 && GetDeviceInfo(deviceId, device)) {
-        if (auto queueLogin = CurrentServices().queueLogin)
-            queueLogin(deviceId);
-    }
+    if (CDeviceRules* rules = m_parts.rules.Get())
+        rules->ReportRemoveResult(deviceId, result);
 }
 
-int CClientContext::WaitForRemoval(int id, int timeoutMs)
+void CClientContext::SetLanSearchResult(const QString& key, const Pelk_LanDeviceInfo& record)
 {
-    DeviceServices services = CurrentServices();
-    {
-        QMutexLocker lock(&m_removeMutex);
-        m_removeResults.erase(id);
-        m_removeWaiting.insert(id);
-    }
-    const bool asked = services.closeDevice && services.closeDevice(id);
-    QDeadlineTimer deadline(asked ? timeoutMs : 0);
-    QMutexLocker lock(&m_removeMutex);
-    int result = PELK_ERR_TIMEOUT; // nobody can log the device out, so it cannot be forgotten safely
-    for (;;) {
-        auto answered = m_removeResults.find(id);
-        if (answered != m_removeResults.end()) {
-            result = answered->second;
-            m_removeResults.erase(answered);
-            break;
-        }
-        if (!asked || !m_removeDone.wait(&m_removeMutex, deadline))
-            break;
-    }
-    m_removeWaiting.erase(m_removeWaiting.find(id));
-    return result;
+    if (CDeviceRules* rules = m_parts.rules.Get())
+        rules->SetLanSearchResult(key, record);
 }
 
-int CClientContext::RemoveDevice(int id)
+void CClientContext::RememberLanSearchRecord(const Pelk_LanDeviceInfo& record)
 {
-    Pelk_DeviceInfo device;
-    if (!GetDeviceInfo(id, device))
-        return PELK_ERR_NO_SUCH_ENTRY;
-    if (device.loginHandle == 0) {
-        RemoveDeviceNow(id);
-        return 0;
-    }
-    int result = WaitForRemoval(id, 5000);
-    if (result == PELK_ERR_TIMEOUT)
-        return result;
-    if (result >= 0)
-        RemoveDeviceNow(id);
-    return result;
+    if (CDeviceRules* rules = m_parts.rules.Get())
+        rules->RememberLanSearchRecord(record);
 }
 
-bool CClientContext::RemoveDeviceById(const char* idText)
+bool CClientContext::GetLanSearchResult(const QString& key, Pelk_LanDeviceInfo& out) const
 {
-    QByteArray serial, mac;
-    if (!SplitSerialMac(idText, serial, mac))
-        return false;
-    for (const Pelk_DeviceInfo& device : GetDevices()) {
-        if (FieldString(device.CloudID) != serial.toStdString() || FieldString(device.MAC) != mac.toStdString())
-            continue;
-        // A device whose logout failed or did not answer stays, as RemoveDevice keeps it:
-        // forgetting it would leak its session.
-        if (device.loginHandle != 0 && WaitForRemoval(device.ID, 5000) < 0)
-            return false;
-        RemoveDeviceNow(device.ID);
-        return true;
-    }
-    return false;
+    CDeviceRules* rules = m_parts.rules.Get();
+    return rules && rules->GetLanSearchResult(key, out);
 }
 
-bool CClientContext::RemoveAllDevices()
+int CClientContext::CountLanResultsByAddress(const QString& ipv4) const
 {
-    for (const Pelk_DeviceInfo& device : GetDevices())
-        RemoveDevice(device.ID);
-    return true;
-}
-
-bool CClientContext::SetAutoModifyIP(bool enable)
-{
-    auto set = CurrentServices().setAutoModifyIP;
-    return set && set(enable);
+    CDeviceRules* rules = m_parts.rules.Get();
+    return rules ? rules->CountLanResultsByAddress(ipv4) : 0;
 }
 
 // ---- run-time tables (CDeviceRunState)
@@ -766,84 +589,6 @@ void CClientContext::SetDeviceConfigBlock(int id, const std::vector<uint8_t>& bl
 bool CClientContext::GetDeviceConfigBlock(int id, std::vector<uint8_t>& out) const
 {
     return m_runState.GetDeviceConfigBlock(id, out);
-}
-
-namespace {
-
-// Devices the operator added by their address (IPv4 or a name, or IPv6): their address is the
-// operator's, and a LAN reply, which anyone on the segment can send, must not move them.
-bool AddedByAddress(const Pelk_DeviceInfo& device)
-{
-    return device.LoginType == 0 || device.LoginType == 5;
-}
-
-} // namespace
-
-void CClientContext::SetLanSearchResult(const QString& key, const Pelk_LanDeviceInfo& record)
-{
-    EventHold hold; // the edit below reports (1, 1) after the LAN table's lock is released
-    QMutexLocker lock(&m_lanMutex);
-    m_lanResults[key] = record;
-    Pelk_DeviceInfo device;
-    if (!GetDeviceById(key.toUtf8().constData(), device))
-        return;
-    const QString address = FieldText(record.ipAddress);
-    if (AddedByAddress(device)) {
-        if (address != FieldText(device.Address))
-            qCInfo(lcContext).noquote() << "LAN search saw device" << device.ID << "at" << address
-                                        << "; it was added by address and stays at" << FieldText(device.Address);
-        return;
-    }
-    if (FieldText(device.Name) == FieldText(device.Address))
-        CopyTextBounded(address, device.Name);
-    CopyTextBounded(address, device.Address);
-    device.Port = record.port;
-    EditDevice(device.ID, device);
-    if (GetDeviceLoginState(device.ID) != 2)
-        Ping(device.ID, address);
-}
-
-void CClientContext::RememberLanSearchRecord(const Pelk_LanDeviceInfo& record)
-{
-    SetLanSearchResult(CConfigureHandle::LanDeviceKey(record), record);
-}
-
-bool CClientContext::GetLanSearchResult(const QString& key, Pelk_LanDeviceInfo& out) const
-{
-    static const QString zeros = QStringLiteral("000000000000");
-    QMutexLocker lock(&m_lanMutex);
-    if (key.contains(zeros)) {
-        QString rest = key;
-        rest.remove(zeros);
-        for (const auto& [stored, record] : m_lanResults) {
-            if (stored.contains(rest)) {
-                out = record;
-                return true;
-            }
-        }
-        return false;
-    }
-    auto found = m_lanResults.find(key);
-    if (found == m_lanResults.end())
-        return false;
-    out = found->second;
-    return true;
-}
-
-int CClientContext::CountLanResultsByAddress(const QString& ipv4) const
-{
-    QMutexLocker lock(&m_lanMutex);
-    return static_cast<int>(std::count_if(m_lanResults.begin(), m_lanResults.end(), [&](const auto& entry) {
-        return FieldText(entry.second.ipAddress) == ipv4;
-    }));
-}
-
-int CClientContext::CountLanResultsBySerial(const QString& serial) const
-{
-    QMutexLocker lock(&m_lanMutex);
-    return static_cast<int>(std::count_if(m_lanResults.begin(), m_lanResults.end(), [&](const auto& entry) {
-        return FieldText(entry.second.serialNumber) == serial;
-    }));
 }
 
 // ---- record options and screen division

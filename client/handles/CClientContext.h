@@ -2,8 +2,9 @@
 // user's files live, holds the run-time state of devices and channels that modules share (its
 // CDeviceRunState, the device records' run-time tables the modules are handed), keeps
 // the media folders, runs the load pass that fills the stores on a login, and is the
-// facade through which the exports reach the device, group, user and alarm stores. The device
-// add, edit and remove rules live here too.
+// facade through which the exports reach the device, group, user and alarm stores. What adding,
+// editing and removing a device means, and the LAN search results that move stored devices, are
+// CDeviceRules': the modules reach them through this class's device records.
 //
 // Records handed out are copies made under the stores' locks.
 //
@@ -34,18 +35,16 @@
 
 #include <QMutex>
 #include <QString>
-#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 class CAlarmManager;
 class CAlarmSettingsCache;
 class CDeviceInfoManager;
+class CDeviceRules;
 class CMessageHub;
 class CUserInfoManager;
 
@@ -66,6 +65,9 @@ public:
         CStoreSource<CAlarmSettingsCache> alarmSettings;
         // The alarm store the settings cache reads and writes, opened with the user's stores.
         CStoreSource<CAlarmManager> alarms;
+        // The device rules: the cloud devices a login brings are added by them, and the
+        // removals and LAN results the modules report through the device records go to them.
+        CPartSource<CDeviceRules> rules;
     };
 
     // Order of the steps of the load pass after a login.
@@ -88,6 +90,8 @@ public:
 
     static void AddUserStore(UserStore store);
     static void SetDeviceServices(DeviceServices services);
+    // The login module's entry points of the moment (none while it does not run).
+    static DeviceServices CurrentDeviceServices();
 
     // The context, created on first call with `parts` (the library start creates it).
     static CClientContext* GetInstance(const Parts& parts);
@@ -153,24 +157,13 @@ public:
     // device file that is no database). After devices were added the list is read again.
     int ImportDevices(const QString& folder);
 
-    // ---- device rules
-    // The new id, or -12 name in use, -13 address in use, -6 no such group, -100 the store
-    // is full, -1 a text holds a control character, 0 store failure. The checks and the
-    // insert are one step: adds running at once never both pass them.
-    int AddDevice(Pelk_DeviceInfo& device);
-    // 0 done; -1 another device has the name; -2 no such device; -3 the store refused (also
-    // for a text holding a control character). Only the stored fields change.
-    int EditDevice(int id, const Pelk_DeviceInfo& device);
+    // ---- device rules, as the modules reach them (CDeviceRules)
     void RemoveDeviceNow(int id) override;
-    // 0 removed (was not logged in), 1 logged out and removed, -1 the logout failed (kept),
-    // -2 no such device, -4 no answer to the logout within 5 s (kept).
-    int RemoveDevice(int id);
-    // True when removed; a device whose logout fails or does not answer within 5 s stays.
-    bool RemoveDeviceById(const char* idText);
-    bool RemoveAllDevices();
-    // Called by the login module when the logout a removal asked for has ended.
     void ReportRemoveResult(int deviceId, int result) override;
-    bool SetAutoModifyIP(bool enable);
+    void SetLanSearchResult(const QString& key, const Pelk_LanDeviceInfo& record) override;
+    bool GetLanSearchResult(const QString& key, Pelk_LanDeviceInfo& out) const override;
+    void RememberLanSearchRecord(const Pelk_LanDeviceInfo& record) override;
+    int CountLanResultsByAddress(const QString& ipv4) const override;
 
     // ---- run-time tables
     int GetDeviceLoginState(int id) const override;
@@ -185,21 +178,8 @@ public:
     bool GetChannelRecording(const QString& key) const;
     void SetDeviceConfigBlock(int id, const std::vector<uint8_t>& block) override;
     bool GetDeviceConfigBlock(int id, std::vector<uint8_t>& out) const;
-    // What a LAN search last saw of each device, by its key (serial number, '_', MAC).
-    // Remembers the record. A stored device with that key (its id string) follows the record:
-    // its address and port become the record's (its name too, when the name was its address),
-    // it is saved, and when not logged in it is pinged and queued for login. A device the
-    // operator added by address (login type 0) is never moved by a LAN reply: the record is
-    // remembered, the device keeps the address it was given.
-    void SetLanSearchResult(const QString& key, const Pelk_LanDeviceInfo& record) override;
-    // True when found. A key containing "000000000000" matches any stored key containing
-    // what is left of it.
-    bool GetLanSearchResult(const QString& key, Pelk_LanDeviceInfo& out) const override;
-    // SetLanSearchResult under the record's key (CConfigureHandle::LanDeviceKey).
-    void RememberLanSearchRecord(const Pelk_LanDeviceInfo& record) override;
-    // How many remembered records carry this IPv4 address text (more than one: an address clash).
-    int CountLanResultsByAddress(const QString& ipv4) const override;
-    int CountLanResultsBySerial(const QString& serial) const;
+    // The tables themselves, for the device rules.
+    CDeviceRunState& RunState() { return m_runState; }
 
     // The PTZ presets, cruises and cruise run records of every channel (one store per process).
     CPtzPresetStore& PtzPresets() { return m_ptzPresets; }
@@ -252,12 +232,8 @@ private:
     const Parts m_parts;
     const CPartSource<IEventSink> m_events;
     void OpenUserStores(const QString& dataDir, int accountKind);
-    int WaitForRemoval(int id, int timeoutMs);
-    void Ping(int id, const QString& address);
 
     CDeviceRunState m_runState;
-    mutable QMutex m_lanMutex;
-    std::map<QString, Pelk_LanDeviceInfo> m_lanResults;
     CPtzPresetStore m_ptzPresets;
 
     QMutex m_alarmLinkMutex;
@@ -278,10 +254,4 @@ private:
     QString m_downloadPath;
 
     QMutex m_loadMutex;
-
-    // One waiter per device being removed; the login module's answer is matched by device id.
-    QMutex m_removeMutex;
-    QWaitCondition m_removeDone;
-    std::map<int, int> m_removeResults; // device id -> result, present once answered
-    std::multiset<int> m_removeWaiting; // device ids whose removals wait for their answer
 };

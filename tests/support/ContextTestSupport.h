@@ -4,6 +4,7 @@
 
 #include "exports/ClientLifecycle.h"
 #include "handles/CClientContext.h"
+#include "handles/CDeviceRules.h"
 #include "base/core/CMessageHub.h"
 #include "base/util/CWriteLogThread.h"
 #include "storage/CAlarmManager.h"
@@ -62,6 +63,7 @@ protected:
     static void ResetLibrary()
     {
         CClientContext::Release();
+        CDeviceRules::Release();
         CClientContext::SetDeviceServices({});
         CAlarmSettingsCache::destroyInstance();
         CAlarmManager::destroyInstance();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "handles/CClientContext.h"
+#include "handles/CDeviceRules.h"
 #include "base/core/CMessageHub.h"
 #include "base/util/CWriteLogThread.h"
 #include "devices/ISocketInterFace.h"
@@ -34,6 +35,7 @@ inline void ReleaseLibrary()
     if (CClientContext* context = CClientContext::Existing())
         context->WaitLoadAll(30000);
     CClientContext::Release();
+    CDeviceRules::Release();
     CClientContext::SetDeviceServices({});
     CAlarmSettingsCache::destroyInstance();
     CAlarmManager::destroyInstance();

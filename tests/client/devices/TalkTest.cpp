@@ -5,6 +5,7 @@
 #include "DevControlFixture.h"
 
 #include "handles/CClientContext.h"
+#include "handles/CDeviceRules.h"
 
 #include "WaitUntil.h"
 
@@ -219,7 +220,7 @@ TEST_F(Talk, AnotherVendorsDeviceIsRefusedAndItsLossIsReported)
     std::strcpy(record.Password, "admin");
     record.Port = m_hcPort;
     record.Vendor = 2;
-    const int device = CClientContext::Existing()->AddDevice(record);
+    const int device = DeviceRules()->AddDevice(record);
     ASSERT_GT(device, 0);
     ASSERT_EQ(m_log.WaitFor(1, 3, device), 1);
 

@@ -435,7 +435,7 @@ TEST_F(DeviceExports, RemoveByIdKeepsADeviceWhoseLogoutFailed)
     CopyTextBounded("cam", device.Name);
     CopyTextBounded("SN7", device.CloudID);
     CopyTextBounded("00aabbccddee", device.MAC);
-    const int id = context->AddDevice(device);
+    const int id = DeviceRules()->AddDevice(device);
     ASSERT_GT(id, 0);
     context->ModifyDevice(id, [](Pelk_DeviceInfo& d) { d.loginHandle = 9; });
     CClientContext::DeviceServices services;

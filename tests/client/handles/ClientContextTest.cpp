@@ -128,7 +128,7 @@ TEST_F(ClientContextTest, LanReplyNeverMovesADeviceAddedByAddress)
         CopyTextBounded(serial, device.CloudID);
         CopyTextBounded("001122334455", device.MAC);
         device.LoginType = c.loginType;
-        const int id = m_context->AddDevice(device);
+        const int id = DeviceRules()->AddDevice(device);
         ASSERT_GT(id, 0) << c.loginType;
         queued.clear();
 
@@ -159,7 +159,7 @@ TEST_F(ClientContextTest, LanResultsCountedByAddressAndSerial)
     EXPECT_EQ(m_context->CountLanResultsByAddress("10.0.0.9"), 1);
     EXPECT_EQ(m_context->CountLanResultsByAddress("10.0.0.1"), 0);
     EXPECT_EQ(m_context->CountLanResultsByAddress(""), 0);
-    EXPECT_EQ(m_context->CountLanResultsBySerial("A"), 2);
+    EXPECT_EQ(DeviceRules()->CountLanResultsBySerial("A"), 2);
     m_context->SetLanSearchResult("D_04", LanRecord("10.0.0.8", 34567, "D"));
     EXPECT_EQ(m_context->CountLanResultsByAddress("10.0.0.8"), 2);
 }

@@ -214,7 +214,7 @@ TEST_F(ConfigureLanSearch, StoredDevicesAreLeftOutUnlessAskedForButStillRemember
     std::strcpy(stored.CloudID, "SERIALA");
     std::strcpy(stored.MAC, "00:11:22:33:44:01");
     stored.LoginType = 2;
-    ASSERT_GT(ClientContext()->AddDevice(stored), 0);
+    ASSERT_GT(DeviceRules()->AddDevice(stored), 0);
     Fake(0).records = {
         Record(0, "192.168.1.10", "00:11:22:33:44:01", "SERIALA"),
         Record(0, "192.168.1.20", "00:11:22:33:44:02", "SERIALB"),

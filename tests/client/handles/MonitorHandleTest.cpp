@@ -6,6 +6,7 @@
 
 #include "exports/ClientLifecycle.h"
 #include "handles/CClientContext.h"
+#include "handles/CDeviceRules.h"
 #include "base/core/CMessageHub.h"
 #include "handles/CMonitorHandle.h"
 #include "base/core/CPlayWindow.h"
@@ -102,6 +103,7 @@ protected:
         if (CClientContext* context = CClientContext::Existing())
             context->WaitLoadAll(30000);
         CClientContext::Release();
+        CDeviceRules::Release();
         CAlarmSettingsCache::destroyInstance();
         CAlarmManager::destroyInstance();
         CDeviceInfoManager::destroyInstance();
