@@ -698,8 +698,12 @@ void CRendaxPort::HandleVideo(const CFrameSplitter::Frame& frame)
         av_frame_unref(m_frame);
     }
     // A key frame brings the parameter sets and is the largest packet of its group: the
-    // decoder's blocks for both are allocated or grown for it, and then mostly stay zero.
-    if (frame.info.kind == kKeyFrameKind)
+    // decoder's blocks for both are allocated or grown for it, and then mostly stay zero. Not
+    // while windows open: the trim asks the kernel about those blocks under the read lock of the
+    // process's memory map, and this thread, nicer than everything else meanwhile, was preempted
+    // holding it for up to a quarter of a second while the GUI thread waited to grow its heap.
+    // A later key frame trims.
+    if (frame.info.kind == kKeyFrameKind && !CDecodePool::Instance().WindowsOpening())
         m_decoderSlack.Trim(m_video);
 }
 
