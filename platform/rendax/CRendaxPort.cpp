@@ -2,6 +2,8 @@
 
 #include "RendaxInternal.h"
 
+#include "ArenaRoom.h"
+
 #include "CRendaxSound.h"
 #include "CRendaxView.h"
 #include "ZeroPages.h"
@@ -609,6 +611,14 @@ bool CRendaxPort::OpenVideoDecoder(int codecId)
     m_paramSets.Reset();
     m_decoderSlack.Reset();
     m_deinterlacer.Reset();
+    // Each decoder and its first pictures take about a room's worth from this thread's arena,
+    // and a thread decodes several streams: beyond the room it made when it started, the arena
+    // grew a page or a few at a time as they asked, each step under the write lock of the
+    // process's memory map. A wall of 64 windows opening took up to some 2400 such steps, and a
+    // decode thread preempted inside one (it runs nicer than everything else while windows
+    // open) held the lock for over a hundred milliseconds while the GUI thread, growing its own
+    // heap, waited for it. Room made before each decoder grows the arena in a few steps.
+    RendaxMakeArenaRoom();
     m_video = avcodec_alloc_context3(codec);
     if (!m_video)
         return false;
@@ -688,8 +698,12 @@ void CRendaxPort::HandleVideo(const CFrameSplitter::Frame& frame)
         av_frame_unref(m_frame);
     }
     // A key frame brings the parameter sets and is the largest packet of its group: the
-    // decoder's blocks for both are allocated or grown for it, and then mostly stay zero.
-    if (frame.info.kind == kKeyFrameKind)
+    // decoder's blocks for both are allocated or grown for it, and then mostly stay zero. Not
+    // while windows open: the trim asks the kernel about those blocks under the read lock of the
+    // process's memory map, and this thread, nicer than everything else meanwhile, was preempted
+    // holding it for up to a quarter of a second while the GUI thread waited to grow its heap.
+    // A later key frame trims.
+    if (frame.info.kind == kKeyFrameKind && !CDecodePool::Instance().WindowsOpening())
         m_decoderSlack.Trim(m_video);
 }
 

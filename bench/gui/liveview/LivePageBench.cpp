@@ -32,7 +32,10 @@
 //    us_anchor, what decoding and scaling one picture alone takes.
 //  - open_page_ms: building and showing the page; open_all_ms: the "open all" call itself;
 //    gui_stall_open_ms: the longest the GUI thread did not come back to its event loop from
-//    the "open all" until every tile plays (goal at most 50); gui_cpu_open_ms: the processor
+//    the "open all" until every tile has painted its first picture (goal at most 50; a tile
+//    counts as playing once its stream is asked for, well before its decoder opens, and most of
+//    the opening's work comes after that); open_shown_ms: how long that took; the figures below
+//    that speak of the opening cover the same while; gui_cpu_open_ms: the processor
 //    time the GUI thread spent in that while (a stall longer than it was spent waiting, not
 //    working: for a processor or a lock); gui_event_cpu_max_ms: the most processor time the GUI
 //    thread spent on one event in that while, the stall its own work makes whatever else the
@@ -390,6 +393,17 @@ Sleeps sleepsNow()
     return sum;
 }
 
+// Player ports of this process that have painted a picture.
+int portsShowing()
+{
+    int showing = 0;
+    for (int port = 0; port <= RENDAX_MAX_PORT; ++port) {
+        RendaxPortStats stats{};
+        showing += Rendax_GetPortStats(port, &stats) == 1 && stats.picturesDrawn > 0 ? 1 : 0;
+    }
+    return showing;
+}
+
 // Player ports open in this process.
 int openPorts()
 {
@@ -683,10 +697,11 @@ void BM_LivePage(benchmark::State& state)
         g_app->startTiming();
         emit page->deviceTree()->playDevice(g_rig->device, stream);
         const double openAllMs = openAll.nsecsElapsed() / 1e6;
-        if (!waitInEventLoop([&] { return allPlaying(*page, tiles); }, 60000)) {
+        if (!waitInEventLoop([&] { return allPlaying(*page, tiles) && portsShowing() >= tiles; }, 60000)) {
             state.SkipWithError("the tiles did not all play");
             return;
         }
+        const double openShownMs = openAll.nsecsElapsed() / 1e6;
         const double guiCpuOpenMs = (decodebench::threadCpuSeconds() - guiCpuBefore) * 1e3;
         const double eventCpuMaxMs = g_app->stopTiming();
         watch.stop();
@@ -784,6 +799,7 @@ void BM_LivePage(benchmark::State& state)
             measuredDecoded > 0 ? (after.painted - measureBefore.painted) / measuredDecoded : 0;
         state.counters["open_page_ms"] = openPageMs;
         state.counters["open_all_ms"] = openAllMs;
+        state.counters["open_shown_ms"] = openShownMs;
         state.counters["gui_stall_open_ms"] = stallOpenMs;
         state.counters["gui_cpu_open_ms"] = guiCpuOpenMs;
         state.counters["gui_event_cpu_max_ms"] = eventCpuMaxMs;
