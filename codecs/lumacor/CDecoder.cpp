@@ -66,6 +66,8 @@ void CDecoder::SetSize(int32_t width, int32_t height)
     // their lines ahead would only cost instructions.
     const int64_t pictureBytes = static_cast<int64_t>(width + 64) * (height + 64) * 3 / 2;
     m_prefetch = 2 * pictureBytes > kCachedPicturesBytes;
+    const int64_t recordBytes = static_cast<int64_t>(m_mbWidth) * m_mbHeight * sizeof(MacroblockInfo);
+    m_prefetchRecords = m_prefetch && recordBytes > kCachedRecordsBytes;
 }
 
 bool CDecoder::AllocateTables()

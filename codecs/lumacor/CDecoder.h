@@ -82,6 +82,13 @@ private:
     // on a quiet machine the prefetches cost them next to nothing (two 1920x1080 pictures,
     // about 6.8 MB, never stay).
     static constexpr int64_t kCachedPicturesBytes = 1 << 20;
+    // Whether the macroblock records are asked for ahead as well (with m_prefetch). The table
+    // being written was last written two pictures ago; beside a load that streams through
+    // the caches, the record's line of a 1920x1080 table (2 MB) is gone by then and every
+    // macroblock's first store to it waited for memory, while a 1280x720 table (0.9 MB) was
+    // mostly still there and the request cost more than it saved (measured both ways).
+    bool m_prefetchRecords = false;
+    static constexpr int64_t kCachedRecordsBytes = 1 << 20;
 
     StreamParameters m_stream;
     PictureDescriptor m_current = {};

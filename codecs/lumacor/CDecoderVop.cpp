@@ -607,9 +607,15 @@ void CDecoder::PrefetchReference(int32_t x, int32_t y, MotionVector mv) const
 // The picture being decoded was last written two pictures ago, so at large sizes its rows
 // have left the caches: every store to it would wait for its line to be read first, and the
 // stores of a macroblock would fill the store buffer. Asking for the lines ahead lets those
-// reads overlap the macroblocks before.
+// reads overlap the macroblocks before. The same holds for the macroblock's record at large
+// sizes (m_prefetchRecords): the line its vectors and mode fill, of a table that takes turns
+// with the other one picture by picture.
 void CDecoder::PrefetchDestination(int32_t x, int32_t y) const
 {
+    if (m_prefetchRecords) {
+        PrefetchLine(
+            reinterpret_cast<const uint8_t*>(m_tables[m_currentTable] + static_cast<ptrdiff_t>(y) * m_mbWidth + x));
+    }
     const int32_t s = m_current.yStride;
     const int32_t c = m_current.uStride;
     PrefetchNewLines<16, 16>(m_current.y + static_cast<ptrdiff_t>(16 * y) * s + 16 * x, s);

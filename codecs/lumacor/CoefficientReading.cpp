@@ -607,17 +607,25 @@ struct H263Rule {
         }
         return static_cast<int16_t>(v);
     }
-    void Finish(int16_t*) const {}
+    void EndBlockIf(int32_t) const {}
+    void EndBlock() const {}
+    void Finish(int16_t*, int32_t) const {}
 };
 
 // The MPEG method's inter rule: ((2|L| + 1) * weight) >> 4 with the sign of L, at most 2047,
 // or 2048 for negative levels. With weights of at most 255 * 31 and magnitudes of at most
-// 2048 every product fits 32 bits. The mismatch control needs the parity of the block's sum:
+// 2048 every product fits 32 bits. The mismatch control needs the parity of each block's sum:
 // the block starts zero and every position is written once, so the parity of the values
-// written is that sum's, and a value and its negation share it.
+// written is that sum's, and a value and its negation share it. The parity is kept at every
+// table code, without a branch on its being last, and the blocks whose sum is even are
+// corrected after the loop.
 struct MpegRule {
     const uint16_t* weights; // in scan order
     int32_t parity = 0;
+    // The blocks one rule reads at most: a macroblock's.
+    static constexpr int32_t kMostBlocks = 6;
+    int32_t block = 0;                  // the index of the block being read
+    int32_t parities[kMostBlocks] = {}; // of the blocks read
 
     explicit MpegRule(const uint16_t* w) : weights(w) {}
 
@@ -637,79 +645,40 @@ struct MpegRule {
         parity ^= m;
         return static_cast<int16_t>((m ^ sign) - sign);
     }
-    void Finish(int16_t* block) const
+    // `last` is -1 when the block ends here, else 0.
+    void EndBlockIf(int32_t last)
     {
-        if ((parity & 1) == 0) {
-            block[63] = static_cast<int16_t>(block[63] ^ 1);
+        parities[block] = parity;
+        parity &= ~last;
+        block -= last;
+    }
+    void EndBlock()
+    {
+        parities[block] = parity;
+        parity = 0;
+        ++block;
+    }
+    void Finish(int16_t* blocks, int32_t count) const
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            if ((parities[i] & 1) == 0) {
+                blocks[64 * i + 63] = static_cast<int16_t>(blocks[64 * i + 63] ^ 1);
+            }
         }
     }
 };
 
-// The loop of the inter block readers on `in`, a DirectBits or CheckedBits. Forced inline, so
-// that `in` stays in registers.
-template <typename Bits, typename Rule>
-__attribute__((always_inline)) inline void InterBlock(Bits& in, int16_t* block, const uint8_t* scan, Rule& rule)
-{
-    int32_t p = 0;
-    uint64_t bits = in.Peek();
-    for (;;) {
-        const PackedEntry e(g_packedInter[bits >> 52]);
-        if (e.bits != 0) {
-            const int32_t sign = e.Sign(bits);
-            bits = in.SkipCodeAndPeek(e.bits);
-            p += e.run();
-            if (p > 63) {
-                break;
-            }
-            block[scan[p]] = rule.FromTable(e.kind(), sign, p);
-            ++p;
-            if (e.last()) {
-                break;
-            }
-            continue;
-        }
-        if ((bits >> 57) != 3) {
-            break;
-        }
-        const Coefficient c = EscapeInLoop(in, 0, bits);
-        if (c.run < 0) {
-            break;
-        }
-        // Not bits SkipAndPeek answered: after an escape they may be too few for another.
-        bits = in.Peek();
-        p += c.run;
-        if (p > 63) {
-            break;
-        }
-        block[scan[p]] = rule.FromEscape(c.level, p);
-        ++p;
-        if (c.last) {
-            break;
-        }
-    }
-    rule.Finish(block);
-}
-
-// `count` blocks one after the other on `in`, each with a fresh copy of `rule`.
+// The loop of the inter block readers on `in`, a DirectBits or CheckedBits: all the blocks'
+// codes in one loop, a last code moving on to the next block without leaving it. Leaving the
+// loop at each block's last code was a branch mispredicted about once a block (a block's count
+// of codes follows no pattern), while an inter block has only a few codes; now only the
+// macroblock's last code is. A run past the block or an invalid code ends the block, and the
+// next block reads on from there. `rule` sees each block's end (EndBlockIf at every table
+// code, with -1 for a last one; EndBlock at the others) and finishes the blocks after the
+// loop. Forced inline, so that `in` stays in registers.
 template <typename Bits, typename Rule>
 __attribute__((always_inline)) inline void InterBlocks(Bits& in, int16_t* blocks, int32_t count, const uint8_t* scan,
-                                                       const Rule& rule)
-{
-    for (int32_t i = 0; i < count; ++i) {
-        Rule blockRule = rule;
-        InterBlock(in, blocks + 64 * i, scan, blockRule);
-    }
-}
-
-// The same for the H.263 method, whose rule keeps nothing per block: all the blocks' codes in
-// one loop, a last code moving on to the next block without leaving it. Leaving the loop at
-// each block's last code was a branch mispredicted about once a block (a block's count of
-// codes follows no pattern), while an inter block has only a few codes; now only the
-// macroblock's last code is. A run past the block or an invalid code ends the block, as
-// InterBlock does, and the next block reads on from there.
-template <typename Bits>
-__attribute__((always_inline)) inline void InterBlocks(Bits& in, int16_t* blocks, int32_t count, const uint8_t* scan,
-                                                       const H263Rule& rule)
+                                                       Rule rule)
 {
     int16_t* block = blocks;
     int16_t* const end = blocks + 64 * count;
@@ -722,6 +691,7 @@ __attribute__((always_inline)) inline void InterBlocks(Bits& in, int16_t* blocks
             bits = in.SkipCodeAndPeek(e.bits);
             p += e.run();
             if (p > 63) {
+                rule.EndBlock();
                 block += 64;
                 p = 0;
                 continue;
@@ -729,6 +699,7 @@ __attribute__((always_inline)) inline void InterBlocks(Bits& in, int16_t* blocks
             block[scan[p]] = rule.FromTable(e.kind(), sign, p);
             // -1 after a last code, whose next code is the next block's first; else 0.
             const int32_t last = -static_cast<int32_t>(e.last());
+            rule.EndBlockIf(last);
             p = (p + 1) & ~last;
             block += 64 & last;
             continue;
@@ -740,6 +711,7 @@ __attribute__((always_inline)) inline void InterBlocks(Bits& in, int16_t* blocks
         }
         p += c.run;
         if (c.run < 0 || p > 63) {
+            rule.EndBlock();
             block += 64;
             p = 0;
             continue;
@@ -747,10 +719,12 @@ __attribute__((always_inline)) inline void InterBlocks(Bits& in, int16_t* blocks
         block[scan[p]] = rule.FromEscape(c.level, p);
         ++p;
         if (c.last) {
+            rule.EndBlock();
             block += 64;
             p = 0;
         }
     }
+    rule.Finish(blocks, count);
 }
 
 // The `count` blocks of a macroblock one after the other, each with a fresh copy of `rule`.
@@ -807,6 +781,10 @@ void ReadInterBlockMpeg(CBitReader& reader, int16_t* block, const uint8_t* scan,
 void ReadInterBlocksMpeg(CBitReader& reader, int16_t* blocks, int32_t count, const uint8_t* scan,
                          const uint16_t* weights)
 {
+    constexpr int32_t kMost = MpegRule::kMostBlocks;
+    for (; count > kMost; count -= kMost, blocks += 64 * kMost) {
+        ReadInterBlocks(reader, blocks, kMost, scan, MpegRule(weights));
+    }
     ReadInterBlocks(reader, blocks, count, scan, MpegRule(weights));
 }
 

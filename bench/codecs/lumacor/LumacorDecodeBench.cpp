@@ -4,6 +4,11 @@
 // starts (libavcodec's by a first untimed pass, ours by the caller's buffer pool). libavcodec
 // runs with the xvid IDCT (the transform Lumacor's output matches) and its default flags.
 // High-definition clips are 48 frames or more, so that the pictures, not the start, dominate.
+//
+// With --load the rounds run beside one busy process per processor, with --cache-load beside
+// one process per processor streaming through a buffer larger than the last-level cache (see
+// BackgroundLoad.h): the table prints the machine's load beside each round either way.
+#include "../BackgroundLoad.h"
 #include "../LibavDecodeSide.h"
 #include "CLumacorBuffers.h"
 #include "Lumacor.h"
@@ -396,9 +401,15 @@ void PrintPairedRatios()
 int main(int argc, char** argv)
 {
     const bool paired = codecbench::TakePairedFlag(argc, argv);
+    const codecbench::CBackgroundLoad::Kind loadKind = codecbench::CBackgroundLoad::TakeFlag(argc, argv);
     RegisterTimedLoops();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    codecbench::CBackgroundLoad load;
+    if (!load.Start(loadKind)) {
+        std::fprintf(stderr, "set-up failed: the background load did not start\n");
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();

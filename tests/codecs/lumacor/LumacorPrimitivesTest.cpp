@@ -1119,12 +1119,13 @@ TEST(CoefficientReading, MacroblockReaderMatchesReadingBlockByBlock)
             // escapes and invalid codes.
             b = static_cast<uint8_t>(random() % 8 == 0 ? random() & 0x0F : random());
         }
-        const int32_t count = 1 + trial % 6;
+        // Up to eight blocks: more than a macroblock's six, which the MPEG reader takes six at a time.
+        const int32_t count = 1 + trial % 8;
         const int32_t quant = 1 + trial % 31;
         const int32_t length = trial % 2 == 0 ? 1400 : 2 + trial % 40;
         for (const bool mpeg : {false, true}) {
-            alignas(32) int16_t want[6 * 64] = {};
-            alignas(32) int16_t got[6 * 64] = {};
+            alignas(32) int16_t want[8 * 64] = {};
+            alignas(32) int16_t got[8 * 64] = {};
             CBitReader one(data.data(), length);
             for (int32_t i = 0; i < count; ++i) {
                 if (mpeg) {
