@@ -14,6 +14,7 @@
 
 #include "PelkClient.h"
 #include "ground/CLogicTexts.h"
+#include "ground/IDeviceConfigLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -168,8 +169,15 @@ void CUserManagerConfig::onNotifyUpdateResult(int nType, int nResult)
 
 void CUserManagerConfig::onDeviceChanged(long lDeviceID, int nChannel)
 {
-    if (lDeviceID != m_deviceId || nChannel != m_channel)
+    if (lDeviceID != m_deviceId || nChannel != m_channel) {
         dropAccounts();
+        return;
+    }
+    // The window binds the device again when its login is back.
+    if (m_readWhenBack && deviceLoggedIn()) {
+        m_readWhenBack = false;
+        onRefrush();
+    }
 }
 
 void CUserManagerConfig::dropAccounts()
@@ -177,6 +185,7 @@ void CUserManagerConfig::dropAccounts()
     m_deviceId = -1;
     m_channel = -1;
     m_deleteUserPending = false;
+    m_readWhenBack = false;
     m_pUserModel->removeRows(0, m_pUserModel->rowCount());
     for (CUserManagerDialog* dialog : findChildren<CUserManagerDialog*>(QString(), Qt::FindDirectChildrenOnly))
         dialog->abandon();
@@ -266,8 +275,22 @@ void CUserManagerConfig::onUpdateUserManagerResult(long lDeviceID, int nChannel,
     default:
         return;
     }
-    if (nResult > 0 && lDeviceID == m_deviceId && nChannel == m_channel)
-        onRefrush();
+    if (nResult <= 0 || lDeviceID != m_deviceId || nChannel != m_channel)
+        return;
+    // The new password of the login account has just logged the device out to log in again:
+    // a refresh sent now would fail as offline, and its toast would replace the success at once.
+    if (!deviceLoggedIn()) {
+        m_readWhenBack = true;
+        return;
+    }
+    onRefrush();
+}
+
+bool CUserManagerConfig::deviceLoggedIn() const
+{
+    IDeviceConfigLogic* library = logic();
+    Pelk_DeviceInfo device;
+    return library && library->getDeviceInfo(m_deviceId, &device) > 0 && device.loginHandle > 0;
 }
 
 void CUserManagerConfig::openDialog(CUserManagerDialog* dialog, const QString& title)

@@ -71,6 +71,9 @@ private:
     // Forgets the device's accounts: empty table, buttons disabled, open dialogs closed.
     void dropAccounts();
     void updateButtons();
+    // Whether the library holds a login to the page's device now: a read sent without one
+    // can only fail as offline.
+    bool deviceLoggedIn() const;
     // Sends a request for the page's device through the window (a copy lives until the answer).
     int sendRequest(int id, const QByteArray& block);
     void openDialog(CUserManagerDialog* dialog, const QString& title);
@@ -90,4 +93,7 @@ private:
     QToolButton* m_deleteUser = nullptr;
     QStandardItemModel* m_pUserModel = nullptr;
     bool m_deleteUserPending = false;
+    // A success answered while the device was logged out (the login account's new password
+    // logs it in again): the accounts are read once it is back.
+    bool m_readWhenBack = false;
 };

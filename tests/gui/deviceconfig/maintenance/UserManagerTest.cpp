@@ -550,6 +550,11 @@ TEST_F(DeviceAccounts, ChangingTheLoginAccountsPasswordAsksAndKeepsTheDeviceConn
     password->reject();
 
     CFacadeSpy connected(CGlobalLogic::instance(), &CGlobalLogic::deviceConnected);
+    QSignalSpy readResults(m_window, &CDeviceConfigWidget::notifyUpdateConfigResult);
+    QSignalSpy readAgain(m_window, &CDeviceConfigWidget::updateUserManagerInfo);
+    // A device that answers slowly takes a while to log in again: a read sent at the success
+    // would meet it logged out.
+    ASSERT_EQ(sim().Control(QStringLiteral("slow 300")), QStringLiteral("ok"));
     change(QStringLiteral("admin"), QStringLiteral("n3w"), QStringLiteral("Yes"));
     ASSERT_TRUE(waitToast(QStringLiteral("Modify Password Success!"))) << toast().toStdString();
     EXPECT_EQ(storedPassword(), QStringLiteral("n3w"));
@@ -558,6 +563,12 @@ TEST_F(DeviceAccounts, ChangingTheLoginAccountsPasswordAsksAndKeepsTheDeviceConn
     Pelk_DeviceInfo record;
     CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(device()), &record);
     EXPECT_EQ(record.loginResult, 1);
+    // The accounts are read again once the device is back: a read sent while it logs in again
+    // fails as offline, and its toast would replace the success.
+    EXPECT_TRUE(waitUntil([&] { return !readAgain.isEmpty(); }, kBudgetMs));
+    for (const QList<QVariant>& failed : readResults)
+        EXPECT_NE(failed.at(0).toInt(), int(cfg::IdUsersAgain)) << "read failed: " << failed.at(1).toInt();
+    ASSERT_EQ(sim().Control(QStringLiteral("slow 0")), QStringLiteral("ok"));
 
     // Back to the fixture's password for the tests that follow.
     ASSERT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
