@@ -39,16 +39,21 @@ inline QMap<QString, long long> ThreadSleepsById(const QByteArray& name)
 // The span only gives a poller time to show itself.
 inline long long ThreadWakeupsWhileIdle(const QByteArray& name, unsigned long idleMs)
 {
-    // A thread just started names itself a moment later.
+    // A thread just started names itself a moment later, and one that an earlier test released
+    // may still be listed for a moment after it was waited for: a look that saw only such a
+    // thread has nothing to compare with, so the span is watched again from the second look.
     for (int waited = 0; ThreadSleepsById(name).isEmpty() && waited < 20000; waited += 10)
         QThread::msleep(10);
-    const QMap<QString, long long> before = ThreadSleepsById(name);
-    QThread::msleep(idleMs);
-    const QMap<QString, long long> after = ThreadSleepsById(name);
+    QMap<QString, long long> before = ThreadSleepsById(name);
     long long wakeups = -1;
-    for (auto it = after.cbegin(); it != after.cend(); ++it) {
-        if (before.contains(it.key()))
-            wakeups = std::max(wakeups, 0LL) + it.value() - before.value(it.key());
+    for (int look = 0; look < 3 && wakeups < 0 && !before.isEmpty(); ++look) {
+        QThread::msleep(idleMs);
+        const QMap<QString, long long> after = ThreadSleepsById(name);
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            if (before.contains(it.key()))
+                wakeups = std::max(wakeups, 0LL) + it.value() - before.value(it.key());
+        }
+        before = after;
     }
     return wakeups;
 }
