@@ -201,7 +201,9 @@ int CMonitorMdl::HandleRequest(const ModuleMessage& msg)
 {
     switch (msg.code) {
     case REQ_CLOSE_WINDOW_VIDEO:
-        // The window's stop: the manual recording too when the caller says so.
+        // The window's stop. A recording of the operator's that waits for its channel to come
+        // back is given up when the window said it records; one that runs ends with the
+        // session either way.
         return CloseChannelSession(msg, msg.GetInt(MonitorSlot::ManualRecord) != 0, false);
     case REQ_CLOSE_CAMERA_VIDEO:
         // Whatever shows the camera: every recording ends, and a session without a window goes.
@@ -610,22 +612,33 @@ int CMonitorMdl::HandleOpenVideo(const ModuleMessage& msg)
     return result;
 }
 
-int CMonitorMdl::CloseChannelSession(const ModuleMessage& msg, bool stopDataRecord, bool onlyWithWindow)
+int CMonitorMdl::CloseChannelSession(const ModuleMessage& msg, bool forgetManualResume, bool onlyWithWindow)
 {
     const int deviceId = msg.GetInt(Slot::Device);
     const int channel = msg.GetInt(Slot::Channel);
-    // A window stopped because its device was lost (or while it is gone) waits for it: the
-    // operator's recording goes on once the channel is back. Any other stop that ends the
-    // operator's recording ends it for good.
-    const bool lost = ByteAt(msg, MonitorSlot::DeviceLost) || !LoggedIn(Records(), deviceId);
-    if (stopDataRecord && !lost)
-        ForgetManualResume(deviceId, channel);
+    const int window = msg.GetInt(MonitorSlot::Window);
     // A window stopped, or its camera's video closed, before the device's login ended stays
     // closed.
     if (onlyWithWindow)
         ForgetLoginWaits(deviceId, channel);
     else
-        m_loginWaits.erase(msg.GetInt(MonitorSlot::Window));
+        m_loginWaits.erase(window);
+    if (!onlyWithWindow) {
+        // The channel went on in another window since this one was given it: the stop of the
+        // window it left is answered, and the window that plays the channel goes on playing and
+        // recording.
+        const int playing = SessionWindow(deviceId, channel);
+        if (playing >= 0 && playing != window) {
+            Reply(msg, 0);
+            return 0;
+        }
+    }
+    // A window stopped because its device was lost (or while it is gone) waits for it: the
+    // operator's recording goes on once the channel is back. Any other stop that ends the
+    // operator's recording ends it for good.
+    const bool lost = ByteAt(msg, MonitorSlot::DeviceLost) || !LoggedIn(Records(), deviceId);
+    if (forgetManualResume && !lost)
+        ForgetManualResume(deviceId, channel);
     {
         QMutexLocker lock(&m_sessionMutex);
         auto it = m_sessions.find(Key(deviceId, channel));
@@ -633,7 +646,11 @@ int CMonitorMdl::CloseChannelSession(const ModuleMessage& msg, bool stopDataReco
             return -1;
         CRealSession& session = *it->second;
         if (!onlyWithWindow || session.DecodeWindow() >= 0) {
-            StopRecordings(session, stopDataRecord, lost);
+            // The video's decode channel holds the operator's recording too: closed with it,
+            // the recording ends here, reported and unmarked, whatever the window's mark said
+            // when the stop was asked. That mark follows the module's answer to a start, and
+            // a Record click right before the stop is answered only after the stop was posted.
+            StopRecordings(session, true, lost);
             session.CloseVideo(static_cast<uint64_t>(msg.GetInt64(Slot::Pointer)), 0);
         }
         m_reopens.erase(it->first);

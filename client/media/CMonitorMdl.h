@@ -144,9 +144,12 @@ private:
     int HandleStopAllPlanRecords();
     void StartPackageThread();
     static void PackageLoop(void* self);
-    // Ends the session of the message's device and channel (closing its video unless
-    // `onlyWithWindow` and it has no window) and answers; -1 when there is none.
-    int CloseChannelSession(const ModuleMessage& msg, bool stopDataRecord, bool onlyWithWindow);
+    // Ends the session of the message's device and channel (closing its video, and with it
+    // both its recordings, unless `onlyWithWindow` and it has no window) and answers; -1 when
+    // there is none. Without `onlyWithWindow` the message names a window: a session that plays
+    // in another one is left as it is. `forgetManualResume`: an operator's recording that waits
+    // for the channel to come back is given up, unless the device is lost.
+    int CloseChannelSession(const ModuleMessage& msg, bool forgetManualResume, bool onlyWithWindow);
     int HandleCloseVideoByDevID(const ModuleMessage& msg);
     void HandleDeviceClosed(const ModuleMessage& msg);
     void HandleRenderStatus(const ModuleMessage& msg);

@@ -556,6 +556,7 @@ TEST_F(MonitorModule, CloseRequestsEndTheSessionAndAnswer)
         Take();
         const std::size_t streams = m_connection->streams.size();
         ModuleMessage msg = Message(c.code, c.code == NOTE_CLOSE_DEVICE_SESSIONS ? MSG_NOTIFY : MSG_REQUEST, 3);
+        msg.SetInt(MonitorSlot::Window, 5);
         const auto posted = Deliver(msg);
         EXPECT_FALSE(m_module->HasSession(m_device, 3));
         EXPECT_FALSE(Channel(5).isOpen);
@@ -915,6 +916,50 @@ TEST_F(MonitorModule, AManualRecordingThatCannotGoOnAfterItsCutEndsUnmarked)
     EXPECT_EQ(m_module->IsRecording(m_device, 2), 0);
 }
 
+// A window's stop ends the operator's recording of the session it closes, reported and
+// unmarked, whether or not the stop says the window records: that mark follows the start's
+// answer, which a stop asked right after the Record click comes before. The stop of a window the
+// channel has left since leaves the window that plays it playing and recording.
+TEST_F(MonitorModule, AWindowsStopEndsTheRecordingOfTheSessionItClosesOnly)
+{
+    const ModuleMessage start =
+        WithFolder(Message(REQ_START_MANUAL_RECORD, MSG_REQUEST, 2), m_base.Path().toStdString());
+    const QString key = QStringLiteral("%1:2").arg(m_device);
+    auto stopOf = [this](int window, int marked) {
+        ModuleMessage stop = Message(REQ_CLOSE_WINDOW_VIDEO, MSG_REQUEST, 2);
+        stop.SetInt(MonitorSlot::Window, window);
+        stop.SetInt(MonitorSlot::ManualRecord, marked);
+        return stop;
+    };
+    for (const int marked : {0, 1}) {
+        SCOPED_TRACE(marked);
+        Open(2, 3);
+        ASSERT_EQ(ReplyResult(Deliver(start), REQ_START_MANUAL_RECORD), 0);
+        const auto posted = Deliver(stopOf(3, marked));
+        EXPECT_EQ(ReplyResult(posted, REQ_CLOSE_WINDOW_VIDEO), 0);
+        const auto notes = FileNotes(posted);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].state, 0) << "the recording ended";
+        EXPECT_EQ(notes[0].type, 4);
+        EXPECT_FALSE(CClientContext::Existing()->GetChannelRecording(key));
+        EXPECT_FALSE(m_module->HasSession(m_device, 2));
+    }
+
+    Open(2, 3);
+    Open(2, 5);
+    ASSERT_EQ(ReplyResult(Deliver(start), REQ_START_MANUAL_RECORD), 0);
+    const auto posted = Deliver(stopOf(3, 0));
+    EXPECT_EQ(ReplyResult(posted, REQ_CLOSE_WINDOW_VIDEO), 0) << "window 3 is freed";
+    EXPECT_TRUE(FileNotes(posted).empty());
+    EXPECT_EQ(m_module->SessionWindow(m_device, 2), 5);
+    EXPECT_TRUE(Channel(5).isOpen);
+    EXPECT_TRUE(Channel(5).dataRecording);
+    EXPECT_TRUE(CClientContext::Existing()->GetChannelRecording(key));
+    EXPECT_EQ(OpenState(2), 1);
+    EXPECT_EQ(FileNotes(Deliver(stopOf(5, 0))).size(), 1u);
+    EXPECT_FALSE(m_module->HasSession(m_device, 2));
+}
+
 TEST_F(MonitorModule, PlanRecordingNeedsADiskMovesBetweenWindowsAndReportsEveryFile)
 {
     const std::string folder = m_base.Path().toStdString() + "/Records";
@@ -1225,7 +1270,9 @@ TEST_F(MonitorModule, AWaitEndsWithItsWindowsStopItsDevicesCloseOrAFinalRefusal)
         EXPECT_FALSE(m_module->HasSession(m_device, 1));
         EXPECT_TRUE(RunDueTries(*m_module, m_owner).empty());
         EXPECT_EQ(m_module->SessionWindow(m_device, 3), 4);
-        Deliver(Message(REQ_CLOSE_WINDOW_VIDEO, MSG_REQUEST, 3));
+        ModuleMessage stop = Message(REQ_CLOSE_WINDOW_VIDEO, MSG_REQUEST, 3);
+        stop.SetInt(MonitorSlot::Window, 4);
+        Deliver(stop);
     }
     {
         SCOPED_TRACE("the device closed");
@@ -1268,7 +1315,9 @@ TEST_F(MonitorModule, AWaitEndsWithItsWindowsStopItsDevicesCloseOrAFinalRefusal)
         SetLoggedIn(false);
         m_connection->refuse = true;
         m_connection->refusal = PELK_ERR_TIMEOUT;
-        Deliver(Message(REQ_CLOSE_WINDOW_VIDEO, MSG_REQUEST, 1));
+        ModuleMessage stop = Message(REQ_CLOSE_WINDOW_VIDEO, MSG_REQUEST, 1);
+        stop.SetInt(MonitorSlot::Window, 4);
+        Deliver(stop);
         SetLoggedIn(true);
         Open(2, 5);
         SetLoggedIn(false);

@@ -19,6 +19,7 @@
 #include "WaitUntil.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
@@ -390,6 +391,89 @@ TEST_F(Recording, ARecordClickRightAfterAStopStartsANewRecordingThatStaysMarked)
     ASSERT_EQ(Pelk_Client_StopManualRecord(0), 1);
     EXPECT_TRUE(waitUntil([] { return Pelk_Client_isManualRecording(0) == 0; }));
     EXPECT_TRUE(waitUntil([this] { return IndexedFiles(0) == 2; }));
+}
+
+// The operator clicks Record on a tile and closes it (or the tour's stop closes every tile) at
+// once, before the library's thread has taken the start's answer: the recording the click
+// started ends with the tile, reported as ended, and the channel, opened again, records only
+// when asked to.
+TEST_F(Recording, ARecordClickRightBeforeItsTileClosesEndsWithTheTile)
+{
+    const int device = m_device;
+    const struct {
+        const char* name;
+        int wnd;     // the tile recorded and closed
+        int heldWnd; // the other tile, whose report holds the library's thread
+        std::function<void(int)> close;
+    } cases[] = {
+        {"its tile closes", 0, 1, [](int wnd) { Pelk_Client_StopPreviewByWnd(wnd); }},
+        {"the tour stops", 2, 3, [](int) { Pelk_Client_StopTour(); }},
+    };
+    auto manual = [device](int kind) {
+        return [device, kind](const Event& e) {
+            return e.type == 1 && e.kind == kind && e.a == device && e.b == 0 && e.p1 == 1;
+        };
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Play(c.wnd));
+        const int started = m_log.Count(manual(13));
+        const int stopped = m_log.Count(manual(14));
+        const QString folder = m_base.Path() + QStringLiteral("/closed");
+        {
+            CEventHold hold(m_log, Is(3, 0, device, 1, c.heldWnd));
+            Pelk_Client_StartPreview(m_device, c.heldWnd, 1, 1, 0);
+            ASSERT_TRUE(hold.WaitHeld());
+            ASSERT_EQ(Pelk_Client_StartManualRecord(c.wnd, 0, folder.toUtf8().constData()), 1);
+            c.close(c.wnd);
+        }
+        ASSERT_TRUE(m_log.WaitFor(Is(3, 1, device, 0, c.wnd))) << "the close is answered";
+        EXPECT_EQ(m_log.Count(manual(13)), started + 1) << "the click started a recording";
+        EXPECT_EQ(m_log.Count(manual(14)), stopped + 1) << "the recording ended with its tile";
+        EXPECT_TRUE(waitUntil([] { return open_record_files::Paths().isEmpty(); })) << "its file is no longer written";
+
+        // Opened again, the channel is not taken for one that records: Record starts a recording.
+        Pelk_Client_StartPreview(m_device, c.wnd, 0, 0, 0);
+        ASSERT_TRUE(m_log.WaitFor(Is(3, 0, device, 0, c.wnd), 2));
+        EXPECT_EQ(Pelk_Client_isManualRecording(c.wnd), 0);
+        EXPECT_EQ(Pelk_Client_StartManualRecord(c.wnd, 0, folder.toUtf8().constData()), 1);
+        ASSERT_TRUE(m_log.WaitFor(manual(13), started + 2));
+        ASSERT_EQ(Pelk_Client_StopManualRecord(c.wnd), 1);
+        ASSERT_TRUE(m_log.WaitFor(manual(14), stopped + 2));
+        for (const int wnd : {c.wnd, c.heldWnd})
+            Pelk_Client_StopPreviewByWnd(wnd);
+        ASSERT_TRUE(m_log.WaitFor(Is(3, 1, device, 1, c.heldWnd)));
+        ASSERT_TRUE(m_log.WaitFor(Is(3, 1, device, 0, c.wnd), 2));
+    }
+}
+
+// Two tiles were given the same channel: the one that took it plays it and records. Closing
+// the other tile leaves that one playing and recording.
+TEST_F(Recording, ClosingAnEarlierTileOfTheChannelLeavesTheTileThatPlaysItRecording)
+{
+    const int device = m_device;
+    ASSERT_NO_FATAL_FAILURE(Play(0));
+    ASSERT_NO_FATAL_FAILURE(Play(1));
+    const QString folder = m_base.Path() + QStringLiteral("/kept");
+    ASSERT_EQ(Pelk_Client_StartManualRecord(1, 0, folder.toUtf8().constData()), 1);
+    ASSERT_TRUE(waitUntil([] { return Pelk_Client_isManualRecording(1) == 1; }));
+    // The recording's file, in the folder of whichever window the channel was first opened in.
+    auto recorded = [&] {
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext() ? QFileInfo(it.next()).size() : qint64{0};
+    };
+    ASSERT_TRUE(waitUntil([&] { return recorded() > kSomeSeconds; }, 60000));
+
+    Pelk_Client_StopPreviewByWnd(0);
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 1, device, 0, 0)));
+    EXPECT_EQ(m_log.Count([device](const Event& e) { return e.type == 1 && e.kind == 14 && e.a == device; }), 0);
+    EXPECT_EQ(Pelk_Client_isRecording(1), 1);
+    EXPECT_EQ(Pelk_Client_isManualRecording(1), 1);
+    const qint64 before = recorded();
+    EXPECT_TRUE(waitUntil([&] { return recorded() > before + kSomeSeconds; }, 60000)) << "tile 1 still records";
+
+    ASSERT_EQ(Pelk_Client_StopManualRecord(1), 1);
+    EXPECT_TRUE(waitUntil([this] { return IndexedFiles(0) == 1; }));
 }
 
 TEST_F(Recording, AManualRecordingIsCutAfterItsPackageTimeAndGoesOn)
