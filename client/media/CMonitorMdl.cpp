@@ -449,10 +449,26 @@ int CMonitorMdl::ParkForLogin(const ModuleMessage& msg)
 
 CMonitorMdl::RecordFileCopy CMonitorMdl::CopyOf(const CRealSession& session, bool dataRecord)
 {
-    const CRealSession::RecordFile& file = dataRecord ? session.DataRecord() : session.OwnRecord();
+    return CopyOf(session, dataRecord ? session.DataRecord() : session.OwnRecord(), dataRecord);
+}
+
+CMonitorMdl::RecordFileCopy CMonitorMdl::CopyOf(const CRealSession& session, const CRealSession::RecordFile& file,
+                                                bool dataRecord)
+{
     return {file.start,       file.stop,
             file.fileName,    file.folder,
             session.Window(), dataRecord ? record_file_tag::kManualRecordType : record_file_tag::kPlanRecordType};
+}
+
+void CMonitorMdl::ReportMovedRecordings(CRealSession& session)
+{
+    const std::vector<CRealSession::MovedRecording> moved = session.TakeMovedRecordings();
+    const bool manualMoved = std::any_of(moved.begin(), moved.end(), [](const auto& m) { return m.dataRecord; });
+    // As at a cut: the mark goes off before the file that ended the recording is told.
+    if (manualMoved && !session.DataRecord().on)
+        SetChannelRecording(Records(), session.DeviceId(), session.Channel(), false);
+    for (const CRealSession::MovedRecording& m : moved)
+        PostRecordFileClosed(session, CopyOf(session, m.closed, m.dataRecord), m.goesOn ? 1 : 0);
 }
 
 void CMonitorMdl::PostRecordFileClosed(const CRealSession& session, const RecordFileCopy& file, int state)
@@ -588,7 +604,9 @@ int CMonitorMdl::HandleOpenVideo(const ModuleMessage& msg)
     session->SetStream(stream);
     session->SetDecodeFlag(ByteAt(msg, MonitorSlot::ByTour) ? 1 : 0);
     qCDebug(lcMonitor) << "pRealsession->OpenVideo()";
-    if (session->OpenVideo(wnd, wndNo)) {
+    const bool opened = session->OpenVideo(wnd, wndNo);
+    ReportMovedRecordings(*session);
+    if (opened) {
         result = 0;
         if (capture)
             session->CapturePicture(picture);
@@ -1117,6 +1135,7 @@ void CMonitorMdl::HandleReopenVideo(const ModuleMessage& msg)
     lock.unlock();
     const bool opened = session.OpenVideo(entry.wnd, entry.window);
     lock.relock();
+    ReportMovedRecordings(session);
     m_reopens.erase(key);
     ModuleMessage asked;
     asked.SetInt(Slot::Device, deviceId);

@@ -181,6 +181,11 @@ private:
     // The operator ended the channel's recording (or its window): no loss's recording resumes.
     void ForgetManualResume(int deviceId, int channel);
     static RecordFileCopy CopyOf(const CRealSession& session, bool dataRecord);
+    static RecordFileCopy CopyOf(const CRealSession& session, const CRealSession::RecordFile& file, bool dataRecord);
+    // After the session opened its video: reports the files its move from another window closed,
+    // as a cut reports them; an operator's recording that could not go on is unmarked. Session
+    // mutex held.
+    void ReportMovedRecordings(CRealSession& session);
     // Reports a closed file; `state` 1 when the recording went on in a new file.
     void PostRecordFileClosed(const CRealSession& session, const RecordFileCopy& file, int state);
     // Cuts the session's recording when it is due; call with the session mutex held.

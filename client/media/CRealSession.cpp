@@ -153,6 +153,7 @@ bool CRealSession::OpenVideo(uint64_t wnd, int wndNo)
 {
     m_openError = -1;
     m_streamRefused = false;
+    m_moved.clear();
     Pelk_DeviceInfo device;
     if (!DeviceOf(device))
         return false;
@@ -181,6 +182,10 @@ bool CRealSession::OpenVideo(uint64_t wnd, int wndNo)
 
     StopStream();
     if (oldWindow >= 0 && oldWindow != wndNo) {
+        // The recordings are channel work of the old window's channel: shut, it would end the
+        // player's file unreported and leave its own writer open and unfed. Each file closes
+        // here, as at a cut.
+        EndRecordingsForMove();
         if (CDecodeChannel* old = Channel(oldWindow))
             ShutChannel(old);
     }
@@ -193,6 +198,13 @@ bool CRealSession::OpenVideo(uint64_t wnd, int wndNo)
         m_height = 0;
         m_hasPicture.store(false);
     }
+    // A recording cut above goes on in a new file of the new channel before the stream is asked
+    // for: both recorders start at a key frame, and the new stream's first one may come at once.
+    const std::size_t cut = m_moved.size();
+    for (std::size_t i = 0; i < cut; ++i) {
+        MovedRecording& moved = m_moved[i];
+        moved.goesOn = moved.dataRecord ? StartDataRecord(0, moved.closed.folder) : StartRecord(moved.closed.folder);
+    }
 
     connection->SetBasicAllowed(device.loginHandle, device.allowBasicRtsp == 1);
     const int handle = connection->ConnectChanel(device.loginHandle, m_channel, m_stream,
@@ -200,6 +212,9 @@ bool CRealSession::OpenVideo(uint64_t wnd, int wndNo)
                                                  &CRealSession::RealDataCallback, reinterpret_cast<void*>(m_token));
     qCDebug(lcSession) << "pSocket->ConnectChanel() result = " << handle;
     if (handle <= 0) {
+        // Nothing plays here: what went on in this channel ends with it.
+        if (cut > 0)
+            EndRecordingsForMove();
         ShutChannel(channel);
         m_decodeWindow.store(-1);
         if (handle < 0)
@@ -211,6 +226,16 @@ bool CRealSession::OpenVideo(uint64_t wnd, int wndNo)
     m_audioUnplayable = !connection->StreamAudioPlayable(handle);
     m_audioFormat = m_audioUnplayable ? connection->StreamAudioFormat(handle) : PELK_AUDIO_FORMAT_UNNAMED;
     return true;
+}
+
+void CRealSession::EndRecordingsForMove()
+{
+    if (m_dataRecord.on) {
+        StopDataRecord();
+        m_moved.push_back({true, m_dataRecord, false});
+    }
+    if (m_ownRecord.on && StopRecord())
+        m_moved.push_back({false, m_ownRecord, false});
 }
 
 int CRealSession::CloseVideo(uint64_t, int)

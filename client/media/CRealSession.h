@@ -19,6 +19,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class CDecodeChannel;
 class CDecodeManager;
@@ -47,7 +49,8 @@ public:
 
     // Opens the channel of window `wndNo` into the native window `wnd` and asks the device for
     // the stream. A session that played in another window closes that window's channel, so
-    // the old window does not go on showing a stream nobody feeds any more.
+    // the old window does not go on showing a stream nobody feeds any more; its recordings are
+    // cut there and go on in the new window's channel (TakeMovedRecordings).
     bool OpenVideo(uint64_t wnd, int wndNo);
     // Why the last OpenVideo failed: a negative result code, -1 when the connection told no
     // reason.
@@ -121,6 +124,17 @@ public:
         QString fileName;
         QString folder;
     };
+    // A file a move to another window closed: `goesOn` when its recording went on in a new file
+    // of the new window's channel.
+    struct MovedRecording {
+        bool dataRecord = false;
+        RecordFile closed;
+        bool goesOn = false;
+    };
+    // The files the last OpenVideo closed in moving the recordings, in the order they closed;
+    // the caller reports each.
+    std::vector<MovedRecording> TakeMovedRecordings() { return std::exchange(m_moved, {}); }
+
     const RecordFile& DataRecord() const { return m_dataRecord; }
     const RecordFile& OwnRecord() const { return m_ownRecord; }
     // Where the recording's current file lies.
@@ -133,6 +147,9 @@ private:
     // Display region off, stop playing, close the stream on the channel.
     static void ShutChannel(CDecodeChannel* channel);
     void StopStream();
+    // Ends the running recordings in the decode channel now in use, each closed file noted in
+    // m_moved as not going on.
+    void EndRecordingsForMove();
     QString WindowFolder(const QString& folder) const;
     // A name after every name this session used before, free in the folder.
     QString NewFileName(const QString& folder, const QString& extension);
@@ -157,6 +174,7 @@ private:
     RecordFile m_dataRecord;
     RecordFile m_ownRecord;
     QString m_lastFileStem;
+    std::vector<MovedRecording> m_moved;
     // The time (Now) the last block of the stream came in: a recording's file ends with the last
     // picture written into it, not when its close came (a device that stopped answering is
     // noticed seconds later; a camera may send nothing for a minute).

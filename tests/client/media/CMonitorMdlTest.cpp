@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,6 +82,7 @@ public:
     bool InputData(int32_t, const uint8_t*, int, int, int, int, bool) override
     {
         ++blocks;
+        recordedBlocks += dataRecording && recording ? 1 : 0;
         width = pictureWidth;
         height = pictureHeight;
         return true;
@@ -121,6 +123,7 @@ public:
     }
 
     // Recordings: what was asked, no file written.
+    int recordedBlocks = 0; // blocks that came while both recordings ran
     bool recording = false;
     bool dataRecording = false;
     bool noDataFile = false; // the next data record makes no file
@@ -958,6 +961,89 @@ TEST_F(MonitorModule, AWindowsStopEndsTheRecordingOfTheSessionItClosesOnly)
     EXPECT_EQ(OpenState(2), 1);
     EXPECT_EQ(FileNotes(Deliver(stopOf(5, 0))).size(), 1u);
     EXPECT_FALSE(m_module->HasSession(m_device, 2));
+}
+
+// The channel is opened in another window while both its recordings run: each file of the old
+// window's channel is closed and reported as at a cut, and the recording goes on at once in a
+// new file of the new window's channel, from the new stream's first block. When the device
+// refuses the new stream the new files end there, reported too: every file made is told once.
+TEST_F(MonitorModule, RecordingsGoOnWithoutAGapWhenTheirChannelMovesToAnotherWindow)
+{
+    const PlanDisk disk(m_base.Path());
+    const std::string planFolder = m_base.Path().toStdString() + "/Records";
+    const std::string manualFolder = m_base.Path().toStdString() + "/manual";
+    m_connection->sendOnConnect = true;
+    const struct {
+        const char* name;
+        int channel, from, to;
+        bool refused;
+    } cases[] = {
+        {"the new stream comes", 1, 4, 9, false},
+        {"the device refuses the new stream", 2, 5, 10, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString key = QStringLiteral("%1:%2").arg(m_device).arg(c.channel);
+        m_connection->refuse = false;
+        Open(c.channel, c.from);
+        ModuleMessage plan = WithFolder(Message(REQ_START_PLAN_RECORD, MSG_REQUEST, c.channel), planFolder);
+        plan.SetInt(MonitorSlot::Window, c.from);
+        ASSERT_EQ(ReplyResult(Deliver(plan), REQ_START_PLAN_RECORD), 0);
+        ASSERT_EQ(
+            ReplyResult(Deliver(WithFolder(Message(REQ_START_MANUAL_RECORD, MSG_REQUEST, c.channel), manualFolder)),
+                        REQ_START_MANUAL_RECORD),
+            0);
+        CTestChannel& from = Channel(c.from);
+        CTestChannel& to = Channel(c.to);
+
+        m_connection->refuse = c.refused;
+        m_connection->refusal = PELK_ERR_STREAM_FORMAT; // for good: the window does not wait
+        std::vector<FileNote> notes = FileNotes(Open(c.channel, c.to));
+        EXPECT_FALSE(from.dataRecording) << "the player's file of the old window is closed";
+        EXPECT_FALSE(from.recording) << "the writer of the old window is closed";
+        ASSERT_EQ(to.dataPaths.size(), 1u);
+        ASSERT_EQ(to.recordPaths.size(), 1u);
+        const std::string window = "/" + std::to_string(c.from + 1) + "/";
+        EXPECT_NE(to.dataPaths[0].find(manualFolder + window), std::string::npos) << to.dataPaths[0];
+        EXPECT_NE(to.recordPaths[0].find(planFolder + window), std::string::npos) << to.recordPaths[0];
+        ASSERT_GE(notes.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(notes[i].state, 1) << "the recording went on, as at a cut";
+            EXPECT_EQ(notes[i].window, c.from);
+        }
+        if (!c.refused) {
+            EXPECT_EQ(notes.size(), 2u);
+            EXPECT_EQ(to.recordedBlocks, to.blocks) << "both recorded the new stream from its first block";
+            EXPECT_GT(to.blocks, 0);
+            EXPECT_TRUE(CClientContext::Existing()->GetChannelRecording(key));
+            EXPECT_EQ(m_module->IsRecording(m_device, c.channel), 1);
+            ModuleMessage stop = Message(REQ_CLOSE_WINDOW_VIDEO, MSG_REQUEST, c.channel);
+            stop.SetInt(MonitorSlot::Window, c.to);
+            for (const FileNote& note : FileNotes(Deliver(stop))) {
+                EXPECT_EQ(note.state, 0);
+                notes.push_back(note);
+            }
+        } else {
+            EXPECT_FALSE(m_module->HasSession(m_device, c.channel));
+            EXPECT_FALSE(to.dataRecording);
+            EXPECT_FALSE(to.recording);
+            for (std::size_t i = 2; i < notes.size(); ++i)
+                EXPECT_EQ(notes[i].state, 0) << "the new files ended with the refused stream";
+        }
+        EXPECT_FALSE(CClientContext::Existing()->GetChannelRecording(key));
+
+        // Every file made, in either window, is reported once, with its own type.
+        std::multiset<std::pair<std::string, int>> made, told;
+        for (const CTestChannel* channel : {&from, &to}) {
+            for (const std::string& path : channel->dataPaths)
+                made.insert({QFileInfo(QString::fromStdString(path)).fileName().toStdString(), 4});
+            for (const std::string& path : channel->recordPaths)
+                made.insert({QFileInfo(QString::fromStdString(path)).fileName().toStdString(), 3});
+        }
+        for (const FileNote& note : notes)
+            told.insert({note.name, note.type});
+        EXPECT_EQ(told, made);
+    }
 }
 
 TEST_F(MonitorModule, PlanRecordingNeedsADiskMovesBetweenWindowsAndReportsEveryFile)

@@ -476,6 +476,53 @@ TEST_F(Recording, ClosingAnEarlierTileOfTheChannelLeavesTheTileThatPlaysItRecord
     EXPECT_TRUE(waitUntil([this] { return IndexedFiles(0) == 1; }));
 }
 
+// The operator records a tile its plan records too, then opens the tile's channel in another
+// tile, which takes the channel's video: both recordings go on in new files at once, and the
+// files of the first tile are reported and indexed as at a cut, each whole.
+TEST_F(Recording, RecordingsGoOnInNewFilesWhenTheirChannelIsOpenedInAnotherTile)
+{
+    const QString root = PlanRecording(0);
+    ASSERT_NO_FATAL_FAILURE(Play(0));
+    const int device = m_device;
+    ASSERT_TRUE(m_log.WaitFor(Is(1, 13, device, 0, 0)));
+    const QString planFolder = record_disk::RecordPathOf(root) + QStringLiteral("/1");
+    const QString manualFolder = m_base.Path() + QStringLiteral("/moved/1");
+    ASSERT_EQ(Pelk_Client_StartManualRecord(0, 0, (m_base.Path() + QStringLiteral("/moved")).toUtf8().constData()), 1);
+    ASSERT_TRUE(Grows(manualFolder, kSomeSeconds));
+    ASSERT_TRUE(Grows(planFolder, kSomeSeconds));
+    // Files of the type the local search lists, those being written left out.
+    auto indexed = [this](int type) {
+        Pelk_RecordInfo records[8];
+        int count = 8;
+        if (Pelk_Client_QureyLocalRecordByChannel(m_device, 0, 0, INT_MAX, type, records, &count) == 0)
+            return 0;
+        const QStringList writing = open_record_files::Paths();
+        return static_cast<int>(std::count_if(records, records + count, [&](const Pelk_RecordInfo& r) {
+            return !writing.contains(QString::fromUtf8(r.fileName));
+        }));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(Play(1));
+    EXPECT_TRUE(waitUntil([&] { return indexed(3) == 1 && indexed(4) == 1; })) << "the first tile's files";
+    EXPECT_EQ(Pelk_Client_isManualRecording(1), 1);
+    EXPECT_EQ(Pelk_Client_isRecording(1), 1);
+    for (const QString& folder : {manualFolder, planFolder}) {
+        SCOPED_TRACE(folder.toStdString());
+        ASSERT_TRUE(waitUntil([&] { return Files(folder).size() == 2; })) << "a new file at once, not at the cut";
+        ASSERT_TRUE(Grows(folder, kSomeSeconds));
+    }
+
+    ASSERT_EQ(Pelk_Client_StopManualRecord(1), 1);
+    ASSERT_NO_FATAL_FAILURE(EndPlan());
+    ASSERT_TRUE(waitUntil([&] { return indexed(3) == 2 && indexed(4) == 2; }));
+    for (const QString& folder : {manualFolder, planFolder}) {
+        for (const QFileInfo& file : Files(folder)) {
+            const AviProbe avi = ReadAvi(file.filePath().toStdString());
+            EXPECT_TRUE(avi.opened && avi.videoPackets > 0) << file.filePath().toStdString();
+        }
+    }
+}
+
 TEST_F(Recording, AManualRecordingIsCutAfterItsPackageTimeAndGoesOn)
 {
     ASSERT_NO_FATAL_FAILURE(Play(1));
