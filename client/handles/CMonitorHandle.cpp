@@ -455,6 +455,7 @@ bool CMonitorHandle::StartManualRecord(int wndNo, const char* path)
     // record: refused here, not dropped by the module without a word.
     if (folder.isEmpty() || !PutPath(msg, AbsoluteRecordFolder(folder)))
         return false;
+    msg.SetInt(MonitorSlot::PlayId, r->shown.PlayId);
     return Post(msg) == PELK_OK;
 }
 
@@ -464,6 +465,7 @@ bool CMonitorHandle::StopManualRecord(int wndNo)
     if (!r)
         return false;
     r->msg.parkKey = wndNo;
+    r->msg.SetInt(MonitorSlot::PlayId, r->shown.PlayId);
     return Post(r->msg) == PELK_OK;
 }
 
@@ -476,6 +478,7 @@ bool CMonitorHandle::ToggleManualRecord(int wndNo)
     if (context->GetChannelRecording(ChannelKey(r->shown.DeviceId, r->shown.Channel)))
         r->msg.code = REQ_STOP_MANUAL_RECORD;
     r->msg.parkKey = wndNo;
+    r->msg.SetInt(MonitorSlot::PlayId, r->shown.PlayId);
     return Post(r->msg) == PELK_OK;
 }
 
@@ -828,8 +831,17 @@ int CMonitorHandle::OnReply(const ModuleMessage& request, const ModuleMessage& r
         break;
     case REQ_START_MANUAL_RECORD:
     case REQ_STOP_MANUAL_RECORD:
-        if (CPlayWindow* wnd = LiveWindow(request.parkKey); wnd && context)
-            wnd->SetManualRecord(context->GetChannelRecording(ChannelKey(deviceId, channel)) ? 1 : 0);
+        // The window that asked is marked only while it shows what it showed then: one stopped
+        // (or given another channel) before the answer came is left as its stop made it, or its
+        // own stop would later give up the recording of a channel it does not record.
+        if (CPlayWindow* wnd = LiveWindow(request.parkKey); wnd && context) {
+            const bool recording = context->GetChannelRecording(ChannelKey(deviceId, channel));
+            const int32_t playId = request.GetInt(MonitorSlot::PlayId);
+            wnd->Update([&](CPlayWindow::Binding& b) {
+                if (b.DeviceId == deviceId && b.Channel == channel && b.PlayId == playId)
+                    b.ManualRecord = recording ? 1 : 0;
+            });
+        }
         if (request.code == REQ_START_MANUAL_RECORD && reply.result == CMonitorMdl::kNoRecordFile) {
             const QByteArray folder = FieldBytes(request, MonitorSlot::Path, MonitorSlot::PathSize);
             CWriteLogThread::Log(

@@ -415,7 +415,7 @@ constexpr int kFinished = 1000;
 namespace MonitorSlot {
 constexpr std::size_t Window = 20;        // window number (152, 159, 168, 169, 170)
 constexpr std::size_t ManualRecord = 24;  // 152: the window records manually
-constexpr std::size_t PlayId = 56;        // 152, 153
+constexpr std::size_t PlayId = 56;        // 152, 153, 157, 158
 constexpr std::size_t StopFlag = 60;      // 152 (byte)
 constexpr std::size_t DeviceLost = 61;    // 152 (byte): the window's device was lost and it waits for it
 constexpr std::size_t CloseFlag = 16;     // 154 (byte): log the device out afterwards

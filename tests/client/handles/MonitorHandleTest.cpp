@@ -31,6 +31,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -255,12 +256,19 @@ TEST_F(MonitorHandleTest, EachRequestCarriesItsPayloadAtItsBytes)
         {"StartManualRecord", [&] { Pelk_Client_StartManualRecord(7, 0, "/rec/a"); }, MODULE_MONITOR, 157, MSG_REQUEST,
          [](ModuleMessage& m) {
              m.parkKey = 7;
+             m.SetInt(56, 42);
              PutText(m, 64, "/rec/a");
          }},
         {"ToggleManualRecord", [&] { h->ToggleManualRecord(7); }, MODULE_MONITOR, 157, MSG_REQUEST,
-         [](ModuleMessage& m) { m.parkKey = 7; }},
+         [](ModuleMessage& m) {
+             m.parkKey = 7;
+             m.SetInt(56, 42);
+         }},
         {"StopManualRecord", [&] { h->StopManualRecord(7); }, MODULE_MONITOR, 158, MSG_REQUEST,
-         [](ModuleMessage& m) { m.parkKey = 7; }},
+         [](ModuleMessage& m) {
+             m.parkKey = 7;
+             m.SetInt(56, 42);
+         }},
         {"StartPlanRecord", [&] { h->StartPlanRecord(7, "/plan"); }, MODULE_MONITOR, 159, MSG_REQUEST,
          [](ModuleMessage& m) {
              m.SetInt(20, 7);
@@ -786,6 +794,56 @@ TEST_F(MonitorHandleTest, AManualRecordingWithoutAFileIsReportedWithItsFolder)
     EXPECT_EQ(events[0].c, 7);
     EXPECT_EQ(events[0].text, "/rec/locked");
     EXPECT_EQ(Pelk_Client_isManualRecording(7), 0);
+}
+
+// The operator clicks Record on a tile and, before the module's answer came, closes the tile or
+// gives it another camera. The channel records on (as when another tile plays it) when the
+// answer comes: the answer leaves the tile as the stop made it, so the tile's next stop does not
+// say it records, which would give up the waiting recording of a camera it never recorded.
+TEST_F(MonitorHandleTest, ARecordAnswerThatComesAfterItsTileWasStoppedLeavesTheTileUnmarked)
+{
+    m_answers = {{152, 0}, {157, 0}, {168, 0}};
+    m_answerAfterOpen = {157};
+    const QString key = QStringLiteral("%1:3").arg(m_device);
+    m_onOpen = [key](const ModuleMessage&) { CClientContext::Existing()->SetChannelRecording(key, true); };
+    Pelk_Client_CreatePlayWindow(8, static_cast<uintptr_t>(kHandle), 0);
+    const struct {
+        const char* name;
+        std::function<void()> leave; // after the Record click, with the answer still to come
+    } cases[] = {
+        {"the tile was closed",
+         [this] {
+             Pelk_Client_StopPreviewByWnd(7);
+             Pelk_Client_StartPreview(m_device, 8, 4, 1, 0);
+         }},
+        {"the tile was given another camera", [this] { Pelk_Client_StartPreview(m_device, 7, 5, 1, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CClientContext::Existing()->SetChannelRecording(key, false);
+        m_hub->GetPlayWindow(8)->Reset();
+        Show(7, 3);
+        ASSERT_EQ(Pelk_Client_StartManualRecord(7, 0, "/rec/a"), 1);
+        c.leave();
+        // A snapshot answered after the Record click's answer was taken.
+        ClearEvents();
+        ASSERT_EQ(Pelk_Client_CaptureByChannel(m_device, 3, 0, "/cap/marker.bmp"), 1);
+        for (std::vector<Seen> events = Events();
+             std::none_of(events.begin(), events.end(), [](const Seen& e) { return e.type == 3 && e.kind == 2; });
+             events = Events())
+            ASSERT_TRUE(WaitEvents(events.size() + 1));
+        std::size_t seen = Module(MODULE_MONITOR)->Seen().size();
+        if (m_hub->GetPlayWindow(7)->GetPlayState() != CPlayWindow::Binding::PlayKind::Live)
+            Pelk_Client_StartPreview(m_device, 7, 5, 1, 0);
+        Pelk_Client_StopPreviewByWnd(7);
+        ModuleMessage stop;
+        while (stop.code != REQ_CLOSE_WINDOW_VIDEO) {
+            ASSERT_TRUE(Module(MODULE_MONITOR)->WaitSeen(seen + 1));
+            stop = Module(MODULE_MONITOR)->Seen()[seen++];
+        }
+        EXPECT_EQ(stop.GetInt(Slot::Channel), 5);
+        EXPECT_EQ(stop.GetInt(MonitorSlot::ManualRecord), 0) << "the tile does not record camera 5";
+    }
 }
 
 TEST_F(MonitorHandleTest, PathsThatDoNotFitTheMessageAreRefused)
