@@ -3,22 +3,13 @@
 #include "ArenaRoom.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <thread>
 #include <utility>
 
 #include <pthread.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
-
-// How much nicer than the thread that starts it a decode thread runs while windows open. A wall
-// of 64 ports starting together (each allocating its decoder and scaling its first pictures)
-// would otherwise take the GUI thread's turn again and again while it shows the tiles, for
-// hundreds of milliseconds.
-constexpr int kDecodeNiceSteps = 10;
 
 // Enough threads for the streams a machine can decode at all; more would only wake more of
 // them per burst of packets.
@@ -30,22 +21,11 @@ thread_local const CDecodePool::Job* t_runningJob = nullptr;
 // counted yet, at the end of the step that put it off).
 thread_local void (*t_deferred)() = nullptr;
 thread_local int t_deferredSteps = -1;
-// The decode thread's nice value as it started, whether it runs nicer now, and whether it
-// ends once idle because it could not come back (see FitPriority).
-thread_local int t_baseNice = 0;
-thread_local bool t_lowered = false;
-thread_local bool t_retire = false;
 
 int64_t SteadyNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// The calling thread only (Linux keeps a nice value per thread); true when it was taken.
-bool SetThreadNice(int nice)
-{
-    return setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), std::clamp(nice, -20, 19)) == 0;
 }
 
 } // namespace
@@ -105,26 +85,6 @@ bool CDecodePool::WindowsOpening() const
     if (now - m_openedNs.load() < int64_t{kSettleMs} * 1000 * 1000)
         return true;
     return m_opening.load() > 0 && now - m_openingSinceNs.load() < int64_t{kOpeningMs} * 1000 * 1000;
-}
-
-void CDecodePool::FitPriority()
-{
-    const bool lower = Instance().WindowsOpening();
-    if (lower == t_lowered) {
-        t_retire = false;
-        return;
-    }
-    if (lower) {
-        t_lowered = SetThreadNice(t_baseNice + kDecodeNiceSteps);
-        return;
-    }
-    // A process may not raise a thread of its own again without the right to (as an operator's
-    // program runs): the thread then ends once it is idle, and the next step of its ports starts
-    // one afresh, at the priority of the thread that starts it.
-    if (SetThreadNice(t_baseNice))
-        t_lowered = false;
-    else
-        t_retire = true;
 }
 
 std::unique_lock<std::mutex> CDecodePool::LockLaneOf(const Job* job, Lane*& lane)
@@ -388,11 +348,6 @@ void CDecodePool::Work(Lane& lane)
 {
     // Named, so that a profile or the process's thread list tells the decode threads apart.
     pthread_setname_np(pthread_self(), "RendaxDecode");
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-    t_baseNice = errno == 0 ? nice : 0;
-    t_lowered = false;
-    t_retire = false;
     RendaxMakeArenaRoom();
     std::unique_lock<std::mutex> lock(lane.mutex);
     for (;;) {
@@ -403,7 +358,7 @@ void CDecodePool::Work(Lane& lane)
                 lock.lock();
                 continue;
             }
-            if (lane.jobs == 0 || t_retire) {
+            if (lane.jobs == 0) {
                 lane.started = false;
                 lane.ended.notify_all();
                 return;
@@ -417,7 +372,6 @@ void CDecodePool::Work(Lane& lane)
         job->m_state = Job::State::Running;
         const bool freeing = std::exchange(job->m_freeing, false);
         lock.unlock();
-        FitPriority();
         t_runningJob = job;
         bool more = false;
         if (freeing)

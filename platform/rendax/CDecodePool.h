@@ -8,10 +8,12 @@
 // would spread its buffers over every arena, and the holes a closed wall leaves there would not
 // fit the next one.
 //
-// The threads run at the priority of every other program while pictures play: a wall kept
-// below them drops pictures as soon as anything else runs, though the processors have room for
-// both. Only while windows open (a port played and not yet showing its first picture) do they
-// run nicer, so that the GUI thread, building and showing the tiles, gets its turn first.
+// The threads run at the priority of the thread that starts them, opening or playing: a wall
+// kept below the other programs drops pictures as soon as anything else runs, though the
+// processors have room for both; and a thread kept below them while windows open, preempted
+// holding a lock the GUI thread then needs (the allocator's, the memory map's), made the GUI
+// thread wait as long as the other programs ran. A few shared threads leave the GUI thread its
+// turns without it.
 #ifndef RENDAX_CDECODEPOOL_H
 #define RENDAX_CDECODEPOOL_H
 
@@ -77,7 +79,7 @@ public:
     // A wall too large for every thread at that share is spread evenly over all of them.
     static constexpr unsigned kLaneShare = kLightNeighbours / 2;
     // Longest a port counts as opening (BeginOpening): a stream that never brings a picture
-    // must not keep every decode thread below the other programs.
+    // must not put off its neighbours' work for ever.
     static constexpr int kOpeningMs = 3000;
     // And for this long after a window opened: the GUI thread still shows the page (the tiles'
     // states, their first paints through the window system) once its pictures come.
@@ -103,13 +105,13 @@ public:
     bool JoinNeighbours(Job* job, unsigned neighbours = kNeighbours);
     // The threads light streams are spread over: one per processor, but for the GUI thread's.
     size_t SharedLanes() const { return m_sharedLanes; }
-    // The job's window opens: until EndOpening (or kOpeningMs) the decode threads run nicer
-    // than the programs beside them. A job counts once however often it begins.
+    // The job's window opens, until EndOpening (or kOpeningMs): the ports put off what may wait
+    // (see WindowsOpening). A job counts once however often it begins.
     void BeginOpening(Job* job);
-    // Its window shows its first picture, or it stopped; when no window opens any more, the
-    // decode threads are back at the priority of every other program.
+    // Its window shows its first picture, or it stopped.
     void EndOpening(Job* job);
-    // True while some port's window opens, and the decode threads run nicer.
+    // True while some port's window opens, or one opened within kSettleMs: the GUI thread is
+    // busy showing the page then, and work a port can put off (a trim of its decoder) waits.
     bool WindowsOpening() const;
     // Puts the job on its thread's ready list unless it is there or running (then it runs
     // again once its step is over). Nothing once the job is cancelled.
@@ -175,8 +177,6 @@ private:
     bool MoveToLane(Job* job, size_t target);
     // Under the placement mutex: the shared thread a stream of `weight` goes to (JoinNeighbours).
     size_t SharedLaneFor(unsigned weight) const;
-    // The calling decode thread's own priority, before its next step: nicer while windows open.
-    static void FitPriority();
     // The job's lane, its mutex held: the lane is read again once the mutex is held, in case
     // the job joined its neighbours meanwhile.
     std::unique_lock<std::mutex> LockLaneOf(const Job* job, Lane*& lane);

@@ -261,7 +261,8 @@ void CRendaxPort::Play(uint64_t window)
         m_playing = true;
         m_playingNow = true;
     }
-    // Until its first picture is shown, the window opens: the GUI thread shows it first.
+    // Until its first picture is shown its window opens, and while any does, no port trims its
+    // decoder (see HandleVideo).
     CDecodePool::Instance().BeginOpening(this);
     CDecodePool::Instance().Schedule(this);
 }
@@ -615,8 +616,7 @@ bool CRendaxPort::OpenVideoDecoder(int codecId)
     // and a thread decodes several streams: beyond the room it made when it started, the arena
     // grew a page or a few at a time as they asked, each step under the write lock of the
     // process's memory map. A wall of 64 windows opening took up to some 2400 such steps, and a
-    // decode thread preempted inside one (it runs nicer than everything else while windows
-    // open) held the lock for over a hundred milliseconds while the GUI thread, growing its own
+    // decode thread preempted inside one held the lock while the GUI thread, growing its own
     // heap, waited for it. Room made before each decoder grows the arena in a few steps.
     RendaxMakeArenaRoom();
     m_video = avcodec_alloc_context3(codec);
@@ -700,9 +700,8 @@ void CRendaxPort::HandleVideo(const CFrameSplitter::Frame& frame)
     // A key frame brings the parameter sets and is the largest packet of its group: the
     // decoder's blocks for both are allocated or grown for it, and then mostly stay zero. Not
     // while windows open: the trim asks the kernel about those blocks under the read lock of the
-    // process's memory map, and this thread, nicer than everything else meanwhile, was preempted
-    // holding it for up to a quarter of a second while the GUI thread waited to grow its heap.
-    // A later key frame trims.
+    // process's memory map, and this thread, preempted holding it, makes the GUI thread wait to
+    // grow its heap just while it shows the page. A later key frame trims.
     if (frame.info.kind == kKeyFrameKind && !CDecodePool::Instance().WindowsOpening())
         m_decoderSlack.Trim(m_video);
 }

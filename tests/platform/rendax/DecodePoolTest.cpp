@@ -17,9 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include <linux/capability.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -258,18 +256,19 @@ bool WaitUntilNoWindowOpens(CDecodePool& pool)
     return !pool.WindowsOpening();
 }
 
-TEST(DecodePool, DecodeThreadsRunNicerOnlyWhileWindowsOpen)
+TEST(DecodePool, DecodeThreadsKeepTheirPriorityAndThreadWhileWindowsOpen)
 {
+    // A decode thread kept below the other programs while windows open, preempted holding a lock
+    // the GUI thread needs, makes the GUI thread wait as long as they run: the steps run at the
+    // priority of the thread that started them, before, during and after an opening.
     CDecodePool& pool = CDecodePool::Instance();
     const int normal = ThreadNice();
     NotingJob job(kGroup + 16);
     pool.Attach(&job);
     ASSERT_TRUE(WaitUntilNoWindowOpens(pool));
 
-    // Steady play: the decode thread runs as every other program does.
     pool.Schedule(&job);
     ASSERT_TRUE(job.WaitForSteps(1));
-    // While its window opens, below them; once it plays (or stops), back at their priority.
     pool.BeginOpening(&job);
     EXPECT_TRUE(pool.WindowsOpening());
     pool.Schedule(&job);
@@ -278,94 +277,22 @@ TEST(DecodePool, DecodeThreadsRunNicerOnlyWhileWindowsOpen)
     ASSERT_TRUE(WaitUntilNoWindowOpens(pool));
     pool.Schedule(&job);
     ASSERT_TRUE(job.WaitForSteps(3));
-    // Ended twice counts once: another port opening keeps the threads nicer.
+    // Ended twice counts once: another port opening keeps the windows opening.
     NotingJob other(kGroup + 17);
     pool.Attach(&other);
     pool.BeginOpening(&other);
     pool.EndOpening(&job);
     EXPECT_TRUE(pool.WindowsOpening());
+    pool.Schedule(&job);
+    ASSERT_TRUE(job.WaitForSteps(4));
     // A port closed while its window opens ends its opening with it.
     pool.Cancel(&other);
     ASSERT_TRUE(WaitUntilNoWindowOpens(pool));
     pool.Schedule(&job);
-    ASSERT_TRUE(job.WaitForSteps(4));
+    ASSERT_TRUE(job.WaitForSteps(5));
     pool.Cancel(&job);
-    EXPECT_GT(job.nices[1], normal);
-    EXPECT_EQ(job.nices, (std::vector<int>{normal, job.nices[1], normal, normal}));
-}
-
-// Takes from the calling thread (and the threads it starts) the right to raise a thread's
-// priority again, as an operator's program runs without it; false when it cannot be taken.
-bool DropTheRightToRaisePriority()
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (syscall(SYS_capget, &header, data) != 0)
-        return false;
-    const unsigned word = CAP_SYS_NICE / 32;
-    const unsigned bit = 1u << (CAP_SYS_NICE % 32);
-    data[word].effective &= ~bit;
-    data[word].permitted &= ~bit;
-    data[word].inheritable &= ~bit;
-    return syscall(SYS_capset, &header, data) == 0;
-}
-
-// True when a thread started by the calling one, once nicer, may not come back.
-bool CannotComeBack()
-{
-    bool refused = false;
-    std::thread probe([&] {
-        const int nice = ThreadNice();
-        if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice + 1) == 0)
-            refused = setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice) != 0;
-    });
-    probe.join();
-    return refused;
-}
-
-TEST(DecodePool, ADecodeThreadThatMayNotComeBackToItsPriorityIsReplacedOnceIdle)
-{
-    CDecodePool& pool = CDecodePool::Instance();
-    // The threads left without jobs by the other tests have ended: the job's thread is
-    // started below, by a thread without the right.
-    pool.WaitForIdleThreads();
-    bool skipped = false;
-    std::vector<int> nices;
-    std::vector<pid_t> threads;
-    int normal = 0;
-    std::thread operatorLike([&] {
-        if (!DropTheRightToRaisePriority() || !CannotComeBack()) {
-            skipped = true;
-            return;
-        }
-        normal = ThreadNice();
-        NotingJob job(kGroup + 24);
-        pool.Attach(&job);
-        pool.BeginOpening(&job);
-        pool.Schedule(&job);
-        ASSERT_TRUE(job.WaitForSteps(1));
-        // The window plays: the thread may not raise itself again, so it ends once idle...
-        pool.EndOpening(&job);
-        ASSERT_TRUE(WaitUntilNoWindowOpens(pool));
-        pool.Schedule(&job);
-        ASSERT_TRUE(job.WaitForSteps(2));
-        // ...and the next step runs on a new one, at the priority of every other program.
-        pool.Schedule(&job);
-        ASSERT_TRUE(job.WaitForSteps(3));
-        pool.Cancel(&job);
-        nices = job.nices;
-        threads = job.threads;
-    });
-    // Its thread, without the right, is gone before the next test's jobs could run on it.
-    pool.WaitForIdleThreads();
-    operatorLike.join();
-    if (skipped)
-        GTEST_SKIP() << "this process cannot run a thread without the right to raise priority";
-    ASSERT_EQ(nices.size(), 3u);
-    EXPECT_GT(nices[0], normal);
-    EXPECT_EQ(nices[2], normal);
-    EXPECT_EQ(threads[0], threads[1]);
-    EXPECT_NE(threads[2], threads[0]);
+    EXPECT_EQ(job.nices, std::vector<int>(5, normal));
+    EXPECT_EQ(job.threads, std::vector<pid_t>(5, job.threads.front()));
 }
 
 } // namespace

@@ -872,16 +872,14 @@ TEST(RendaxPort, AWindowWithoutApplicationDecodesWithoutDrawing)
     EXPECT_EQ(Stats(open.Port()).picturesDrawn, 0u);
 }
 
-TEST(RendaxPort, DecodesNicerThanTheOpenerOnlyWhileItsWindowOpens)
+TEST(RendaxPort, DecodesAtTheOpenersPriorityWhileItsWindowOpensAndAfter)
 {
-    // A wall of ports starting together must leave the opening (GUI) thread its turns; once
-    // the pictures play, the decoder runs as every other program does, or it drops pictures
-    // whenever anything else runs.
+    // A decoder kept below the other programs while its window opens, preempted holding a lock
+    // the opening (GUI) thread needs, makes that thread wait as long as they run; once the
+    // pictures play, one kept below them drops pictures whenever anything else runs.
     errno = 0;
     const int opener = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
     ASSERT_EQ(errno, 0);
-    if (opener >= 19)
-        GTEST_SKIP() << "this thread already runs at the lowest priority";
     struct NiceOfDecoder {
         std::mutex mutex;
         std::vector<int> nices;
@@ -902,6 +900,7 @@ TEST(RendaxPort, DecodesNicerThanTheOpenerOnlyWhileItsWindowOpens)
     const TestStream& stream = EncodedStream(false, 176, 144);
     OpenPort open(28);
     ASSERT_EQ(Rendax_SetDecodeCallback(open.Port(), RENDAX_DECODE_VIDEO, &NiceOfDecoder::OnDecode, &decoder), 1);
+    const size_t pictures = 4;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         // Played again after a stop, the window opens again.
@@ -910,19 +909,12 @@ TEST(RendaxPort, DecodesNicerThanTheOpenerOnlyWhileItsWindowOpens)
             decoder.nices.clear();
         }
         ASSERT_EQ(Rendax_Play(open.Port(), 0), 1);
-        ASSERT_TRUE(Feed(open.Port(), stream.frames[0]));
-        ASSERT_TRUE(WaitFor([&] { return decoder.Nices().size() == 1; }));
-        EXPECT_GT(decoder.Nices()[0], opener);
-        // The picture is shown: a moment later the pictures that follow decode at the
-        // opener's priority.
-        size_t fed = 1;
-        ASSERT_TRUE(WaitFor([&] {
-            const std::vector<int> nices = decoder.Nices();
-            // One picture at a time, the stream fed again from its key frame once through.
-            if (nices.size() == fed)
-                Feed(open.Port(), stream.frames[fed++ % stream.frames.size()]);
-            return nices.back() == opener;
-        }));
+        // The first picture while the window opens, the rest once it has been shown.
+        for (size_t i = 0; i < pictures; ++i) {
+            ASSERT_TRUE(Feed(open.Port(), stream.frames[i % stream.frames.size()]));
+            ASSERT_TRUE(WaitFor([&] { return decoder.Nices().size() == i + 1; }));
+        }
+        EXPECT_EQ(decoder.Nices(), std::vector<int>(pictures, opener));
         ASSERT_EQ(Rendax_Stop(open.Port()), 1);
     }
 }
