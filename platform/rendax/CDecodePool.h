@@ -74,10 +74,14 @@ public:
     static constexpr unsigned kNeighbours = 4;
     // ...this many very light streams (a quarter of the pixels each).
     static constexpr unsigned kLightNeighbours = 16;
-    // The weight of streams a shared thread takes before the next one is woken for a wall: half
-    // of what it could carry, so that it keeps time beside the other programs of a busy machine.
-    // A wall too large for every thread at that share is spread evenly over all of them.
-    static constexpr unsigned kLaneShare = kLightNeighbours / 2;
+    // The weight of streams a shared thread takes before the next one is woken for a wall:
+    // 32 CIF streams or 8 of D1, 800 CIF pictures a second, which take about a tenth of a
+    // processor, so the thread keeps time beside the other programs of a busy machine. Each
+    // further thread a burst wakes pays its own wake-up, which on an idle processor of a
+    // virtual machine costs as much as the decoding it wakes for: 64 small streams spread over
+    // seven threads took a third more processor time than on one. A wall too large for every
+    // thread at that share is spread evenly over all of them.
+    static constexpr unsigned kLaneShare = kLightNeighbours * 2;
     // Longest a port counts as opening (BeginOpening): a stream that never brings a picture
     // must not put off its neighbours' work for ever.
     static constexpr int kOpeningMs = 3000;

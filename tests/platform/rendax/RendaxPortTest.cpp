@@ -712,11 +712,10 @@ Bytes WithHeaderSize(const Bytes& keyFrame, int width, int height)
 TEST(RendaxPort, TheWindowsOfAGridOfSmallStreamsShareAFewDecodeThreadsOrSpreadOverAllOfThem)
 {
     // A grid's windows get one frame of each in a burst. Streams of up to D1 share the threads
-    // kept for them, one per processor but the GUI thread's: a small grid fills a few of them
-    // (eight CIF streams or two D1 ones each), so that a burst wakes those few; a wall too
-    // large for that is spread evenly over all of them, so that it keeps up while other
-    // programs run. Streams of large pictures keep a thread each, consecutive ports on
-    // different ones.
+    // kept for them, one per processor but the GUI thread's: a grid fills a few of them (32
+    // CIF streams or eight D1 ones each), so that a burst wakes those few; a wall too large
+    // for that is spread evenly over all of them, so that it keeps up while other programs
+    // run. Streams of large pictures keep a thread each, consecutive ports on different ones.
     struct Case {
         int width;
         int height;
@@ -724,8 +723,9 @@ TEST(RendaxPort, TheWindowsOfAGridOfSmallStreamsShareAFewDecodeThreadsOrSpreadOv
         int ports;
         int perThread; // streams a shared thread takes before the next; 0: a thread each
     };
-    const Case cases[] = {{176, 144, 320, 64, 8}, {352, 288, 352, 16, 8}, {352, 288, 384, 4, 8},
-                          {400, 300, 248, 8, 2},  {704, 576, 240, 8, 2},  {1920, 1080, 256, 8, 0}};
+    const Case cases[] = {{176, 144, 320, 64, 32}, {352, 288, 400, 16, 32}, {352, 288, 384, 4, 32},
+                          {400, 300, 248, 16, 8},  {704, 576, 224, 9, 8},   {1920, 1080, 256, 8, 0},
+                          {176, 144, 0, 232, 32}};
     struct ThreadOf {
         std::mutex mutex;
         std::thread::id decoder;
