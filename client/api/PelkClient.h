@@ -139,6 +139,9 @@ enum Pelk_RecordStop : int {
     // The program ended without a quit (killed, or frozen and killed) while it recorded; told by
     // the next run once it found the recording's file.
     PELK_RECORD_STOP_PROGRAM_KILLED = 5,
+    // The recording's next file could not be made at its package time (its folder cannot be
+    // made or written, its disk gone): it ends until started again.
+    PELK_RECORD_STOP_NO_FILE = 6,
 };
 
 enum Pelk_EventType : int {

@@ -1006,8 +1006,14 @@ void CMonitorMdl::CutIfDue(CRealSession& session, bool dataRecord, int64_t now, 
         session.StopDataRecord();
         const RecordFileCopy closed = CopyOf(session, true);
         goesOn = session.StartDataRecord(0, folder);
-        if (!goesOn)
+        if (!goesOn) {
+            // The operator's recording ends here, told as any other end is, and its tile's
+            // mark goes off: left on, the tile showed a recording that wrote nothing.
             SetChannelRecording(Records(), session.DeviceId(), session.Channel(), false);
+            RaiseRecording(session, false, PELK_RECORD_STOP_NO_FILE, true);
+            RaiseEvent(PELK_EVENT_LOCAL_RECORD_STOPPED, session.DeviceId(), session.Channel(), session.Window(), 1, 0,
+                       0);
+        }
         PostRecordFileClosed(session, closed, goesOn ? 1 : 0);
         return;
     }

@@ -307,6 +307,8 @@ QString CGlobalLogic::stopCauseText(int why)
         return tr("stream lost");
     case PELK_RECORD_STOP_PROGRAM_KILLED:
         return tr("program ended unexpectedly");
+    case PELK_RECORD_STOP_NO_FILE:
+        return tr("no file can be written in the record folder");
     }
     return QString();
 }

@@ -3323,6 +3323,10 @@
         <translation>Programm unerwartet beendet</translation>
     </message>
     <message>
+        <source>no file can be written in the record folder</source>
+        <translation>im Aufnahmeordner kann keine Datei geschrieben werden</translation>
+    </message>
+    <message>
         <source>Recording again after: %1</source>
         <translation>Nimmt wieder auf nach: %1</translation>
     </message>

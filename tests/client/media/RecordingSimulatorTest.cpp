@@ -542,6 +542,30 @@ TEST_F(Recording, AManualRecordingIsCutAfterItsPackageTimeAndGoesOn)
     }
 }
 
+TEST_F(Recording, AManualRecordingWhoseNextFileCannotBeMadeEndsAndSaysWhy)
+{
+    // The record folder goes while the operator records (its disk taken away: a file stands
+    // where the folder was): at the package cut no new file can be made. The recording ends
+    // as any other end does, with its reason, and the tile that showed it recording is told;
+    // before, the tile stayed marked while nothing was written and no stop was logged.
+    constexpr int kWnd = 1;
+    ASSERT_NO_FATAL_FAILURE(Play(kWnd));
+    const QString folder = m_base.Path() + QStringLiteral("/gone");
+    ASSERT_EQ(Pelk_Client_StartManualRecord(kWnd, 0, folder.toUtf8().constData()), 1);
+    ASSERT_TRUE(Grows(folder + QStringLiteral("/2"), kSomeSeconds));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile standsInItsPlace(folder);
+    ASSERT_TRUE(standsInItsPlace.open(QIODevice::WriteOnly));
+    standsInItsPlace.close();
+    m_clockOffset += 3 * 60;
+    const int device = m_device;
+    EXPECT_TRUE(m_log.WaitFor([device](const Event& e) {
+        return e.type == 1 && e.kind == 14 && e.a == device && e.b == 0 && e.p1 == 1 && e.d == PELK_RECORD_STOP_NO_FILE;
+    }));
+    EXPECT_TRUE(m_log.WaitFor(Is(3, 4, device, 0, kWnd))) << "the tile is told";
+    EXPECT_EQ(Pelk_Client_isManualRecording(kWnd), 0);
+}
+
 TEST_F(Recording, TheApplicationDropsFilesOf2048BytesOrLessAndIndexesLargerOnes)
 {
     ASSERT_NO_FATAL_FAILURE(Play(2));
