@@ -308,7 +308,7 @@ QString CGlobalLogic::stopCauseText(int why)
     case PELK_RECORD_STOP_PROGRAM_KILLED:
         return tr("program ended unexpectedly");
     case PELK_RECORD_STOP_NO_FILE:
-        return tr("no file can be written in the record folder");
+        return tr("record folder not writable");
     }
     return QString();
 }

@@ -3323,8 +3323,8 @@
         <translation>Programm unerwartet beendet</translation>
     </message>
     <message>
-        <source>no file can be written in the record folder</source>
-        <translation>im Aufnahmeordner kann keine Datei geschrieben werden</translation>
+        <source>record folder not writable</source>
+        <translation>Aufnahmeordner nicht beschreibbar</translation>
     </message>
     <message>
         <source>Recording again after: %1</source>

@@ -558,8 +558,16 @@ QWidget* showClientLog()
     if (!logs)
         return nullptr;
     const QDateTime start(QDate::currentDate(), QTime(8, 0, 0));
-    for (int i = 0; i < 24; ++i)
-        logs->addLog(logRecord(PELK_LOG_OPERATION, i % 21 + 1, start.addSecs(97 * i), i % 4));
+    for (int i = 0; i < 24; ++i) {
+        Pelk_LogInfo record = logRecord(PELK_LOG_OPERATION, i % 21 + 1, start.addSecs(97 * i), i % 4);
+        // A recording's end with its cause, as the record log writes it.
+        if (record.SubLogType == PELK_OP_STOP_RECORD) {
+            const QByteArray remark =
+                CGlobalLogic::tr("Stopped: %1").arg(CGlobalLogic::stopCauseText(PELK_RECORD_STOP_NO_FILE)).toUtf8();
+            qstrncpy(record.Info, remark.constData(), sizeof record.Info);
+        }
+        logs->addLog(record);
+    }
     logs->waitUntilWritten(kShotWaitMs);
     auto* window = new CLogInfoWidget(CGlobalLogic::instance());
     window->resize(1100, 700);

@@ -478,7 +478,7 @@ TEST_F(GlobalLogicEvents, RecordingRowsSayWhatStartedOrStoppedTheRecording)
         {"operator's recording again after the stream's loss", 13, 1, PELK_RECORD_STOP_STREAM_LOST,
          PELK_OP_START_RECORD, "Recording again after: stream lost"},
         {"operator's recording whose next file cannot be made", 14, 1, PELK_RECORD_STOP_NO_FILE, PELK_OP_STOP_RECORD,
-         "Stopped: no file can be written in the record folder"},
+         "Stopped: record folder not writable"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
