@@ -55,6 +55,12 @@ protected:
         ASSERT_TRUE(s_base->IsValid());
         QFile::remove(Global());
         QDir(s_base->FilePath("data/users/admin")).removeRecursively();
+        // Qt keeps the last contents of a settings file for the process and reads the file
+        // again only when its size or time changed. The file a test writes next can match
+        // both when it has the same length within one tick of the file clock, and would then
+        // read as the previous test's file. Opened while missing, Qt drops what it kept.
+        for (const QString& file : {Global(), UserFolder() + "/config.ini", UserFolder() + "/Config.ini"})
+            QSettings(file, QSettings::IniFormat);
         CAppSettings::unload();
     }
 
