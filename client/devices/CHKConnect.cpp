@@ -65,6 +65,9 @@ bool CHKConnect::DisconnectDevice(int loginHandle)
 int CHKConnect::ConnectChanel(int loginHandle, int channel, int stream, void*, StreamDataCallback callback, void* user)
 {
     QMutexLocker lock(&m_streamMutex);
+    // The SDK sends on its own thread, shared by the login's streams, before it returns the
+    // handle: the first frames are kept for the entry stored below.
+    const StreamStart starting(*this);
     HcNetClientInfo client{};
     client.channel = channel + 1;
     client.linkMode = stream;
@@ -73,8 +76,6 @@ int CHKConnect::ConnectChanel(int loginHandle, int channel, int stream, void*, S
         NET_DVR_GetLastError();
         return 0;
     }
-    // Stored before a frame can be forwarded under it: frames of a handle without an entry are
-    // dropped, so the first ones may be lost, never misrouted.
     SetHandleCallback(realHandle + 1, StreamCallbackEntry{callback, user});
     return realHandle + 1;
 }

@@ -155,15 +155,60 @@ int ISocketInterFace::GetHandleCallback(int handle, StreamCallbackEntry& out) co
 int ISocketInterFace::RemoveHandleCallback(int handle)
 {
     QMutexLocker lock(&m_callbackMutex);
+    m_early.erase(handle);
     return m_callbacks.erase(handle) > 0 ? 0 : -1;
 }
 
-void ISocketInterFace::ForwardStreamData(int handle, int dataType, const unsigned char* data, int length) const
+void ISocketInterFace::ForwardStreamData(int handle, int dataType, const unsigned char* data, int length)
 {
     StreamCallbackEntry entry;
-    if (GetHandleCallback(handle, entry) != 0 || !entry.callback || !entry.user)
+    EarlyData early;
+    {
+        QMutexLocker lock(&m_callbackMutex);
+        const auto found = m_callbacks.find(handle);
+        if (found == m_callbacks.end()) {
+            if (m_startsUnderWay == 0 || !data || length <= 0)
+                return;
+            // A stream this slow to be claimed loses the rest until its entry is stored.
+            EarlyData& kept = m_early[handle];
+            if (kept.bytes + static_cast<size_t>(length) <= kEarlyBytes) {
+                kept.pieces.emplace_back(dataType, std::vector<unsigned char>(data, data + length));
+                kept.bytes += static_cast<size_t>(length);
+            }
+            return;
+        }
+        entry = found->second;
+        const auto kept = m_early.find(handle);
+        if (kept != m_early.end()) {
+            early = std::move(kept->second);
+            m_early.erase(kept);
+        }
+    }
+    for (const auto& [type, bytes] : early.pieces) {
+        if (entry.callback && entry.user)
+            entry.callback(handle, type, bytes.data(), static_cast<int>(bytes.size()), entry.user);
+        // A callback may end its stream: nothing more goes to it then.
+        if (GetHandleCallback(handle, entry) != 0)
+            return;
+    }
+    if (!entry.callback || !entry.user)
         return;
     entry.callback(handle, dataType, data, length, entry.user);
+}
+
+ISocketInterFace::StreamStart::StreamStart(ISocketInterFace& connection) : m_connection(connection)
+{
+    QMutexLocker lock(&m_connection.m_callbackMutex);
+    ++m_connection.m_startsUnderWay;
+}
+
+ISocketInterFace::StreamStart::~StreamStart()
+{
+    QMutexLocker lock(&m_connection.m_callbackMutex);
+    if (--m_connection.m_startsUnderWay > 0)
+        return;
+    for (auto it = m_connection.m_early.begin(); it != m_connection.m_early.end();)
+        it = m_connection.m_callbacks.count(it->first) ? std::next(it) : m_connection.m_early.erase(it);
 }
 
 // ---- what a connection without the feature answers

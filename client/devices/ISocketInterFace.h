@@ -15,6 +15,8 @@
 
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 struct RecordFileItem;
 
@@ -126,14 +128,40 @@ protected:
     ISocketInterFace() = default;
 
     // Hands stream data to the callback stored for the handle. The entry is copied out under
-    // the map mutex and called without it; an absent entry, a null callback or a null user
-    // drops the data.
-    void ForwardStreamData(int handle, int dataType, const unsigned char* data, int length) const;
+    // the map mutex and called without it; a null callback or a null user drops the data. Data
+    // of a handle without an entry is dropped too, unless a StreamStart is under way.
+    void ForwardStreamData(int handle, int dataType, const unsigned char* data, int length);
+
+    // A stream start under way, for the life of the object, around an SDK call that starts
+    // sending before it returns the handle the entry is stored under. What comes for a handle
+    // without an entry meanwhile is the new stream's beginning, its key frame first (lost, the
+    // picture would wait for the next one): it is kept, within kEarlyBytes, and handed over,
+    // in order, before that handle's next data once its entry is stored. What no entry claims
+    // is dropped when the last start ends.
+    class StreamStart
+    {
+    public:
+        explicit StreamStart(ISocketInterFace& connection);
+        ~StreamStart();
+        StreamStart(const StreamStart&) = delete;
+        StreamStart& operator=(const StreamStart&) = delete;
+
+    private:
+        ISocketInterFace& m_connection;
+    };
 
 private:
+    struct EarlyData {
+        std::vector<std::pair<int, std::vector<unsigned char>>> pieces; // data type, bytes
+        size_t bytes = 0;
+    };
+    static constexpr size_t kEarlyBytes = 4 * 1024 * 1024;
+
     ISocketInterFace(const ISocketInterFace&) = delete;
     ISocketInterFace& operator=(const ISocketInterFace&) = delete;
 
     mutable QMutex m_callbackMutex;
     std::map<int, StreamCallbackEntry> m_callbacks;
+    int m_startsUnderWay = 0;
+    std::map<int, EarlyData> m_early; // by handle, while it has no entry or until its next data
 };

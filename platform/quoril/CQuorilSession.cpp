@@ -20,6 +20,9 @@ namespace {
 constexpr int kMessageWaitMs = 10000;
 // How often the reader looks at its stop flag and the keep-alive clock.
 constexpr int kReaderTickMs = 200;
+// What a live stream keeps of its data before its callback is given: a few of the largest key
+// frames; the callback normally comes within a few milliseconds of the stream's start.
+constexpr size_t kEarlyBytes = 4 * 1024 * 1024;
 
 int HandshakeStep(CQuorilSocket& socket, uint32_t magic, uint16_t type, const Bytes& payload, uint16_t expected,
                   int waitMs, Bytes& reply)
@@ -238,7 +241,9 @@ void CQuorilSession::AddChannel(const Channel& channel)
     if (channel.file)
         std::setvbuf(channel.file, nullptr, _IONBF, 0);
     std::lock_guard<std::mutex> lock(m_channelMutex);
-    m_channels[channel.handle] = channel;
+    Channel& added = m_channels[channel.handle];
+    added = channel;
+    added.attached = channel.onData != nullptr;
     m_handleByWire[WireKey(channel.kind, channel.wireId)] = channel.handle;
 }
 
@@ -251,6 +256,8 @@ bool CQuorilSession::SetDataCallback(int handle, QuorilDataCallback onData, void
             return false;
         found->second.onData = onData;
         found->second.dataUser = user;
+        if (onData)
+            found->second.attached = true;
     }
     // Detaching a callback has the same promise as a stop: the old one is not running.
     if (!onData && !OnReaderThread())
@@ -269,6 +276,7 @@ bool CQuorilSession::RemoveChannel(int handle, Channel* removed)
         channel = found->second;
         m_handleByWire.erase(WireKey(channel.kind, channel.wireId));
         m_channels.erase(found);
+        m_early.erase(handle);
     }
     if (!OnReaderThread())
         std::lock_guard<std::mutex> waitForCallback(m_callbackMutex);
@@ -430,6 +438,16 @@ void CQuorilSession::Dispatch(const FrameHeader& header, const Bytes& payload)
     }
 }
 
+void CQuorilSession::KeepEarlyData(int handle, const unsigned char* data, size_t size, int dataType)
+{
+    // A stream whose caller is this slow to take it loses the rest until its callback comes.
+    EarlyData& early = m_early[handle];
+    if (early.bytes + size > kEarlyBytes)
+        return;
+    early.pieces.emplace_back(dataType, Bytes(data, data + size));
+    early.bytes += size;
+}
+
 void CQuorilSession::DispatchData(ChannelKind kind, uint32_t wireId, const unsigned char* data, size_t size,
                                   int dataType)
 {
@@ -437,6 +455,7 @@ void CQuorilSession::DispatchData(ChannelKind kind, uint32_t wireId, const unsig
     if (m_closing)
         return;
     Channel channel;
+    EarlyData early;
     {
         std::lock_guard<std::mutex> lock(m_channelMutex);
         auto wired = m_handleByWire.find(WireKey(kind, wireId));
@@ -447,9 +466,27 @@ void CQuorilSession::DispatchData(ChannelKind kind, uint32_t wireId, const unsig
             return;
         if (kind == ChannelKind::Download || kind == ChannelKind::Playback)
             found->second.done += static_cast<uint32_t>(size);
+        if (kind == ChannelKind::Live && !found->second.attached) {
+            KeepEarlyData(found->first, data, size, dataType);
+            return;
+        }
+        if (kind == ChannelKind::Live) {
+            auto kept = m_early.find(found->first);
+            if (kept != m_early.end()) {
+                early = std::move(kept->second);
+                m_early.erase(kept);
+            }
+        }
         channel = found->second;
     }
     const int length = static_cast<int>(size);
+    for (const auto& [type, bytes] : early.pieces) {
+        if (channel.onData)
+            channel.onData(channel.handle, type, bytes.data(), static_cast<int>(bytes.size()), channel.dataUser);
+        // A callback may stop its stream (or detach itself): nothing more goes to it then.
+        if (!FindChannel(channel.handle, channel))
+            return;
+    }
     switch (kind) {
     case ChannelKind::Live:
     case ChannelKind::Playback:

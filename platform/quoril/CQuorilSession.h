@@ -45,6 +45,8 @@ public:
         uint32_t total = 0;
         uint32_t done = 0;
         bool finished = false;
+        // A live stream's callback has been given once (at its start or after it).
+        bool attached = false;
     };
 
     struct Hooks {
@@ -78,6 +80,9 @@ public:
     bool Send(uint16_t type, const wire::Bytes& payload);
 
     void AddChannel(const Channel& channel);
+    // A live stream started without its callback keeps what comes before the callback is
+    // given (a device sends the key frame first: without it the picture waits for the next
+    // one), within kEarlyBytes, and hands it over, in order, before the next piece of data.
     bool SetDataCallback(int handle, QuorilDataCallback onData, void* user);
     // Removes the entry and waits for a callback of it that is running on another thread.
     bool RemoveChannel(int handle, Channel* removed = nullptr);
@@ -104,6 +109,8 @@ private:
     int ReadMessage(wire::FrameHeader& header, wire::Bytes& payload, int waitMs);
     void Dispatch(const wire::FrameHeader& header, const wire::Bytes& payload);
     void DispatchData(ChannelKind kind, uint32_t wireId, const unsigned char* data, size_t size, int dataType);
+    // Keeps a piece of data of a live stream whose callback is not given yet; channel mutex held.
+    void KeepEarlyData(int handle, const unsigned char* data, size_t size, int dataType);
     // Ends a playback or download with the device's result (0 complete); callback mutex held.
     void EndTransfer(uint32_t wireId, int result);
     // Ends every running playback and download with `reason`; callback mutex held.
@@ -134,6 +141,11 @@ private:
     mutable std::mutex m_channelMutex;
     std::map<int, Channel> m_channels;      // by handle
     std::map<uint64_t, int> m_handleByWire; // (kind, wire id) -> handle
+    struct EarlyData {
+        std::vector<std::pair<int, wire::Bytes>> pieces; // data type, bytes
+        size_t bytes = 0;
+    };
+    std::map<int, EarlyData> m_early; // by handle: live data that came before its callback
 
     std::mutex m_callbackMutex;
     std::thread m_reader;

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 TEST(ZeltConnect, EventCodeToAlarmType)
 {
@@ -110,12 +112,17 @@ struct Sink {
     int calls = 0;
     int lastHandle = 0;
     int lastLength = 0;
+    std::vector<int> lengths;
+    ISocketInterFace* endsItsStream = nullptr; // the stream ends in its first call
     static void OnData(int handle, int, const unsigned char*, int length, void* user)
     {
         auto* sink = static_cast<Sink*>(user);
         ++sink->calls;
         sink->lastHandle = handle;
         sink->lastLength = length;
+        sink->lengths.push_back(length);
+        if (sink->endsItsStream)
+            std::exchange(sink->endsItsStream, nullptr)->RemoveHandleCallback(handle);
     }
 };
 
@@ -125,8 +132,18 @@ class CForwardProbe : public CZeltConnect
 public:
     void Deliver(int handle, int length)
     {
-        const unsigned char data[4] = {};
+        const unsigned char data[8] = {};
         ForwardStreamData(handle, 0, data, length);
+    }
+    // A start whose SDK sends blocks of the lengths `early` before it returns `handle`, which
+    // then gets `entry` unless the start failed.
+    void Start(int handle, const std::vector<int>& early, bool fails, const StreamCallbackEntry& entry)
+    {
+        const StreamStart starting(*this);
+        for (int length : early)
+            Deliver(handle, length);
+        if (!fails)
+            SetHandleCallback(handle, entry);
     }
 };
 
@@ -157,6 +174,39 @@ TEST(SocketInterFace, CallbackMapDropsAbsentOrEmptyEntries)
     ISocketInterFace::StreamCallbackEntry out;
     EXPECT_EQ(connection.GetHandleCallback(9, out), 0);
     EXPECT_EQ(connection.GetHandleCallback(10, out), -1);
+}
+
+TEST(SocketInterFace, DataSentBeforeItsStartReturnedReachesItsEntryFirstAndInOrder)
+{
+    struct Case {
+        const char* name;
+        bool fails;
+        bool endsInItsFirstCall;
+        std::vector<int> expected; // lengths the entry receives: what came early, then 8 and 6
+    };
+    const Case cases[] = {
+        {"the start stores its entry", false, false, {1, 2, 3, 8, 6}},
+        {"the start fails: nothing early is kept for a later entry", true, false, {8, 6}},
+        {"the stream ends in its first call: nothing more reaches it", false, true, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CForwardProbe connection;
+        Sink sink;
+        Sink other;
+        if (c.endsInItsFirstCall)
+            sink.endsItsStream = &connection;
+        ISocketInterFace::StreamCallbackEntry entry{&Sink::OnData, &sink};
+        connection.SetHandleCallback(4, {&Sink::OnData, &other});
+        connection.Start(5, {1, 2, 3}, c.fails, entry);
+        if (c.fails)
+            connection.SetHandleCallback(5, entry);
+        connection.Deliver(4, 7);
+        connection.Deliver(5, 8);
+        connection.Deliver(5, 6); // what came early is handed over once
+        EXPECT_EQ(sink.lengths, c.expected);
+        EXPECT_EQ(other.lengths, std::vector<int>{7});
+    }
 }
 
 TEST(SocketInterFace, FactoryKeepsOneConnectionPerVendor)

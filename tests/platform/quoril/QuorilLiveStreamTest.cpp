@@ -53,6 +53,36 @@ TEST_F(QuorilLiveStream, MainAndSubStreamFramesCarryValidHeaders)
     }
 }
 
+TEST_F(QuorilLiveStream, AStreamWhoseCallbackIsGivenLateStillBeginsAtItsKeyFrame)
+{
+    CScopedLogin login(Sim().Port());
+    ASSERT_GT(login.Handle(), 0);
+    // A stream already playing tells how far the device has sent: it sends a frame of every
+    // stream each turn, so two more of this one mean the new stream's first frames are here.
+    CQuorilFrameLog running;
+    const int first = Quoril_RealPlay(login.Handle(), 0, 1);
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(Quoril_SetRealDataCallback(first, &CQuorilFrameLog::OnData, &running), 1);
+    ASSERT_TRUE(running.recorder.WaitFor([&] { return running.VideoCount() >= 1; }));
+    CQuorilFrameLog late;
+    const int second = Quoril_RealPlay(login.Handle(), 1, 1);
+    ASSERT_GT(second, 0);
+    size_t seen = 0;
+    {
+        std::lock_guard<std::mutex> lock(running.recorder.Mutex());
+        seen = running.VideoCount();
+    }
+    ASSERT_TRUE(running.recorder.WaitFor([&] { return running.VideoCount() >= seen + 3; }));
+    ASSERT_EQ(Quoril_SetRealDataCallback(second, &CQuorilFrameLog::OnData, &late), 1);
+    ASSERT_TRUE(late.recorder.WaitFor([&] { return late.VideoCount() >= 6; }));
+    EXPECT_EQ(Quoril_StopRealPlay(second), 1);
+    EXPECT_EQ(Quoril_StopRealPlay(first), 1);
+
+    std::lock_guard<std::mutex> lock(late.recorder.Mutex());
+    EXPECT_EQ(late.malformed, 0);
+    EXPECT_EQ(late.frames.front().kind, kKeyFrameKind);
+}
+
 TEST_F(QuorilLiveStream, NoCallbackRunsOnceStopHasReturned)
 {
     CScopedLogin login(Sim().Port());
