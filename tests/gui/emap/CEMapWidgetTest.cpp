@@ -407,6 +407,10 @@ protected:
         ASSERT_GT(m_device, 0);
         ASSERT_TRUE(waitUntil([this] { return m_connected.contains(m_device); }, kBudgetMs));
         ASSERT_TRUE(waitUntil([this] { return channelIndex(1).isValid(); }, kBudgetMs));
+        // The device's own channel names come after its login, and a camera placed before them
+        // is named by the default: the tests place cameras once the tree shows them.
+        ASSERT_TRUE(waitUntil(
+            [this] { return channelIndex(1).data(Qt::DisplayRole).toString() == QLatin1String("CAM2"); }, kBudgetMs));
     }
     void TearDown() override
     {
