@@ -1322,11 +1322,28 @@ const std::vector<int>& RestoreCommands(int category)
                                                                       : none;
 }
 
+namespace {
+
+// The fields in the order of their names. An object keeps its keys sorted, and a key inserted
+// before others moves all of them: a structure of tens of thousands of fields (a decoder's 64
+// digital channels) filled in its own order took seconds, in name order a few milliseconds.
+std::vector<const Field*> FieldsByName(const Schema& schema)
+{
+    std::vector<const Field*> fields;
+    fields.reserve(schema.fields.size());
+    for (const Field& field : schema.fields)
+        fields.push_back(&field);
+    std::sort(fields.begin(), fields.end(), [](const Field* a, const Field* b) { return a->name < b->name; });
+    return fields;
+}
+
+} // namespace
+
 QJsonObject DefaultObject(const Schema& schema)
 {
     QJsonObject object;
-    for (const Field& field : schema.fields)
-        object.insert(QString::fromStdString(field.name), DefaultValue(field));
+    for (const Field* field : FieldsByName(schema))
+        object.insert(QString::fromStdString(field->name), DefaultValue(*field));
     return object;
 }
 
@@ -1340,8 +1357,8 @@ QJsonObject ToObject(const Schema& schema, const void* block)
 void Overlay(const Schema& schema, const void* block, QJsonObject& object)
 {
     const auto* bytes = static_cast<const unsigned char*>(block);
-    for (const Field& field : schema.fields)
-        object.insert(QString::fromStdString(field.name), FieldValue(field, bytes));
+    for (const Field* field : FieldsByName(schema))
+        object.insert(QString::fromStdString(field->name), FieldValue(*field, bytes));
 }
 
 int FromObject(const Schema& schema, const QJsonObject& object, void* block)
