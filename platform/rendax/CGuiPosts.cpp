@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -21,8 +22,11 @@ struct Gathered {
 
 Gathered& Calls()
 {
-    // Never destroyed: a port closing while the process exits may still post.
-    static Gathered* gathered = new Gathered;
+    // Never destroyed: a port closing while the process exits may still post. In static
+    // storage, not on the heap, as the first to post is a decode thread (see
+    // CScalerCache::Instance).
+    alignas(Gathered) static unsigned char storage[sizeof(Gathered)];
+    static Gathered* const gathered = new (storage) Gathered;
     return *gathered;
 }
 

@@ -4,6 +4,8 @@
 #include <malloc.h>
 #endif
 
+#include <new>
+
 namespace {
 
 void TrimArenas()
@@ -30,8 +32,11 @@ CMemoryGiveBack::~CMemoryGiveBack()
 
 CMemoryGiveBack& CMemoryGiveBack::Process()
 {
-    // Lives as long as the process: ports may close while static objects are destroyed.
-    static CMemoryGiveBack* process = new CMemoryGiveBack(&TrimArenas);
+    // Lives as long as the process: ports may close while static objects are destroyed. In
+    // static storage, not on the heap, as the first close may come from a decode thread (see
+    // CScalerCache::Instance).
+    alignas(CMemoryGiveBack) static unsigned char storage[sizeof(CMemoryGiveBack)];
+    static CMemoryGiveBack* const process = new (storage) CMemoryGiveBack(&TrimArenas);
     return *process;
 }
 
