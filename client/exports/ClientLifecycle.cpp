@@ -111,9 +111,19 @@ constexpr int kTrimArenaTopFrom = 128 * 1024;
 // arenas are made only as threads ask for them.
 constexpr int kArenasAtLeast = 512;
 
-void KeepLargeBlocksApart()
+// libavcodec takes every block it allocates, however small, aligned (posix_memalign), several
+// for each picture a stream decodes, and glibc serves aligned blocks from the arena's bins,
+// never from the thread's cache. Their frees went to the fast bins, and each larger block asked
+// for afterwards first merged all of them back into the bins: a decode thread carrying a wall of
+// streams spent about a sixth of its time in the allocator, merging and searching. Without fast
+// bins a freed block is merged once, as it is freed (small frees still go to the thread's cache
+// first).
+constexpr int kNoFastBins = 0;
+
+void SetAllocatorForDecoding()
 {
 #ifdef __GLIBC__
+    mallopt(M_MXFAST, kNoFastBins);
     mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
     mallopt(M_TRIM_THRESHOLD, kTrimArenaTopFrom);
     // Read once, when a ninth arena is first needed: this must come before the threads.
@@ -349,7 +359,7 @@ void RegisterPlaybackHandle()
 PELK_API int Pelk_Client_Init(int /*reserved*/, Pelk_EventCallback callback, void* user, int processRole)
 {
     // Before the library starts a thread.
-    KeepLargeBlocksApart();
+    SetAllocatorForDecoding();
     CMessageHub* hub = CMessageHub::GetInstance();
     hub->SetCallback(callback, user);
     hub->SetProcessRole(processRole);
