@@ -1,10 +1,11 @@
 #include "CGuiPosts.h"
 
+#include "CLifelong.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 
 #include <mutex>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -22,11 +23,8 @@ struct Gathered {
 
 Gathered& Calls()
 {
-    // Never destroyed: a port closing while the process exits may still post. In static
-    // storage, not on the heap, as the first to post is a decode thread (see
-    // CScalerCache::Instance).
-    alignas(Gathered) static unsigned char storage[sizeof(Gathered)];
-    static Gathered* const gathered = new (storage) Gathered;
+    // Never destroyed: a port closing while the process exits may still post.
+    static CLifelong<Gathered> gathered;
     return *gathered;
 }
 

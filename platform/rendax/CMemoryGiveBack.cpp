@@ -1,10 +1,10 @@
 #include "CMemoryGiveBack.h"
 
+#include "CLifelong.h"
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-
-#include <new>
 
 namespace {
 
@@ -32,11 +32,8 @@ CMemoryGiveBack::~CMemoryGiveBack()
 
 CMemoryGiveBack& CMemoryGiveBack::Process()
 {
-    // Lives as long as the process: ports may close while static objects are destroyed. In
-    // static storage, not on the heap, as the first close may come from a decode thread (see
-    // CScalerCache::Instance).
-    alignas(CMemoryGiveBack) static unsigned char storage[sizeof(CMemoryGiveBack)];
-    static CMemoryGiveBack* const process = new (storage) CMemoryGiveBack(&TrimArenas);
+    // Lives as long as the process: ports may close while static objects are destroyed.
+    static CLifelong<CMemoryGiveBack> process(&TrimArenas);
     return *process;
 }
 

@@ -1,10 +1,10 @@
 #include "CScalerCache.h"
 
+#include "CLifelong.h"
+
 extern "C" {
 #include <libswscale/swscale.h>
 }
-
-#include <new>
 
 bool CScalerCache::Shape::operator==(const Shape& other) const
 {
@@ -14,12 +14,8 @@ bool CScalerCache::Shape::operator==(const Shape& other) const
 
 CScalerCache& CScalerCache::Instance()
 {
-    // Kept for the life of the process: ports closed while it ends still find it. In static
-    // storage, not on the heap: the first to ask is often a decode thread, and a block it took
-    // would stay in its arena for good, where one near the top keeps the arena from shrinking
-    // once the wall has closed.
-    alignas(CScalerCache) static unsigned char storage[sizeof(CScalerCache)];
-    static CScalerCache* const cache = new (storage) CScalerCache();
+    // Kept for the life of the process: ports closed while it ends still find it.
+    static CLifelong<CScalerCache> cache;
     return *cache;
 }
 

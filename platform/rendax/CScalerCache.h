@@ -13,6 +13,8 @@
 #include <thread>
 
 struct SwsContext;
+template <typename T>
+class CLifelong;
 
 class CScalerCache
 {
@@ -56,6 +58,7 @@ public:
     size_t Count() const;
 
 private:
+    friend class CLifelong<CScalerCache>;
     CScalerCache() = default;
 
     mutable std::mutex m_mutex;
