@@ -142,6 +142,9 @@ enum Pelk_RecordStop : int {
     // The recording's next file could not be made at its package time (its folder cannot be
     // made or written, its disk gone): it ends until started again.
     PELK_RECORD_STOP_NO_FILE = 6,
+    // The record file stopped taking what is written for another reason than a full disk (the
+    // disk failed or was taken away, a file too large for its file system).
+    PELK_RECORD_STOP_WRITE_FAILED = 7,
 };
 
 enum Pelk_EventType : int {

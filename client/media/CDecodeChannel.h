@@ -121,6 +121,9 @@ public:
     // 31, 32: the player-side recording of the stream.
     virtual bool StartDataRecord(int reserved, const char* path, int value) = 0;
     virtual bool StopDataRecord(int value) = 0;
+    // While that recording runs: 0 as long as its file takes what is written, else why it
+    // stopped taking it (PELK_RECORD_STOP_DISK_FULL, PELK_RECORD_STOP_WRITE_FAILED).
+    virtual int DataRecordFailure() = 0;
     // 33-35: the channel's own recording (raw or AVI).
     virtual bool StartRecord(int reserved, const char* path) = 0;
     virtual bool StopRecord(int reserved, bool* wasH265) = 0;

@@ -453,6 +453,14 @@ bool CDecodeSoftChannel::StopDataRecord(int)
     return true;
 }
 
+int CDecodeSoftChannel::DataRecordFailure()
+{
+    RendaxPortStats stats;
+    if (!PlayerKind() || Rendax_GetPortStats(m_port, &stats) != 1 || stats.recordFailed == RENDAX_OK)
+        return 0;
+    return stats.recordFailed == RENDAX_ERR_DISK_FULL ? PELK_RECORD_STOP_DISK_FULL : PELK_RECORD_STOP_WRITE_FAILED;
+}
+
 bool CDecodeSoftChannel::StartRecord(int, const char* path)
 {
     if (!path || !*path)

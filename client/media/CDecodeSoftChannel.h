@@ -70,6 +70,7 @@ public:
     bool GetPlayedDateTime(int value1, int value2, int32_t* record, int recordSize, int* needed) override;
     bool StartDataRecord(int reserved, const char* path, int value) override;
     bool StopDataRecord(int value) override;
+    int DataRecordFailure() override;
     bool StartRecord(int reserved, const char* path) override;
     bool StopRecord(int reserved, bool* wasH265) override;
     int IsRecording() override;

@@ -7,6 +7,7 @@
 #include "base/core/CComponentRegistry.h"
 #include "base/core/CMessageHub.h"
 #include "base/core/CMyThread.h"
+#include "base/util/CWriteLogThread.h"
 #include "base/util/TextUtils.h"
 #include "media/RecordDisk.h"
 #include "media/RecordFileTag.h"
@@ -986,7 +987,9 @@ void CMonitorMdl::CheckPackages()
     const int planMinutes = PlanPackageMinutes(m_parts.plans.Get());
     QMutexLocker lock(&m_sessionMutex);
     for (auto& [key, session] : m_sessions) {
-        if (session->DataRecord().on)
+        if (const int why = session->DataRecordFailure())
+            EndUnwritableDataRecord(*session, why);
+        else if (session->DataRecord().on)
             CutIfDue(*session, true, now, manualMinutes);
         if (session->OwnRecord().on)
             CutIfDue(*session, false, now, planMinutes);
@@ -1006,14 +1009,8 @@ void CMonitorMdl::CutIfDue(CRealSession& session, bool dataRecord, int64_t now, 
         session.StopDataRecord();
         const RecordFileCopy closed = CopyOf(session, true);
         goesOn = session.StartDataRecord(0, folder);
-        if (!goesOn) {
-            // The operator's recording ends here, told as any other end is, and its tile's
-            // mark goes off: left on, the tile showed a recording that wrote nothing.
-            SetChannelRecording(Records(), session.DeviceId(), session.Channel(), false);
-            RaiseRecording(session, false, PELK_RECORD_STOP_NO_FILE, true);
-            RaiseEvent(PELK_EVENT_LOCAL_RECORD_STOPPED, session.DeviceId(), session.Channel(), session.Window(), 1, 0,
-                       0);
-        }
+        if (!goesOn)
+            TellDataRecordEnded(session, PELK_RECORD_STOP_NO_FILE);
         PostRecordFileClosed(session, closed, goesOn ? 1 : 0);
         return;
     }
@@ -1022,6 +1019,28 @@ void CMonitorMdl::CutIfDue(CRealSession& session, bool dataRecord, int64_t now, 
     const RecordFileCopy closed = CopyOf(session, false);
     goesOn = session.StartRecord(folder);
     PostRecordFileClosed(session, closed, goesOn ? 1 : 0);
+}
+
+void CMonitorMdl::EndUnwritableDataRecord(CRealSession& session, int why)
+{
+    CWriteLogThread::Log(QStringLiteral("manual recording of device %1 channel %2 stopped: %3 %4")
+                             .arg(session.DeviceId())
+                             .arg(session.Channel() + 1)
+                             .arg(why == PELK_RECORD_STOP_DISK_FULL ? QStringLiteral("no room left for")
+                                                                    : QStringLiteral("write failed in"))
+                             .arg(session.FilePath(session.DataRecord())));
+    session.StopDataRecord();
+    TellDataRecordEnded(session, why);
+    PostRecordFileClosed(session, CopyOf(session, true), 0);
+}
+
+void CMonitorMdl::TellDataRecordEnded(CRealSession& session, int why)
+{
+    // Told as any other end is, and its tile's mark goes off: left on, the tile showed a
+    // recording that wrote nothing.
+    SetChannelRecording(Records(), session.DeviceId(), session.Channel(), false);
+    RaiseRecording(session, false, why, true);
+    RaiseEvent(PELK_EVENT_LOCAL_RECORD_STOPPED, session.DeviceId(), session.Channel(), session.Window(), 1, 0, 0);
 }
 
 // ---- windows waiting for their stream

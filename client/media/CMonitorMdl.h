@@ -190,6 +190,11 @@ private:
     void PostRecordFileClosed(const CRealSession& session, const RecordFileCopy& file, int state);
     // Cuts the session's recording when it is due; call with the session mutex held.
     void CutIfDue(CRealSession& session, bool dataRecord, int64_t now, int packageMinutes);
+    // Ends the operator's recording whose file takes nothing more (`why` a Pelk_RecordStop):
+    // a recording that writes nothing is no recording. Session mutex held.
+    void EndUnwritableDataRecord(CRealSession& session, int why);
+    // Tells that the operator's recording ended by itself, for `why`.
+    void TellDataRecordEnded(CRealSession& session, int why);
     void PostToApp(ModuleMessage& msg) { PostNotification(msg, MODULE_MONITOR); }
     void PostOpenResult(const ModuleMessage& request, int result, bool retry = false);
     // Removes every session of the device, closing those that hold a stream; then calls

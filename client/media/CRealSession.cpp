@@ -468,6 +468,12 @@ int64_t CRealSession::EndOfPictures(int64_t start) const
     return std::clamp(m_lastData.load(std::memory_order_relaxed), start, std::max(Now(), start));
 }
 
+int CRealSession::DataRecordFailure() const
+{
+    CDecodeChannel* channel = DecodeChannel();
+    return m_dataRecord.on && channel ? channel->DataRecordFailure() : 0;
+}
+
 void CRealSession::StopDataRecord()
 {
     m_dataRecord.on = false;

@@ -97,6 +97,8 @@ public:
     // a new file under the name of a small one it drops.
     bool StartDataRecord(int value, const QString& folder);
     void StopDataRecord();
+    // The channel's DataRecordFailure while the player-side recording runs, else 0.
+    int DataRecordFailure() const;
     // The channel's own recording into "<folder>/<window + 1>/<time>.avi" (".h264" for other
     // vendors than the maker's protocol).
     bool StartRecord(const QString& folder);

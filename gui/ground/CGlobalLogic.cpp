@@ -309,6 +309,8 @@ QString CGlobalLogic::stopCauseText(int why)
         return tr("program ended unexpectedly");
     case PELK_RECORD_STOP_NO_FILE:
         return tr("record folder not writable");
+    case PELK_RECORD_STOP_WRITE_FAILED:
+        return tr("disk write failed");
     }
     return QString();
 }

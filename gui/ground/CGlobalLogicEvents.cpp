@@ -227,6 +227,12 @@ void CGlobalLogic::dispatchDeviceEvent(int type, int kind, int a, int b, int c, 
         writeRecordLog(a, b, PELK_OP_STOP_RECORD, d, p1 == 1, d == PELK_RECORD_STOP_PROGRAM_KILLED ? p2 : 0);
         if (d == PELK_RECORD_STOP_ASKED)
             emit recordingEnded(a, b);
+        // The operator's recording ended by itself and does not come back by itself: he is
+        // told at once, not only by the tile's mark going off.
+        if (p1 == 1
+            && (d == PELK_RECORD_STOP_DISK_FULL || d == PELK_RECORD_STOP_WRITE_FAILED || d == PELK_RECORD_STOP_NO_FILE))
+            COperatorNotice::raise(
+                tr("%1 channel %2: recording stopped, %3.").arg(deviceName(a)).arg(b + 1).arg(stopCauseText(d)));
         break;
     default:
         break;

@@ -3275,6 +3275,10 @@
         <translation>%1 Kanal %2: Die Aufnahme konnte nicht beginnen, in %3 kann keine Datei geschrieben werden.</translation>
     </message>
     <message>
+        <source>%1 channel %2: recording stopped, %3.</source>
+        <translation>%1 Kanal %2: Aufnahme beendet, %3.</translation>
+    </message>
+    <message>
         <source>%1: no file could be written in the download folder %2, nothing was downloaded.</source>
         <translation>%1: Im Download-Ordner %2 konnte keine Datei geschrieben werden, es wurde nichts heruntergeladen.</translation>
     </message>
@@ -3325,6 +3329,10 @@
     <message>
         <source>record folder not writable</source>
         <translation>Aufnahmeordner nicht beschreibbar</translation>
+    </message>
+    <message>
+        <source>disk write failed</source>
+        <translation>Datenträger-Schreibfehler</translation>
     </message>
     <message>
         <source>Recording again after: %1</source>

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 
@@ -99,7 +100,7 @@ uint64_t CRendaxRecorder::BytesWritten() const
 
 void CRendaxRecorder::Feed(const unsigned char* data, size_t size)
 {
-    if (!m_format || !m_format->pb || m_failed)
+    if (!m_format || !m_format->pb || Failed())
         return;
     m_splitter.Feed(data, size);
     CFrameSplitter::Frame frame;
@@ -193,7 +194,7 @@ bool CRendaxRecorder::WriteHeader()
 {
     AVStream* video = avformat_new_stream(m_format, nullptr);
     if (!video) {
-        m_failed = true;
+        Fail(AVERROR(ENOMEM));
         return false;
     }
     video->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
@@ -231,7 +232,7 @@ bool CRendaxRecorder::WriteHeader()
     if (m_soundSeen) {
         AVStream* sound = avformat_new_stream(m_format, nullptr);
         if (!sound) {
-            m_failed = true;
+            Fail(AVERROR(ENOMEM));
             return false;
         }
         sound->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
@@ -242,8 +243,8 @@ bool CRendaxRecorder::WriteHeader()
         sound->codecpar->block_align = 1;
         sound->time_base = AVRational{1, kRendaxAudioRate};
     }
-    if (avformat_write_header(m_format, nullptr) < 0) {
-        m_failed = true;
+    if (const int error = avformat_write_header(m_format, nullptr); error < 0) {
+        Fail(error);
         return false;
     }
     m_headerDone = true;
@@ -252,7 +253,7 @@ bool CRendaxRecorder::WriteHeader()
 
 void CRendaxRecorder::Write(bool audio, bool key, int64_t ticks, const unsigned char* data, size_t size)
 {
-    if (m_failed || (audio && m_format->nb_streams < 2))
+    if (Failed() || (audio && m_format->nb_streams < 2))
         return;
     AVPacket* packet = m_packet;
     packet->data = const_cast<unsigned char*>(data);
@@ -272,13 +273,17 @@ void CRendaxRecorder::Write(bool audio, bool key, int64_t ticks, const unsigned 
     }
     packet->dts = packet->pts;
     // A file the disk no longer takes ends here; what is in it stays readable.
-    if (av_write_frame(m_format, packet) < 0)
-        m_failed = true;
+    if (const int error = av_write_frame(m_format, packet); error < 0)
+        Fail(error);
     // Each picture reaches the file as it is written: a kill loses at most the one being
     // written, and a camera that sends a picture a second is not held back a minute in a
     // buffer. Sound waits for the next picture.
-    if (!audio && !m_failed)
+    if (!audio && !Failed()) {
         avio_flush(m_format->pb);
+        // The flush's own failure is told only by the context.
+        if (m_format->pb->error < 0)
+            Fail(m_format->pb->error);
+    }
     packet->data = nullptr;
     packet->size = 0;
 }
@@ -297,7 +302,7 @@ bool CRendaxRecorder::Finish()
     if (m_headerDone)
         av_write_trailer(m_format);
     avio_closep(&m_format->pb);
-    return playable && !m_failed;
+    return playable && !Failed();
 }
 
 // ---- recordings of play ports
@@ -343,4 +348,20 @@ void CRendaxRecorder::FeedPort(int port, const unsigned char* data, size_t size)
     std::lock_guard<std::mutex> lock(slot.mutex);
     if (slot.recorder)
         slot.recorder->Feed(data, size);
+}
+
+void CRendaxRecorder::Fail(int averror)
+{
+    if (!Failed())
+        m_error =
+            averror == AVERROR(ENOSPC) || averror == AVERROR(EDQUOT) ? RENDAX_ERR_DISK_FULL : RENDAX_ERR_WRITE_FILE;
+}
+
+int CRendaxRecorder::PortError(int port)
+{
+    if (g_recordingPorts.load(std::memory_order_relaxed) == 0 || !RendaxValidPort(port))
+        return RENDAX_OK;
+    PortRecording& slot = PortRecordings()[static_cast<size_t>(port)];
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    return slot.recorder ? slot.recorder->Error() : RENDAX_OK;
 }

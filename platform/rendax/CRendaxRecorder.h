@@ -55,11 +55,17 @@ public:
     bool Finish();
     uint64_t VideoFrames() const { return m_videoFrames; }
     uint64_t BytesWritten() const;
+    // RENDAX_ERR_DISK_FULL or RENDAX_ERR_WRITE_FILE once the file stopped taking what is
+    // written: nothing more reaches it. RENDAX_OK before.
+    int Error() const { return m_error; }
+    bool Failed() const { return m_error != 0; }
 
     // Recordings of play ports (RendaxError results).
     static int StartPort(int port, const std::string& path);
     static int StopPort(int port);
     static void FeedPort(int port, const unsigned char* data, size_t size);
+    // The Error() of the port's recording; RENDAX_OK when none runs.
+    static int PortError(int port);
 
 private:
     struct Held {
@@ -77,6 +83,8 @@ private:
         Write(frame.audio, frame.key, frame.ticks, frame.bytes.data(), frame.bytes.size());
     }
     void Write(bool audio, bool key, int64_t ticks, const unsigned char* data, size_t size);
+    // The first failure stays: a full disk, else a write error.
+    void Fail(int averror);
     // Enough is held to write the header: the sound is known and the rate of timed pictures.
     bool HeaderReady() const;
     static void KeyFrameBytes(const CFrameSplitter::Frame& frame, std::vector<unsigned char>& out);
@@ -86,7 +94,7 @@ private:
     AVPacket* m_packet = nullptr;
     std::string m_path;
     bool m_headerDone = false;
-    bool m_failed = false;
+    int m_error = 0; // a RendaxError
     bool m_keySeen = false;
     bool m_soundSeen = false;
     int m_codecId = 0;   // AVCodecID of the video

@@ -327,6 +327,7 @@ RENDAX_API int Rendax_GetPortStats(int port, RendaxPortStats* stats)
         if (!stats)
             return RENDAX_ERR_INVALID_ARGUMENT;
         open.Stats(*stats);
+        stats->recordFailed = static_cast<uint32_t>(CRendaxRecorder::PortError(port));
         return RENDAX_OK;
     });
 }

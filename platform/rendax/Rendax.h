@@ -36,11 +36,12 @@ enum RendaxError {
     RENDAX_ERR_ORDER = 3,           // not open, already open, not playing …
     RENDAX_ERR_BUFFER_FULL = 4,     // the input queue is full: the block was dropped
     RENDAX_ERR_NO_PICTURE = 5,      // nothing decoded yet
-    RENDAX_ERR_WRITE_FILE = 6,      // a snapshot could not be written
+    RENDAX_ERR_WRITE_FILE = 6,      // a snapshot or a recording could not be written
     RENDAX_ERR_NO_AUDIO_DEVICE = 7, // no microphone for the capture
     RENDAX_ERR_NO_MEMORY = 8,
     RENDAX_ERR_OWN_THREAD = 9, // closing a port from its own callback
-    RENDAX_ERR_BAD_FILE = 10   // a file that is neither AVI nor a privately framed stream
+    RENDAX_ERR_BAD_FILE = 10,  // a file that is neither AVI nor a privately framed stream
+    RENDAX_ERR_DISK_FULL = 11  // a recording's disk has no room left
 };
 
 // Stream modes (Rendax_SetStreamOpenMode): live data is decoded as soon as it arrives, and a
@@ -97,6 +98,10 @@ typedef struct RendaxPortStats {
     uint32_t badFrames;        // garbage skipped, frames refused by the decoder
     uint32_t framesSkipped;    // frames skipped to reach a key frame (after a gap, or behind live)
     uint32_t paramSetsDropped; // H.264 parameter sets not decoded again: they repeated the last ones
+    // While the port's recording (Rendax_StartDataRecord) runs: 0 as long as its file takes
+    // what is written; RENDAX_ERR_DISK_FULL once its disk is full, RENDAX_ERR_WRITE_FILE once
+    // another write failed. Nothing more reaches that file.
+    uint32_t recordFailed;
 } RendaxPortStats;
 
 #pragma pack(pop)

@@ -57,6 +57,7 @@ public:
     bool GetPlayedDateTime(int, int, int32_t*, int, int*) override { return false; }
     bool StartDataRecord(int, const char*, int) override { return false; }
     bool StopDataRecord(int) override { return false; }
+    int DataRecordFailure() override { return 0; }
     bool StartRecord(int, const char*) override { return false; }
     bool StopRecord(int, bool*) override { return false; }
     int IsRecording() override { return 0; }

@@ -442,7 +442,8 @@ TEST_F(GlobalLogicEvents, PlaybackEndsAreLoggedWithTheKindOfTheLastPlayback)
 
 // Every start and stop of a window's recording is a row of the operation log. What the
 // operator did himself reads as his other actions do (no remark); what the plan or an outage
-// did says so, with the reason, so nobody takes it for an operator's action.
+// did says so, with the reason, so nobody takes it for an operator's action. An operator's
+// recording that ended by itself for good is told at once as well.
 TEST_F(GlobalLogicEvents, RecordingRowsSayWhatStartedOrStoppedTheRecording)
 {
     const struct Case {
@@ -452,6 +453,7 @@ TEST_F(GlobalLogicEvents, RecordingRowsSayWhatStartedOrStoppedTheRecording)
         int why;
         int code;
         const char* info;
+        const char* notice = ""; // empty: none; device 8 is not listed, so its name is empty
     } cases[] = {
         {"plan starts", 13, 0, PELK_RECORD_STOP_ASKED, PELK_OP_START_RECORD, "Record plan"},
         {"plan ends", 14, 0, PELK_RECORD_STOP_ASKED, PELK_OP_STOP_RECORD, "Record plan"},
@@ -478,7 +480,11 @@ TEST_F(GlobalLogicEvents, RecordingRowsSayWhatStartedOrStoppedTheRecording)
         {"operator's recording again after the stream's loss", 13, 1, PELK_RECORD_STOP_STREAM_LOST,
          PELK_OP_START_RECORD, "Recording again after: stream lost"},
         {"operator's recording whose next file cannot be made", 14, 1, PELK_RECORD_STOP_NO_FILE, PELK_OP_STOP_RECORD,
-         "Stopped: record folder not writable"},
+         "Stopped: record folder not writable", " channel 4: recording stopped, record folder not writable."},
+        {"operator's recording whose disk filled", 14, 1, PELK_RECORD_STOP_DISK_FULL, PELK_OP_STOP_RECORD,
+         "Stopped: disk full", " channel 4: recording stopped, disk full."},
+        {"operator's recording whose disk failed", 14, 1, PELK_RECORD_STOP_WRITE_FAILED, PELK_OP_STOP_RECORD,
+         "Stopped: disk write failed", " channel 4: recording stopped, disk write failed."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -486,8 +492,15 @@ TEST_F(GlobalLogicEvents, RecordingRowsSayWhatStartedOrStoppedTheRecording)
                                   .arg(c.code)
                                   .arg(QLatin1String(c.info));
         const int before = logRows("operateLogInfo", where);
+        QSignalSpy notices(COperatorNotice::instance(), &COperatorNotice::message);
         fire(1, c.kind, 8, 3, 2, c.manual, 0, c.why);
         EXPECT_EQ(logRows("operateLogInfo", where) - before, 1);
+        if (QByteArray(c.notice).isEmpty()) {
+            EXPECT_EQ(notices.count(), 0);
+            continue;
+        }
+        ASSERT_EQ(notices.count(), 1);
+        EXPECT_EQ(notices[0][0].toString(), QLatin1String(c.notice));
     }
 }
 

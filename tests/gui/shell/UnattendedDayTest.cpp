@@ -17,6 +17,7 @@
 // as the window needs the room once other data leaves little.
 #include "ground/CAppPaths.h"
 #include "ground/CGlobalLogic.h"
+#include "ground/COperatorNotice.h"
 #include "ground/FieldText.h"
 #include "ground/PasswordHex.h"
 #include "liveview/CDisplayWidget.h"
@@ -370,23 +371,86 @@ bool setUpTheDay(CGlobalLogic* facade, COrvaneMainWidget* window, const QString&
     return ready;
 }
 
+// The short notices the operator was shown since the last "told" asked for them.
+QStringList& notices()
+{
+    static QStringList shown;
+    return shown;
+}
+
 // What the test asks the running program, one command a file ("cmd-N"), answered in "done-N".
 QString answer(CGlobalLogic* facade, COrvaneMainWidget* window, const QString& command, const QString& disk)
 {
     const auto recording = [&](int wnd) { return waitUntil([&] { return facade->isRecording(wnd) == 1; }, kBudgetMs); };
-    if (command.startsWith(QLatin1String("overwrite "))) {
-        // The operator ticks the disk with "Overwrite", adds the camera of that number, shows it in
-        // its window and gives the window a plan.
-        const Camera& camera = kCameras[command.mid(10).toInt()];
-        if (!tickTheDisk(window, disk, "m_rbRecover"))
+    if (command.startsWith(QLatin1String("click "))) {
+        QToolButton* record = recordButton(window, command.mid(6).toInt());
+        if (!record)
+            return QStringLiteral("no button");
+        QTest::mouseClick(record, Qt::LeftButton);
+        return QStringLiteral("ok");
+    }
+    if (command.startsWith(QLatin1String("marked "))) {
+        // "marked <window> <0|1>": the window records by hand, and its Record button says so, or
+        // neither.
+        const QStringList parts = command.split(QLatin1Char(' '));
+        const int wnd = parts.value(1).toInt();
+        const bool on = parts.value(2) == QLatin1String("1");
+        QToolButton* record = recordButton(window, wnd);
+        const bool marked = record
+            && waitUntil([&] { return (facade->isManualRecording(wnd) == 1) == on && record->isChecked() == on; },
+                         kBudgetMs);
+        return marked ? QStringLiteral("ok")
+                      : QStringLiteral("recording %1, button %2")
+                            .arg(facade->isManualRecording(wnd))
+                            .arg(record && record->isChecked());
+    }
+    if (command.startsWith(QLatin1String("told "))) {
+        // A notice ending in the text was shown since the last question.
+        const QString text = command.mid(5);
+        const bool told = waitUntil(
+            [&] {
+                return std::any_of(notices().cbegin(), notices().cend(),
+                                   [&](const QString& notice) { return notice.endsWith(text); });
+            },
+            kBudgetMs);
+        const QString shown = notices().join(QLatin1Char('|'));
+        notices().clear();
+        return told ? QStringLiteral("ok") : QStringLiteral("shown: ") + shown;
+    }
+    // The operator ticks the disk (`whenFull` as for tickTheDisk), adds the camera of that number
+    // and shows it in its window; what went wrong, or nothing.
+    const auto cameraOnTheDisk = [&](const Camera& camera, const char* whenFull) {
+        if (!tickTheDisk(window, disk, whenFull))
             return QStringLiteral("disk refused");
         window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1);
         if (!showCamera(facade, camera, qEnvironmentVariable(kPorts).toInt()))
             return QStringLiteral("offline");
         if (!waitUntil([&] { return windowShows(facade, camera.window, deviceAt(facade, camera.address)); }, kBudgetMs))
             return QStringLiteral("not shown");
+        return QString();
+    };
+    if (command.startsWith(QLatin1String("overwrite "))) {
+        // The camera on a disk ticked with "Overwrite", its window recording by plan.
+        const Camera& camera = kCameras[command.mid(10).toInt()];
+        if (const QString wrong = cameraOnTheDisk(camera, "m_rbRecover"); !wrong.isEmpty())
+            return wrong;
         return planTheWindow(window, camera.window) && recording(camera.window) ? QStringLiteral("ok")
                                                                                 : QStringLiteral("no");
+    }
+    if (command.startsWith(QLatin1String("by hand "))) {
+        // The camera on a disk ticked with "Stop recording", recorded with its tile's Record
+        // button.
+        const Camera& camera = kCameras[command.mid(8).toInt()];
+        if (const QString wrong = cameraOnTheDisk(camera, "m_rbStopRec"); !wrong.isEmpty())
+            return wrong;
+        QToolButton* record = recordButton(window, camera.window);
+        if (!record)
+            return QStringLiteral("no button");
+        QTest::mouseClick(record, Qt::LeftButton);
+        return waitUntil([&] { return facade->isManualRecording(camera.window) == 1 && record->isChecked(); },
+                         kBudgetMs)
+            ? QStringLiteral("ok")
+            : QStringLiteral("no");
     }
     if (command.startsWith(QLatin1String("replan "))) {
         // The window's plan is switched off and on again: its file ends and a new one begins.
@@ -502,6 +566,8 @@ TEST(UnattendedDayRun, DISABLED_RunsTheProgram)
     watchdog.start(10 * kBudgetMs);
     onWindow<COrvaneMainWidget>([&](COrvaneMainWidget* window) {
         CGlobalLogic* facade = CGlobalLogic::instance();
+        QObject::connect(COperatorNotice::instance(), &COperatorNotice::message,
+                         [](const QString& text) { notices().append(text); });
         if (step == QLatin1String("first")) {
             const bool ready = setUpTheDay(facade, window, disk);
             EXPECT_TRUE(ready);
@@ -537,7 +603,7 @@ class CProgramRun
 {
 public:
     CProgramRun(const QString& step, const QString& control, const QString& disk, const QString& freeFile,
-                const QString& ports)
+                const QString& ports, bool diskFills = false)
         : m_control(control)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -547,6 +613,8 @@ public:
         environment.insert(QString::fromLatin1(kPorts), ports);
         environment.insert(QStringLiteral("ORVANE_TEST_DISK_ROOT"), disk);
         environment.insert(QStringLiteral("ORVANE_TEST_DISK_FREE_FILE"), freeFile);
+        if (diskFills)
+            environment.insert(QStringLiteral("ORVANE_TEST_DISK_FILLS"), QStringLiteral("1"));
         environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ORVANE_DISK_SPACE_SHIM));
         // A sanitized build's runtime must come first; the shim before it is harmless here.
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
@@ -696,8 +764,9 @@ protected:
 
     std::unique_ptr<CProgramRun> start(const char* step)
     {
-        return std::make_unique<CProgramRun>(
-            QString::fromLatin1(step), m_controlRoot.filePath(QString::fromLatin1(step)), m_disk, freeFile(), m_ports);
+        return std::make_unique<CProgramRun>(QString::fromLatin1(step),
+                                             m_controlRoot.filePath(QString::fromLatin1(step)), m_disk, freeFile(),
+                                             m_ports, m_diskFills);
     }
     QString freeFile() const { return m_controlRoot.filePath(QStringLiteral("free-mb")); }
     void setFreeMb(int mb) const
@@ -728,10 +797,32 @@ protected:
         return option.isEmpty() ? sim.Port() : sim.OptionPort(option);
     }
 
+    // The index rows of the files listed ("path|address|type" lines), asked of a program run of
+    // the "check" step: each file with its row's start and end.
+    QMap<QString, QPair<qint64, qint64>> indexed(CProgramRun& check, const QByteArray& list)
+    {
+        QMap<QString, QPair<qint64, qint64>> spans;
+        QSaveFile file(m_controlRoot.filePath(QStringLiteral("check/files")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(list);
+        EXPECT_TRUE(file.commit());
+        EXPECT_EQ(check.ask(QStringLiteral("index")).toStdString(), "ok");
+        QFile rows(m_controlRoot.filePath(QStringLiteral("check/index")));
+        if (!rows.open(QIODevice::ReadOnly))
+            return spans;
+        for (const QByteArray& line : rows.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.split('|');
+            if (parts.size() == 3)
+                spans.insert(QString::fromUtf8(parts[0]), {parts[1].toLongLong(), parts[2].toLongLong()});
+        }
+        return spans;
+    }
+
     CTempBaseFolder m_base;
     QString m_disk;
     QTemporaryDir m_controlRoot;
     QString m_ports;
+    bool m_diskFills = false; // with no MiB left, writes into the disk fail as on a full disk
 };
 
 class UnattendedDay : public ProgramOnItsDisk
@@ -860,14 +951,11 @@ TEST_F(UnattendedDay, EveryWindowRecordsAgainAndNothingRecordedIsLost)
     EXPECT_GE(planned.size(), static_cast<qsizetype>(std::size(kCameras) * 3))
         << "before the kill, after it, after the disk";
     EXPECT_EQ(manual.size(), 1) << "the operator's recording, cut by the kill";
+    QMap<QString, QPair<qint64, qint64>> spans;
     {
         std::unique_ptr<CProgramRun> check = start("check");
-        QSaveFile file(m_controlRoot.filePath(QStringLiteral("check/files")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(list);
-        ASSERT_TRUE(file.commit());
         EXPECT_EQ(check->ask(QStringLiteral("recording")), QStringLiteral("ok")) << "every window records again";
-        EXPECT_EQ(check->ask(QStringLiteral("index")), QStringLiteral("ok"));
+        spans = indexed(*check, list);
         EXPECT_TRUE(check->quit());
     }
     for (const QString& path : planned + manual)
@@ -878,16 +966,6 @@ TEST_F(UnattendedDay, EveryWindowRecordsAgainAndNothingRecordedIsLost)
     // plays between its first and last key frame as long as the device's clock ran between
     // them; the ONVIF camera's pictures keep the camera's steps, in the operator's AVI file as
     // in the plan's raw stream.
-    QMap<QString, QPair<qint64, qint64>> spans;
-    {
-        QFile rows(m_controlRoot.filePath(QStringLiteral("check/index")));
-        ASSERT_TRUE(rows.open(QIODevice::ReadOnly));
-        for (const QByteArray& line : rows.readAll().split('\n')) {
-            const QList<QByteArray> parts = line.split('|');
-            if (parts.size() == 3)
-                spans.insert(QString::fromUtf8(parts[0]), {parts[1].toLongLong(), parts[2].toLongLong()});
-        }
-    }
     int pacedByTheDevice = 0;
     for (const QString& path : planned + manual) {
         SCOPED_TRACE(path.toStdString());
@@ -942,8 +1020,8 @@ namespace {
 // The reserve the record settings window keeps unless the operator asks more, in the disk's MiB.
 constexpr int kReserveMb = 5000;
 
-// The first camera of the day alone, on a disk the program overwrites.
-class OverwriteOnTheDisk : public ProgramOnItsDisk
+// The first camera of the day alone.
+class FirstCameraAlone : public ProgramOnItsDisk
 {
 protected:
     void SetUp() override
@@ -957,6 +1035,11 @@ protected:
     }
 
     CDeviceSimulator m_sim;
+};
+
+// On a disk the program overwrites.
+class OverwriteOnTheDisk : public FirstCameraAlone
+{
 };
 
 } // namespace
@@ -1079,4 +1162,93 @@ TEST_F(OverwriteBesideOtherData, DeletesTheOldestRecordingsAtTheWindowsPace)
     EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + history.last())) << "the newest stays";
     EXPECT_EQ(program->ask(QStringLiteral("records %1").arg(wnd)), QStringLiteral("ok"));
     EXPECT_TRUE(program->quit());
+}
+
+namespace {
+
+// Recorded by hand onto a disk that fills as a real one does: once no MiB is left, what the
+// program writes there fails.
+class ManualRecordingOnAFullDisk : public FirstCameraAlone
+{
+protected:
+    void SetUp() override
+    {
+        m_diskFills = true;
+        FirstCameraAlone::SetUp();
+    }
+};
+
+} // namespace
+
+// The operator records by hand and the disk fills: the recording ends by itself, the operator is
+// told why, the log says so and the tile's Record button goes off; what was recorded stays,
+// indexed for as long as it plays. A click on the full disk ends the same way and leaves no empty
+// file. Once there is room, a click records again and the next one stops it, the button saying
+// so each time. Before, the recording went on writing nothing with the button red, and the click
+// meant to stop it started a new one.
+TEST_F(ManualRecordingOnAFullDisk, EndsAndSaysWhyAndTheRecordButtonFollows)
+{
+    constexpr const char* kStopped = "recording stopped, disk full.";
+    setFreeMb(kRoomMb);
+    const Camera& camera = kCameras[0];
+    const QString folder = planFolder(m_disk, camera.window);
+    const QString click = QStringLiteral("click %1").arg(camera.window);
+    const QString marked = QStringLiteral("marked %1 ").arg(camera.window);
+    QString first;
+    {
+        std::unique_ptr<CProgramRun> program = start("manual");
+        ASSERT_EQ(program->ask(QStringLiteral("by hand 0")).toStdString(), "ok") << program->ending();
+        ASSERT_TRUE(waitUntil([&] { return recordsOn(folder, {}, true); }, kBudgetMs));
+        first = QDir(folder).entryInfoList(QDir::Files, QDir::Name).last().filePath();
+
+        setFreeMb(kFullMb);
+        EXPECT_EQ(program->ask(QStringLiteral("told ") + QLatin1String(kStopped)).toStdString(), "ok");
+        EXPECT_EQ(program->ask(marked + QLatin1Char('0')).toStdString(), "ok") << "the button went off by itself";
+
+        const QMap<QString, qint64> full = recordings(folder);
+        EXPECT_EQ(program->ask(click).toStdString(), "ok");
+        EXPECT_EQ(program->ask(QStringLiteral("told ") + QLatin1String(kStopped)).toStdString(), "ok")
+            << "a recording started on the full disk";
+        EXPECT_EQ(program->ask(marked + QLatin1Char('0')).toStdString(), "ok");
+        EXPECT_TRUE(waitUntil([&] { return recordings(folder) == full; }, kBudgetMs)) << "no empty file left behind";
+
+        setFreeMb(kRoomMb);
+        const QMap<QString, qint64> before = recordings(folder);
+        EXPECT_EQ(program->ask(click).toStdString(), "ok");
+        EXPECT_EQ(program->ask(marked + QLatin1Char('1')).toStdString(), "ok") << "a click records again";
+        EXPECT_TRUE(waitUntil([&] { return recordsOn(folder, before, false); }, kBudgetMs));
+        EXPECT_EQ(program->ask(click).toStdString(), "ok");
+        EXPECT_EQ(program->ask(marked + QLatin1Char('0')).toStdString(), "ok") << "the next click stops it";
+        EXPECT_TRUE(program->quit());
+    }
+
+    // Both recordings stay, each indexed as the operator's from its start for as long as it plays.
+    const QMap<QString, qint64> files = recordings(folder);
+    ASSERT_EQ(files.size(), 2) << QStringList(files.keys()).join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(files.firstKey(), first);
+    QByteArray list;
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        list += it.key().toUtf8() + '|' + camera.address + "|4\n";
+    QMap<QString, QPair<qint64, qint64>> spans;
+    {
+        std::unique_ptr<CProgramRun> check = start("check");
+        spans = indexed(*check, list);
+        EXPECT_TRUE(check->quit());
+    }
+    ASSERT_EQ(spans.size(), 2);
+    for (auto it = spans.cbegin(); it != spans.cend(); ++it) {
+        const QString path = it.key();
+        SCOPED_TRACE(path.toStdString());
+        const AviProbe avi = ReadAvi(path.toStdString());
+        ASSERT_TRUE(avi.opened);
+        ASSERT_GE(avi.pictureSeconds.size(), 3u);
+        const double played = avi.pictureSeconds.back() - avi.pictureSeconds.front();
+        const QDateTime named =
+            QDateTime::fromString(QFileInfo(path).completeBaseName(), QStringLiteral("yyyyMMddhhmmsszzz"));
+        EXPECT_NEAR(static_cast<double>(it.value().first), static_cast<double>(named.toSecsSinceEpoch()), 1.0)
+            << "its start";
+        EXPECT_NEAR(static_cast<double>(it.value().second),
+                    static_cast<double>(named.toMSecsSinceEpoch()) / 1000.0 + played, 2.5)
+            << "its end";
+    }
 }

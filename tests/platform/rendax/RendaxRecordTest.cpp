@@ -450,4 +450,30 @@ TEST_F(RendaxRecord, EveryPictureIsInTheFileAsSoonAsItIsRecorded)
     ASSERT_EQ(Rendax_CloseStream(kRecordPort), 1);
 }
 
+TEST_F(RendaxRecord, ARecordingWhoseDiskTakesNothingMoreSaysSo)
+{
+    // /dev/full refuses every write as a full disk does; the port's statistics are how the
+    // caller learns that its recording writes nothing any more. A file that takes its writes
+    // says nothing of the kind.
+    const TestStream& stream = EncodedStream(false, 352, 288, 50, 25);
+    for (const char* target : {"/dev/full", "taken.avi"}) {
+        SCOPED_TRACE(target);
+        const bool full = target[0] == '/';
+        if (full && !Exists(target))
+            GTEST_SKIP() << "no /dev/full";
+        const std::string path = full ? std::string(target) : Path(target);
+        ASSERT_EQ(Rendax_OpenStream(kRecordPort, nullptr, 0, 4096000), 1);
+        ASSERT_EQ(Rendax_StartDataRecord(kRecordPort, path.c_str(), 0), 1);
+        for (const Bytes& frame : stream.frames)
+            ASSERT_TRUE(Feed(kRecordPort, frame));
+        RendaxPortStats stats;
+        ASSERT_EQ(Rendax_GetPortStats(kRecordPort, &stats), 1);
+        EXPECT_EQ(stats.recordFailed, full ? static_cast<uint32_t>(RENDAX_ERR_DISK_FULL) : 0u);
+        ASSERT_EQ(Rendax_StopDataRecord(kRecordPort), 1);
+        ASSERT_EQ(Rendax_GetPortStats(kRecordPort, &stats), 1);
+        EXPECT_EQ(stats.recordFailed, 0u) << "no recording runs";
+        ASSERT_EQ(Rendax_CloseStream(kRecordPort), 1);
+    }
+}
+
 } // namespace

@@ -3,13 +3,18 @@
 // free MiB written in the file ORVANE_TEST_DISK_FREE_FILE, read again at every call, so the
 // test fills and empties the disk while the program runs. Every other path, or a missing or
 // unreadable file, gets the system's answer. It lets a test fill a disk by gigabytes that are
-// never written, in a program of its own, where no seam of the library reaches.
+// never written, in a program of its own, where no seam of the library reaches. With
+// ORVANE_TEST_DISK_FILLS set to 1 the disk is full as a real one is: while the file says 0 MiB,
+// a write into a file under the root fails with ENOSPC.
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 // 1 TiB in blocks of 1 MiB.
 enum { kBlock = 1 << 20, kBlocks = 1 << 20 };
@@ -70,4 +75,33 @@ int statvfs64(const char* path, struct statvfs64* out)
     int (*system)(const char*, struct statvfs64*) =
         (int (*)(const char*, struct statvfs64*))dlsym(RTLD_NEXT, "statvfs64");
     return system ? system(path, out) : -1;
+}
+
+// Whether a write into `fd` finds the disk full.
+static int refused(int fd)
+{
+    const char* fills = getenv("ORVANE_TEST_DISK_FILLS");
+    if (!fills || strcmp(fills, "1") != 0)
+        return 0;
+    char link[64];
+    char path[PATH_MAX];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, path, sizeof path - 1);
+    if (length <= 0)
+        return 0;
+    path[length] = '\0';
+    unsigned long long freeMb = 0;
+    return faked(path, &freeMb) && freeMb == 0;
+}
+
+ssize_t write(int fd, const void* data, size_t size)
+{
+    static ssize_t (*system)(int, const void*, size_t);
+    if (!system)
+        system = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+    if (size > 0 && refused(fd)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return system ? system(fd, data, size) : -1;
 }
