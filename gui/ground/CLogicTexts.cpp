@@ -40,7 +40,7 @@ QString CLogicTexts::openFailureText(int result)
     case PELK_ERR_WRONG_PASSWORD:
         return tr("Wrong user name or password");
     case PELK_ERR_STREAM_UNREACHABLE:
-        return tr("Device unreachable");
+        return tr("Stream server unreachable"); // the device may answer while its stream does not
     case PELK_ERR_DEVICE_OFFLINE:
         return tr("Device offline");
     case PELK_ERR_TIMEOUT:

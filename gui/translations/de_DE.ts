@@ -3119,8 +3119,8 @@
         <translation>Decoder %1 kann %2 nicht zeigen (Protokoll %3): er ruft von keinem Gerät der Liste ab.</translation>
     </message>
     <message>
-        <source>Device unreachable</source>
-        <translation>Gerät nicht erreichbar</translation>
+        <source>Stream server unreachable</source>
+        <translation>Streamserver nicht erreichbar</translation>
     </message>
     <message>
         <source>Device offline</source>

@@ -238,8 +238,9 @@ TEST_F(VideoWnd, LostAndReconnectingTilesKeepTheirCameraAndSayWhyUntilTheyPlay)
     CLiveLayoutModel* model = m_manager->layoutModel();
     const QString camera = QStringLiteral("Cam 7-3");
     const QString offline = camera + QStringLiteral("\nOffline, reconnecting…");
-    const QString unreachable = camera + QStringLiteral("\n")
-        + CGlobalLogic::openFailureText(PELK_ERR_STREAM_UNREACHABLE) + QStringLiteral(", reconnecting…");
+    // Only the stream's address does not answer: the device may well, so the tile does not say
+    // the device is unreachable.
+    const QString unreachable = camera + QStringLiteral("\nStream server unreachable, reconnecting…");
     const QString noReason = camera + QStringLiteral("\nReconnecting…");
     struct Step {
         const char* what;
