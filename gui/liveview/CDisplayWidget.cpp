@@ -313,6 +313,9 @@ void CDisplayWidget::onRecordButton(void* hWnd, int window)
 {
     if (m_logic->isManualRecording(window)) {
         m_logic->stopRecord(window);
+        // The click of a tile that was not the active one made it active first, and that set
+        // its button from the recording that still ran; no report of the stop turns it off.
+        m_videoWnd->setBtnCheck(hWnd, Btn_Record, 0);
         return;
     }
     if (m_logic->isRecording(window)) {

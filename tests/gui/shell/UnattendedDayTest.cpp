@@ -24,6 +24,7 @@
 #include "liveview/CMonitorWidget.h"
 #include "liveview/CRealPlayWidget.h"
 #include "liveview/CVideoWnd.h"
+#include "liveview/QSubWidget.h"
 #include "recordplan/CRecordSettings.h"
 #include "shell/CFuncWidgetManager.h"
 #include "shell/COrvaneMainWidget.h"
@@ -382,6 +383,20 @@ QStringList& notices()
 QString answer(CGlobalLogic* facade, COrvaneMainWidget* window, const QString& command, const QString& disk)
 {
     const auto recording = [&](int wnd) { return waitUntil([&] { return facade->isRecording(wnd) == 1; }, kBudgetMs); };
+    if (command.startsWith(QLatin1String("activate "))) {
+        // The operator clicks into the picture of the tile of that window.
+        window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1);
+        auto* page = qobject_cast<CRealPlayWidget*>(
+            CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncLiveView1));
+        CVideoWnd* grid = page ? page->displayWidget()->videoWnd() : nullptr;
+        QWidget* tile = grid ? grid->wndWidget(grid->wndHandleAt(command.mid(9).toInt())) : nullptr;
+        QSubWidget* picture = tile ? tile->findChild<QSubWidget*>() : nullptr;
+        if (!picture)
+            return QStringLiteral("no tile");
+        QTest::mouseClick(picture, Qt::LeftButton);
+        return grid->activeWndHandle() == grid->wndHandleAt(command.mid(9).toInt()) ? QStringLiteral("ok")
+                                                                                    : QStringLiteral("not active");
+    }
     if (command.startsWith(QLatin1String("click "))) {
         QToolButton* record = recordButton(window, command.mid(6).toInt());
         if (!record)
@@ -1183,9 +1198,10 @@ protected:
 // The operator records by hand and the disk fills: the recording ends by itself, the operator is
 // told why, the log says so and the tile's Record button goes off; what was recorded stays,
 // indexed for as long as it plays. A click on the full disk ends the same way and leaves no empty
-// file. Once there is room, a click records again and the next one stops it, the button saying
-// so each time. Before, the recording went on writing nothing with the button red, and the click
-// meant to stop it started a new one.
+// file. Once there is room, a click records again and the next one stops it, also from a tile
+// that was not the active one, the button saying so each time. Before, the recording went on
+// writing nothing with the button red, and a stop clicked on a tile that was not the active one
+// left the button red, so that the next click started a new recording.
 TEST_F(ManualRecordingOnAFullDisk, EndsAndSaysWhyAndTheRecordButtonFollows)
 {
     constexpr const char* kStopped = "recording stopped, disk full.";
@@ -1217,6 +1233,9 @@ TEST_F(ManualRecordingOnAFullDisk, EndsAndSaysWhyAndTheRecordButtonFollows)
         EXPECT_EQ(program->ask(click).toStdString(), "ok");
         EXPECT_EQ(program->ask(marked + QLatin1Char('1')).toStdString(), "ok") << "a click records again";
         EXPECT_TRUE(waitUntil([&] { return recordsOn(folder, before, false); }, kBudgetMs));
+        // The operator looks at another tile first: the click that stops the recording also makes
+        // its tile the active one again.
+        EXPECT_EQ(program->ask(QStringLiteral("activate 1")).toStdString(), "ok");
         EXPECT_EQ(program->ask(click).toStdString(), "ok");
         EXPECT_EQ(program->ask(marked + QLatin1Char('0')).toStdString(), "ok") << "the next click stops it";
         EXPECT_TRUE(program->quit());
