@@ -130,8 +130,8 @@ bool CWriteLogThread::WriteLines(const QStringList& lines)
         bytes += line.toLocal8Bit();
         bytes += "\r\n";
     }
-    // Opened per batch and closed again, so the file may be read or removed between lines;
-    // append mode creates it anew when it was removed.
+    // The file may be read or removed between lines: one removed or renamed meanwhile is
+    // created anew.
     if (!AppendToOwnerOnlyFile(m_fileName, bytes)) {
         if (!m_reportedFailure)
             qWarning() << "Error log: cannot write" << m_fileName;

@@ -60,10 +60,12 @@ struct SKeptAppendFile {
 
 constexpr std::size_t kKeptAppendFiles = 4;
 
+// Never destroyed: the error log's writer may still append while the program ends, after the
+// static objects have gone.
 std::vector<SKeptAppendFile>& KeptAppendFiles()
 {
-    static std::vector<SKeptAppendFile> files;
-    return files;
+    static auto* files = new std::vector<SKeptAppendFile>;
+    return *files;
 }
 
 // An owner-only descriptor for appending to `native`, opened now or kept from an earlier call.
@@ -112,8 +114,9 @@ int AppendDescriptor(const QByteArray& native, bool exists, const struct stat& o
 
 bool AppendToOwnerOnlyFile(const QString& path, const QByteArray& bytes, qint64 rotateAtBytes)
 {
-    // One writer at a time, so two threads never both rotate the same file.
-    static QMutex mutex;
+    // One writer at a time, so two threads never both rotate the same file. A basic mutex is
+    // never destroyed, for the same reason as the kept files.
+    static QBasicMutex mutex;
     QMutexLocker lock(&mutex);
     const QByteArray native = QFile::encodeName(path);
     struct stat onDisk = {};

@@ -138,4 +138,23 @@ TEST_F(ErrorLog, ANewWriterAfterReleaseStartsItsOwnFileWithTheMarkerLine)
     EXPECT_TRUE(ReadAll(second->FileName()).startsWith(CWriteLogThread::FirstLine().toUtf8() + "\r\n"));
 }
 
+// A program that ends without releasing the writer (a tool, a test program, a path of the
+// program's own end) ends while the writer may still be appending what it was given last; the
+// end must not pull the writer's state away under it. Before, the files it keeps open went with
+// the program's static objects and the writer crashed on them, now and then.
+TEST_F(ErrorLog, AProgramEndingWhileTheWriterAppendsEndsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EXIT(
+            {
+                for (int i = 0; i < 20000; ++i)
+                    CWriteLogThread::Log(QStringLiteral("a line given right before the program ends"));
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
 } // namespace
