@@ -133,9 +133,11 @@ enum Pelk_AudioFormat : int {
 enum Pelk_RecordStop : int {
     PELK_RECORD_STOP_ASKED = 0,          // its plan or the operator ended it
     PELK_RECORD_STOP_DEVICE_OFFLINE = 1, // the device's connection dropped; it goes on when back
-    PELK_RECORD_STOP_DISK_FULL = 2,      // no room is left on the record disks
-    PELK_RECORD_STOP_PROGRAM_ENDED = 3,  // the program ended while it recorded
-    PELK_RECORD_STOP_STREAM_LOST = 4,    // the camera's stream was lost while its device still answered
+    // No room is left on the record disks (or, for the operator's recording, on the disk its
+    // file was written to).
+    PELK_RECORD_STOP_DISK_FULL = 2,
+    PELK_RECORD_STOP_PROGRAM_ENDED = 3, // the program ended while it recorded
+    PELK_RECORD_STOP_STREAM_LOST = 4,   // the camera's stream was lost while its device still answered
     // The program ended without a quit (killed, or frozen and killed) while it recorded; told by
     // the next run once it found the recording's file.
     PELK_RECORD_STOP_PROGRAM_KILLED = 5,
