@@ -471,22 +471,30 @@ void CGlobalLogic::restoreLiveWindows(const QString& userFolder, bool resumeAll,
         devices.insert(entry.deviceId);
         withCamera.insert(entry.wnd);
     }
-    QStringList without;
+    QList<int> without;
     for (int wnd : planned) {
         if (!withCamera.contains(wnd))
-            without << QString::number(wnd + 1);
+            without << wnd;
     }
     // Raised while the program starts, under whatever opens then: a toast would fade unread.
+    // A plan for every window leaves most of them without a camera: the numbers fold into
+    // ranges, or give way to their count, so the box stays readable.
+    const QString numbers = CLogicTexts::windowNumbers(without);
     if (without.size() == 1)
         COperatorNotice::raiseLasting(
             tr("Window %1 has an enabled record plan but no camera: it records nothing until a camera "
                "is opened in it.")
-                .arg(without.first()));
+                .arg(without.first() + 1));
+    else if (!without.isEmpty() && numbers.isEmpty())
+        COperatorNotice::raiseLasting(
+            tr("%1 windows have an enabled record plan but no camera: they record nothing until a "
+               "camera is opened in them.")
+                .arg(without.size()));
     else if (!without.isEmpty())
         COperatorNotice::raiseLasting(
             tr("Windows %1 have an enabled record plan but no camera: they record nothing until a "
                "camera is opened in them.")
-                .arg(without.join(QStringLiteral(", "))));
+                .arg(numbers));
 
     // A device that logged in before the windows were restored reports no login again.
     for (int device : devices) {

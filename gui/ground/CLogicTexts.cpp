@@ -378,3 +378,25 @@ int CLogicTexts::ptzNumber(int command, int value)
         return command >= PtzCommands::SetPreset ? value : 0;
     }
 }
+
+QString CLogicTexts::windowNumbers(QList<int> windows)
+{
+    std::sort(windows.begin(), windows.end());
+    windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
+    // Three or more windows in a row are one range; a group or two fit beside the rest.
+    QStringList groups;
+    for (qsizetype first = 0; first < windows.size();) {
+        qsizetype last = first;
+        while (last + 1 < windows.size() && windows[last + 1] == windows[last] + 1)
+            ++last;
+        if (last - first >= 2) {
+            groups << QStringLiteral("%1–%2").arg(windows[first] + 1).arg(windows[last] + 1);
+        } else {
+            for (qsizetype i = first; i <= last; ++i)
+                groups << QString::number(windows[i] + 1);
+        }
+        first = last + 1;
+    }
+    constexpr int kGroupsOnALine = 6;
+    return groups.size() > kGroupsOnALine ? QString() : groups.join(QStringLiteral(", "));
+}

@@ -7,6 +7,7 @@
 #include "PelkClient.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QString>
 
 // Operation codes: the SubLogType of an operation-log record (LogType 0); the facade writes
@@ -56,6 +57,9 @@ public:
     // `videoOpenFailed`.
     static QString openFailureText(int result);
     static QString getUpgradeErrorText(int result);
+    // The numbers of `windows` (0-based) as the operator reads them on one line: runs of three
+    // or more folded into ranges ("17–64"); empty when the list would still run off the line.
+    static QString windowNumbers(QList<int> windows);
     // Why a camera was not given to a decoder (PELK_ERR_DECODER_SOURCE): the decoder, the
     // camera and its protocol, and the protocols the decoder pulls streams from.
     static QString decoderSourceText(const Pelk_DeviceInfo& decoder, const Pelk_DeviceInfo& camera);

@@ -147,31 +147,9 @@ int CDisplayWidget::windowOf(void* hWnd) const
     return index < 0 ? -1 : m_base + index;
 }
 
-QString CDisplayWidget::windowNumbers(QList<int> windows)
-{
-    std::sort(windows.begin(), windows.end());
-    windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
-    // Three or more windows in a row are one range; a group or two fit beside the rest.
-    QStringList groups;
-    for (qsizetype first = 0; first < windows.size();) {
-        qsizetype last = first;
-        while (last + 1 < windows.size() && windows[last + 1] == windows[last] + 1)
-            ++last;
-        if (last - first >= 2) {
-            groups << QStringLiteral("%1–%2").arg(windows[first] + 1).arg(windows[last] + 1);
-        } else {
-            for (qsizetype i = first; i <= last; ++i)
-                groups << QString::number(windows[i] + 1);
-        }
-        first = last + 1;
-    }
-    constexpr int kGroupsOnALine = 6;
-    return groups.size() > kGroupsOnALine ? QString() : groups.join(QStringLiteral(", "));
-}
-
 bool CDisplayWidget::askStopHiddenRecording(QWidget* parent, const QList<int>& windows)
 {
-    const QString numbers = windowNumbers(windows);
+    const QString numbers = CLogicTexts::windowNumbers(windows);
     QString question;
     if (windows.size() == 1)
         question = tr("The camera records in window %1, hidden by the split. Stop it?").arg(windows.first() + 1);

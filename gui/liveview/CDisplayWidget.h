@@ -50,9 +50,6 @@ public:
     // The outline of the digital-zoom drag over a tile's surface, made on its first drag.
     CRubberBandOverlay* rubberBand(void* hWnd) const;
 
-    // The numbers of `windows` (0-based) as the operator reads them on one line: runs of three
-    // or more folded into ranges ("17–64"); empty when the list would still run off the line.
-    static QString windowNumbers(QList<int> windows);
     // Asks the operator whether to stop `windows` (one or more), which record where the split
     // hides them; true for Yes. The tree's double-click and the tile menu's "Close All Video"
     // ask the same.

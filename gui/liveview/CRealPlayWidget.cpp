@@ -158,7 +158,7 @@ void CRealPlayWidget::onSplitChosen(int count)
 
 QString CRealPlayWidget::hiddenRecordingText(const QList<int>& windows)
 {
-    const QString numbers = CDisplayWidget::windowNumbers(windows);
+    const QString numbers = CLogicTexts::windowNumbers(windows);
     if (windows.size() == 1)
         return tr("Window %1 records and plays on, hidden by the split: a larger split shows it.")
             .arg(windows.first() + 1);

@@ -3007,6 +3007,10 @@
         <translation>Die Fenster %1 haben einen aktivierten Aufnahmeplan, aber keine Kamera: Sie zeichnen nichts auf, bis darin eine Kamera geöffnet wird.</translation>
     </message>
     <message>
+        <source>%1 windows have an enabled record plan but no camera: they record nothing until a camera is opened in them.</source>
+        <translation>%1 Fenster haben einen aktivierten Aufnahmeplan, aber keine Kamera: Sie zeichnen nichts auf, bis darin eine Kamera geöffnet wird.</translation>
+    </message>
+    <message>
         <source>%1: the zoom could not be changed.</source>
         <translation>%1: Der Zoom konnte nicht verändert werden.</translation>
     </message>

@@ -18,6 +18,9 @@
 
 namespace {
 
+// About as long as a line of a printed page.
+constexpr int kReadableLineChars = 64;
+
 // Callers pass the active window, which can be null; the box then still belongs to a window when
 // one is active by the time it is made.
 QWidget* OwnerFor(QWidget* parent)
@@ -148,7 +151,14 @@ void CMessageBox::setText(const QString& text)
 {
     m_textLabel->setText(text);
     const Qt::TextFormat format = m_textLabel->textFormat();
-    m_textLabel->setWordWrap(format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text)));
+    const bool rich = format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
+    // A plain line longer than one reads at a glance (a list of windows, a reason with a path)
+    // wraps at that width instead of stretching the box past the screen.
+    const int readable = m_textLabel->fontMetrics().averageCharWidth() * kReadableLineChars;
+    const bool longLine =
+        !rich && m_textLabel->fontMetrics().boundingRect(QRect(), Qt::TextExpandTabs, text).width() > readable;
+    m_textLabel->setWordWrap(rich || longLine);
+    m_textLabel->setMinimumWidth(longLine ? readable : 0);
 }
 
 void CMessageBox::setIconPixmap(const QPixmap& pixmap)

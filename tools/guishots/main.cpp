@@ -276,6 +276,20 @@ QWidget* showQuitWhileRecordingQuestion()
         QApplication::translate("COrvaneMainWidget", "%n windows are recording. Quit and stop recording?", nullptr, 3));
 }
 
+// The start's warning of windows whose plan has no camera, with a plan for every window: a box
+// over the program until the operator's OK.
+QWidget* showPlansWithoutCameraNotice()
+{
+    auto* box = new CMessageBox(QMessageBox::Warning, QApplication::translate("main", "Prompt"),
+                                QApplication::translate("CGlobalLogic",
+                                                        "Windows %1 have an enabled record plan but no camera: they "
+                                                        "record nothing until a camera is opened in them.")
+                                    .arg(QStringLiteral("2, 5–64")),
+                                QDialogButtonBox::Ok, nullptr);
+    box->show();
+    return box;
+}
+
 // A camera whose window records in view, double-clicked in the tree.
 QWidget* showStopRecordingCameraQuestion()
 {
@@ -1793,6 +1807,7 @@ const Shot kShots[] = {
     {"hidden-recording-stop-question", showStopHiddenRecordingQuestion, true},
     {"close-all-hidden-recording-question", showCloseAllHiddenRecordingQuestion, true},
     {"quit-while-recording-question", showQuitWhileRecordingQuestion, true},
+    {"plans-without-camera-notice", showPlansWithoutCameraNotice, true},
     {"recording-camera-stop-question", showStopRecordingCameraQuestion, true},
     {"question-over-main-window", showQuestionOverMainWindow, false, Phase::LoggedIn, true,
      [] { delete g_openQuestion.data(); }},

@@ -1648,6 +1648,72 @@ TEST_F(LivePageSplit, AWindowRestoredBeyondTheSplitRecordsAndShowsItsPictureOnce
     EXPECT_FALSE(playing(page, 11));
 }
 
+namespace {
+
+// The start tells of the windows whose plan records nothing, in a box the operator reads to its
+// end: a plan for every window leaves all but the camera's folded into a range, and windows
+// scattered across the pages give way to their count.
+class LivePageStartWarning : public LivePageSplit
+{
+protected:
+    // What the start tells with plans on `planned` and, when `camera` is true, the device's
+    // second camera left in window 1 by the last run (the add shows its first one in window 0).
+    QString toldAtStart(const QList<int>& planned, bool camera)
+    {
+        CDeviceSimulator sim;
+        const int id = addDevice(sim, "127.0.0.72");
+        EXPECT_GT(id, 0);
+        for (int wnd : planned)
+            planWholeDay(wnd);
+        if (camera) {
+            QFile last(m_user.filePath(QStringLiteral("preview.xml")));
+            EXPECT_TRUE(last.open(QIODevice::WriteOnly));
+            last.write(QStringLiteral("<?xml version=\"1.0\"?><preview><page PageNo=\"0\" WndCount=\"4\">"
+                                      "<Monitor WndNo=\"1\" DeviceID=\"%1\" Channel=\"1\"/></page></preview>")
+                           .arg(id)
+                           .toUtf8());
+        }
+        QSignalSpy told(COperatorNotice::instance(), &COperatorNotice::lastingMessage);
+        MadePages pages;
+        CRealPlayWidget* page = nullptr;
+        pages.show = [&](int, int count) {
+            page = makePage(0);
+            page->setWindowMode(count);
+        };
+        m_facade->restoreLiveWindows(m_user.path(), false, &pages);
+        EXPECT_TRUE(waitUntil([&] { return told.count() == 1; }));
+        if (camera) {
+            EXPECT_TRUE(
+                waitUntil([&] { return page && playing(page, 1) && m_facade->isRecording(1) == 1; }, kRecordBudgetMs))
+                << "the camera's plan records";
+        }
+        return told.isEmpty() ? QString() : told.first().at(0).toString();
+    }
+};
+
+} // namespace
+
+TEST_F(LivePageStartWarning, APlanForEveryWindowFoldsTheWindowsWithoutACameraIntoARange)
+{
+    QList<int> every;
+    for (int wnd = 0; wnd < 64; ++wnd)
+        every << wnd;
+    EXPECT_EQ(
+        toldAtStart(every, true),
+        QStringLiteral("Windows 1, 3\u201364 have an enabled record plan but no camera: they record nothing until a "
+                       "camera is opened in them."));
+}
+
+TEST_F(LivePageStartWarning, WindowsScatteredOverThePagesAreCounted)
+{
+    QList<int> everyOther;
+    for (int wnd = 0; wnd < 64; wnd += 2)
+        everyOther << wnd;
+    EXPECT_EQ(toldAtStart(everyOther, false),
+              QStringLiteral("32 windows have an enabled record plan but no camera: they record nothing until a "
+                             "camera is opened in them."));
+}
+
 // The tiles a smaller split hides stop drawing; those of the next page go on: its first tile's
 // picture still moves after the split of the page before it changed.
 TEST_F(LivePage, ASmallerSplitLeavesTheNextPagesTilesDrawing)

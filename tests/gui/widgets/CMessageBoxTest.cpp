@@ -214,13 +214,45 @@ TEST(MessageBox, PanelTakesItsColoursFromTheSkin)
     }
 }
 
-TEST(MessageBox, RichTextWrapsAndPlainTextDoesNot)
+// A plain text one reads on a line stays on it; a longer one (a start-up's list of windows)
+// wraps as rich text does, and the box stays on the screen with every word in it.
+TEST(MessageBox, RichTextAndLongPlainLinesWrapAndTheBoxStaysOnTheScreen)
 {
-    CMessageBox box(4, QStringLiteral("Prompt"), QStringLiteral("short"), QDialogButtonBox::NoButton, nullptr);
-    auto* label = box.panel()->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-    EXPECT_FALSE(label->wordWrap());
-    box.setText(QStringLiteral("<b>bold</b> text"));
-    EXPECT_TRUE(label->wordWrap());
+    QStringList windows;
+    for (int wnd = 4; wnd <= 64; ++wnd)
+        windows << QString::number(wnd);
+    const QString longLine = QStringLiteral("Windows %1 have an enabled record plan but no camera: they record nothing "
+                                            "until a camera is opened in them.")
+                                 .arg(windows.join(QStringLiteral(", ")));
+    struct Case {
+        const char* name;
+        QString text;
+        bool wraps;
+    };
+    const Case cases[] = {
+        {"short", QStringLiteral("Remove the view?"), false},
+        {"rich", QStringLiteral("<b>bold</b> text"), true},
+        {"a long plain line", longLine, true},
+        {"two short plain lines", QStringLiteral("Disk full.\nRecording stopped."), false},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each text given to a box that held the long one before: the width it took goes too.
+        CMessageBox box(4, QStringLiteral("Prompt"), longLine, QDialogButtonBox::Ok, nullptr);
+        box.setText(c.text);
+        box.adjustSize();
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        auto* label = box.panel()->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        EXPECT_EQ(label->wordWrap(), c.wraps);
+        // A line of a printed page, with the icon and the margins beside it.
+        EXPECT_LE(box.frameGeometry().width(), label->fontMetrics().averageCharWidth() * 100);
+        // Every word is inside the label: the height its width needs is what it has.
+        EXPECT_GE(label->contentsRect().height(), label->heightForWidth(label->width()) - 1);
+        EXPECT_TRUE(screen.contains(box.frameGeometry()));
+        box.reject();
+    }
 }
 
 // The button box lays buttons out by role (accept before reject on most platforms); the answer
