@@ -66,18 +66,27 @@ bool WriteAll(FILE* file, const void* data, size_t size)
     return size == 0 || std::fwrite(data, 1, size, file) == size;
 }
 
+// Keeps why the file refused a write, the first time; false, for the caller to return.
+bool Refused(AviFileWriter* writer, int error)
+{
+    if (writer->writeError == 0)
+        writer->writeError = error != 0 ? error : EIO;
+    return false;
+}
+
 // Moves the entries in memory to the side index file, after those moved before.
 bool SpillIndex(AviFileWriter* writer)
 {
     FILE* side = std::fopen(writer->sideIndexPath, writer->sideIndexCount == 0 ? "wb" : "r+b");
     if (!side)
-        return false;
+        return Refused(writer, errno);
     const size_t bytes = static_cast<size_t>(writer->indexCount) * kAviIndexEntrySize;
     bool ok = std::fseek(side, static_cast<long>(writer->sideIndexCount) * kAviIndexEntrySize, SEEK_SET) == 0
         && WriteAll(side, writer->index, bytes);
+    const int error = ok ? 0 : errno;
     ok = std::fclose(side) == 0 && ok;
     if (!ok)
-        return false;
+        return Refused(writer, error != 0 ? error : errno);
     writer->sideIndexCount += writer->indexCount;
     writer->indexCount = 0;
     return true;
@@ -114,15 +123,16 @@ bool WriteChunk(AviFileWriter* writer, const char* id, uint32_t flags, std::init
         ok = ok && WriteAll(writer->file, part.data, part.size);
     const unsigned char pad = 0;
     ok = ok && ((size & 1) == 0 || WriteAll(writer->file, &pad, 1));
+    // Every chunk reaches the system at once: a kill loses no frame that was written. A buffered
+    // chunk the system refuses is only told by the flush.
+    ok = ok && std::fflush(writer->file) == 0;
     if (!ok) {
+        const int error = errno;
         // Whatever part of the chunk got out is overwritten by the next one.
         std::fseek(writer->file, static_cast<long>(kAviMoviOffset + writer->nextOffset), SEEK_SET);
-        return false;
+        return Refused(writer, error);
     }
-
     AddIndexEntry(writer, id, flags, size);
-    // Every chunk reaches the system at once: a kill loses no frame that was written.
-    std::fflush(writer->file);
     return true;
 }
 
@@ -150,8 +160,10 @@ int WriteKeyFrame(AviFileWriter* writer, const unsigned char* frame, int length)
     writer->width = frame[6] * 8;
     writer->height = frame[7] * 8;
     ++writer->videoFrames;
-    // The chunk is written; a header that failed to follow is repaired at the next start.
-    RefreshHeader(writer);
+    // The chunk is written; a header that failed to follow is repaired at the next start, but
+    // the file no longer takes what is written.
+    if (!RefreshHeader(writer))
+        Refused(writer, errno);
     return 0;
 }
 
@@ -338,7 +350,7 @@ AviFileWriter* AviFileOpen(const char* path)
 
 int AviFileWriteFrame(AviFileWriter* writer, const unsigned char* frame, int length, const FlumetFrame* info)
 {
-    if (!writer || !frame || !info || length <= kKeyFrameHeadSize)
+    if (!writer || writer->writeError != 0 || !frame || !info || length <= kKeyFrameHeadSize)
         return -1;
     if (info->frameType == FLUMET_FRAME_VIDEO && info->subType == FLUMET_VIDEO_KEY)
         return HasMark(frame, kKeyFrameMark) ? WriteKeyFrame(writer, frame, length) : -1;

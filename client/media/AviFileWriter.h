@@ -40,6 +40,9 @@ struct AviFileWriter {
     int indexCount = 0;
     int sideIndexCount = 0; // entries already moved to the side index file
     int64_t nextOffset = 4; // of the next chunk, from the "movi" identifier
+    // The errno of the first write the file (or its side index) refused; from then on no frame
+    // reaches it. 0 while it takes what is written.
+    int writeError = 0;
 };
 
 // A writer on a new file at `path` (an existing file is truncated); its side index is the path
@@ -49,7 +52,8 @@ AviFileWriter* AviFileOpen(const char* path);
 // Appends the frame (with its private header, as the stream reader hands it out): 0 written,
 // -1 refused (no writer or frame, a frame of 16 bytes or less, not a video or audio frame of the
 // header it claims, anything before the first key frame, a chunk that would take the file past
-// kAviMaxFileSize, or the file refusing the bytes).
+// kAviMaxFileSize, or the file refusing the bytes). Only the last sets writeError, which tells a
+// failed write from a frame passed over.
 int AviFileWriteFrame(AviFileWriter* writer, const unsigned char* frame, int length, const FlumetFrame* info);
 // Finishes the file and frees the writer: 0, or -1 without a writer, when no key frame was
 // written (the file then stays as it is) or when the file refused the header or the index.

@@ -128,6 +128,9 @@ public:
     virtual bool StartRecord(int reserved, const char* path) = 0;
     virtual bool StopRecord(int reserved, bool* wasH265) = 0;
     virtual int IsRecording() = 0;
+    // While that recording runs: 0 as long as its file takes what is written, else the errno of
+    // the first write it refused (nothing more reaches the file).
+    virtual int RecordError() = 0;
     // 36, 37: volume 0 to 65535.
     virtual bool SetVolume(int reserved, uint16_t volume) = 0;
     virtual uint16_t GetVolume() = 0;

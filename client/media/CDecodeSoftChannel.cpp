@@ -344,8 +344,11 @@ void CDecodeSoftChannel::TakeAviFrame(const FlumetFrame& frame)
     }
     if (!m_keyFrameSeen || m_streamCodec != FLUMET_CODEC_H264)
         return;
-    if (frame.frameType == FLUMET_FRAME_VIDEO || frame.frameType == FLUMET_FRAME_AUDIO)
+    if (frame.frameType == FLUMET_FRAME_VIDEO || frame.frameType == FLUMET_FRAME_AUDIO) {
         AviFileWriteFrame(m_avi, frame.data, frame.length, &frame);
+        if (m_recordError == 0)
+            m_recordError = m_avi->writeError;
+    }
 }
 
 void CDecodeSoftChannel::SwitchToH265()
@@ -370,23 +373,31 @@ void CDecodeSoftChannel::SwitchToH265()
 
 void CDecodeSoftChannel::WriteHeld(const uint8_t* data, int length)
 {
-    if (!m_rawFile || !m_held || !data || length <= 0)
+    // A file that refused a write takes nothing more: what it holds stays readable.
+    if (!m_rawFile || !m_held || m_recordError != 0 || !data || length <= 0)
         return;
     // What was held goes through to the file at once: a kill loses at most the block held now
     // (an ONVIF camera's last picture), not a buffer's worth of a slow camera's pictures.
-    if (m_heldLength > 0) {
-        WriteRawBytes(m_rawFile, m_held.get(), m_heldLength);
-        std::fflush(m_rawFile);
-    }
+    if (m_heldLength > 0 && !WriteThrough(m_held.get(), m_heldLength))
+        return;
     m_heldLength = 0;
     if (length > kHeldBlockSize) {
         // Too large to hold: written now, so nothing of the stream is lost.
-        WriteRawBytes(m_rawFile, data, length);
-        std::fflush(m_rawFile);
+        WriteThrough(data, length);
         return;
     }
     std::memcpy(m_held.get(), data, static_cast<size_t>(length));
     m_heldLength = length;
+}
+
+bool CDecodeSoftChannel::WriteThrough(const uint8_t* data, int length)
+{
+    errno = 0;
+    // The system may refuse the bytes only when the buffer goes out: the flush tells too.
+    if (WriteRawBytes(m_rawFile, data, length) && std::fflush(m_rawFile) == 0)
+        return true;
+    m_recordError = errno != 0 ? errno : EIO;
+    return false;
 }
 
 bool CDecodeSoftChannel::OpenSound()
@@ -479,6 +490,7 @@ bool CDecodeSoftChannel::StartRecordLocked(const std::string& path)
         return false;
     m_recordIsAvi = HasAviExtension(path);
     m_keyFrameSeen = false;
+    m_recordError = 0;
     if (m_recordIsAvi) {
         // The AVI writer owns the file; the reader starts clean with the recording.
         m_recordPath = path;
@@ -521,8 +533,8 @@ bool CDecodeSoftChannel::StopRecordLocked()
     m_switchedToH265 = false;
     const bool wasOpen = m_rawFile || m_avi;
     if (m_rawFile) {
-        // The last block given is written too.
-        if (m_heldLength > 0)
+        // The last block given is written too, unless the file already refused one.
+        if (m_heldLength > 0 && m_recordError == 0)
             WriteRawBytes(m_rawFile, m_held.get(), m_heldLength);
         std::fclose(m_rawFile);
         m_rawFile = nullptr;
@@ -543,6 +555,12 @@ int CDecodeSoftChannel::IsRecording()
 {
     QMutexLocker lock(&m_recordMutex);
     return (m_rawFile || m_avi) ? 1 : 0;
+}
+
+int CDecodeSoftChannel::RecordError()
+{
+    QMutexLocker lock(&m_recordMutex);
+    return (m_rawFile || m_avi) ? m_recordError : 0;
 }
 
 std::string CDecodeSoftChannel::RecordPath()

@@ -74,6 +74,7 @@ public:
     bool StartRecord(int reserved, const char* path) override;
     bool StopRecord(int reserved, bool* wasH265) override;
     int IsRecording() override;
+    int RecordError() override;
     bool SetVolume(int reserved, uint16_t volume) override;
     uint16_t GetVolume() override;
     bool GetPictureSize(int reserved, int* width, int* height) override;
@@ -115,6 +116,8 @@ private:
     void TakeAviFrame(const FlumetFrame& frame);
     void SwitchToH265();
     void WriteHeld(const uint8_t* data, int length);
+    // Writes the bytes through to the raw file; false, with m_recordError set, when it refuses them.
+    bool WriteThrough(const uint8_t* data, int length);
     // True when the block begins the raw recording (a key frame); an H.265 one renames the
     // file to ".h265".
     bool StartRawAtKeyFrame(const uint8_t* data, int length);
@@ -138,6 +141,7 @@ private:
     int m_streamCodec = -1;
     bool m_switchedToH265 = false;
     bool m_recordIsAvi = false;
+    int m_recordError = 0; // errno of the first write the recording's file refused
     // Allocated while a raw recording runs, so idle channels hold no megabyte each.
     std::unique_ptr<uint8_t[]> m_held;
     int m_heldLength = 0;

@@ -61,6 +61,7 @@ public:
     bool StartRecord(int, const char*) override { return false; }
     bool StopRecord(int, bool*) override { return false; }
     int IsRecording() override { return 0; }
+    int RecordError() override { return 0; }
     bool SetVolume(int, uint16_t) override { return false; }
     uint16_t GetVolume() override { return 0; }
     bool GetPictureSize(int, int* w, int* h) override

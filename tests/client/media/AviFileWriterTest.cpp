@@ -1,6 +1,7 @@
 #include "media/AviFileWriter.h"
 
 #include "AviTestFrames.h"
+#include "FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <string>
 #include <utility>
 #include <vector>
@@ -360,6 +362,31 @@ TEST_F(AviFileWriterTest, AChunkThatWouldPassTwoGibibytesIsRefused)
     writer->nextOffset = written;
     ASSERT_EQ(AviFileClose(writer), 0);
     EXPECT_EQ(ReadIndex(Contents()).size(), 1u);
+}
+
+// A write the file refuses (here past the largest file the process may write: EFBIG) is kept as
+// the writer's error, which tells it from a frame merely passed over; from then on no frame
+// reaches the file, also once writes would go through again.
+TEST_F(AviFileWriterTest, AFileThatRefusesAWriteKeepsWhyAndTakesNothingMore)
+{
+    AviFileWriter* writer = AviFileOpen(Path().c_str());
+    ASSERT_NE(writer, nullptr);
+    ASSERT_EQ(Write(writer, KeyFrame(100), VideoInfo(true)), 0);
+    EXPECT_EQ(Write(writer, PFrame(100), AudioInfo()), -1) << "passed over";
+    EXPECT_EQ(writer->writeError, 0);
+    const qint64 held = Contents().size();
+    {
+        const FileSizeLimit limit(held);
+        ASSERT_TRUE(limit.Set());
+        EXPECT_EQ(Write(writer, PFrame(300), VideoInfo(false)), -1);
+    }
+    EXPECT_EQ(writer->writeError, EFBIG);
+    EXPECT_EQ(Write(writer, PFrame(300), VideoInfo(false)), -1);
+    EXPECT_EQ(Write(writer, KeyFrame(300), VideoInfo(true)), -1);
+    EXPECT_EQ(writer->writeError, EFBIG) << "the first failure stays";
+    EXPECT_EQ(writer->videoFrames, 1);
+    EXPECT_EQ(Contents().size(), held);
+    AviFileClose(writer);
 }
 
 TEST_F(AviFileWriterTest, BadFramesAreRefused)

@@ -5,6 +5,7 @@
 #include "media/ChannelVolume.h"
 
 #include "CRendaxTestStream.h"
+#include "FileSizeLimit.h"
 #include "Flumet.h"
 #include "QuorilWire.h"
 
@@ -13,9 +14,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -276,6 +279,43 @@ TEST_F(DecodeSoftChannel, ARawRecordingHoldsEveryBlockFedTheLastAndTheLargeOnesI
         ASSERT_TRUE(channel.StopRecord(0, nullptr));
         EXPECT_FALSE(channel.StopRecord(0, nullptr)) << "nothing left to close";
         EXPECT_TRUE(ReadFile(QString::fromStdString(path)) == expected);
+    }
+}
+
+// A recording whose file stops taking what is written (here at the largest file the process may
+// write: EFBIG, as a file system's own limit gives) says why for as long as it runs, in AVI as in
+// a raw file, and nothing more reaches that file, also once writes would go through again: what
+// it holds stays as it was. The next recording starts with a clean slate.
+TEST_F(DecodeSoftChannel, ARecordingWhoseFileRefusesAWriteSaysWhyAndTakesNothingMore)
+{
+    const Bytes all = Concat(EncodedStream(false, 352, 288), 0, true);
+    const Bytes firstHalf(all.begin(), all.begin() + static_cast<long>(all.size() / 2));
+    const Bytes secondHalf(all.begin() + static_cast<long>(all.size() / 2), all.end());
+    for (const char* name : {"refused.avi", "refused.h264"}) {
+        SCOPED_TRACE(name);
+        const QString path = QString::fromStdString(Path(name));
+        ASSERT_TRUE(m_channel.StartRecord(0, Path(name).c_str()));
+        FeedInBlocks(firstHalf);
+        EXPECT_EQ(m_channel.RecordError(), 0) << "the file takes what is written";
+        const qint64 held = QFileInfo(path).size();
+        ASSERT_GT(held, 2048);
+        {
+            const FileSizeLimit limit(held);
+            ASSERT_TRUE(limit.Set());
+            FeedInBlocks(secondHalf);
+        }
+        EXPECT_EQ(m_channel.RecordError(), EFBIG);
+        FeedInBlocks(all);
+        EXPECT_EQ(m_channel.RecordError(), EFBIG) << "the first failure stays";
+        EXPECT_EQ(QFileInfo(path).size(), held);
+        EXPECT_TRUE(m_channel.StopRecord(0, nullptr));
+        EXPECT_EQ(m_channel.RecordError(), 0) << "no recording runs";
+
+        ASSERT_TRUE(m_channel.StartRecord(0, Path("next.h264").c_str()));
+        FeedInBlocks(all);
+        EXPECT_EQ(m_channel.RecordError(), 0);
+        EXPECT_TRUE(m_channel.StopRecord(0, nullptr));
+        QFile::remove(QString::fromStdString(Path("next.h264")));
     }
 }
 
