@@ -36,8 +36,6 @@ CLazyInstance<CMonitorHandle> g_monitor;
 
 constexpr int kWindowWaitTries = 4;
 constexpr int kWindowWaitMs = 5;
-// A recording file this small holds no picture worth keeping.
-constexpr qint64 kSmallestKeptFile = 2048;
 constexpr int kLastWindow = CMessageHub::kLiveWindowCount + CMessageHub::kPlaybackWindowCount - 1;
 
 // What the record module's workers ask of live view, on top of its own defaults.
@@ -1064,7 +1062,7 @@ void CMonitorHandle::OnRecordFileClosed(const ModuleMessage& msg)
         record_file_tag::Remove(path);
         return;
     }
-    if (file.size() <= kSmallestKeptFile) {
+    if (file.size() <= CMonitorMdl::kSmallestKeptFileBytes) {
         QFile::remove(path);
         record_file_tag::Remove(path);
         return;

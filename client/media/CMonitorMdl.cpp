@@ -19,7 +19,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcMonitor, "pelk.media.monitor", QtInfoMsg)
@@ -157,6 +159,28 @@ bool RefusedForGood(int result)
     default:
         return false;
     }
+}
+
+// Pauses that start at `firstMs` and double with every failure, up to `longestMs`.
+int GrowingPauseMs(int firstMs, int longestMs, int failures)
+{
+    const int shift = std::clamp(failures - 1, 0, 16);
+    return static_cast<int>(std::min<int64_t>(int64_t{firstMs} << shift, longestMs));
+}
+
+// One line of the error log for a recording whose file refused a write: which recording, why,
+// its file and, when known, the system's own words.
+void LogUnwritable(const char* kind, const CRealSession& session, int why, const QString& path,
+                   const QString& systemText = QString())
+{
+    CWriteLogThread::Log(QStringLiteral("%1 recording of device %2 channel %3 stopped: %4 %5%6")
+                             .arg(QLatin1String(kind))
+                             .arg(session.DeviceId())
+                             .arg(session.Channel() + 1)
+                             .arg(why == PELK_RECORD_STOP_DISK_FULL ? QStringLiteral("no room left for")
+                                                                    : QStringLiteral("write failed in"))
+                             .arg(path)
+                             .arg(systemText.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(systemText)));
 }
 
 } // namespace
@@ -887,7 +911,12 @@ int CMonitorMdl::HandleStartPlanRecord(const ModuleMessage& msg)
         }
     }
     bool started = false;
+    const QString key = Key(deviceId, channel);
     const bool found = WithSession(msg, [&](CRealSession& session) {
+        // A plan whose file refused writes waits out its pause: tried at every plan check, a
+        // broken disk that still makes files would log a start and a stop every few seconds.
+        if (session.IsRecording() == 0 && PlanPaused(key, folder))
+            return;
         if (session.IsRecording() != 0) {
             if (session.Window() == window)
                 return; // already recording for this window
@@ -902,7 +931,9 @@ int CMonitorMdl::HandleStartPlanRecord(const ModuleMessage& msg)
         started = session.StartRecord(folder);
         // Logged as "Start Record" by the caller: only a recording that started.
         if (started)
-            RaiseRecording(session, true, TakePlanStop(Key(deviceId, channel)), false);
+            RaiseRecording(session, true, TakePlanStop(key), false);
+        else if (m_planPauses.count(key) != 0)
+            PausePlan(key, folder);
     });
     if (!found || !started)
         return -1;
@@ -991,8 +1022,18 @@ void CMonitorMdl::CheckPackages()
             EndUnwritableDataRecord(*session, why);
         else if (session->DataRecord().on)
             CutIfDue(*session, true, now, manualMinutes);
-        if (session->OwnRecord().on)
-            CutIfDue(*session, false, now, planMinutes);
+        if (!session->OwnRecord().on)
+            continue;
+        if (const int error = session->RecordError()) {
+            EndUnwritableRecord(*session, key, error);
+            continue;
+        }
+        // A plan recording that writes again after its file refused writes starts afresh.
+        const auto pause = m_planPauses.find(key);
+        if (pause != m_planPauses.end()
+            && QFileInfo(session->FilePath(session->OwnRecord())).size() > kSmallestKeptFileBytes)
+            m_planPauses.erase(pause);
+        CutIfDue(*session, false, now, planMinutes);
     }
 }
 
@@ -1023,12 +1064,7 @@ void CMonitorMdl::CutIfDue(CRealSession& session, bool dataRecord, int64_t now, 
 
 void CMonitorMdl::EndUnwritableDataRecord(CRealSession& session, int why)
 {
-    CWriteLogThread::Log(QStringLiteral("manual recording of device %1 channel %2 stopped: %3 %4")
-                             .arg(session.DeviceId())
-                             .arg(session.Channel() + 1)
-                             .arg(why == PELK_RECORD_STOP_DISK_FULL ? QStringLiteral("no room left for")
-                                                                    : QStringLiteral("write failed in"))
-                             .arg(session.FilePath(session.DataRecord())));
+    LogUnwritable("manual", session, why, session.FilePath(session.DataRecord()));
     session.StopDataRecord();
     TellDataRecordEnded(session, why);
     PostRecordFileClosed(session, CopyOf(session, true), 0);
@@ -1043,12 +1079,50 @@ void CMonitorMdl::TellDataRecordEnded(CRealSession& session, int why)
     RaiseEvent(PELK_EVENT_LOCAL_RECORD_STOPPED, session.DeviceId(), session.Channel(), session.Window(), 1, 0, 0);
 }
 
+void CMonitorMdl::EndUnwritableRecord(CRealSession& session, const QString& key, int error)
+{
+    const int why = error == ENOSPC || error == EDQUOT ? PELK_RECORD_STOP_DISK_FULL : PELK_RECORD_STOP_WRITE_FAILED;
+    LogUnwritable("plan", session, why, session.FilePath(session.OwnRecord()),
+                  QString::fromLocal8Bit(std::strerror(error)));
+    // Closed and indexed as any other end, for what it holds; its next start says what it goes
+    // on after.
+    const bool closed = session.StopRecord();
+    RaiseRecording(session, false, why, false);
+    m_planStops[key] = why;
+    PausePlan(key, session.OwnRecord().folder);
+    if (closed)
+        PostRecordFileClosed(session, CopyOf(session, false), 0);
+}
+
+bool CMonitorMdl::PlanPaused(const QString& key, const QString& folder)
+{
+    const auto pause = m_planPauses.find(key);
+    if (pause == m_planPauses.end())
+        return false;
+    if (pause->second.folder != folder) {
+        m_planPauses.erase(pause);
+        return false;
+    }
+    return SteadyMs() < pause->second.dueMs;
+}
+
+void CMonitorMdl::PausePlan(const QString& key, const QString& folder)
+{
+    PlanPause& pause = m_planPauses[key];
+    pause.folder = folder;
+    pause.dueMs = SteadyMs() + PlanRetryPauseMs(++pause.failures);
+}
+
+int CMonitorMdl::PlanRetryPauseMs(int failures)
+{
+    return GrowingPauseMs(kFirstPlanRetryPauseMs, kLongestPlanRetryPauseMs, failures);
+}
+
 // ---- windows waiting for their stream
 
 int CMonitorMdl::ReopenPauseMs(int failures)
 {
-    const int shift = std::clamp(failures - 1, 0, 8);
-    return static_cast<int>(std::min<int64_t>(int64_t{kFirstReopenPauseMs} << shift, kLongestReopenPauseMs));
+    return GrowingPauseMs(kFirstReopenPauseMs, kLongestReopenPauseMs, failures);
 }
 
 int64_t CMonitorMdl::SteadyMs()
@@ -1175,7 +1249,8 @@ void CMonitorMdl::HandleReopenVideo(const ModuleMessage& msg)
         PostOpenResult(asked, 0, true);
         qCInfo(lcMonitor) << "window" << entry.window << "plays again after" << entry.failures << "failed tries";
         // The plan recording asked for while it waited goes on in a new file.
-        if (!entry.planFolder.isEmpty() && RecordDiskAvailable(m_parts.plans.Get())) {
+        if (!entry.planFolder.isEmpty() && RecordDiskAvailable(m_parts.plans.Get())
+            && !PlanPaused(key, entry.planFolder)) {
             session.SetWindow(entry.window);
             if (session.StartRecord(entry.planFolder)) {
                 RaiseRecording(session, true, TakePlanStop(key), false);

@@ -51,10 +51,18 @@ public:
     // to the longest.
     static constexpr int kFirstReopenPauseMs = 5000;
     static constexpr int kLongestReopenPauseMs = 30000;
+    // Pauses before a window's plan recording is started again after its file refused a write:
+    // the first, doubled after every try that failed again, up to the longest. A disk that
+    // fails for a moment (a reset, a remount) costs a minute of recording; one that stays broken
+    // costs a file and two log rows per try, four an hour at most, not two every plan check.
+    static constexpr int kFirstPlanRetryPauseMs = 60000;
+    static constexpr int kLongestPlanRetryPauseMs = 15 * 60000;
     // Minutes of one recorded file when the settings say 0.
     static constexpr int kDefaultPackageMinutes = 3;
     // A recorded file is cut at this size: AVI offsets are 32-bit.
     static constexpr int64_t kMaxRecordFileBytes = int64_t{3} << 29;
+    // A recording file this small holds no picture worth keeping (an AVI file's header alone).
+    static constexpr int64_t kSmallestKeptFileBytes = 2048;
     // Longest record folder (bytes, UTF-8) the file notification carries whole.
     static constexpr int kMaxRecordFolderBytes = 255;
     // The answer to the start of a manual recording whose file could not be made in its folder.
@@ -86,6 +94,8 @@ public:
 
     // The pause before the next try after `failures` failed opens (1 or more).
     static int ReopenPauseMs(int failures);
+    // The pause before a plan recording's next start after `failures` refused writes (1 or more).
+    static int PlanRetryPauseMs(int failures);
     // Milliseconds of a steady clock, for the tries' pauses.
     static int64_t SteadyMs();
     // Queues a try of every waiting window due at `nowMs` to the module's own thread (the
@@ -195,6 +205,14 @@ private:
     void EndUnwritableDataRecord(CRealSession& session, int why);
     // Tells that the operator's recording ended by itself, for `why`.
     void TellDataRecordEnded(CRealSession& session, int why);
+    // Ends the plan recording of the session (of `key`) whose file refused a write (`error` an
+    // errno), as the operator's is ended, and pauses the plan's next start. Session mutex held.
+    void EndUnwritableRecord(CRealSession& session, const QString& key, int error);
+    // Whether the plan recording of `key` into `folder` waits out its pause; a pause for another
+    // folder (another disk) is dropped. Session mutex held.
+    bool PlanPaused(const QString& key, const QString& folder);
+    // The plan recording of `key` failed (again): its next start waits a longer pause.
+    void PausePlan(const QString& key, const QString& folder);
     void PostToApp(ModuleMessage& msg) { PostNotification(msg, MODULE_MONITOR); }
     void PostOpenResult(const ModuleMessage& request, int result, bool retry = false);
     // Removes every session of the device, closing those that hold a stream; then calls
@@ -221,6 +239,15 @@ private:
     // Why each channel's plan recording last stopped when it was not asked to (a Pelk_RecordStop),
     // by key: its next start says what it goes on after. Under the session mutex.
     std::map<QString, int> m_planStops;
+    // The plan recordings whose file refused a write, by key, until one of them writes again:
+    // how often in a row, when the next start may come (SteadyMs) and into which folder. Under
+    // the session mutex.
+    struct PlanPause {
+        int failures = 0;
+        int64_t dueMs = 0;
+        QString folder;
+    };
+    std::map<QString, PlanPause> m_planPauses;
     // The open of each live window that waits for its device's login, by window number: it
     // runs when the login module answers, unless the window was stopped or asked for another
     // channel meanwhile. Module thread only.

@@ -474,6 +474,12 @@ int CRealSession::DataRecordFailure() const
     return m_dataRecord.on && channel ? channel->DataRecordFailure() : 0;
 }
 
+int CRealSession::RecordError() const
+{
+    CDecodeChannel* channel = DecodeChannel();
+    return m_ownRecord.on && channel ? channel->RecordError() : 0;
+}
+
 void CRealSession::StopDataRecord()
 {
     m_dataRecord.on = false;

@@ -99,6 +99,8 @@ public:
     void StopDataRecord();
     // The channel's DataRecordFailure while the player-side recording runs, else 0.
     int DataRecordFailure() const;
+    // The channel's RecordError while the plan recording runs, else 0.
+    int RecordError() const;
     // The channel's own recording into "<folder>/<window + 1>/<time>.avi" (".h264" for other
     // vendors than the maker's protocol).
     bool StartRecord(const QString& folder);

@@ -59,6 +59,8 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,7 +71,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -438,16 +442,21 @@ QString answer(CGlobalLogic* facade, COrvaneMainWidget* window, const QString& c
         if (!tickTheDisk(window, disk, whenFull))
             return QStringLiteral("disk refused");
         window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1);
-        if (!showCamera(facade, camera, qEnvironmentVariable(kPorts).toInt()))
+        // The ports of the day's cameras in table order, or the port of the one camera started.
+        const QStringList ports = qEnvironmentVariable(kPorts).split(QLatin1Char(','));
+        const qsizetype at = ports.size() == 1 ? 0 : &camera - kCameras;
+        if (!showCamera(facade, camera, ports.value(at).toInt()))
             return QStringLiteral("offline");
         if (!waitUntil([&] { return windowShows(facade, camera.window, deviceAt(facade, camera.address)); }, kBudgetMs))
             return QStringLiteral("not shown");
         return QString();
     };
-    if (command.startsWith(QLatin1String("overwrite "))) {
-        // The camera on a disk ticked with "Overwrite", its window recording by plan.
-        const Camera& camera = kCameras[command.mid(10).toInt()];
-        if (const QString wrong = cameraOnTheDisk(camera, "m_rbRecover"); !wrong.isEmpty())
+    if (command.startsWith(QLatin1String("overwrite ")) || command.startsWith(QLatin1String("planned "))) {
+        // The camera on a disk ticked with "Overwrite" ("overwrite N") or "Stop recording"
+        // ("planned N"), its window recording by plan.
+        const bool overwrite = command.startsWith(QLatin1String("overwrite "));
+        const Camera& camera = kCameras[command.section(QLatin1Char(' '), 1).toInt()];
+        if (const QString wrong = cameraOnTheDisk(camera, overwrite ? "m_rbRecover" : "m_rbStopRec"); !wrong.isEmpty())
             return wrong;
         return planTheWindow(window, camera.window) && recording(camera.window) ? QStringLiteral("ok")
                                                                                 : QStringLiteral("no");
@@ -618,7 +627,7 @@ class CProgramRun
 {
 public:
     CProgramRun(const QString& step, const QString& control, const QString& disk, const QString& freeFile,
-                const QString& ports, bool diskFills = false)
+                const QString& ports, bool diskFills = false, const QString& brokenFile = QString())
         : m_control(control)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -630,6 +639,8 @@ public:
         environment.insert(QStringLiteral("ORVANE_TEST_DISK_FREE_FILE"), freeFile);
         if (diskFills)
             environment.insert(QStringLiteral("ORVANE_TEST_DISK_FILLS"), QStringLiteral("1"));
+        if (!brokenFile.isEmpty())
+            environment.insert(QStringLiteral("ORVANE_TEST_DISK_BROKEN_FILE"), brokenFile);
         environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ORVANE_DISK_SPACE_SHIM));
         // A sanitized build's runtime must come first; the shim before it is harmless here.
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
@@ -756,6 +767,69 @@ int64_t packedSeconds(uint32_t packed)
         + int64_t{(packed >> 6) & 0x3F} * 60 + (packed & 0x3F);
 }
 
+// How long a recording's pictures play: an AVI file's by its frames, a raw stream's by its
+// picture clock; -1 when it holds too few to tell.
+double playedSeconds(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".h264"))) {
+        const std::vector<int64_t> ticks = rawPictureTicks(path);
+        return ticks.size() < 3 ? -1.0
+                                : static_cast<double>(ticks.back() - ticks.front()) / quoril::wire::kPictureClock;
+    }
+    const AviProbe avi = ReadAvi(path.toStdString());
+    return avi.opened && avi.pictureSeconds.size() >= 3 ? avi.pictureSeconds.back() - avi.pictureSeconds.front() : -1.0;
+}
+
+// The index row of a recording spans it: from the time its name gives for as long as it plays.
+void expectSpansItsFile(const QString& path, const QPair<qint64, qint64>& span)
+{
+    SCOPED_TRACE(path.toStdString());
+    const double played = playedSeconds(path);
+    ASSERT_GE(played, 0.0) << "some pictures that play";
+    const QDateTime named =
+        QDateTime::fromString(QFileInfo(path).completeBaseName(), QStringLiteral("yyyyMMddhhmmsszzz"));
+    EXPECT_NEAR(static_cast<double>(span.first), static_cast<double>(named.toSecsSinceEpoch()), 1.0) << "its start";
+    EXPECT_NEAR(static_cast<double>(span.second), static_cast<double>(named.toMSecsSinceEpoch()) / 1000.0 + played, 2.5)
+        << "its end";
+}
+
+// The rows of the operation log the program keeps in its user folder (logs.db) with the remark
+// `info`, as the log window lists them; -1 while the file cannot be read.
+int operationRows(const QString& base, const QString& info)
+{
+    QDirIterator files(base, {QStringLiteral("logs.db")}, QDir::Files, QDirIterator::Subdirectories);
+    if (!files.hasNext())
+        return -1;
+    const QString connection = QStringLiteral("day-log");
+    int rows = -1;
+    {
+        QSqlDatabase logs = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        logs.setDatabaseName(files.next());
+        logs.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery query(logs);
+        if (logs.open() && query.prepare(QStringLiteral("SELECT COUNT(*) FROM operateLogInfo WHERE Info = ?"))) {
+            query.addBindValue(info);
+            if (query.exec() && query.next())
+                rows = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return rows;
+}
+
+// What the program's runs wrote into their error logs (ErrorLog in the base folder).
+QString errorLog(const QString& base)
+{
+    QString text;
+    const QDir folder(base + QStringLiteral("/ErrorLog"));
+    for (const QFileInfo& file : folder.entryInfoList(QDir::Files, QDir::Name)) {
+        QFile in(file.filePath());
+        if (in.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(in.readAll());
+    }
+    return text;
+}
+
 // A fresh base folder whose administrator logs in without the dialog at every start, the record
 // disk the record settings window offers there, and the runs of the program on it.
 class ProgramOnItsDisk : public ::testing::Test
@@ -781,7 +855,7 @@ protected:
     {
         return std::make_unique<CProgramRun>(QString::fromLatin1(step),
                                              m_controlRoot.filePath(QString::fromLatin1(step)), m_disk, freeFile(),
-                                             m_ports, m_diskFills);
+                                             m_ports, m_diskFills, m_brokenFile);
     }
     QString freeFile() const { return m_controlRoot.filePath(QStringLiteral("free-mb")); }
     void setFreeMb(int mb) const
@@ -838,6 +912,7 @@ protected:
     QTemporaryDir m_controlRoot;
     QString m_ports;
     bool m_diskFills = false; // with no MiB left, writes into the disk fail as on a full disk
+    QString m_brokenFile;     // while this file exists, writes into the disk fail as on a broken one
 };
 
 class UnattendedDay : public ProgramOnItsDisk
@@ -1255,19 +1330,109 @@ TEST_F(ManualRecordingOnAFullDisk, EndsAndSaysWhyAndTheRecordButtonFollows)
         EXPECT_TRUE(check->quit());
     }
     ASSERT_EQ(spans.size(), 2);
-    for (auto it = spans.cbegin(); it != spans.cend(); ++it) {
-        const QString path = it.key();
-        SCOPED_TRACE(path.toStdString());
-        const AviProbe avi = ReadAvi(path.toStdString());
-        ASSERT_TRUE(avi.opened);
-        ASSERT_GE(avi.pictureSeconds.size(), 3u);
-        const double played = avi.pictureSeconds.back() - avi.pictureSeconds.front();
-        const QDateTime named =
-            QDateTime::fromString(QFileInfo(path).completeBaseName(), QStringLiteral("yyyyMMddhhmmsszzz"));
-        EXPECT_NEAR(static_cast<double>(it.value().first), static_cast<double>(named.toSecsSinceEpoch()), 1.0)
-            << "its start";
-        EXPECT_NEAR(static_cast<double>(it.value().second),
-                    static_cast<double>(named.toMSecsSinceEpoch()) / 1000.0 + played, 2.5)
-            << "its end";
+    for (auto it = spans.cbegin(); it != spans.cend(); ++it)
+        expectSpansItsFile(it.key(), it.value());
+}
+
+namespace {
+
+// The day's cameras record by plan onto a disk that breaks: while the test's file exists, every
+// write into it fails as on a disk that failed or was remounted read-only after errors, while its
+// files are still made and it says it has room.
+class PlanRecordingOnABrokenDisk : public UnattendedDay
+{
+protected:
+    void SetUp() override
+    {
+        m_brokenFile = m_controlRoot.filePath(QStringLiteral("broken"));
+        UnattendedDay::SetUp();
     }
+    void breakTheDisk(bool broken) const
+    {
+        QFile file(m_brokenFile);
+        ASSERT_TRUE(broken ? file.open(QIODevice::WriteOnly) : file.remove());
+    }
+    int rows(const QString& info) const { return operationRows(m_base.Path(), info); }
+};
+
+// Four passes of the plan check, which asks every 5 seconds for each window's recording.
+constexpr int kFourPlanChecksMs = 20000;
+
+} // namespace
+
+// Every window records by plan and the disk starts refusing writes: each recording ends by itself
+// with one row saying why and a line of the error log naming its file and the system's words, and
+// the plan check's next passes try none of them again at once (each try on a disk that still makes
+// files would add a start and a stop row). Once the disk writes again every window records again,
+// its row saying after what, and every file is indexed for what it holds. Before, the recordings
+// went on writing nothing: marked, unlogged, indexed for the whole time.
+TEST_F(PlanRecordingOnABrokenDisk, EachWindowEndsWithOneRowAndRecordsAgainOnceTheDiskWrites)
+{
+    const QString stopped = QStringLiteral("Record plan, Stopped: disk write failed");
+    const QString again = QStringLiteral("Record plan, Recording again after: disk write failed");
+    const int windows = static_cast<int>(std::size(kCameras));
+    {
+        std::unique_ptr<CProgramRun> program = start("plans");
+        for (int i = 0; i < windows; ++i)
+            ASSERT_EQ(program->ask(QStringLiteral("planned %1").arg(i)).toStdString(), "ok")
+                << kCameras[i].name << ", the program " << program->ending();
+        QStringList cut;
+        for (const Camera& camera : kCameras) {
+            const QString folder = planFolder(m_disk, camera.window);
+            ASSERT_TRUE(waitUntil([&] { return recordsOn(folder, {}, true); }, kBudgetMs)) << camera.name;
+            cut << QDir(folder).entryInfoList(QDir::Files, QDir::Name).last().fileName();
+        }
+
+        breakTheDisk(true);
+        const QMap<QString, qint64> broken = recordings(m_disk);
+        for (const Camera& camera : kCameras)
+            EXPECT_EQ(program->ask(QStringLiteral("lost %1").arg(camera.window)).toStdString(), "ok")
+                << camera.name << "'s window no longer marked as recording";
+        EXPECT_TRUE(waitUntil([&] { return rows(stopped) == windows; }, kBudgetMs)) << rows(stopped);
+        const QString systemWords = QString::fromLocal8Bit(std::strerror(EIO));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const QString log = errorLog(m_base.Path());
+                return std::all_of(cut.cbegin(), cut.cend(), [&](const QString& file) {
+                    return log.contains(QStringLiteral("/%1 (%2)").arg(file, systemWords));
+                });
+            },
+            kBudgetMs))
+            << errorLog(m_base.Path()).toStdString();
+
+        EXPECT_FALSE(waitUntil([&] { return rows(again) != 0 || rows(stopped) != windows; }, kFourPlanChecksMs))
+            << "tried again at once: " << rows(again) << " starts, " << rows(stopped) << " stops";
+
+        breakTheDisk(false);
+        for (const Camera& camera : kCameras)
+            EXPECT_TRUE(
+                waitUntil([&] { return recordsOn(planFolder(m_disk, camera.window), broken, false); }, 2 * kBudgetMs))
+                << camera.name << " records again once the disk writes";
+        EXPECT_TRUE(waitUntil([&] { return rows(again) == windows; }, kBudgetMs)) << rows(again);
+        EXPECT_EQ(rows(stopped), windows);
+        EXPECT_TRUE(program->quit());
+    }
+
+    // Every file, the ones the broken disk cut included, is indexed for as long as it plays.
+    QByteArray list;
+    int listed = 0;
+    for (const Camera& camera : kCameras) {
+        const QMap<QString, qint64> files = recordings(planFolder(m_disk, camera.window));
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            if (it.value() <= kNoRecording)
+                continue;
+            list += it.key().toUtf8() + '|' + camera.address + "|3\n";
+            ++listed;
+        }
+    }
+    EXPECT_GE(listed, 2 * windows) << "the cut file and the next of each window";
+    QMap<QString, QPair<qint64, qint64>> spans;
+    {
+        std::unique_ptr<CProgramRun> check = start("check");
+        spans = indexed(*check, list);
+        EXPECT_TRUE(check->quit());
+    }
+    EXPECT_EQ(spans.size(), listed);
+    for (auto it = spans.cbegin(); it != spans.cend(); ++it)
+        expectSpansItsFile(it.key(), it.value());
 }

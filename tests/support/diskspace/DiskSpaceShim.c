@@ -5,7 +5,11 @@
 // unreadable file, gets the system's answer. It lets a test fill a disk by gigabytes that are
 // never written, in a program of its own, where no seam of the library reaches. With
 // ORVANE_TEST_DISK_FILLS set to 1 the disk is full as a real one is: while the file says 0 MiB,
-// a write into a file under the root fails with ENOSPC.
+// a write into a file under the root fails with ENOSPC. With ORVANE_TEST_DISK_BROKEN_FILE naming
+// a file the disk is broken while that file exists, as one that fails or is remounted read-only
+// after errors: files are still made and opened, but a write into one under the root fails with
+// EIO, whatever room it says it has. Both reach the C library's own writes (write) and the
+// buffered ones (fwrite), whose system calls no preload sees.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -19,14 +23,19 @@
 // 1 TiB in blocks of 1 MiB.
 enum { kBlock = 1 << 20, kBlocks = 1 << 20 };
 
-static int faked(const char* path, unsigned long long* freeMb)
+static int underRoot(const char* path)
 {
     const char* root = getenv("ORVANE_TEST_DISK_ROOT");
-    const char* file = getenv("ORVANE_TEST_DISK_FREE_FILE");
-    if (!path || !root || !file || !*root)
+    if (!path || !root || !*root)
         return 0;
     const size_t length = strlen(root);
-    if (strncmp(path, root, length) != 0 || (path[length] != '\0' && path[length] != '/'))
+    return strncmp(path, root, length) == 0 && (path[length] == '\0' || path[length] == '/');
+}
+
+static int faked(const char* path, unsigned long long* freeMb)
+{
+    const char* file = getenv("ORVANE_TEST_DISK_FREE_FILE");
+    if (!file || !underRoot(path))
         return 0;
     FILE* in = fopen(file, "r");
     if (!in)
@@ -77,11 +86,15 @@ int statvfs64(const char* path, struct statvfs64* out)
     return system ? system(path, out) : -1;
 }
 
-// Whether a write into `fd` finds the disk full.
-static int refused(int fd)
+// The errno a write into `fd` fails with: ENOSPC on a full disk, EIO on a broken one; 0 when
+// it goes through.
+static int refusal(int fd)
 {
     const char* fills = getenv("ORVANE_TEST_DISK_FILLS");
-    if (!fills || strcmp(fills, "1") != 0)
+    const char* broken = getenv("ORVANE_TEST_DISK_BROKEN_FILE");
+    const int mayFill = fills && strcmp(fills, "1") == 0;
+    const int mayBreak = broken && *broken;
+    if (fd < 0 || (!mayFill && !mayBreak))
         return 0;
     char link[64];
     char path[PATH_MAX];
@@ -90,8 +103,12 @@ static int refused(int fd)
     if (length <= 0)
         return 0;
     path[length] = '\0';
+    if (!underRoot(path))
+        return 0;
+    if (mayBreak && access(broken, F_OK) == 0)
+        return EIO;
     unsigned long long freeMb = 0;
-    return faked(path, &freeMb) && freeMb == 0;
+    return mayFill && faked(path, &freeMb) && freeMb == 0 ? ENOSPC : 0;
 }
 
 ssize_t write(int fd, const void* data, size_t size)
@@ -99,9 +116,24 @@ ssize_t write(int fd, const void* data, size_t size)
     static ssize_t (*system)(int, const void*, size_t);
     if (!system)
         system = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
-    if (size > 0 && refused(fd)) {
-        errno = ENOSPC;
+    const int error = size > 0 ? refusal(fd) : 0;
+    if (error) {
+        errno = error;
         return -1;
     }
     return system ? system(fd, data, size) : -1;
+}
+
+// Refused before anything is buffered, so that nothing of it reaches the file later.
+size_t fwrite(const void* data, size_t size, size_t count, FILE* stream)
+{
+    static size_t (*system)(const void*, size_t, size_t, FILE*);
+    if (!system)
+        system = (size_t(*)(const void*, size_t, size_t, FILE*))dlsym(RTLD_NEXT, "fwrite");
+    const int error = size > 0 && count > 0 && stream ? refusal(fileno(stream)) : 0;
+    if (error) {
+        errno = error;
+        return 0;
+    }
+    return system ? system(data, size, count, stream) : 0;
 }
