@@ -13,6 +13,20 @@ extern "C" {
 #include <string>
 #include <vector>
 
+// Owners of what libavformat and libavcodec hand out, for std::unique_ptr.
+struct AvInputCloser {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct AvCodecFreer {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct AvPacketFreer {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct AvFrameFreer {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+
 struct AviProbe {
     bool opened = false;
     std::string format;

@@ -3,6 +3,7 @@
 // frame by frame; libavformat and libavcodec then read them as any player would.
 #include "media/AviFileWriter.h"
 
+#include "AviProbe.h"
 #include "CSimMedia.h"
 #include "Rendax.h"
 
@@ -19,11 +20,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
 namespace {
 
 struct Recorded {
@@ -35,19 +31,6 @@ struct Recorded {
 struct ParserDeleter {
     void operator()(FlumetParser* parser) const { Flumet_Destroy(parser); }
 };
-struct InputDeleter {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-
 constexpr int kAudioFrameMs = 40;
 constexpr size_t kBlockSize = 777; // blocks cut across frame boundaries
 
@@ -117,7 +100,7 @@ TEST_P(AviFileReadBackTest, PlayersReadTheRecording)
 
     AVFormatContext* opened = nullptr;
     ASSERT_EQ(avformat_open_input(&opened, path.c_str(), nullptr, nullptr), 0);
-    std::unique_ptr<AVFormatContext, InputDeleter> input(opened);
+    std::unique_ptr<AVFormatContext, AvInputCloser> input(opened);
     ASSERT_GE(avformat_find_stream_info(input.get(), nullptr), 0);
     const int videoIndex = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     const int audioIndex = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
@@ -140,12 +123,12 @@ TEST_P(AviFileReadBackTest, PlayersReadTheRecording)
 
     const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_H264);
     ASSERT_NE(decoder, nullptr);
-    std::unique_ptr<AVCodecContext, CodecDeleter> context(avcodec_alloc_context3(decoder));
+    std::unique_ptr<AVCodecContext, AvCodecFreer> context(avcodec_alloc_context3(decoder));
     ASSERT_GE(avcodec_parameters_to_context(context.get(), video->codecpar), 0);
     context->err_recognition = AV_EF_EXPLODE;
     ASSERT_EQ(avcodec_open2(context.get(), decoder, nullptr), 0);
-    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameDeleter> picture(av_frame_alloc());
+    std::unique_ptr<AVPacket, AvPacketFreer> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, AvFrameFreer> picture(av_frame_alloc());
     int videoPackets = 0;
     int decoded = 0;
     int64_t audioBytes = 0;
@@ -224,13 +207,13 @@ int64_t VideoPackets(const std::string& path, int64_t* framesInHeader = nullptr)
     AVFormatContext* opened = nullptr;
     if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) != 0)
         return -1;
-    std::unique_ptr<AVFormatContext, InputDeleter> input(opened);
+    std::unique_ptr<AVFormatContext, AvInputCloser> input(opened);
     const int videoIndex = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (videoIndex < 0 || input->streams[videoIndex]->codecpar->codec_id != AV_CODEC_ID_H264)
         return -1;
     if (framesInHeader)
         *framesInHeader = input->streams[videoIndex]->nb_frames;
-    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+    std::unique_ptr<AVPacket, AvPacketFreer> packet(av_packet_alloc());
     int64_t packets = 0;
     while (av_read_frame(input.get(), packet.get()) == 0) {
         packets += packet->stream_index == videoIndex ? 1 : 0;
