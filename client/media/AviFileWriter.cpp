@@ -1,5 +1,6 @@
 #include "AviFileWriter.h"
 
+#include "PlayerAviRepair.h"
 #include "PrivateFrameHead.h"
 
 #include <algorithm>
@@ -454,8 +455,20 @@ int AviFileRepairOpen(int fd, const char* path)
     if (written < 0 || static_cast<size_t>(written) >= sizeof writer->sideIndexPath)
         return -1;
     struct stat info = {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kAviHeaderSize
-        || info.st_size > kAviMaxFileSize)
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    // The player's own recordings (libavformat's) cut off before their trailer.
+    switch (RepairPlayerAvi(fd, info.st_size)) {
+    case PlayerAviRepair::NotCut:
+        break;
+    case PlayerAviRepair::Left:
+        return 1;
+    case PlayerAviRepair::Repaired:
+        return 0;
+    case PlayerAviRepair::Failed:
+        return -1;
+    }
+    if (info.st_size < kAviHeaderSize || info.st_size > kAviMaxFileSize)
         return info.st_size > kAviMaxFileSize ? 1 : -1;
     // A stream of its own over a copy of the descriptor: the caller's stays open, and closing
     // the stream closes only the copy.
@@ -476,7 +489,7 @@ int AviFileRepairOpen(int fd, const char* path)
             && std::memcmp(header + 112, "H264", 4) == 0
             && (std::memcmp(header + 212, "JUNK", 4) == 0 || std::memcmp(header + 312, "JUNK", 4) == 0)
             && std::memcmp(header + 2044, "movi", 4) == 0);
-    // Files of other writers (the player's own recordings) are left as they are.
+    // Files of other writers (a finished recording of the player's) are left as they are.
     if (!read || !ours || IsFinished(header, file, info.st_size)) {
         std::fclose(file);
         return read ? 1 : -1;
@@ -542,16 +555,33 @@ int64_t AviFileDurationMs(const char* path)
     FILE* file = std::fopen(path, "rb");
     if (!file)
         return -1;
-    unsigned char header[kAviHeaderSize];
+    unsigned char header[56];
     const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
-    std::fclose(file);
     if (!read || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "AVI ", 4) != 0
-        || std::memcmp(header + 24, "avih", 4) != 0)
+        || std::memcmp(header + 24, "avih", 4) != 0 || GetU32(header + 32) == 0) {
+        std::fclose(file);
         return -1;
+    }
     const uint32_t microsecondsPerFrame = GetU32(header + 32);
-    if (microsecondsPerFrame == 0)
-        return -1;
-    return static_cast<int64_t>(GetU32(header + 48)) * microsecondsPerFrame / 1000;
+    int64_t frames = GetU32(header + 48);
+    // A file of several RIFF parts counts only its first part in the main header and all its
+    // frames in the OpenDML header, a list among the few of the header list.
+    constexpr int kHeaderChunks = 64;
+    const int64_t listEnd = 20 + int64_t{GetU32(header + 16)};
+    int64_t at = 24;
+    for (int chunk = 0; chunk < kHeaderChunks && at + 24 <= listEnd; ++chunk) {
+        if (std::fseek(file, static_cast<long>(at), SEEK_SET) != 0 || std::fread(header, 1, 24, file) != 24)
+            break;
+        if (std::memcmp(header, "LIST", 4) == 0 && std::memcmp(header + 8, "odml", 4) == 0
+            && std::memcmp(header + 12, "dmlh", 4) == 0) {
+            frames = std::max<int64_t>(frames, GetU32(header + 20));
+            break;
+        }
+        const uint32_t size = GetU32(header + 4);
+        at += 8 + int64_t{size} + (size & 1);
+    }
+    std::fclose(file);
+    return frames * microsecondsPerFrame / 1000;
 }
 
 int64_t AviFileFramesMs(const char* path)

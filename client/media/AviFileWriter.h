@@ -60,20 +60,22 @@ int AviFileWriteFrame(AviFileWriter* writer, const unsigned char* frame, int len
 int AviFileClose(AviFileWriter* writer);
 // Finishes a file a recording left open (the process was killed, the power failed): the chunks
 // are read back up to the last whole one, what follows them is cut off, and the header and the
-// index are written as a close writes them. 0 repaired; 1 nothing to do (a finished file, or a
-// file some other writer made); -1 when nothing can be saved (no key frame, unreadable).
+// index are written as a close writes them. The player's own recordings (libavformat's) cut off
+// before their trailer are finished too (PlayerAviRepair.h). 0 repaired; 1 nothing to do (a
+// finished file, or a file some other writer made or laid out in a way the repair does not
+// know); -1 when nothing can be saved (no key frame, unreadable).
 int AviFileRepair(const char* path);
 // The same for the file open (read and write) on `fd`, the one at `path` (whose side index is
 // `path`.idx); `fd` stays open.
 int AviFileRepairOpen(int fd, const char* path);
-// How long the video of a file of this writer lasts by its header (frames times the frame
-// time), in milliseconds; -1 when the file is none of ours or tells no frame time.
+// How long the video of an AVI file lasts by its header (frames times the frame time), in
+// milliseconds, the frames of all its RIFF parts where an OpenDML header counts them; -1 when
+// the file is no AVI file or tells no frame time.
 int64_t AviFileDurationMs(const char* path);
 // How long the video of an AVI file of any writer lasts by the whole video chunks of stream 0
 // in its movi lists (frames times the frame time of its main header), in milliseconds: also for
-// a file cut off by a kill, whose header counts no frame and which has no index (the player's
-// own recordings, written by libavformat, are never repaired). -1 when the file is no AVI file
-// or tells no frame time.
+// a file cut off by a kill, whose header counts no frame and which has no index. -1 when the
+// file is no AVI file or tells no frame time.
 int64_t AviFileFramesMs(const char* path);
 
 #endif // PELK_AVI_FILE_WRITER_H

@@ -34,9 +34,9 @@ const QRegularExpression& RecordingName()
 
 // The last second of the recording: an AVI file tells it by its frames (the repair has just
 // rewritten the file, so its change time is the repair's), never later than the last write
-// before it; a raw stream by its last write. A file of our writer counts its frames in its
-// header once repaired; the player's own recordings (libavformat's) count them only when
-// finished, so a cut one is measured by the frames in it.
+// before it; a raw stream by its last write. A repaired file counts its frames in its header;
+// one the repair left as it is (cut off in a way it does not know) is measured by the frames
+// in it.
 qint64 EndOf(const QString& path, bool avi, qint64 start, qint64 lastWrite)
 {
     qint64 end = lastWrite;

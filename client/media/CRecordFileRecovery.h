@@ -1,7 +1,7 @@
 // Recordings a previous run left behind: files its kill or power failure cut off, and files
 // whose close never reached the index. Each record folder is looked at once a run, before
-// anything is recorded into it: AVI files of our writer that were never finished are finished
-// (AviFileRepair), files of 2048 bytes or less go (as they do when a recording closes), and
+// anything is recorded into it: AVI files that were never finished, of our writer or the
+// player's own recordings, are finished (AviFileRepair), files of 2048 bytes or less go (as they do when a recording closes), and
 // every other recording missing from the index gets its row.
 #pragma once
 
