@@ -903,11 +903,13 @@ int CMonitorHandle::OnNotify(const ModuleMessage& msg)
         OnRecordFileClosed(msg);
         break;
     case NOTE_DISK_FULL: {
-        // Plan recording stopped for want of room on the record disks, or a ticked record disk
-        // is not mounted: an alarm of this client's own disk (no device, no channel),
-        // raised as device alarms are, with the disk named and the notice.
+        // Plan recording stopped for want of room on the record disks (disk full), or a ticked
+        // record disk is not mounted or refused (disk error): an alarm of this client's own disk
+        // (no device, no channel), raised as device alarms are, with the disk named and the notice.
         const QByteArray disks = FieldBytes(msg, DiskFullSlot::Disks, DiskFullSlot::DisksSize);
-        RaiseHubEvent(m_parts.hub, PELK_EVENT_TYPE_ALARM, PELK_ALARM_DISK_FULL, 0, -1,
+        const int kind =
+            msg.GetInt(DiskFullSlot::Kind) == PELK_ALARM_DISK_ERROR ? PELK_ALARM_DISK_ERROR : PELK_ALARM_DISK_FULL;
+        RaiseHubEvent(m_parts.hub, PELK_EVENT_TYPE_ALARM, kind, 0, -1,
                       static_cast<int>(QDateTime::currentSecsSinceEpoch()), 1,
                       reinterpret_cast<intptr_t>(disks.constData()), msg.GetInt(DiskFullSlot::Notice));
         break;

@@ -1,5 +1,7 @@
 #include "media/CRecordMdl.h"
 
+#include "api/PelkClient.h"
+
 #include "media/CRecordFileRecovery.h"
 #include "media/RecordDisk.h"
 
@@ -39,6 +41,35 @@ void Call(const Function& function, Args&&... args)
         function(std::forward<Args>(args)...);
 }
 
+struct RefusalNote {
+    int notice;
+    QString text;
+};
+
+// What the operator and the error log are told of a disk this user may not record on.
+RefusalNote NoteOf(const QString& root, record_disk::Refusal why)
+{
+    const QString own = record_disk::RecordPathOf(root);
+    switch (why) {
+    case record_disk::kRecordsLink:
+        return {CRecordMdl::kRecordsLink, QStringLiteral("its Records folder is a link")};
+    case record_disk::kRecordsNoFolder:
+        return {CRecordMdl::kRecordsNoFolder, QStringLiteral("its Records is no folder")};
+    case record_disk::kRecordsClosed:
+        return {CRecordMdl::kNotShared, QStringLiteral("its Records folder is another user's and not shared")};
+    case record_disk::kOwnFolderLink:
+        return {CRecordMdl::kOwnFolderLink, QStringLiteral("this user's folder %1 is a link").arg(own)};
+    case record_disk::kOwnNoFolder:
+        return {CRecordMdl::kOwnNoFolder, QStringLiteral("this user's folder %1 is no folder").arg(own)};
+    case record_disk::kOwnFolderOthers:
+        return {CRecordMdl::kOwnFolderOthers, QStringLiteral("this user's folder %1 is another user's").arg(own)};
+    case record_disk::kMayRecord:
+    case record_disk::kUnreadable:
+        break;
+    }
+    return {CRecordMdl::kRecordsUnreadable, QStringLiteral("its Records folder cannot be looked into")};
+}
+
 } // namespace
 
 CRecordMdl::Actions CRecordMdl::DefaultActions(const Parts& parts)
@@ -47,7 +78,7 @@ CRecordMdl::Actions CRecordMdl::DefaultActions(const Parts& parts)
     const CPartSource<IEventSink> events = parts.events;
     const CStoreSource<CStorageManager> index = parts.index;
     Actions actions;
-    actions.diskFull = [events](const QString& disks, int notice) {
+    actions.diskAlarm = [events](const QString& disks, int alarmKind, int notice) {
         IEventSink* hub = events.Get();
         if (!hub)
             return;
@@ -56,6 +87,7 @@ CRecordMdl::Actions CRecordMdl::DefaultActions(const Parts& parts)
         note.direction = MSG_NOTIFY;
         note.source = MODULE_MONITOR;
         note.destination = MODULE_APP;
+        note.SetInt(DiskFullSlot::Kind, alarmKind);
         note.SetInt(DiskFullSlot::Notice, notice);
         CopyTextBounded(disks, reinterpret_cast<char*>(note.Area(DiskFullSlot::Disks)),
                         static_cast<int>(DiskFullSlot::DisksSize));
@@ -290,7 +322,7 @@ int CRecordMdl::DiskPass()
     std::vector<bool> mounted;
     std::vector<bool> asked;
     QStringList unmounted;
-    QStringList closed;
+    std::vector<std::pair<QString, record_disk::Refusal>> refused;
     int64_t margin = 0;
     int64_t smallMargin = 0;
     QString chosen;
@@ -302,15 +334,16 @@ int CRecordMdl::DiskPass()
             newMountPoint = true;
         }
         const bool there = mountPoint || !m_mountPoints.contains(root);
-        // A disk another user keeps to itself is passed over as one not mounted.
-        const bool open = there && record_disk::MayRecordOn(root);
+        // A disk this user may not record on is passed over as one not mounted.
+        const record_disk::Refusal why = there ? record_disk::WhyNotRecordOn(root) : record_disk::kMayRecord;
+        const bool open = there && why == record_disk::kMayRecord;
         mounted.push_back(open);
         asked.push_back(open && record_disk::GetDiskSpace(freeMb, root, record_disk::kFreeMiB));
         margins.push_back(asked.back() ? freeMb - scheduler->m_leaveSpace : -int64_t{scheduler->m_leaveSpace});
         if (!there)
             unmounted.append(root);
         else if (!open)
-            closed.append(root);
+            refused.emplace_back(root, why);
         if (!chosen.isEmpty())
             continue;
         margin = margins.back();
@@ -334,20 +367,20 @@ int CRecordMdl::DiskPass()
             continue;
         m_saidUnmounted.insert(root);
         CWriteLogThread::Log(QStringLiteral("record disk %1 is not mounted: nothing is recorded onto it").arg(root));
-        Call(m_actions.diskFull, root, static_cast<int>(kNotMounted));
+        Call(m_actions.diskAlarm, root, int{PELK_ALARM_DISK_ERROR}, static_cast<int>(kNotMounted));
     }
     m_saidUnmounted.intersect(QSet<QString>(unmounted.begin(), unmounted.end()));
-    for (const QString& root : closed) {
-        if (m_saidClosed.contains(root))
+    // Each disk refused is told once, until it is refused for another reason or taken again.
+    QMap<QString, int> saidRefused;
+    for (const auto& [root, why] : refused) {
+        const RefusalNote note = NoteOf(root, why);
+        saidRefused.insert(root, note.notice);
+        if (m_saidRefused.value(root, -1) == note.notice)
             continue;
-        m_saidClosed.insert(root);
-        CWriteLogThread::Log(
-            QStringLiteral(
-                "record disk %1: its Records folder is another user's and not shared: nothing is recorded onto it")
-                .arg(root));
-        Call(m_actions.diskFull, root, static_cast<int>(kNotShared));
+        CWriteLogThread::Log(QStringLiteral("record disk %1: %2: nothing is recorded onto it").arg(root, note.text));
+        Call(m_actions.diskAlarm, root, int{PELK_ALARM_DISK_ERROR}, note.notice);
     }
-    m_saidClosed.intersect(QSet<QString>(closed.begin(), closed.end()));
+    m_saidRefused = std::move(saidRefused);
 
     // The disk the plans record to: the chosen one, else the one of the record path, else the
     // first mounted one.
@@ -391,7 +424,7 @@ int CRecordMdl::DiskPass()
         // disk that is not mounted was named already.
         if (!m_stoppedFull && !full.isEmpty() && (!cover || targetMounted)) {
             CWriteLogThread::Log(QStringLiteral("recording stopped: no room above the leave space on %1").arg(full));
-            Call(m_actions.diskFull, full, static_cast<int>(kNoRoomLeft));
+            Call(m_actions.diskAlarm, full, int{PELK_ALARM_DISK_FULL}, static_cast<int>(kNoRoomLeft));
         }
         m_stoppedFull = true;
     } else {

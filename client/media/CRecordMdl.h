@@ -27,6 +27,7 @@
 #include "media/IRecordSettings.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QSet>
 #include <QMutex>
 #include <QString>
@@ -62,13 +63,19 @@ public:
     // ... and at least this much (MiB), for recordings that are only starting.
     static constexpr int64_t kMinPaceMb = 8;
 
-    // What the operator is told about record disks.
+    // What the operator is told about record disks. Only kNoRoomLeft is a full disk; every other
+    // notice is a disk error: nothing is recorded onto the disk, whatever room it has.
     enum DiskNotice : int {
-        kNoRoomLeft = 0, // recording stopped on the disk: no room above the leave space (and, with
-                         // overwriting, no recording left to delete)
-        kNotMounted = 2, // a ticked record disk is not mounted: nothing is recorded onto it
-        kNotShared = 3,  // the disk's "Records" is another user's and not open to this one:
-                         // nothing is recorded onto it
+        kNoRoomLeft = 0,        // recording stopped on the disk: no room above the leave space (and,
+                                // with overwriting, no recording left to delete)
+        kNotMounted = 2,        // a ticked record disk is not mounted
+        kNotShared = 3,         // the disk's "Records" is another user's and not open to this one
+        kRecordsLink = 4,       // the disk's "Records" is a link
+        kRecordsNoFolder = 5,   // the disk's "Records" is no folder
+        kOwnFolderLink = 6,     // this user's folder in "Records" is a link
+        kOwnNoFolder = 7,       // this user's folder in "Records" is no folder
+        kOwnFolderOthers = 8,   // this user's folder in "Records" is another user's
+        kRecordsUnreadable = 9, // the system does not let this user look at "Records"
     };
 
     // What the workers ask of the rest of the library. DefaultActions posts through the message
@@ -78,8 +85,9 @@ public:
         std::function<void(int wnd, const QString& folder)> startPlan;
         std::function<void(int wnd)> stopPlan;
         std::function<void()> stopAll;
-        // Tells the operator: `disks` names the record disk or disks (", " between them).
-        std::function<void(const QString& disks, int notice)> diskFull;
+        // Tells the operator with an alarm of this client's own disk of `alarmKind` (disk full or
+        // disk error): `disks` names the record disk or disks (", " between them).
+        std::function<void(const QString& disks, int alarmKind, int notice)> diskAlarm;
         // Deletes the oldest recordings of the disk until `wantedMb` MiB are freed; the MiB freed
         // (0: no recording was left to delete).
         std::function<int64_t(const QString& root, int64_t wantedMb)> clean;
@@ -175,11 +183,12 @@ private:
     bool m_sawDisks = false;
     bool m_stoppedFull = false; // recording stopped for want of room and no disk had the margin since
     bool m_mountPointsLoaded = false;
-    QSet<QString> m_mountPoints;   // disks seen with a file system mounted at their root
-    QSet<QString> m_saidUnmounted; // disks the operator was told are not mounted, until they are again
-    QSet<QString> m_saidClosed;    // disks the operator was told are another user's, until they are not
-    const qint64 m_startedAt;      // milliseconds since 1970: files changed since belong to this run
-    QSet<QString> m_recovered;     // record folders looked at for an earlier run's files
+    QSet<QString> m_mountPoints;      // disks seen with a file system mounted at their root
+    QSet<QString> m_saidUnmounted;    // disks the operator was told are not mounted, until they are again
+    QMap<QString, int> m_saidRefused; // disks the operator was told this user may not record on, and
+                                      // the notice, until that changes
+    const qint64 m_startedAt;         // milliseconds since 1970: files changed since belong to this run
+    QSet<QString> m_recovered;        // record folders looked at for an earlier run's files
     // The cleaner's run: set by the disk watch while the cleaner does not run.
     QString m_cleanRoot;
     int64_t m_cleanWantedMb = 0;

@@ -60,36 +60,75 @@ QString UserFolderName()
     return QStringLiteral("u%1").arg(::geteuid());
 }
 
+// Why a folder wanted at `name` in `dirFd` could not be opened, never followed through a link:
+// it is a link, or no folder; kUnreadable when it is a folder or cannot be looked at.
+Refusal WhyNotOpened(int dirFd, const QByteArray& name, Refusal link, Refusal noFolder)
+{
+    struct stat info = {};
+    if (::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return kUnreadable;
+    if (S_ISLNK(info.st_mode))
+        return link;
+    return S_ISDIR(info.st_mode) ? kUnreadable : noFolder;
+}
+
 // The disk's "Records" (open as `fd`, never through a link) takes this user's folder: it is
 // this user's, or open to all with the sticky bit so that no other user can take this user's
 // folder away or put something in its place.
-bool SharedFolderUsable(int fd, const QByteArray& path)
+Refusal SharedFolderUsable(int fd, const QByteArray& path)
 {
     struct stat info = {};
-    if (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode))
-        return false;
+    if (::fstat(fd, &info) != 0)
+        return kUnreadable;
+    if (!S_ISDIR(info.st_mode))
+        return kRecordsNoFolder;
     if (info.st_uid == ::geteuid())
-        return true;
-    return (info.st_mode & S_ISVTX) != 0 && ::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+        return kMayRecord;
+    const bool open =
+        (info.st_mode & S_ISVTX) != 0 && ::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+    return open ? kMayRecord : kRecordsClosed;
 }
 
 // This user's folder in the disk's "Records" (`fd`), made when `make` is set: a folder of this
 // user (never what a link leads to), narrowed to this user. Where it is not there yet and
 // nothing is made, it may be made.
-bool OwnFolderIn(int sharedFd, bool make)
+Refusal OwnFolderIn(int sharedFd, bool make)
 {
     const QByteArray name = QFile::encodeName(UserFolderName());
     if (make)
         ::mkdirat(sharedFd, name.constData(), 0700);
     const int fd = ::openat(sharedFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return !make && errno == ENOENT;
+    if (fd < 0) {
+        if (!make && errno == ENOENT)
+            return kMayRecord;
+        return WhyNotOpened(sharedFd, name, kOwnFolderLink, kOwnNoFolder);
+    }
     struct stat info = {};
-    bool own = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
-    if (own && make && (info.st_mode & 07777) != 0700)
-        own = ::fchmod(fd, 0700) == 0;
+    Refusal why = kMayRecord;
+    if (::fstat(fd, &info) != 0)
+        why = kUnreadable;
+    else if (!S_ISDIR(info.st_mode))
+        why = kOwnNoFolder;
+    else if (info.st_uid != ::geteuid())
+        why = kOwnFolderOthers;
+    else if (make && (info.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0)
+        why = kUnreadable;
     ::close(fd);
-    return own;
+    return why;
+}
+
+// The disk's "Records", opened never through a link; -1 with the refusal (kMayRecord when it is
+// not there) where it cannot be.
+int OpenShared(const QByteArray& path, Refusal& why)
+{
+    why = kMayRecord;
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0)
+        return fd;
+    if (errno == ENOENT)
+        return -1;
+    why = WhyNotOpened(AT_FDCWD, path, kRecordsLink, kRecordsNoFolder);
+    return -1;
 }
 
 } // namespace
@@ -148,15 +187,18 @@ QString RecordPathOf(const QString& root)
     return SharedRecordPathOf(root) + QLatin1Char('/') + UserFolderName();
 }
 
-bool MayRecordOn(const QString& root)
+Refusal WhyNotRecordOn(const QString& root)
 {
     const QByteArray shared = QFile::encodeName(SharedRecordPathOf(root));
-    const int fd = ::open(shared.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    Refusal why = kMayRecord;
+    const int fd = OpenShared(shared, why);
     if (fd < 0)
-        return errno == ENOENT;
-    const bool usable = SharedFolderUsable(fd, shared) && OwnFolderIn(fd, /*make=*/false);
+        return why;
+    why = SharedFolderUsable(fd, shared);
+    if (why == kMayRecord)
+        why = OwnFolderIn(fd, /*make=*/false);
     ::close(fd);
-    return usable;
+    return why;
 }
 
 bool MakeRecordPath(const QString& folder)
@@ -175,7 +217,7 @@ bool MakeRecordPath(const QString& folder)
     struct stat info = {};
     if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 07777) != 01777)
         ::fchmod(fd, 01777);
-    const bool made = SharedFolderUsable(fd, sharedPath) && OwnFolderIn(fd, /*make=*/true);
+    const bool made = SharedFolderUsable(fd, sharedPath) == kMayRecord && OwnFolderIn(fd, /*make=*/true) == kMayRecord;
     ::close(fd);
     return made;
 }

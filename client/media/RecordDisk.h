@@ -39,14 +39,25 @@ bool GetDiskSpace(int64_t& out, const QString& root, int unit);
 QString SharedRecordPathOf(const QString& root);
 // The folder of this user's recordings on a record disk: "<root>/Records/u<uid>".
 QString RecordPathOf(const QString& root);
-// Whether this user may record on the disk. Nothing is made: a disk without "<root>/Records"
-// may be recorded on. Not when "Records" is a link or no folder, when it is another user's and
-// not open to all as /tmp is, or when this user's folder in it is a link, no folder or not
-// this user's.
-bool MayRecordOn(const QString& root);
+// Why this user may not record on a disk.
+enum Refusal {
+    kMayRecord = 0,
+    kRecordsLink,     // "<root>/Records" is a link
+    kRecordsNoFolder, // "<root>/Records" is no folder
+    kRecordsClosed,   // "<root>/Records" is another user's and not open to all
+    kOwnFolderLink,   // this user's folder in it is a link
+    kOwnNoFolder,     // this user's folder in it is no folder
+    kOwnFolderOthers, // this user's folder in it is another user's
+    kUnreadable,      // the system does not let this user look at the folders
+};
+// Whether this user may record on the disk, and if not why. Nothing is made: a disk without
+// "<root>/Records" may be recorded on. Not when "Records" is a link or no folder, when it is
+// another user's and not open to all as /tmp is, or when this user's folder in it is a link, no
+// folder or not this user's.
+Refusal WhyNotRecordOn(const QString& root);
 // Makes a folder of RecordPathOf (and the disk's "Records" open to all when this user makes it
 // or owns it) and narrows it to this user; false, with nothing of this user made, where
-// MayRecordOn says no. Any other folder is left to the caller.
+// WhyNotRecordOn refuses the disk. Any other folder is left to the caller.
 bool MakeRecordPath(const QString& folder);
 
 } // namespace record_disk

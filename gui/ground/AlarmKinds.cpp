@@ -42,7 +42,8 @@ constexpr Row kCameraMasking{
     1, QT_TRANSLATE_NOOP("CNewPlanSource", "Camera Masking"),
     1, false, QT_TRANSLATE_NOOP("CAlarmLinkPanel", "Camera Masking"),
 };
-// A device's disk alarms are not passed on; this client's own disk running full is.
+// A device's disk alarms are not passed on; this client's own disk running full, or refused or
+// not mounted, is.
 constexpr Row kDiskFull{
     nullptr, true, nullptr, nullptr,
     QT_TRANSLATE_NOOP("CModelManager", "Disk Full"),
@@ -50,7 +51,7 @@ constexpr Row kDiskFull{
     -1, false, nullptr,
 };
 constexpr Row kDiskError{
-    nullptr, false, nullptr, nullptr,
+    nullptr, true, nullptr, nullptr,
     QT_TRANSLATE_NOOP("CModelManager", "Disk Error"),
     5, QT_TRANSLATE_NOOP("CNewPlanSource", "Disk Error"),
     -1, false, nullptr,

@@ -34,11 +34,49 @@ constexpr int kDownloadRefused = 1;
 constexpr int kDownloadCut = 2;
 constexpr int kDownloadNoFile = 3;
 
-// Why this client's own disk-full alarm was raised (its d): recording stopped for want of room
-// (0), a ticked record disk is not mounted (2), or its "Records" folder is another desktop
-// user's, not shared with this one (3).
+// Why this client's own disk alarm was raised (its d): recording stopped for want of room (0,
+// disk full); else a disk error: a ticked record disk is not mounted (2), or this user may not
+// record on it (3 to 9: its "Records" folder, or this user's folder in it, is not as it must be).
 constexpr int kDiskNotMounted = 2;
 constexpr int kDiskNotShared = 3;
+constexpr int kDiskRecordsLink = 4;
+constexpr int kDiskRecordsNoFolder = 5;
+constexpr int kDiskOwnFolderLink = 6;
+constexpr int kDiskOwnNoFolder = 7;
+constexpr int kDiskOwnFolderOthers = 8;
+
+// The toast of this client's own disk alarm (see kDiskNotMounted) for the disk or disks `shown`.
+QString diskNotice(Pelk_AlarmKind kind, int why, const QString& shown)
+{
+    if (kind == Pelk_AlarmKind::DiskFull && why != kDiskNotMounted && why != kDiskNotShared)
+        return CGlobalLogic::tr("Recording stopped: no room above the reserve space on %1.").arg(shown);
+    switch (why) {
+    case kDiskNotMounted:
+        return CGlobalLogic::tr("Record disk %1 is not mounted: nothing is recorded onto it.").arg(shown);
+    case kDiskNotShared:
+        return CGlobalLogic::tr("Record disk %1 cannot be recorded onto: its Records folder belongs to another user "
+                                "and is not shared.")
+            .arg(shown);
+    case kDiskRecordsLink:
+        return CGlobalLogic::tr("Record disk %1 cannot be recorded onto: its Records folder is a link.").arg(shown);
+    case kDiskRecordsNoFolder:
+        return CGlobalLogic::tr("Record disk %1 cannot be recorded onto: its Records is no folder.").arg(shown);
+    case kDiskOwnFolderLink:
+        return CGlobalLogic::tr("Record disk %1 cannot be recorded onto: your folder in its Records folder is a link.")
+            .arg(shown);
+    case kDiskOwnNoFolder:
+        return CGlobalLogic::tr("Record disk %1 cannot be recorded onto: your folder in its Records folder is no "
+                                "folder.")
+            .arg(shown);
+    case kDiskOwnFolderOthers:
+        return CGlobalLogic::tr("Record disk %1 cannot be recorded onto: your folder in its Records folder belongs "
+                                "to another user.")
+            .arg(shown);
+    default:
+        return CGlobalLogic::tr("Record disk %1 cannot be recorded onto: its Records folder cannot be looked into.")
+            .arg(shown);
+    }
+}
 
 // A text the library hands over for the duration of a call, copied and bounded.
 QByteArray copyText(intptr_t pointer, int maxBytes)
@@ -495,19 +533,12 @@ void CGlobalLogic::dispatchAlarm(int alarmType, int device, int channel, int tim
     if (!kind || !AlarmKinds::passedOn(*kind, device))
         return;
     Pelk_LogInfo record;
-    if (*kind == Pelk_AlarmKind::DiskFull) {
+    const bool ownDisk = *kind == Pelk_AlarmKind::DiskFull || (*kind == Pelk_AlarmKind::DiskError && disks != 0);
+    if (ownDisk) {
         // The alarm row and the log name the disk; the toast says what happened on it.
         const QString disk = QString::fromUtf8(copyText(disks, kPathBufferSize));
         const QString shown = disk.isEmpty() ? tr("the record disks") : disk;
-        if (why == kDiskNotMounted)
-            COperatorNotice::raise(tr("Record disk %1 is not mounted: nothing is recorded onto it.").arg(shown));
-        else if (why == kDiskNotShared)
-            COperatorNotice::raise(
-                tr("Record disk %1 cannot be recorded onto: its Records folder belongs to another user and is not "
-                   "shared.")
-                    .arg(shown));
-        else
-            COperatorNotice::raise(tr("Recording stopped: no room above the reserve space on %1.").arg(shown));
+        COperatorNotice::raise(diskNotice(*kind, why, shown));
         FieldText::copy(disk, record.Info);
     }
     record.LogType = PELK_LOG_ALARM;

@@ -3403,6 +3403,30 @@
         <translation>Auf Aufnahmedatenträger %1 kann nicht aufgenommen werden: Sein Ordner Records gehört einem anderen Benutzer und ist nicht freigegeben.</translation>
     </message>
     <message>
+        <source>Record disk %1 cannot be recorded onto: its Records folder is a link.</source>
+        <translation>Auf Aufnahmedatenträger %1 kann nicht aufgenommen werden: Sein Ordner Records ist eine Verknüpfung.</translation>
+    </message>
+    <message>
+        <source>Record disk %1 cannot be recorded onto: its Records is no folder.</source>
+        <translation>Auf Aufnahmedatenträger %1 kann nicht aufgenommen werden: Sein Records ist kein Ordner.</translation>
+    </message>
+    <message>
+        <source>Record disk %1 cannot be recorded onto: your folder in its Records folder is a link.</source>
+        <translation>Auf Aufnahmedatenträger %1 kann nicht aufgenommen werden: Ihr Ordner in seinem Ordner Records ist eine Verknüpfung.</translation>
+    </message>
+    <message>
+        <source>Record disk %1 cannot be recorded onto: your folder in its Records folder is no folder.</source>
+        <translation>Auf Aufnahmedatenträger %1 kann nicht aufgenommen werden: Ihr Ordner in seinem Ordner Records ist kein Ordner.</translation>
+    </message>
+    <message>
+        <source>Record disk %1 cannot be recorded onto: your folder in its Records folder belongs to another user.</source>
+        <translation>Auf Aufnahmedatenträger %1 kann nicht aufgenommen werden: Ihr Ordner in seinem Ordner Records gehört einem anderen Benutzer.</translation>
+    </message>
+    <message>
+        <source>Record disk %1 cannot be recorded onto: its Records folder cannot be looked into.</source>
+        <translation>Auf Aufnahmedatenträger %1 kann nicht aufgenommen werden: In seinen Ordner Records kann nicht hineingesehen werden.</translation>
+    </message>
+    <message>
         <source>Recording stopped: no room above the reserve space on %1.</source>
         <translation>Aufnahme angehalten: Kein Platz über dem Reservespeicher auf %1.</translation>
     </message>

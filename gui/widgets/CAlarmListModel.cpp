@@ -74,8 +74,10 @@ void CAlarmListModel::onAlarmInfo(Pelk_LogInfo info)
     Pelk_DeviceInfo record;
     if (info.DeviceID > 0 && m_logic.readDevice(info.DeviceID, record))
         device = FieldText::read(record.Name);
-    // This client's own disk-full alarm names its disk where a device's would name the device.
-    else if (info.DeviceID == 0 && Pelk_AlarmKindOf(info.SubLogType) == Pelk_AlarmKind::DiskFull)
+    // This client's own disk alarm names its disk where a device's would name the device.
+    else if (info.DeviceID == 0
+             && (Pelk_AlarmKindOf(info.SubLogType) == Pelk_AlarmKind::DiskFull
+                 || Pelk_AlarmKindOf(info.SubLogType) == Pelk_AlarmKind::DiskError))
         device = FieldText::read(info.Info);
     const QString state = alarmStateText(info.SubLogType, info.Status);
     const QString kind = AlarmKinds::listText(info.SubLogType);

@@ -211,7 +211,8 @@ constexpr std::size_t Counted = 60; // AlarmSlot::Counted, carried on
 
 // NOTE_DISK_FULL, from the record module.
 namespace DiskFullSlot {
-constexpr std::size_t Notice = 16; // 0 recording stopped for want of room, 2 the disk is not mounted
+constexpr std::size_t Notice = 16; // CRecordMdl::DiskNotice: 0 recording stopped for want of room, …
+constexpr std::size_t Kind = 20;   // the alarm raised: disk full, or disk error for any other notice
 constexpr std::size_t Disks = 64;  // the record disk or disks, UTF-8
 constexpr std::size_t DisksSize = 256;
 } // namespace DiskFullSlot

@@ -122,7 +122,7 @@ protected:
         Seen e{type, kind, a, b, c, p1, d, {}};
         if (type == 3 && (kind == 2 || Pelk_EventCode(type, kind) == PELK_EVENT_MANUAL_RECORD_FAILED) && p1)
             e.text = reinterpret_cast<const char*>(p1);
-        if (type == PELK_EVENT_TYPE_ALARM && kind == PELK_ALARM_DISK_FULL && p2)
+        if (type == PELK_EVENT_TYPE_ALARM && (kind == PELK_ALARM_DISK_FULL || kind == PELK_ALARM_DISK_ERROR) && p2)
             e.text = reinterpret_cast<const char*>(p2);
         std::lock_guard<std::mutex> lock(self->m_mutex);
         self->m_seen.push_back(e);
@@ -919,7 +919,8 @@ TEST_F(MonitorHandleTest, FinishedRecordingFilesAreIndexedWhenLargeEnoughAndWhol
 }
 
 // The record module stops every plan recording when no record disk has room: the caller hears
-// it as an alarm of its own disk, as device alarms are heard.
+// it as a disk-full alarm of its own disk, as device alarms are heard; a disk not mounted or
+// refused is a disk error.
 TEST_F(MonitorHandleTest, ADiskFullStopIsRaisedAsADiskFullAlarmOfNoDeviceNamingTheDisk)
 {
     ClearEvents();
@@ -927,8 +928,10 @@ TEST_F(MonitorHandleTest, ADiskFullStopIsRaisedAsADiskFullAlarmOfNoDeviceNamingT
     ModuleMessage full = MakeMessage(NOTE_DISK_FULL, MSG_NOTIFY);
     std::strcpy(reinterpret_cast<char*>(full.Area(DiskFullSlot::Disks)), "/media/rec1, /media/rec2");
     Notify(full);
+    full.SetInt(DiskFullSlot::Kind, PELK_ALARM_DISK_FULL);
     ModuleMessage unmounted = MakeMessage(NOTE_DISK_FULL, MSG_NOTIFY);
     unmounted.SetInt(DiskFullSlot::Notice, 2);
+    unmounted.SetInt(DiskFullSlot::Kind, PELK_ALARM_DISK_ERROR);
     std::strcpy(reinterpret_cast<char*>(unmounted.Area(DiskFullSlot::Disks)), "/media/rec1");
     Notify(unmounted);
     ASSERT_TRUE(WaitEvents(2));
@@ -940,6 +943,7 @@ TEST_F(MonitorHandleTest, ADiskFullStopIsRaisedAsADiskFullAlarmOfNoDeviceNamingT
     EXPECT_EQ(alarm.p1, 1) << "the alarm is on";
     EXPECT_EQ(alarm.text, "/media/rec1, /media/rec2") << "the disks, in p2";
     EXPECT_EQ(alarm.d, 0) << "recording stopped";
+    EXPECT_EQ(events[1].kind, PELK_ALARM_DISK_ERROR) << "a disk not mounted is no full disk";
     EXPECT_EQ(events[1].text, "/media/rec1");
     EXPECT_EQ(events[1].d, 2) << "the disk is not mounted";
 }

@@ -1,11 +1,14 @@
 // The record module's disk watch, plan check and workers, with a fake free-space answer and a
 // fake clock, and the plan items' schedule table.
 #include "media/CRecordMdl.h"
+#include "api/PelkClient.h"
+#include "base/util/CWriteLogThread.h"
 #include "exports/ClientLifecycle.h"
 #include "media/RecordDisk.h"
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
 
+#include "CTempBaseFolder.h"
 #include "ReleaseLibrary.h"
 #include "WaitUntil.h"
 
@@ -44,6 +47,7 @@ struct Calls {
     std::atomic<int> diskFull{0};
     std::atomic<int> cleaned{0};
     std::vector<std::pair<QString, int>> notices;       // (disks, notice) told to the operator
+    std::vector<int> alarmKinds;                        // the alarm each notice raised
     std::vector<std::pair<QString, int64_t>> cleanRuns; // (disk, MiB wanted)
     int64_t freesMb = 300;                              // what each run of the cleaner frees
     std::function<void(const QString& root, int64_t freed)> onClean;
@@ -54,6 +58,11 @@ struct Calls {
     {
         std::lock_guard<std::mutex> lock(mutex);
         return notices;
+    }
+    std::vector<int> AlarmKinds()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return alarmKinds;
     }
     std::vector<std::pair<QString, int64_t>> CleanRuns()
     {
@@ -74,10 +83,11 @@ CRecordMdl::Actions Record(Calls& calls)
         calls.stopped.push_back(wnd);
     };
     actions.stopAll = [&calls] { ++calls.stopAll; };
-    actions.diskFull = [&calls](const QString& disks, int notice) {
+    actions.diskAlarm = [&calls](const QString& disks, int alarmKind, int notice) {
         {
             std::lock_guard<std::mutex> lock(calls.mutex);
             calls.notices.emplace_back(disks, notice);
+            calls.alarmKinds.push_back(alarmKind);
         }
         ++calls.diskFull;
     };
@@ -845,6 +855,120 @@ TEST_F(RecordModule, ADiskWhoseRecordsFolderAnotherUserKeepsClosedIsPassedOverAn
     module.DiskPass();
     EXPECT_EQ(RecordPath(), record_disk::RecordPathOf(closed.path()));
     EXPECT_EQ(m_calls.Notices().size(), 1u);
+}
+
+// While a plan records on a disk, the disk changes under it as an operator or another desktop
+// user may change it: the disk is dropped, and the operator and the error log are told what is
+// wrong with it, once. A disk that is refused or not mounted raises a disk-error alarm whatever
+// room it has; only a disk without room raises disk full.
+TEST_F(RecordModule, ADiskRefusedOrNotMountedWhileRecordingIsNamedForWhatItIsAndIsADiskError)
+{
+    const bool root = ::geteuid() == 0;
+    const QString own = QStringLiteral("u%1").arg(::geteuid());
+    // Each case's change, made on the disk `d` the plans record to (its Records exists, open
+    // to all, with this user's folder in it).
+    const auto rm = [](const QString& path) { return QDir(path).removeRecursively() || QFile::remove(path); };
+    const auto link = [&](const QString& path, const QString& to) {
+        return rm(path) && QDir().mkpath(to) && QFile::link(to, path);
+    };
+    const auto file = [&](const QString& path) {
+        QFile f(path);
+        return rm(path) && f.open(QIODevice::WriteOnly);
+    };
+    const auto give = [](const QString& path, mode_t mode) {
+        return ::chown(QFile::encodeName(path).constData(), 4242, 4242) == 0
+            && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+    };
+    struct Case {
+        const char* what;
+        bool needsRoot;
+        std::function<bool(const QString& d, std::set<QString>& unmounted)> change;
+        int notice;
+        int alarm;
+        QString said; // what the error log says after "record disk <d>" (<d>: the disk)
+    };
+    const Case cases[] = {
+        {"this user's folder replaced by a link to a folder of this user", false,
+         [&](const QString& d, std::set<QString>&) {
+             return link(d + QStringLiteral("/Records/") + own, d + QStringLiteral("/moved"));
+         },
+         CRecordMdl::kOwnFolderLink, PELK_ALARM_DISK_ERROR,
+         QStringLiteral(": this user's folder <d>/Records/%1 is a link").arg(own)},
+        {"this user's folder replaced by a file", false,
+         [&](const QString& d, std::set<QString>&) { return file(d + QStringLiteral("/Records/") + own); },
+         CRecordMdl::kOwnNoFolder, PELK_ALARM_DISK_ERROR,
+         QStringLiteral(": this user's folder <d>/Records/%1 is no folder").arg(own)},
+        {"Records replaced by a link", false,
+         [&](const QString& d, std::set<QString>&) {
+             return link(d + QStringLiteral("/Records"), d + QStringLiteral("/elsewhere"));
+         },
+         CRecordMdl::kRecordsLink, PELK_ALARM_DISK_ERROR, QStringLiteral(": its Records folder is a link")},
+        {"Records replaced by a file", false,
+         [&](const QString& d, std::set<QString>&) { return file(d + QStringLiteral("/Records")); },
+         CRecordMdl::kRecordsNoFolder, PELK_ALARM_DISK_ERROR, QStringLiteral(": its Records is no folder")},
+        {"Records given to another user and closed", true,
+         [&](const QString& d, std::set<QString>&) { return give(d + QStringLiteral("/Records"), 0755); },
+         CRecordMdl::kNotShared, PELK_ALARM_DISK_ERROR,
+         QStringLiteral(": its Records folder is another user's and not shared")},
+        {"this user's folder given to another user", true,
+         [&](const QString& d, std::set<QString>&) { return give(d + QStringLiteral("/Records/") + own, 0700); },
+         CRecordMdl::kOwnFolderOthers, PELK_ALARM_DISK_ERROR,
+         QStringLiteral(": this user's folder <d>/Records/%1 is another user's").arg(own)},
+        {"the disk unmounted", false,
+         [](const QString& d, std::set<QString>& unmounted) { return unmounted.insert(d).second; },
+         CRecordMdl::kNotMounted, PELK_ALARM_DISK_ERROR, QStringLiteral(" is not mounted")},
+    };
+    CTempBaseFolder base;
+    ASSERT_TRUE(base.IsValid());
+    CWriteLogThread::Release(); // a writer of an earlier case writes in its own base folder
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Only root can leave a folder of another user on the disk; the row is left out else.
+        if (c.needsRoot && !root)
+            continue;
+        QTemporaryDir disk;
+        ASSERT_TRUE(disk.isValid());
+        const QString d = disk.path();
+        Calls calls;
+        ResetScheduler();
+        Disks({{d, 9000}});
+        CRecordMdl module(RecordParts(), Record(calls), {}, false);
+        module.DiskPass();
+        ASSERT_EQ(RecordPath(), record_disk::RecordPathOf(d));
+        ASSERT_TRUE(record_disk::MakeRecordPath(RecordPath())) << "the plans' record folder";
+
+        {
+            std::lock_guard<std::mutex> lock(m_spaceMutex);
+            ASSERT_TRUE(c.change(d, m_unmounted));
+        }
+        for (int pass = 0; pass < 3; ++pass)
+            module.DiskPass();
+        EXPECT_FALSE(Allowed()) << "nothing records on the disk";
+        EXPECT_EQ(calls.Notices(), (std::vector<std::pair<QString, int>>{{d, c.notice}}));
+        EXPECT_EQ(calls.AlarmKinds(), std::vector<int>{c.alarm}) << "disk error, not disk full";
+        CWriteLogThread* log = CWriteLogThread::GetInstance();
+        log->WaitUntilWritten();
+        QFile text(log->FileName());
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+        const QString said = QString::fromUtf8(text.readAll());
+        const QString line = QStringLiteral("record disk ") + d + QString(c.said).replace(QStringLiteral("<d>"), d)
+            + QStringLiteral(": nothing is recorded onto it");
+        EXPECT_TRUE(said.contains(line)) << said.toStdString() << "\nwants: " << line.toStdString();
+        EXPECT_EQ(said.count(QStringLiteral("record disk ") + d), 1) << "told once";
+        std::lock_guard<std::mutex> lock(m_spaceMutex);
+        m_unmounted.clear();
+    }
+    CWriteLogThread::Release();
+
+    // A disk truly without room stays a full disk.
+    Calls calls;
+    ResetScheduler();
+    Disks({{QStringLiteral("/d"), 100}});
+    CRecordMdl module(RecordParts(), Record(calls), {}, false);
+    module.DiskPass();
+    EXPECT_EQ(calls.Notices(), (std::vector<std::pair<QString, int>>{{QStringLiteral("/d"), CRecordMdl::kNoRoomLeft}}));
+    EXPECT_EQ(calls.AlarmKinds(), std::vector<int>{PELK_ALARM_DISK_FULL});
+    CWriteLogThread::Release();
 }
 
 TEST_F(RecordModule, ADiskThatIsUnmountedWhileRecordingStopsItThereAndIsNamed)

@@ -157,7 +157,8 @@ TEST(RecordDiskSharing, TwoDesktopUsersRecordOnOneDiskAndNeitherReadsNorFilesThe
     // While "Records" is the first user's alone, the second is refused the disk and makes nothing.
     EXPECT_EQ(AsUser(kSecondUser,
                      [&] {
-                         const bool refused = Check(!record_disk::MayRecordOn(root), "the closed disk is offered");
+                         const bool refused = Check(record_disk::WhyNotRecordOn(root) == record_disk::kRecordsClosed,
+                                                    "the closed disk is offered");
                          CRealSession session(1, 0, 0, MonitorParts().session);
                          session.StartRecord(record_disk::RecordPathOf(root));
                          return refused
@@ -176,7 +177,8 @@ TEST(RecordDiskSharing, TwoDesktopUsersRecordOnOneDiskAndNeitherReadsNorFilesThe
     // Now the second records too, and cannot read the first user's recordings or list its folder.
     EXPECT_EQ(AsUser(kSecondUser,
                      [&] {
-                         return All({Check(record_disk::MayRecordOn(root), "the shared disk is refused"),
+                         return All({Check(record_disk::WhyNotRecordOn(root) == record_disk::kMayRecord,
+                                           "the shared disk is refused"),
                                      Record(root, 1, QStringLiteral("20240517140000000.h264")),
                                      Record(root, 3, QStringLiteral("20240517150000000.h264")),
                                      Check(CannotRead(firstRecording), "the other user's recording is readable"),
@@ -259,7 +261,10 @@ TEST(RecordDiskSharing, AFolderPlantedUnderThisUsersNameIsRefused)
                   0);
         EXPECT_EQ(AsUser(kSecondUser,
                          [&] {
-                             const bool refused = Check(!record_disk::MayRecordOn(root), "the disk is offered");
+                             const bool refused =
+                                 Check(record_disk::WhyNotRecordOn(root)
+                                           == (link ? record_disk::kOwnFolderLink : record_disk::kOwnFolderOthers),
+                                       "the disk is offered, or refused for another reason");
                              CRealSession session(1, 0, 0, MonitorParts().session);
                              session.StartRecord(record_disk::RecordPathOf(root));
                              return refused

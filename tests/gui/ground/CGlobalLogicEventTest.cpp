@@ -350,8 +350,9 @@ TEST_F(GlobalLogicEvents, AlarmsFollowTheirPassOnAndSoundSwitches)
 // Recording stopped because no record disk has room: the library reports a disk-full alarm of
 // no device that names the disks. The operator gets it whatever the alarm switches say, as a row
 // of the alarm list and of the alarm log that name the disk, and a toast; a device's own
-// disk-full alarm stays dropped. A ticked record disk that is not mounted, or whose Records
-// folder another desktop user keeps to itself, comes the same way, with its own toast.
+// disk-full alarm stays dropped. A ticked record disk that is not mounted, or that this user
+// may not record on, comes the same way as a disk error (a device's stays dropped), with a
+// toast that says what is wrong with it.
 TEST_F(GlobalLogicEvents, ADiskFullStopOfThisClientReachesTheOperatorAsAnAlarmAndAToastNamingTheDisk)
 {
     CModelManager* models = CModelManager::instance();
@@ -359,7 +360,8 @@ TEST_F(GlobalLogicEvents, ADiskFullStopOfThisClientReachesTheOperatorAsAnAlarmAn
     models->alarms()->onClearList();
     QStandardItemModel* list = models->model(ModelNo::AlarmList);
     QSignalSpy notices(COperatorNotice::instance(), &COperatorNotice::message);
-    const QString where = QStringLiteral("SubLogType = %1 AND Info = '/media/rec1'").arg(PELK_ALARM_DISK_FULL);
+    const QString where =
+        QStringLiteral("SubLogType = %1 AND Info = '/media/rec1, /media/rec2'").arg(PELK_ALARM_DISK_FULL);
     removeLogRows("alarmLogInfo", where);
     const int logged = logRows("alarmLogInfo");
 
@@ -367,19 +369,26 @@ TEST_F(GlobalLogicEvents, ADiskFullStopOfThisClientReachesTheOperatorAsAnAlarmAn
     const QByteArray disks("/media/rec1, /media/rec2");
     fire(8, PELK_ALARM_DISK_FULL, 0, -1, 1773480000, 1, ptr(disks.constData()), 0);
     const QByteArray disk("/media/rec1");
-    fire(8, PELK_ALARM_DISK_FULL, 0, -1, 1773480060, 1, ptr(disk.constData()), 2);
-    fire(8, PELK_ALARM_DISK_FULL, 0, -1, 1773480120, 1, ptr(disk.constData()), 3);
+    const QString errors = QStringLiteral("SubLogType = %1 AND Info = '/media/rec1'").arg(PELK_ALARM_DISK_ERROR);
+    removeLogRows("alarmLogInfo", errors);
+    fire(8, PELK_ALARM_DISK_ERROR, 3, 0, 1773480000, 1); // a device's disk
+    fire(8, PELK_ALARM_DISK_ERROR, 0, -1, 1773480060, 1, ptr(disk.constData()), 2);
+    fire(8, PELK_ALARM_DISK_ERROR, 0, -1, 1773480120, 1, ptr(disk.constData()), 3);
+    fire(8, PELK_ALARM_DISK_ERROR, 0, -1, 1773480180, 1, ptr(disk.constData()), 6);
 
-    ASSERT_TRUE(waitUntil([&] { return list->rowCount() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return list->rowCount() == 4; }));
     EXPECT_EQ(list->item(0, 2)->text(), QStringLiteral("Disk Full")) << "a state, not an event that happens";
     EXPECT_EQ(list->item(0, 4)->text(), QStringLiteral("/media/rec1, /media/rec2"))
         << "the disks, where a device's name goes";
     EXPECT_EQ(list->item(0, 5)->text(), QString()) << "no channel";
-    EXPECT_EQ(list->item(1, 4)->text(), QStringLiteral("/media/rec1"));
-    EXPECT_EQ(list->item(2, 4)->text(), QStringLiteral("/media/rec1"));
-    ASSERT_TRUE(waitUntil([&] { return logRows("alarmLogInfo") - logged == 3; }));
-    EXPECT_EQ(logRows("alarmLogInfo", where), 2) << "the log rows name the disk";
-    ASSERT_TRUE(waitUntil([&] { return notices.count() == 3; }));
+    for (int row = 1; row < 4; ++row) {
+        EXPECT_EQ(list->item(row, 2)->text(), QStringLiteral("Disk Error")) << "no full disk: " << row;
+        EXPECT_EQ(list->item(row, 4)->text(), QStringLiteral("/media/rec1"));
+    }
+    ASSERT_TRUE(waitUntil([&] { return logRows("alarmLogInfo") - logged == 4; }));
+    EXPECT_EQ(logRows("alarmLogInfo", where), 1) << "the log rows name the disk";
+    EXPECT_EQ(logRows("alarmLogInfo", errors), 3);
+    ASSERT_TRUE(waitUntil([&] { return notices.count() == 4; }));
     EXPECT_EQ(notices[0][0].toString(),
               QStringLiteral("Recording stopped: no room above the reserve space on /media/rec1, /media/rec2."));
     EXPECT_EQ(notices[1][0].toString(),
@@ -387,8 +396,12 @@ TEST_F(GlobalLogicEvents, ADiskFullStopOfThisClientReachesTheOperatorAsAnAlarmAn
     EXPECT_EQ(notices[2][0].toString(),
               QStringLiteral("Record disk /media/rec1 cannot be recorded onto: its Records folder belongs to another "
                              "user and is not shared."));
+    EXPECT_EQ(notices[3][0].toString(),
+              QStringLiteral("Record disk /media/rec1 cannot be recorded onto: your folder in its Records folder is "
+                             "a link."));
     models->alarms()->onClearList();
     removeLogRows("alarmLogInfo", where);
+    removeLogRows("alarmLogInfo", errors);
 }
 
 // The library raises notices on its own thread (a clock the device would not take); a receiver
