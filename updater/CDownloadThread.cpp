@@ -225,7 +225,10 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
         fail(digestProblem);
 
     if (!errorText().isEmpty()) {
-        part.remove();
+        // Unlinked before the close: on a full disk the close's flush of the last buffered
+        // bytes fails too, and QFile::remove() would then keep the file.
+        ::unlink(QFile::encodeName(part.fileName()).constData());
+        part.close();
         return false;
     }
     part.close();

@@ -1,4 +1,5 @@
 #include "CDownloadThread.h"
+#include "FileSizeLimit.h"
 #include "HostileFiles.h"
 #include "CLoopbackHttpServer.h"
 #include "TestApplication.h"
@@ -266,6 +267,39 @@ TEST_F(DownloadFixture, AnInstallerAboveTheBoundIsRefusedAndLeavesNoFile)
     EXPECT_EQ(QFile(thread.downloadedFile()).permissions() & 0x7777,
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
                   | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+// A disk that fills while the installer comes: the write fails, the operator reads why, and the
+// partial file goes at once, though its last buffered bytes can no longer be written either.
+TEST_F(DownloadFixture, AFileThatStopsGrowingFailsTheDownloadAndLeavesNoFile)
+{
+    const std::string body = installerBytes();
+    struct Case {
+        const char* name;
+        size_t bodyBytes;
+        int64_t roomBytes;
+    };
+    const Case cases[] = {
+        {"still in the write buffer at the end", 2000, 1000},
+        {"during the transfer", body.size(), 100000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reply reply;
+        reply.contentType = "application/octet-stream";
+        reply.body = body.substr(0, c.bodyBytes);
+        m_answer = [&](const CLoopbackHttpServer::Request&) { return reply; };
+        CDownloadThread thread;
+        {
+            const FileSizeLimit full(c.roomBytes);
+            ASSERT_TRUE(full.Set());
+            runDownload(thread, url("/pub/setup.run"));
+        }
+        EXPECT_FALSE(thread.succeeded());
+        EXPECT_TRUE(thread.errorText().contains(QStringLiteral("setup.run.part\" cannot be written: ")))
+            << thread.errorText().toStdString();
+        EXPECT_TRUE(filesInFolder().isEmpty()) << filesInFolder().join(',').toStdString();
+    }
 }
 
 TEST_F(DownloadFixture, TransferThatNeverStallsEndsAtTheDeadline)
