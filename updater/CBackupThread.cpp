@@ -7,6 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -14,6 +18,54 @@ namespace {
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Copies a regular file's bytes and permissions into a new file `to`; false with errno set at the
+// first call that fails. Our own loop rather than QFile::copy, whose text for a full disk
+// ("Failure to write block") hides the reason the operator needs. A cut copy is removed.
+bool copyFile(const QString& from, const QString& to)
+{
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat status = {};
+    const QByteArray target = QFile::encodeName(to);
+    const int out = ::fstat(in, &status) == 0
+        ? ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 0777)
+        : -1;
+    bool ok = out >= 0;
+    std::vector<char> block(256 * 1024);
+    while (ok) {
+        const ssize_t got = ::read(in, block.data(), block.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < got;) {
+            const ssize_t put = ::write(out, block.data() + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno != EINTR)
+                ok = false;
+            else if (put > 0)
+                done += put;
+        }
+    }
+    // The mode given at creation is narrowed by the umask; the copy gets the source's.
+    if (ok)
+        ok = ::fchmod(out, status.st_mode & 0777) == 0;
+    int error = errno; // the failing call's, before the closes below change it
+    if (out >= 0 && ::close(out) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    ::close(in);
+    if (!ok) {
+        if (out >= 0)
+            ::unlink(target.constData());
+        errno = error;
+    }
+    return ok;
 }
 
 } // namespace
@@ -138,8 +190,7 @@ bool CBackupThread::copyEntry(const QString& from, const QString& to, bool overw
     }
     if (!source.isFile())
         return true; // pipes, sockets and devices are not part of an installation
-    QFile file(from);
-    if (!file.copy(to))
-        return fail(tr("The file \"%1\" cannot be copied: %2").arg(from, file.errorString()));
+    if (!copyFile(from, to))
+        return fail(tr("The file \"%1\" cannot be copied: %2").arg(from, systemError()));
     return true;
 }

@@ -1,4 +1,5 @@
 #include "CBackupThread.h"
+#include "FileSizeLimit.h"
 #include "TestApplication.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 #include <utility>
@@ -177,6 +180,32 @@ TEST_F(BackupFixture, FailedEntryStopsTheWalkAndIsReported)
     EXPECT_TRUE(backup.errorText().contains(QStringLiteral("/b"))) << backup.errorText().toStdString();
     EXPECT_TRUE(QFileInfo::exists(m_target + QStringLiteral("/a.txt")));
     EXPECT_FALSE(QFileInfo::exists(m_target + QStringLiteral("/c.txt")));
+}
+
+// A disk that fills during the backup: the operator is asked whether to install without a whole
+// backup, and must read the system's reason (a full disk) rather than a bare "cannot be copied".
+TEST_F(BackupFixture, AFileThatCannotGrowNamesTheSystemsReason)
+{
+    write(QStringLiteral("a.txt"));
+    write(QStringLiteral("lib/libOrvaneGui.so"), QByteArray(300000, 'g'));
+    write(QStringLiteral("z.txt"));
+
+    CBackupThread backup;
+    {
+        const FileSizeLimit full(100000);
+        ASSERT_TRUE(full.Set());
+        backup.startBackup(m_source, m_target);
+        ASSERT_TRUE(backup.wait(60000));
+    }
+
+    EXPECT_FALSE(backup.succeeded());
+    const QString expected = QStringLiteral("The file \"%1/lib/libOrvaneGui.so\" cannot be copied: %2")
+                                 .arg(m_source, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(backup.errorText().toStdString(), expected.toStdString());
+    EXPECT_TRUE(QFileInfo::exists(m_target + QStringLiteral("/a.txt")));
+    // The cut copy is not left to take room a restore would count on; the walk ends there.
+    EXPECT_FALSE(QFileInfo::exists(m_target + QStringLiteral("/lib/libOrvaneGui.so")));
+    EXPECT_FALSE(QFileInfo::exists(m_target + QStringLiteral("/z.txt")));
 }
 
 TEST_F(BackupFixture, UnreadableFileStopsTheWalk)
