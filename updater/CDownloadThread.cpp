@@ -323,10 +323,12 @@ void CDownloadThread::boundBySpace(Transfer& t, const QString& folder)
     const bool roomKnown = disk.isValid() && disk.bytesAvailable() >= 0;
     const qint64 room = roomKnown ? qMax<qint64>(0, disk.bytesAvailable() - kFreeSpaceReserve) : t.maxBytes;
     t.limit = qMin(t.maxBytes, room);
-    t.tooLarge = room < t.maxBytes ? tr("The installer is larger than the free space of \"%1\" allows (%2 MB, "
-                                        "with %3 MB kept free for the recordings).")
+    // The disk's own free space, not what is left of it above the reserve: "0 MB" alone would
+    // tell the operator nothing of a disk with hundreds of megabytes free.
+    t.tooLarge = room < t.maxBytes ? tr("The disk of \"%1\" has %2 MB free and keeps %3 MB free for the recordings: "
+                                        "too little room for the installer.")
                                          .arg(folder)
-                                         .arg(room / (1024 * 1024))
+                                         .arg(disk.bytesAvailable() / (1024 * 1024))
                                          .arg(kFreeSpaceReserve / (1024 * 1024))
                                    : tr("The installer is larger than %1 MB, more than any installer of this product.")
                                          .arg(t.maxBytes / (1024 * 1024));

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStorageInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -300,6 +303,58 @@ TEST_F(DownloadFixture, AFileThatStopsGrowingFailsTheDownloadAndLeavesNoFile)
             << thread.errorText().toStdString();
         EXPECT_TRUE(filesInFolder().isEmpty()) << filesInFolder().join(',').toStdString();
     }
+}
+
+// A workstation whose disk has 300 MB free, less than the 512 MB kept for the recordings: the
+// installer is refused, and the operator reads what the disk has, not the "0 MB" left above the
+// reserve. The disk is played by the space shim in a run of this program of its own (the test
+// below), so the free space is the system's answer as the download asks for it.
+TEST(DownloadOnAFullerDisk, NamesTheFreeSpaceAndTheReserve)
+{
+    testApplication();
+    QTemporaryDir control;
+    ASSERT_TRUE(control.isValid());
+    const QString freeFile = control.path() + QStringLiteral("/free");
+    QFile free(freeFile);
+    ASSERT_TRUE(free.open(QIODevice::WriteOnly) && free.write("300\n") == 4);
+    free.close();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORVANE_TEST_DISK_ROOT"), QStorageInfo(control.path()).rootPath());
+    environment.insert(QStringLiteral("ORVANE_TEST_DISK_FREE_FILE"), freeFile);
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ORVANE_DISK_SPACE_SHIM));
+    // A sanitized build's runtime must come first; the shim before it is harmless here.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_also_run_disabled_tests"),
+               QStringLiteral("--gtest_filter=DownloadFixture.DISABLED_OnTheFullerDisk")});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0);
+}
+
+// Only in the run above, under the shim.
+TEST_F(DownloadFixture, DISABLED_OnTheFullerDisk)
+{
+    ASSERT_TRUE(qEnvironmentVariableIsSet("ORVANE_TEST_DISK_FREE_FILE"));
+    Reply reply;
+    reply.contentType = "application/octet-stream";
+    reply.body = installerBytes();
+    m_answer = [&](const CLoopbackHttpServer::Request&) { return reply; };
+    CDownloadThread thread;
+    runDownload(thread, url("/pub/setup.run"));
+    EXPECT_FALSE(thread.succeeded());
+    const QString folder = QDir(m_folder.path() + QStringLiteral("/stamp")).absolutePath();
+    EXPECT_EQ(thread.errorText().toStdString(),
+              QStringLiteral("The disk of \"%1\" has 300 MB free and keeps 512 MB free for the recordings: too little "
+                             "room for the installer.")
+                  .arg(folder)
+                  .toStdString());
+    EXPECT_TRUE(filesInFolder().isEmpty());
 }
 
 TEST_F(DownloadFixture, TransferThatNeverStallsEndsAtTheDeadline)

@@ -115,8 +115,8 @@
         <translation>Der Download endete nicht innerhalb von %1 Sekunden und wurde aufgegeben.</translation>
     </message>
     <message>
-        <source>The installer is larger than the free space of &quot;%1&quot; allows (%2 MB, with %3 MB kept free for the recordings).</source>
-        <translation>Das Installationsprogramm ist größer, als der freie Platz von &quot;%1&quot; erlaubt (%2 MB, wobei %3 MB für die Aufzeichnungen frei bleiben).</translation>
+        <source>The disk of &quot;%1&quot; has %2 MB free and keeps %3 MB free for the recordings: too little room for the installer.</source>
+        <translation>Der Datenträger von „%1“ hat %2 MB frei und hält %3 MB für die Aufzeichnungen frei: zu wenig Platz für das Installationsprogramm.</translation>
     </message>
     <message>
         <source>The installer is larger than %1 MB, more than any installer of this product.</source>
