@@ -929,9 +929,12 @@ int CMonitorMdl::HandleStartPlanRecord(const ModuleMessage& msg)
             session.SetWindow(window);
         }
         started = session.StartRecord(folder);
-        // Logged as "Start Record" by the caller: only a recording that started.
+        // Logged as "Start Record" by the caller: only a recording that started. A start that
+        // fails for want of a stream tries again at the next plan check without a word.
         if (started)
             RaiseRecording(session, true, TakePlanStop(key), false);
+        else if (const QString refusal = session.RecordFolderRefusal(folder); !refusal.isEmpty())
+            RefuseUnwritablePlanFolder(session, key, folder, refusal);
         else if (m_planPauses.count(key) != 0)
             PausePlan(key, folder);
     });
@@ -1060,6 +1063,10 @@ void CMonitorMdl::CutIfDue(CRealSession& session, bool dataRecord, int64_t now, 
     const RecordFileCopy closed = CopyOf(session, false);
     goesOn = session.StartRecord(folder);
     PostRecordFileClosed(session, closed, goesOn ? 1 : 0);
+    if (goesOn)
+        return;
+    if (const QString refusal = session.RecordFolderRefusal(folder); !refusal.isEmpty())
+        RefuseUnwritablePlanFolder(session, Key(session.DeviceId(), session.Channel()), folder, refusal);
 }
 
 void CMonitorMdl::EndUnwritableDataRecord(CRealSession& session, int why)
@@ -1092,6 +1099,21 @@ void CMonitorMdl::EndUnwritableRecord(CRealSession& session, const QString& key,
     PausePlan(key, session.OwnRecord().folder);
     if (closed)
         PostRecordFileClosed(session, CopyOf(session, false), 0);
+}
+
+void CMonitorMdl::RefuseUnwritablePlanFolder(CRealSession& session, const QString& key, const QString& folder,
+                                             const QString& reason)
+{
+    // Once for each outage: the pauses between the next tries add no rows.
+    if (m_planPauses.count(key) == 0) {
+        CWriteLogThread::Log(QStringLiteral("plan recording of device %1 channel %2 cannot make its file in %3 (%4)")
+                                 .arg(session.DeviceId())
+                                 .arg(session.Channel() + 1)
+                                 .arg(session.WindowFolder(folder), reason));
+        RaiseRecording(session, false, PELK_RECORD_STOP_NO_FILE, false);
+        m_planStops[key] = PELK_RECORD_STOP_NO_FILE;
+    }
+    PausePlan(key, folder);
 }
 
 bool CMonitorMdl::PlanPaused(const QString& key, const QString& folder)

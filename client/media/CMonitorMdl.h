@@ -208,6 +208,11 @@ private:
     // Ends the plan recording of the session (of `key`) whose file refused a write (`error` an
     // errno), as the operator's is ended, and pauses the plan's next start. Session mutex held.
     void EndUnwritableRecord(CRealSession& session, const QString& key, int error);
+    // The plan recording of `key` could not make its file in `folder`, whose window folder
+    // refuses new files for `reason`: the first failure is logged and told as a stop for
+    // PELK_RECORD_STOP_NO_FILE, and the next start waits a longer pause. Session mutex held.
+    void RefuseUnwritablePlanFolder(CRealSession& session, const QString& key, const QString& folder,
+                                    const QString& reason);
     // Whether the plan recording of `key` into `folder` waits out its pause; a pause for another
     // folder (another disk) is dropped. Session mutex held.
     bool PlanPaused(const QString& key, const QString& folder);

@@ -22,6 +22,8 @@
 #include <QReadWriteLock>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 #include <fcntl.h>
@@ -387,6 +389,23 @@ QString CRealSession::WindowFolder(const QString& folder) const
     while (path.contains(QLatin1String("//")))
         path.replace(QLatin1String("//"), QLatin1String("/"));
     return path;
+}
+
+QString CRealSession::RecordFolderRefusal(const QString& folder) const
+{
+    const QByteArray target = QFile::encodeName(WindowFolder(folder));
+    struct stat info = {};
+    if (::lstat(target.constData(), &info) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("it is a link");
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("it is no folder");
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("it is another user's");
+    if (::access(target.constData(), W_OK | X_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return QString();
 }
 
 QString CRealSession::NewFileName(const QString& folder, const QString& extension)

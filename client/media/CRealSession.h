@@ -104,6 +104,12 @@ public:
     // The channel's own recording into "<folder>/<window + 1>/<time>.avi" (".h264" for other
     // vendors than the maker's protocol).
     bool StartRecord(const QString& folder);
+    // Why the window's folder under `folder` can take no new recording file (it is a link, no
+    // folder, another user's, or the system refuses to write there), in the system's words;
+    // empty when it can. Asked after a start failed.
+    QString RecordFolderRefusal(const QString& folder) const;
+    // "<folder>/<window + 1>", where the window's files go.
+    QString WindowFolder(const QString& folder) const;
     // True when a recording was closed.
     bool StopRecord();
     int IsRecording();
@@ -154,7 +160,6 @@ private:
     // Ends the running recordings in the decode channel now in use, each closed file noted in
     // m_moved as not going on.
     void EndRecordingsForMove();
-    QString WindowFolder(const QString& folder) const;
     // A name after every name this session used before, free in the folder.
     QString NewFileName(const QString& folder, const QString& extension);
     // Tags a recording that has just opened and notes it as being written.

@@ -451,15 +451,17 @@ QString answer(CGlobalLogic* facade, COrvaneMainWidget* window, const QString& c
             return QStringLiteral("not shown");
         return QString();
     };
-    if (command.startsWith(QLatin1String("overwrite ")) || command.startsWith(QLatin1String("planned "))) {
+    if (command.startsWith(QLatin1String("overwrite ")) || command.startsWith(QLatin1String("planned "))
+        || command.startsWith(QLatin1String("plan "))) {
         // The camera on a disk ticked with "Overwrite" ("overwrite N") or "Stop recording"
-        // ("planned N"), its window recording by plan.
+        // ("planned N"), its window recording by plan; or only planned ("plan N").
         const bool overwrite = command.startsWith(QLatin1String("overwrite "));
         const Camera& camera = kCameras[command.section(QLatin1Char(' '), 1).toInt()];
         if (const QString wrong = cameraOnTheDisk(camera, overwrite ? "m_rbRecover" : "m_rbStopRec"); !wrong.isEmpty())
             return wrong;
-        return planTheWindow(window, camera.window) && recording(camera.window) ? QStringLiteral("ok")
-                                                                                : QStringLiteral("no");
+        const bool waits = !command.startsWith(QLatin1String("plan "));
+        return planTheWindow(window, camera.window) && (!waits || recording(camera.window)) ? QStringLiteral("ok")
+                                                                                            : QStringLiteral("no");
     }
     if (command.startsWith(QLatin1String("by hand "))) {
         // The camera on a disk ticked with "Stop recording", recorded with its tile's Record
@@ -1435,4 +1437,35 @@ TEST_F(PlanRecordingOnABrokenDisk, EachWindowEndsWithOneRowAndRecordsAgainOnceTh
     EXPECT_EQ(spans.size(), listed);
     for (auto it = spans.cbegin(); it != spans.cend(); ++it)
         expectSpansItsFile(it.key(), it.value());
+}
+
+// Someone left a file where the first window's folder goes, so its plan can make no file there.
+// That is told once, with a row and a line of the error log naming the folder and why; the plan
+// check's next passes add nothing; and once the file is gone the window records, its row saying
+// after what. Before, the plan tried at every pass without a word and the window recorded nothing.
+TEST_F(PlanRecordingOnABrokenDisk, AWindowWhoseFolderIsAFileIsToldOnceAndRecordsOnceTheFileIsGone)
+{
+    const QString stopped = QStringLiteral("Record plan, Stopped: record folder not writable");
+    const QString again = QStringLiteral("Record plan, Recording again after: record folder not writable");
+    const QString blocked = planFolder(m_disk, kCameras[0].window);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(blocked).path()));
+    {
+        QFile file(blocked);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    std::unique_ptr<CProgramRun> program = start("plans");
+    ASSERT_EQ(program->ask(QStringLiteral("plan 0")).toStdString(), "ok") << program->ending();
+    EXPECT_TRUE(waitUntil([&] { return rows(stopped) == 1; }, kBudgetMs)) << rows(stopped);
+    const QString line = QStringLiteral("cannot make its file in %1 (it is no folder)").arg(blocked);
+    EXPECT_TRUE(waitUntil([&] { return errorLog(m_base.Path()).contains(line); }, kBudgetMs))
+        << errorLog(m_base.Path()).toStdString();
+    EXPECT_FALSE(waitUntil([&] { return rows(stopped) != 1 || rows(again) != 0; }, kFourPlanChecksMs))
+        << "tried again at once: " << rows(again) << " starts, " << rows(stopped) << " stops";
+
+    ASSERT_TRUE(QFile::remove(blocked));
+    EXPECT_TRUE(waitUntil([&] { return recordsOn(blocked, {}, true); }, 2 * kBudgetMs))
+        << "records once its folder can be made";
+    EXPECT_TRUE(waitUntil([&] { return rows(again) == 1; }, kBudgetMs)) << rows(again);
+    EXPECT_EQ(rows(stopped), 1);
+    EXPECT_TRUE(program->quit());
 }
