@@ -501,8 +501,11 @@ void CGlobalLogic::dispatchMessageEvent(int type, int kind, int a, int b, int c,
 {
     switch (Pelk_EventCode(type, kind)) {
     case PELK_EVENT_OPERATOR_MESSAGE:
+        // A store that cannot open its database (damaged, replaced, a folder not writable) reads
+        // and keeps nothing until mended: the operator must read which file, and the start opens
+        // its own boxes over a toast.
         if (p1)
-            COperatorNotice::raise(QString::fromUtf8(copyText(p1, kOperatorMessageMax)));
+            COperatorNotice::raiseLasting(QString::fromUtf8(copyText(p1, kOperatorMessageMax)));
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 #include "ground/COperatorNotice.h"
 
 #include <QCoreApplication>
+#include <QMetaMethod>
 #include <QThread>
 
 COperatorNotice* COperatorNotice::instance()
@@ -42,5 +43,31 @@ void COperatorNotice::raise(const QString& text)
 
 void COperatorNotice::raiseLasting(const QString& text)
 {
-    emitOnBoardThread(&COperatorNotice::lastingMessage, text);
+    COperatorNotice* board = instance();
+    if (QThread::currentThread() == board->thread()) {
+        board->deliverLasting(text);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        board, [board, text] { board->deliverLasting(text); }, Qt::QueuedConnection);
+}
+
+void COperatorNotice::deliverLasting(const QString& text)
+{
+    if (isSignalConnected(QMetaMethod::fromSignal(&COperatorNotice::lastingMessage))) {
+        emit lastingMessage(text);
+        return;
+    }
+    // Few and short: what went wrong before anything could show it, at most a store or two.
+    constexpr qsizetype kHeldMost = 32;
+    if (!m_heldLasting.contains(text) && m_heldLasting.size() < kHeldMost)
+        m_heldLasting << text;
+}
+
+QStringList COperatorNotice::takeHeldLasting()
+{
+    COperatorNotice* board = instance();
+    QStringList held;
+    held.swap(board->m_heldLasting);
+    return held;
 }

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class COperatorNotice : public QObject
 {
@@ -18,6 +19,9 @@ public:
     // A notice the operator must be able to read until dismissing it (what a start-up found
     // wrong): the roof shows it in a box over its windows, not as a toast that fades under them.
     static void raiseLasting(const QString& text);
+    // The lasting notices raised while nothing showed them (a store that failed at the login,
+    // before the main window was made), each once, oldest first; the board forgets them.
+    static QStringList takeHeldLasting();
 
 signals:
     void message(const QString& text);
@@ -25,4 +29,7 @@ signals:
 
 private:
     COperatorNotice() = default;
+    void deliverLasting(const QString& text);
+
+    QStringList m_heldLasting;
 };

@@ -37,6 +37,7 @@
 #include "CSingleInstance.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
@@ -154,6 +155,15 @@ void releaseRowsAfterFirstPaint(QWidget* window, CModelManager* models)
 // the window behind go on meanwhile.
 void showLastingNotice(QWidget* owner, const QString& text)
 {
+    // A notice raised again while its box is still open (a store that failed again) adds no box.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* open = qobject_cast<CMessageBox*>(top);
+        if (open && open->objectName() == QLatin1String("LastingNotice") && open->isVisible()) {
+            if (auto* label = open->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                label && label->text() == text)
+                return;
+        }
+    }
     auto* box = new CMessageBox(QMessageBox::Warning, QCoreApplication::translate("main", "Prompt"), text,
                                 QDialogButtonBox::Ok, owner);
     box->setObjectName(QStringLiteral("LastingNotice"));
@@ -226,6 +236,7 @@ int runMainWindow(QApplication& app, const QString& applicationName)
                          else
                              lasting << text;
                      });
+    lasting << COperatorNotice::takeHeldLasting();
 
     const QString userFolder = CAppPaths::loggedInSettingsFolder();
     const bool resumePreview = userResumesPreview(userFolder);

@@ -480,6 +480,61 @@ TEST_F(OrvaneStartup, StartsWithoutShippedFilesAndWithADamagedPreviewFile)
     EXPECT_TRUE(mainWindowSeen);
 }
 
+// The operator's device list replaced by bytes that are no database (a crash, a disk's fault,
+// somebody's hand): the start says which file in a box that stays until OK, where before a toast
+// faded under the start's own boxes; the file is left as it was for mending.
+TEST_F(OrvaneStartup, ADamagedDeviceListIsNamedInABoxThatStaysUntilOk)
+{
+    logInAutomatically({});
+    const QString userFolder = m_base.FilePath(QStringLiteral("data/users/admin"));
+    ASSERT_TRUE(QDir().mkpath(userFolder));
+    QByteArray garbage(20000, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 7919) % 251);
+    QFile devices(userFolder + QStringLiteral("/devices.db"));
+    ASSERT_TRUE(devices.open(QIODevice::WriteOnly) && devices.write(garbage) == garbage.size());
+    devices.close();
+
+    QStringList told;
+    bool dismissed = false;
+    onWindow<COrvaneMainWidget>([&](COrvaneMainWidget*) {
+        const auto boxes = [] {
+            QList<CMessageBox*> found;
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<CMessageBox*>(top);
+                if (box && box->objectName() == QLatin1String("LastingNotice") && box->isVisible())
+                    found << box;
+            }
+            return found;
+        };
+        const auto naming = [&] {
+            for (CMessageBox* box : boxes())
+                if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                    text && text->text().contains(QStringLiteral("devices.db")))
+                    return box;
+            return static_cast<CMessageBox*>(nullptr);
+        };
+        if (waitUntil([&] { return naming() != nullptr; }, kWatchdogMs / 3)) {
+            for (CMessageBox* box : boxes())
+                told << box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+            if (QPointer<CMessageBox> box = naming()) {
+                for (QPushButton* button : box->findChildren<QPushButton*>())
+                    if (button->text() == QStringLiteral("OK"))
+                        QTest::mouseClick(button, Qt::LeftButton);
+                dismissed = waitUntil([&] { return !box || !box->isVisible(); }, kWatchdogMs / 3);
+            }
+        }
+        quitThroughTrayMenu();
+    });
+    RUN_ONCE();
+
+    ASSERT_EQ(told.filter(QStringLiteral("devices.db")).size(), 1) << told.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(told.filter(QStringLiteral("devices.db")).first().contains(QStringLiteral("file is not a database")));
+    EXPECT_TRUE(dismissed);
+    ASSERT_TRUE(devices.open(QIODevice::ReadOnly));
+    EXPECT_EQ(devices.readAll(), garbage) << "the damaged file is left for mending";
+}
+
 // A page saved with six tiles comes back with six, before any window of it is reopened, and
 // is saved with six again at the next exit.
 TEST_F(OrvaneStartup, ResumedPreviewBringsBackThePagesTileCount)
