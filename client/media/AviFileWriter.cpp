@@ -1,7 +1,7 @@
-#include "AviFileWriter.h"
+#include "media/AviFileWriter.h"
 
-#include "PlayerAviRepair.h"
-#include "PrivateFrameHead.h"
+#include "media/PlayerAviRepair.h"
+#include "media/PrivateFrameHead.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,7 @@
-#include "PlayerAviRepair.h"
+// The repair of the player's cut-off recordings works on the file alone, without libavformat:
+// it walks the RIFF parts and their chunks within bounds, then writes the index, the counts and
+// the sizes in that order, so that a repair cut off in its turn leaves a file the next can mend.
+#include "media/PlayerAviRepair.h"
 
 #include <algorithm>
 #include <cerrno>

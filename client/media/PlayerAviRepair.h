@@ -5,10 +5,10 @@
 // may be full): the whole chunks stay, a chunk cut short goes, and the file gets the sizes, the
 // frame counts and, for a file of one RIFF part, the idx1 index its trailer would have written.
 // A file of several parts (the muxer starts an AVIX part every GiB, with the index of the parts
-// before it already written) gets its sizes and counts; its last part stays without an OpenDML
-// index, which players do without when reading it through.
-#ifndef PELK_PLAYER_AVI_REPAIR_H
-#define PELK_PLAYER_AVI_REPAIR_H
+// before it already written) gets its last part's sizes and standard indexes, their entries in
+// the streams' indexes of indexes, the streams' lengths and the OpenDML frame total; when a
+// stream's index of indexes has no room left, the sizes and counts alone.
+#pragma once
 
 #include <cstdint>
 
@@ -21,5 +21,3 @@ enum class PlayerAviRepair {
 
 // The regular file open (read and write) on `fd`, `size` bytes long.
 PlayerAviRepair RepairPlayerAvi(int fd, int64_t size);
-
-#endif // PELK_PLAYER_AVI_REPAIR_H
