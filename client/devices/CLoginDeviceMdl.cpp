@@ -1158,9 +1158,17 @@ int AlarmField(const CLoginDeviceMdl::AlarmRecord& record, int index)
     return value;
 }
 
-bool SameAlarm(const CLoginDeviceMdl::AlarmRecord& a, const CLoginDeviceMdl::AlarmRecord& b)
+// The channel and kind an alarm's state belongs to.
+uint64_t AlarmSource(const CLoginDeviceMdl::AlarmRecord& record)
 {
-    return a.kind == b.kind && AlarmField(a, 0) == AlarmField(b, 0) && AlarmField(a, 2) == AlarmField(b, 2);
+    return uint64_t{static_cast<uint32_t>(record.kind)} << 32 | static_cast<uint32_t>(AlarmField(record, 0));
+}
+
+void Forget(std::unordered_map<uint64_t, uint32_t>& bySource, uint64_t source)
+{
+    const auto it = bySource.find(source);
+    if (it != bySource.end() && --it->second == 0)
+        bySource.erase(it);
 }
 
 } // namespace
@@ -1178,10 +1186,14 @@ void CLoginDeviceMdl::PushAlarm(int vendor, int loginHandle, int kind, const cha
         std::memcpy(record.data, data, static_cast<std::size_t>(record.length));
     QMutexLocker lock(&m_alarmMutex);
     DeviceAlarms& device = m_alarms[record.deviceId];
-    // A repeat of an alarm not yet passed on adds nothing but its newer time.
-    for (AlarmRecord& waiting : device.waiting) {
-        if (SameAlarm(waiting, record)) {
-            waiting = record;
+    const uint64_t source = AlarmSource(record);
+    // A repeat of the state its channel's last waiting alarm has adds nothing but its newer
+    // time; any other waits behind it.
+    if (device.waitingBySource.count(source) != 0) {
+        const auto last = std::find_if(device.waiting.rbegin(), device.waiting.rend(),
+                                       [source](const AlarmRecord& w) { return AlarmSource(w) == source; });
+        if (AlarmField(*last, 2) == AlarmField(record, 2)) {
+            *last = record;
             ++device.losses.merged;
             ReportAlarmLossesLocked(record.deviceId, false);
             return;
@@ -1190,14 +1202,39 @@ void CLoginDeviceMdl::PushAlarm(int vendor, int loginHandle, int kind, const cha
     if (device.waiting.empty())
         m_alarmTurns.push_back(record.deviceId);
     if (device.waiting.size() >= kMaxWaitingAlarms) {
-        device.waiting.pop_front();
-        --m_waitingAlarms;
-        ++device.losses.dropped;
+        const std::size_t gone = DropForRoom(device);
+        m_waitingAlarms -= gone;
+        device.losses.dropped += gone;
     }
     device.waiting.push_back(record);
+    ++device.waitingBySource[source];
     ++m_waitingAlarms;
     ReportAlarmLossesLocked(record.deviceId, false);
     m_alarmWake.wakeOne();
+}
+
+std::size_t CLoginDeviceMdl::DropForRoom(DeviceAlarms& device)
+{
+    auto& waiting = device.waiting;
+    // Every waiting alarm of another channel or kind: nothing pairs up, the oldest goes.
+    if (device.waitingBySource.size() == waiting.size()) {
+        Forget(device.waitingBySource, AlarmSource(waiting.front()));
+        waiting.pop_front();
+        return 1;
+    }
+    const auto first = std::find_if(waiting.begin(), waiting.end(), [&device](const AlarmRecord& w) {
+        return device.waitingBySource.at(AlarmSource(w)) >= 2;
+    });
+    const uint64_t source = AlarmSource(*first);
+    const auto next =
+        std::find_if(first + 1, waiting.end(), [source](const AlarmRecord& w) { return AlarmSource(w) == source; });
+    // A deque's erase moves its iterators: by place, the later first.
+    const auto at = first - waiting.begin();
+    waiting.erase(next);
+    waiting.erase(waiting.begin() + at);
+    Forget(device.waitingBySource, source);
+    Forget(device.waitingBySource, source);
+    return 2;
 }
 
 std::size_t CLoginDeviceMdl::QueuedAlarms() const
@@ -1243,8 +1280,8 @@ void CLoginDeviceMdl::ReportAlarmLossesLocked(int deviceId, bool now)
     if (LossCount(l) == LossCount(r) || (!now && time - device.lastReport < std::chrono::milliseconds(kAlarmReportMs)))
         return;
     qCWarning(lcLogin).nospace() << "alarms of device " << deviceId << " not passed on: " << l.merged - r.merged
-                                 << " repeats merged, " << l.dropped - r.dropped << " dropped as the oldest beyond "
-                                 << kMaxWaitingAlarms << ", " << l.malformed - r.malformed
+                                 << " repeats merged, " << l.dropped - r.dropped << " dropped beyond "
+                                 << kMaxWaitingAlarms << " waiting, " << l.malformed - r.malformed
                                  << " without a channel of the device or a date";
     device.reported = l;
     device.lastReport = time;
@@ -1262,6 +1299,7 @@ bool CLoginDeviceMdl::DispatchOneAlarm()
         DeviceAlarms& device = m_alarms[deviceId];
         record = device.waiting.front();
         device.waiting.pop_front();
+        Forget(device.waitingBySource, AlarmSource(record));
         --m_waitingAlarms;
         // The devices take turns, so one that floods holds back no other.
         if (!device.waiting.empty())

@@ -53,9 +53,14 @@ class CLoginDeviceMdl : public CProcessBase
 public:
     // Alarm data longer than this is cut.
     static constexpr int kAlarmDataSize = 256;
-    // Alarms a device may have waiting for the alarm worker. A repeat of a waiting alarm (same
-    // channel, kind and state) only renews it; beyond this the device's oldest is dropped, so a
-    // device that floods alarms costs a bounded amount of memory and holds back no other device.
+    // Alarms a device may have waiting for the alarm worker, so a device that floods alarms costs
+    // a bounded amount of memory and holds back no other device. The waiting alarms of one
+    // channel and kind keep the order the device sent them in, so the state passed on last is
+    // the device's last: a repeat of the state its last waiting alarm has only renews that one's
+    // time. Beyond this, the oldest alarm that a later one of its channel and kind follows goes
+    // together with that later one (a beginning and its end, or an end and the next beginning),
+    // so the states still take turns and end where the device's do; only when every waiting
+    // alarm is of another channel or kind does the oldest go alone.
     static constexpr std::size_t kMaxWaitingAlarms = 256;
     // Merged, dropped and malformed alarms are told in one line per device at most this often.
     static constexpr int kAlarmReportMs = 10000;
@@ -158,8 +163,8 @@ public:
     bool DispatchOneAlarm();
     // What became of the alarms a device sent that were not passed on, since the module began.
     struct AlarmLosses {
-        uint64_t merged = 0;    // repeats of an alarm still waiting
-        uint64_t dropped = 0;   // the oldest, beyond kMaxWaitingAlarms
+        uint64_t merged = 0;    // repeats of the state a waiting alarm has
+        uint64_t dropped = 0;   // beyond kMaxWaitingAlarms
         uint64_t malformed = 0; // no channel of the device, no date or too short
     };
     AlarmLosses AlarmLossesOf(int deviceId) const;
@@ -284,10 +289,13 @@ private:
 
     struct DeviceAlarms {
         std::deque<AlarmRecord> waiting;
+        std::unordered_map<uint64_t, uint32_t> waitingBySource; // channel and kind: alarms waiting
         AlarmLosses losses;
         AlarmLosses reported; // the losses as the last report told them
         Clock::time_point lastReport{};
     };
+    // Makes room for one more waiting alarm of a full device; returns how many went.
+    static std::size_t DropForRoom(DeviceAlarms& device);
     mutable QMutex m_alarmMutex;
     QWaitCondition m_alarmWake;                     // an alarm was queued or the alarm thread is to stop
     std::unordered_map<int, DeviceAlarms> m_alarms; // by device

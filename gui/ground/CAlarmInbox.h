@@ -1,11 +1,15 @@
 // Alarms of the library's threads on their way to the GUI thread. A device that floods alarms
 // would otherwise post an event for each alarm and receiver faster than the GUI thread stores,
 // sounds and shows them, and the program would grow without bound. Here an alarm waits in a
-// bounded list: a repeat of one still waiting (same device, channel, kind, state and text) only
-// renews it, beyond kMaxWaiting the oldest waiting is dropped, and the first alarm since the
-// last delivery posts one call, which delivers every alarm waiting by then, oldest first. What
-// was merged or dropped is told in one line at most every kReportInterval. At a normal rate
-// nothing waits long enough to be merged, and every alarm arrives.
+// bounded list, and the first alarm since the last delivery posts one call, which delivers every
+// alarm waiting by then, oldest first. The alarms of one device, channel and kind keep their
+// order, so the state shown last is the device's last: a repeat of the last waiting one (same
+// state and text) only renews it. Beyond kMaxWaiting, the oldest alarm that a later one of its
+// device, channel and kind follows goes, together with that later one when it ends or begins
+// again (the states still take turns and end where the device's do); only when every waiting
+// alarm is of another source does the oldest go alone. What was merged or dropped is told in
+// one line at most every kReportInterval. At a normal rate nothing waits long enough to be
+// merged, and every alarm arrives.
 #pragma once
 
 #include <PelkClient.h>
@@ -16,7 +20,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <tuple>
 
 class CAlarmInbox
 {
@@ -46,7 +52,13 @@ private:
     QObject* const m_context;
     Deliver m_deliver;
     mutable std::mutex m_mutex;
+    using Source = std::tuple<int32_t, int32_t, int32_t>; // device, channel, kind
+    static Source sourceOf(const Pelk_LogInfo& alarm);
+    void forget(const Source& source);
+    void dropForRoom();
+
     std::deque<Pelk_LogInfo> m_waiting;
+    std::map<Source, uint32_t> m_waitingBySource;
     bool m_posted = false; // a call to deliver is on its way
     Losses m_losses;
     Losses m_reported; // as the last line told them

@@ -812,6 +812,52 @@ TEST_F(LoginModule, RepeatsOfAWaitingAlarmAreMergedAndEveryDifferentOneArrives)
     }
 }
 
+// A device that floods beginnings and ends, going round its channels as a device gone wild
+// does, while the alarm worker keeps up with only some of them or none: each channel's states
+// still take turns, and the last one passed on is the one the device sent last.
+TEST_F(LoginModule, AFloodOfBeginningsAndEndsLeavesEachChannelInTheDevicesLastState)
+{
+    bool changed = false;
+    ASSERT_EQ(m_module->LoginDevice(m_device, changed), 100);
+    m_owner.Drain();
+    constexpr int kChannels = 4;
+    const struct {
+        int count;
+        int dispatchEvery; // 0: nothing is passed on until the flood is over
+    } cases[] = {{2002, 0}, {4000, 0}, {4000, 3}, {4001, 7}, {100003, 0}, {100003, 5}};
+    for (const auto& c : cases) {
+        std::vector<std::vector<int>> states(kChannels);
+        auto collect = [&] {
+            for (const ModuleMessage& m : m_owner.Drain())
+                states.at(static_cast<std::size_t>(m.GetInt(16))).push_back(m.GetInt(24));
+        };
+        int32_t data[10] = {0, 0, 0, 2024, 1, 2, 0, 3, 4, 5};
+        for (int i = 0; i < c.count; ++i) {
+            data[0] = i % kChannels;
+            data[2] = (i / kChannels) % 2 == 0 ? 1 : 0;
+            m_module->PushAlarm(0, 77, 2, reinterpret_cast<const char*>(data), sizeof data);
+            ASSERT_LE(m_module->QueuedAlarms(), CLoginDeviceMdl::kMaxWaitingAlarms);
+            if (c.dispatchEvery > 0 && i % c.dispatchEvery == 0) {
+                m_module->DispatchOneAlarm();
+                collect();
+            }
+        }
+        while (m_module->DispatchOneAlarm())
+            collect();
+        for (int channel = 0; channel < kChannels; ++channel) {
+            const int last = c.count - 1 - (c.count - 1 - channel) % kChannels;
+            const int expected = (last / kChannels) % 2 == 0 ? 1 : 0;
+            const std::vector<int>& seen = states[static_cast<std::size_t>(channel)];
+            SCOPED_TRACE(testing::Message()
+                         << c.count << " alarms, one passed on every " << c.dispatchEvery << ", channel " << channel);
+            ASSERT_FALSE(seen.empty());
+            EXPECT_EQ(seen.back(), expected) << "the channel ends in another state than the device's";
+            for (std::size_t i = 1; i < seen.size(); ++i)
+                ASSERT_NE(seen[i], seen[i - 1]) << "two alike in a row at " << i;
+        }
+    }
+}
+
 TEST_F(LoginModule, DevicesThatDoNotAnswerHoldBackOnlyThemselves)
 {
     // Three devices whose logins hang until the test lets them go, queued before one that

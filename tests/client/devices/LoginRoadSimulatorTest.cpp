@@ -32,6 +32,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -42,6 +43,7 @@ namespace {
 
 struct RoadEvent {
     int type, kind, a, b, c;
+    int alarmState; // an alarm's p1, else -1
 };
 
 struct RoadEventLog {
@@ -52,13 +54,14 @@ struct RoadEventLog {
     // A caller that takes this long over each alarm (a program that stores and shows each one).
     std::atomic<int> alarmCostUs{0};
 
-    static void OnEvent(int type, int kind, int a, int b, int c, intptr_t, intptr_t, int, void* user)
+    static void OnEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t, int, void* user)
     {
         auto* log = static_cast<RoadEventLog*>(user);
         if (type == 8 && log->alarmCostUs.load() > 0)
             std::this_thread::sleep_for(std::chrono::microseconds(log->alarmCostUs.load()));
         std::lock_guard<std::mutex> lock(log->mutex);
-        log->events.push_back({type, kind, a, b, c});
+        const int alarmState = type == 8 ? static_cast<int>(p1) : -1;
+        log->events.push_back({type, kind, a, b, c, alarmState});
         log->changed.notify_all();
     }
     // Waits for the `n`-th event that matches.
@@ -160,7 +163,7 @@ TEST_F(LoginRoad, ADeviceFloodingAlarmsLeavesMemoryFlatAndAlarmsAtANormalRateAll
         std::lock_guard<std::mutex> lock(m_log.mutex);
         for (const RoadEvent& e : m_log.events) {
             if (e.type == 8 && e.kind == kind && e.a == device)
-                seen.emplace_back(e.b, 0);
+                seen.emplace_back(e.b, e.alarmState);
         }
         return seen;
     };
@@ -178,8 +181,10 @@ TEST_F(LoginRoad, ADeviceFloodingAlarmsLeavesMemoryFlatAndAlarmsAtANormalRateAll
     }
     const auto normal = alarms(2);
     ASSERT_EQ(normal.size(), channels.size());
-    for (std::size_t i = 0; i < channels.size(); ++i)
+    for (std::size_t i = 0; i < channels.size(); ++i) {
         EXPECT_EQ(normal[i].first, channels[i]) << i;
+        EXPECT_EQ(normal[i].second, i % 2 == 0 ? 1 : 0) << i;
+    }
 
     // The caller takes a moment over each alarm while the device sends 200000 of them; then one
     // alarm of another kind. It arrives soon after the flood, and memory stays where it was.
@@ -205,7 +210,16 @@ TEST_F(LoginRoad, ADeviceFloodingAlarmsLeavesMemoryFlatAndAlarmsAtANormalRateAll
     m_log.alarmCostUs = 0;
     CLoginDeviceMdl* module = CLoginDeviceMdl::Instance();
     ASSERT_NE(module, nullptr);
-    EXPECT_GT(module->AlarmLossesOf(device).merged, 100000u) << "the flood was merged while the caller was busy";
+    const CLoginDeviceMdl::AlarmLosses losses = module->AlarmLossesOf(device);
+    EXPECT_GT(losses.merged + losses.dropped, 100000u) << "the flood was not passed on while the caller was busy";
+    // What was passed on leaves every channel as the device left it: the flood's last round,
+    // 200000 / 4 going round 4 channels, ended each channel's alarm.
+    std::map<int, int> lastState; // channel
+    for (const auto& [channel, state] : alarms(2))
+        lastState[channel] = state;
+    ASSERT_EQ(lastState.size(), 4u);
+    for (const auto& [channel, state] : lastState)
+        EXPECT_EQ(state, 0) << "channel " << channel << " is left active";
 }
 
 TEST_F(LoginRoad, ADroppedConnectionIsReportedLostAndLogsInAgain)

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -173,6 +174,16 @@ TEST_F(GlobalLogicSimulator, AFloodOfAlarmsLeavesMemoryFlatAndNormalAlarmsAllArr
         ASSERT_LT(peak - before, 60 * 1024) << "resident memory grew by " << (peak - before) << " kB";
     }
     EXPECT_TRUE(inputShown());
+    // Whatever was merged or dropped on the way, each channel is shown as the device left it:
+    // the flood's last round (200000 / 4 going round 4 channels) ended every channel's alarm.
+    std::map<int, int> shownLast; // channel, state
+    for (const Pelk_LogInfo& a : m_alarms) {
+        if (a.DeviceID == m_device && a.SubLogType == PELK_ALARM_MOTION)
+            shownLast[a.ChannelID] = a.Status;
+    }
+    ASSERT_EQ(shownLast.size(), 4u);
+    for (const auto& [channel, state] : shownLast)
+        EXPECT_EQ(state, 0) << "channel " << channel + 1 << " is shown active after the device ended it";
     CAppSettings::setAlarmIOAlarm(false);
     CAppSettings::setAlarmMotionDetect(false);
 }
