@@ -156,7 +156,12 @@ QString CLogicTexts::getUpgradeErrorText(int result)
     case 1:
         return tr("Success");
     case -1:
+    // The transfer's own codes for a connection lost or never opened: the device sent nothing.
+    case -11307:
+    case -11613:
         return tr("Device is not connected");
+    case -10005:
+        return getErrorText(PELK_ERR_TIMEOUT);
     case -2:
         return tr("Device is not existing");
     case -10008:

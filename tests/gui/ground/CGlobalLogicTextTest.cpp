@@ -49,6 +49,10 @@ TEST(GlobalLogicText, UpgradeResultsGiveTheirTexts)
         {1, "Success"},
         {0, "Unknown error"},
         {-1, "Device is not connected"},
+        // The transfer lost its connection, could not open one, or waited in vain.
+        {-11307, "Device is not connected"},
+        {-11613, "Device is not connected"},
+        {-10005, "Timeout"},
         {-2, "Device is not existing"},
         {-10008, "Open file error"},
         {-11804, "No enough Memory"},

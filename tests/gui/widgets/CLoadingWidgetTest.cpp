@@ -132,6 +132,8 @@ TEST(LoadingOverlay, UpgradeStatesShowProgressAndEndWithAToast)
         {0, "Device: Gate (192.0.2.10) Upgrade Failed"},
         {-11805, "Device: Gate (192.0.2.10) Upgrade Failed: Invalid Format"},
         {-11700, "Device: Gate (192.0.2.10) Upgrade Failed: The device could not complete the upgrade"},
+        // The connection dropped while the device took the file: no code of the device's.
+        {-11307, "Device: Gate (192.0.2.10) Upgrade Failed: Device is not connected"},
         {-12345,
          "Device: Gate (192.0.2.10) Upgrade Failed: the device answered with code -12345, which this client does "
          "not know"},
