@@ -22,6 +22,17 @@ QString NameStem(const QString& path)
     return file.path() + QLatin1Char('/') + file.completeBaseName();
 }
 
+// Where the noted file is now: the channel moves a recording whose stream turns out to be one an
+// AVI cannot take (H.265, MPEG-4, MJPEG), or an ONVIF camera's H.265, to the ".h265" spelling
+// of its stem once it knows. Empty when neither is there.
+QString OnDisk(const QString& noted)
+{
+    if (QFileInfo::exists(noted))
+        return noted;
+    const QString moved = NameStem(noted) + QStringLiteral(".h265");
+    return moved != noted && QFileInfo::exists(moved) ? moved : QString();
+}
+
 } // namespace
 
 void Opened(const RecordFileItem& item)
@@ -43,10 +54,18 @@ void Closed(const QString& path)
 
 QStringList Paths()
 {
+    QStringList noted;
+    {
+        QMutexLocker lock(&g_filesMutex);
+        for (const auto& [stem, item] : g_files)
+            noted.append(FieldText(item.FilePath));
+    }
+    // Looked at outside the lock, as in Overlapping; a file not there yet keeps its noted name.
     QStringList paths;
-    QMutexLocker lock(&g_filesMutex);
-    for (const auto& [stem, item] : g_files)
-        paths.append(FieldText(item.FilePath));
+    for (const QString& path : noted) {
+        const QString now = OnDisk(path);
+        paths.append(now.isEmpty() ? path : now);
+    }
     return paths;
 }
 
@@ -64,9 +83,11 @@ QList<RecordFileItem> Overlapping(uint32_t devId, int channel, int64_t begin, in
     // The files are looked at outside the lock: the recorder notes its files on its own thread.
     QList<RecordFileItem> found;
     for (RecordFileItem item : candidates) {
-        const QFileInfo file(FieldText(item.FilePath));
-        if (!file.exists())
+        const QString path = OnDisk(FieldText(item.FilePath));
+        // A longer spelling that does not fit the field would be cut to the name of another file.
+        if (path.isEmpty() || CopyTextBounded(path, item.FilePath) != static_cast<int>(path.toUtf8().size()))
             continue;
+        const QFileInfo file(path);
         item.EndTime = static_cast<int32_t>(std::max<int64_t>(item.StartTime, file.lastModified().toSecsSinceEpoch()));
         item.FileSize = static_cast<int32_t>(file.size() / 1024);
         if (item.EndTime >= begin)

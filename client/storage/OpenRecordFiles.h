@@ -22,11 +22,12 @@ namespace open_record_files {
 void Opened(const RecordFileItem& item);
 // Forgets the file at `path` (any extension of its stem).
 void Closed(const QString& path);
-// The paths of the files being written.
+// The paths of the files being written, as they are named on disk now (a recording the channel
+// moved to the ".h265" spelling of its stem under that name).
 QStringList Paths();
 // The files being written of a device channel that overlap [begin, end] (touching ends count),
-// type 0 = any, each with EndTime its last write so far (never before its start). Files that
-// are not there are left out.
+// type 0 = any, each with EndTime its last write so far (never before its start) and FilePath
+// its name on disk now. Files that are not there under either spelling are left out.
 QList<RecordFileItem> Overlapping(uint32_t devId, int channel, int64_t begin, int64_t end, int type);
 // Forgets every file (tests).
 void Clear();

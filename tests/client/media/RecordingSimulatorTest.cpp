@@ -5,6 +5,8 @@
 #include "LiveTestSupport.h"
 
 #include "devices/ISocketInterFace.h"
+#include "exports/ClientLifecycle.h"
+#include "media/CDecodeChannel.h"
 #include "media/CRealSession.h"
 #include "media/CRecordMdl.h"
 #include "media/RecordDisk.h"
@@ -796,6 +798,40 @@ TEST_F(RecordingH265, AnH265PlanRecordingBecomesARawH265File)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{17}\\.h265$")).match(files[0].fileName()).hasMatch())
         << files[0].fileName().toStdString();
     EXPECT_GT(RawVideoFrames(files[0].filePath()), 0);
+}
+
+// The channel moves an H.265 recording from the name it opened with to its raw ".h265" file: while
+// it is written the local search lists that file, as it lists the AVI recordings being written,
+// and it plays as far as it is written.
+TEST_F(RecordingH265, TheRawH265FileBeingWrittenIsListedAndPlays)
+{
+    const QString root = PlanRecording(1);
+    ASSERT_NO_FATAL_FAILURE(Play(1));
+    const QString folder = record_disk::RecordPathOf(root) + QStringLiteral("/2");
+    ASSERT_TRUE(Grows(folder, kSomeSeconds));
+    const QFileInfoList files = Files(folder);
+    ASSERT_EQ(files.size(), 1);
+    ASSERT_EQ(files[0].suffix(), QStringLiteral("h265"));
+
+    Pelk_RecordInfo records[4];
+    int count = 4;
+    ASSERT_EQ(Pelk_Client_QureyLocalRecordByChannel(m_device, 0, 0, INT_MAX, 0, records, &count), 1);
+    EXPECT_EQ(QString::fromUtf8(records[0].fileName), files[0].filePath());
+    EXPECT_EQ(records[0].recordType, 3);
+    EXPECT_GE(records[0].fileSize, kSomeSeconds / 1024);
+    EXPECT_GE(records[0].endTime, records[0].beginTime);
+
+    QWidget window;
+    window.resize(352, 288);
+    window.show();
+    Pelk_Client_CreatePlayWindow(256, static_cast<uintptr_t>(window.winId()), 1);
+    ASSERT_EQ(Pelk_Client_PlaybackByFile(256, records, 1, 0, nullptr, nullptr), 1);
+    const int device = m_device;
+    EXPECT_TRUE(m_log.WaitFor(Is(3, 15, device, 0, 0)));
+    CDecodeChannel* channel = ProcessDecodePool()->GetChannel(256);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return channel->GetPlayedTime(0, 0, nullptr) >= records[0].beginTime; }));
+    Pelk_Client_StopPlayback(256);
 }
 
 // Overwrite while a plan records, through the library: with 500 MiB above the reserve nothing

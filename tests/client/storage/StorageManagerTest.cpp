@@ -78,6 +78,13 @@ bool Eventually(const std::function<bool()>& condition)
     return condition();
 }
 
+// A store of its own folder; the files noted as being written are forgotten at its end.
+struct WritingStore {
+    QTemporaryDir dir;
+    CStorageManager store{dir.path(), RecordPlans()};
+    ~WritingStore() { open_record_files::Clear(); }
+};
+
 } // namespace
 
 TEST(StorageStore, SchemaMatchesTheTables)
@@ -349,11 +356,9 @@ TEST(StorageStore, MakingRoomTakesTheOldestUntilEnoughAndSparesFilesBeingWritten
 // end so far (its last write); once its close indexed it, its row lists it, once.
 TEST(StorageStore, TheRecordingBeingWrittenIsListedWithItsEndSoFar)
 {
-    QTemporaryDir dir;
-    CStorageManager store(dir.path(), RecordPlans());
-    struct Forget {
-        ~Forget() { open_record_files::Clear(); }
-    } forget;
+    WritingStore writing;
+    QTemporaryDir& dir = writing.dir;
+    CStorageManager& store = writing.store;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const QString path = dir.path() + "/rec/3/writing.avi";
     QDir().mkpath(dir.path() + "/rec/3");
@@ -396,6 +401,38 @@ TEST(StorageStore, TheRecordingBeingWrittenIsListedWithItsEndSoFar)
     open_record_files::Opened(gone);
     EXPECT_EQ(store.queryRecordFilesByChannel(7, 2, now - 100, now, rows, 0), 1);
     EXPECT_EQ(open_record_files::Paths(), QStringList{dir.path() + "/rec/3/gone.avi"});
+}
+
+// A recording noted under the name it opened with goes on in a raw file of its stem's ".h265"
+// spelling once its stream turns out to be H.265 (an AVI of the maker's framing, an ONVIF
+// camera's ".h264"): the search lists it by that name, with its size and end so far, and the
+// disk watch measures that file.
+TEST(StorageStore, ARecordingMovedToItsH265NameIsListedByThatName)
+{
+    WritingStore writing;
+    QTemporaryDir& dir = writing.dir;
+    CStorageManager& store = writing.store;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (const char* opened : {"20261218031359238.avi", "20261218031359239.h264"}) {
+        SCOPED_TRACE(opened);
+        open_record_files::Clear();
+        const QString noted = dir.path() + "/rec/3/" + opened;
+        const QString raw = QFileInfo(noted).path() + "/" + QFileInfo(noted).completeBaseName() + ".h265";
+        MakeFile(raw);
+        {
+            QFile file(raw);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write(QByteArray(3 * 1024, 'h'));
+        }
+        open_record_files::Opened(Item(noted, static_cast<int>(now - 120), static_cast<int>(now - 120), 3, 7, 2));
+
+        QList<RecordFileItem> rows;
+        ASSERT_EQ(store.queryRecordFilesByChannel(7, 2, now - 60, now, rows, 0), 1);
+        EXPECT_EQ(FieldText(rows[0].FilePath), raw);
+        EXPECT_EQ(rows[0].FileSize, 3);
+        EXPECT_GE(rows[0].EndTime, now - 1) << "its last write";
+        EXPECT_EQ(open_record_files::Paths(), QStringList{raw});
+    }
 }
 
 TEST(StorageStore, PlansInsertUpdateAndLoadIntoTheScheduler)
