@@ -66,6 +66,8 @@ enum Pelk_Result : int {
     PELK_ERR_NO_AUDIO_INPUT = -44,       // talk: the computer gives no microphone sound
     PELK_ERR_AUDIO_FORMAT = -45,         // the stream's audio is in a format that cannot be played
     PELK_ERR_DECODER_SOURCE = -46,       // a decoder was given a camera of a vendor it cannot pull from
+    PELK_ERR_FILE_MISSING = -47,         // a local recording to play is not there (removed or moved)
+    PELK_ERR_FILE_UNREADABLE = -48,      // ... is there but holds no picture the player can read
     PELK_ERR_TOO_MANY_DEVICES = -100,
     // A device's refusal of an account request (add, modify or delete a user or group, change
     // a password), passed on so that the operator reads the device's reason.
@@ -978,7 +980,9 @@ PELK_API int Pelk_Client_QueryDeviceRecord(int deviceId, int channel, int begin,
 // Plays `count` files of the first record's device, channel and source in playback window wndNo
 // (256-319), in the order given, the first from startTime when that lies inside it. A local file
 // list first stops a device playback of the window and waits (at most 5 s) for its end.
-// 1; -1 null files or count <= 0; -37 no such playback window.
+// 1; -1 null files or count <= 0; -37 no such playback window. A local list whose first file
+// does not start leaves the window idle: -47 the file is not there, -48 it holds no picture
+// that can be read (cut short, or no recording), 0 the window's player could not start.
 PELK_API int Pelk_Client_PlaybackByFile(int wndNo, const Pelk_RecordInfo* files, int count, int64_t startTime,
                                         Pelk_ProgressCallback callback, void* user);
 PELK_API int Pelk_Client_StopPlayback(int wndNo); // 1

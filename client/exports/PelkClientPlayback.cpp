@@ -145,11 +145,11 @@ PELK_API int Pelk_Client_PlaybackByFile(int wndNo, const Pelk_RecordInfo* files,
     job.user = user;
     for (int i = 0; i < count; ++i)
         job.files.append(FileItemOf(files[i]));
-    if (files[0].source != 0)
+    if (files[0].source != 0) {
         PlaybackHandle()->PlayDeviceFile(job);
-    else
-        PlaybackHandle()->PlayFile(job, true);
-    return 1;
+        return 1;
+    }
+    return PlaybackHandle()->PlayFile(job, true);
 }
 
 PELK_API int Pelk_Client_StopPlayback(int wndNo)

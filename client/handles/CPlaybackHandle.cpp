@@ -14,6 +14,7 @@
 #include "storage/CStorageManager.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <chrono>
@@ -521,12 +522,12 @@ void CPlaybackHandle::StopPlaybackLocked(int wndNo, Deferred& out, int32_t* stop
     }
 }
 
-bool CPlaybackHandle::PlayFile(const PlaybackFileJob& job, bool waitStop)
+int CPlaybackHandle::PlayFile(const PlaybackFileJob& job, bool waitStop)
 {
     if (job.files.isEmpty() || !PlaybackWindow(job.wndNo))
-        return false;
+        return 0;
     Deferred out;
-    bool ok = false;
+    int result = 0;
     if (waitStop) {
         // A device playback must have let go of the window's channel before the file opens:
         // wait for the answer to this very stop, a bounded time.
@@ -543,27 +544,31 @@ bool CPlaybackHandle::PlayFile(const PlaybackFileJob& job, bool waitStop)
                                      .arg(g_stopReplyWaitMs.load()));
         {
             std::lock_guard<std::mutex> lock(m_opMutex);
-            ok = PlayFileLocked(job, true, out);
+            result = PlayFileLocked(job, true, out);
         }
     } else {
         std::lock_guard<std::mutex> lock(m_opMutex);
         StopPlaybackLocked(job.wndNo, out, nullptr);
-        ok = PlayFileLocked(job, false, out);
+        result = PlayFileLocked(job, false, out);
     }
     Deliver(out);
-    return ok;
+    return result;
 }
 
-bool CPlaybackHandle::PlayFileLocked(const PlaybackFileJob& job, bool applyStart, Deferred& out)
+int CPlaybackHandle::PlayFileLocked(const PlaybackFileJob& job, bool applyStart, Deferred& out)
 {
     CPlayWindow* window = PlaybackWindow(job.wndNo);
     if (!window || job.fileIndex < 0 || job.fileIndex >= job.files.size())
-        return false;
+        return 0;
     m_sessions.SetFileSession(job.session, job);
     const RecordFileItem entry = job.files[job.fileIndex];
     IPlaybackChannel* channel = Channel(job.wndNo);
-    if (!channel || !channel->OpenFile(job.fileKind, entry.FilePath))
-        return false;
+    if (!channel)
+        return 0;
+    if (!channel->OpenFile(job.fileKind, entry.FilePath)) {
+        // A listed file may have been removed or cut since the search: the caller tells which.
+        return QFileInfo::exists(FieldText(entry.FilePath)) ? PELK_ERR_FILE_UNREADABLE : PELK_ERR_FILE_MISSING;
+    }
 
     if (applyStart) {
         if (job.fileIndex == 0 && job.startTime > entry.StartTime && job.startTime < entry.EndTime) {
@@ -584,7 +589,7 @@ bool CPlaybackHandle::PlayFileLocked(const PlaybackFileJob& job, bool applyStart
     channel->SetPlayWnd(job.wnd);
     if (!channel->StartPreview()) {
         channel->CloseFile();
-        return false;
+        return 0;
     }
     channel->SetFileEndCallback(m_parts.fileEnd, kFileEndUser);
     window->Update([&](CPlayWindow::Binding& b) {
@@ -602,7 +607,7 @@ bool CPlaybackHandle::PlayFileLocked(const PlaybackFileJob& job, bool applyStart
     }
     SetProgressEntry(job.wndNo);
     out.push_back(EventCall(PELK_EVENT_PLAYBACK_WINDOW, job.deviceId, job.channel, 0, job.wndNo, 0));
-    return true;
+    return 1;
 }
 
 int CPlaybackHandle::PlaybackFileEndCallback(CPlaybackHandle* handle, int port, uint32_t user)

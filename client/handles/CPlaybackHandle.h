@@ -93,8 +93,10 @@ public:
 
     // Local file list on the job's window. With waitStop, a device playback on the window is
     // stopped and its stop confirmed (at most the stop-reply wait) before the file opens, and
-    // the first file starts at the job's startTime.
-    bool PlayFile(const PlaybackFileJob& job, bool waitStop);
+    // the first file starts at the job's startTime. 1 when the first file plays; when it does
+    // not, the window stays idle and the result says why: PELK_ERR_FILE_MISSING or
+    // PELK_ERR_FILE_UNREADABLE for a file the player cannot open, else 0.
+    int PlayFile(const PlaybackFileJob& job, bool waitStop);
     void StopPlayback(int wndNo);
     void StopAllPlayback();
     void OnFileEnd(int wndNo);
@@ -148,7 +150,7 @@ private:
     bool WaitForReply(int32_t sequence);
 
     void StopPlaybackLocked(int wndNo, Deferred& out, int32_t* stopSequence);
-    bool PlayFileLocked(const PlaybackFileJob& job, bool applyStart, Deferred& out);
+    int PlayFileLocked(const PlaybackFileJob& job, bool applyStart, Deferred& out);
     bool PlayDeviceFileLocked(const PlaybackFileJob& job, Deferred& out);
     bool StopTimePlaybackLocked(int session, int value, bool flag, int32_t* stopSequence);
     bool NextFileOrStopLocked(int session, bool last, int index, int value, bool flag, int32_t* stopSequence);

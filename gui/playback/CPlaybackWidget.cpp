@@ -16,6 +16,7 @@
 #include "ground/VendorProtocol.h"
 #include "widgets/FancyMessageBox.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QIcon>
 #include <QMouseEvent>
@@ -233,7 +234,7 @@ void CPlaybackWidget::onPlaybackRecordsByFile(QList<Pelk_RecordInfo> records)
         }
     }
     const int wnd = m_currentWindow;
-    if (m_logic->playbackByFile(wnd, records, QDateTime()) <= 0)
+    if (playFiles(wnd, records, QDateTime()) <= 0)
         return;
     m_timeView->onPlayRecordsDirect(wnd - m_firstWindow, records);
     m_display->activateNextWnd();
@@ -242,13 +243,13 @@ void CPlaybackWidget::onPlaybackRecordsByFile(QList<Pelk_RecordInfo> records)
 void CPlaybackWidget::onPlaybackAlarmRecord(Pelk_RecordInfo record)
 {
     const QList<Pelk_RecordInfo> records{record};
-    if (m_logic->playbackByFile(m_currentWindow, records, PlaybackCommon::localTime(record.beginTime)) > 0)
+    if (playFiles(m_currentWindow, records, PlaybackCommon::localTime(record.beginTime)) > 0)
         m_timeView->onPlayRecordsDirect(currentIndex(), records);
 }
 
 void CPlaybackWidget::onPlaybackRecordsByTime(int row, QList<Pelk_RecordInfo> records, QDateTime start)
 {
-    m_logic->playbackByFile(m_firstWindow + row, records, start);
+    playFiles(m_firstWindow + row, records, start);
 }
 
 void CPlaybackWidget::onOpenFile()
@@ -278,7 +279,21 @@ void CPlaybackWidget::onPlayLocalFile(QString path)
     if (FieldText::copy(path, record.fileName) != path.toUtf8().size())
         return;
     record.fileSize = static_cast<int>(path.size());
-    m_logic->playbackByFile(m_currentWindow, {record}, QDateTime());
+    playFiles(m_currentWindow, {record}, QDateTime());
+}
+
+int CPlaybackWidget::playFiles(int wnd, const QList<Pelk_RecordInfo>& records, const QDateTime& start)
+{
+    const int result = m_logic->playbackByFile(wnd, records, start);
+    if (result > 0 || records.isEmpty() || records.first().source != 0)
+        return result;
+    const QString name = QFileInfo(FieldText::read(records.first().fileName)).fileName();
+    if (result == PELK_ERR_FILE_MISSING)
+        FancyMessageBox::showMessage(tr("Record file %1 cannot be played: it is no longer on the disk").arg(name));
+    else if (result == PELK_ERR_FILE_UNREADABLE)
+        FancyMessageBox::showMessage(
+            tr("Record file %1 cannot be played: it holds no picture that can be read").arg(name));
+    return result;
 }
 
 void CPlaybackWidget::onActiveWnd(int index)

@@ -88,6 +88,9 @@ private:
     // The library's report that a window started or stopped, passed on to onStoped while it
     // still holds.
     void onPlaybackReported(bool stopped, long device, int channel, int wnd);
+    // Plays the records in window `wnd` and returns the library's result. A local file that
+    // does not start (removed or cut since it was listed) is named in a toast with why.
+    int playFiles(int wnd, const QList<Pelk_RecordInfo>& records, const QDateTime& start);
 
     QTabWidget* m_tabs = nullptr;
     CDisplayWidget* m_display = nullptr;

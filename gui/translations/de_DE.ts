@@ -6751,6 +6751,14 @@
         <source>Open file failed, the record file path was too long</source>
         <translation>Datei konnte nicht geöffnet werden, der Pfad der Aufnahmedatei ist zu lang</translation>
     </message>
+    <message>
+        <source>Record file %1 cannot be played: it is no longer on the disk</source>
+        <translation>Aufnahmedatei %1 kann nicht abgespielt werden: Sie ist nicht mehr auf dem Datenträger</translation>
+    </message>
+    <message>
+        <source>Record file %1 cannot be played: it holds no picture that can be read</source>
+        <translation>Aufnahmedatei %1 kann nicht abgespielt werden: Sie enthält kein lesbares Bild</translation>
+    </message>
 </context>
 <context>
     <name>CPointTourDialog</name>

@@ -4,6 +4,7 @@
 // looked at while nothing runs away, and a download can fall silent on purpose.
 #include "LiveTestSupport.h"
 
+#include "base/util/TextUtils.h"
 #include "exports/ClientLifecycle.h"
 #include "handles/CPlaybackHandle.h"
 #include "media/CPlaybackJob.h"
@@ -663,4 +664,50 @@ TEST_F(DevicePlayback, LocalRecordingsPlayWithSeekAndFrameStepsAndGoOnToTheNextF
     ASSERT_TRUE(m_log.WaitFor(Is(3, 15, device, 0, 1), 2));
     EXPECT_GE(progress.Count([](int position, int64_t) { return position == -1; }), 1);
     EXPECT_EQ(Pelk_Client_GetPlaybackStatus(256), 0);
+}
+
+// A listed recording removed or cut since the search does not start: the result says why and the
+// window stays idle, ready for the next file.
+TEST_F(DevicePlayback, ALocalRecordingRemovedOrCutAfterItsSearchDoesNotStartAndSaysWhy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDateTime start(QDate(2024, 5, 17), QTime(13, 45, 30));
+    QWidget window;
+    window.resize(352, 288);
+    window.show();
+    Pelk_Client_CreatePlayWindow(256, static_cast<uintptr_t>(window.winId()), 1);
+    const auto record = [&](const std::string& path) {
+        Pelk_RecordInfo file;
+        file.deviceId = m_device;
+        file.source = 0;
+        file.recordType = 4;
+        CopyTextBounded(path, file.fileName);
+        file.beginTime = start.toSecsSinceEpoch();
+        file.endTime = file.beginTime + 2;
+        return file;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(const QString&)> damage;
+        int result;
+    } cases[] = {{"removed", [](const QString& path) { return QFile::remove(path); }, PELK_ERR_FILE_MISSING},
+                 {"cut", [](const QString& path) { return QFile::resize(path, 3000); }, PELK_ERR_FILE_UNREADABLE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".avi")).toStdString();
+        ASSERT_TRUE(WriteAvi(path, start, 2));
+        ASSERT_TRUE(c.damage(QString::fromStdString(path)));
+        const Pelk_RecordInfo file = record(path);
+        EXPECT_EQ(Pelk_Client_PlaybackByFile(256, &file, 1, 0, nullptr, nullptr), c.result);
+        EXPECT_EQ(Pelk_Client_GetPlaybackStatus(256), 0);
+    }
+    const int device = m_device;
+    EXPECT_EQ(m_log.Count(Is(3, 15, device, 0, 0)), 0) << "no window told it opened";
+    const std::string whole = dir.filePath(QStringLiteral("whole.avi")).toStdString();
+    ASSERT_TRUE(WriteAvi(whole, start, 2));
+    const Pelk_RecordInfo file = record(whole);
+    EXPECT_EQ(Pelk_Client_PlaybackByFile(256, &file, 1, 0, nullptr, nullptr), 1);
+    EXPECT_TRUE(m_log.WaitFor(Is(3, 15, device, 0, 0)));
+    Pelk_Client_StopPlayback(256);
 }

@@ -2,7 +2,8 @@
 // fills the file list and one time-view row, a double-click plays the file in the current window
 // and moves on to the next, a download arrives byte for byte and is shown through the reveal
 // seam, a time download lands in the download folder, the downloaded raw file converts to AVI,
-// and a search that includes devices without record search names them.
+// a search that includes devices without record search names them, and a local recording
+// removed or cut after its search is named with why instead of starting.
 #include "../ground/FacadeTestSupport.h"
 #include "CFacadeSpy.h"
 #include "PlaybackTestSupport.h"
@@ -34,6 +35,7 @@
 
 #include <QCryptographicHash>
 #include <algorithm>
+#include <functional>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QDirIterator>
@@ -136,6 +138,44 @@ protected:
     {
         CVideoWnd* grid = m_window->display()->videoWnd();
         return grid->wndWidget(grid->wndHandleAt(index))->isPlaying();
+    }
+
+    // Three seconds of the camera recorded by the operator's Record into `folder`, then found
+    // by the local search: the file list shows its one row.
+    void recordAndListLocally(const QString& folder)
+    {
+        QWidget live;
+        live.resize(352, 288);
+        live.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&live));
+        m_facade->createPlayWindow(0, static_cast<uintptr_t>(live.winId()), 0);
+        CFacadeSpy opened(m_facade, &CGlobalLogic::showVideoRsp);
+        ASSERT_EQ(m_facade->startPreview(m_device, 0, 0, 0), 1);
+        ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, kSimulatorBudgetMs));
+        ASSERT_EQ(m_facade->startManualRecord(0, folder), 1);
+        QElapsedTimer recorded;
+        recorded.start();
+        // Three seconds of pictures in the file.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+                return recorded.elapsed() >= 3000 && it.hasNext() && QFileInfo(it.next()).size() > 0;
+            },
+            kSimulatorBudgetMs));
+        ASSERT_EQ(m_facade->stopManualRecord(0), 1);
+        m_facade->stopPreviewByWnd(0);
+
+        m_window->searchTabs()->setCurrentIndex(0);
+        m_window->recordToggle()->setChecked(true);
+        const QDate today = QDate::currentDate();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                m_window->onSearchRecord_CloseAllPlayBack();
+                m_window->onQueryLocalRecord(m_device, 0, QDateTime(today.addDays(-1), QTime(0, 0)),
+                                             QDateTime(today.addDays(1), QTime(23, 59, 59)), 0);
+                return list()->model()->rowCount() == 1;
+            },
+            kSimulatorBudgetMs));
     }
 
     CDeviceSimulator m_sim;
@@ -436,39 +476,8 @@ TEST_F(PlaybackSimulator, ASearchOnDevicesWithoutRecordSearchNamesThem)
 
 TEST_F(PlaybackSimulator, AManualRecordingIsFoundPlayedAndShown)
 {
-    QWidget live;
-    live.resize(352, 288);
-    live.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&live));
-    m_facade->createPlayWindow(0, static_cast<uintptr_t>(live.winId()), 0);
-    CFacadeSpy opened(m_facade, &CGlobalLogic::showVideoRsp);
-    ASSERT_EQ(m_facade->startPreview(m_device, 0, 0, 0), 1);
-    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, kSimulatorBudgetMs));
     QTemporaryDir folder;
-    ASSERT_EQ(m_facade->startManualRecord(0, folder.path()), 1);
-    QElapsedTimer recorded;
-    recorded.start();
-    // Three seconds of pictures in the file.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            QDirIterator it(folder.path(), QDir::Files, QDirIterator::Subdirectories);
-            return recorded.elapsed() >= 3000 && it.hasNext() && QFileInfo(it.next()).size() > 0;
-        },
-        kSimulatorBudgetMs));
-    ASSERT_EQ(m_facade->stopManualRecord(0), 1);
-    m_facade->stopPreviewByWnd(0);
-
-    m_window->searchTabs()->setCurrentIndex(0);
-    m_window->recordToggle()->setChecked(true);
-    const QDate today = QDate::currentDate();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            m_window->onSearchRecord_CloseAllPlayBack();
-            m_window->onQueryLocalRecord(m_device, 0, QDateTime(today.addDays(-1), QTime(0, 0)),
-                                         QDateTime(today.addDays(1), QTime(23, 59, 59)), 0);
-            return list()->model()->rowCount() == 1;
-        },
-        kSimulatorBudgetMs));
+    ASSERT_NO_FATAL_FAILURE(recordAndListLocally(folder.path()));
     QStandardItem* row = list()->model()->item(0, 0);
     EXPECT_EQ(row->data(ItemRole::RecordSource).toInt(), 0);
     const QString path = row->data(ItemRole::RecordFileName).toString();
@@ -485,6 +494,32 @@ TEST_F(PlaybackSimulator, AManualRecordingIsFoundPlayedAndShown)
 
     playFirstRow();
     EXPECT_TRUE(waitUntil([&] { return playing(0) && colours(surface(0)) > 4; }, kSimulatorBudgetMs));
+}
+
+// A listed recording removed or cut after the search: its double-click starts nothing, the
+// operator is told which file and why, and the window stays the current one for the next choice.
+TEST_F(PlaybackSimulator, ALocalRecordingRemovedOrCutAfterTheSearchIsToldAndKeepsTheWindow)
+{
+    QTemporaryDir folder;
+    ASSERT_NO_FATAL_FAILURE(recordAndListLocally(folder.path()));
+    const QString path = list()->model()->item(0, 0)->data(ItemRole::RecordFileName).toString();
+    struct Case {
+        const char* name;
+        std::function<bool()> damage;
+        QString told;
+    } cases[] = {{"cut", [&] { return QFile::resize(path, 3000); },
+                  QStringLiteral("Record file %1 cannot be played: it holds no picture that can be read")},
+                 {"removed", [&] { return QFile::remove(path); },
+                  QStringLiteral("Record file %1 cannot be played: it is no longer on the disk")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.damage());
+        clearToast();
+        playFirstRow();
+        EXPECT_EQ(toastText().toStdString(), c.told.arg(QFileInfo(path).fileName()).toStdString());
+        EXPECT_EQ(m_window->currentWindow(), 256);
+        EXPECT_FALSE(playing(0));
+    }
 }
 
 } // namespace
