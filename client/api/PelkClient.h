@@ -209,8 +209,9 @@ enum Pelk_Event : int {
     // Pelk_RecordStop it goes on after (PELK_RECORD_STOP_ASKED: a plain start); p1 int, 1 for
     // the operator's own recording, 0 for the plan's.
     PELK_EVENT_PLAN_RECORD_STARTED = Pelk_EventCode(1, 13),
-    // A window's recording stopped: a device; b channel; c -1; d why (Pelk_RecordStop); p1 int,
-    // 1 for the operator's own recording, 0 for the plan's; p2 int, for
+    // A window's recording stopped: a device; b channel; c the window of the operator's own
+    // recording (-1 not known), -1 for the plan's; d why (Pelk_RecordStop); p1 int, 1 for the
+    // operator's own recording, 0 for the plan's; p2 int, for
     // PELK_RECORD_STOP_PROGRAM_KILLED the recording's end (seconds since 1970), else 0 (now).
     PELK_EVENT_PLAN_RECORD_STOPPED = Pelk_EventCode(1, 14),
 

@@ -520,8 +520,12 @@ void CMonitorMdl::RaiseEvent(Pelk_Event event, int a, int b, int c, intptr_t p1,
 
 void CMonitorMdl::RaiseRecording(const CRealSession& session, bool started, int why, bool manual) const
 {
+    // The operator's recording names its window at its end as at its start: that window's
+    // Record button shows it, and by the time the end is read the window may show another
+    // camera, so the device and channel no longer lead to it.
+    const int window = started || manual ? session.Window() : -1;
     RaiseEvent(started ? PELK_EVENT_PLAN_RECORD_STARTED : PELK_EVENT_PLAN_RECORD_STOPPED, session.DeviceId(),
-               session.Channel(), started ? session.Window() : -1, manual ? 1 : 0, 0, why);
+               session.Channel(), window, manual ? 1 : 0, 0, why);
 }
 
 int CMonitorMdl::TakePlanStop(const QString& key)
@@ -1079,11 +1083,10 @@ void CMonitorMdl::EndUnwritableDataRecord(CRealSession& session, int why)
 
 void CMonitorMdl::TellDataRecordEnded(CRealSession& session, int why)
 {
-    // Told as any other end is, and its tile's mark goes off: left on, the tile showed a
-    // recording that wrote nothing.
+    // Told as any other end is, its window named, so its tile's mark goes off: left on, the
+    // tile showed a recording that wrote nothing.
     SetChannelRecording(Records(), session.DeviceId(), session.Channel(), false);
     RaiseRecording(session, false, why, true);
-    RaiseEvent(PELK_EVENT_LOCAL_RECORD_STOPPED, session.DeviceId(), session.Channel(), session.Window(), 1, 0, 0);
 }
 
 void CMonitorMdl::EndUnwritableRecord(CRealSession& session, const QString& key, int error)

@@ -306,6 +306,13 @@ void CGlobalLogic::keepLiveWindowReport(int code, int a, int b, int c, int d, in
         if (p1 == 1)
             layout->noteRecording(index, true);
         break;
+    // Whatever ended it (a click, the window closed or given another camera, a full disk), the
+    // tile's button goes off; a lost channel's recording goes on once it is back, and its
+    // button stays.
+    case PELK_EVENT_PLAN_RECORD_STOPPED:
+        if (p1 == 1 && d != PELK_RECORD_STOP_DEVICE_OFFLINE && d != PELK_RECORD_STOP_STREAM_LOST)
+            layout->noteRecording(index, false);
+        break;
     case PELK_EVENT_SOUND_SWITCHED:
         if (static_cast<int>(p1) == PELK_ERR_AUDIO_FORMAT)
             layout->noteSoundRefused(index, PELK_ERR_AUDIO_FORMAT);

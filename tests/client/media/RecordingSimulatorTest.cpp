@@ -561,10 +561,11 @@ TEST_F(Recording, AManualRecordingWhoseNextFileCannotBeMadeEndsAndSaysWhy)
     standsInItsPlace.close();
     m_clockOffset += 3 * 60;
     const int device = m_device;
+    // Its window is named: the tile that showed it recording is told.
     EXPECT_TRUE(m_log.WaitFor([device](const Event& e) {
-        return e.type == 1 && e.kind == 14 && e.a == device && e.b == 0 && e.p1 == 1 && e.d == PELK_RECORD_STOP_NO_FILE;
+        return e.type == 1 && e.kind == 14 && e.a == device && e.b == 0 && e.c == kWnd && e.p1 == 1
+            && e.d == PELK_RECORD_STOP_NO_FILE;
     }));
-    EXPECT_TRUE(m_log.WaitFor(Is(3, 4, device, 0, kWnd))) << "the tile is told";
     EXPECT_EQ(Pelk_Client_isManualRecording(kWnd), 0);
 }
 

@@ -746,6 +746,42 @@ TEST_F(GlobalLogicEvents, ALiveTileWalksFromIdleThroughLostAndRefusedToRemoved)
         EXPECT_EQ(spy->count(), 0) << "a report about window " << kWnd << " reached another page";
 }
 
+// The Record button of a tile shows the operator's recording of its window: it goes off with
+// every end of that recording that the window names, also when the window already shows another
+// camera; a recording cut by a lost channel goes on once it is back, and keeps it on.
+TEST_F(GlobalLogicEvents, TheOperatorsRecordingEndingForGoodTurnsItsTilesRecordButtonOff)
+{
+    constexpr int kPage = 1;
+    constexpr int kIndex = 2;
+    constexpr int kWnd = kPage * CGlobalData::kWindowsPerPage + kIndex;
+    QSignalSpy marks(CGlobalData::instance()->liveLayout(kPage), &CLiveLayoutModel::recordingChanged);
+    const struct {
+        const char* name;
+        int window;
+        int manual;
+        int why;
+        bool off; // the tile is told its recording is off
+    } cases[] = {
+        {"stopped: a click, its window closed or given another camera", kWnd, 1, PELK_RECORD_STOP_ASKED, true},
+        {"a full disk", kWnd, 1, PELK_RECORD_STOP_DISK_FULL, true},
+        {"a failed write", kWnd, 1, PELK_RECORD_STOP_WRITE_FAILED, true},
+        {"no next file", kWnd, 1, PELK_RECORD_STOP_NO_FILE, true},
+        {"its device lost: it goes on when back", kWnd, 1, PELK_RECORD_STOP_DEVICE_OFFLINE, false},
+        {"its stream lost: it goes on when back", kWnd, 1, PELK_RECORD_STOP_STREAM_LOST, false},
+        {"the plan's recording", -1, 0, PELK_RECORD_STOP_ASKED, false},
+        {"an earlier run's, found at the start", -1, 1, PELK_RECORD_STOP_PROGRAM_KILLED, false},
+    };
+    for (const auto& c : cases) {
+        marks.clear();
+        fire(1, 13, kNoDevice, 0, kWnd, 1);
+        fire(1, 14, kNoDevice, 0, c.window, c.manual, 0, c.why);
+        ASSERT_GE(marks.count(), 1) << c.name;
+        EXPECT_EQ(marks.count(), c.off ? 2 : 1) << c.name;
+        EXPECT_EQ(marks.last().at(0).toInt(), kIndex) << c.name;
+        EXPECT_EQ(marks.last().at(1).toBool(), !c.off) << c.name;
+    }
+}
+
 TEST_F(GlobalLogicEvents, ATourStepReachesOnlyARegisteredTourPage)
 {
     CFacadeSpy steps(m_facade, &CGlobalLogic::tourChangeWindowMode);

@@ -1012,6 +1012,83 @@ TEST_F(LivePage, RecordButtonAsksForADiskFirstAndRecordsOnceOneIsSet)
     setRecordDisk(QString());
 }
 
+// The operator's recording belongs to the camera of its window: when another camera takes the
+// window (chosen in the tree's menu, or played there after the tile was closed) the recording
+// ends with a whole file, none starts for the new camera unasked, and the Record button goes off
+// with no click on the tile, so it shows what records.
+TEST_F(LivePage, ARecordingEndsWithItsWindowsCameraAndTheRecordButtonGoesOff)
+{
+    const qint64 since = QDateTime::currentSecsSinceEpoch();
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.57");
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    const QString disk = systemDisk();
+    ASSERT_NO_FATAL_FAILURE(setRecordDisk(disk));
+    const auto cleanUp = qScopeGuard([] { setRecordDisk(QString()); });
+    CDeviceTreeView* view = page->deviceTree()->tree()->view();
+    const auto channelRow = [&](int channel) {
+        const QStandardItem* item =
+            m_models->trees()->findChannelItem(ModelNo::DeviceTree, id, channel, NodeKind::Channel);
+        view->scrollTo(item->index());
+        return view->visualRect(item->index()).center();
+    };
+    const auto clickTile = [&](int index) {
+        QSubWidget* area = tile(page, index)->renderArea();
+        QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
+    };
+    const struct {
+        const char* how;
+        std::function<void()> replace;
+    } cases[] = {
+        {"Main Stream of another camera in the tree's menu",
+         [&] {
+             chooseInNextPlayMenu(QStringLiteral("Main Stream"));
+             QTest::mouseClick(view->viewport(), Qt::RightButton, {}, channelRow(1));
+         }},
+        {"the tile closed and another camera double-clicked into it",
+         [&] {
+             QTest::mouseClick(tile(page, 0)->closeButton(), Qt::LeftButton);
+             ASSERT_TRUE(waitUntil([&] { return !playing(page, 0); }, kRealPlayBudgetMs));
+             doubleClickChannel(page, id, 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const int indexed = indexedRecordings(id, 0, kManualRecording, since);
+        clickTile(0);
+        doubleClickChannel(page, id, 0);
+        ASSERT_TRUE(waitUntil([&] { return playing(page, 0) && binding(page, 0) == TileBinding::pack(id, 0); },
+                              kRealPlayBudgetMs));
+        const QStringList before = windowRecordings(disk, 0);
+        QToolButton* record = tile(page, 0)->recordButton();
+        QTest::mouseClick(record, Qt::LeftButton);
+        ASSERT_TRUE(
+            waitUntil([&] { return m_facade->isManualRecording(0) == 1 && record->isChecked(); }, kRecordBudgetMs))
+            << toast().toStdString();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QStringList files = windowRecordings(disk, 0, before);
+                return !files.isEmpty() && QFileInfo(files.first()).size() > 20000;
+            },
+            kRecordBudgetMs));
+
+        ASSERT_NO_FATAL_FAILURE(c.replace());
+        ASSERT_TRUE(waitUntil([&] { return playing(page, 0) && binding(page, 0) == TileBinding::pack(id, 1); },
+                              kRealPlayBudgetMs));
+        EXPECT_TRUE(waitUntil([&] { return !record->isChecked(); }, kRealPlayBudgetMs))
+            << "the Record button still shows a recording";
+        EXPECT_EQ(m_facade->isManualRecording(0), 0) << "the new camera is not recorded unasked";
+        EXPECT_TRUE(waitUntil([&] { return indexedRecordings(id, 0, kManualRecording, since) == indexed + 1; },
+                              kRecordBudgetMs));
+        EXPECT_EQ(indexedRecordings(id, 1, kManualRecording, since), 0);
+        const QStringList files = windowRecordings(disk, 0, before);
+        ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char(' ')).toStdString();
+        const AviProbe probe = ReadAvi(files[0].toStdString());
+        EXPECT_TRUE(probe.opened && probe.videoPackets > 0) << files[0].toStdString();
+    }
+}
+
 // A record folder the program cannot write in (here a file stands where the window's folder
 // goes): the Record button's recording does not start, the operator reads why and where, and
 // the button is off again; once the folder can be written the same button records.
