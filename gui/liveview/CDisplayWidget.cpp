@@ -529,7 +529,9 @@ void CDisplayWidget::onShowFullScreen(bool bMaximumed)
         m_videoWnd->setWindowFlags(Qt::Window);
         m_videoWnd->showFullScreen();
         m_videoWnd->raise();
-        FancyMessageBox::showMessage(tr("Press the key 'ESC' to exit the full screen"));
+        // Over the full-screen grid, not over the page it leaves, which it covers: the page is
+        // still the active window until the window manager has mapped the grid.
+        FancyMessageBox::showMessageOver(m_videoWnd, tr("Press the key 'ESC' to exit the full screen"));
         return;
     }
     m_videoWnd->setWindowFlags(Qt::Widget);

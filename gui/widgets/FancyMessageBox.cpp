@@ -67,6 +67,12 @@ void FancyMessageBox::showMessage(const QString& text)
     instance()->showText(text);
 }
 
+void FancyMessageBox::showMessageOver(QWidget* window, const QString& text)
+{
+    if (FancyMessageBox* toast = onGuiThread() ? instance() : nullptr)
+        toast->showText(text, window);
+}
+
 void FancyMessageBox::postMessage(const QString& text)
 {
     if (FancyMessageBox* toast = g_toast.load()) {
@@ -139,12 +145,15 @@ void FancyMessageBox::slot_message(const QString& text)
     showMessage(text);
 }
 
-void FancyMessageBox::showText(const QString& text)
+void FancyMessageBox::showText(const QString& text, QWidget* over)
 {
     setText(text);
     const int textWidth = QFontMetrics(textFont()).horizontalAdvance(text);
     resize(std::min(textWidth + kMargin, maxWidth()), kHeight);
-    placeOverActiveWindow();
+    if (QWidget* owner = firstVisibleWindow(over))
+        placeOver(owner);
+    else
+        placeOverActiveWindow();
     restartFade();
 }
 
@@ -223,6 +232,11 @@ bool FancyMessageBox::eventFilter(QObject* watched, QEvent* event)
         QWidget* next = firstVisibleWindow(hidden);
         placeOver(next ? next : anyVisibleWindow(hidden));
     }
+    // The window it stands over is placed anew (made full screen by the window manager once it
+    // was mapped): the notice stays centred over it, and the window manager hears again whose
+    // it is, now that the owner is a window it manages.
+    if (watched == m_owner && (event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible())
+        placeOver(m_owner);
     return QLabel::eventFilter(watched, event);
 }
 

@@ -23,6 +23,10 @@ public:
     static void showMessage(const QString& text);
     // Hands `text` to the GUI thread by a queued call, whatever the calling thread.
     static void postMessage(const QString& text);
+    // Shows `text` over `window` (GUI thread): for a notice that comes with the showing of that
+    // window, before the window manager has made it the active one. The notice follows the
+    // window as it is placed (full screen once the window manager took it).
+    static void showMessageOver(QWidget* window, const QString& text);
     // The toast, made on first use on the GUI thread; null when asked from another thread
     // before it exists (it is never made there).
     static FancyMessageBox* instance();
@@ -51,7 +55,8 @@ protected:
 
 private:
     void init();
-    void showText(const QString& text);
+    // Over the first visible window of `over`'s; null: over the active window.
+    void showText(const QString& text, QWidget* over = nullptr);
     void placeOverActiveWindow();
     void placeOver(QWidget* owner);
     // `window`'s window, or the first visible one of those it belongs to (its parents, or the

@@ -5,9 +5,14 @@
 // tiles. Stacking is the window manager's, read from the order it keeps.
 #include "X11Desktop.h"
 
+#include "../liveview/FakeLiveViewLogic.h"
+
+#include "liveview/CDisplayWidget.h"
 #include "liveview/CPtzCtrlPanel.h"
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
+#include "widgets/CDeviceTrees.h"
+#include "widgets/CHeldRows.h"
 #include "widgets/CWindowPlacement.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -133,4 +138,49 @@ TEST_F(OwnedWindowsOnScreen, ThePtzPanelOfALiveTileStaysAboveTheMainWindow)
     clickMainBeside(panel);
     EXPECT_TRUE(x11::waitFor([&] { return x11::stackedAbove(panel, m_main.get()); }))
         << "the PTZ panel went behind the main window";
+}
+
+// The live page's full-screen button: its tiles become a full-screen window of their own, and the
+// hint how to leave it is seen over them at once, not behind them until Escape brings the page
+// back.
+TEST_F(OwnedWindowsOnScreen, TheFullScreenHintIsSeenOverTheFullScreenTiles)
+{
+    FakeLiveViewLogic logic;
+    CHeldRows held;
+    const CDeviceTrees devices(nullptr, held);
+    auto* display = new CDisplayWidget(&logic, devices, m_main.get(), CDisplayWidget::LiveTiles, 0, 4);
+    auto* layout = new QVBoxLayout(m_main.get());
+    layout->addWidget(display);
+    display->show();
+    m_main->activateWindow();
+    ASSERT_TRUE(x11::waitFor([this] { return m_main->isActiveWindow(); }));
+
+    display->onShowFullScreen(true);
+    CVideoWnd* grid = display->videoWnd();
+    FancyMessageBox* toast = FancyMessageBox::instance();
+    // Held fully shown, so what is checked does not depend on how long the checks take.
+    auto* fade = toast->findChild<QPropertyAnimation*>();
+    ASSERT_NE(fade, nullptr);
+    fade->pause();
+    toast->setOpacity(1.0);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_TRUE(x11::waitFor([&] { return grid->isFullScreen() && grid->frameGeometry() == screen; }));
+    ASSERT_TRUE(x11::waitFor([toast] { return toast->windowHandle() && toast->windowHandle()->isExposed(); }));
+
+    EXPECT_TRUE(x11::waitFor([&] { return x11::stackedAbove(toast, grid); })) << "the hint is behind the tiles";
+    EXPECT_TRUE(screen.contains(toast->frameGeometry())) << "the hint is off the screen";
+    EXPECT_LE((toast->frameGeometry().center() - screen.center()).manhattanLength(), 2)
+        << "the hint is not centred over the tiles";
+    // What the screen shows where the hint stands is the hint: its face left of its text.
+    const QImage face = toast->grab().toImage();
+    const QPoint spot(4, toast->height() / 2);
+    const QPoint onScreen = toast->mapToGlobal(spot);
+    QImage shot;
+    EXPECT_TRUE(x11::waitForScreen(
+        [&](const QImage& grab) { return (grab.pixel(onScreen) & 0xFFFFFF) == (face.pixel(spot) & 0xFFFFFF); }, &shot))
+        << "the screen shows " << std::hex << (shot.pixel(onScreen) & 0xFFFFFF) << " where the hint is "
+        << (face.pixel(spot) & 0xFFFFFF);
+
+    display->onShowFullScreen(false);
+    ASSERT_TRUE(x11::waitFor([&] { return grid->window() == m_main.get(); }));
 }
