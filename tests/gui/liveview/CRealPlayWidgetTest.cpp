@@ -1057,7 +1057,9 @@ TEST_F(LivePage, ARecordingEndsWithItsWindowsCameraAndTheRecordButtonGoesOff)
         SCOPED_TRACE(c.how);
         const int indexed = indexedRecordings(id, 0, kManualRecording, since);
         clickTile(0);
-        doubleClickChannel(page, id, 0);
+        ASSERT_TRUE(waitUntil([&] { return page->activeWindow() == 0; }, kRealPlayBudgetMs));
+        chooseInNextPlayMenu(QStringLiteral("Main Stream"));
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, channelRow(0));
         ASSERT_TRUE(waitUntil([&] { return playing(page, 0) && binding(page, 0) == TileBinding::pack(id, 0); },
                               kRealPlayBudgetMs));
         const QStringList before = windowRecordings(disk, 0);
