@@ -833,6 +833,7 @@ TEST_F(RecordingH265, TheRawH265FileBeingWrittenIsListedAndPlays)
     ASSERT_NE(channel, nullptr);
     EXPECT_TRUE(waitUntil([&] { return channel->GetPlayedTime(0, 0, nullptr) >= records[0].beginTime; }));
     Pelk_Client_StopPlayback(256);
+    ASSERT_NO_FATAL_FAILURE(EndPlan());
 }
 
 // Overwrite while a plan records, through the library: with 500 MiB above the reserve nothing
