@@ -282,8 +282,17 @@ void CMonitorHandle::StartPreview(int deviceId, int channel, int wndNo, int stre
 void CMonitorHandle::StopPreviewByWnd(int wndNo, bool flag)
 {
     auto r = ForWindow(Hub(), wndNo, Need::Playing, REQ_CLOSE_WINDOW_VIDEO, MSG_REQUEST);
-    if (!r)
+    if (!r) {
+        // Nothing plays, but the window may still wait for a lost device: the operator's
+        // recording that waited with it ends now, or it went on in whatever tile next showed
+        // the camera, unasked.
+        if (LiveWindow(wndNo)) {
+            ModuleMessage release = NewMessage(NOTE_RELEASE_WINDOW, MSG_NOTIFY, 0, 0);
+            release.SetInt(MonitorSlot::Window, wndNo);
+            Post(release);
+        }
         return;
+    }
     r->msg.SetInt(MonitorSlot::Window, wndNo);
     r->msg.SetInt(MonitorSlot::ManualRecord, r->shown.ManualRecord);
     r->msg.SetInt64(Slot::Pointer, static_cast<int64_t>(r->wnd->GetWnd()));

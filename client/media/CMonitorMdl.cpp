@@ -339,6 +339,11 @@ int CMonitorMdl::HandleNotification(const ModuleMessage& msg)
     case NOTE_REOPEN_VIDEO:
         HandleReopenVideo(msg);
         return 0;
+    case NOTE_RELEASE_WINDOW: {
+        QMutexLocker lock(&m_sessionMutex);
+        ForgetManualResumeIn(msg.GetInt(MonitorSlot::Window));
+        return 0;
+    }
     default:
         return -1;
     }
@@ -551,7 +556,7 @@ void CMonitorMdl::StopRecordings(CRealSession& session, bool dataRecord, bool lo
         RaiseRecording(session, false, why, true);
         if (lost) {
             m_manualResumes[key] =
-                ManualResume{session.DeviceId(), session.Channel(), session.DataRecord().folder, why};
+                ManualResume{session.DeviceId(), session.Channel(), session.Window(), session.DataRecord().folder, why};
             PostRecordFileClosed(session, CopyOf(session, true), 1);
         } else {
             PostRecordFileClosed(session, CopyOf(session, true), 0);
@@ -585,11 +590,34 @@ void CMonitorMdl::ResumeManualRecord(CRealSession& session)
                              << "could not go on in" << folder;
 }
 
+void CMonitorMdl::ForgetManualResumes(const std::function<bool(const QString& key, const ManualResume&)>& drop)
+{
+    for (auto it = m_manualResumes.begin(); it != m_manualResumes.end();) {
+        if (!drop(it->first, it->second)) {
+            ++it;
+            continue;
+        }
+        const ManualResume resume = it->second;
+        it = m_manualResumes.erase(it);
+        // Its file was closed and reported when the loss cut it; what ends now is the recording.
+        SetChannelRecording(Records(), resume.deviceId, resume.channel, false);
+        RaiseEvent(PELK_EVENT_PLAN_RECORD_STOPPED, resume.deviceId, resume.channel, resume.window, 1, 0,
+                   PELK_RECORD_STOP_ASKED);
+    }
+}
+
 void CMonitorMdl::ForgetManualResume(int deviceId, int channel)
 {
     QMutexLocker lock(&m_sessionMutex);
-    if (m_manualResumes.erase(Key(deviceId, channel)) != 0)
-        SetChannelRecording(Records(), deviceId, channel, false);
+    const QString key = Key(deviceId, channel);
+    ForgetManualResumes([&key](const QString& waiting, const ManualResume&) { return waiting == key; });
+}
+
+void CMonitorMdl::ForgetManualResumeIn(int window, const QString& keep)
+{
+    ForgetManualResumes([window, &keep](const QString& key, const ManualResume& resume) {
+        return resume.window == window && key != keep;
+    });
 }
 
 // ---- open and close
@@ -606,8 +634,13 @@ int CMonitorMdl::HandleOpenVideo(const ModuleMessage& msg)
     const QString picture = PathTextAt(msg, Slot::Text, MonitorSlot::PathSize);
     const bool capture = msg.GetInt(MonitorMdlSlot::OpenCapture) != 0 && !picture.isEmpty();
 
-    // A later open of the window replaces one that waits for a login.
+    // A later open of the window replaces one that waits for a login, and the recording of
+    // another camera that waited in it for its device: the tile shows this camera now.
     m_loginWaits.erase(wndNo);
+    {
+        QMutexLocker lock(&m_sessionMutex);
+        ForgetManualResumeIn(wndNo, Key(deviceId, channel));
+    }
     IDeviceRecords* context = Records();
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(deviceId, device) || !EnsureLoggedIn(msg)) {
@@ -682,10 +715,17 @@ int CMonitorMdl::CloseChannelSession(const ModuleMessage& msg, bool forgetManual
     }
     // A window stopped because its device was lost (or while it is gone) waits for it: the
     // operator's recording goes on once the channel is back. Any other stop that ends the
-    // operator's recording ends it for good.
-    const bool lost = ByteAt(msg, MonitorSlot::DeviceLost) || !LoggedIn(Records(), deviceId);
+    // operator's recording ends it for good. A window that waits for its stream alone, the
+    // device logged in, is waited for by this module: the application stops it only when the
+    // operator closes it or gives it another camera.
+    const bool lost = !LoggedIn(Records(), deviceId)
+        || (ByteAt(msg, MonitorSlot::DeviceLost) && !IsWaitingToReopen(deviceId, channel));
     if (forgetManualResume && !lost)
         ForgetManualResume(deviceId, channel);
+    if (!onlyWithWindow && !lost) {
+        QMutexLocker lock(&m_sessionMutex);
+        ForgetManualResumeIn(window);
+    }
     {
         QMutexLocker lock(&m_sessionMutex);
         auto it = m_sessions.find(Key(deviceId, channel));
@@ -714,14 +754,8 @@ int CMonitorMdl::CloseDeviceSessions(int deviceId, const std::function<void(int 
     ForgetLoginWaits(deviceId, -1);
     if (!lost) {
         QMutexLocker lock(&m_sessionMutex);
-        for (auto it = m_manualResumes.begin(); it != m_manualResumes.end();) {
-            if (it->second.deviceId != deviceId) {
-                ++it;
-                continue;
-            }
-            SetChannelRecording(Records(), deviceId, it->second.channel, false);
-            it = m_manualResumes.erase(it);
-        }
+        ForgetManualResumes(
+            [deviceId](const QString&, const ManualResume& resume) { return resume.deviceId == deviceId; });
     }
     int result = -1;
     std::vector<std::pair<int, int>> closedChannels; // channel, window it played in

@@ -188,8 +188,17 @@ private:
     // After the channel's session opened its video: the operator's recording cut by a loss goes
     // on in a new file of its folder. Session mutex held.
     void ResumeManualRecord(CRealSession& session);
-    // The operator ended the channel's recording (or its window): no loss's recording resumes.
+    // Gives up each operator's recording that waits for its channel to come back and that
+    // `drop` picks (by its key and what it holds): its channel is no longer marked and its end
+    // is told, for its window, as the operator's stop of it, so that its tile's button goes off
+    // and the record log gets its stop. Session mutex held.
+    struct ManualResume;
+    void ForgetManualResumes(const std::function<bool(const QString& key, const ManualResume&)>& drop);
+    // The operator ended the channel's recording: no loss's recording of it resumes.
     void ForgetManualResume(int deviceId, int channel);
+    // Window `window` waits for nothing any more, or shows `keep` now (empty: nothing): the
+    // recording of another channel that waited in it does not go on. Session mutex held.
+    void ForgetManualResumeIn(int window, const QString& keep = QString());
     static RecordFileCopy CopyOf(const CRealSession& session, bool dataRecord);
     static RecordFileCopy CopyOf(const CRealSession& session, const CRealSession::RecordFile& file, bool dataRecord);
     // After the session opened its video: reports the files its move from another window closed,
@@ -237,6 +246,7 @@ private:
     struct ManualResume {
         int deviceId = 0;
         int channel = 0;
+        int window = -1; // the window whose Record button shows it
         QString folder;
         int why = PELK_RECORD_STOP_DEVICE_OFFLINE; // what cut it (a Pelk_RecordStop)
     };

@@ -86,7 +86,8 @@ enum MessageCode : int32_t {
     NOTE_DISPLAY_REGION = 175,
     NOTE_RENDER_STATUS = 176,
     NOTE_CLOSE_DEVICE_SESSIONS = 177, // Slot::Device
-    NOTE_REOPEN_VIDEO = 178, // the module's own: a waiting window's next try is due (Slot::Device, Slot::Channel)
+    NOTE_REOPEN_VIDEO = 178,   // the module's own: a waiting window's next try is due (Slot::Device, Slot::Channel)
+    NOTE_RELEASE_WINDOW = 179, // a live window that plays nothing waits for nothing any more (MonitorSlot::Window)
 
     // Login module.
     REQ_LOGIN_DEVICE = 202,   // Slot::Device; parkKey brings the asker's parked message back
