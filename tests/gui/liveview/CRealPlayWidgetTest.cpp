@@ -2154,6 +2154,76 @@ protected:
         // handled when it counted both.
         EXPECT_TRUE(waitUntil([&] { return m_facade->isManualRecording(0) == 0; }, kRecordBudgetMs));
     }
+    // Plays `channel` of device `id` in tile 0, made active by a click, from the tree's menu.
+    void playInFirstTile(CRealPlayWidget* page, int id, int channel)
+    {
+        QSubWidget* area = tile(page, 0)->renderArea();
+        QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return page->activeWindow() == 0; }, kRealPlayBudgetMs));
+        CDeviceTreeView* view = page->deviceTree()->tree()->view();
+        // A device that comes back lists its channels again once it is logged in.
+        const QStandardItem* item = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                view->expandAll();
+                item = m_models->trees()->findChannelItem(ModelNo::DeviceTree, id, channel, NodeKind::Channel);
+                return item != nullptr;
+            },
+            120000));
+        view->scrollTo(item->index());
+        chooseInNextPlayMenu(QStringLiteral("Main Stream"));
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(item->index()).center());
+        ASSERT_TRUE(
+            waitUntil([&] { return playing(page, 0) && binding(page, 0) == TileBinding::pack(id, channel); }, 120000))
+            << tile(page, 0)->renderArea()->message().toStdString();
+    }
+    // The tile records with its button when its device drops; while it waits, the operator
+    // `leaves` it (closes it, or gives it another camera). The waiting recording ends there:
+    // the button goes off, the record log says it stopped, and once the device is back its
+    // camera played in the same tile is not recorded unasked.
+    void expectTheWaitingRecordingEndsWhenTheTileIsLeft(const char* address,
+                                                        const std::function<void(CRealPlayWidget*)>& leave)
+    {
+        CDeviceSimulator sim;
+        const int id = addDevice(sim, address, 1);
+        ASSERT_GT(id, 0);
+        CRealPlayWidget* page = makePage(0);
+        playChannels(page, id, 1);
+        ASSERT_NO_FATAL_FAILURE(recordByButton(page));
+        const qint64 before = lastLogRow();
+        QToolButton* record = tile(page, 0)->recordButton();
+
+        ASSERT_EQ(sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
+        sim.Stop();
+        ASSERT_TRUE(saysReconnecting(page, QStringLiteral("Sim "), QStringLiteral("Offline, reconnecting…")))
+            << tile(page, 0)->renderArea()->message().toStdString();
+        EXPECT_TRUE(record->isChecked()) << "the recording waits for its camera";
+
+        ASSERT_NO_FATAL_FAILURE(leave(page));
+        EXPECT_TRUE(waitUntil([&] { return !record->isChecked(); }, kRealPlayBudgetMs))
+            << "the Record button still shows the recording the operator left";
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const QList<LogRow> rows = storedLogRows(id, before);
+                const int lost = indexOfRow(rows, PELK_OP_STOP_RECORD,
+                                            QStringLiteral("Stopped: ") + QStringLiteral("device offline"));
+                return lost >= 0 && indexOfRow(rows, PELK_OP_STOP_RECORD, QString(), lost + 1) > lost;
+            },
+            kRecordBudgetMs))
+            << describe(storedLogRows(id, before));
+
+        ASSERT_TRUE(sim.Restart()) << sim.Output().toStdString();
+        ASSERT_NO_FATAL_FAILURE(playInFirstTile(page, id, 0));
+        EXPECT_TRUE(showsPicture(page, 0) || waitUntil([&] { return showsPicture(page, 0); }, kRealPlayBudgetMs));
+        // The resumed recording would have started before the tile heard it plays.
+        EXPECT_EQ(m_facade->isManualRecording(0), 0);
+        EXPECT_EQ(m_facade->isRecording(0), 0);
+        EXPECT_FALSE(record->isChecked());
+        EXPECT_EQ(manualFiles().size(), 1) << manualFiles().join(QLatin1Char(' ')).toStdString();
+        const QList<LogRow> rows = storedLogRows(id, before);
+        EXPECT_EQ(indexOfRow(rows, PELK_OP_START_RECORD, QStringLiteral("Recording again after: device offline")), -1)
+            << describe(rows);
+    }
 };
 
 TEST_F(LivePageManualReconnect, AManualRecordingGoesOnInANewFileAfterTheStreamServiceRestarts)
@@ -2194,6 +2264,29 @@ TEST_F(LivePageManualReconnect, AManualRecordingGoesOnInANewFileAfterTheDeviceCa
     ASSERT_TRUE(sim.Restart()) << sim.Output().toStdString();
     expectRecordingGoesOnInASecondFile(page, id, since);
     expectOutageRows(id, before, false, QStringLiteral("device offline"));
+}
+
+// The lost tile shows no tool bar: the operator closes it from its menu.
+TEST_F(LivePageManualReconnect, AWaitingRecordingEndsWhenTheOperatorClosesItsTile)
+{
+    expectTheWaitingRecordingEndsWhenTheTileIsLeft("127.0.0.69", [](CRealPlayWidget* page) {
+        chooseInNextPlayMenu(QStringLiteral("Close"));
+        QSubWidget* area = tile(page, 0)->renderArea();
+        QTest::mouseClick(area, Qt::RightButton, {}, area->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return tile(page, 0)->title().isEmpty(); }, kRealPlayBudgetMs))
+            << tile(page, 0)->title().toStdString();
+    });
+}
+
+// Another device's camera chosen for the waiting tile takes it: the recording it waited with ends.
+TEST_F(LivePageManualReconnect, AWaitingRecordingEndsWhenItsTileIsGivenAnotherCamera)
+{
+    CDeviceSimulator other;
+    const int otherId = addDevice(other, "127.0.0.71", 1);
+    ASSERT_GT(otherId, 0);
+    expectTheWaitingRecordingEndsWhenTheTileIsLeft("127.0.0.70",
+                                                   [&](CRealPlayWidget* page) { playInFirstTile(page, otherId, 0); });
+    EXPECT_EQ(indexedRecordings(otherId, 0, kManualRecording, 0), 0);
 }
 
 TEST_F(LivePage, TalkGoesToOneDeviceAtATime)
