@@ -204,6 +204,7 @@ struct CDownloadThread::Transfer {
     bool overdue = false;
     bool stopped = false;
     QString writeProblem;
+    int shownPercent = -1;
 };
 
 bool CDownloadThread::download(const QUrl& url, const QString& folder, int offset)
@@ -359,20 +360,8 @@ void CDownloadThread::follow(Transfer& t, QNetworkReply& reply, QFile& part, QEv
         checkHeadersOnce(t, reply);
         if (!t.announced.problem.isEmpty() || !t.writeProblem.isEmpty())
             return;
-        const QByteArray chunk = reply.readAll();
-        if (part.size() + chunk.size() > t.limit) {
-            t.announced.problem = t.tooLarge;
+        if (!keep(t, part, reply.readAll()))
             reply.abort();
-            return;
-        }
-        if (part.write(chunk) != chunk.size()) {
-            t.writeProblem = part.errorString();
-            reply.abort();
-        }
-    });
-    connect(&reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
-        stallTimer.start();
-        emit updateDownloadProgress(received, total);
     });
     connect(&reply, &QNetworkReply::sslErrors, &loop, [&](const QList<QSslError>& errors) {
         if (!errors.isEmpty() && t.certificateProblem.isEmpty())
@@ -425,12 +414,30 @@ void CDownloadThread::receive(Transfer& t, QNetworkReply& reply, QFile& part)
     if (t.announced.problem.isEmpty() && t.writeProblem.isEmpty() && !t.stopped && !t.stalled && !t.overdue
         && reply.error() == QNetworkReply::NoError) {
         // Whatever is still buffered belongs to the body as well.
-        const QByteArray rest = reply.readAll();
-        if (part.size() + rest.size() > t.limit)
-            t.announced.problem = t.tooLarge;
-        else if (part.write(rest) != rest.size())
-            t.writeProblem = part.errorString();
+        keep(t, part, reply.readAll());
     }
+}
+
+bool CDownloadThread::keep(Transfer& t, QFile& part, const QByteArray& chunk)
+{
+    if (part.size() + chunk.size() > t.limit) {
+        t.announced.problem = t.tooLarge;
+        return false;
+    }
+    if (part.write(chunk) != chunk.size()) {
+        t.writeProblem = part.errorString();
+        return false;
+    }
+    // Told from what is written, not from Qt's progress signal: that one is held back to a few
+    // a second, and the last of a burst waits for the next data, so a transfer that stalled
+    // after a burst showed less than it had. Only a change of the percent is told.
+    const qint64 total = t.announced.length;
+    const int percent = total > 0 ? static_cast<int>(part.size() * 100 / total) : -1;
+    if (percent != t.shownPercent) {
+        t.shownPercent = percent;
+        emit updateDownloadProgress(part.size(), total);
+    }
+    return true;
 }
 
 void CDownloadThread::judge(const Transfer& t, const QNetworkReply& reply, QFile& part)

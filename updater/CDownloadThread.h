@@ -66,7 +66,8 @@ public:
     static QString fallbackFileName();
 
 signals:
-    // Bytes received and bytes announced (-1 while unknown), as the transfer goes.
+    // Bytes written and bytes announced, each time the whole percent they make changes; nothing
+    // for an answer of no announced size.
     void updateDownloadProgress(qint64 received, qint64 total);
     // The transfer has ended and its outcome is final; see succeeded().
     void downloadFinished();
@@ -91,6 +92,9 @@ private:
     // Writes what the reply brings into `part`, and notes stalls, overruns and certificate errors.
     void follow(Transfer& t, QNetworkReply& reply, QFile& part, QEventLoop& loop, QTimer& stallTimer,
                 QTimer& deadlineTimer);
+    // Appends what arrived to `part` within the size bound and tells the progress; false, with
+    // the problem noted, when it does not fit or cannot be written.
+    bool keep(Transfer& t, QFile& part, const QByteArray& chunk);
     // Runs the transfer to its end (or its stop) and takes what is still buffered.
     void receive(Transfer& t, QNetworkReply& reply, QFile& part);
     // The transfer's verdict, the first fault found named to the operator.

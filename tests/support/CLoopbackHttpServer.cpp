@@ -321,5 +321,11 @@ void CLoopbackHttpServer::Serve(int fd)
             }
         }
     }
+    for (const Reply::Later& piece : reply.later) {
+        pause(piece.afterMs);
+        if (!m_running || !send(piece.bytes))
+            break;
+    }
+    pause(reply.holdMs);
     finish(true);
 }

@@ -48,6 +48,12 @@ public:
         int dripMs = 0;                             // when set, the body goes one byte at a time, this far apart
         bool closeWithoutAnswer = false;            // drop the connection instead
         std::string raw;                            // when set, sent as-is instead of a response
+        struct Later {
+            int afterMs;
+            std::string bytes;
+        };
+        std::vector<Later> later; // sent after the answer, each after its pause
+        int holdMs = 0;           // then the connection stays open this long
     };
 
     using Handler = std::function<Reply(const Request&)>;

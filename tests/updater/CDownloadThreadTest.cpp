@@ -4,6 +4,7 @@
 #include "CLoopbackHttpServer.h"
 #include "TestApplication.h"
 #include "TestTls.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -355,6 +356,46 @@ TEST_F(DownloadFixture, DISABLED_OnTheFullerDisk)
                   .arg(folder)
                   .toStdString());
     EXPECT_TRUE(filesInFolder().isEmpty());
+}
+
+// A server that sends a third of the installer in one burst and then goes silent: while the
+// transfer waits, the operator's bar shows what has arrived, not what the burst's first moment
+// had (Qt's own progress signal waits for more data before it tells again).
+TEST_F(DownloadFixture, ProgressShowsEverythingABurstBroughtWhileTheTransferWaits)
+{
+    std::string body;
+    for (int i = 0; i < 14; ++i)
+        body += installerBytes(); // 4.2 MB
+    const size_t burst = body.size() / 3;
+    Reply stallAfterBurst;
+    stallAfterBurst.raw = rawHead(
+        "200 OK", "Content-Type: application/octet-stream\r\nContent-Length: " + std::to_string(body.size()) + "\r\n");
+    // The burst in pieces as a server writes them, just after the head.
+    for (size_t at = 0; at < burst; at += 65536)
+        stallAfterBurst.later.push_back({at == 0 ? 30 : 0, body.substr(at, std::min<size_t>(65536, burst - at))});
+    stallAfterBurst.holdMs = 300000; // then silent until the server stops
+    m_answer = [&](const CLoopbackHttpServer::Request&) { return stallAfterBurst; };
+
+    CDownloadThread thread;
+    const qint64 total = static_cast<qint64>(body.size());
+    std::vector<qint64> percents;
+    QObject context;
+    QObject::connect(&thread, &CDownloadThread::updateDownloadProgress, &context, [&](qint64 received, qint64 all) {
+        EXPECT_EQ(all, total);
+        percents.push_back(received * 100 / total);
+    });
+    thread.setStallTimeout(240000);
+    thread.setCaFile(m_trustedFile);
+    thread.setDownloadInfo(url("/pub/setup.run"), m_folder.path() + QStringLiteral("/stamp/"));
+    thread.start();
+    const qint64 arrived = static_cast<qint64>(burst) * 100 / total;
+    EXPECT_TRUE(waitUntil([&] { return !percents.empty() && percents.back() == arrived; }, 60000))
+        << (percents.empty() ? -1 : percents.back()) << "% shown of " << arrived << "%";
+    thread.stopDownload();
+    ASSERT_TRUE(thread.wait(60000));
+    // Each report is a new percent: a fast transfer does not flood the window.
+    for (size_t i = 1; i < percents.size(); ++i)
+        EXPECT_GT(percents[i], percents[i - 1]) << i;
 }
 
 TEST_F(DownloadFixture, TransferThatNeverStallsEndsAtTheDeadline)
