@@ -248,11 +248,6 @@ void CGlobalLogic::writePlaybackLog(int device, int channel, int kind, int sourc
 {
     if (device <= 0)
         return;
-    {
-        std::lock_guard<std::mutex> lock(m_playbackLogMutex);
-        m_lastPlaybackDevice = device;
-        m_lastPlaybackChannel = channel;
-    }
     const int code = kind == 0 ? PELK_OP_START_PLAYBACK : kind == 1 ? PELK_OP_STOP_PLAYBACK : 0;
     const QString info = source == 0 ? tr("Local Playback") : source == 1 ? tr("Device Playback") : tr("Unknown");
     writeOperationLog(code, device, channel, info);

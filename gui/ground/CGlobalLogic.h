@@ -423,8 +423,10 @@ private:
     void keepLiveWindowReport(int code, int a, int b, int c, int d, intptr_t p1);
     // `disks` and `why` are those of this client's own disk-full alarm (p2 and d of the event).
     void dispatchAlarm(int alarmType, int device, int channel, int time, intptr_t state, intptr_t disks, int why);
-    // After events (3, 14) and (3, 15).
-    void updatePlaybackLogState(int d);
+    // A playback window's start or stop (event (3, 15)), and the end of what it played: one
+    // "Stop Playback" row for each "Start Playback".
+    void logPlaybackWindow(int window, int device, int channel, bool opened, int source);
+    void logPlaybackEnd(int window);
     // The text is kept whole up to the row's field (256 bytes, cut at a character boundary).
     void writeOperationLog(int code, int device, int channel, const QString& info = QString(),
                            const QDateTime& at = QDateTime());
@@ -479,8 +481,17 @@ private:
     // plan's next start goes on after it. Library threads, under the mutex.
     std::mutex m_killedPlansMutex;
     std::set<std::pair<int, int>> m_killedPlans;
-    // Changed by events of several library threads and read by the progress thread.
+    // The playback each window's start row names, until its stop row is written. A file that
+    // ends is followed by the window's stop (or the next file's start), and a download's end
+    // comes through the same progress call: neither may write a second stop. Changed by events
+    // of several library threads and by the progress thread.
+    struct LoggedPlayback {
+        int device;
+        int channel;
+        int source;
+    };
     std::mutex m_playbackLogMutex;
+    std::map<int, LoggedPlayback> m_loggedPlaybacks;
     // Buffers the library writes a search answer into or reads a clear order from; taken out
     // by the event that answers them, on the library's thread.
     struct OwnedRequest {
@@ -495,7 +506,4 @@ private:
     // (oldest first) for a write. Null when none matches.
     std::unique_ptr<QByteArray> takeOwned(int device, int channel, int configId, const void* buffer);
     int startOwned(int device, int channel, int configId, int size, bool write);
-    int m_lastPlaybackDevice = 0;
-    int m_lastPlaybackChannel = 0;
-    int m_playbackLogState = 0; // 0 none, 1 a device playback logged, 2 a local one
 };

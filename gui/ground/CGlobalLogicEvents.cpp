@@ -347,14 +347,12 @@ void CGlobalLogic::dispatchMediaEvent(int type, int kind, int a, int b, int c, i
         reportDownloadEnd(type, kind, a, b, c, p1, p2, d);
         break;
     case PELK_EVENT_PLAYBACK_PAUSED:
-        updatePlaybackLogState(0);
         break;
     case PELK_EVENT_PLAYBACK_WINDOW:
         emit playbackStoped(c != 0, a, b, low32);
         // A window that starts plays; one that stops shows the idle (paused) look.
         emit emitChangedPausedStyle(c != 0);
-        writePlaybackLog(a, b, c, d);
-        updatePlaybackLogState(d);
+        logPlaybackWindow(low32, a, b, c == 0, d);
         break;
     case PELK_EVENT_PLAYBACK_SPEED:
         emit playbackFastedSpeed(c);
@@ -562,31 +560,41 @@ void CGlobalLogic::onPlayProgress(int a, int b, int64_t c, void* user)
     if (!facade)
         return;
     emit facade->playbackTimePos(a, b, static_cast<long>(c));
-    if (b != -1)
-        return;
-    int state = 0;
-    int device = 0;
-    int channel = 0;
-    {
-        std::lock_guard<std::mutex> lock(facade->m_playbackLogMutex);
-        state = facade->m_playbackLogState;
-        device = facade->m_lastPlaybackDevice;
-        channel = facade->m_lastPlaybackChannel;
-        facade->m_playbackLogState = 0;
-    }
-    if (state == 2)
-        facade->writePlaybackLog(device, channel, 1, 0);
-    else if (state == 1)
-        facade->writePlaybackLog(device, channel, 1, 1);
+    if (b == -1)
+        facade->logPlaybackEnd(a);
 }
 
-void CGlobalLogic::updatePlaybackLogState(int d)
+void CGlobalLogic::logPlaybackWindow(int window, int device, int channel, bool opened, int source)
 {
-    std::lock_guard<std::mutex> lock(m_playbackLogMutex);
-    if (m_playbackLogState == 0)
-        m_playbackLogState = 1;
-    if (d == 0)
-        m_playbackLogState = 2;
+    LoggedPlayback stopped{};
+    {
+        std::lock_guard<std::mutex> lock(m_playbackLogMutex);
+        auto it = m_loggedPlaybacks.find(window);
+        if (opened) {
+            m_loggedPlaybacks[window] = LoggedPlayback{device, channel, source};
+        } else if (it != m_loggedPlaybacks.end()) {
+            stopped = it->second;
+            m_loggedPlaybacks.erase(it);
+        }
+    }
+    if (opened)
+        writePlaybackLog(device, channel, 0, source);
+    else if (stopped.device > 0)
+        writePlaybackLog(stopped.device, stopped.channel, 1, stopped.source);
+}
+
+void CGlobalLogic::logPlaybackEnd(int window)
+{
+    LoggedPlayback ended{};
+    {
+        std::lock_guard<std::mutex> lock(m_playbackLogMutex);
+        auto it = m_loggedPlaybacks.find(window);
+        if (it == m_loggedPlaybacks.end())
+            return;
+        ended = it->second;
+        m_loggedPlaybacks.erase(it);
+    }
+    writePlaybackLog(ended.device, ended.channel, 1, ended.source);
 }
 
 void CGlobalLogic::onDownloadFilesPos(int device, int channel, int session, const char* text1, const char* text2, int d)

@@ -424,7 +424,10 @@ TEST_F(GlobalLogicEvents, NoticesRaisedOnTheLibrarysThreadReachReceiversOnTheGui
         EXPECT_EQ(thread, QThread::currentThread());
 }
 
-TEST_F(GlobalLogicEvents, PlaybackEndsAreLoggedWithTheKindOfTheLastPlayback)
+// Each playback is one "Start Playback" and one "Stop Playback" row of its own kind, in the order
+// the library tells a window's file list: a file's end, then the window's stop or the next
+// file's start.
+TEST_F(GlobalLogicEvents, EachPlaybackIsOneStartAndOneStopRow)
 {
     auto rows = [](int code, const char* info) {
         return logRows("operateLogInfo",
@@ -436,21 +439,31 @@ TEST_F(GlobalLogicEvents, PlaybackEndsAreLoggedWithTheKindOfTheLastPlayback)
     const int localStarts = rows(PELK_OP_START_PLAYBACK, "Local Playback");
     const int localStops = rows(PELK_OP_STOP_PLAYBACK, "Local Playback");
     const int deviceStops = rows(PELK_OP_STOP_PLAYBACK, "Device Playback");
-    // A local file playback starts in window 256, then the file ends.
-    fire(3, 15, 5, 1, 0, 0, 256, 0);
-    EXPECT_EQ(rows(PELK_OP_START_PLAYBACK, "Local Playback") - localStarts, 1);
-    CGlobalLogic::onPlayProgress(256, 500, 1773480000, m_facade);
-    CGlobalLogic::onPlayProgress(256, -1, 1773480000, m_facade);
-    EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK, "Local Playback") - localStops, 1);
+    // A list of two local files in window 256: each file ends, the window stops and the next
+    // file starts; after the last the window stops.
+    for (int file = 0; file < 2; ++file) {
+        fire(3, 15, 5, 1, 0, 0, 256, 0);
+        CGlobalLogic::onPlayProgress(256, 500, 1773480000, m_facade);
+        CGlobalLogic::onPlayProgress(256, -1, 1773480000, m_facade);
+        fire(3, 15, 5, 1, 1, 0, 256, 0);
+    }
+    EXPECT_EQ(rows(PELK_OP_START_PLAYBACK, "Local Playback") - localStarts, 2);
+    EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK, "Local Playback") - localStops, 2);
 
-    // The state went back to none, so a device playback ends as one.
+    // A device playback whose last file runs out ends without a stop of its window; a local
+    // playback in window 258 is stopped by the operator meanwhile; a download ends (its
+    // progress names no playback window). Each ends as its own kind, once.
     fire(3, 15, 5, 1, 0, 0, 257, 1);
+    fire(3, 15, 5, 1, 0, 0, 258, 0);
+    CGlobalLogic::onPlayProgress(3, -1, 1773480000, m_facade);
+    fire(3, 15, 5, 1, 1, 0, 258, 0);
+    CGlobalLogic::onPlayProgress(257, -1, 1773480000, m_facade);
     CGlobalLogic::onPlayProgress(257, -1, 1773480000, m_facade);
     EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK, "Device Playback") - deviceStops, 1);
-    // A second end without a playback between logs nothing more.
-    CGlobalLogic::onPlayProgress(257, -1, 1773480000, m_facade);
-    EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK, "Device Playback") - deviceStops, 1);
-    EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK, "Local Playback") - localStops, 1);
+    EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK, "Local Playback") - localStops, 3);
+    // A window stopped that played nothing logged: no row.
+    fire(3, 15, 5, 1, 1, 0, 259, 0);
+    EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK, "Local Playback") - localStops, 3);
 }
 
 // Every start and stop of a window's recording is a row of the operation log. What the

@@ -492,8 +492,23 @@ TEST_F(PlaybackSimulator, AManualRecordingIsFoundPlayedAndShown)
     QTest::mouseClick(list()->fileButton(0), Qt::LeftButton);
     EXPECT_EQ(revealed, path);
 
+    const auto rows = [this](int code) {
+        return logRows(
+            "operateLogInfo",
+            QStringLiteral("DeviceID = %1 AND SubLogType = %2 AND Info = 'Local Playback'").arg(m_device).arg(code));
+    };
+    const int starts = rows(PELK_OP_START_PLAYBACK);
+    const int stops = rows(PELK_OP_STOP_PLAYBACK);
     playFirstRow();
     EXPECT_TRUE(waitUntil([&] { return playing(0) && colours(surface(0)) > 4; }, kSimulatorBudgetMs));
+
+    // Played to its end, the file is one start and one stop in the operation log: its end and
+    // the window's stop that follows are the same stop. The next play's start row comes after
+    // anything the first play wrote.
+    EXPECT_TRUE(waitUntil([&] { return !playing(0) && rows(PELK_OP_STOP_PLAYBACK) > stops; }, kSimulatorBudgetMs));
+    playFirstRow();
+    EXPECT_TRUE(waitUntil([&] { return rows(PELK_OP_START_PLAYBACK) == starts + 2; }, kSimulatorBudgetMs));
+    EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK), stops + 1);
 }
 
 // A listed recording removed or cut after the search: its double-click starts nothing, the
