@@ -202,6 +202,7 @@ public:
     int searchWifiDevices(int device, int channel) override;
     int clearPmsCounter(int device, int channel) override;
     int rebootDevice(int device) override;
+    int rebootDeviceAfter(int device, const QString& done) override;
     int sycDeviceTime(int device) override;
     int getRecordSettings(Pelk_RecordSettings* out) override;
     int setRecordSettings(const Pelk_RecordSettings* settings) override;
@@ -481,6 +482,8 @@ private:
     // plan's next start goes on after it. Library threads, under the mutex.
     std::mutex m_killedPlansMutex;
     std::set<std::pair<int, int>> m_killedPlans;
+    // What each device's reboot under way finishes, told with its result (GUI thread).
+    std::map<int, QString> m_rebootsAfter;
     // The playback each window's start row names, until its stop row is written. A file that
     // ends is followed by the window's stop (or the next file's start), and a download's end
     // comes through the same progress call: neither may write a second stop. Changed by events

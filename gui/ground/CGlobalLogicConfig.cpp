@@ -107,6 +107,13 @@ int CGlobalLogic::rebootDevice(int device)
         return refused;
     return Pelk_Client_RebootDevice(device);
 }
+int CGlobalLogic::rebootDeviceAfter(int device, const QString& done)
+{
+    const int result = rebootDevice(device);
+    if (result > 0)
+        m_rebootsAfter[device] = done;
+    return result;
+}
 int CGlobalLogic::sycDeviceTime(int device)
 {
     if (const int refused = refuseWithout(AppRights::DeviceConfig))

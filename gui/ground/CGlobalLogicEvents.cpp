@@ -687,12 +687,16 @@ void CGlobalLogic::onAlarmInfo(Pelk_LogInfo info)
         CAlarmSound::play(info.SubLogType);
 }
 
-void CGlobalLogic::onNotifyRebootResult(long, int nResult)
+void CGlobalLogic::onNotifyRebootResult(long lDevice, int nResult)
 {
-    if (nResult > 0)
-        COperatorNotice::raise(tr("Reboot device success"));
-    else
-        COperatorNotice::raise(tr("Reboot error") + QLatin1Char(',') + getErrorText(nResult));
+    QString text =
+        nResult > 0 ? tr("Reboot device success") : tr("Reboot error") + QLatin1Char(',') + getErrorText(nResult);
+    const auto after = m_rebootsAfter.find(static_cast<int>(lDevice));
+    if (after != m_rebootsAfter.end()) {
+        text = after->second + QLatin1Char(',') + text;
+        m_rebootsAfter.erase(after);
+    }
+    COperatorNotice::raise(text);
 }
 
 int CGlobalLogic::onGetChannelName(long lDevice, char* buffer)

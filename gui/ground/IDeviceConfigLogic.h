@@ -37,6 +37,9 @@ public:
     virtual int searchWifiDevices(int device, int channel) = 0;
     virtual int clearPmsCounter(int device, int channel) = 0;
     virtual int rebootDevice(int device) = 0;
+    // Reboots the device to finish what `done` tells the operator: the reboot's own result
+    // follows it in one notice, rather than replacing it before it can be read.
+    virtual int rebootDeviceAfter(int device, const QString& done) = 0;
     virtual int captureByChannel(int device, int channel, int value) = 0;
     virtual int startDeviceUpgrade(int device, const QString& path, int value, int kind) = 0;
     virtual int storeDevicePassword(int device, const QString& password) = 0;

@@ -299,6 +299,7 @@ void CDiskConfig::send(Action action, int recordMb, int snapshotMb, int type)
     f.setInt32(CFG_OFFSET(Storage, recordMb), recordMb);
     f.setInt32(CFG_OFFSET(Storage, snapshotMb), snapshotMb);
     setInFlight(true);
+    m_actionDevice = selection().device;
     onSaveConfig();
 }
 
@@ -379,7 +380,7 @@ void CDiskConfig::onClickedBtnPartitionDisk()
 
 void CDiskConfig::onUpdateSaveOpertionStorageInfoResult(long lDeviceID, int, int nConfigType, int nResult)
 {
-    if (lDeviceID != selection().device || nConfigType != configId())
+    if (lDeviceID != (m_inFlight ? m_actionDevice : selection().device) || nConfigType != configId())
         return;
     if (nResult > 0) {
         FancyMessageBox::showMessage(tr("Save success"));
@@ -389,11 +390,12 @@ void CDiskConfig::onUpdateSaveOpertionStorageInfoResult(long lDeviceID, int, int
     }
     if (nResult == cfg::ResultSavedNeedsReboot) {
         const int action = CBlockFields(block(), blockSize()).int32(CFG_OFFSET(Storage, action));
-        FancyMessageBox::showMessage(action == Partition    ? tr("Partition success,Need to reboot!")
-                                         : action == Format ? tr("Format has finished!")
-                                                            : tr("Save success!"));
+        const QString done = action == Partition ? tr("Partition success,Need to reboot!")
+            : action == Format                   ? tr("Format has finished!")
+                                                 : tr("Save success!");
+        FancyMessageBox::showMessage(done);
         if (IDeviceConfigLogic* library = logic())
-            library->rebootDevice(static_cast<int>(lDeviceID));
+            library->rebootDeviceAfter(static_cast<int>(lDeviceID), done);
     } else if (nResult == PELK_ERR_NO_RIGHT) {
         FancyMessageBox::showMessage(CLogicTexts::noPowerText());
     } else if (nResult == PELK_ERR_TIMEOUT) {

@@ -81,5 +81,8 @@ private:
     int m_selectedPartition = -1;
     int m_selectedDiskIndex = -1;
     bool m_inFlight = false;
+    // The device the action out was sent to: its answer is told even when the device dropped
+    // meanwhile and the window no longer shows it.
+    long m_actionDevice = 0;
     bool m_actionsAllowed = false;
 };

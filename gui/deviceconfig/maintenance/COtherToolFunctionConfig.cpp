@@ -501,7 +501,7 @@ void COtherToolFunctionConfig::onUpdateDeviceImportConfigResult(long lDeviceID, 
     } else if (nResult == cfg::ResultSavedNeedsReboot) {
         FancyMessageBox::showMessage(tr("Import Config Success!"));
         if (IDeviceConfigLogic* library = logic())
-            library->rebootDevice(static_cast<int>(lDeviceID));
+            library->rebootDeviceAfter(static_cast<int>(lDeviceID), tr("Import Config Success!"));
         emit returnToMainPanel();
     } else {
         FancyMessageBox::showMessage(tr("Import Config Failed!"));

@@ -58,6 +58,7 @@ public:
         rebooted.push_back(device);
         return 1;
     }
+    int rebootDeviceAfter(int device, const QString&) override { return rebootDevice(device); }
     int captureByChannel(int, int, int) override { return result; }
     int startDeviceUpgrade(int, const QString&, int, int) override { return result; }
     int storeDevicePassword(int, const QString&) override { return result; }

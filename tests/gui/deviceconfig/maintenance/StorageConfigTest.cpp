@@ -2,6 +2,7 @@
 // table shows, each action reaching the disk it names, the refusals, results that are no
 // success, and hostile counts and sizes in the block.
 #include "MaintenanceFixture.h"
+#include "ground/COperatorNotice.h"
 #include "CFacadeSpy.h"
 
 #include "deviceconfig/framework/CBlockFields.h"
@@ -160,11 +161,14 @@ TEST_F(StorageConfig, EachTypeButtonSetsTheSelectedPartitionsType)
 TEST_F(StorageConfig, FormatAndSplitAreTakenAndRebootTheDevice)
 {
     // What the page showed for each result, taken as the page is done with it (the reboot's own
-    // result replaces the toast soon after).
+    // result follows soon after).
     QStringList shown;
     QObject listener;
     QObject::connect(m_window, &CDeviceConfigWidget::updateSaveOpertionStorageInfoResult, &listener,
                      [&shown] { shown.append(toast()); });
+    QStringList noticed; // the notices the ground raises: the reboot's result
+    QObject::connect(COperatorNotice::instance(), &COperatorNotice::message, &listener,
+                     [&noticed](const QString& text) { noticed.append(text); });
     CDiskConfig* page = openDisks();
     clickRow(page, QStringLiteral("1-1"));
     QString question;
@@ -175,6 +179,12 @@ TEST_F(StorageConfig, FormatAndSplitAreTakenAndRebootTheDevice)
         << question.toStdString();
     EXPECT_TRUE(waitUntil([&] { return shown == QStringList{QStringLiteral("Format has finished!")}; }, kBudgetMs));
     ASSERT_TRUE(waitUntil([&] { return history().contains(QStringLiteral("reboot")); }, kBudgetMs));
+    // The reboot's result follows the format's in one notice, or the operator never reads that
+    // the format finished.
+    EXPECT_TRUE(
+        waitUntil([&] { return noticed == QStringList{QStringLiteral("Format has finished!,Reboot device success")}; },
+                  kBudgetMs))
+        << noticed.join('|').toStdString();
     EXPECT_EQ(partition(0, 0).value(QStringLiteral("freeMb")), partition(0, 0).value(QStringLiteral("totalMb")));
     EXPECT_EQ(partition(0, 0).value(QStringLiteral("end")).toString(), QStringLiteral("0000-00-00 00:00:00"));
     ASSERT_TRUE(waitUntil([&] { return !page->actionInFlight(); }, kBudgetMs));
@@ -237,6 +247,27 @@ TEST_F(StorageConfig, RefusalsAndFailuresSendOrReloadNothing)
     ASSERT_TRUE(waitUntil([&] { return !page->actionInFlight(); }, kBudgetMs));
     EXPECT_EQ(writes(kDisk), 1);
     EXPECT_EQ(partition(1, 0).value(QStringLiteral("type")).toInt(), 3);
+}
+
+// The device drops while a format is out: the page goes back to the main panel, and the operator
+// is told that the format did not happen, not left to guess.
+TEST_F(StorageConfig, AFormatWhoseDeviceDropsIsToldAsFailed)
+{
+    CDiskConfig* page = openDisks();
+    ASSERT_EQ(sim().Control(QStringLiteral("slow 3000")), "ok");
+    clickRow(page, QStringLiteral("1-1"));
+    answerNextQuestion(QStringLiteral("Yes"));
+    QTest::mouseClick(page->actionButton(CDiskConfig::FormatDisk), Qt::LeftButton);
+    ASSERT_TRUE(page->actionInFlight());
+    if (FancyMessageBox* box = FancyMessageBox::instance())
+        box->setText(QString());
+    ASSERT_EQ(sim().Control(QStringLiteral("drop")), "ok");
+    EXPECT_TRUE(waitUntil([&] { return toast() == QLatin1String("Save config failed!"); }, kBudgetMs))
+        << toast().toStdString();
+    EXPECT_FALSE(page->actionInFlight());
+    ASSERT_EQ(sim().Control(QStringLiteral("slow 0")), "ok");
+    EXPECT_TRUE(waitReconnected());
+    EXPECT_FALSE(history().contains(QStringLiteral("reboot")));
 }
 
 TEST_F(StorageConfig, HostileCountsAndSizesStayWithinTheBlock)
