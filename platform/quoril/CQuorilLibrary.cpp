@@ -97,6 +97,18 @@ void CQuorilLibrary::SetKeepAlive(int seconds)
     m_keepAliveSeconds = seconds > 0 ? seconds : 5;
 }
 
+void CQuorilLibrary::SetUpgradeStallTime(int seconds)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_upgradeStallSeconds = seconds > 0 ? seconds : kDefaultUpgradeStallSeconds;
+}
+
+std::chrono::seconds CQuorilLibrary::UpgradeStallTime() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::chrono::seconds(m_upgradeStallSeconds);
+}
+
 int CQuorilLibrary::NewHandle()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

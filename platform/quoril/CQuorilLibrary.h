@@ -6,6 +6,7 @@
 #include "CQuorilSession.h"
 #include "Quoril.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,12 @@ class CQuorilUpgrade;
 class CQuorilLibrary
 {
 public:
+    // A device writing its flash moves its percent within seconds, also through the erase before
+    // the first percent or the check of a large image; an online download over a slow link moves
+    // it within a minute. Five minutes without any change is a device that hangs, and still
+    // tells the operator within minutes rather than never.
+    static constexpr int kDefaultUpgradeStallSeconds = 300;
+
     static CQuorilLibrary& Instance();
 
     void Init(QuorilDisconnectCallback onDisconnect, void* user);
@@ -34,6 +41,8 @@ public:
     void SetSearchTarget(const char* address, int port);
     std::vector<std::pair<std::string, int>> SearchTargets() const;
     void SetKeepAlive(int seconds);
+    void SetUpgradeStallTime(int seconds);
+    std::chrono::seconds UpgradeStallTime() const;
 
     int NewHandle();
     // Registers a logged-in session and starts it; returns its login handle.
@@ -65,6 +74,7 @@ private:
     int m_connectWaitMs = 5000;
     int m_connectTries = 1;
     int m_keepAliveSeconds = 5;
+    int m_upgradeStallSeconds = kDefaultUpgradeStallSeconds;
     std::vector<std::pair<std::string, int>> m_searchTargets;
     int m_nextHandle = 1;
     std::map<int, std::shared_ptr<CQuorilSession>> m_sessions;

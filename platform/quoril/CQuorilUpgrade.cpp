@@ -17,12 +17,14 @@ constexpr int kStatusPollMs = 100;
 } // namespace
 
 CQuorilUpgrade::CQuorilUpgrade(std::shared_ptr<CQuorilSession> session, int loginHandle, int handle, std::string source,
-                               bool online, QuorilUpgradeCallback onProgress, void* user)
+                               bool online, std::chrono::seconds stallTime, QuorilUpgradeCallback onProgress,
+                               void* user)
     : m_session(std::move(session))
     , m_loginHandle(loginHandle)
     , m_handle(handle)
     , m_source(std::move(source))
     , m_online(online)
+    , m_stallTime(stallTime)
     , m_onProgress(onProgress)
     , m_user(user)
 {
@@ -103,9 +105,11 @@ void CQuorilUpgrade::Run()
             Report(static_cast<int>(m_total), -1);
     }
     // The device now downloads (online) or writes its flash; its state is asked for until it
-    // ends, each change reported once.
+    // ends, each change reported once. A device that answers but whose state stops changing
+    // would be asked for ever: it fails once its state has stood still for the stall time.
     int lastPhase = -1;
     int lastValue = -1;
+    auto lastChange = std::chrono::steady_clock::now();
     while (result == 0 && !m_closing) {
         Bytes fields;
         result = m_session->Request(kUpgradeStatus, {}, kStepWaitMs, &fields);
@@ -132,8 +136,15 @@ void CQuorilUpgrade::Run()
             result = value < 0 ? value : QUORIL_ERR_UPGRADE_FAILED;
             break;
         }
-        if ((phase == 2 || phase == 3) && (phase != lastPhase || value != lastValue))
-            Report(phase == 2 ? -1 : -2, std::clamp(value, 0, 100));
+        const auto now = std::chrono::steady_clock::now();
+        if (phase != lastPhase || value != lastValue) {
+            lastChange = now;
+            if (phase == 2 || phase == 3)
+                Report(phase == 2 ? -1 : -2, std::clamp(value, 0, 100));
+        } else if (now - lastChange >= m_stallTime) {
+            result = QUORIL_ERR_TIMEOUT;
+            break;
+        }
         lastPhase = phase;
         lastValue = value;
         for (int waited = 0; waited < kStatusPollMs && !m_closing; waited += 10)

@@ -6,6 +6,7 @@
 #include "Quoril.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,8 +17,10 @@ namespace quoril {
 class CQuorilUpgrade : public std::enable_shared_from_this<CQuorilUpgrade>
 {
 public:
+    // stallTime: how long the device may report the same state while it writes or downloads
+    // before the upgrade fails with QUORIL_ERR_TIMEOUT.
     CQuorilUpgrade(std::shared_ptr<CQuorilSession> session, int loginHandle, int handle, std::string source,
-                   bool online, QuorilUpgradeCallback onProgress, void* user);
+                   bool online, std::chrono::seconds stallTime, QuorilUpgradeCallback onProgress, void* user);
     ~CQuorilUpgrade();
 
     // Opens the file (not for an online upgrade) and starts the transfer. 0 or an error.
@@ -35,6 +38,7 @@ private:
     int m_handle;
     std::string m_source;
     bool m_online;
+    std::chrono::seconds m_stallTime;
     QuorilUpgradeCallback m_onProgress;
     void* m_user;
     std::FILE* m_file = nullptr;

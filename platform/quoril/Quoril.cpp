@@ -257,6 +257,11 @@ void Quoril_SetKeepAlive(int seconds)
     Library().SetKeepAlive(seconds);
 }
 
+void Quoril_SetUpgradeStallTime(int seconds)
+{
+    Library().SetUpgradeStallTime(seconds);
+}
+
 int Quoril_Login(const char* address, uint16_t port, const char* userName, const char* password, QuorilDeviceInfo* info,
                  int* error, int loginMode)
 {
@@ -654,7 +659,8 @@ static int StartUpgrade(int loginHandle, const char* source, bool online, Quoril
     if (!session)
         return Fail(error);
     const int handle = Library().NewHandle();
-    auto upgrade = std::make_shared<CQuorilUpgrade>(session, loginHandle, handle, source, online, onProgress, user);
+    auto upgrade = std::make_shared<CQuorilUpgrade>(session, loginHandle, handle, source, online,
+                                                    Library().UpgradeStallTime(), onProgress, user);
     Library().AddUpgrade(handle, upgrade);
     const int result = upgrade->Start();
     if (result != 0) {

@@ -245,6 +245,10 @@ QUORIL_API void Quoril_SetSubDisconnectCallback(QuorilSubDisconnectCallback onSu
 QUORIL_API void Quoril_SetSearchTarget(const char* address, int port);
 // Seconds between keep-alives; a login whose device stays silent for three of them is lost.
 QUORIL_API void Quoril_SetKeepAlive(int seconds);
+// Seconds an upgrade that follows waits for a device that answers but whose upgrade state
+// (phase and percent) no longer changes; it then fails with QUORIL_ERR_TIMEOUT. 0 or less
+// restores the default of 300.
+QUORIL_API void Quoril_SetUpgradeStallTime(int seconds);
 
 // Login.
 QUORIL_API int Quoril_Login(const char* address, uint16_t port, const char* userName, const char* password,

@@ -1,15 +1,17 @@
-// The batch upgrade window over the real library: two simulated devices and one that is not
-// connected take one firmware file; each row ends with its own result, and "Upgrade" comes back
-// when the batch is over. The file's path may hold any characters.
+// The batch upgrade window over the real library: simulated devices, one that is not connected
+// and one that stands still take one firmware file; each row ends with its own result, and
+// "Upgrade" comes back when the batch is over. The file's path may hold any characters.
 #include "devicemanager/CBatchUpgradeWidget.h"
 #include "widgets/CItemProcessbarDelegate.h"
 
 #include "DeviceManagerTestSupport.h"
 #include "CDeviceSimulator.h"
+#include "Quoril.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -121,6 +123,41 @@ TEST_F(BatchUpgradeWidget, EachDeviceEndsWithItsOwnResultAndUpgradeComesBack)
     EXPECT_TRUE(toastText().startsWith(QStringLiteral("Device: Sim7"))
                 || toastText().startsWith(QStringLiteral("Device: Away (127.0.1.71)")))
         << toastText().toStdString();
+}
+
+// A device that takes the file and then stands still ends as failed with "Timeout", and the
+// devices behind it in the batch are upgraded.
+TEST_F(BatchUpgradeWidget, ADeviceThatStandsStillFailsWithTimeoutAndTheBatchGoesOn)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator stalled;
+    const QList<int> first = addSimulated(stalled, 1, 61);
+    ASSERT_EQ(first.size(), 1);
+    ASSERT_EQ(stalled.Control(QStringLiteral("upgrade stall")), QStringLiteral("ok"));
+    CDeviceSimulator healthy;
+    const QList<int> behind = addSimulated(healthy, 2, 62);
+    ASSERT_EQ(behind.size(), 2);
+    // Seconds in place of the SDK's minutes, still far more than a healthy device's step takes.
+    Quoril_SetUpgradeStallTime(5);
+    const auto restore = qScopeGuard([] { Quoril_SetUpgradeStallTime(0); });
+
+    ASSERT_TRUE(m_window->setUpgradeFile(firmware(m_folder.path())));
+    QTest::mouseClick(m_window->selectAllBox(), Qt::LeftButton);
+    ASSERT_EQ(m_list->checkedIds(), first + behind);
+    QTest::mouseClick(m_window->upgradeButton(), Qt::LeftButton);
+    ASSERT_FALSE(m_window->upgradeButton()->isEnabled()) << toastText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return m_window->upgradeButton()->isEnabled(); }, 4 * kBudgetMs))
+        << "the batch is held at " << cell(first[0], kProgressColumn).data().toString().toStdString();
+
+    EXPECT_EQ(cell(first[0], kProgressColumn).data().toString(), QStringLiteral("Upgrade Failed"));
+    EXPECT_EQ(cell(first[0], kProgressColumn).data(ItemRole::UpgradeProgress).toInt(),
+              CItemProcessbarDelegate::kFailed);
+    EXPECT_EQ(cell(first[0], kResultColumn).data().toString(), QStringLiteral("Timeout"));
+    for (int id : behind) {
+        EXPECT_EQ(cell(id, kProgressColumn).data().toString(), QStringLiteral("Upgrade Success"))
+            << id << " " << cell(id, kResultColumn).data().toString().toStdString();
+        EXPECT_TRUE(cell(id, kResultColumn).data().toString().isEmpty()) << id;
+    }
 }
 
 TEST_F(BatchUpgradeWidget, AFileUnderAPathWithMultiByteCharactersUpgrades)
