@@ -231,13 +231,15 @@ void CSimDevice::RecordTalk(const unsigned char* frame, size_t size)
         QByteArray(reinterpret_cast<const char*>(frame), static_cast<qsizetype>(std::min<size_t>(size, 8)));
 }
 
-int CSimDevice::UpgradeStart(bool online, uint32_t total, const QByteArray& name)
+int CSimDevice::UpgradeStart(bool online, uint32_t total, const QByteArray& name, QObject* sender)
 {
     if (m_upgrade.phase >= 0 && m_upgrade.phase < 4)
         return QUORIL_ERR_DEVICE_BUSY;
     m_upgrade = Upgrade();
     m_upgrade.online = online;
     m_upgrade.total = total;
+    m_upgrade.sender = sender;
+    connect(sender, &QObject::destroyed, this, &CSimDevice::onUpgradeSenderGone, Qt::UniqueConnection);
     if (online) {
         AddHistory(QStringLiteral("upgrade online ") + QString::fromUtf8(name.left(kMaxVersion)));
         m_upgrade.version = name.left(kMaxVersion);
@@ -277,6 +279,13 @@ int CSimDevice::UpgradeEnd()
     m_upgrade.phase = 1;
     m_upgradeTimer.start();
     return 0;
+}
+
+void CSimDevice::onUpgradeSenderGone(QObject* sender)
+{
+    // Half an image is of no use to anyone; a device writing its flash goes on without a client.
+    if (m_upgrade.phase == 0 && m_upgrade.sender == sender)
+        m_upgrade = Upgrade();
 }
 
 void CSimDevice::UpgradeStatus(int32_t& phase, int32_t& value) const

@@ -67,8 +67,9 @@ public:
     // Firmware upgrade. An image is "SIMFW1", its version text up to a line break, then any
     // bytes; anything else is refused with QUORIL_ERR_UPGRADE_BAD_IMAGE. Once the image is
     // whole the device writes it (0-100 %), reports done and restarts with the new version; an
-    // online upgrade first downloads (0-100 %), its version being the text it was given.
-    int UpgradeStart(bool online, uint32_t total, const QByteArray& name);
+    // online upgrade first downloads (0-100 %), its version being the text it was given. An
+    // image still arriving is dropped when the connection of its sender ends.
+    int UpgradeStart(bool online, uint32_t total, const QByteArray& name, QObject* sender);
     int UpgradeData(const QByteArray& bytes);
     int UpgradeEnd();
     void UpgradeStatus(int32_t& phase, int32_t& value) const;
@@ -152,6 +153,7 @@ signals:
 private slots:
     void onNewConnection();
     void onTick();
+    void onUpgradeSenderGone(QObject* sender);
 
 private:
     Settings m_settings;
@@ -185,6 +187,7 @@ private:
         uint32_t received = 0;
         QByteArray head; // the image's first bytes, up to its version line
         QByteArray version;
+        const QObject* sender = nullptr; // the connection the image arrives on
     };
     void UpgradeStep();
     void UpgradeFinish();

@@ -477,7 +477,7 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
             Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
             return;
         }
-        Reply(type, sequence, m_device->UpgradeStart(online, total, QByteArray::fromStdString(name)));
+        Reply(type, sequence, m_device->UpgradeStart(online, total, QByteArray::fromStdString(name), this));
         return;
     }
     case kUpgradeData:

@@ -3,7 +3,9 @@
 #include <QTemporaryDir>
 #include <QFile>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using QuorilDeviceOperations = QuorilSimulatorSuite;
@@ -270,4 +272,58 @@ TEST_F(QuorilDeviceOperations, AnUpgradeDoneBetweenTwoAsksStillEndsItsWritingAt1
     }
     EXPECT_EQ(Quoril_CloseUpgrade(upgrade), 1);
     EXPECT_TRUE(DisconnectLog::Instance().WaitFor(login.Handle()));
+}
+
+// A client that goes away while its image is still arriving leaves the device free for the next
+// upgrade: the device drops the unfinished image with its sender's connection.
+TEST_F(QuorilDeviceOperations, AnImageCutOffByItsSendersLogoutLeavesTheDeviceFreeForTheNextUpgrade)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("firmware.bin"));
+    const int total = WriteFirmware(path, 1 << 20);
+    ASSERT_GT(total, 0);
+    {
+        CScopedLogin sender(Sim().Port());
+        ASSERT_GT(sender.Handle(), 0);
+        // Each piece of the image waits for its answer: the sender goes after its first.
+        ASSERT_EQ(Sim().Control("slow 200"), "ok");
+        UpgradeLog log;
+        const int upgrade =
+            Quoril_Upgrade(sender.Handle(), path.toUtf8().constData(), 0, &UpgradeLog::OnProgress, &log);
+        ASSERT_GT(upgrade, 0);
+        const bool sending = log.recorder.WaitFor([&] { return !log.reports.empty(); });
+        EXPECT_EQ(Quoril_CloseUpgrade(upgrade), 1);
+        EXPECT_EQ(Sim().Control("slow 0"), "ok");
+        ASSERT_TRUE(sending);
+        std::lock_guard<std::mutex> lock(log.recorder.Mutex());
+        ASSERT_GT(log.reports.back().second, 0);
+        ASSERT_LT(log.reports.back().second, total) << "the whole image went out before the sender left";
+    }
+    bool gone = false;
+    for (int i = 0; i < 600 && !gone; ++i) {
+        gone = Sim().Control("sessions") == "ok 0";
+        if (!gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(gone) << "the device still serves the sender";
+
+    CScopedLogin next(Sim().Port());
+    ASSERT_GT(next.Handle(), 0);
+    UpgradeLog log;
+    const int upgrade = Quoril_Upgrade(next.Handle(), path.toUtf8().constData(), 0, &UpgradeLog::OnProgress, &log);
+    ASSERT_GT(upgrade, 0);
+    // The end is reported last: done (total, total) or failed (0, reason). The sending's last
+    // piece reports (total, total) too, while the upgrade still runs.
+    std::pair<int, int> end;
+    ASSERT_TRUE(log.recorder.WaitFor([&] {
+        end = log.reports.empty() ? std::make_pair(-1, 0) : log.reports.back();
+        return Quoril_GetUpgradeState(upgrade) != QUORIL_UPGRADE_RUNNING
+            && (end.first == 0 || end == std::make_pair(total, total));
+    }));
+    ASSERT_EQ(end, std::make_pair(total, total));
+    EXPECT_EQ(Quoril_GetUpgradeState(upgrade), QUORIL_UPGRADE_DONE);
+    EXPECT_EQ(Quoril_CloseUpgrade(upgrade), 1);
+    // The device restarts on its new firmware; the next test must not meet that restart.
+    EXPECT_TRUE(DisconnectLog::Instance().WaitFor(next.Handle()));
 }
