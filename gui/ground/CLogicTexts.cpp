@@ -184,6 +184,13 @@ QString CLogicTexts::getUpgradeErrorText(int result)
         return tr("Invalid wifi drive");
     case -11700:
         return tr("The device could not complete the upgrade");
+    // The device refused the upgrade itself: busy (another upgrade still runs) or failed, or
+    // without the resources for it; read as any other request the device refuses.
+    case -11200:
+    case -11202:
+        return getErrorText(-10);
+    case -11201:
+        return getErrorText(-21);
     case PELK_ERR_NOT_SUPPORTED:
         return getErrorText(PELK_ERR_NOT_SUPPORTED);
     default:

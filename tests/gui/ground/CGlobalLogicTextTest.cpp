@@ -63,6 +63,10 @@ TEST(GlobalLogicText, UpgradeResultsGiveTheirTexts)
         {-11809, "Invalid compatible"},
         {-11810, "Invalid version"},
         {-11811, "Invalid wifi drive"},
+        // The device refused the upgrade: busy or failed, or out of resources.
+        {-11200, "The device could not carry out the request"},
+        {-11202, "The device could not carry out the request"},
+        {-11201, "The device has no resources left for the request"},
         {5, "Unknown error"},
     };
     for (const auto& c : cases)

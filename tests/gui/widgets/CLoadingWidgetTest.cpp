@@ -134,6 +134,9 @@ TEST(LoadingOverlay, UpgradeStatesShowProgressAndEndWithAToast)
         {-11700, "Device: Gate (192.0.2.10) Upgrade Failed: The device could not complete the upgrade"},
         // The connection dropped while the device took the file: no code of the device's.
         {-11307, "Device: Gate (192.0.2.10) Upgrade Failed: Device is not connected"},
+        // The device refused the upgrade, busy with another one, or without the resources for it.
+        {-11200, "Device: Gate (192.0.2.10) Upgrade Failed: The device could not carry out the request"},
+        {-11201, "Device: Gate (192.0.2.10) Upgrade Failed: The device has no resources left for the request"},
         {-12345,
          "Device: Gate (192.0.2.10) Upgrade Failed: the device answered with code -12345, which this client does "
          "not know"},
