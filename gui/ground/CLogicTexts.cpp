@@ -184,6 +184,9 @@ QString CLogicTexts::getUpgradeErrorText(int result)
         return tr("Invalid wifi drive");
     case -11700:
         return tr("The device could not complete the upgrade");
+    // This client upgrades one device at a time: the library refused to start a second.
+    case -10:
+        return tr("Another upgrade is still running");
     // The device refused the upgrade itself: busy (another upgrade still runs) or failed, or
     // without the resources for it; read as any other request the device refuses.
     case -11200:

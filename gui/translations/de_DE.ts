@@ -3435,6 +3435,10 @@
         <translation>Das Gerät konnte die Aktualisierung nicht abschließen</translation>
     </message>
     <message>
+        <source>Another upgrade is still running</source>
+        <translation>Eine andere Aktualisierung läuft noch</translation>
+    </message>
+    <message>
         <source>%1: this client cannot download a span of time from a device connected through %2; download the whole file instead.</source>
         <translation>%1: Dieser Client kann keinen Zeitraum von einem über %2 verbundenen Gerät herunterladen; laden Sie stattdessen die ganze Datei herunter.</translation>
     </message>

@@ -67,6 +67,8 @@ TEST(GlobalLogicText, UpgradeResultsGiveTheirTexts)
         {-11200, "The device could not carry out the request"},
         {-11202, "The device could not carry out the request"},
         {-11201, "The device has no resources left for the request"},
+        // This client refused a second upgrade while one runs.
+        {-10, "Another upgrade is still running"},
         {5, "Unknown error"},
     };
     for (const auto& c : cases)
