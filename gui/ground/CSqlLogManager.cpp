@@ -3,6 +3,7 @@
 #include "CDataFile.h"
 
 #include "ground/CAppPaths.h"
+#include "ground/COperatorNotice.h"
 #include "ground/FieldText.h"
 
 #include <QDeadlineTimer>
@@ -60,7 +61,7 @@ public:
         // SQLite follows a link, and makes the log where a dangling one leads: a regular file
         // (or none yet) only.
         if (!CDataFile::IsRegularOrMissing(file)) {
-            qWarning().noquote() << "operation and alarm log" << file << "not opened: not a regular file";
+            m_failure = QStringLiteral("not a regular file (a link, a folder, a pipe or a device)");
             return;
         }
         // Owner-only before SQLite makes it (its journals take the file's rights): the log
@@ -68,8 +69,10 @@ public:
         CDataFile::CreateOwnerOnly(file);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(file);
-        if (!db.open())
+        if (!db.open()) {
+            m_failure = db.lastError().text().trimmed();
             return;
+        }
         QSqlQuery query(db);
         // The tables exist from an earlier run: the create statements fail harmlessly.
         query.exec(QString::fromLatin1(kCreateOperate));
@@ -83,12 +86,16 @@ public:
                                   "datetime(time))"));
         // A damaged file opens, but cannot be read.
         m_ok = query.exec(QStringLiteral("select count(*) from sqlite_master"));
+        if (!m_ok)
+            m_failure = query.lastError().text().trimmed();
     }
     ~CConnection() { QSqlDatabase::removeDatabase(m_name); }
     CConnection(const CConnection&) = delete;
     CConnection& operator=(const CConnection&) = delete;
 
     bool ok() const { return m_ok; }
+    // Why the file could not be used, for the operator; empty when it can, or for no file.
+    QString failure() const { return m_failure; }
     QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
     QString name() const { return m_name; }
 
@@ -97,6 +104,7 @@ private:
     static inline std::atomic<quint64> s_serial{0};
     QString m_name;
     bool m_ok = false;
+    QString m_failure;
 };
 
 const char* TableOf(int logType)
@@ -367,7 +375,11 @@ void CSqlLogManager::run()
 {
     CConnection connection(m_databaseFile, QStringLiteral("writer"));
     if (m_databaseFile.isEmpty() || !connection.ok()) {
-        qWarning() << "logs.db cannot be opened:" << m_databaseFile;
+        qWarning() << "logs.db cannot be opened:" << m_databaseFile << connection.failure();
+        // Nothing of the session's operations and alarms is kept until the file is mended: the
+        // operator reads which file and why, as for every other store.
+        if (!m_databaseFile.isEmpty())
+            COperatorNotice::raiseLasting(QStringLiteral("%1: %2").arg(m_databaseFile, connection.failure()));
         m_state.store(Failed);
         QMutexLocker lock(&m_mutex);
         m_dropped.fetch_add(static_cast<uint64_t>(m_queue.size()));

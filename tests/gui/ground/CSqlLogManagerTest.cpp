@@ -1,10 +1,13 @@
 // logs.db: table layout, the writer, paging, filters and bad files.
 #include "ground/CSqlLogManager.h"
+#include "ground/COperatorNotice.h"
 
 #include "CTempBaseFolder.h"
 #include "FileMode.h"
 #include "ThreadWakeups.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -506,7 +509,9 @@ TEST_F(SqlLogManager, AnIdleWriterSleepsUntilARecordOrAKeepDaysChangeArrives)
     EXPECT_EQ(Count(File(), "select count(*) from alarmLogInfo"), 1);
 }
 
-TEST_F(SqlLogManager, FilesThatCannotBeUsedRefuseRecordsWithoutCrashing)
+// A log that cannot be used keeps none of the session's operations and alarms: records are
+// refused without a crash, and the operator reads which file and why, as for every other store.
+TEST_F(SqlLogManager, FilesThatCannotBeUsedRefuseRecordsWithoutCrashingAndSayWhy)
 {
     m_manager.reset();
     QFile blocker(m_dir.filePath("not-a-folder"));
@@ -517,10 +522,37 @@ TEST_F(SqlLogManager, FilesThatCannotBeUsedRefuseRecordsWithoutCrashing)
     corrupt.write(QByteArray(8192, '\x13'));
     corrupt.close();
 
-    for (const QString& file : {m_dir.filePath("not-a-folder/logs.db"), m_dir.filePath("corrupt.db"), QString()}) {
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("a-folder"));
+
+    const struct {
+        QString file;
+        QString told; // the start of the lasting notice; empty: none (no user, no file)
+    } cases[] = {
+        {m_dir.filePath("not-a-folder/logs.db"), m_dir.filePath("not-a-folder/logs.db") + ": "},
+        {m_dir.filePath("corrupt.db"), m_dir.filePath("corrupt.db") + ": file is not a database"},
+        {m_dir.filePath("a-folder"), m_dir.filePath("a-folder") + ": not a regular file"},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        const QString& file = c.file;
+        // What earlier cases raised is delivered before this one listens.
+        QCoreApplication::processEvents();
+        QStringList told;
+        QObject listener;
+        QObject::connect(COperatorNotice::instance(), &COperatorNotice::lastingMessage, &listener,
+                         [&told](const QString& text) { told << text; });
         CSqlLogManager manager(file);
         EXPECT_TRUE(Eventually([&] { return manager.addLog(Record(PELK_LOG_OPERATION, 1, kStart)) == -1; }))
             << file.toStdString();
+        if (c.told.isEmpty()) {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(told.isEmpty()) << told.join('|').toStdString();
+        } else {
+            EXPECT_TRUE(Eventually([&] {
+                QCoreApplication::processEvents();
+                return told.size() == 1 && told[0].startsWith(c.told);
+            })) << told.join('|').toStdString();
+        }
         Signals seen(&manager);
         manager.queryLogInfo(128, kStart, kStart.addDays(1), PELK_LOG_OPERATION, 1, 0);
         EXPECT_TRUE(seen.rows.isEmpty());

@@ -480,10 +480,11 @@ TEST_F(OrvaneStartup, StartsWithoutShippedFilesAndWithADamagedPreviewFile)
     EXPECT_TRUE(mainWindowSeen);
 }
 
-// The operator's device list replaced by bytes that are no database (a crash, a disk's fault,
-// somebody's hand): the start says which file in a box that stays until OK, where before a toast
-// faded under the start's own boxes; the file is left as it was for mending.
-TEST_F(OrvaneStartup, ADamagedDeviceListIsNamedInABoxThatStaysUntilOk)
+// The operator's device list and operation log replaced by bytes that are no database (a crash,
+// a disk's fault, somebody's hand): the start says which file in a box that stays until OK, where
+// before a toast faded under the start's own boxes (and the log's said nothing at all); the files
+// are left as they were for mending.
+TEST_F(OrvaneStartup, DamagedStoresAreNamedInBoxesThatStayUntilOk)
 {
     logInAutomatically({});
     const QString userFolder = m_base.FilePath(QStringLiteral("data/users/admin"));
@@ -491,12 +492,14 @@ TEST_F(OrvaneStartup, ADamagedDeviceListIsNamedInABoxThatStaysUntilOk)
     QByteArray garbage(20000, '\0');
     for (int i = 0; i < garbage.size(); ++i)
         garbage[i] = static_cast<char>((i * 7919) % 251);
-    QFile devices(userFolder + QStringLiteral("/devices.db"));
-    ASSERT_TRUE(devices.open(QIODevice::WriteOnly) && devices.write(garbage) == garbage.size());
-    devices.close();
+    const QStringList damaged = {QStringLiteral("devices.db"), QStringLiteral("logs.db")};
+    for (const QString& name : damaged) {
+        QFile file(userFolder + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(garbage) == garbage.size());
+    }
 
     QStringList told;
-    bool dismissed = false;
+    QStringList dismissed;
     onWindow<COrvaneMainWidget>([&](COrvaneMainWidget*) {
         const auto boxes = [] {
             QList<CMessageBox*> found;
@@ -507,32 +510,37 @@ TEST_F(OrvaneStartup, ADamagedDeviceListIsNamedInABoxThatStaysUntilOk)
             }
             return found;
         };
-        const auto naming = [&] {
+        const auto naming = [&](const QString& name) {
             for (CMessageBox* box : boxes())
                 if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-                    text && text->text().contains(QStringLiteral("devices.db")))
+                    text && text->text().contains(name))
                     return box;
             return static_cast<CMessageBox*>(nullptr);
         };
-        if (waitUntil([&] { return naming() != nullptr; }, kWatchdogMs / 3)) {
-            for (CMessageBox* box : boxes())
-                told << box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
-            if (QPointer<CMessageBox> box = naming()) {
-                for (QPushButton* button : box->findChildren<QPushButton*>())
-                    if (button->text() == QStringLiteral("OK"))
-                        QTest::mouseClick(button, Qt::LeftButton);
-                dismissed = waitUntil([&] { return !box || !box->isVisible(); }, kWatchdogMs / 3);
-            }
+        for (const QString& name : damaged) {
+            if (!waitUntil([&] { return naming(name) != nullptr; }, kWatchdogMs / 3))
+                continue;
+            QPointer<CMessageBox> box = naming(name);
+            told << box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+            for (QPushButton* button : box->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("OK"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            if (waitUntil([&] { return !box || !box->isVisible(); }, kWatchdogMs / 3))
+                dismissed << name;
         }
         quitThroughTrayMenu();
     });
     RUN_ONCE();
 
-    ASSERT_EQ(told.filter(QStringLiteral("devices.db")).size(), 1) << told.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(told.filter(QStringLiteral("devices.db")).first().contains(QStringLiteral("file is not a database")));
-    EXPECT_TRUE(dismissed);
-    ASSERT_TRUE(devices.open(QIODevice::ReadOnly));
-    EXPECT_EQ(devices.readAll(), garbage) << "the damaged file is left for mending";
+    EXPECT_EQ(dismissed, damaged) << told.join(QStringLiteral(" | ")).toStdString();
+    for (const QString& name : damaged) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(told.filter(name).size(), 1) << told.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(told.filter(name).first().contains(QStringLiteral("file is not a database")));
+        QFile file(userFolder + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), garbage) << "the damaged file is left for mending";
+    }
 }
 
 // A page saved with six tiles comes back with six, before any window of it is reopened, and
