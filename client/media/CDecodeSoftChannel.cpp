@@ -5,6 +5,7 @@
 #include "api/PelkClient.h"
 
 #include "base/util/TimeUtils.h"
+#include "storage/OpenRecordFiles.h"
 
 #include "Flumet.h"
 #include "Rendax.h"
@@ -70,9 +71,10 @@ CDecodeSoftChannel::~CDecodeSoftChannel()
             std::fclose(m_dataRecordFile);
     }
     // A port left open would keep decoding (and drawing) for a channel that no longer exists.
-    if (m_file)
+    if (m_file) {
         Rendax_CloseFile(m_port);
-    else if (m_opened && StreamKind())
+        open_record_files::Unplayed(m_playedPath);
+    } else if (m_opened && StreamKind())
         Rendax_CloseStream(m_port);
 }
 
@@ -131,6 +133,8 @@ bool CDecodeSoftChannel::OpenFile(int, DecodeSource source, const char* path)
         return false;
     m_file = true;
     m_opened = true;
+    m_playedPath = QString::fromUtf8(path);
+    open_record_files::Played(m_playedPath);
     // The player reads the file: the kind only selects the port's own slots (sound, picture).
     m_sourceKind = source == DecodeSource::ElementaryStream ? source : DecodeSource::MakerStream;
     Rendax_SetFileEndCallback(m_port, &CDecodeSoftChannel::OnFileEnd, this);
@@ -144,6 +148,8 @@ bool CDecodeSoftChannel::CloseFile()
     const bool closed = Rendax_CloseFile(m_port) == 1;
     m_file = false;
     m_opened = false;
+    open_record_files::Unplayed(m_playedPath);
+    m_playedPath.clear();
     return closed;
 }
 

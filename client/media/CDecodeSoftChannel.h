@@ -16,6 +16,7 @@
 #include "media/CDecodeChannel.h"
 
 #include <QMutex>
+#include <QString>
 
 #include <atomic>
 #include <cstdio>
@@ -124,8 +125,10 @@ private:
 
     static void OnFileEnd(int port, void* user);
 
-    // A file is open on the port (instead of a stream).
+    // A file is open on the port (instead of a stream), noted as played by its path so that
+    // making room on a record disk passes it over.
     std::atomic<bool> m_file{false};
+    QString m_playedPath;
     std::atomic<FileEndCallback> m_fileEnd{nullptr};
     std::atomic<uint32_t> m_fileEndUser{0};
 

@@ -97,8 +97,8 @@ CRecordMdl::Actions CRecordMdl::DefaultActions(const Parts& parts)
         auto store = index.Get();
         if (!store)
             return 0;
-        const CStorageManager::Freed freed =
-            store->freeRecordSpace(root, qint64{wantedMb} << 20, open_record_files::Paths());
+        const CStorageManager::Freed freed = store->freeRecordSpace(
+            root, qint64{wantedMb} << 20, open_record_files::Paths() + open_record_files::PlayedPaths());
         if (freed.files > 0)
             CWriteLogThread::Log(QStringLiteral("record disk %1: %2 oldest recordings deleted (%3 MiB) to make room")
                                      .arg(root)

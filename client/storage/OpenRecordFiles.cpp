@@ -15,6 +15,8 @@ namespace {
 QMutex g_filesMutex;
 // By name stem: folder and name without the extension.
 std::map<QString, RecordFileItem> g_files;
+// By path, how many players have it open.
+std::map<QString, int> g_played;
 
 QString NameStem(const QString& path)
 {
@@ -100,6 +102,29 @@ void Clear()
 {
     QMutexLocker lock(&g_filesMutex);
     g_files.clear();
+}
+
+void Played(const QString& path)
+{
+    QMutexLocker lock(&g_filesMutex);
+    ++g_played[path];
+}
+
+void Unplayed(const QString& path)
+{
+    QMutexLocker lock(&g_filesMutex);
+    const auto it = g_played.find(path);
+    if (it != g_played.end() && --it->second <= 0)
+        g_played.erase(it);
+}
+
+QStringList PlayedPaths()
+{
+    QMutexLocker lock(&g_filesMutex);
+    QStringList paths;
+    for (const auto& [path, players] : g_played)
+        paths.append(path);
+    return paths;
 }
 
 } // namespace open_record_files

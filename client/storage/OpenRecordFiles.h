@@ -32,4 +32,12 @@ QList<RecordFileItem> Overlapping(uint32_t devId, int channel, int64_t begin, in
 // Forgets every file (tests).
 void Clear();
 
+// The files a player has open now (a playback window, playing or paused): the record module
+// does not delete them to make room either. Their room would not come back while they are
+// open, and the operator's window would go on showing a recording that is gone. A file
+// opened by two players is noted twice.
+void Played(const QString& path);
+void Unplayed(const QString& path);
+QStringList PlayedPaths();
+
 } // namespace open_record_files

@@ -13,6 +13,7 @@
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
 #include "storage/OpenRecordFiles.h"
+#include "base/util/TextUtils.h"
 
 #include "AviProbe.h"
 #include "FileMode.h"
@@ -838,11 +839,21 @@ TEST_F(RecordingH265, TheRawH265FileBeingWrittenIsListedAndPlays)
 
 // Overwrite while a plan records, through the library: with 500 MiB above the reserve nothing
 // is deleted; when other data leaves less than the recording writes before the next pass, the
-// oldest recording goes (the disk gains what it held) and no more; when other data takes the
-// whole disk, every recording goes, oldest first, and only then recording stops and the
-// operator is told once which disk.
+// oldest recording goes (the disk gains what it held) and no more, passing over the one the
+// operator has open in a playback window; when other data takes the whole disk, every recording
+// goes, oldest first, and only then recording stops and the operator is told once which disk.
 TEST_F(Recording, WithOverwritingAllowedTheOldestRecordingsMakeTheRoomARecordingNeedsUntilNoneIsLeft)
 {
+    // A recording the player can open, made as the operator makes one.
+    ASSERT_NO_FATAL_FAILURE(Play(0));
+    const QString manual = m_base.Path() + QStringLiteral("/manual");
+    ASSERT_EQ(Pelk_Client_StartManualRecord(0, 0, manual.toUtf8().constData()), 1);
+    ASSERT_TRUE(Grows(manual + QStringLiteral("/1"), kSomeSeconds));
+    ASSERT_EQ(Pelk_Client_StopManualRecord(0), 1);
+    ASSERT_TRUE(waitUntil([] { return Pelk_Client_isRecording(0) == 0; }));
+    const QFileInfoList recorded = Files(manual + QStringLiteral("/1"));
+    ASSERT_EQ(recorded.size(), 1);
+
     const QString root = m_base.Path() + QStringLiteral("/full");
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/Records/1")));
     auto index = CStorageManager::getInstance();
@@ -851,10 +862,13 @@ TEST_F(Recording, WithOverwritingAllowedTheOldestRecordingsMakeTheRoomARecording
     constexpr qint64 kFileMb = 100;
     for (int i = 0; i < 12; ++i) {
         const QString path = root + QStringLiteral("/Records/1/2024050110%1.avi").arg(i, 7, 10, QLatin1Char('0'));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(kFileMb << 20)); // sparse: no room taken for real
-        file.close();
+        if (i == 0) {
+            ASSERT_TRUE(QFile::copy(recorded[0].filePath(), path));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(file.resize(kFileMb << 20)); // sparse: no room taken for real
+        }
         RecordFileItem item;
         item.DevID = static_cast<uint32_t>(m_device);
         item.Type = 4;
@@ -897,11 +911,30 @@ TEST_F(Recording, WithOverwritingAllowedTheOldestRecordingsMakeTheRoomARecording
     QThread::msleep(3 * CRecordMdl::kDiskPassMs);
     EXPECT_EQ(gone(), 0) << "the next pass of recording fits above the reserve";
 
+    // The operator plays the oldest recording and pauses it.
+    QWidget player;
+    player.resize(352, 288);
+    player.show();
+    Pelk_Client_CreatePlayWindow(256, static_cast<uintptr_t>(player.winId()), 1);
+    Pelk_RecordInfo played;
+    played.deviceId = m_device;
+    played.source = 0;
+    played.recordType = 4;
+    CopyTextBounded(paths[0].toStdString(), played.fileName);
+    played.beginTime = 1714550000;
+    played.endTime = played.beginTime + 180;
+    ASSERT_EQ(Pelk_Client_PlaybackByFile(256, &played, 1, 0, nullptr, nullptr), 1);
+    Pelk_Client_PasuePlayback(256);
+
     otherFree->store(5000 + 2);
     ASSERT_TRUE(waitUntil([&] { return gone() == 1; }));
     QThread::msleep(3 * CRecordMdl::kDiskPassMs);
-    EXPECT_EQ(gone(), 1) << "the oldest, and no more";
-    EXPECT_TRUE(QFileInfo::exists(paths[1]));
+    EXPECT_EQ(gone(), 1) << "the oldest not played, and no more";
+    EXPECT_TRUE(QFileInfo::exists(paths[0])) << "the recording the operator has open is kept";
+    EXPECT_FALSE(QFileInfo::exists(paths[1]));
+
+    // Closed, it goes with the others when the disk has no room at all.
+    Pelk_Client_StopPlayback(256);
     EXPECT_EQ(alarms(), 0) << "no alarm while the disk records";
     EXPECT_EQ(Pelk_Client_isRecording(0), 1);
 
