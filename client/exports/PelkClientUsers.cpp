@@ -40,8 +40,11 @@ void ApplyCloudCaFile()
 int LocalLogin(CClientContext* context, const char* name, const char* password)
 {
     Pelk_UserInfo user;
-    if (!context->GetUserByName(name, user))
+    if (!context->GetUserByName(name, user)) {
+        // No user is known when the store cannot be read: the operator hears which file.
+        context->TellUnreadableUsers();
         return PELK_ERR_NO_SUCH_USER;
+    }
     if (!password || FieldString(user.Password) != password)
         return PELK_ERR_WRONG_PASSWORD;
     Pelk_UserInfo current = context->GetUser();

@@ -353,6 +353,15 @@ bool CClientContext::GetUserByName(const char* name, Pelk_UserInfo& out) const
     return users && users->getUserInfoByName(name, out);
 }
 
+bool CClientContext::TellUnreadableUsers() const
+{
+    auto users = Users();
+    if (!users || users->OpenError().isEmpty())
+        return false;
+    CHeldEvents::RaiseText(m_events, PELK_EVENT_OPERATOR_MESSAGE, users->OpenError().toUtf8());
+    return true;
+}
+
 bool CClientContext::GetFirstUser(Pelk_UserInfo& out)
 {
     auto users = Users();

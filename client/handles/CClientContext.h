@@ -128,6 +128,9 @@ public:
     int EditUser(const char* name, Pelk_UserInfo* user);
     bool RemoveUser(const char* name);
     bool GetUserByName(const char* name, Pelk_UserInfo& out) const;
+    // When the user store could not be read, tells the caller which file and why (its failure
+    // at the library's start came before any callback was there to hear it) and answers true.
+    bool TellUnreadableUsers() const;
     bool GetFirstUser(Pelk_UserInfo& out);
     bool GetNextUser(Pelk_UserInfo& out);
 

@@ -6,6 +6,8 @@
 #include "widgets/CWindowDragger.h"
 #include "ground/PasswordHex.h"
 #include "widgets/FancyMessageBox.h"
+#include "shell/LastingNotice.h"
+#include "ground/COperatorNotice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,6 +80,7 @@ CLoginDlg::CLoginDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
 {
     setObjectName(QStringLiteral("LoginDlg"));
     setWindowModality(Qt::WindowModal);
+    connect(COperatorNotice::instance(), &COperatorNotice::lastingMessage, this, &CLoginDlg::onLastingNotice);
 
     auto* userLabel = new QLabel(tr("UserName:"), this);
     userLabel->setObjectName(QStringLiteral("label"));
@@ -210,11 +213,18 @@ bool CLoginDlg::onAccept()
     const QString server = kind == 1 ? CAppSettings::getCloudUrl() : QString();
 
     CGlobalLogic* facade = CGlobalLogic::instance();
+    m_loggingIn = true;
     const int result = facade ? facade->userLogin(userName, password, kind, server) : 0;
+    m_loggingIn = false;
     // The password, typed or remembered, never reaches a log line.
     qCInfo(lcLogin) << "login of" << userName << "kind" << kind << "result" << result;
     if (result != 1) {
         FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+        // A login refused for a store the library could not read says "User Not Exist": the
+        // box names the file and why. It opens after the key that asked for the login is done:
+        // a Return goes on to the dialog, which presses the default button of any box it owns.
+        if (isVisible())
+            QMetaObject::invokeMethod(this, &CLoginDlg::showWaitingNotices, Qt::QueuedConnection);
         return false;
     }
     // A hidden dialog is an automatic login: it writes nothing back.
@@ -232,6 +242,38 @@ void CLoginDlg::onCancel()
 {
     hide();
     reject();
+}
+
+CLoginDlg::~CLoginDlg()
+{
+    disconnect(COperatorNotice::instance(), nullptr, this, nullptr);
+    for (const QString& text : std::as_const(m_waitingNotices))
+        COperatorNotice::raiseLasting(text);
+}
+
+void CLoginDlg::onLastingNotice(const QString& text)
+{
+    if (isVisible() && !m_loggingIn)
+        showLastingNotice(this, text);
+    else
+        m_waitingNotices << text;
+}
+
+void CLoginDlg::showWaitingNotices()
+{
+    const QStringList waiting = m_waitingNotices + COperatorNotice::takeHeldLasting();
+    m_waitingNotices.clear();
+    for (const QString& text : waiting)
+        showLastingNotice(this, text);
+}
+
+void CLoginDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // What the library found wrong before this login (the user store it could not read) is
+    // shown over the first window the operator sees, not held for a main window that a login
+    // refused for that very reason never brings.
+    QMetaObject::invokeMethod(this, &CLoginDlg::showWaitingNotices, Qt::QueuedConnection);
 }
 
 void CLoginDlg::paintEvent(QPaintEvent* event)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
@@ -17,6 +18,7 @@ class CLoginDlg : public QDialog
     Q_OBJECT
 public:
     explicit CLoginDlg(QWidget* parent = nullptr);
+    ~CLoginDlg() override;
 
 public slots:
     // Tries to log in with the entered data; true on success.
@@ -26,9 +28,18 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A lasting notice (a store the library could not read) is shown over the dialog while the
+    // operator sees it; one that comes while it is hidden or a login runs waits. What still
+    // waits when the dialog goes is raised again for the main window.
+    void onLastingNotice(const QString& text);
+    void showWaitingNotices();
+
+    QStringList m_waitingNotices;
+    bool m_loggingIn = false;
     QLineEdit* m_userName = nullptr;
     QLineEdit* m_password = nullptr;
     QLabel* m_accountTypeLabel = nullptr;

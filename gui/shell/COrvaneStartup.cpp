@@ -20,6 +20,7 @@
 #include "shell/COrvaneAppControl.h"
 #include "shell/COrvaneMainWidget.h"
 #include "shell/CQuitOnTermination.h"
+#include "shell/LastingNotice.h"
 #include "ground/CSettingsFile.h"
 #include "ground/CSkin.h"
 #include "shell/CWizardDlg.h"
@@ -151,26 +152,6 @@ void releaseRowsAfterFirstPaint(QWidget* window, CModelManager* models)
 }
 
 // Asks the live-view page for its tour, once that page is part of the program.
-// A lasting notice: a box over `owner` that stays until the operator presses OK; the start and
-// the window behind go on meanwhile.
-void showLastingNotice(QWidget* owner, const QString& text)
-{
-    // A notice raised again while its box is still open (a store that failed again) adds no box.
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        auto* open = qobject_cast<CMessageBox*>(top);
-        if (open && open->objectName() == QLatin1String("LastingNotice") && open->isVisible()) {
-            if (auto* label = open->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-                label && label->text() == text)
-                return;
-        }
-    }
-    auto* box = new CMessageBox(QMessageBox::Warning, QCoreApplication::translate("main", "Prompt"), text,
-                                QDialogButtonBox::Ok, owner);
-    box->setObjectName(QStringLiteral("LastingNotice"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-}
-
 void startAutoTour(COrvaneMainWidget* window)
 {
     QWidget* page = CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncLiveView1);

@@ -431,6 +431,66 @@ TEST_F(OrvaneStartup, FailedAutomaticLoginShowsItsToastAndTheDialog)
     EXPECT_FALSE(mainWindowSeen);
 }
 
+// The user store replaced by bytes that are no database: no login can succeed, and a refused
+// login alone says "User Not Exist". A box over the login dialog names the file and why; the
+// file is left as it was for mending.
+TEST_F(OrvaneStartup, ADamagedUserStoreIsNamedOverTheLoginDialog)
+{
+    const QString usersFolder = m_base.FilePath(QStringLiteral("data/users"));
+    ASSERT_TRUE(QDir().mkpath(usersFolder));
+    const QByteArray garbage(20000, '\x5a');
+    QFile users(usersFolder + QStringLiteral("/users.db"));
+    ASSERT_TRUE(users.open(QIODevice::WriteOnly) && users.write(garbage) == garbage.size());
+    users.close();
+
+    // The box each time it stands over the dialog: as the dialog opens, and after a login.
+    QStringList told;
+    int dismissed = 0;
+    QString refusal;
+    onWindow<CLoginDlg>([&](CLoginDlg* dialog) {
+        const auto readAndDismiss = [&] {
+            QPointer<CMessageBox> box;
+            const bool shown = waitUntil(
+                [&] {
+                    for (QWidget* top : QApplication::topLevelWidgets()) {
+                        auto* open = qobject_cast<CMessageBox*>(top);
+                        auto* text = open ? open->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")) : nullptr;
+                        if (open && open->objectName() == QLatin1String("LastingNotice") && open->isVisible() && text
+                            && text->text().contains(QStringLiteral("users.db")))
+                            box = open;
+                    }
+                    return box != nullptr;
+                },
+                kWatchdogMs / 4);
+            if (!shown)
+                return;
+            told << box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+            for (QPushButton* button : box->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("OK"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            dismissed += waitUntil([&] { return !box || !box->isVisible(); }, kWatchdogMs / 4) ? 1 : 0;
+        };
+        readAndDismiss();
+        auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("Password"));
+        // Return in the password field, as operators log in: the key does not press the box's OK.
+        QTest::keyClicks(password, QStringLiteral("tovek"));
+        QTest::keyClick(password, Qt::Key_Return);
+        if (FancyMessageBox* toast = FancyMessageBox::instance())
+            refusal = toast->text();
+        readAndDismiss();
+        QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Exit")), Qt::LeftButton);
+    });
+    RUN_ONCE();
+
+    ASSERT_EQ(told.size(), 2) << told.join(QStringLiteral(" | ")).toStdString();
+    for (const QString& text : told)
+        EXPECT_TRUE(text.contains(QStringLiteral("file is not a database"))) << text.toStdString();
+    EXPECT_EQ(dismissed, 2);
+    EXPECT_EQ(refusal, QStringLiteral("User Not Exist"));
+    ASSERT_TRUE(users.open(QIODevice::ReadOnly));
+    EXPECT_EQ(users.readAll(), garbage) << "the damaged file is left for mending";
+}
+
 TEST_F(OrvaneStartup, RememberedPasswordIsShownAndStaysCipherText)
 {
     const QString cipher = encipherForStartup("tovek");
