@@ -566,21 +566,15 @@ void CGlobalLogic::onPlayProgress(int a, int b, int64_t c, void* user)
 
 void CGlobalLogic::logPlaybackWindow(int window, int device, int channel, bool opened, int source)
 {
-    LoggedPlayback stopped{};
+    if (!opened) {
+        logPlaybackEnd(window);
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(m_playbackLogMutex);
-        auto it = m_loggedPlaybacks.find(window);
-        if (opened) {
-            m_loggedPlaybacks[window] = LoggedPlayback{device, channel, source};
-        } else if (it != m_loggedPlaybacks.end()) {
-            stopped = it->second;
-            m_loggedPlaybacks.erase(it);
-        }
+        m_loggedPlaybacks[window] = LoggedPlayback{device, channel, source};
     }
-    if (opened)
-        writePlaybackLog(device, channel, 0, source);
-    else if (stopped.device > 0)
-        writePlaybackLog(stopped.device, stopped.channel, 1, stopped.source);
+    writePlaybackLog(device, channel, 0, source);
 }
 
 void CGlobalLogic::logPlaybackEnd(int window)
