@@ -68,6 +68,7 @@ enum Pelk_Result : int {
     PELK_ERR_DECODER_SOURCE = -46,       // a decoder was given a camera of a vendor it cannot pull from
     PELK_ERR_FILE_MISSING = -47,         // a local recording to play is not there (removed or moved)
     PELK_ERR_FILE_UNREADABLE = -48,      // ... is there but holds no picture the player can read
+    PELK_ERR_NO_AUDIO_OUTPUT = -49,      // sound: the computer gives no sound output to play it on
     PELK_ERR_TOO_MANY_DEVICES = -100,
     // A device's refusal of an account request (add, modify or delete a user or group, change
     // a password), passed on so that the operator reads the device's reason.
@@ -270,8 +271,9 @@ enum Pelk_Event : int {
     // a device; b channel; c PTZ command; p1 int result (0 done); d the preset (17-19, 26, 27) or cruise
     // (28-30) the command named. Every command but a stop of a move is reported.
     PELK_EVENT_PTZ_DONE = Pelk_EventCode(3, 18),
-    // a device; b channel; c 1 on, 0 off; p1 int result (PELK_ERR_AUDIO_FORMAT: refused, the
-    // sound stays off); p2 int the refused audio's Pelk_AudioFormat; d the live window.
+    // a device; b channel; c 1 on, 0 off; p1 int result (PELK_ERR_AUDIO_FORMAT,
+    // PELK_ERR_NO_AUDIO_OUTPUT: refused, the sound stays off); p2 int the refused audio's
+    // Pelk_AudioFormat; d the live window.
     PELK_EVENT_SOUND_SWITCHED = Pelk_EventCode(3, 19),
     PELK_EVENT_COLOUR_APPLIED = Pelk_EventCode(3, 20),   // a device; b channel; c the value reported
     PELK_EVENT_USER_DATA_LOADED = Pelk_EventCode(3, 21), // a, b, c -1. The login's load pass ended.

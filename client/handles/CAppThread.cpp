@@ -302,7 +302,7 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
         const int number = msg.code == NOTE_PTZ_DONE ? msg.GetInt(MediaResultSlot::Number)
             : msg.code == NOTE_SOUND_SWITCHED        ? msg.GetInt(MediaResultSlot::Window)
                                                      : 0;
-        if (msg.code == NOTE_SOUND_SWITCHED && msg.GetInt(MediaResultSlot::Result) == PELK_ERR_AUDIO_FORMAT) {
+        if (msg.code == NOTE_SOUND_SWITCHED && msg.GetInt(MediaResultSlot::Result) != -1) {
             if (CPlayWindow* wnd = CMonitorHandle::LiveWindow(Hub(), number))
                 wnd->SetSound(0);
         }

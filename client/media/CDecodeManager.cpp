@@ -134,12 +134,14 @@ bool CDecodeManager::OpenTalkPort(int port, Pelk_StreamFraming kind)
         return false;
     const bool playing = Rendax_SetStreamOpenMode(port, RENDAX_STREAM_REALTIME) == 1
         && Rendax_SetDisplayBuffer(port, kTalkDisplayBuffers) == 1 && Rendax_Play(port, 0) == 1;
-    if (playing && Rendax_PlaySound(port) == 1)
-        return true;
-    if (playing)
-        Rendax_Stop(port);
-    Rendax_CloseStream(port);
-    return false;
+    if (!playing) {
+        Rendax_CloseStream(port);
+        return false;
+    }
+    // On a computer without sound output the device's side of the talk is not heard; the
+    // operator's voice still goes out.
+    Rendax_PlaySound(port);
+    return true;
 }
 
 bool CDecodeManager::CloseTalkPort(int port, Pelk_StreamFraming kind)

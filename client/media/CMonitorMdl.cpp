@@ -266,23 +266,24 @@ int CMonitorMdl::HandleNotification(const ModuleMessage& msg)
     case NOTE_SOUND_ON:
     case NOTE_SOUND_OFF: {
         const bool on = msg.code == NOTE_SOUND_ON;
-        bool refused = false;
+        int refusal = -1;
         int format = PELK_AUDIO_FORMAT_UNNAMED;
-        if (WithSession(msg, [on, &refused, &format](CRealSession& s) {
+        if (WithSession(msg, [on, &refusal, &format](CRealSession& s) {
                 if (!on) {
                     s.CloseSound();
                     return;
                 }
-                refused = !s.OpenSound() && s.AudioUnplayable();
-                if (refused)
+                const int opened = s.OpenSound();
+                refusal = opened == 0 ? -1 : opened;
+                if (refusal == PELK_ERR_AUDIO_FORMAT)
                     format = s.AudioFormat();
             })) {
             ModuleMessage note;
             note.code = NOTE_SOUND_SWITCHED;
             note.SetInt(Slot::Device, deviceId);
             note.SetInt(MediaResultSlot::Channel, channel);
-            note.SetInt(MediaResultSlot::Value, on && !refused ? 1 : 0);
-            note.SetInt(MediaResultSlot::Result, refused ? PELK_ERR_AUDIO_FORMAT : -1);
+            note.SetInt(MediaResultSlot::Value, on && refusal == -1 ? 1 : 0);
+            note.SetInt(MediaResultSlot::Result, refusal);
             note.SetInt(MediaResultSlot::Window, msg.GetInt(MonitorSlot::Window));
             note.SetInt(MediaResultSlot::Format, format);
             PostToApp(note);

@@ -316,18 +316,18 @@ bool CRealSession::CapturePicture(const QString& path)
     return channel->CapturePicture(0, QFile::encodeName(path).constData());
 }
 
-bool CRealSession::OpenSound()
+int CRealSession::OpenSound()
 {
     CDecodeChannel* channel = DecodeChannel();
     if (!channel)
-        return false;
+        return PELK_ERR_WINDOW_NOT_PLAYING;
+    // Either way the sound would be silence behind a switch that claims to play it.
     if (m_audioUnplayable) {
-        // The sound would be silence behind a switch that claims to play it.
         m_soundOn = false;
-        return false;
+        return PELK_ERR_AUDIO_FORMAT;
     }
     m_soundOn = channel->OpenSound();
-    return m_soundOn;
+    return m_soundOn ? 0 : PELK_ERR_NO_AUDIO_OUTPUT;
 }
 
 bool CRealSession::CloseSound()

@@ -69,11 +69,11 @@ public:
     bool HasPicture() const { return m_hasPicture.load(); }
 
     bool CapturePicture(const QString& path);
-    // False when there is no channel, or when the stream's audio cannot be played (then
-    // AudioUnplayable says so).
-    bool OpenSound();
-    bool AudioUnplayable() const { return m_audioUnplayable; }
-    // The Pelk_AudioFormat of that audio.
+    // 0 when the sound plays, else why not: PELK_ERR_AUDIO_FORMAT (the stream's audio cannot be
+    // played), PELK_ERR_NO_AUDIO_OUTPUT (the computer has nothing to play it on) or
+    // PELK_ERR_WINDOW_NOT_PLAYING (no channel).
+    int OpenSound();
+    // The Pelk_AudioFormat of audio that cannot be played.
     int AudioFormat() const { return m_audioFormat; }
     bool CloseSound();
     bool SetColor(int brightness, int contrast, int saturation, int hue);

@@ -85,9 +85,9 @@ public:
 
     // The texts and text helpers, CLogicTexts' (which an area includes instead of the facade).
     static QString getErrorText(int result) { return CLogicTexts::getErrorText(result); }
-    static QString soundRefusalText(const QString& device, int channel, int format)
+    static QString soundRefusalText(const QString& device, int channel, int result, int format)
     {
-        return CLogicTexts::soundRefusalText(device, channel, format);
+        return CLogicTexts::soundRefusalText(device, channel, result, format);
     }
     static QString ptzFailureText(const QString& device, int channel, int command, int number)
     {
@@ -395,6 +395,12 @@ public slots:
 private:
     CGlobalLogic();
     ~CGlobalLogic() override;
+
+    // A sound report's result that left the sound off for a reason the operator is told.
+    static bool soundRefused(int result)
+    {
+        return result == PELK_ERR_AUDIO_FORMAT || result == PELK_ERR_NO_AUDIO_OUTPUT;
+    }
 
     // The one check of the operator's rights: every action that changes a device or the setup
     // asks here first, naming the right it needs (an AppRights bit), whichever menu, button or

@@ -367,8 +367,8 @@ void CGlobalLogic::dispatchMediaEvent(int type, int kind, int a, int b, int c, i
         break;
     case PELK_EVENT_SOUND_SWITCHED:
         // Refused: nothing was switched on, but the operator who pressed the button hears why.
-        if (static_cast<int>(p1) == PELK_ERR_AUDIO_FORMAT) {
-            COperatorNotice::raise(soundRefusalText(deviceName(a), b, static_cast<int>(p2)));
+        if (soundRefused(static_cast<int>(p1))) {
+            COperatorNotice::raise(soundRefusalText(deviceName(a), b, static_cast<int>(p1), static_cast<int>(p2)));
             break;
         }
         writeSoundLog(a, b, c);

@@ -314,8 +314,8 @@ void CGlobalLogic::keepLiveWindowReport(int code, int a, int b, int c, int d, in
             layout->noteRecording(index, false);
         break;
     case PELK_EVENT_SOUND_SWITCHED:
-        if (static_cast<int>(p1) == PELK_ERR_AUDIO_FORMAT)
-            layout->noteSoundRefused(index, PELK_ERR_AUDIO_FORMAT);
+        if (soundRefused(static_cast<int>(p1)))
+            layout->noteSoundRefused(index, static_cast<int>(p1));
         break;
     default:
         break;

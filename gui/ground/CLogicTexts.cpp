@@ -114,6 +114,8 @@ QString CLogicTexts::getErrorText(int result)
         return tr("No microphone found");
     case PELK_ERR_AUDIO_FORMAT:
         return tr("Audio format not supported");
+    case PELK_ERR_NO_AUDIO_OUTPUT:
+        return tr("No sound output found");
     case PELK_ERR_DECODER_SOURCE:
         return tr("The decoder cannot pull this camera's stream");
     // What the library makes of a device's own refusal: the device is busy or failed, or has
@@ -315,8 +317,12 @@ QString audioFormatName(int format)
 
 } // namespace
 
-QString CLogicTexts::soundRefusalText(const QString& device, int channel, int format)
+QString CLogicTexts::soundRefusalText(const QString& device, int channel, int result, int format)
 {
+    if (result == PELK_ERR_NO_AUDIO_OUTPUT)
+        return tr("%1 channel %2: the sound cannot be played: this computer has no sound output.")
+            .arg(device)
+            .arg(channel + 1);
     // As a refused video names its format and what to set instead, so does a refused sound.
     const QString name = audioFormatName(format);
     if (name.isEmpty())

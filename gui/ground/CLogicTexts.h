@@ -63,9 +63,10 @@ public:
     // Why a camera was not given to a decoder (PELK_ERR_DECODER_SOURCE): the decoder, the
     // camera and its protocol, and the protocols the decoder pulls streams from.
     static QString decoderSourceText(const Pelk_DeviceInfo& decoder, const Pelk_DeviceInfo& camera);
-    // What the operator reads when the sound of a device's channel was refused because its
-    // audio format (a Pelk_AudioFormat) cannot be played: the format and what to set instead.
-    static QString soundRefusalText(const QString& device, int channel, int format);
+    // What the operator reads when the sound of a device's channel was refused (`result`):
+    // because its audio format (a Pelk_AudioFormat) cannot be played, the format and what to
+    // set instead; because the computer has no sound output, that.
+    static QString soundRefusalText(const QString& device, int channel, int result, int format);
     // What the operator reads when a PTZ command for a device's channel failed, naming the
     // preset or cruise it was about.
     static QString ptzFailureText(const QString& device, int channel, int command, int number);

@@ -3091,6 +3091,14 @@
         <translation>Audioformat wird nicht unterstützt</translation>
     </message>
     <message>
+        <source>No sound output found</source>
+        <translation>Keine Tonausgabe gefunden</translation>
+    </message>
+    <message>
+        <source>%1 channel %2: the sound cannot be played: this computer has no sound output.</source>
+        <translation>%1 Kanal %2: Der Ton kann nicht wiedergegeben werden: Dieser Computer hat keine Tonausgabe.</translation>
+    </message>
+    <message>
         <source>%1 channel %2: the sound cannot be played, its audio format is not supported: set the camera to G.711 or AAC.</source>
         <translation>%1 Kanal %2: Der Ton kann nicht wiedergegeben werden, sein Audioformat wird nicht unterstützt: die Kamera auf G.711 oder AAC einstellen.</translation>
     </message>

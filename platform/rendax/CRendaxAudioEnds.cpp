@@ -84,6 +84,8 @@ RendaxAudioOutput ChosenAudioOutput()
     RendaxAudioOutput output;
     if (value == QLatin1String("none")) {
         output.kind = RendaxAudioOutput::None;
+    } else if (value == QLatin1String("missing")) {
+        output.kind = RendaxAudioOutput::Missing;
     } else if (value.startsWith(QLatin1String("wav:")) && value.size() > 4) {
         output.kind = RendaxAudioOutput::Wav;
         output.dir = value.mid(4);

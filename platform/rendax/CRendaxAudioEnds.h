@@ -2,7 +2,9 @@
 // default devices, nothing, or ends chosen in the environment (headless machines, tests):
 //   RENDAX_AUDIO_INPUT=default|none|mute|tone:HZ   a sine tone instead of the microphone; mute
 //                                  opens and never gives a frame
-//   RENDAX_AUDIO_OUTPUT=default|none|wav:DIR  each opened sound written to a WAV file in DIR
+//   RENDAX_AUDIO_OUTPUT=default|none|missing|wav:DIR  each opened sound written to a WAV file
+//                                  in DIR; none plays to nothing, missing is a computer
+//                                  without sound output
 // Anything else (or nothing) means the default device.
 #ifndef RENDAX_CRENDAXAUDIOENDS_H
 #define RENDAX_CRENDAXAUDIOENDS_H
@@ -27,7 +29,7 @@ struct RendaxAudioInput {
     int hz = 0;
 };
 struct RendaxAudioOutput {
-    enum Kind { Default, None, Wav } kind = Default;
+    enum Kind { Default, None, Missing, Wav } kind = Default;
     QString dir;
 };
 

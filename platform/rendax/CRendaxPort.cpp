@@ -313,16 +313,17 @@ void CRendaxPort::ResetBuffer(uint32_t buffer)
         m_sound->Clear();
 }
 
-void CRendaxPort::SetSound(bool on)
+bool CRendaxPort::SetSound(bool on)
 {
     std::unique_ptr<CRendaxSound> sound = on ? CRendaxSound::Open(kRendaxAudioRate) : nullptr;
     std::unique_ptr<CRendaxSound> old;
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
-        if (on && m_soundOn)
-            return;
-        m_soundOn = on;
+        if (on && m_soundOn && m_sound)
+            return true;
+        m_soundOn = on && sound;
         old = std::exchange(m_sound, std::move(sound));
+        return !on || m_soundOn;
     }
 }
 

@@ -53,7 +53,9 @@ public:
     void Stop();
     void ResetBuffer(uint32_t buffer);
 
-    void SetSound(bool on);
+    // False when sound was asked for and the computer has no sound output to play it on: the
+    // port stays silent.
+    bool SetSound(bool on);
     void SetVolume(uint16_t volume) { m_volume = volume; }
     uint16_t Volume() const { return m_volume; }
 

@@ -48,6 +48,10 @@ public:
         m_bytes.clear();
     }
 
+    // A backend without a sound server still hands out a device; its error or stopped state
+    // tells that nothing will ever be heard.
+    bool Running() const { return m_sink->error() == QAudio::NoError && m_sink->state() != QAudio::StoppedState; }
+
     bool isSequential() const override { return true; }
 
 protected:
@@ -164,6 +168,8 @@ std::unique_ptr<CRendaxSound> CRendaxSound::Open(int rate)
 {
     const RendaxAudioOutput output = ChosenAudioOutput();
     std::unique_ptr<CRendaxSound> sound(new CRendaxSound);
+    if (output.kind == RendaxAudioOutput::Missing)
+        return nullptr;
     if (output.kind == RendaxAudioOutput::None) {
         sound->m_discard = true;
         return sound;
@@ -178,8 +184,13 @@ std::unique_ptr<CRendaxSound> CRendaxSound::Open(int rate)
     thread->Run([&]() {
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         const QAudioFormat format = MonoFormat(16, rate);
-        if (!device.isNull() && device.isFormatSupported(format))
-            sound->m_device = new CSoundOutputDevice(device, format);
+        if (device.isNull() || !device.isFormatSupported(format))
+            return;
+        auto* output = new CSoundOutputDevice(device, format);
+        if (output->Running())
+            sound->m_device = output;
+        else
+            delete output;
     });
     return sound->m_device ? std::move(sound) : nullptr;
 }

@@ -226,10 +226,8 @@ RENDAX_API int Rendax_ResetBuffer(int port, uint32_t buffer)
 
 RENDAX_API int Rendax_PlaySound(int port)
 {
-    return WithPort(port, [&](CRendaxPort& open) -> int {
-        open.SetSound(true);
-        return RENDAX_OK;
-    });
+    return WithPort(
+        port, [&](CRendaxPort& open) -> int { return open.SetSound(true) ? RENDAX_OK : RENDAX_ERR_NO_AUDIO_DEVICE; });
 }
 
 RENDAX_API int Rendax_StopSound(int port)

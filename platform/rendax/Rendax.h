@@ -37,7 +37,7 @@ enum RendaxError {
     RENDAX_ERR_BUFFER_FULL = 4,     // the input queue is full: the block was dropped
     RENDAX_ERR_NO_PICTURE = 5,      // nothing decoded yet
     RENDAX_ERR_WRITE_FILE = 6,      // a snapshot or a recording could not be written
-    RENDAX_ERR_NO_AUDIO_DEVICE = 7, // no microphone for the capture
+    RENDAX_ERR_NO_AUDIO_DEVICE = 7, // no microphone for the capture, no sound output for a port
     RENDAX_ERR_NO_MEMORY = 8,
     RENDAX_ERR_OWN_THREAD = 9, // closing a port from its own callback
     RENDAX_ERR_BAD_FILE = 10,  // a file that is neither AVI nor a privately framed stream
@@ -138,7 +138,7 @@ RENDAX_API int Rendax_Play(int port, uint64_t window);
 RENDAX_API int Rendax_Stop(int port);
 RENDAX_API int Rendax_ResetBuffer(int port, uint32_t buffer);
 
-// Sound.
+// Sound. Playing it fails with RENDAX_ERR_NO_AUDIO_DEVICE when the computer has no sound output.
 RENDAX_API int Rendax_PlaySound(int port);
 RENDAX_API int Rendax_StopSound(int port);
 RENDAX_API int Rendax_SetVolume(int port, uint16_t volume);

@@ -198,11 +198,15 @@ TEST_F(LiveEveryVendor, PtzCommandsTheDevicesSdkLacksAreRefusedAtOnce)
 
 // An ONVIF camera whose audio cannot be played (Opus) refuses the sound of its window with that
 // reason and names the format, and the window's sound stays off; one whose mu-law is played
-// switches it on.
+// switches it on (on a computer with a sound output; this one plays to nothing).
 TEST_F(LiveEveryVendor, SoundOfAStreamWhoseAudioCannotBePlayedIsRefusedWithItsReason)
 {
     if (!m_rtspStarted)
         GTEST_SKIP() << "no RTSP server here";
+    qputenv("RENDAX_AUDIO_OUTPUT", "none");
+    struct OutputBack {
+        ~OutputBack() { qunsetenv("RENDAX_AUDIO_OUTPUT"); }
+    } outputBack;
     struct Case {
         const char* audio;
         const char* address; // one device per address: each case has its own name of the host

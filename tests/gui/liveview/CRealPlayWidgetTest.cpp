@@ -575,36 +575,67 @@ TEST_F(LivePage, ABasicOnlyCameraPlaysOnceItsDeviceAllowsBasic)
         << tile(page, 1)->renderArea()->message().toStdString();
 }
 
-// The Audio button of a tile whose camera sends audio nothing here plays (Opus) does not stay on
-// over silence: it goes off again and the operator reads why and what to set.
-TEST_F(LivePage, AnAudioFormatThatCannotBePlayedTurnsTheAudioButtonOffAndSaysWhy)
+// The Audio button of a tile whose sound nothing here can play does not stay on over silence:
+// it goes off again and the operator reads why: a camera whose audio is Opus, and what to set
+// instead; a computer without sound output (no sound server, no card), for any camera.
+TEST_F(LivePage, SoundThatCannotBeHeardTurnsTheAudioButtonOffAndSaysWhy)
 {
     REQUIRE_RTSP_SERVER();
     CRtspServer rtsp;
     CRtspServer::Options rtspOptions;
     rtspOptions.audio = QStringLiteral("opus");
     ASSERT_TRUE(rtsp.Start(rtspOptions)) << rtsp.Output().toStdString();
-    CDeviceSimulator sim;
-    const int id = addOnvifCamera(sim, rtsp, "127.0.0.62", QStringLiteral("Gate camera"));
-    ASSERT_GT(id, 0);
+    CDeviceSimulator camera;
+    const int onvif = addOnvifCamera(camera, rtsp, "127.0.0.62", QStringLiteral("Gate camera"));
+    ASSERT_GT(onvif, 0);
+    CDeviceSimulator recorder;
+    const int maker = addDevice(recorder, "127.0.0.63", 1);
+    ASSERT_GT(maker, 0);
+    struct Case {
+        int device;
+        QByteArray output; // the computer's sound output
+        QString why;
+    };
+    const Case cases[] = {
+        {onvif, "none",
+         QStringLiteral("Gate camera channel 1: the sound cannot be played. Opus: set the camera to G.711 or AAC.")},
+        {maker, "missing",
+         QStringLiteral("Sim 127.0.0.63 channel 1: the sound cannot be played: this computer has no sound output.")},
+    };
+    // The page environment's output again, whatever way the test ends.
+    struct OutputBack {
+        ~OutputBack() { qputenv("RENDAX_AUDIO_OUTPUT", "none"); }
+    } outputBack;
     CRealPlayWidget* page = makePage(0);
-    doubleClickChannel(page, id, 0);
-    ASSERT_TRUE(waitUntil([&] { return playing(page, 0); }, kRealPlayBudgetMs));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output.constData());
+        qputenv("RENDAX_AUDIO_OUTPUT", c.output);
+        doubleClickChannel(page, c.device, 0);
+        int index = -1;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (int wnd = 0; wnd < 4; ++wnd) {
+                    int device = 0, channel = 0;
+                    if (m_facade->getWndChannelInfo(wnd, &device, &channel) > 0 && device == c.device)
+                        index = wnd;
+                }
+                return index >= 0 && playing(page, index);
+            },
+            kRealPlayBudgetMs));
 
-    QStringList notices;
-    QObject context;
-    QObject::connect(COperatorNotice::instance(), &COperatorNotice::message, &context,
-                     [&](const QString& text) { notices << text; });
-    QToolButton* audio = tile(page, 0)->audioButton();
-    QTest::mouseClick(audio, Qt::LeftButton);
-    // Named as a refused video is: the format, and what to set on the camera instead.
-    const QString why =
-        QStringLiteral("Gate camera channel 1: the sound cannot be played. Opus: set the camera to G.711 or AAC.");
-    EXPECT_TRUE(waitUntil([&] { return notices.contains(why); }, kRealPlayBudgetMs)) << notices.join('|').toStdString();
-    EXPECT_TRUE(waitUntil([&] { return !audio->isChecked(); }, kRealPlayBudgetMs));
-    EXPECT_FALSE(tile(page, 0)->isSoundOn());
-    EXPECT_EQ(Pelk_Client_isSounding(0), 0);
-    EXPECT_TRUE(playing(page, 0)) << "the picture goes on";
+        QStringList notices;
+        QObject context;
+        QObject::connect(COperatorNotice::instance(), &COperatorNotice::message, &context,
+                         [&](const QString& text) { notices << text; });
+        QToolButton* audio = tile(page, index)->audioButton();
+        QTest::mouseClick(audio, Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return notices.contains(c.why); }, kRealPlayBudgetMs))
+            << notices.join('|').toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !audio->isChecked(); }, kRealPlayBudgetMs));
+        EXPECT_FALSE(tile(page, index)->isSoundOn());
+        EXPECT_EQ(Pelk_Client_isSounding(index), 0);
+        EXPECT_TRUE(playing(page, index)) << "the picture goes on";
+    }
 }
 
 TEST_F(LivePage, StreamChoiceFollowsTheSplitAndTheActiveTile)

@@ -97,7 +97,7 @@ TEST_F(AudioEnds, NoMicrophoneMeansNoCapture)
     EXPECT_EQ(Rendax_CloseAudioCapture(), 0);
 }
 
-TEST_F(AudioEnds, SoundGoesToAWavFileOrNowhere)
+TEST_F(AudioEnds, SoundGoesToAWavFileOrNowhereOrIsRefusedWithoutAnOutput)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -111,6 +111,14 @@ TEST_F(AudioEnds, SoundGoesToAWavFileOrNowhere)
         EXPECT_EQ(Rendax_Stop(port), 1);
         EXPECT_EQ(Rendax_CloseStream(port), 1);
     }
+    // A computer without sound output: the sound is refused and the port stays silent.
+    qputenv("RENDAX_AUDIO_OUTPUT", "missing");
+    ASSERT_EQ(Rendax_OpenStream(port, nullptr, 0, 1024000), 1);
+    ASSERT_EQ(Rendax_Play(port, 0), 1);
+    EXPECT_EQ(Rendax_PlaySound(port), 0);
+    EXPECT_EQ(Rendax_GetLastError(port), RENDAX_ERR_NO_AUDIO_DEVICE);
+    EXPECT_EQ(Rendax_StopSound(port), 1);
+    EXPECT_EQ(Rendax_CloseStream(port), 1);
     // The sound that was opened with a folder left one (empty) WAV file there.
     const QStringList files = QDir(folder.path()).entryList({QStringLiteral("*.wav")}, QDir::Files);
     ASSERT_EQ(files.size(), 1);

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
@@ -559,13 +560,17 @@ TEST(RendaxPort, ColourAndVolumeRoundTrip)
 
 TEST(RendaxPort, TalkPortDecodesAndCountsAudioWithoutADevice)
 {
+    qputenv("RENDAX_AUDIO_OUTPUT", "missing");
+    const auto outputBack = qScopeGuard([] { qunsetenv("RENDAX_AUDIO_OUTPUT"); });
     OpenPort open(499, 1024000);
     Recorder recorder;
     ASSERT_EQ(Rendax_SetStreamOpenMode(open.Port(), RENDAX_STREAM_REALTIME), 1);
     ASSERT_EQ(Rendax_SetDisplayBuffer(open.Port(), 6), 1);
     ASSERT_EQ(Rendax_SetDecodeCallback(open.Port(), RENDAX_DECODE_VIDEO_AUDIO, &Recorder::OnDecode, &recorder), 1);
     ASSERT_EQ(Rendax_Play(open.Port(), 0), 1);
-    ASSERT_EQ(Rendax_PlaySound(open.Port()), 1);
+    // Refused, as nothing would be heard; the sound is decoded and counted all the same.
+    ASSERT_EQ(Rendax_PlaySound(open.Port()), 0);
+    EXPECT_EQ(Rendax_GetLastError(open.Port()), RENDAX_ERR_NO_AUDIO_DEVICE);
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(Feed(open.Port(), AudioFrame()));
     ASSERT_TRUE(WaitFor([&] { return Stats(open.Port()).audioFrames == 5; }));
