@@ -56,8 +56,16 @@ public:
     bool getPreviewPageOpen(int page) const;
     int getPreviewPageWndCount(int page) const;
 
+    // The device the operator talks to (-1 none), marked when the talk is asked for; running once
+    // the library said it started. A stop the library tells before that is the previous talk's.
     int getTalkDevice() const { return m_talkDevice; }
-    void setTalkDevice(int device) { m_talkDevice = device; }
+    void setTalkDevice(int device)
+    {
+        m_talkDevice = device;
+        m_talkRunning = false;
+    }
+    void noteTalkStarted(int device) { m_talkRunning = m_talkRunning || device == m_talkDevice; }
+    bool talkRunning() const { return m_talkRunning; }
 
     // The layout model of live-view page `page` (0-3), which lives as long as the program;
     // null for another page.
@@ -149,4 +157,5 @@ private:
     QByteArray m_keptPreview; // what the kept file holds
     bool m_previewWritePending = false;
     int m_talkDevice = -1;
+    bool m_talkRunning = false;
 };

@@ -220,10 +220,12 @@ void CGlobalLogic::dispatchDeviceEvent(int type, int kind, int a, int b, int c, 
     case PELK_EVENT_TALK_STARTED:
         QMetaObject::invokeMethod(&m_talkWatch, [this, a] { m_talkWatch.start(a); });
         onUpdateTalkStatus(a, 1);
+        emit talkStarted(a);
         break;
     case PELK_EVENT_TALK_STOPPED:
         QMetaObject::invokeMethod(&m_talkWatch, [this, a] { m_talkWatch.stop(a); });
         onUpdateTalkStatus(a, 0);
+        emit talkStopped(a);
         break;
     case PELK_EVENT_TALK_FAILED:
         QMetaObject::invokeMethod(&m_talkWatch, [this, a] { m_talkWatch.stop(a); });

@@ -79,6 +79,10 @@ signals:
     void tourChangeWindowMode(int windowMode);
     // A talk that was asked for did not start; `reason` is the library's error code.
     void talkFailed(long device, int reason);
+    // The library's talk to a device runs, and has ended (asked for, or by itself: the device
+    // dropped, the microphone went).
+    void talkStarted(long device);
+    void talkStopped(long device);
     // The talk to a device was ended because no sound of the microphone went out for seconds.
     void talkEndedSilent(long device, QString deviceName);
     // The device tree asks for a device's configuration window.

@@ -110,6 +110,9 @@ CRealPlayWidget::CRealPlayWidget(ILiveViewLogic* logic, const CDeviceTrees& devi
     connect(m_tree, &CDeviceTreeWidget::talk, this, &CRealPlayWidget::onTalk);
     connect(m_logic->notifier(), &CLogicSignals::talkFailed, this, &CRealPlayWidget::onTalkFailed);
     connect(m_logic->notifier(), &CLogicSignals::talkEndedSilent, this, &CRealPlayWidget::onTalkEndedSilent);
+    connect(m_logic->notifier(), &CLogicSignals::talkStarted, this,
+            [](long device) { CGlobalData::instance()->noteTalkStarted(static_cast<int>(device)); });
+    connect(m_logic->notifier(), &CLogicSignals::talkStopped, this, &CRealPlayWidget::onTalkStopped);
     connect(m_logic->notifier(), &CLogicSignals::recordingEnded, this, &CRealPlayWidget::onRecordingEnded);
     connect(m_tree, &CDeviceTreeWidget::removeGroup, this, &CRealPlayWidget::onRemoveGroup);
     connect(this, &CRealPlayWidget::emitChangeWindowMode, m_display, &CDisplayWidget::changeWindowMode);
@@ -555,6 +558,16 @@ void CRealPlayWidget::onTalkEndedSilent(long lDeviceID, const QString& deviceNam
         static_cast<int>(lDeviceID),
         tr("The talk with %1 has ended: no sound came from the microphone. Check that it is connected and not muted.")
             .arg(deviceName));
+}
+
+void CRealPlayWidget::onTalkStopped(long lDeviceID)
+{
+    // The operator's own stop unmarked the talk before the library told it; a talk still marked
+    // and running ended by itself (its device dropped, the microphone went away).
+    const int device = static_cast<int>(lDeviceID);
+    if (!CGlobalData::instance()->talkRunning())
+        return;
+    unmarkEndedTalk(device, tr("The talk with %1 has ended.").arg(m_logic->deviceName(device)));
 }
 
 void CRealPlayWidget::unmarkEndedTalk(int device, const QString& why)

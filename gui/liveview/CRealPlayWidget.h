@@ -117,6 +117,7 @@ private:
     // A live window, of any page, that records the channel (by the operator or by its plan,
     // also a plan waiting for its hours); -1 when none.
     int recordingWindow(int device, int channel) const;
+    void onTalkStopped(long lDeviceID);
     // Unmarks a talk the library ended and tells the operator why, once for all pages.
     void unmarkEndedTalk(int device, const QString& why);
     void updateToggleIcon();

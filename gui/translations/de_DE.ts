@@ -6901,6 +6901,10 @@
         <translation>Das Sprechen mit %1 wurde beendet: Vom Mikrofon kam kein Ton. Prüfen Sie, ob es angeschlossen und nicht stummgeschaltet ist.</translation>
     </message>
     <message>
+        <source>The talk with %1 has ended.</source>
+        <translation>Das Sprechen mit %1 wurde beendet.</translation>
+    </message>
+    <message>
         <source>Toggle</source>
         <translation>Umschalten</translation>
     </message>

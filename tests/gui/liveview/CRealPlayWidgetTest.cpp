@@ -2432,6 +2432,53 @@ TEST_F(LivePage, ATalkWhoseMicrophoneGivesNothingEndsAndSaysWhy)
     EXPECT_EQ(data->getTalkDevice(), -1);
 }
 
+// A talk the library ends by itself (its device dropped) is unmarked and told, so that the
+// operator's next Talk starts a talk rather than stopping one that is gone. A stop the operator
+// asked for is told by nobody, also when a new talk is asked for before the library's report of
+// the stop comes.
+TEST_F(LivePage, ATalkEndedByItsDeviceDroppingIsUnmarkedAndTold)
+{
+    CDeviceSimulator sim;
+    const int device = addDevice(sim, "127.0.0.50", 1);
+    ASSERT_GT(device, 0);
+    CRealPlayWidget* page = makePage(0);
+    CGlobalData* data = CGlobalData::instance();
+    auto heard = [&] { return sim.Control(QStringLiteral("talk")).section(QLatin1Char(' '), 1, 1).toInt(); };
+    auto connected = [&] {
+        const QStandardItem* item = m_models->trees()->findDeviceItem(ModelNo::DeviceTree, device);
+        return item && item->data(ItemRole::Connected).toInt() == 1;
+    };
+
+    // Stopped and asked again at once: the stop's report belongs to the talk before.
+    emit page->deviceTree()->talk(device);
+    ASSERT_TRUE(waitUntil([&] { return heard() > 0; }, kRealPlayBudgetMs));
+    FancyMessageBox::showMessage(QString());
+    emit page->deviceTree()->talk(device);
+    emit page->deviceTree()->talk(device);
+    const int asked = heard();
+    EXPECT_TRUE(waitUntil([&] { return heard() > asked + 10; }, kRealPlayBudgetMs)) << "the new talk runs";
+    EXPECT_EQ(data->getTalkDevice(), device);
+    EXPECT_EQ(toast(), QString());
+
+    // Stopped after the drop, it stays away until the tree has seen it go.
+    ASSERT_EQ(sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
+    sim.Stop();
+    EXPECT_TRUE(waitUntil([&] { return data->getTalkDevice() == -1; }, kRealPlayBudgetMs)) << "the talk is unmarked";
+    EXPECT_EQ(data->findDeviceState(device)->talking, 0);
+    EXPECT_EQ(toast(), QStringLiteral("The talk with Sim 127.0.0.50 has ended."));
+
+    // Back again, the next request starts a talk the device hears.
+    ASSERT_TRUE(waitUntil([&] { return !connected(); }, kRealPlayBudgetMs));
+    ASSERT_TRUE(sim.Restart()) << sim.Output().toStdString();
+    ASSERT_TRUE(waitUntil(connected, 120000));
+    const int before = heard();
+    emit page->deviceTree()->talk(device);
+    EXPECT_EQ(data->getTalkDevice(), device);
+    EXPECT_TRUE(waitUntil([&] { return heard() > before; }, kRealPlayBudgetMs));
+    emit page->deviceTree()->talk(device);
+    EXPECT_EQ(data->getTalkDevice(), -1);
+}
+
 TEST_F(LivePage, SavedViewOfNineWindowsPlaysOnASixteenTilePage)
 {
     CDeviceSimulator sim;
