@@ -1,5 +1,7 @@
 #include "CAudioToAlaw.h"
 
+#include "QuorilWire.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
@@ -89,30 +91,10 @@ void CAudioToAlaw::Convert(const AVPacket* packet, std::vector<uint8_t>& out)
             const int made = swr_convert(m_resampler, &to, static_cast<int>(m_pcm.size()),
                                          const_cast<const uint8_t**>(m_frame->extended_data), m_frame->nb_samples);
             for (int i = 0; i < made; ++i)
-                out.push_back(LinearToAlaw(m_pcm[static_cast<size_t>(i)]));
+                out.push_back(quoril::wire::LinearToAlaw(m_pcm[static_cast<size_t>(i)]));
         }
         av_frame_unref(m_frame);
     }
-}
-
-uint8_t CAudioToAlaw::LinearToAlaw(int16_t sample)
-{
-    // 13 significant bits; the segment is the position of the highest one, the step the four
-    // bits below it; even bits are inverted on the line.
-    int value = sample >> 3;
-    uint8_t mask = 0xD5;
-    if (value < 0) {
-        mask = 0x55;
-        value = -value - 1;
-    }
-    static const int kSegmentEnd[8] = {0x1F, 0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF};
-    int segment = 0;
-    while (segment < 8 && value > kSegmentEnd[segment])
-        ++segment;
-    if (segment >= 8)
-        return static_cast<uint8_t>(0x7F ^ mask);
-    const int step = segment < 2 ? (value >> 1) & 0x0F : (value >> segment) & 0x0F;
-    return static_cast<uint8_t>(((segment << 4) | step) ^ mask);
 }
 
 } // namespace onvif

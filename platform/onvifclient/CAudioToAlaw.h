@@ -36,9 +36,6 @@ public:
     // nothing (decoders such as AAC's may also keep the first samples back).
     void Convert(const AVPacket* packet, std::vector<uint8_t>& out);
 
-    // ITU-T G.711 A-law code of a 16-bit linear sample.
-    static uint8_t LinearToAlaw(int16_t sample);
-
 private:
     bool Resampler(AVFrame* frame);
 

@@ -143,6 +143,26 @@ void AppendAudioFrameHeader(Bytes& out, uint16_t length)
     out.push_back(static_cast<unsigned char>(length >> 8));
 }
 
+unsigned char LinearToAlaw(int16_t sample)
+{
+    // 13 significant bits; the segment is the position of the highest one, the step the four
+    // bits below it; even bits are inverted on the line.
+    int value = sample >> 3;
+    unsigned char mask = 0xD5;
+    if (value < 0) {
+        mask = 0x55;
+        value = -value - 1;
+    }
+    static const int kSegmentEnd[8] = {0x1F, 0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF};
+    int segment = 0;
+    while (segment < 8 && value > kSegmentEnd[segment])
+        ++segment;
+    if (segment >= 8)
+        return static_cast<unsigned char>(0x7F ^ mask);
+    const int step = segment < 2 ? (value >> 1) & 0x0F : (value >> segment) & 0x0F;
+    return static_cast<unsigned char>(((segment << 4) | step) ^ mask);
+}
+
 bool ParseFrameHeader(const unsigned char* data, size_t size, FrameInfo& info)
 {
     info = FrameInfo();

@@ -151,6 +151,9 @@ void AppendKeyFrameHeader(Bytes& out, int frameRate, int width, int height, uint
                           FrameCodec codec = kCodecH26x);
 void AppendPFrameHeader(Bytes& out, uint32_t length);
 void AppendAudioFrameHeader(Bytes& out, uint16_t length);
+// An audio frame's payload is G.711 A-law, 8 kHz, one channel: the code of a 16-bit linear
+// sample (ITU-T G.711; a sample decoded from A-law gives back its code).
+unsigned char LinearToAlaw(int16_t sample);
 // Reads the header at the start of `data`; false when there is none or it is cut short.
 bool ParseFrameHeader(const unsigned char* data, size_t size, FrameInfo& info);
 

@@ -52,28 +52,6 @@ void DrawTestPicture(AVFrame* frame, int index, int width, int height)
 
 } // namespace
 
-unsigned char CSimMedia::LinearToALaw(int16_t sample)
-{
-    int value = sample >> 3; // A-law works on 13-bit samples
-    unsigned char mask;
-    if (value >= 0) {
-        mask = 0xD5;
-    } else {
-        mask = 0x55;
-        value = -value - 1;
-    }
-    static const int segmentEnds[8] = {0x1F, 0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF};
-    int segment = 0;
-    while (segment < 8 && value > segmentEnds[segment])
-        ++segment;
-    if (segment >= 8)
-        return static_cast<unsigned char>(0x7F ^ mask);
-    unsigned char code = static_cast<unsigned char>(segment << 4);
-    code |= segment < 2 ? static_cast<unsigned char>((value >> 1) & 0x0F)
-                        : static_cast<unsigned char>((value >> segment) & 0x0F);
-    return static_cast<unsigned char>(code ^ mask);
-}
-
 bool CSimMedia::Prepare(bool h265, int frameRate, QString& error)
 {
     m_frameRate = frameRate > 0 ? frameRate : 25;
@@ -89,7 +67,7 @@ bool CSimMedia::Prepare(bool h265, int frameRate, QString& error)
     Bytes tone;
     for (int i = 0; i < 320; ++i)
         tone.push_back(
-            LinearToALaw(static_cast<int16_t>(std::lround(8000.0 * std::sin(2.0 * M_PI * 1000.0 * i / 8000.0)))));
+            LinearToAlaw(static_cast<int16_t>(std::lround(8000.0 * std::sin(2.0 * M_PI * 1000.0 * i / 8000.0)))));
     m_audio.clear();
     AppendAudioFrameHeader(m_audio, static_cast<uint16_t>(tone.size()));
     m_audio.insert(m_audio.end(), tone.begin(), tone.end());

@@ -35,8 +35,6 @@ public:
     // Index of the next key frame at or after `index` (modulo the loop length).
     size_t NextKeyFrame(int stream, size_t index) const;
 
-    static unsigned char LinearToALaw(int16_t sample);
-
 private:
     bool EncodeLoop(bool h265, int width, int height, int frames, Loop& loop, QString& error) const;
 
