@@ -17,11 +17,19 @@ using namespace quoril::wire;
 namespace {
 
 constexpr uint32_t kMaxFrame = 16 * 1024 * 1024;
+// An AVI's sound is fed in audio frames of at most this many samples (a quarter of a second),
+// well within the 16-bit length of their header.
+constexpr uint32_t kSoundFrameSamples = 2000;
 constexpr size_t kReadBlock = 1024 * 1024;
 constexpr auto kQueueFullWait = std::chrono::milliseconds(5);
 // A picture stands no longer than this, whatever time the next one claims: a damaged file
 // must not hold the player.
 constexpr int64_t kMaxShownUs = 10 * 1000000;
+
+uint16_t Le16(const unsigned char* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 uint32_t Le32(const unsigned char* p)
 {
@@ -52,18 +60,72 @@ int CodecOfHandler(const unsigned char* handler)
     return kCodecH26x;
 }
 
-// The video handler of an AVI's header list: the strh chunk of its "vids" stream.
-int VideoCodecOfHeaders(FILE* file, int64_t listStart, uint32_t listSize)
+// The chunks of an AVI's header list (after its "hdrl"), as far as they are read.
+std::vector<unsigned char> ReadHeaders(FILE* file, int64_t listStart, uint32_t listSize)
 {
     constexpr uint32_t kMaxHeaders = 64 * 1024;
     std::vector<unsigned char> headers(std::min(listSize, kMaxHeaders));
     if (headers.size() < 12 || !ReadAt(file, listStart, headers.data(), headers.size()))
-        return kCodecH26x;
+        headers.clear();
+    return headers;
+}
+
+// The video handler of an AVI's header list: the strh chunk of its "vids" stream.
+int VideoCodecOfHeaders(const std::vector<unsigned char>& headers)
+{
     for (size_t at = 0; at + 16 <= headers.size(); ++at) {
         if (std::memcmp(headers.data() + at, "strh", 4) == 0 && std::memcmp(headers.data() + at + 8, "vids", 4) == 0)
             return CodecOfHandler(headers.data() + at + 12);
     }
     return kCodecH26x;
+}
+
+// How a stream list ("strl") holds sound: the devices' 8 kHz mono as 16-bit PCM (our
+// recordings decode the A-law to it) or as A-law (the player's own recordings keep it).
+CRendaxFilePlayer::AviSound SoundOfStreamList(const unsigned char* list, size_t size)
+{
+    using Sound = CRendaxFilePlayer::AviSound;
+    bool audio = false;
+    for (size_t at = 0; at + 8 <= size;) {
+        const uint32_t chunk = Le32(list + at + 4);
+        const unsigned char* data = list + at + 8;
+        const size_t held = std::min<size_t>(chunk, size - at - 8);
+        if (std::memcmp(list + at, "strh", 4) == 0 && held >= 4)
+            audio = std::memcmp(data, "auds", 4) == 0;
+        if (std::memcmp(list + at, "strf", 4) == 0 && held >= 16 && audio) {
+            const uint16_t format = Le16(data);
+            const uint16_t channels = Le16(data + 2);
+            const uint32_t rate = Le32(data + 4);
+            const uint16_t bits = Le16(data + 14);
+            if (channels != 1 || rate != static_cast<uint32_t>(kRendaxAudioRate))
+                return Sound::None;
+            if (format == 1 && bits == 16)
+                return Sound::Pcm16;
+            return format == 6 && bits == 8 ? Sound::Alaw : Sound::None;
+        }
+        at += 8 + static_cast<size_t>(chunk) + (chunk & 1);
+    }
+    return Sound::None;
+}
+
+// The first stream of an AVI's header list that holds sound the port plays, and its number.
+CRendaxFilePlayer::AviSound SoundOfHeaders(const std::vector<unsigned char>& headers, int& stream)
+{
+    int index = 0;
+    for (size_t at = 0; at + 12 <= headers.size() && index < 100;) {
+        const uint32_t size = Le32(headers.data() + at + 4);
+        if (std::memcmp(headers.data() + at, "LIST", 4) == 0 && std::memcmp(headers.data() + at + 8, "strl", 4) == 0) {
+            const size_t held = std::clamp<size_t>(size, 4, headers.size() - at - 8);
+            const CRendaxFilePlayer::AviSound sound = SoundOfStreamList(headers.data() + at + 12, held - 4);
+            if (sound != CRendaxFilePlayer::AviSound::None) {
+                stream = index;
+                return sound;
+            }
+            ++index;
+        }
+        at += 8 + static_cast<size_t>(size) + (size & 1);
+    }
+    return CRendaxFilePlayer::AviSound::None;
 }
 
 // A video payload that starts with a parameter set (H.264 SPS, H.265 VPS) begins a key frame.
@@ -164,7 +226,12 @@ bool CRendaxFilePlayer::IndexAvi(FILE* file, int64_t fileSize)
         const bool isList = std::memcmp(chunk, "LIST", 4) == 0;
         if (isList && ReadAt(file, at + 8, chunk + 8, 4)) {
             if (std::memcmp(chunk + 8, "hdrl", 4) == 0) {
-                m_codec = VideoCodecOfHeaders(file, at + 12, size);
+                const std::vector<unsigned char> headers = ReadHeaders(file, at + 12, size);
+                m_codec = VideoCodecOfHeaders(headers);
+                int stream = 0;
+                m_aviSound = SoundOfHeaders(headers, stream);
+                m_soundStream[0] = static_cast<unsigned char>('0' + stream / 10);
+                m_soundStream[1] = static_cast<unsigned char>('0' + stream % 10);
                 unsigned char avih[64];
                 if (ReadAt(file, at + 12, avih, sizeof avih) && std::memcmp(avih, "avih", 4) == 0) {
                     const uint32_t microSeconds = Le32(avih + 8);
@@ -189,6 +256,11 @@ bool CRendaxFilePlayer::IndexAvi(FILE* file, int64_t fileSize)
                     if (inner + 8 + static_cast<int64_t>(subSize) > end || subSize > kMaxFrame)
                         break;
                     const bool video = sub[2] == 'd' && (sub[3] == 'c' || sub[3] == 'b');
+                    // Sound before the first picture has nothing to go with, as in a framed file.
+                    const bool sound = m_aviSound != AviSound::None && m_videoFrames > 0 && sub[0] == m_soundStream[0]
+                        && sub[1] == m_soundStream[1] && sub[2] == 'w' && sub[3] == 'b';
+                    if (sound)
+                        IndexAviSound(inner + 8, subSize);
                     // An empty video chunk is a slot without a picture: the next came late.
                     if (video && subSize == 0)
                         ++slot;
@@ -220,6 +292,19 @@ bool CRendaxFilePlayer::IndexAvi(FILE* file, int64_t fileSize)
         at += 8 + static_cast<int64_t>(size) + (size & 1);
     }
     return movi;
+}
+
+void CRendaxFilePlayer::IndexAviSound(int64_t offset, uint32_t size)
+{
+    const uint32_t sampleSize = m_aviSound == AviSound::Pcm16 ? 2 : 1;
+    const uint32_t samples = size / sampleSize;
+    for (uint32_t from = 0; from < samples; from += kSoundFrameSamples) {
+        Frame frame;
+        frame.kind = 2;
+        frame.offset = offset + int64_t{from} * sampleSize;
+        frame.size = std::min(kSoundFrameSamples, samples - from) * sampleSize;
+        m_frames.push_back(frame);
+    }
 }
 
 bool CRendaxFilePlayer::IndexFramed(FILE* file)
@@ -508,17 +593,28 @@ bool CRendaxFilePlayer::Feed(size_t index)
 {
     const Frame& frame = m_frames[index];
     m_buffer.clear();
+    // An AVI's 16-bit sound goes back to the A-law it was decoded from, sample for sample.
+    const bool pcm = !frame.framed && frame.kind == 2 && m_aviSound == AviSound::Pcm16;
+    const uint32_t payload = pcm ? frame.size / 2 : frame.size;
     if (!frame.framed) {
         if (frame.kind == 0)
             AppendKeyFrameHeader(m_buffer, m_frameRate, m_width, m_height, frame.packedTime, frame.size,
                                  static_cast<FrameCodec>(m_codec));
-        else
+        else if (frame.kind == 1)
             AppendPFrameHeader(m_buffer, frame.size);
+        else
+            AppendAudioFrameHeader(m_buffer, static_cast<uint16_t>(payload));
     }
     const size_t head = m_buffer.size();
     m_buffer.resize(head + frame.size);
     if (!ReadAt(m_file, frame.offset, m_buffer.data() + head, frame.size))
         return false;
+    if (pcm) {
+        unsigned char* samples = m_buffer.data() + head;
+        for (uint32_t i = 0; i < payload; ++i)
+            samples[i] = LinearToAlaw(static_cast<int16_t>(Le16(samples + 2 * i)));
+        m_buffer.resize(head + payload);
+    }
     for (;;) {
         const int result = m_port->Input(m_buffer.data(), m_buffer.size());
         if (result != RENDAX_ERR_BUFFER_FULL)

@@ -8,7 +8,10 @@
 // rate. Pictures are fed in the order they are decoded, each when its slot comes: an AVI's
 // slots, or for carried times (shown times, out of order with B-pictures) the slots those
 // times make (CPictureSlots), so a recording plays at the camera's pace. Position and played time come from these times; the end of the file is told on the
-// player's thread.
+// player's thread. Sound is fed in its place between the pictures, without a wait of its own:
+// a framed file's audio frames as they are, an AVI's audio chunks as A-law audio frames when
+// they hold the devices' sound (8 kHz mono, as 16-bit PCM or as A-law); other sound is left
+// out rather than played wrongly.
 #ifndef RENDAX_CRENDAXFILEPLAYER_H
 #define RENDAX_CRENDAXFILEPLAYER_H
 
@@ -37,7 +40,7 @@ public:
         int64_t offset = 0; // of the bytes to read
         uint32_t size = 0;
         uint8_t kind = 0;        // 0 key, 1 P, 2 audio
-        bool framed = false;     // the bytes carry their private header already
+        bool framed = false;     // the bytes carry their private header already (else an AVI's chunk)
         uint32_t packedTime = 0; // key frames: the header's packed date, 0 when unknown
         int64_t ticks = -1;      // video: its time in the recording on the picture clock, -1 unknown
         int64_t fedTicks = -1;   // video: when it is fed, on the picture clock, in decoding order
@@ -72,9 +75,14 @@ public:
     void SetEndCallback(RendaxFileEndCallback callback, void* user);
     size_t VideoFrames() const { return m_videoFrames; }
 
+    // How an AVI's audio chunks hold the devices' sound; None when they hold none the port plays.
+    enum class AviSound { None, Pcm16, Alaw };
+
 private:
     CRendaxFilePlayer(std::shared_ptr<CRendaxPort> port, int portNumber);
     bool IndexAvi(FILE* file, int64_t fileSize);
+    // Indexes the sound of an AVI's audio chunk at `offset` as audio frames the header holds.
+    void IndexAviSound(int64_t offset, uint32_t size);
     bool IndexFramed(FILE* file);
     void ComputeTimes();
     void Run();
@@ -95,7 +103,9 @@ private:
     size_t m_videoFrames = 0;
     int m_frameRate = 25;
     int m_codec = quoril::wire::kCodecH26x; // of an AVI's video, for the key frames fed
-    uint32_t m_frameUs = 40000;             // an AVI's time per slot
+    AviSound m_aviSound = AviSound::None;
+    unsigned char m_soundStream[2] = {}; // the stream number of an AVI's sound chunks ("01wb")
+    uint32_t m_frameUs = 40000;          // an AVI's time per slot
     int m_width = 0;
     int m_height = 0;
     bool m_hasDates = false;

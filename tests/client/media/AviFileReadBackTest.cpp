@@ -1,9 +1,11 @@
 // AVI files recorded from the simulator's pictures and sound, the way a decode channel records:
 // the framed stream is cut into blocks, split into frames by the stream reader and written
-// frame by frame; libavformat and libavcodec then read them as any player would.
+// frame by frame; libavformat and libavcodec then read them as any player would, and the
+// project's player plays them through a file port.
 #include "media/AviFileWriter.h"
 
 #include "AviProbe.h"
+#include "CRendaxTestStream.h"
 #include "CSimMedia.h"
 #include "Rendax.h"
 
@@ -13,8 +15,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -34,8 +39,10 @@ struct ParserDeleter {
 constexpr int kAudioFrameMs = 40;
 constexpr size_t kBlockSize = 777; // blocks cut across frame boundaries
 
+const QDateTime kStart(QDate(2024, 5, 17), QTime(13, 45, 30));
+
 // Records `seconds` of the simulator's main stream at `frameRate`, with its 40 ms audio frames
-// in between, into `path`.
+// (a 1 kHz tone) in between, into `path`; each key frame is dated at its own second.
 Recorded Record(const std::string& path, int frameRate, int seconds, bool withAudio)
 {
     Recorded recorded;
@@ -49,10 +56,10 @@ Recorded Record(const std::string& path, int frameRate, int seconds, bool withAu
         return recorded;
 
     quoril::wire::Bytes stream;
-    const QDateTime when(QDate(2024, 5, 17), QTime(13, 45, 30));
     int audioFrames = 0;
     for (int index = 0; index < frameRate * seconds; ++index) {
-        const quoril::wire::Bytes video = media.FramedVideo(0, static_cast<size_t>(index), when);
+        const quoril::wire::Bytes video =
+            media.FramedVideo(0, static_cast<size_t>(index), kStart.addMSecs(index * 1000 / frameRate));
         stream.insert(stream.end(), video.begin(), video.end());
         while (withAudio && audioFrames * kAudioFrameMs * frameRate <= index * 1000) {
             const quoril::wire::Bytes& audio = media.FramedAudio();
@@ -163,6 +170,151 @@ TEST_P(AviFileReadBackTest, PlayersReadTheRecording)
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, AviFileReadBackTest, ::testing::Values(25, 60));
 
+// The samples of a file's sound as libavformat reads them (16-bit PCM).
+std::vector<int16_t> FileSound(const std::string& path)
+{
+    std::vector<int16_t> samples;
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) != 0)
+        return samples;
+    std::unique_ptr<AVFormatContext, AvInputCloser> input(opened);
+    const int audio = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (audio < 0 || input->streams[audio]->codecpar->codec_id != AV_CODEC_ID_PCM_S16LE)
+        return samples;
+    std::unique_ptr<AVPacket, AvPacketFreer> packet(av_packet_alloc());
+    while (av_read_frame(input.get(), packet.get()) == 0) {
+        if (packet->stream_index == audio) {
+            const auto* from = reinterpret_cast<const int16_t*>(packet->data);
+            samples.insert(samples.end(), from, from + packet->size / 2);
+        }
+        av_packet_unref(packet.get());
+    }
+    return samples;
+}
+
+constexpr int kFilePort = 300;
+
+// What the project's player makes of a file through a file port: played to its end at the
+// fastest speed, the pictures and the sound its decode callback hands out; then where a seek
+// to the middle and frame steps (one on, two on, one back) stand.
+struct PortPlayed {
+    bool opened = false;
+    uint32_t videoFrames = 0; // as the file port counts them
+    int pictures = 0;         // decoded
+    int picturesAtEnd = 0;    // decoded while it played to its end
+    std::vector<int16_t> sound;
+    float endPosition = -1;
+    int64_t endTime = 0;
+    std::vector<float> stepPositions;
+    std::vector<int64_t> stepTimes;
+
+    std::mutex mutex;
+    std::atomic<bool> ended{false};
+    static void OnDecode(int, const char* data, int32_t size, const RendaxFrameInfo* info, void* user)
+    {
+        auto* played = static_cast<PortPlayed*>(user);
+        std::lock_guard<std::mutex> lock(played->mutex);
+        if (info->type == RENDAX_FRAME_VIDEO_YV12) {
+            ++played->pictures;
+        } else if (info->type == RENDAX_FRAME_AUDIO_PCM16 && info->frameRate == 8000 && info->channels == 1) {
+            const auto* from = reinterpret_cast<const int16_t*>(data);
+            played->sound.insert(played->sound.end(), from, from + size / 2);
+        }
+    }
+    static void OnEnd(int, void* user) { static_cast<PortPlayed*>(user)->ended = true; }
+};
+
+std::unique_ptr<PortPlayed> PlayThroughPort(const std::string& path)
+{
+    auto played = std::make_unique<PortPlayed>();
+    PortPlayed* p = played.get();
+    if (Rendax_OpenFile(kFilePort, path.c_str()) != 1)
+        return played;
+    played->opened = true;
+    Rendax_FileGetVideoFrames(kFilePort, &played->videoFrames);
+    Rendax_SetDecodeCallback(kFilePort, RENDAX_DECODE_VIDEO_AUDIO, &PortPlayed::OnDecode, p);
+    Rendax_SetFileEndCallback(kFilePort, &PortPlayed::OnEnd, p);
+    while (Rendax_FileFast(kFilePort) == 1) {}
+    Rendax_Play(kFilePort, 0);
+    Rendax_FilePlay(kFilePort);
+    const auto decoded = [] {
+        const RendaxPortStats stats = Stats(kFilePort);
+        return stats.blocksDone == stats.blocksIn;
+    };
+    EXPECT_TRUE(WaitFor([&] { return p->ended.load() && decoded(); }));
+    {
+        std::lock_guard<std::mutex> lock(played->mutex);
+        played->picturesAtEnd = played->pictures;
+    }
+    Rendax_FileGetPos(kFilePort, &played->endPosition);
+    Rendax_FileGetPlayedTime(kFilePort, &played->endTime);
+
+    Rendax_FilePause(kFilePort, 1);
+    Rendax_FileSetPos(kFilePort, 0.5f);
+    for (const auto& step : {Rendax_FileNextFrame, Rendax_FileNextFrame, Rendax_FileNextFrame, Rendax_FilePrevFrame}) {
+        EXPECT_EQ(step(kFilePort), 1);
+        float position = -1;
+        int64_t time = 0;
+        Rendax_FileGetPos(kFilePort, &position);
+        Rendax_FileGetPlayedTime(kFilePort, &time);
+        played->stepPositions.push_back(position);
+        played->stepTimes.push_back(time);
+    }
+    EXPECT_TRUE(WaitFor(decoded));
+    Rendax_CloseFile(kFilePort);
+    return played;
+}
+
+// The first sample where the player's sound leaves the file's, or the shorter length.
+size_t FirstDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& b)
+{
+    const size_t common = std::min(a.size(), b.size());
+    return static_cast<size_t>(std::mismatch(a.begin(), a.begin() + static_cast<long>(common), b.begin()).first
+                               - a.begin());
+}
+
+// A local recording plays with its sound: every sample the file holds, in order, and its
+// pictures as a recording without sound plays them (count, times, seek and frame steps).
+TEST(AviFilePlayer, ARecordingPlaysItsSoundAndItsPicturesAsWithoutSound)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string withSound = dir.filePath(QStringLiteral("sound.avi")).toStdString();
+    const std::string silent = dir.filePath(QStringLiteral("silent.avi")).toStdString();
+    const Recorded recorded = Record(withSound, 25, 3, true);
+    ASSERT_EQ(recorded.audioSamples, 3 * 8000);
+    ASSERT_EQ(Record(silent, 25, 3, false).videoChunks, recorded.videoChunks);
+    const std::vector<int16_t> tone = FileSound(withSound);
+    ASSERT_EQ(static_cast<int64_t>(tone.size()), recorded.audioSamples);
+
+    const std::unique_ptr<PortPlayed> heard = PlayThroughPort(withSound);
+    const std::unique_ptr<PortPlayed> quiet = PlayThroughPort(silent);
+    ASSERT_TRUE(heard->opened);
+    ASSERT_TRUE(quiet->opened);
+    EXPECT_EQ(heard->sound.size(), tone.size());
+    EXPECT_EQ(FirstDifference(heard->sound, tone), tone.size()) << "the sound differs from the file's there";
+    EXPECT_TRUE(quiet->sound.empty());
+
+    for (const PortPlayed* played : {heard.get(), quiet.get()}) {
+        SCOPED_TRACE(played == heard.get() ? "with sound" : "without sound");
+        EXPECT_EQ(played->videoFrames, static_cast<uint32_t>(recorded.videoChunks));
+        EXPECT_EQ(played->picturesAtEnd, recorded.videoChunks);
+        EXPECT_FLOAT_EQ(played->endPosition, 1.0f);
+        EXPECT_EQ(played->endTime, kStart.toSecsSinceEpoch() + 2);
+    }
+    // Half way is decoded from the second key frame (picture 25 of 75) on; the steps go a picture
+    // at a time.
+    const std::vector<float> positions{25 / 75.0f, 26 / 75.0f, 27 / 75.0f, 26 / 75.0f};
+    ASSERT_EQ(heard->stepPositions.size(), positions.size());
+    ASSERT_EQ(quiet->stepPositions.size(), positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+        EXPECT_NEAR(heard->stepPositions[i], positions[i], 1e-4) << "step " << i;
+        EXPECT_FLOAT_EQ(heard->stepPositions[i], quiet->stepPositions[i]) << "step " << i;
+    }
+    EXPECT_EQ(heard->stepTimes, quiet->stepTimes);
+    EXPECT_EQ(heard->stepTimes.front(), kStart.toSecsSinceEpoch() + 1);
+}
+
 // What a recording process had written when it was killed.
 struct Written {
     int32_t videoChunks = 0;
@@ -225,7 +377,6 @@ int64_t VideoPackets(const std::string& path, int64_t* framesInHeader = nullptr)
 // The project's player, through a file port.
 int64_t PlayerFrames(const std::string& path)
 {
-    constexpr int kFilePort = 300;
     if (Rendax_OpenFile(kFilePort, path.c_str()) != 1)
         return -1;
     uint32_t frames = 0;
@@ -269,6 +420,10 @@ TEST(AviFileKilled, AKilledRecordingPlaysAndTheRepairKeepsEveryFrameWritten)
     EXPECT_EQ(VideoPackets(path, &framesInHeader), written.videoChunks);
     EXPECT_EQ(framesInHeader, written.videoChunks);
     EXPECT_EQ(PlayerFrames(path), written.videoChunks);
+    // And it plays the sound written before the kill.
+    const std::vector<int16_t> sound = FileSound(path);
+    EXPECT_GE(sound.size(), 50u * 320);
+    EXPECT_EQ(PlayThroughPort(path)->sound, sound);
 }
 
 } // namespace
