@@ -1,6 +1,7 @@
 // File ports: recorded files played through a port without a window (decoded, not drawn). A raw
 // privately framed recording and an AVI in the layout our recorder writes, built here from the
-// test stream with dated key frames; files that are neither, and an AVI cut short.
+// test stream with dated key frames; files that are neither, and an AVI cut short. An AVI's sound
+// in the forms recordings keep it, and in forms the port does not play.
 #include "CRendaxTestStream.h"
 #include "QuorilWire.h"
 
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 using namespace quoril::wire;
@@ -56,12 +58,61 @@ void PutId(Bytes& out, const char* id)
     out.insert(out.end(), id, id + 4);
 }
 
+void PutU16(Bytes& out, uint16_t v)
+{
+    out.push_back(static_cast<unsigned char>(v));
+    out.push_back(static_cast<unsigned char>(v >> 8));
+}
+
+// An AVI's sound as its stream header tells it (WAVEFORMAT), and the chunk that follows each
+// picture.
+struct AviSound {
+    uint16_t format = 0; // 1 PCM, 6 A-law
+    uint16_t channels = 1;
+    uint32_t rate = 8000;
+    uint16_t bits = 16;
+    Bytes chunk;
+};
+
+// A chunk: identifier, size and data, padded to an even length.
+void PutChunk(Bytes& out, const char* id, const Bytes& data)
+{
+    PutId(out, id);
+    PutU32(out, static_cast<uint32_t>(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+    if (data.size() & 1)
+        out.push_back(0);
+}
+
+// A list of `type` ("RIFF" for the file) holding `body`.
+Bytes ListOf(const char* type, const Bytes& body, const char* id = "LIST")
+{
+    Bytes list;
+    PutId(list, id);
+    PutU32(list, static_cast<uint32_t>(4 + body.size()));
+    PutId(list, type);
+    list.insert(list.end(), body.begin(), body.end());
+    return list;
+}
+
+// A stream list ("strl") of `type` with its format chunk.
+Bytes StreamList(const char* type, const Bytes& format)
+{
+    Bytes header;
+    PutId(header, type);
+    header.resize(56);
+    Bytes body;
+    PutChunk(body, "strh", header);
+    PutChunk(body, "strf", format);
+    return ListOf("strl", body);
+}
+
 // An AVI as our recorder lays it out: a key frame's chunk keeps the 8 bytes of marker and
-// packed date before its payload; P frames are their payload alone.
-Bytes AviOf(const std::vector<Bytes>& frames)
+// packed date before its payload; P frames are their payload alone. With sound, the video's
+// and the sound's stream lists, and a sound chunk after each picture.
+Bytes AviOf(const std::vector<Bytes>& frames, const AviSound* sound = nullptr)
 {
     Bytes movi;
-    PutId(movi, "movi");
     for (const Bytes& frame : frames) {
         FrameInfo info;
         ParseFrameHeader(frame.data(), frame.size(), info);
@@ -71,33 +122,32 @@ Bytes AviOf(const std::vector<Bytes>& frames)
             PutU32(chunk, info.packedTime);
         }
         chunk.insert(chunk.end(), frame.begin() + static_cast<long>(info.headerSize), frame.end());
-        PutId(movi, "00dc");
-        PutU32(movi, static_cast<uint32_t>(chunk.size()));
-        movi.insert(movi.end(), chunk.begin(), chunk.end());
-        if (chunk.size() & 1)
-            movi.push_back(0);
+        PutChunk(movi, "00dc", chunk);
+        if (sound)
+            PutChunk(movi, "01wb", sound->chunk);
     }
-    Bytes avih;
-    PutId(avih, "avih");
-    PutU32(avih, 56);
+    Bytes main;
     const uint32_t fields[14] = {40000, 0, 0, 0x10, static_cast<uint32_t>(frames.size()), 0, 1, 0, 352, 288,
                                  0,     0, 0, 0};
     for (uint32_t f : fields)
-        PutU32(avih, f);
-    Bytes hdrl;
-    PutId(hdrl, "LIST");
-    PutU32(hdrl, static_cast<uint32_t>(4 + avih.size()));
-    PutId(hdrl, "hdrl");
-    hdrl.insert(hdrl.end(), avih.begin(), avih.end());
-    Bytes file;
-    PutId(file, "RIFF");
-    PutU32(file, static_cast<uint32_t>(4 + hdrl.size() + 8 + movi.size()));
-    PutId(file, "AVI ");
-    file.insert(file.end(), hdrl.begin(), hdrl.end());
-    PutId(file, "LIST");
-    PutU32(file, static_cast<uint32_t>(movi.size()));
-    file.insert(file.end(), movi.begin(), movi.end());
-    return file;
+        PutU32(main, f);
+    Bytes headers;
+    PutChunk(headers, "avih", main);
+    if (sound) {
+        Bytes wave;
+        PutU16(wave, sound->format);
+        PutU16(wave, sound->channels);
+        PutU32(wave, sound->rate);
+        PutU32(wave, sound->rate * sound->channels * sound->bits / 8);
+        PutU16(wave, static_cast<uint16_t>(sound->channels * sound->bits / 8));
+        PutU16(wave, sound->bits);
+        for (const Bytes& list : {StreamList("vids", Bytes(40)), StreamList("auds", wave)})
+            headers.insert(headers.end(), list.begin(), list.end());
+    }
+    Bytes body = ListOf("hdrl", headers);
+    const Bytes list = ListOf("movi", movi);
+    body.insert(body.end(), list.begin(), list.end());
+    return ListOf("AVI ", body, "RIFF");
 }
 
 std::string Write(const std::string& name, const Bytes& bytes)
@@ -264,4 +314,105 @@ TEST(RendaxFileOpen, FilesThatAreNoRecordingAreRefusedAndLeaveThePortFree)
     EXPECT_EQ(Rendax_OpenFile(kFilePort, nullptr), 0);
     EXPECT_EQ(Rendax_FilePlay(kFilePort), 0);
     EXPECT_EQ(Rendax_GetLastError(kFilePort), RENDAX_ERR_ORDER);
+}
+
+namespace {
+
+// What a file port's decode callback hands out while the file plays to its end at the fastest
+// speed.
+struct Heard {
+    std::mutex mutex;
+    int pictures = 0;
+    std::vector<int16_t> sound;
+    uint32_t videoFrames = 0; // as the file port counts them
+    static void OnDecode(int, const char* data, int32_t size, const RendaxFrameInfo* info, void* user)
+    {
+        auto* heard = static_cast<Heard*>(user);
+        std::lock_guard<std::mutex> lock(heard->mutex);
+        if (info->type == RENDAX_FRAME_VIDEO_YV12)
+            ++heard->pictures;
+        if (info->type == RENDAX_FRAME_AUDIO_PCM16 && info->frameRate == 8000 && info->channels == 1) {
+            const auto* from = reinterpret_cast<const int16_t*>(data);
+            heard->sound.insert(heard->sound.end(), from, from + size / 2);
+        }
+    }
+};
+
+std::unique_ptr<Heard> PlayToItsEnd(const std::string& path)
+{
+    auto heard = std::make_unique<Heard>();
+    EXPECT_EQ(Rendax_OpenFile(kFilePort, path.c_str()), 1);
+    Rendax_FileGetVideoFrames(kFilePort, &heard->videoFrames);
+    EndLog log;
+    Rendax_SetFileEndCallback(kFilePort, &EndLog::OnEnd, &log);
+    Rendax_SetDecodeCallback(kFilePort, RENDAX_DECODE_VIDEO_AUDIO, &Heard::OnDecode, heard.get());
+    while (Rendax_FileFast(kFilePort) == 1) {}
+    Rendax_Play(kFilePort, 0);
+    Rendax_FilePlay(kFilePort);
+    EXPECT_TRUE(WaitFor([&] {
+        const RendaxPortStats stats = Stats(kFilePort);
+        return log.ends.load() == 1 && stats.blocksDone == stats.blocksIn;
+    }));
+    Rendax_CloseFile(kFilePort);
+    return heard;
+}
+
+Bytes Repeated(const Bytes& bytes, int times)
+{
+    Bytes out;
+    for (int i = 0; i < times; ++i)
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    return out;
+}
+
+} // namespace
+
+// The devices' sound (8 kHz, one channel) plays from an AVI as the player's own recordings keep
+// it (A-law) and as ours do (16-bit PCM, in chunks longer than an audio frame holds), sample
+// for sample; sound in another form is left out rather than played wrongly. The pictures play
+// as they do without sound.
+TEST(RendaxFileSound, AnAvisSoundPlaysWhenItIsTheDevicesAndIsLeftOutOtherwise)
+{
+    const std::vector<Bytes> frames = DatedFrames();
+    const Bytes tone = AudioFrame();
+    AviSound alaw;
+    alaw.format = 6;
+    alaw.bits = 8;
+    alaw.chunk.assign(tone.begin() + kShortHeaderSize, tone.end());
+    const std::unique_ptr<Heard> fromAlaw = PlayToItsEnd(Write("alaw.avi", AviOf(frames, &alaw)));
+    // The samples of one chunk, as the port decodes its A-law.
+    ASSERT_EQ(fromAlaw->sound.size(), frames.size() * alaw.chunk.size());
+    const std::vector<int16_t> samples(fromAlaw->sound.begin(),
+                                       fromAlaw->sound.begin() + static_cast<long>(alaw.chunk.size()));
+    ASSERT_NE(samples.front(), samples[1]);
+    Bytes pcm;
+    for (int16_t sample : samples)
+        PutU16(pcm, static_cast<uint16_t>(sample));
+
+    struct Case {
+        const char* what;
+        AviSound sound;
+        bool played;
+    } cases[] = {
+        {"16-bit PCM, eight tones a chunk", {1, 1, 8000, 16, Repeated(pcm, 8)}, true},
+        {"16-bit PCM at 16 kHz", {1, 1, 16000, 16, pcm}, false},
+        {"16-bit PCM in two channels", {1, 2, 8000, 16, Repeated(pcm, 2)}, false},
+        {"8-bit PCM", {1, 1, 8000, 8, alaw.chunk}, false},
+        {"A-law at 16 kHz", {6, 1, 16000, 8, alaw.chunk}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<Heard> heard = PlayToItsEnd(Write("sound.avi", AviOf(frames, &c.sound)));
+        EXPECT_EQ(heard->videoFrames, frames.size());
+        EXPECT_EQ(heard->pictures, static_cast<int>(frames.size()));
+        if (!c.played) {
+            EXPECT_TRUE(heard->sound.empty());
+            continue;
+        }
+        ASSERT_EQ(heard->sound.size(), frames.size() * 8 * samples.size());
+        for (size_t i = 0; i < heard->sound.size(); ++i)
+            ASSERT_EQ(heard->sound[i], samples[i % samples.size()]) << "sample " << i;
+    }
+    EXPECT_EQ(fromAlaw->videoFrames, frames.size());
+    EXPECT_EQ(fromAlaw->pictures, static_cast<int>(frames.size()));
 }
