@@ -15,6 +15,7 @@
 
 #include "CSimMedia.h"
 #include "CTempBaseFolder.h"
+#include "Rendax.h"
 #include "WaitUntil.h"
 
 #include <QCryptographicHash>
@@ -81,8 +82,9 @@ CRecordingReceiver* CRecordingReceiver::s_instance = nullptr;
 
 std::atomic<int64_t> g_now{0};
 
-// Writes `seconds` of the simulator's main stream, dated from `start`, as an AVI file.
-bool WriteAvi(const std::string& path, const QDateTime& start, int seconds)
+// Writes `seconds` of the simulator's main stream, dated from `start`, as an AVI file; with
+// sound, its 40 ms tone after each picture.
+bool WriteAvi(const std::string& path, const QDateTime& start, int seconds, bool withSound = false)
 {
     constexpr int kRate = 25;
     CSimMedia media;
@@ -93,8 +95,11 @@ bool WriteAvi(const std::string& path, const QDateTime& start, int seconds)
     AviFileWriter* writer = AviFileOpen(path.c_str());
     bool ok = parser && writer;
     for (int index = 0; ok && index < kRate * seconds; ++index) {
-        const auto video = media.FramedVideo(0, static_cast<size_t>(index), start.addMSecs(index * 1000 / kRate));
-        ok = Flumet_InputData(parser, video.data(), static_cast<int>(video.size())) == static_cast<int>(video.size());
+        auto framed = media.FramedVideo(0, static_cast<size_t>(index), start.addMSecs(index * 1000 / kRate));
+        if (withSound)
+            framed.insert(framed.end(), media.FramedAudio().begin(), media.FramedAudio().end());
+        ok =
+            Flumet_InputData(parser, framed.data(), static_cast<int>(framed.size())) == static_cast<int>(framed.size());
         FlumetFrame frame;
         while (ok && Flumet_GetNextFrame(parser, &frame) == 1)
             ok = AviFileWriteFrame(writer, frame.data, frame.length, &frame) == 0;
@@ -610,7 +615,7 @@ TEST_F(DevicePlayback, LocalRecordingsPlayWithSeekAndFrameStepsAndGoOnToTheNextF
     const QDateTime secondStart = firstStart.addSecs(60);
     const std::string first = dir.filePath(QStringLiteral("a.avi")).toStdString();
     const std::string second = dir.filePath(QStringLiteral("b.avi")).toStdString();
-    ASSERT_TRUE(WriteAvi(first, firstStart, 4));
+    ASSERT_TRUE(WriteAvi(first, firstStart, 4, true));
     ASSERT_TRUE(WriteAvi(second, secondStart, 1));
     Pelk_RecordInfo files[2];
     const std::pair<const std::string*, QDateTime> made[2] = {{&first, firstStart}, {&second, secondStart}};
@@ -657,9 +662,15 @@ TEST_F(DevicePlayback, LocalRecordingsPlayWithSeekAndFrameStepsAndGoOnToTheNextF
         return progress.Count([&](int position, int64_t time) { return position >= 250 && time >= middleTime; }) > 0;
     }));
 
-    // Resumed, the first file runs out and the second follows (each file's close and open are
-    // told); the list ends after it.
+    // Resumed with the sound turned on, the recording's sound is decoded; the first file runs
+    // out and the second follows (each file's close and open are told); the list ends after it.
     Pelk_Client_PasuePlayback(256);
+    Pelk_Client_OpenSound(256);
+    EXPECT_TRUE(waitUntil([&] {
+        RendaxPortStats stats{};
+        Rendax_GetPortStats(channel->GetPort(), &stats);
+        return stats.audioFrames > 0;
+    }));
     ASSERT_TRUE(m_log.WaitFor(Is(3, 15, device, 0, 0), 2));
     ASSERT_TRUE(m_log.WaitFor(Is(3, 15, device, 0, 1), 2));
     EXPECT_GE(progress.Count([](int position, int64_t) { return position == -1; }), 1);
