@@ -99,7 +99,9 @@ int RunSearch(ISocketInterFace* connection, std::vector<Pelk_LanDeviceInfo>& scr
 {
     if (!connection || limit <= 0)
         return 0;
-    int n = 0;
+    // The count goes in as the room the adapter may fill: an adapter told of no room asks
+    // nobody on the LAN.
+    int n = limit;
     const bool ok = maker ? connection->SearchDeviceAsync(scratch.data() + found, limit, &n, waitMs, mode)
                           : connection->SearchDevice(scratch.data() + found, limit, &n, waitMs);
     return ok ? std::clamp(n, 0, limit) : 0;

@@ -26,6 +26,7 @@ class FakeConnection : public ISocketInterFace
 public:
     struct Call {
         int limit, waitMs, mode;
+        int room; // the count handed in
     };
 
     int ConnectDevice(Pelk_DeviceInfo&, Pelk_DeviceInfo&) override { return 0; }
@@ -36,13 +37,18 @@ public:
     int RebootDevice(int) override { return 0; }
     void SetMessageCallback(int, DeviceMessageCallback, ConnectionEventCallback, void*) override {}
 
+    // As the ONVIF and dhnetsdk adapters do, the count handed in bounds the answer: no room,
+    // no search.
     bool SearchDevice(Pelk_LanDeviceInfo* out, int capacity, int* count, int waitMs) override
     {
-        return Answer(out, capacity, count, waitMs, -1);
+        const int room = *count;
+        calls.push_back({capacity, waitMs, -1, room});
+        return room > 0 && Answer(out, std::min(capacity, room), count);
     }
     bool SearchDeviceAsync(Pelk_LanDeviceInfo* out, int capacity, int* count, int waitMs, int mode) override
     {
-        return Answer(out, capacity, count, waitMs, mode);
+        calls.push_back({capacity, waitMs, mode, *count});
+        return Answer(out, capacity, count);
     }
     int ModifyDeviceIP(const LanIpChangeRequest& request) override
     {
@@ -57,9 +63,8 @@ public:
     int modifyResult = 1;
 
 private:
-    bool Answer(Pelk_LanDeviceInfo* out, int capacity, int* count, int waitMs, int mode)
+    bool Answer(Pelk_LanDeviceInfo* out, int capacity, int* count)
     {
-        calls.push_back({capacity, waitMs, mode});
         const int n = std::min(capacity, static_cast<int>(records.size()));
         std::copy(records.begin(), records.begin() + n, out);
         *count = reportedCount >= 0 ? reportedCount : n;
@@ -146,6 +151,7 @@ TEST_F(ConfigureLanSearch, TimeAndCapacityAreSplitBetweenTheProtocols)
             }
             ASSERT_EQ(Fake(vendor).calls.size(), 1u);
             EXPECT_EQ(Fake(vendor).calls[0].limit, c.otherLimit);
+            EXPECT_EQ(Fake(vendor).calls[0].room, c.otherLimit);
             EXPECT_EQ(Fake(vendor).calls[0].waitMs, c.otherWait);
         }
     }

@@ -16,6 +16,8 @@
 #include "PaintedImage.h"
 #include "CDeviceSimulator.h"
 #include "Quoril.h"
+#include "OnvifClient.h"
+#include "dhnetsdk.h"
 #include "DoubleClick.h"
 
 #include <QAbstractButton>
@@ -227,6 +229,52 @@ TEST_F(DeviceManagerWidget, SearchDisablesButtonAndTableUntilItEndsAndListsTheTh
         EXPECT_GE(lanRowOfPort(m_sim.Port(device)), 0) << "device " << device;
     EXPECT_TRUE(m_window->searchedFrozenView()->isVisible());
     EXPECT_FALSE(m_window->ipv6SearchButton()->isVisible());
+}
+
+// One IPv4 search asks every vendor that can be searched for: a maker's device, an ONVIF camera
+// answering WS-Discovery and a vendor-3 device answering its own LAN search, each a simulator on
+// an address of its own, are listed side by side, each under its vendor.
+TEST_F(DeviceManagerWidget, OneSearchListsTheMakersOnvifAndVendorThreeDevicesTogether)
+{
+    REQUIRE_SIMULATOR();
+    ASSERT_TRUE(startSimulator(simulated(1))) << m_sim.Output().toStdString();
+    CDeviceSimulator onvif;
+    CDeviceSimulator::Options onvifOptions = simulated(1);
+    const int discovery = CDeviceSimulator::FreePort(true);
+    onvifOptions.portOptions << QStringLiteral("--onvif-port");
+    onvifOptions.extra = {QStringLiteral("--address"), QStringLiteral("127.0.0.45"), QStringLiteral("--discovery-port"),
+                          QString::number(discovery)};
+    ASSERT_TRUE(onvif.Start(onvifOptions)) << onvif.Output().toStdString();
+    CDeviceSimulator dhnet;
+    CDeviceSimulator::Options dhOptions = simulated(1);
+    dhOptions.portOptions << QStringLiteral("--dhnet-port") << QStringLiteral("--dhnet-search-port");
+    dhOptions.extra = {QStringLiteral("--address"), QStringLiteral("127.0.0.46")};
+    ASSERT_TRUE(dhnet.Start(dhOptions)) << dhnet.Output().toStdString();
+    Onvif_SetSearchTarget("127.0.0.1", discovery);
+    DH_SetSearchTarget("127.0.0.1", dhnet.OptionPort(QStringLiteral("--dhnet-search-port")));
+    const auto untarget = qScopeGuard([] {
+        Onvif_SetSearchTarget(nullptr, 0);
+        DH_SetSearchTarget(nullptr, 0);
+    });
+
+    search();
+    struct Expected {
+        const char* what;
+        int port;
+        int vendor;
+    };
+    const Expected expected[] = {
+        {"maker's", m_sim.Port(), PELK_VENDOR_MAKER},
+        {"ONVIF", onvif.OptionPort(QStringLiteral("--onvif-port")), PELK_VENDOR_ONVIF},
+        {"vendor 3", dhnet.OptionPort(QStringLiteral("--dhnet-port")), PELK_VENDOR_DHNET},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.what);
+        const int row = lanRowOfPort(e.port);
+        ASSERT_GE(row, 0) << m_lan->rowCount() << " rows";
+        EXPECT_EQ(m_lan->item(row)->data(ItemRole::Vendor).toInt(), e.vendor);
+    }
+    EXPECT_EQ(m_lan->rowCount(), 3);
 }
 
 TEST_F(DeviceManagerWidget, Ipv6SearchListsTheDevicesOnTheLoopbackAddress)
