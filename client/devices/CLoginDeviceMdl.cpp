@@ -469,7 +469,7 @@ int CLoginDeviceMdl::LoginClaimed(int deviceId, bool& changed)
     } else {
         connection->SetAlarmListen(handle, true);
         changed = out.AnalogChan != device.AnalogChan || out.DigitalChan != device.DigitalChan
-            || out.AlarmChan != device.AlarmChan;
+            || out.AlarmChan != device.AlarmChan || out.DeviceType != device.DeviceType;
         const bool stillStored = context->ModifyDevice(deviceId, [&](Pelk_DeviceInfo& d) {
             d.loginResult = out.loginResult;
             d.DeviceType = out.DeviceType;

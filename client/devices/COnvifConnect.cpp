@@ -133,6 +133,14 @@ int COnvifConnect::ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out)
     } else if (info.deviceClass == 3) {
         ReadChannels(handle, out);
     }
+    // A device of several video sources is a device with channels, as every other vendor's
+    // is; a record kept as a camera from an earlier login is corrected here. Without channel
+    // counts the type stays what it was.
+    const int sources = std::max(0, out.AnalogChan) + std::max(0, out.DigitalChan);
+    if (sources == 1)
+        out.DeviceType = kCameraType;
+    else if (sources > 1)
+        out.DeviceType = 0;
     out.loginResult = 1;
     return handle;
 }

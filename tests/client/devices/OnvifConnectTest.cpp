@@ -427,13 +427,23 @@ TEST_F(OnvifConnectTest, DeviceTakesDigestTokensOnlyAndRefusesTheRest)
     }
 }
 
-TEST_F(OnvifConnectTest, SourcesTellTheChannelCount)
+// The sources tell the channel count and the kind: one source is a camera, several a device
+// with channels, whatever kind the stored record had from an earlier login.
+TEST_F(OnvifConnectTest, SourcesTellTheChannelCountAndTheKind)
 {
-    for (int sources : {1, 4}) {
+    struct Case {
+        int sources;
+        int storedType;
+        int type;
+    };
+    for (const Case& c : {Case{1, 0, ISocketInterFace::kCameraType}, Case{2, ISocketInterFace::kCameraType, 0},
+                          Case{4, ISocketInterFace::kCameraType, 0}}) {
+        const int sources = c.sources;
         SCOPED_TRACE(sources);
         OnvifDevice device;
         ASSERT_TRUE(device.Start({sources, 1, false, false, {}}));
         Pelk_DeviceInfo in = device.Record();
+        in.DeviceType = c.storedType;
         Pelk_DeviceInfo out = in;
         out.AnalogChan = 99;
         out.DigitalChan = 99;
@@ -441,6 +451,7 @@ TEST_F(OnvifConnectTest, SourcesTellTheChannelCount)
         ASSERT_GT(handle, 0);
         EXPECT_EQ(out.AnalogChan, sources);
         EXPECT_EQ(out.DigitalChan, 0);
+        EXPECT_EQ(out.DeviceType, c.type);
         OnvifDeviceInfo info{};
         int returned = 0;
         ASSERT_EQ(Onvif_GetDeviceInfo(handle, 0, -1, &info, sizeof info, &returned), ONVIF_OK);

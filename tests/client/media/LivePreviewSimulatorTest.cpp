@@ -18,6 +18,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QWidget>
 
 #include <algorithm>
@@ -150,6 +152,68 @@ TEST_F(LiveEveryVendor, EachVendorsWindowPlaysAndReportsItsPictureSize)
     }
     if (!m_rtspStarted)
         GTEST_SKIP() << "no RTSP server here: the ONVIF device was left out";
+}
+
+// An ONVIF device of several sources that an earlier version kept as a camera (type 2 with its
+// channel count in devices.db) is a device with channels again once it logs in after its user
+// logged in anew, in the library's record and in the stored file.
+TEST_F(LiveEveryVendor, AnOnvifDeviceStoredAsACameraHasItsChannelsAfterItsNextLogin)
+{
+    if (!m_rtspStarted)
+        GTEST_SKIP() << "no RTSP server here: the simulator has no ONVIF device";
+    const int device = AddLoggedIn("localhost", m_onvifPort, 1, "Onvif");
+    ASSERT_GT(device, 0);
+    const QString file = m_base.Path() + QStringLiteral("/data/users/admin/devices.db");
+    // The type and channel count the file holds for the device; -1 when it cannot be read.
+    const auto stored = [&](const char* column) {
+        int value = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("stored-kind"));
+            db.setDatabaseName(file);
+            QSqlQuery query(db);
+            if (db.open()
+                && query.exec(
+                    QStringLiteral("select %1 from Devices where ID = %2").arg(QLatin1String(column)).arg(device))
+                && query.next())
+                value = query.value(0).toInt();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("stored-kind"));
+        return value;
+    };
+    const int sources = m_simOptions.channels;
+    ASSERT_GT(sources, 1);
+    Pelk_DeviceInfo record;
+    ASSERT_EQ(Pelk_Client_GetDeviceInfo(device, &record), 1);
+    EXPECT_EQ(record.DeviceType, 0);
+    EXPECT_EQ(record.AnalogChan, sources);
+
+    // Another user's session, meanwhile the file is written as the earlier version left it.
+    ASSERT_GT(Pelk_Client_AddUser("other", "pw", 65535), 0);
+    ASSERT_EQ(Pelk_Client_UserLogin("other", "pw", 0, nullptr), 1);
+    CClientContext::Existing()->WaitLoadAll(30000);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old-kind"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("update Devices set DeviceType = 2 where ID = %1").arg(device)));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old-kind"));
+    ASSERT_EQ(stored("DeviceType"), 2);
+    {
+        std::lock_guard<std::mutex> lock(m_log.mutex);
+        m_log.events.clear();
+    }
+
+    ASSERT_EQ(Pelk_Client_UserLogin("admin", "tovek", 0, nullptr), 1);
+    CClientContext::Existing()->WaitLoadAll(30000);
+    ASSERT_TRUE(
+        m_log.WaitFor([device](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c > 0; }));
+    ASSERT_EQ(Pelk_Client_GetDeviceInfo(device, &record), 1);
+    EXPECT_EQ(record.DeviceType, 0);
+    EXPECT_EQ(record.AnalogChan, sources);
+    EXPECT_TRUE(waitUntil([&] { return stored("DeviceType") == 0; })) << stored("DeviceType");
+    EXPECT_EQ(stored("AnalogChan"), sources);
 }
 
 TEST_F(LiveEveryVendor, ARecordSearchOnADeviceWithoutRecordsIsAnsweredNotSupported)

@@ -257,11 +257,13 @@ protected:
         EXPECT_TRUE(shown) << "device " << id << " connected in the tree";
         return shown ? id : 0;
     }
-    // An ONVIF camera at `address` whose streams come from `rtsp`, added as `name`; the id once
-    // it is connected, else 0.
-    int addOnvifCamera(CDeviceSimulator& sim, const CRtspServer& rtsp, const char* address, const QString& name)
+    // An ONVIF camera at `address` of `sources` video sources whose streams come from `rtsp`,
+    // added as `name`; the id once it is connected (with a row per source when there are
+    // several), else 0.
+    int addOnvifCamera(CDeviceSimulator& sim, const CRtspServer& rtsp, const char* address, const QString& name,
+                       int sources = 1)
     {
-        CDeviceSimulator::Options options = device(address, 1);
+        CDeviceSimulator::Options options = device(address, sources);
         options.portOptions << QStringLiteral("--onvif-port");
         options.extra << QStringLiteral("--rtsp-url") << rtsp.Url();
         if (!sim.Start(options)) {
@@ -271,7 +273,7 @@ protected:
         return connectedInTree(m_facade->addDevice(0, 0, QString::fromLatin1(address),
                                                    sim.OptionPort(QStringLiteral("--onvif-port")), QString(),
                                                    QStringLiteral("admin"), QStringLiteral("admin"), name, 1, true),
-                               -1);
+                               sources > 1 ? sources : -1);
     }
     CRealPlayWidget* makePage(int baseWindow)
     {
@@ -573,6 +575,33 @@ TEST_F(LivePage, ABasicOnlyCameraPlaysOnceItsDeviceAllowsBasic)
     // The refused tile keeps its reason; the channel opens in the next one.
     EXPECT_TRUE(waitUntil([&] { return playing(page, 1); }, kRealPlayBudgetMs))
         << tile(page, 1)->renderArea()->message().toStdString();
+}
+
+// An ONVIF device of two video sources beside a maker's recorder in one tree is a device with
+// two channel rows, as the recorder is, and each of its channels plays in a tile of its own.
+TEST_F(LivePage, AnOnvifDeviceOfTwoSourcesShowsBothChannelsAndEachPlays)
+{
+    REQUIRE_RTSP_SERVER();
+    CRtspServer rtsp;
+    CRtspServer::Options rtspOptions;
+    rtspOptions.channels = 2;
+    ASSERT_TRUE(rtsp.Start(rtspOptions)) << rtsp.Output().toStdString();
+    CDeviceSimulator recorderSim;
+    const int recorder = addDevice(recorderSim, "127.0.0.74", 2);
+    ASSERT_GT(recorder, 0);
+    CDeviceSimulator onvifSim;
+    const int onvif = addOnvifCamera(onvifSim, rtsp, "127.0.0.75", QStringLiteral("Yard"), 2);
+    ASSERT_GT(onvif, 0);
+    const QStandardItem* item = m_models->trees()->findDeviceItem(ModelNo::DeviceTree, onvif);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->data(ItemRole::SingleChannel).toInt(), 0);
+
+    CRealPlayWidget* page = makePage(0);
+    playChannels(page, onvif, 2);
+    for (int index = 0; index < 2; ++index) {
+        EXPECT_EQ(binding(page, index), TileBinding::pack(onvif, index)) << index;
+        EXPECT_TRUE(showsPicture(page, index)) << "tile " << index;
+    }
 }
 
 // The Audio button of a tile whose sound nothing here can play does not stay on over silence:
