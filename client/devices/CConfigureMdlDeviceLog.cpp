@@ -26,9 +26,11 @@ constexpr int kDeviceNameChars = 63;
 
 // ---- parser
 
+// A text field of the entry as the device filled it: read no further than the field, and
+// without the first bytes of a character the device's field had no room left for.
 std::string Bounded(const char* text, std::size_t field)
 {
-    return text ? std::string(text, strnlen(text, field)) : std::string();
+    return text ? std::string(text, WithoutCutCharacter(text, strnlen(text, field))) : std::string();
 }
 
 // The data begins with the whole word: empty or cut-off data names no word.

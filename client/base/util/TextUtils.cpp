@@ -43,6 +43,22 @@ int CopyTextBounded(const char* text, std::size_t length, char* out, int size)
     return static_cast<int>(count);
 }
 
+std::size_t WithoutCutCharacter(const char* text, std::size_t length)
+{
+    if (!text || length == 0)
+        return 0;
+    // The last lead byte, at most three continuation bytes back.
+    std::size_t start = length - 1;
+    while (start > 0 && length - start < 4 && IsContinuationByte(static_cast<unsigned char>(text[start])))
+        --start;
+    const unsigned char lead = static_cast<unsigned char>(text[start]);
+    const std::size_t needed = (lead & 0xE0u) == 0xC0u ? 2
+        : (lead & 0xF0u) == 0xE0u                      ? 3
+        : (lead & 0xF8u) == 0xF0u                      ? 4
+                                                       : 1;
+    return needed > length - start ? start : length;
+}
+
 int CopyTextBounded(const char* text, char* out, int size)
 {
     if (!text)

@@ -73,6 +73,11 @@ inline bool IsAcceptableName(const char* name)
     return name && IsAcceptableName(QString::fromUtf8(name));
 }
 
+// The length of `text` without a character cut short at its end. A device fills a fixed field
+// byte by byte and may stop in the middle of a character: what is whole is kept, the cut rest
+// dropped rather than shown as a broken character. Other bytes are left as they are.
+std::size_t WithoutCutCharacter(const char* text, std::size_t length);
+
 // The text of a fixed field as a QString (UTF-8), bounded by the field.
 template <std::size_t N>
 QString FieldText(const char (&field)[N])

@@ -190,6 +190,40 @@ TEST(DeviceLogParser, FieldsAreReadWithinTheirBoundsAndTheRecordsTextsEndInside)
     EXPECT_EQ(std::string(filled.Info), std::string(32, 'u'));
 }
 
+// A device fills its 64-byte data field to the end and may stop inside a character: the
+// record keeps what is whole and drops the cut rest, so no broken character reaches the viewer.
+TEST(DeviceLogParser, ACharacterCutAtTheEndOfTheDataFieldIsDropped)
+{
+    struct Case {
+        const char* what;
+        std::string tail; // the field's last bytes, after 'a's
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"cut 2-byte", "\xC3", ""},
+        {"cut 3-byte", "\xE2\x82", ""},
+        {"cut 4-byte", "\xF0\x9F\x98", ""},
+        {"whole 2-byte", "\xC3\xA9", "\xC3\xA9"},
+        {"whole 4-byte", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"ascii", "z", "z"},
+    };
+    for (const Case& c : cases) {
+        char data[64];
+        const std::string head(sizeof data - c.tail.size(), 'a');
+        std::memcpy(data, (head + c.tail).data(), sizeof data);
+        Pelk_LogInfo record;
+        CConfigureMdl::ParseDeviceLogEntry("ClearLog", data, "", record);
+        EXPECT_EQ(std::string(record.Info), head + c.kept) << c.what;
+    }
+    // The user field is a device's text too: cut inside its 32 bytes, as the data's "%s".
+    char user[32];
+    std::memset(user, 'u', sizeof user);
+    user[31] = '\xE2';
+    Pelk_LogInfo filled;
+    CConfigureMdl::ParseDeviceLogEntry("Upgrade", "%s!", user, filled);
+    EXPECT_EQ(std::string(filled.Info), std::string(31, 'u') + "!");
+}
+
 TEST_F(DeviceLog, ThreeHundredEntriesPageAsTwoFullPagesAndARest)
 {
     std::vector<ConfigEvent> page = Query(0, 128, 1);

@@ -36,13 +36,21 @@ struct Sample {
     const char* data;
     const char* typeCaption;
 };
+// A reboot's detail longer than the device's 64-byte field: the device cuts it inside an "é".
+const QByteArray kRebootDetail = QByteArray("ByUser") + QString(30, QChar(0xE9)).toUtf8();
 const Sample kSamples[] = {
-    {"ShutDown", "Normal[0]", "SystemManager"},    {"NTP", "pool", "SystemManager"},
-    {"Reboot", "ByUser", "SystemManager"},         {"SaveConfig", "Record:Channel 1", "ConfigOperation"},
-    {"ClearDriver", "", "StorageManager"},         {"EventStart", "MotionDetect,1", "AlarmEvent"},
-    {"EventStop", "MotionDetect,1", "AlarmEvent"}, {"Record", "Manual,Channel 1", "RecordOperation"},
-    {"LogIn", "admin,192.168.1.5", "UserManager"}, {"AddUser", "admin,guest", "UserManager"},
-    {"FileSearch", "2026-03-14", "FileAccess"},    {"Heartbeat", "SimDevice,alive", ""},
+    {"ShutDown", "Normal[0]", "SystemManager"},
+    {"NTP", "pool", "SystemManager"},
+    {"Reboot", kRebootDetail.constData(), "SystemManager"},
+    {"SaveConfig", "Record:Channel 1", "ConfigOperation"},
+    {"ClearDriver", "", "StorageManager"},
+    {"EventStart", "MotionDetect,1", "AlarmEvent"},
+    {"EventStop", "MotionDetect,1", "AlarmEvent"},
+    {"Record", "Manual,Channel 1", "RecordOperation"},
+    {"LogIn", "admin,192.168.1.5", "UserManager"},
+    {"AddUser", "admin,guest", "UserManager"},
+    {"FileSearch", "2026-03-14", "FileAccess"},
+    {"Heartbeat", "SimDevice,alive", ""},
 };
 constexpr int kSampleCount = static_cast<int>(sizeof kSamples / sizeof kSamples[0]);
 constexpr int kEntries = 300;
@@ -61,7 +69,7 @@ protected:
         for (int i = 0; i < kEntries; ++i) {
             const Sample& sample = kSamples[i % kSampleCount];
             file.write(QStringLiteral("%1|admin|%2|%3\n")
-                           .arg(QLatin1String(sample.type), QLatin1String(sample.data),
+                           .arg(QLatin1String(sample.type), QString::fromUtf8(sample.data),
                                 kFirst.addSecs(60 * i).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
                            .toUtf8());
         }
@@ -145,7 +153,8 @@ TEST_F(DeviceLog, ThreeHundredEntriesPageAs128And128And44)
         EXPECT_EQ(cell(row, 1), kFirst.addSecs(60 * row).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
         EXPECT_EQ(cell(row, 3), QLatin1String(sample.typeCaption)) << sample.type;
     }
-    EXPECT_EQ(cell(2, 4), QStringLiteral("ByUser")) << "a reboot shows its detail";
+    // What is whole of the detail, without a broken character where the device cut it.
+    EXPECT_EQ(cell(2, 4), QStringLiteral("ByUser") + QString(28, QChar(0xE9))) << "a reboot shows its detail";
 
     click(m_tab->nextPageButton());
     ASSERT_TRUE(page(128, true, true)) << rows();
