@@ -226,6 +226,12 @@ void CLogInfoClient::ongetQueryLogInfoNumResult(int page, int, int, int)
     if (m_pageRows == 0)
         FancyMessageBox::showMessage(tr("No logs"));
     const bool valid = page >= 0;
+    const bool full = m_pageRows == kPageSize;
     m_previousPageButton->setEnabled(valid && page > 0);
-    m_nextPageButton->setEnabled(valid && m_pageRows == kPageSize && page < kLastPage);
+    m_nextPageButton->setEnabled(valid && full && page < kLastPage);
+    // The writer remembers no page after this one: later rows of the range exist but cannot
+    // be reached from this search, and a Next Page that merely turns grey does not say so.
+    if (full && page == kLastPage)
+        FancyMessageBox::showMessage(
+            tr("Only the first %1 logs are shown; narrow the time range").arg((kLastPage + 1) * kPageSize));
 }

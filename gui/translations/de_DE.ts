@@ -3816,6 +3816,10 @@
         <source>No logs</source>
         <translation>Keine Protokolle</translation>
     </message>
+    <message>
+        <source>Only the first %1 logs are shown; narrow the time range</source>
+        <translation>Nur die ersten %1 Protokolle werden angezeigt; grenzen Sie den Zeitraum ein</translation>
+    </message>
 </context>
 <context>
     <name>CLogInfoDevice</name>

@@ -259,7 +259,7 @@ TEST_F(ClientLog, AGapInTheIdsStrandsNoPage)
     EXPECT_TRUE(next());
 }
 
-TEST_F(ClientLog, TheLastRememberedPageHasNoNextPage)
+TEST_F(ClientLog, TheLastRememberedPageHasNoNextPageAndSaysWhy)
 {
     const QDateTime day = dayStart(5);
     constexpr int kRows = 129 * 128;
@@ -270,15 +270,21 @@ TEST_F(ClientLog, TheLastRememberedPageHasNoNextPage)
     click(Click::Search);
     for (int page = 1; page <= CLogInfoClient::kLastPage; ++page) {
         ASSERT_TRUE(next()) << page;
+        ASSERT_EQ(toastText(), QString()) << page;
         click(Click::Next);
         ASSERT_EQ(rows(), 128) << page;
     }
     EXPECT_EQ(cell(0, 6), QStringLiteral("big %1").arg(127 * 128));
     EXPECT_FALSE(next());
     EXPECT_TRUE(previous());
+    // The rows after the last page are out of reach of this search: the operator is told so,
+    // rather than left with a Next Page that is simply grey.
+    EXPECT_EQ(toastText(), QStringLiteral("Only the first 16384 logs are shown; narrow the time range"));
+    clearToast();
     click(Click::Previous);
     EXPECT_EQ(cell(0, 6), QStringLiteral("big %1").arg(126 * 128));
     EXPECT_TRUE(next());
+    EXPECT_EQ(toastText(), QString());
 }
 
 TEST_F(ClientLog, TheDeviceCellNamesTheDeviceOrTheLibrarysErrorOnceItIsGone)
