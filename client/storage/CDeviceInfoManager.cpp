@@ -149,7 +149,8 @@ CDeviceInfoManager::CDeviceInfoManager(const QString& dataDir, int accountKind)
               "Vendor INTEGER,AlarmInputChan INTEGER,AllowBasicRtsp INTEGER NOT NULL DEFAULT 0)"),
           QStringLiteral(
               "CREATE TABLE IF NOT EXISTS Groups (ID INTEGER PRIMARY KEY AUTOINCREMENT,Name VARCHAR(64) NOT NULL)")},
-         QStringLiteral("database devices open failed, last error = %1"));
+         QStringLiteral("database devices open failed, last error = %1"),
+         {{QStringLiteral("Devices"), kDeviceColumns}, {QStringLiteral("Groups"), {"ID", "Name"}}});
     AddMissingColumns();
 }
 

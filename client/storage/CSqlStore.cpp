@@ -138,7 +138,7 @@ QSqlDatabase CSqlStore::Connection() const
     const QString name = ThreadConnectionName();
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (!db.isOpen() && CDataFile::IsRegularOrMissing(m_filePath))
+        if (!db.isOpen() && !m_foreign && CDataFile::IsRegularOrMissing(m_filePath))
             db.open(); // a file that failed before is tried again, silently
         return db;
     }
@@ -147,7 +147,7 @@ QSqlDatabase CSqlStore::Connection() const
     db.setDatabaseName(m_filePath);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     // What replaced the store's file since it was opened is not followed by a new connection.
-    if (CDataFile::IsRegularOrMissing(m_filePath))
+    if (!m_foreign && CDataFile::IsRegularOrMissing(m_filePath))
         db.open();
     return db;
 }
@@ -211,7 +211,49 @@ int CSqlStore::NativeErrorCode(const QSqlError& error)
     return ok ? code : 0;
 }
 
-bool CSqlStore::Open(const QStringList& schema, const QString& logLineFormat)
+namespace {
+
+// Why the tables of `db` cannot be read as `layouts` says, or an empty text when they can.
+// Names are compared without regard to case, as SQLite does.
+QString LayoutMismatch(QSqlDatabase& db, const std::vector<CSqlStore::TableLayout>& layouts)
+{
+    QStringList reasons;
+    for (const CSqlStore::TableLayout& layout : layouts) {
+        QSqlQuery query(db);
+        // The table names are the store's own constants, never a value from outside.
+        if (!query.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(layout.table))) {
+            reasons << query.lastError().text().trimmed();
+            continue;
+        }
+        QStringList held;
+        while (query.next())
+            held << query.value(1).toString();
+        if (held.isEmpty())
+            continue; // made by the schema statements
+        QStringList missing;
+        bool inOrder = held.size() >= layout.columns.size();
+        for (int i = 0; i < layout.columns.size(); ++i) {
+            const QString& column = layout.columns[i];
+            if (!held.contains(column, Qt::CaseInsensitive))
+                missing << column;
+            else if (i >= held.size() || held[i].compare(column, Qt::CaseInsensitive) != 0)
+                inOrder = false;
+        }
+        if (!missing.isEmpty())
+            reasons << QStringLiteral("table %1 lacks the columns %2")
+                           .arg(layout.table, missing.join(QStringLiteral(", ")));
+        else if (!inOrder)
+            reasons << QStringLiteral("table %1 holds its columns in another order than %2")
+                           .arg(layout.table, layout.columns.join(QStringLiteral(", ")));
+    }
+    if (reasons.isEmpty())
+        return QString();
+    return QStringLiteral("not a store of this program: ") + reasons.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+bool CSqlStore::Open(const QStringList& schema, const QString& logLineFormat, const std::vector<TableLayout>& layouts)
 {
     // SQLite follows a link, and makes the database where a dangling one leads, with its own
     // rights: only a regular file (or none yet) is a store.
@@ -227,9 +269,18 @@ bool CSqlStore::Open(const QStringList& schema, const QString& logLineFormat)
         failure = db.lastError().text();
     } else {
         // SQLite opens any file lazily; the first read tells whether it is a database at all.
-        QSqlQuery probe(db);
-        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-            failure = probe.lastError().text();
+        {
+            QSqlQuery probe(db);
+            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+                failure = probe.lastError().text();
+        }
+        if (failure.isEmpty()) {
+            failure = LayoutMismatch(db, layouts);
+            // Left as it is: no schema statement, no upgrade, no statement of the store.
+            m_foreign = !failure.isEmpty();
+            if (m_foreign)
+                db.close();
+        }
     }
     if (!failure.isEmpty()) {
         m_openError = QStringLiteral("%1: %2").arg(m_filePath, failure.trimmed());

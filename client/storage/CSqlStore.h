@@ -21,6 +21,10 @@
 //   or is not a database is reported once through the failure reporter (error-log line and
 //   event (7, 0)); the store stays usable and its statements simply fail. The file is never
 //   replaced or truncated, so nothing of a damaged file is lost.
+// - A store that reads rows by column position names the columns it reads (Open's layouts). A
+//   file whose table of that name holds other columns (another program's database at our
+//   file's name) is refused the same way, before any schema statement could change it, and
+//   no connection to it is opened again: its statements fail instead of misreading it.
 // - Every statement goes through Exec() with bound values ("... WHERE Name=?"); never paste a
 //   value into SQL text.
 // - Qt refuses to use one connection from two threads, so each thread gets a connection of
@@ -90,10 +94,19 @@ public:
     // constraint), or 0 when it is not known.
     static int NativeErrorCode(const QSqlError& error);
 
+    // A table and the columns its rows are read by, in the order they are read. A column an
+    // upgrade adds to files of an earlier version is not among them.
+    struct TableLayout {
+        QString table;
+        QStringList columns;
+    };
+
 protected:
     // Opens the file and runs the schema statements. `logLinePrefix`, when not empty, is the
-    // error-log line written before the failure event, with %1 for the driver's text.
-    bool Open(const QStringList& schema, const QString& logLineFormat = QString());
+    // error-log line written before the failure event, with %1 for the driver's text. Each
+    // table of `layouts` that the file already holds must begin with the columns given.
+    bool Open(const QStringList& schema, const QString& logLineFormat = QString(),
+              const std::vector<TableLayout>& layouts = {});
 
 private:
     QString ThreadConnectionName() const;
@@ -102,6 +115,8 @@ private:
     QString m_filePath;
     quint64 m_serial;
     bool m_open = false;
+    // The file is a database, but not one of this store: it is never opened again.
+    std::atomic<bool> m_foreign{false};
     QString m_openError;
 };
 

@@ -68,33 +68,71 @@ TEST(SqlStore, FilesAreOwnerOnly)
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
 }
 
-TEST(SqlStore, DamagedFileIsReportedAndKeptNotReplaced)
+// A devices.db that is no database, or another program's database at its name: the store
+// names the file and why in one report, reads nothing out of it, writes nothing into it, and
+// leaves every byte as it was for mending.
+TEST(SqlStore, DamagedOrForeignFileIsReportedAndKeptNotReplaced)
 {
-    QTemporaryDir dir;
-    const QString path = dir.path() + "/devices.db";
-    QByteArray junk(4096, '\x5a');
-    {
+    struct Case {
+        const char* what;
+        QStringList statements; // empty: bytes that are no database
+        QStringList reasons;
+    };
+    const Case cases[] = {
+        {"no database", {}, {"file is not a database"}},
+        {"another program's tables of the same names",
+         {"CREATE TABLE Devices(id INTEGER PRIMARY KEY, name TEXT, ip TEXT, port INTEGER)",
+          "CREATE TABLE Groups(gid INTEGER PRIMARY KEY, title BLOB)",
+          "INSERT INTO Devices VALUES(1, 'gate', '10.0.0.9', 554)", "INSERT INTO Groups VALUES(4, x'00ff')"},
+         {"not a store of this program",
+          "table Devices lacks the columns GroupID, Address, CloudID, MAC, UserName, Password, AnalogChan, "
+          "DigitalChan, AlarmChan, DeviceType, LoginType, Vendor, AlarmInputChan",
+          "table Groups lacks the columns ID, Name"}},
+        {"our columns in another order",
+         {"CREATE TABLE Devices (GroupID INTEGER,ID INTEGER PRIMARY KEY,Name,Address,Port,CloudID,MAC,UserName,"
+          "Password,AnalogChan,DigitalChan,AlarmChan,DeviceType,LoginType,Vendor,AlarmInputChan)"},
+         {"table Devices holds its columns in another order"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/devices.db";
+        if (c.statements.isEmpty()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, '\x5a'));
+        } else {
+            ASSERT_TRUE(SqlRun(path, c.statements));
+        }
         QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(junk);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        StoreReports reports;
+        {
+            CDeviceInfoManager store(dir.path(), 0);
+            EXPECT_FALSE(store.IsOpen());
+            ASSERT_EQ(reports.Events().size(), 1);
+            EXPECT_TRUE(reports.Events()[0].startsWith(path + ": ")) << reports.Events()[0].toStdString();
+            for (const QString& reason : c.reasons)
+                EXPECT_TRUE(reports.Events()[0].contains(reason)) << reports.Events()[0].toStdString();
+            EXPECT_TRUE(reports.Lines().join('\n').contains("database devices open failed, last error = "));
+
+            // The store keeps answering: reads find nothing, writes report failure.
+            EXPECT_FALSE(store.readAllDevices());
+            EXPECT_FALSE(store.readAllGroups());
+            Pelk_DeviceInfo device;
+            std::strcpy(device.Name, "cam");
+            EXPECT_FALSE(store.insertDevice(device));
+            Pelk_DeviceGroupInfo group;
+            std::strcpy(group.Name, "hall");
+            EXPECT_FALSE(store.insertGroup(group));
+            EXPECT_EQ(store.deviceCount(), 0);
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before) << "nothing of the file is lost or added";
     }
-    StoreReports reports;
-    CDeviceInfoManager store(dir.path(), 0);
-    EXPECT_FALSE(store.IsOpen());
-    ASSERT_EQ(reports.Events().size(), 1);
-    EXPECT_TRUE(reports.Events()[0].contains("devices.db"));
-    EXPECT_TRUE(reports.Lines().join('\n').contains("database devices open failed, last error = "));
-
-    // The store keeps answering: reads find nothing, writes report failure.
-    EXPECT_FALSE(store.readAllDevices());
-    Pelk_DeviceInfo device;
-    std::strcpy(device.Name, "cam");
-    EXPECT_FALSE(store.insertDevice(device));
-    EXPECT_EQ(store.deviceCount(), 0);
-
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), junk); // nothing of the damaged file is lost
 }
 
 // A link at a store's name (dangling, or to a database elsewhere): SQLite would follow it and

@@ -85,3 +85,26 @@ inline QVariant SqlValue(const QString& file, const QString& sql)
     QSqlDatabase::removeDatabase(name);
     return value;
 }
+
+// Runs `statements` in order on a connection of the test's own (a file made as another program
+// or an earlier version would have made it); false at the first that fails.
+inline bool SqlRun(const QString& file, const QStringList& statements)
+{
+    bool ok = true;
+    const QString name = QStringLiteral("sql-run");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        ok = db.open();
+        for (const QString& statement : statements) {
+            QSqlQuery query(db);
+            if (!ok || !query.exec(statement)) {
+                ok = false;
+                break;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}

@@ -209,6 +209,33 @@ protected:
             return QString();
         return userFolder;
     }
+    // Waits for the lasting box that names each of `names`, keeps its text in `told` and clicks
+    // its OK; a name whose box went with that click is added to `dismissed`.
+    static void readLastingNotices(const QStringList& names, QStringList& told, QStringList& dismissed)
+    {
+        const auto naming = [](const QString& name) {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<CMessageBox*>(top);
+                if (!box || box->objectName() != QLatin1String("LastingNotice") || !box->isVisible())
+                    continue;
+                if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                    text && text->text().contains(name))
+                    return box;
+            }
+            return static_cast<CMessageBox*>(nullptr);
+        };
+        for (const QString& name : names) {
+            if (!waitUntil([&] { return naming(name) != nullptr; }, kWatchdogMs / 3))
+                continue;
+            QPointer<CMessageBox> box = naming(name);
+            told << box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+            for (QPushButton* button : box->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("OK"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            if (waitUntil([&] { return !box || !box->isVisible(); }, kWatchdogMs / 3))
+                dismissed << name;
+        }
+    }
     // The administrator logs in without the dialog, with `more` settings besides.
     void logInAutomatically(QVariantMap more) const
     {
@@ -561,33 +588,7 @@ TEST_F(OrvaneStartup, DamagedStoresAreNamedInBoxesThatStayUntilOk)
     QStringList told;
     QStringList dismissed;
     onWindow<COrvaneMainWidget>([&](COrvaneMainWidget*) {
-        const auto boxes = [] {
-            QList<CMessageBox*> found;
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<CMessageBox*>(top);
-                if (box && box->objectName() == QLatin1String("LastingNotice") && box->isVisible())
-                    found << box;
-            }
-            return found;
-        };
-        const auto naming = [&](const QString& name) {
-            for (CMessageBox* box : boxes())
-                if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-                    text && text->text().contains(name))
-                    return box;
-            return static_cast<CMessageBox*>(nullptr);
-        };
-        for (const QString& name : damaged) {
-            if (!waitUntil([&] { return naming(name) != nullptr; }, kWatchdogMs / 3))
-                continue;
-            QPointer<CMessageBox> box = naming(name);
-            told << box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
-            for (QPushButton* button : box->findChildren<QPushButton*>())
-                if (button->text() == QStringLiteral("OK"))
-                    QTest::mouseClick(button, Qt::LeftButton);
-            if (waitUntil([&] { return !box || !box->isVisible(); }, kWatchdogMs / 3))
-                dismissed << name;
-        }
+        readLastingNotices(damaged, told, dismissed);
         quitThroughTrayMenu();
     });
     RUN_ONCE();
@@ -601,6 +602,54 @@ TEST_F(OrvaneStartup, DamagedStoresAreNamedInBoxesThatStayUntilOk)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), garbage) << "the damaged file is left for mending";
     }
+}
+
+// Another program's database put at the name of the operator's device list: its tables have the
+// names of ours but other columns. The start names the file and what it lacks in a box that stays
+// until OK, shows none of its rows as devices, and leaves the file as it was (before, its rows
+// were read by position as devices and a column was added to it).
+TEST_F(OrvaneStartup, AnotherProgramsDeviceListIsNamedAndLeftAsItWas)
+{
+    logInAutomatically({});
+    const QString userFolder = m_base.FilePath(QStringLiteral("data/users/admin"));
+    ASSERT_TRUE(QDir().mkpath(userFolder));
+    const QString path = userFolder + QStringLiteral("/devices.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign-devices"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        for (const char* statement :
+             {"CREATE TABLE Devices(id INTEGER PRIMARY KEY, name TEXT, ip TEXT, port INTEGER)",
+              "CREATE TABLE Groups(gid INTEGER PRIMARY KEY, title BLOB)",
+              "INSERT INTO Devices VALUES(1, '127.0.0.1', 'abc', 0)", "INSERT INTO Groups VALUES(2, x'00ff')"})
+            ASSERT_TRUE(query.exec(QLatin1String(statement))) << statement;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("foreign-devices"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    QStringList told;
+    QStringList dismissed;
+    int devices = -1;
+    onWindow<COrvaneMainWidget>([&](COrvaneMainWidget*) {
+        readLastingNotices({QStringLiteral("devices.db")}, told, dismissed);
+        Pelk_DeviceInfo device;
+        devices = CGlobalLogic::instance()->getFirstDevice(&device) == 0 ? 0 : 1;
+        quitThroughTrayMenu();
+    });
+    RUN_ONCE();
+
+    ASSERT_EQ(told.size(), 1) << told.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("table Devices lacks the columns GroupID, Address")))
+        << told[0].toStdString();
+    EXPECT_EQ(dismissed, QStringList{QStringLiteral("devices.db")});
+    EXPECT_EQ(devices, 0) << "no row of the other program is shown as a device";
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before) << "the file is left as it was";
 }
 
 // A page saved with six tiles comes back with six, before any window of it is reopened, and
