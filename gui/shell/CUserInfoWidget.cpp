@@ -21,11 +21,15 @@ constexpr int kAccountTextLength = 32;
 // tells how long the password is.
 constexpr int kMaskLength = 8;
 
+constexpr int kLabelColumnWidth = 60;
+
+// The label column is at least kLabelColumnWidth wide (see the grid); a label itself keeps its
+// text's width as its minimum, so a longer translation ("Bestätigen:") takes room from the edits
+// instead of being cut.
 QLabel* makeLabel(const QString& text, const char* name, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
-    label->setMinimumWidth(60);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return label;
 }
@@ -95,6 +99,7 @@ CUserInfoWidget::CUserInfoWidget(QWidget* parent) : QWidget(parent)
     m_tag->hide();
 
     auto* grid = new QGridLayout(this);
+    grid->setColumnMinimumWidth(0, kLabelColumnWidth);
     auto* userRow = new QHBoxLayout;
     userRow->addStretch();
     userRow->addWidget(m_userButton);

@@ -26,6 +26,8 @@
 #include "liveview/CMonitorWidget.h"
 #include "liveview/CVideoWnd.h"
 #include "shell/CUserAuthorityWidget.h"
+#include "shell/CUserInfoWidget.h"
+#include "shell/CUserManageWidget.h"
 #include "tvwall/CInputDialog.h"
 #include "widgets/CAboutDialog.h"
 
@@ -282,6 +284,29 @@ TEST_P(ShownTextsFit, DeviceUserManagerButtons)
     CUserManagerConfig page;
     page.resize(1000, 700);
     EXPECT_EQ(cutTexts(&page).join(QStringLiteral(" | ")).toStdString(), "");
+}
+
+// The user manager's cards, the administrator's opened by its pencil: every label whole, and the
+// edits and the match mark still inside the fixed card.
+TEST_P(ShownTextsFit, UserCardBeingEdited)
+{
+    CUserManageWidget window;
+    window.resize(900, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QList<CUserInfoWidget*> cards = window.findChildren<CUserInfoWidget*>();
+    ASSERT_FALSE(cards.isEmpty());
+    CUserInfoWidget* card = cards.first();
+    auto* pencil = card->findChild<QAbstractButton*>(QStringLiteral("EditDeviceButton"));
+    ASSERT_NE(pencil, nullptr);
+    QTest::mouseClick(pencil, Qt::LeftButton);
+    ASSERT_TRUE(card->findChild<QWidget*>(QStringLiteral("lineEditConfirmPsw"))->isVisible());
+    EXPECT_EQ(cutTexts(card).join(QStringLiteral(" | ")).toStdString(), "");
+    for (QWidget* child : card->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isVisibleTo(card)) {
+            EXPECT_TRUE(card->rect().contains(child->geometry())) << child->objectName().toStdString();
+        }
+    }
 }
 
 // Column titles of the record plan's disk list and the alarm plan's linkage list.
