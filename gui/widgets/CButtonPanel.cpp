@@ -93,9 +93,12 @@ QList<int> CButtonPanel::buttonIds() const
 bool CButtonPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (auto* button = qobject_cast<CFunToolButton*>(watched)) {
+        // A press hands the function on: a new page covers the home page, or a refusal's toast
+        // is all the operator should see. The name would stay in the tip line until the mouse
+        // leaves, read as stray text under the other buttons.
         if (event->type() == QEvent::Enter)
             m_tip->setText(button->whatsThis());
-        else if (event->type() == QEvent::Leave)
+        else if (event->type() == QEvent::Leave || event->type() == QEvent::MouseButtonPress)
             m_tip->clear();
     }
     return QWidget::eventFilter(watched, event);

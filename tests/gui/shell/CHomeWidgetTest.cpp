@@ -164,6 +164,32 @@ TEST_F(OperatorHomePage, AnOperatorHasNoUserManagerAndMissingRightsGiveNoPower)
     EXPECT_EQ(bar()->tab(2), nullptr);
 }
 
+// The operator points at a function the account may not open and clicks it: the toast is all
+// that shows, the tip line under the buttons does not keep the refused function's name.
+TEST_F(OperatorHomePage, ARefusedFunctionLeavesOnlyItsToast)
+{
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    const auto tipLines = [this] {
+        QStringList texts;
+        for (int panel = 0; panel < CHomeWidget::kPanelCount; ++panel)
+            texts << m_window->homeWidget()->panel(panel)->tipLabel()->text();
+        return texts.join(QLatin1Char('|')).toStdString();
+    };
+    for (int id : {CFuncWidgetManager::FuncSystemConfig, CFuncWidgetManager::FuncDeviceConfig}) {
+        SCOPED_TRACE(id);
+        CFunToolButton* button = m_window->homeWidget()->panel(1)->button(id);
+        ASSERT_NE(button, nullptr);
+        FancyMessageBox::showMessage(QString());
+        QTest::mouseMove(button, QPoint(50, 50));
+        ASSERT_EQ(m_window->homeWidget()->panel(1)->tipLabel()->text(), button->text()) << "hovered";
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(50, 50));
+        EXPECT_EQ(toastText(), QStringLiteral("No Power!"));
+        EXPECT_EQ(tipLines(), "||");
+        EXPECT_EQ(bar()->currentId(), 0);
+    }
+}
+
 // The device tree's Config entry, for an operator without the device configuration right: the
 // refusal is all that happens, no Device Config window is built behind it.
 TEST_F(OperatorHomePage, TheTreesConfigRequestIsRefusedWithoutBuildingTheWindow)
