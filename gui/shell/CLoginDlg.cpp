@@ -14,13 +14,14 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPixmap>
 #include <QPropertyAnimation>
-#include <QShortcut>
 #include <QToolButton>
 
 Q_LOGGING_CATEGORY(lcLogin, "orvane.login")
@@ -29,6 +30,11 @@ namespace {
 
 constexpr int kCipherBufferSize = 256;
 constexpr int kMaxTextLength = 32;
+// The Login button's shortcut.
+QKeySequence keypadEnter()
+{
+    return QKeySequence(Qt::KeypadModifier | Qt::Key_Enter);
+}
 
 QString decipher(const QString& hex)
 {
@@ -116,8 +122,7 @@ CLoginDlg::CLoginDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     m_caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_loginButton = makeButton(tr("Login"), this);
     m_exitButton = makeButton(tr("Exit"), this);
-    auto* keypadEnter = new QShortcut(QKeySequence(Qt::KeypadModifier | Qt::Key_Enter), this);
-    connect(keypadEnter, &QShortcut::activated, this, &CLoginDlg::onAccept);
+    m_loginButton->setShortcut(keypadEnter());
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(10, 75, 10, 30);
@@ -165,6 +170,10 @@ CLoginDlg::CLoginDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     connect(m_exitButton, &QToolButton::clicked, this, &CLoginDlg::onCancel);
     connect(m_accountType, &QComboBox::currentIndexChanged, this, &CLoginDlg::onAccountTypeChanged);
     connect(m_password, &QLineEdit::returnPressed, this, &CLoginDlg::onAccept);
+    // A line edit keeps the keypad Enter from the Login button's shortcut (the user name edit then
+    // drops it): in either edit it is the button's click, once.
+    m_userName->installEventFilter(this);
+    m_password->installEventFilter(this);
 
     const sLoginInfo login = CAppSettings::getLoginInfo();
     m_userName->setText(login.userName);
@@ -192,6 +201,16 @@ CLoginDlg::CLoginDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     fadeIn->setEndValue(1.0);
     fadeIn->setDuration(500);
     fadeIn->start();
+}
+
+bool CLoginDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress
+        && QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()) == keypadEnter()) {
+        m_loginButton->click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CLoginDlg::onAccountTypeChanged(int index)

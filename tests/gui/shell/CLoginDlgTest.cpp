@@ -239,6 +239,53 @@ TEST_F(LoginDialog, RefusalsLeaveTheDialogOpenWithTheirToast)
     EXPECT_FALSE(QFile::exists(CAppPaths::configFile()) && stored("Login/savepassword").isValid());
 }
 
+// The keypad Enter key is the Login button's shortcut: it logs in from either edit and from the
+// remember box; Return does so only from the password edit.
+TEST_F(LoginDialog, KeypadEnterLogsInWhereverTheFocusIs)
+{
+    const struct Case {
+        const char* focus;
+        const char* user;
+        const char* toast; // null: logged in
+    } cases[] = {
+        {"UserName", "admin", nullptr},
+        {"UserName", "", "Identification failed: user is empty!"},
+        {"UserName", "nobody", "User Not Exist"},
+        {"Password", "admin", nullptr},
+        {"Password", "", "Identification failed: user is empty!"},
+        {"CommonCheckButton", "admin", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.focus) + " '" + c.user + "'");
+        if (FancyMessageBox* toast = FancyMessageBox::instance())
+            toast->hide();
+        CLoginDlg dialog;
+        showAndWait(dialog);
+        edit(dialog, "UserName")->clear();
+        QTest::keyClicks(edit(dialog, "UserName"), QString::fromLatin1(c.user));
+        QTest::keyClicks(edit(dialog, "Password"), QStringLiteral("tovek"));
+        auto* focus = dialog.findChild<QWidget*>(QLatin1String(c.focus));
+        ASSERT_NE(focus, nullptr);
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
+        if (c.toast) {
+            EXPECT_TRUE(waitUntil([&] { return toastShows(QString::fromLatin1(c.toast)); }));
+            EXPECT_TRUE(dialog.isVisible());
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return dialog.result() == QDialog::Accepted; }));
+            EXPECT_FALSE(dialog.isVisible());
+        }
+    }
+
+    // Return in the user name edit leaves the dialog as it is.
+    CLoginDlg dialog;
+    showAndWait(dialog);
+    QTest::keyClicks(edit(dialog, "Password"), QStringLiteral("tovek"));
+    QTest::keyClick(edit(dialog, "UserName"), Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
 TEST_F(LoginDialog, ExitRejects)
 {
     CLoginDlg dialog;
