@@ -7707,8 +7707,8 @@
 <context>
     <name>CRemoteNetSetDlg</name>
     <message>
-        <source>CRemoteNetSetDlg</source>
-        <translation>Netzwerkeinstellungen</translation>
+        <source>Remote Network Settings</source>
+        <translation>Entfernte Netzwerkeinstellungen</translation>
     </message>
     <message>
         <source>IPAddress</source>

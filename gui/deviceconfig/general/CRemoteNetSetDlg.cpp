@@ -24,7 +24,7 @@ CRemoteNetSetDlg::CRemoteNetSetDlg(QWidget* parent)
     : CFramelessDialog(parent), m_netCommon(kNetCommonBytes, '\0'), m_ipSet(kIpSetBytes, '\0')
 {
     setObjectName(QStringLiteral("CRemoteNetSetDlg"));
-    setWindowTitle(tr("CRemoteNetSetDlg"));
+    setWindowTitle(tr("Remote Network Settings"));
     resize(415, 267);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(40, 60, 40, 40);

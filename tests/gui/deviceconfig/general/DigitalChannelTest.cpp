@@ -580,6 +580,8 @@ TEST_F(DigitalChannel, AnAddressChangeIsReportedAndTheNextSearchShowsIt)
         clickRow(dialog, 0);
         CRemoteNetSetDlg* netSet = dialog->netSetDialog();
         QTimer::singleShot(0, netSet, [netSet] {
+            // Its title band reads as its siblings' do, not as the class behind it.
+            EXPECT_EQ(netSet->windowTitle(), QStringLiteral("Remote Network Settings"));
             EXPECT_EQ(netSet->addressEdit()->text(), QStringLiteral("192.168.1.101"));
             netSet->addressEdit()->setText(QStringLiteral("192.168.1.150"));
             QTest::mouseClick(netSet->findChild<QToolButton*>(QStringLiteral("toolButtonOK")), Qt::LeftButton);
