@@ -184,7 +184,7 @@ void CDesktopInfoTipWidget::placeByWindow()
 
 void CDesktopInfoTipWidget::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::RightButton) {
+    if (event->button() == Qt::RightButton && m_hideOffered) {
         if (!m_menu) {
             m_menu = new QMenu(this);
             m_menu->addAction(tr("Hide"), this, &CDesktopInfoTipWidget::onSetAlarmTipWidget);

@@ -33,6 +33,10 @@ public:
 
     QMovie* movie() const { return m_movie; }
 
+    // Whether a right click offers "Hide" (the default). Only where something shows a hidden tip
+    // again, the tray's action, may the operator hide it.
+    void setHideOffered(bool offered) { m_hideOffered = offered; }
+
     // Places the tip off `window`'s controls now and whenever the window moves, resizes or is
     // maximised; a tip the operator dragged elsewhere stays where it was put.
     void followWindow(COrvaneMainWidget* window);
@@ -61,6 +65,7 @@ private:
     QMovie* m_movie = nullptr;
     QMenu* m_menu = nullptr;
     bool m_shown = true;
+    bool m_hideOffered = true;
 
     void schedulePlacement();
     void placeByWindow();

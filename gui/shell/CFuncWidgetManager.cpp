@@ -192,8 +192,16 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
         return new CTourConfigWidget(facade, *models->trees(), *models->model(ModelNo::ViewList));
     case FuncUserManager:
         return new CUserManageWidget;
-    case FuncDesktopTip:
-        return new CDesktopInfoTipWidget;
+    case FuncDesktopTip: {
+        auto* tip = new CDesktopInfoTipWidget;
+        // The tray's first action and the tip's own "Hide" switch the tip; the action is named
+        // after what it will do next.
+        connect(this, &CFuncWidgetManager::setAlarmTipWidget, tip, &CDesktopInfoTipWidget::onSetAlarmTipWidget);
+        connect(tip, &CDesktopInfoTipWidget::setActionText, this, &CFuncWidgetManager::onSetActionText);
+        // Without a tray nothing could show a hidden tip again, and its menu stays out of reach.
+        tip->setHideOffered(m_tray != nullptr);
+        return tip;
+    }
     case FuncBatchUpgrade:
         return new CBatchUpgradeWidget(facade, *models->deviceList(ModelNo::UpgradeList));
     case FuncMap:

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 #include <QWidget>
 
@@ -124,6 +125,49 @@ TEST_F(FuncWidgetManager, TheTrayMenuWorksWithoutATray)
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         EXPECT_EQ(m_manager->trayIcon(), nullptr);
     }
+}
+
+// The program's own tip, as start-up takes it from the manager: the tray's first action hides
+// and shows it and is renamed after what it will do next.
+TEST_F(FuncWidgetManager, TheTrayActionSwitchesTheDesktopTip)
+{
+    m_manager->setWindowFactory(34, {});
+    QWidget* tip = m_manager->getWidget(34);
+    ASSERT_NE(tip, nullptr);
+    tip->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tip));
+    QAction* toggle = m_manager->trayMenu()->actions().at(0);
+    const struct {
+        bool visible;
+        const char* action;
+    } steps[] = {{false, "Show alarm tip"}, {true, "Hide alarm tip"}, {false, "Show alarm tip"}};
+    for (const auto& step : steps) {
+        toggle->trigger();
+        EXPECT_EQ(tip->isVisible(), step.visible);
+        EXPECT_EQ(toggle->text(), QLatin1String(step.action));
+    }
+}
+
+// Where no tray shows the icon, nothing could bring a hidden tip back: its right click offers
+// no "Hide", and the tip stays.
+TEST_F(FuncWidgetManager, WithoutATrayTheDesktopTipCannotBeHidden)
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "this desktop has a tray";
+    m_manager->setWindowFactory(34, {});
+    QWidget* tip = m_manager->getWidget(34);
+    ASSERT_NE(tip, nullptr);
+    tip->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tip));
+    QTest::mouseClick(tip, Qt::RightButton, {}, QPoint(5, 5));
+    QStringList offered;
+    for (const QMenu* menu : tip->findChildren<QMenu*>()) {
+        if (menu->isVisible())
+            for (const QAction* action : menu->actions())
+                offered << action->text();
+    }
+    EXPECT_EQ(offered.join(QStringLiteral(", ")).toStdString(), "");
+    EXPECT_TRUE(tip->isVisible());
 }
 
 class RecordingThread : public QThread
