@@ -35,6 +35,7 @@
 #include "ground/IDeviceConfigLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
+#include "widgets/ItemRoles.h"
 
 #include "PelkClient.h"
 
@@ -588,7 +589,7 @@ void CDeviceConfigWidget::askReboot(long deviceId)
 void CDeviceConfigWidget::onBindDeviceChannel(long lDeviceID, int nChannel)
 {
     // A new selection: a device that dropped earlier is no longer waited for.
-    m_dropped = ConfigSelection();
+    m_droppedDevice = 0;
     if (lDeviceID != m_selection.device || nChannel != m_selection.channel) {
         m_selection.device = lDeviceID;
         m_selection.channel = nChannel;
@@ -750,13 +751,20 @@ void CDeviceConfigWidget::onUpdateDeviceDisconnectStatus(long lDeviceID, int nSt
         return;
     Pelk_DeviceInfo info;
     const bool known = m_logic->getDeviceInfo(static_cast<int>(lDeviceID), &info) > 0;
-    if (nStatus == 1 && m_selection.device == 0 && lDeviceID == m_dropped.device) {
-        // Nothing was chosen while it was away: the device is selected again, and the panel
-        // reads it anew and works.
-        const ConfigSelection back = m_dropped;
-        m_dropped = ConfigSelection();
-        if (known)
-            emit bindDeviceChannel(back.device, back.channel);
+    if (nStatus == 1 && m_selection.device == 0 && lDeviceID == m_droppedDevice) {
+        // Nothing was chosen while it was away: the window takes the device's row the tree
+        // marks, as a click on it would, and the panel reads it anew and works. Not the channel
+        // it dropped from: the tree took the channel rows away with the drop and marks the
+        // device's own row now, and that channel's buttons and pages under it would edit a
+        // channel while the operator sees the device chosen.
+        m_droppedDevice = 0;
+        CDeviceTree* tree = m_tree->tree();
+        const QModelIndex marked = tree->view()->currentIndex();
+        const int kind = marked.data(ItemRole::Kind).toInt();
+        const int owner = kind == NodeKind::Channel ? ItemRole::OwnerDevice : ItemRole::Id;
+        const bool ofDevice = kind == NodeKind::Channel || kind == NodeKind::Device;
+        if (known && ofDevice && marked.data(owner).toLongLong() == lDeviceID)
+            tree->onLeftClicked(marked);
         return;
     }
     if (lDeviceID != m_selection.device)
@@ -765,7 +773,6 @@ void CDeviceConfigWidget::onUpdateDeviceDisconnectStatus(long lDeviceID, int nSt
         emit bindDeviceChannel(lDeviceID, m_selection.channel);
         return;
     }
-    const ConfigSelection dropped = m_selection;
     emit bindDeviceChannel(0, 0);
-    m_dropped = known ? dropped : ConfigSelection();
+    m_droppedDevice = known ? lDeviceID : 0;
 }

@@ -168,9 +168,9 @@ private:
     CDeviceConfigPanel* m_panel = nullptr;
     std::vector<std::pair<int, QWidget*>> m_pages; // function id, page or container
     ConfigSelection m_selection;
-    // The selection when its device dropped, taken up again when the device is back and
-    // nothing else was chosen meanwhile.
-    ConfigSelection m_dropped;
+    // The selected device that dropped; when it is back and nothing else was chosen
+    // meanwhile, the window takes what the tree marks of it.
+    long m_droppedDevice = 0;
     std::vector<Pending> m_pending;
     std::vector<Question> m_questions;
     // Pages whose last read of their own block failed.

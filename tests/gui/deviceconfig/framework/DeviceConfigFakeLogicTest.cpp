@@ -2,6 +2,7 @@
 // selection and with the extra value the selected device calls for, and the slice's answers
 // reach the page that asked, or tell it why they could not.
 #include "FakeDeviceConfigLogic.h"
+#include "../../widgets/FakeDeviceListLogic.h"
 
 #include "deviceconfig/framework/CConfigPageBase.h"
 #include "deviceconfig/framework/CDeviceConfigPanel.h"
@@ -13,8 +14,13 @@
 #include "widgets/CDeviceTrees.h"
 #include "widgets/CHeldRows.h"
 #include "widgets/FancyMessageBox.h"
+#include "widgets/ItemRoles.h"
+#include "liveview/CDeviceTree.h"
+#include "liveview/CDeviceTreeView.h"
+#include "liveview/CDeviceTreeWidget.h"
 
 #include <QLabel>
+#include <QStandardItem>
 #include <QStackedLayout>
 #include <QTabWidget>
 #include <QTest>
@@ -81,9 +87,11 @@ protected:
     }
 
     FakeDeviceConfigLogic m_logic;
-    // The window's tree lists no device: the selection comes from the test.
+    // The window's tree lists what a test has this slice announce; most choose the selection
+    // without the tree.
+    FakeDeviceListLogic m_list;
     CHeldRows m_held;
-    CDeviceTrees m_devices{nullptr, m_held};
+    CDeviceTrees m_devices{&m_list, m_held};
     std::unique_ptr<CDeviceConfigWidget> m_window;
     FakeLogicMotionPage* m_page = nullptr;
 };
@@ -146,17 +154,27 @@ TEST_F(DeviceConfigOnFakeLogic, ALostDeviceReportedByTheSliceEndsTheSelection)
     EXPECT_TRUE(m_logic.reads.empty()) << "no read without a device";
 }
 
-// The device selected when it dropped comes back: nobody clicks, and it is selected again,
-// the panel's buttons work and its block is read anew. A failed retry in between changes
-// nothing; a device chosen meanwhile stays chosen when the other one returns.
-TEST_F(DeviceConfigOnFakeLogic, TheSelectedDeviceThatDroppedIsSelectedAgainWhenItIsBack)
+// The channel the operator clicked drops with its device, which comes back while nobody clicks:
+// the tree takes the device's channel rows away with the drop and marks the device's own row,
+// and the window takes that row again as a click would. The panel's buttons work, are the
+// device's and its block is read for the device, never for the channel the tree no longer
+// marks. A failed retry in between changes nothing; a device chosen meanwhile stays chosen
+// when the other one returns.
+TEST_F(DeviceConfigOnFakeLogic, TheSelectedDeviceThatDroppedIsSelectedAgainAsTheTreeMarksIt)
 {
     constexpr int kOtherDevice = 9;
     m_logic.devices[kOtherDevice] = fakeRecorder(0, 2, 0);
     m_logic.devices[kOtherDevice].ID = kOtherDevice;
+    // The window's tree lists the recorder with four channels, connected.
+    CLogicSignals* library = m_list.notifier();
+    emit library->groupAdded(Pelk_DeviceGroupInfo{});
+    emit library->deviceAdded(m_list.add(kFakeDevice, "NVR1", "10.0.0.7", 37777, 4));
+    emit library->deviceConnected(kFakeDevice);
     // The panel talks to its window once it has been shown.
+    m_window->resize(1000, 700);
     m_window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    CDeviceTreeView* view = m_window->tree()->tree()->view();
     const QList<CButtonPanel*> groups = m_window->panel()->findChildren<CButtonPanel*>();
     ASSERT_FALSE(groups.isEmpty());
     auto panelWorks = [&] {
@@ -181,15 +199,22 @@ TEST_F(DeviceConfigOnFakeLogic, TheSelectedDeviceThatDroppedIsSelectedAgainWhenI
         int channelAfter;
     };
     const Case cases[] = {
-        {"nothing chosen meanwhile", 0, kFakeDevice, 3},
+        {"nothing chosen meanwhile", 0, kFakeDevice, -1},
         {"another device chosen meanwhile", kOtherDevice, kOtherDevice, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // Chosen as a click in the window's tree chooses: the window and its panel hear it.
-        emit m_window->bindDeviceChannel(kFakeDevice, 3);
+        // The operator clicks the fourth channel's row.
+        const QModelIndex row =
+            m_devices.findChannelItem(ModelNo::DeviceTree, kFakeDevice, 3, NodeKind::Channel)->index();
+        view->scrollTo(row);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+        ASSERT_EQ(m_window->currentChannel(), 3);
         answerPanel();
         ASSERT_TRUE(panelWorks());
+        ASSERT_TRUE(m_window->panel()->buttonShown(18));
+        // The drop as the facade tells it: the trees first, then the windows.
+        emit library->deviceDisconected(kFakeDevice);
         emit m_logic.updateDeviceDisconnectStatus(kFakeDevice, 0);
         emit m_logic.updateDeviceDisconnectStatus(kFakeDevice, PELK_ERR_TIMEOUT);
         EXPECT_EQ(m_window->currentDevice(), 0);
@@ -198,13 +223,16 @@ TEST_F(DeviceConfigOnFakeLogic, TheSelectedDeviceThatDroppedIsSelectedAgainWhenI
             emit m_window->bindDeviceChannel(c.chosenMeanwhile, 0);
         answerPanel();
 
+        emit library->deviceConnected(kFakeDevice);
         emit m_logic.updateDeviceDisconnectStatus(kFakeDevice, 1);
         EXPECT_EQ(m_window->currentDevice(), c.selectedAfter);
         EXPECT_EQ(m_window->currentChannel(), c.channelAfter);
         if (c.chosenMeanwhile == 0) {
+            EXPECT_EQ(view->currentIndex(), m_devices.findDeviceItem(ModelNo::DeviceTree, kFakeDevice)->index());
             ASSERT_FALSE(m_logic.reads.empty()) << "the panel reads the device again";
             EXPECT_EQ(m_logic.reads.back().device, kFakeDevice);
-            EXPECT_EQ(m_logic.reads.back().channel, 3);
+            EXPECT_EQ(m_logic.reads.back().channel, -1);
+            EXPECT_FALSE(m_window->panel()->buttonShown(18)) << "no channel's Encode Config under the device's row";
         } else {
             EXPECT_TRUE(m_logic.reads.empty());
         }
