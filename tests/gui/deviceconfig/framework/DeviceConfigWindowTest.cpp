@@ -10,15 +10,21 @@
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/CVDMotionDetect.h"
 #include "deviceconfig/framework/CVideoDetectConfig.h"
+#include "deviceconfig/general/CEncodeConfig.h"
+#include "deviceconfig/general/CEncodeMediaConfig.h"
+#include "liveview/CDeviceTree.h"
+#include "liveview/CDeviceTreeView.h"
 #include "widgets/CDeviceTrees.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
+#include "widgets/ItemRoles.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardItem>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -26,6 +32,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -700,4 +707,131 @@ TEST_F(DeviceConfigWindow, RemovingTheDeviceWhosePageIsOpenGoesBackToTheMainPane
     ASSERT_TRUE(removeDeviceAndWait(second));
     ASSERT_TRUE(waitUntil([&] { return m_window->currentDevice() != second; }, kBudgetMs));
     EXPECT_EQ(m_window->stack()->currentWidget(), m_window->panel());
+}
+
+// The device of the channel the operator clicked drops and comes back while nobody clicks, with
+// the channel's buttons on screen, its page waiting for its block or its save under way. The
+// tree loses the device's channel rows with the drop and marks another row; after the return
+// the panel's buttons and the page they open are for the row the tree marks (or for nothing
+// until the next click), never for the channel the drop took out of the tree.
+TEST_F(DeviceConfigWindow, ADeviceThatDropsAndReturnsIsConfiguredAsTheTreeMarksIt)
+{
+    // A recorder added to a group of its own while the window's tree follows the facade, so the
+    // tree lists both.
+    CDeviceSimulator nvr;
+    CDeviceSimulator::Options options;
+    options.channels = 4;
+    options.extra = {QStringLiteral("--address"), QStringLiteral("127.0.0.34")};
+    ASSERT_TRUE(nvr.Start(options)) << nvr.Output().toStdString();
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    CDeviceTrees* trees = CModelManager::instance()->trees();
+    const int group = facade->addGroup(QStringLiteral("Drops"));
+    ASSERT_GT(group, 0);
+    const long id =
+        facade->addDevice(group, 0, QStringLiteral("127.0.0.34"), nvr.Port(), QString(), QStringLiteral("admin"),
+                          QStringLiteral("admin"), QStringLiteral("NVR1"), 0, true);
+    ASSERT_GT(id, 0);
+    const auto listed = [&] {
+        QStandardItem* row = trees->findDeviceItem(ModelNo::DeviceTree, static_cast<int>(id));
+        return row && row->rowCount() == 4;
+    };
+    ASSERT_TRUE(waitUntil(listed, kBudgetMs)) << nvr.Output().toStdString();
+
+    CDeviceTreeView* view = m_window->tree()->tree()->view();
+    CDeviceConfigPanel* panel = m_window->panel();
+    const auto groupsEnabled = [&] {
+        for (int buttons : {3, 4, 5})
+            if (!panel->group(buttons)->isEnabled())
+                return false;
+        return true;
+    };
+    // The operator's click on the row of a channel.
+    const auto clickChannel = [&](int channel) {
+        const QModelIndex row =
+            trees->findDeviceItem(ModelNo::DeviceTree, static_cast<int>(id))->child(channel)->index();
+        view->scrollTo(row);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+        ASSERT_EQ(m_window->currentDevice(), id);
+        ASSERT_EQ(m_window->currentChannel(), channel);
+    };
+    // The text of a row, "-" for none.
+    const auto text = [](const QModelIndex& row) {
+        return row.isValid() ? row.data().toString().toStdString() : std::string("-");
+    };
+    // The row the window's selection stands for.
+    const auto rowOfSelection = [&]() -> QModelIndex {
+        QStandardItem* item = trees->findDeviceItem(ModelNo::DeviceTree, static_cast<int>(m_window->currentDevice()));
+        if (item && m_window->currentChannel() >= 0)
+            item = item->child(m_window->currentChannel());
+        return item ? item->index() : QModelIndex();
+    };
+
+    struct Case {
+        const char* name;
+        bool openEncode;
+        bool saving; // OK clicked on the encode page, its save slowed
+    };
+    const Case cases[] = {
+        {"the channel's buttons on screen", false, false},
+        {"the encode page waiting for its block", true, false},
+        {"OK on the encode page, its save under way", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clickChannel(0);
+        ASSERT_TRUE(waitUntil([&] { return panel->isEnabled(); }, kBudgetMs));
+        ASSERT_TRUE(panel->buttonShown(18));
+        if (c.openEncode) {
+            if (!c.saving) {
+                ASSERT_EQ(nvr.Control(QStringLiteral("slow 3000")), "ok");
+            }
+            open(18);
+            if (c.saving) {
+                auto* encode = qobject_cast<CEncodeConfig*>(m_window->pageOf(18));
+                ASSERT_TRUE(waitLoaded(encode->mediaPage()));
+                ASSERT_EQ(nvr.Control(QStringLiteral("slow 3000")), "ok");
+                QTest::mouseClick(button(encode, QStringLiteral("OK")), Qt::LeftButton);
+            }
+        }
+        // Logins are refused until the window has seen the drop; then the library logs the
+        // device in again by itself.
+        CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
+        ASSERT_EQ(nvr.Control(QStringLiteral("refuse -11307")), "ok");
+        ASSERT_EQ(nvr.Control(QStringLiteral("drop")), "ok");
+        ASSERT_TRUE(waitUntil([&] { return m_window->currentDevice() == 0; }, kBudgetMs));
+        ASSERT_EQ(nvr.Control(QStringLiteral("slow 0")), "ok");
+        ASSERT_EQ(nvr.Control(QStringLiteral("refuse 0")), "ok");
+        ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty() && listed(); }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return m_window->currentDevice() == 0 || panel->isEnabled(); }, kBudgetMs));
+
+        const QModelIndex marked = view->currentIndex();
+        EXPECT_EQ(text(rowOfSelection()), text(marked)) << "the panel serves what the tree marks";
+        EXPECT_EQ(m_window->stack()->currentWidget(), panel);
+        if (m_window->currentDevice() == 0) {
+            EXPECT_FALSE(groupsEnabled()) << "nothing is configured until a click";
+            continue;
+        }
+        ASSERT_TRUE(groupsEnabled());
+        const bool channelMarked = marked.data(ItemRole::Kind).toInt() == NodeKind::Channel;
+        EXPECT_EQ(panel->buttonShown(18), channelMarked) << "Encode Config is a channel's";
+        // The page the operator opens next is read for the marked row.
+        CFacadeSpy replies(facade, &CGlobalLogic::deviceConfigUpdated);
+        const auto overlayReplies = [&] {
+            QList<QList<QVariant>> found;
+            for (const QList<QVariant>& reply : replies)
+                if (reply.value(2).toInt() == cfg::IdOverlay)
+                    found << reply;
+            return found;
+        };
+        open(33);
+        ASSERT_TRUE(waitUntil([&] { return !overlayReplies().isEmpty(); }, kBudgetMs));
+        for (const QList<QVariant>& reply : overlayReplies()) {
+            EXPECT_EQ(reply.value(0).toLongLong(), id);
+            EXPECT_EQ(reply.value(1).toInt(), channelMarked ? marked.data(ItemRole::Id).toInt() : -1);
+        }
+        m_window->onReturnMainPanel();
+    }
+    emit m_window->tree()->channelClicked(0, 0);
+    EXPECT_TRUE(removeDeviceAndWait(id));
+    facade->removeGroup(group);
 }
