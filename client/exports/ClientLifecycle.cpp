@@ -377,6 +377,13 @@ PELK_API int Pelk_Client_Init(int /*reserved*/, Pelk_EventCallback callback, voi
 
 PELK_API int Pelk_Client_UnInit()
 {
+    // Every recording ends as a stop does, while this handle still takes its file's report
+    // (the thread's end below waits for it), indexes the file and removes its tag. Ended only
+    // by the module as it goes, a file kept its tag and the next start took it for one a kill
+    // cut off.
+    if (CAppThread::Instance())
+        if (CMonitorHandle* monitor = CMonitorHandle::Existing())
+            monitor->EndRecordings();
     CAppThread::DestroyInstance();
     // The files the modules closed on the way down are indexed now, not with a later burst.
     if (auto index = CStorageManager::getInstance())

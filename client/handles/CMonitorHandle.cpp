@@ -518,6 +518,21 @@ void CMonitorHandle::StopAllRecord()
     Post(msg);
 }
 
+void CMonitorHandle::EndRecordings()
+{
+    if (CClientContext* context = Context()) {
+        for (int wndNo = 0; wndNo < CMessageHub::kLiveWindowCount; ++wndNo) {
+            const CPlayWindow* wnd = LiveWindow(wndNo);
+            if (!wnd)
+                continue;
+            const CPlayWindow::Binding b = wnd->GetBinding();
+            if (context->GetChannelRecording(ChannelKey(b.DeviceId, b.Channel)))
+                StopManualRecord(wndNo);
+        }
+    }
+    StopAllRecord();
+}
+
 void CMonitorHandle::StartAlarmRecord(int a, int b, int c, int d, int e)
 {
     ModuleMessage msg = NewMessage(REQ_START_ALARM_RECORD, MSG_REQUEST, a, b);

@@ -90,6 +90,9 @@ public:
     bool StartPlanRecord(int wndNo, const char* path);
     bool StopPlanRecord(int wndNo);
     void StopAllRecord();
+    // Ends every local recording as a stop asked for does: the operator's, window by window as
+    // its Record button does, then the plans'. Their files' reports come back to this handle.
+    void EndRecordings();
     void StartAlarmRecord(int a, int b, int c, int d, int e);
 
     // ---- snapshots: true when posted. A null or empty path names a new file in the capture

@@ -318,6 +318,47 @@ TEST_F(Recording, ARecordingStoppedRightBeforeTheShutDownIsIndexed)
     EXPECT_EQ(rows[0].DevID, static_cast<uint32_t>(m_device));
 }
 
+// The program ends while a window records by its plan and by the operator's click, with no stop
+// asked for: the library's end closes both files as a stop does, indexes each with its type and
+// leaves no tag beside them. A tag left behind made the next start take the files for ones a kill
+// had cut off, and log a second end of each recording.
+TEST_F(Recording, RecordingsRunningAtTheShutDownAreClosedIndexedAndUntagged)
+{
+    const QString root = PlanRecording(2);
+    ASSERT_NO_FATAL_FAILURE(Play(2));
+    const int device = m_device;
+    ASSERT_TRUE(m_log.WaitFor(Is(1, 13, device, 0, 2)));
+    // As a tile's Record button asks: into the window's folder on the record disk.
+    ASSERT_EQ(Pelk_Client_StartManualRecord(2, 0, nullptr), 1);
+    const QString folder = record_disk::RecordPathOf(root) + QStringLiteral("/3");
+    ASSERT_TRUE(waitUntil([&] { return Files(folder).size() == 2; }));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QFileInfoList files = Files(folder);
+            return std::all_of(files.begin(), files.end(),
+                               [](const QFileInfo& file) { return QFileInfo(file.filePath()).size() > kSomeSeconds; });
+        },
+        60000));
+
+    Pelk_Client_UnInit();
+
+    auto store = CStorageManager::getInstance();
+    ASSERT_TRUE(store);
+    QList<RecordFileItem> rows;
+    EXPECT_EQ(store->queryRecordFilesByWnd(2, 0, INT_MAX, rows), 2);
+    QStringList indexed;
+    for (const RecordFileItem& row : rows)
+        indexed << QString::number(row.Type) + QLatin1Char(' ') + QString::fromUtf8(row.FilePath);
+    indexed.sort();
+    QStringList files;
+    for (const QFileInfo& file : Files(folder))
+        files << file.filePath();
+    ASSERT_EQ(files.size(), 2);
+    // The file names are times: the plan's started first.
+    EXPECT_EQ(indexed, QStringList({QStringLiteral("3 ") + files[0], QStringLiteral("4 ") + files[1]}));
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral(".*.tag")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
 // The operator records a window that its plan records too: the plan's end closes the plan's
 // file only, the manual recording goes on and stays marked, and each file is indexed with its
 // own type (3 Regular for the plan's, 4 Manual for the operator's).
