@@ -1075,7 +1075,10 @@ PELK_API int Pelk_Client_CaptureByChannel(int deviceId, int channel, int reserve
 // is set. A recording that cannot be written there is reported by PELK_EVENT_MANUAL_RECORD_FAILED.
 PELK_API int Pelk_Client_StartManualRecord(int wndNo, int reserved, const char* path);
 PELK_API int Pelk_Client_StopManualRecord(int wndNo); // wndNo < 0: every recording window
-PELK_API int Pelk_Client_isRecording(int wndNo);      // 1 or 0
+PELK_API int Pelk_Client_isRecording(int wndNo);      // 1 or 0, by hand or by plan
+// 1 while a record plan records the window's channel, whether or not the operator records it
+// too; 0 otherwise.
+PELK_API int Pelk_Client_isPlanRecording(int wndNo);
 // 1 while the window's channel records a manual recording (one of Pelk_Client_StartManualRecord),
 // whether or not a plan records it too; 0 otherwise.
 PELK_API int Pelk_Client_isManualRecording(int wndNo);

@@ -243,6 +243,17 @@ PELK_API int Pelk_Client_isRecording(int wndNo)
     return router->IsRecording(b.DeviceId, b.Channel) ? 1 : 0;
 }
 
+PELK_API int Pelk_Client_isPlanRecording(int wndNo)
+{
+    CMessageHub* hub = CMessageHub::Existing();
+    const CPlayWindow* wnd = CMonitorHandle::LiveWindow(hub, wndNo);
+    CLogicMdl* router = hub ? hub->ExistingLogicMdl() : nullptr;
+    if (!wnd || !router)
+        return 0;
+    const CPlayWindow::Binding b = wnd->GetBinding();
+    return router->IsPlanRecording(b.DeviceId, b.Channel) ? 1 : 0;
+}
+
 PELK_API int Pelk_Client_isManualRecording(int wndNo)
 {
     const CPlayWindow* wnd = CMonitorHandle::LiveWindow(CMessageHub::Existing(), wndNo);

@@ -393,6 +393,13 @@ int CMonitorMdl::IsRecording(int deviceId, int channel)
     return (it->second->IsRecording() != 0 || it->second->DataRecord().on) ? 1 : 0;
 }
 
+int CMonitorMdl::IsPlanRecording(int deviceId, int channel)
+{
+    QMutexLocker lock(&m_sessionMutex);
+    auto it = m_sessions.find(Key(deviceId, channel));
+    return it != m_sessions.end() && it->second->IsRecording() != 0 ? 1 : 0;
+}
+
 std::size_t CMonitorMdl::SessionCount()
 {
     QMutexLocker lock(&m_sessionMutex);

@@ -88,6 +88,7 @@ public:
     int HandleReply(const ModuleMessage& reply, const ModuleMessage& request) override;
     // 1 while the channel records, by hand or by plan.
     int IsRecording(int deviceId, int channel) override;
+    int IsPlanRecording(int deviceId, int channel) override;
     // One pass of the record-package thread: cuts every recording that reached its package
     // time or size (tests call it directly).
     void CheckPackages();

@@ -366,7 +366,8 @@ void CGlobalLogic::logRecordingsEndWithTheProgram()
     if (m_recordLogEnded.exchange(true))
         return;
     for (const int wnd : recordingWindows()) {
-        const bool plan = Pelk_Client_isRecording(wnd) == 1;
+        // "Recording" is either kind: only a plan that records has a plan recording to end.
+        const bool plan = Pelk_Client_isPlanRecording(wnd) == 1;
         const bool manual = Pelk_Client_isManualRecording(wnd) == 1;
         int device = 0;
         int channel = 0;

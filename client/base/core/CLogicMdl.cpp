@@ -157,6 +157,12 @@ bool CLogicMdl::IsRecording(int deviceId, int channel)
     return monitor && monitor->IsRecording(deviceId, channel) == 1;
 }
 
+bool CLogicMdl::IsPlanRecording(int deviceId, int channel)
+{
+    auto* monitor = dynamic_cast<IRecordingQuery*>(GetModule(MODULE_MONITOR));
+    return monitor && monitor->IsPlanRecording(deviceId, channel) == 1;
+}
+
 void CLogicMdl::PostAppMessage(const ModuleMessage& msg)
 {
     ModuleMessage routed;

@@ -45,6 +45,8 @@ public:
     void SetAutoModifyIP(bool enable);
     // True when the live-view module reports that the channel records.
     bool IsRecording(int deviceId, int channel);
+    // True when the live-view module reports that a record plan records the channel.
+    bool IsPlanRecording(int deviceId, int channel);
 
     // The module with that number, or null when it is not built.
     CProcessBase* GetModule(int32_t moduleId) const;

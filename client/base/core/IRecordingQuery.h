@@ -8,4 +8,6 @@ public:
     virtual ~IRecordingQuery() = default;
     // 1 when the live session of that channel records, 0 when it does not or none exists.
     virtual int IsRecording(int deviceId, int channel) = 0;
+    // 1 when a record plan records that channel, whether or not the operator records it too.
+    virtual int IsPlanRecording(int deviceId, int channel) = 0;
 };

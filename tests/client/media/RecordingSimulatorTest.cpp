@@ -369,6 +369,7 @@ TEST_F(Recording, APlanEndingBesideAManualRecordingLeavesTheManualOneRunning)
     const int device = m_device;
     ASSERT_TRUE(m_log.WaitFor(Is(1, 13, device, 0, 2)));
     EXPECT_EQ(Pelk_Client_isManualRecording(2), 0) << "the plan records, the operator does not";
+    EXPECT_EQ(Pelk_Client_isPlanRecording(2), 1);
     const QString folder = m_base.Path() + QStringLiteral("/manual");
     ASSERT_EQ(Pelk_Client_StartManualRecord(2, 0, folder.toUtf8().constData()), 1);
     ASSERT_TRUE(waitUntil([] { return Pelk_Client_isManualRecording(2) == 1; }));
@@ -384,6 +385,7 @@ TEST_F(Recording, APlanEndingBesideAManualRecordingLeavesTheManualOneRunning)
     ASSERT_TRUE(waitUntil([&] { return indexed(3) == 1; })) << "the plan's file";
     EXPECT_EQ(Pelk_Client_isManualRecording(2), 1);
     EXPECT_EQ(Pelk_Client_isRecording(2), 1);
+    EXPECT_EQ(Pelk_Client_isPlanRecording(2), 0) << "the operator records, the plan no longer does";
     EXPECT_EQ(Pelk_Client_StartManualRecord(2, 0, folder.toUtf8().constData()), -1) << "it records already";
     ASSERT_TRUE(Grows(folder + QStringLiteral("/3"), 2 * kSomeSeconds)) << "the manual file goes on";
 

@@ -303,6 +303,7 @@ class FakeMonitorModule : public FakeModule, public IRecordingQuery
 public:
     using FakeModule::FakeModule;
     int IsRecording(int deviceId, int channel) override { return deviceId == 4 && channel == 2 ? 1 : 0; }
+    int IsPlanRecording(int, int) override { return 0; }
 };
 
 } // namespace
