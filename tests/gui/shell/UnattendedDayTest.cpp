@@ -1469,3 +1469,87 @@ TEST_F(PlanRecordingOnABrokenDisk, AWindowWhoseFolderIsAFileIsToldOnceAndRecords
     EXPECT_EQ(rows(stopped), 1);
     EXPECT_TRUE(program->quit());
 }
+
+namespace {
+
+// Two cameras of two makers, each recorded by hand from its tile, on a disk ticked in the record
+// settings window; no window has a record plan.
+class TwoCamerasByHand : public ProgramOnItsDisk
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramOnItsDisk::SetUp());
+        if (IsSkipped())
+            return;
+        QStringList ports;
+        for (int i = 0; i < 2; ++i) {
+            const int port = startCamera(m_sims[i], kCameras[i], QString());
+            ASSERT_GT(port, 0) << m_sims[i].Output().toStdString();
+            ports << QString::number(port);
+        }
+        m_ports = ports.join(QLatin1Char(','));
+        setFreeMb(kRoomMb);
+    }
+    int rows(const QString& info) const { return operationRows(m_base.Path(), info); }
+
+    CDeviceSimulator m_sims[2];
+};
+
+// The hidden tags recordings keep beside their files while they are written.
+QStringList recordingTags(const QString& disk)
+{
+    QStringList tags;
+    QDirIterator it(disk, {QStringLiteral(".*.tag")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        tags << it.next();
+    return tags;
+}
+
+} // namespace
+
+// The operator records two cameras by hand and quits while both record. The quit closes both
+// files: no tag is left beside them, each is indexed as the operator's recording for as long as
+// it plays, and the log has one row for each recording's end, the quit's. The next start finds
+// nothing cut off. Before, the quit left both tags, the next start took the files for ones a
+// kill had cut and logged a second end of each, "program ended unexpectedly"; and each end was
+// also logged as the end of a record plan that never ran.
+TEST_F(TwoCamerasByHand, AQuitEndsBothRecordingsOnceAndLeavesNothingToRecover)
+{
+    const QString ended = QStringLiteral("Stopped: program ended");
+    const QString planEnded = QStringLiteral("Record plan, Stopped: program ended");
+    const QString killed = QStringLiteral("Stopped: program ended unexpectedly");
+    {
+        std::unique_ptr<CProgramRun> program = start("manual");
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(program->ask(QStringLiteral("by hand %1").arg(i)).toStdString(), "ok")
+                << kCameras[i].name << ", the program " << program->ending();
+            ASSERT_TRUE(
+                waitUntil([&] { return recordsOn(planFolder(m_disk, kCameras[i].window), {}, true); }, kBudgetMs))
+                << kCameras[i].name;
+        }
+        EXPECT_EQ(recordingTags(m_disk).size(), 2) << "each recording keeps its tag while it records";
+        EXPECT_TRUE(program->quit());
+    }
+    EXPECT_EQ(recordingTags(m_disk), QStringList()) << "the quit closed both recordings";
+    EXPECT_EQ(rows(ended), 2);
+    EXPECT_EQ(rows(planEnded), 0) << "no plan recorded";
+
+    QByteArray list;
+    for (int i = 0; i < 2; ++i) {
+        const QMap<QString, qint64> files = recordings(planFolder(m_disk, kCameras[i].window));
+        ASSERT_EQ(files.size(), 1) << kCameras[i].name;
+        list += files.firstKey().toUtf8() + '|' + kCameras[i].address + "|4\n";
+    }
+    QMap<QString, QPair<qint64, qint64>> spans;
+    {
+        std::unique_ptr<CProgramRun> check = start("check");
+        spans = indexed(*check, list);
+        EXPECT_TRUE(check->quit());
+    }
+    ASSERT_EQ(spans.size(), 2);
+    for (auto it = spans.cbegin(); it != spans.cend(); ++it)
+        expectSpansItsFile(it.key(), it.value());
+    EXPECT_EQ(rows(killed), 0) << "the next start found nothing cut off";
+    EXPECT_EQ(rows(ended), 2);
+}
