@@ -292,6 +292,11 @@ protected:
         return qobject_cast<CMonitorWidget*>(grid(page)->wndWidget(grid(page)->wndHandleAt(index)));
     }
     static bool playing(CRealPlayWidget* page, int index) { return tile(page, index)->isPlaying(); }
+    // The talk frames the simulated device has heard.
+    static int talkFrames(CDeviceSimulator& sim)
+    {
+        return sim.Control(QStringLiteral("talk")).section(QLatin1Char(' '), 1, 1).toInt();
+    }
     static QImage surfaceShot(CRealPlayWidget* page, int index)
     {
         QSubWidget* area = tile(page, index)->renderArea();
@@ -2359,23 +2364,20 @@ TEST_F(LivePage, TalkGoesToOneDeviceAtATime)
     ASSERT_GT(b, 0);
     CRealPlayWidget* page = makePage(0);
     CGlobalData* data = CGlobalData::instance();
-    auto frames = [](CDeviceSimulator& sim) {
-        return sim.Control(QStringLiteral("talk")).section(QLatin1Char(' '), 1, 1).toInt();
-    };
 
     emit page->deviceTree()->talk(a);
     EXPECT_EQ(data->getTalkDevice(), a);
-    ASSERT_TRUE(waitUntil([&] { return frames(simA) > 10; }, kRealPlayBudgetMs)) << "A hears the talk";
+    ASSERT_TRUE(waitUntil([&] { return talkFrames(simA) > 10; }, kRealPlayBudgetMs)) << "A hears the talk";
 
     emit page->deviceTree()->talk(b);
     EXPECT_EQ(data->getTalkDevice(), b);
     EXPECT_EQ(data->findDeviceState(a)->talking, 0);
     EXPECT_EQ(data->findDeviceState(b)->talking, 1);
-    ASSERT_TRUE(waitUntil([&] { return frames(simB) > 10; }, kRealPlayBudgetMs)) << "B hears the talk";
-    const int aSettled = frames(simA);
-    const int bMark = frames(simB);
-    ASSERT_TRUE(waitUntil([&] { return frames(simB) > bMark + 10; }, kRealPlayBudgetMs));
-    EXPECT_EQ(frames(simA), aSettled) << "A's talk ended";
+    ASSERT_TRUE(waitUntil([&] { return talkFrames(simB) > 10; }, kRealPlayBudgetMs)) << "B hears the talk";
+    const int aSettled = talkFrames(simA);
+    const int bMark = talkFrames(simB);
+    ASSERT_TRUE(waitUntil([&] { return talkFrames(simB) > bMark + 10; }, kRealPlayBudgetMs));
+    EXPECT_EQ(talkFrames(simA), aSettled) << "A's talk ended";
 
     emit page->deviceTree()->talk(b);
     EXPECT_EQ(data->getTalkDevice(), -1);
@@ -2391,7 +2393,7 @@ TEST_F(LivePage, TalkWithoutAMicrophoneIsUnmarkedAndReported)
     ASSERT_GT(device, 0);
     CRealPlayWidget* page = makePage(0);
     CGlobalData* data = CGlobalData::instance();
-    auto heard = [&] { return sim.Control(QStringLiteral("talk")).section(QLatin1Char(' '), 1, 1).toInt(); };
+    auto heard = [&] { return talkFrames(sim); };
     qputenv("RENDAX_AUDIO_INPUT", "none");
     const auto restore = qScopeGuard([] { qputenv("RENDAX_AUDIO_INPUT", "tone:1000"); });
     FancyMessageBox::showMessage(QString());
@@ -2423,7 +2425,7 @@ TEST_F(LivePage, ATalkWhoseMicrophoneGivesNothingEndsAndSaysWhy)
     CRealPlayWidget* page = makePage(0);
     CGlobalData* data = CGlobalData::instance();
     CTalkWatch* watch = m_facade->talkWatch();
-    auto heard = [&] { return sim.Control(QStringLiteral("talk")).section(QLatin1Char(' '), 1, 1).toInt(); };
+    auto heard = [&] { return talkFrames(sim); };
     const auto restore = qScopeGuard([] { qputenv("RENDAX_AUDIO_INPUT", "tone:1000"); });
 
     emit page->deviceTree()->talk(device);
@@ -2472,7 +2474,7 @@ TEST_F(LivePage, ATalkEndedByItsDeviceDroppingIsUnmarkedAndTold)
     ASSERT_GT(device, 0);
     CRealPlayWidget* page = makePage(0);
     CGlobalData* data = CGlobalData::instance();
-    auto heard = [&] { return sim.Control(QStringLiteral("talk")).section(QLatin1Char(' '), 1, 1).toInt(); };
+    auto heard = [&] { return talkFrames(sim); };
     auto connected = [&] {
         const QStandardItem* item = m_models->trees()->findDeviceItem(ModelNo::DeviceTree, device);
         return item && item->data(ItemRole::Connected).toInt() == 1;

@@ -887,6 +887,17 @@ protected:
             return 0;
         return option.isEmpty() ? sim.Port() : sim.OptionPort(option);
     }
+    // Starts the simulators of the first `count` cameras in `sims`; the program reaches them all.
+    void startCameras(CDeviceSimulator* sims, size_t count, const QString& rtspUrl)
+    {
+        QStringList ports;
+        for (size_t i = 0; i < count; ++i) {
+            const int port = startCamera(sims[i], kCameras[i], rtspUrl);
+            ASSERT_GT(port, 0) << sims[i].Output().toStdString();
+            ports << QString::number(port);
+        }
+        m_ports = ports.join(QLatin1Char(','));
+    }
 
     // The index rows of the files listed ("path|address|type" lines), asked of a program run of
     // the "check" step: each file with its row's start and end.
@@ -929,13 +940,7 @@ protected:
         CRtspServer::Options stream;
         stream.rate = kOnvifRate;
         ASSERT_TRUE(m_rtsp.Start(stream)) << m_rtsp.Output().toStdString();
-        QStringList ports;
-        for (size_t i = 0; i < std::size(kCameras); ++i) {
-            const int port = startCamera(m_sims[i], kCameras[i], m_rtsp.Url());
-            ASSERT_GT(port, 0) << m_sims[i].Output().toStdString();
-            ports << QString::number(port);
-        }
-        m_ports = ports.join(QLatin1Char(','));
+        ASSERT_NO_FATAL_FAILURE(startCameras(m_sims, std::size(kCameras), m_rtsp.Url()));
         setFreeMb(kRoomMb);
     }
     // Every planned window records some seconds into a file that `before` did not hold.
@@ -1482,13 +1487,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ProgramOnItsDisk::SetUp());
         if (IsSkipped())
             return;
-        QStringList ports;
-        for (int i = 0; i < 2; ++i) {
-            const int port = startCamera(m_sims[i], kCameras[i], QString());
-            ASSERT_GT(port, 0) << m_sims[i].Output().toStdString();
-            ports << QString::number(port);
-        }
-        m_ports = ports.join(QLatin1Char(','));
+        ASSERT_NO_FATAL_FAILURE(startCameras(m_sims, std::size(m_sims), QString()));
         setFreeMb(kRoomMb);
     }
     int rows(const QString& info) const { return operationRows(m_base.Path(), info); }
