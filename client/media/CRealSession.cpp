@@ -15,6 +15,7 @@
 #include "storage/OpenRecordFiles.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -311,9 +312,16 @@ bool CRealSession::CapturePicture(const QString& path)
     QString folder = path;
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const int cut = static_cast<int>(folder.lastIndexOf(QLatin1Char('/')));
-    if (cut > 0)
-        MakeFolder(folder.left(cut));
-    return channel->CapturePicture(0, QFile::encodeName(path).constData());
+    folder = cut > 0 ? folder.left(cut) : QString();
+    const bool madeFolder = !folder.isEmpty() && !QFileInfo::exists(folder);
+    if (madeFolder)
+        MakeFolder(folder);
+    if (channel->CapturePicture(0, QFile::encodeName(path).constData()))
+        return true;
+    // A channel folder made for this picture alone is not left behind empty.
+    if (madeFolder)
+        QDir().rmdir(folder);
+    return false;
 }
 
 int CRealSession::OpenSound()

@@ -8,6 +8,7 @@
 #include "CRendaxView.h"
 #include "ZeroPages.h"
 
+#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -386,7 +387,11 @@ int CRendaxPort::Capture(const std::string& path)
             uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
             int strides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
             sws_scale(converter, picture->data, picture->linesize, 0, picture->height, planes, strides);
-            result = image.save(QString::fromUtf8(path.c_str()), "BMP") ? RENDAX_OK : RENDAX_ERR_WRITE_FILE;
+            // Written aside and moved into place only when whole: a disk that fills mid-way
+            // leaves no empty or cut picture for the caller to take for a snapshot.
+            QSaveFile file(QString::fromUtf8(path.c_str()));
+            const bool written = file.open(QIODevice::WriteOnly) && image.save(&file, "BMP") && file.commit();
+            result = written ? RENDAX_OK : RENDAX_ERR_WRITE_FILE;
         }
         sws_freeContext(converter);
     }

@@ -150,7 +150,8 @@ RENDAX_API int Rendax_GetColor(int port, uint32_t region, int* brightness, int* 
 // Shows only `rect` of the picture when enable is non-zero (null rect: the whole picture).
 RENDAX_API int Rendax_SetDisplayRegion(int port, uint32_t region, const RendaxRect* rect, uint64_t window, int enable);
 RENDAX_API int Rendax_GetPictureSize(int port, int32_t* width, int32_t* height);
-// Writes the last decoded picture at its own size. format 0: BMP.
+// Writes the last decoded picture at its own size. format 0: BMP. A picture that cannot be
+// written whole (RENDAX_ERR_WRITE_FILE) leaves no file at `path`.
 RENDAX_API int Rendax_CapturePicture(int port, const char* path, int format);
 RENDAX_API int Rendax_SetRenderStatus(int port, int kind, const int32_t* value, int reserved);
 RENDAX_API int Rendax_GetPortStats(int port, RendaxPortStats* stats);

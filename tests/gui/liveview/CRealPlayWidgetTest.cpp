@@ -27,6 +27,7 @@
 
 #include "ground/CAppPaths.h"
 #include "ground/CAppSettings.h"
+#include "ground/CAutoCapture.h"
 #include "shell/CFuncWidgetManager.h"
 #include "ground/CGlobalData.h"
 #include "ground/CGlobalLogic.h"
@@ -47,6 +48,7 @@
 #include "CDeviceSimulator.h"
 #include "CRtspServer.h"
 #include "DoubleClick.h"
+#include "FullDiskRun.h"
 #include "PaintedImage.h"
 #include "CTempBaseFolder.h"
 #include "WaitUntil.h"
@@ -100,6 +102,7 @@ constexpr int kRealPlayBudgetMs = 60000;
 // definitions come before the library's for every caller in the test program.
 std::atomic<int> g_previewStarts{0};
 std::atomic<int> g_previewStops{0};
+std::atomic<int> g_capturesAsked{0};
 
 template <typename Function>
 Function libraryFunction(const char* name)
@@ -121,6 +124,13 @@ extern "C" int Pelk_Client_StopPreview(int deviceId, int channel)
     static const auto next = libraryFunction<int (*)(int, int)>("Pelk_Client_StopPreview");
     ++g_previewStops;
     return next(deviceId, channel);
+}
+
+extern "C" int Pelk_Client_CaptureByWnd(int wndNo, int reserved, const char* path)
+{
+    static const auto next = libraryFunction<int (*)(int, int, const char*)>("Pelk_Client_CaptureByWnd");
+    ++g_capturesAsked;
+    return next(wndNo, reserved, path);
 }
 
 extern "C" int Pelk_Client_StopPreviewByWnd(int wndNo)
@@ -877,6 +887,59 @@ TEST_F(LivePage, SnapshotShowsTheCaptureDialogWhichKeepsOrDeletesThePicture)
             EXPECT_TRUE(waitUntil([&] { return !QFile::exists(path); }, kRealPlayBudgetMs)) << "Cancel deletes it";
         }
     }
+}
+
+// The picture folder on a disk that is full: the Snapshot button says the capture failed and
+// leaves no empty picture behind, nor do the automatic captures of the playing tile, each into a
+// channel folder of its own. The disk is played by the space shim in a run of this program of
+// its own (the case below).
+TEST(LivePageOnAFullDisk, SnapshotsIntoTheFullPictureFolderLeaveNoFile)
+{
+    REQUIRE_SIMULATOR();
+    QTemporaryDir disk;
+    ASSERT_TRUE(disk.isValid());
+    const QString full = disk.filePath(QStringLiteral("full"));
+    ASSERT_TRUE(QDir().mkpath(full));
+    EXPECT_TRUE(
+        full_disk::RunCase(ORVANE_DISK_SPACE_SHIM, full.toStdString(), "LivePage.DISABLED_SnapshotsIntoTheFullFolder"));
+}
+
+// Only in the run above, under the shim.
+TEST_F(LivePage, DISABLED_SnapshotsIntoTheFullFolder)
+{
+    const QString full = QString::fromStdString(full_disk::Folder());
+    ASSERT_FALSE(full.isEmpty());
+    const auto leftInFull = [&] {
+        QStringList left;
+        QDirIterator it(full, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            left << it.next();
+        return left;
+    };
+    ASSERT_EQ(m_facade->setCapturePath(full), 1);
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.44");
+    ASSERT_GT(id, 0);
+    CFuncWidgetManager::instance(); // shows captured pictures
+    CRealPlayWidget* page = makePage(0);
+    emit page->deviceTree()->realPlay(id, 0, 0, 1);
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 0); }, kRealPlayBudgetMs));
+    ASSERT_TRUE(showsPicture(page, 0));
+
+    // Automatic captures every second, as System Config switches them on, for two passes; they
+    // fail without a word. The Snapshot's answer comes after theirs: the library takes a
+    // channel's captures in turn.
+    const int asked = g_capturesAsked;
+    CAutoCapture::instance()->onAutoCapture(true, 1);
+    const bool twice = waitUntil([&] { return g_capturesAsked - asked >= 2; }, kRealPlayBudgetMs);
+    CAutoCapture::instance()->onAutoCapture(false, 1);
+    ASSERT_TRUE(twice);
+
+    QSignalSpy notices(COperatorNotice::instance(), &COperatorNotice::message);
+    QTest::mouseClick(tile(page, 0)->snapshotButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, kRealPlayBudgetMs));
+    EXPECT_EQ(notices[0][0].toString(), QStringLiteral("Capture Failed!"));
+    EXPECT_TRUE(leftInFull().isEmpty()) << leftInFull().join(QLatin1Char(' ')).toStdString();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The player's ports without a GUI: arguments, the input queue, decoding and callbacks.
 // No QApplication exists in this program, so ports decode without drawing.
 #include "CRendaxTestStream.h"
+#include "FullDiskRun.h"
 
 #include "QuorilWire.h"
 
@@ -536,6 +537,37 @@ TEST(RendaxPort, SnapshotIsABmpAtThePictureSize)
     // A folder that does not exist cannot take it.
     EXPECT_EQ(Rendax_CapturePicture(open.Port(), TempPath("missing/snapshot.bmp").c_str(), 0), 0);
     EXPECT_EQ(Rendax_GetLastError(open.Port()), RENDAX_ERR_WRITE_FILE);
+}
+
+// A snapshot onto a disk that is full: refused as one that cannot be written, with no empty or
+// cut picture left behind for the caller to take for a snapshot; once the disk has room again the
+// same port's picture goes through. The disk is played by the space shim in a run of this
+// program of its own (the case below).
+TEST(RendaxPortOnAFullDisk, ASnapshotThatCannotBeWrittenLeavesNoFile)
+{
+    const std::string folder = TempPath("full");
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    EXPECT_TRUE(full_disk::RunCase(ORVANE_DISK_SPACE_SHIM, folder, "RendaxPort.DISABLED_SnapshotOnTheFullDisk"));
+}
+
+// Only in the run above, under the shim.
+TEST(RendaxPort, DISABLED_SnapshotOnTheFullDisk)
+{
+    const std::string folder = full_disk::Folder();
+    ASSERT_FALSE(folder.empty());
+    const TestStream& stream = EncodedStream(false, 352, 288);
+    OpenPort open(22);
+    ASSERT_EQ(Rendax_Play(open.Port(), 0), 1);
+    ASSERT_TRUE(Feed(open.Port(), stream.frames[0]));
+    ASSERT_TRUE(WaitFor([&] { return Stats(open.Port()).videoFrames == 1; }));
+    const std::string path = folder + "/snapshot.bmp";
+    EXPECT_EQ(Rendax_CapturePicture(open.Port(), path.c_str(), 0), 0);
+    EXPECT_EQ(Rendax_GetLastError(open.Port()), RENDAX_ERR_WRITE_FILE);
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "a picture that was not written leaves nothing";
+
+    ASSERT_TRUE(full_disk::SetFreeMiB(100));
+    ASSERT_EQ(Rendax_CapturePicture(open.Port(), path.c_str(), 0), 1);
+    EXPECT_EQ(QImage(QString::fromStdString(path), "BMP").size(), QSize(352, 288));
 }
 
 TEST(RendaxPort, ColourAndVolumeRoundTrip)

@@ -1,0 +1,104 @@
+#pragma once
+// A folder on a full disk, for a test that must not need root: the test's DISABLED_ case runs
+// again in a run of this program of its own with the disk space shim (tests/support/diskspace)
+// preloaded, which gives the folder no free space and refuses every write into a file under it
+// with ENOSPC, as a full disk does. Files and folders can still be made there, as on a full
+// disk. The case finds its folder with full_disk::Folder() and may give the disk room again
+// with full_disk::SetFreeMiB.
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <climits>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace full_disk {
+
+constexpr const char* kRoot = "ORVANE_TEST_DISK_ROOT";
+constexpr const char* kFreeFile = "ORVANE_TEST_DISK_FREE_FILE";
+
+// The full folder of a run started by RunCase; empty in any other run.
+inline std::string Folder()
+{
+    const char* root = std::getenv(kRoot);
+    return root ? root : "";
+}
+
+// The free space the shim gives the folder from now on (0: full).
+inline bool SetFreeMiB(int mebibytes)
+{
+    const char* file = std::getenv(kFreeFile);
+    if (!file)
+        return false;
+    std::ofstream out(file, std::ios::trunc);
+    out << mebibytes << '\n';
+    return static_cast<bool>(out.flush());
+}
+
+// Runs this program's `testCase` ("Suite.DISABLED_Name") with the existing `folder` full, the
+// shim at `shim`: true when the case ran and passed.
+inline bool RunCase(const std::string& shim, const std::string& folder, const std::string& testCase)
+{
+    // Beside the folder, not in it: the shim's own file is never refused.
+    const std::string freeFile = folder + ".free";
+    const std::string report = folder + ".report.json";
+    {
+        std::ofstream out(freeFile, std::ios::trunc);
+        out << "0\n";
+        if (!out.flush())
+            return false;
+    }
+    std::vector<std::string> environment;
+    std::string asan = "ASAN_OPTIONS=";
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text(*entry);
+        if (text.rfind("ORVANE_TEST_DISK_", 0) == 0 || text.rfind("LD_PRELOAD=", 0) == 0)
+            continue;
+        if (text.rfind("ASAN_OPTIONS=", 0) == 0)
+            asan = text;
+        else
+            environment.push_back(text);
+    }
+    environment.push_back(std::string(kRoot) + "=" + folder);
+    environment.push_back(std::string(kFreeFile) + "=" + freeFile);
+    environment.push_back("ORVANE_TEST_DISK_FILLS=1");
+    environment.push_back("LD_PRELOAD=" + shim);
+    // A sanitized build's runtime must come first; the shim before it is harmless here.
+    environment.push_back(asan + ":verify_asan_link_order=0");
+
+    char self[PATH_MAX] = {};
+    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return false;
+    std::vector<std::string> arguments = {self, "--gtest_also_run_disabled_tests", "--gtest_filter=" + testCase,
+                                          "--gtest_output=json:" + report};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::fflush(nullptr);
+    pid_t child = 0;
+    if (::posix_spawn(&child, self, nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return false;
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    // A filter that selects nothing passes too: the run must have held the one case.
+    std::ifstream in(report);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str().find("\"tests\": 1,") != std::string::npos;
+}
+
+} // namespace full_disk
