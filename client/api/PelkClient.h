@@ -257,7 +257,8 @@ enum Pelk_Event : int {
     // 1 it could not start (the device refused it), 2 it broke off (connection lost, the device
     // gave up or fell silent); p2 then names the part received, kept as "name.partial.ext", or is
     // null when nothing was kept; 3 it could not start because no file could be made in the
-    // download folder (missing and not creatable, or not writable); p2 then names that folder.
+    // download folder (missing and not creatable, or not writable); p2 then names that folder;
+    // 4 it broke off because the download folder's disk had no room left; p2 as for 2.
     PELK_EVENT_DOWNLOAD_FILE_FAILED = Pelk_EventCode(3, 12),
     // a device; b channel; c -1 (being downloaded already), -2 ended; p1 the job's file name;
     // d and p2 as for PELK_EVENT_DOWNLOAD_FILE_FAILED.

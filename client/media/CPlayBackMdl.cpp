@@ -510,14 +510,17 @@ void CPlayBackMdl::HandleDownloadEnded(const ModuleMessage& msg)
     const QByteArray cut = UnfinishedDownloadPath(job);
     job->StopDownload();
     EraseJob(device, channel, kind);
+    // A full disk ends a transfer as a lost connection does (the device is told to stop, or the
+    // file just stops growing): only the disk can tell the two apart.
+    const bool noRoom = DiskFullFor(cut);
     // What arrived stays, named as the part it is: the operator may still want it.
     const QByteArray partial = KeepAsPartial(cut);
     qCInfo(lcPlayback) << "download of" << name << "on device" << device << "channel" << channel
-                       << "stalled or failed; it was stopped"
+                       << (noRoom ? "stopped: its folder's disk is full;" : "stalled or failed; it was stopped")
                        << (partial.isEmpty() ? "and nothing kept" : "and kept as") << partial;
     RaiseDownloadEnd(m_parts.events.Get(),
                      kind == JOB_DOWNLOAD_FILE ? PELK_EVENT_DOWNLOAD_FILE_FAILED : PELK_EVENT_DOWNLOAD_TIME_FAILED,
-                     device, channel, DOWNLOAD_CUT, name, partial);
+                     device, channel, noRoom ? DOWNLOAD_NO_ROOM : DOWNLOAD_CUT, name, partial);
 }
 
 int CPlayBackMdl::HandleFileEnded(const ModuleMessage& msg)

@@ -1,6 +1,7 @@
 #include "media/DownloadTarget.h"
 
 #include "base/util/PathUtils.h"
+#include "media/RecordDisk.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -106,4 +107,13 @@ QByteArray KeepAsPartial(const QByteArray& path)
         return {};
     }
     return target;
+}
+
+bool DiskFullFor(const QByteArray& path)
+{
+    if (path.isEmpty())
+        return false;
+    int64_t freeMiB = 0;
+    return record_disk::GetDiskSpace(freeMiB, QFileInfo(QFile::decodeName(path)).absolutePath(), record_disk::kFreeMiB)
+        && freeMiB == 0;
 }

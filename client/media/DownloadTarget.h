@@ -21,3 +21,7 @@ QByteArray CreateFileInFolder(const QByteArray& folder, const QByteArray& name);
 // an empty one is removed. The partial file's path, or empty when nothing was kept.
 void RemoveDownloadFile(const QByteArray& path);
 QByteArray KeepAsPartial(const QByteArray& path);
+
+// Whether the disk of the download at `path` has no room left (less than a MiB this user may
+// fill): a download that ended there ended for want of room, whatever the device's report said.
+bool DiskFullFor(const QByteArray& path);

@@ -32,6 +32,10 @@ enum DownloadEndReason : int32_t {
     // It could not start: no file could be made in the download folder (missing and not
     // creatable, not writable); p2 of the report names that folder. The device was never asked.
     DOWNLOAD_NO_FILE = 3,
+    // It broke off where the download folder's disk had no room left: told apart from a cut
+    // transfer, since the operator frees the disk rather than blames the device. p2 as for
+    // DOWNLOAD_CUT: the part received, or null when nothing was kept.
+    DOWNLOAD_NO_ROOM = 4,
 };
 
 struct PlaybackFileJob {

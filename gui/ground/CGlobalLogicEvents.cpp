@@ -29,10 +29,12 @@ constexpr int kOperatorMessageMax = 4096;
 
 // Why a download ended before its end, as the library gives it (d) with its end report (-2):
 // the device refused the start, the transfer broke off (p2 then names the part kept, if any),
-// or the download folder gave no file to write (p2 then names the folder).
+// or the download folder gave no file to write (p2 then names the folder), or the transfer broke
+// off because the download folder's disk was full (p2 as for a break-off).
 constexpr int kDownloadRefused = 1;
 constexpr int kDownloadCut = 2;
 constexpr int kDownloadNoFile = 3;
+constexpr int kDownloadNoRoom = 4;
 
 // Why this client's own disk alarm was raised (its d): recording stopped for want of room (0,
 // disk full); else a disk error: a ticked record disk is not mounted (2), or this user may not
@@ -433,6 +435,14 @@ void CGlobalLogic::reportDownloadEnd(int type, int kind, int a, int b, int c, in
                                    .arg(where, VendorProtocol::name(vendor)));
     else if (d == kDownloadRefused)
         COperatorNotice::raise(tr("%1: the device refused the download, nothing was downloaded.").arg(where));
+    else if (d == kDownloadNoRoom && partial.isEmpty())
+        COperatorNotice::raise(tr("%1: no room is left in the download folder %2, the download stopped before its end "
+                                  "and nothing was kept.")
+                                   .arg(where, getDownloadPath()));
+    else if (d == kDownloadNoRoom)
+        COperatorNotice::raise(tr("%1: no room is left in the download folder %2, the download stopped before its end; "
+                                  "the part received is kept as %3.")
+                                   .arg(where, QFileInfo(detail).absolutePath(), partial));
     else if (d == kDownloadCut && partial.isEmpty())
         COperatorNotice::raise(tr("%1: the download broke off before its end, nothing was kept.").arg(where));
     else if (d == kDownloadCut)

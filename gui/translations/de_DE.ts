@@ -3303,6 +3303,14 @@
         <translation>%1: Der Download brach vor seinem Ende ab, es wurde nichts behalten.</translation>
     </message>
     <message>
+        <source>%1: no room is left in the download folder %2, the download stopped before its end and nothing was kept.</source>
+        <translation>%1: Im Download-Ordner %2 ist kein Platz mehr, der Download wurde vor seinem Ende angehalten und es wurde nichts behalten.</translation>
+    </message>
+    <message>
+        <source>%1: no room is left in the download folder %2, the download stopped before its end; the part received is kept as %3.</source>
+        <translation>%1: Im Download-Ordner %2 ist kein Platz mehr, der Download wurde vor seinem Ende angehalten; der empfangene Teil ist als %3 gespeichert.</translation>
+    </message>
+    <message>
         <source>%1: the download broke off before its end, the part received is kept as %2.</source>
         <translation>%1: Der Download brach vor seinem Ende ab, der empfangene Teil ist als %2 gespeichert.</translation>
     </message>

@@ -33,6 +33,7 @@ constexpr int kEndStopped = 0;
 constexpr int kEndRefused = 1;
 constexpr int kEndCut = 2;
 constexpr int kEndNoFile = 3;
+constexpr int kEndNoRoom = 4;
 
 class RecordList : public ::testing::Test
 {
@@ -276,6 +277,14 @@ TEST_F(RecordList, ADownloadThatCouldNotStartOrBrokeOffSaysWhatHappened)
                         "Gate_2_2026314100000.partial.h264.")},
         {"broke off, nothing kept", false, kEndCut, nullptr,
          QStringLiteral("Gate channel 2: the download broke off before its end, nothing was kept.")},
+        // The disk of the download folder filled: the operator frees it rather than blames the device.
+        {"no room, part kept", true, kEndNoRoom, partial.constData(),
+         QStringLiteral("Gate channel 2: no room is left in the download folder /downloads, the download stopped "
+                        "before its end; the part received is kept as Gate_2_2026314100000.partial.h264.")},
+        {"no room, nothing kept", false, kEndNoRoom, nullptr,
+         QStringLiteral("Gate channel 2: no room is left in the download folder %1, the download stopped before its "
+                        "end and nothing was kept.")
+             .arg(facade->getDownloadPath())},
         {"cancelled", false, kEndStopped, nullptr, QString()},
         // The folder of the settings gave no file: the operator looks there, not at the device.
         {"no file in the folder, by file", false, kEndNoFile, "/media/usb/downloads",

@@ -10,6 +10,7 @@
 
 #include "AviProbe.h"
 #include "CDeviceSimulator.h"
+#include "FullDiskRun.h"
 #include "WaitUntil.h"
 
 #include "liveview/CDisplayWidget.h"
@@ -31,6 +32,7 @@
 #include "widgets/DesktopSeams.h"
 #include "ground/CGlobalData.h"
 #include "widgets/ItemRoles.h"
+#include "ground/COperatorNotice.h"
 #include "DoubleClick.h"
 
 #include <QCryptographicHash>
@@ -347,6 +349,58 @@ TEST_F(PlaybackSimulator, ATimeDownloadLandsInTheDownloadFolder)
     EXPECT_EQ(title, QStringLiteral("Download by Time"));
     EXPECT_EQ(owner, m_window.get());
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+}
+
+// The download folder on a disk that is full: a download by file and one by time end with the
+// operator told that the folder has no room, not that the transfer broke off (which sends the
+// operator to the device), and leave nothing there. The disk is played by the space shim in a
+// run of this program of its own (the case below).
+TEST(PlaybackOnAFullDisk, DownloadsIntoTheFullFolderNameItsLackOfRoom)
+{
+    REQUIRE_SIMULATOR();
+    QTemporaryDir disk;
+    ASSERT_TRUE(disk.isValid());
+    const QString full = disk.filePath(QStringLiteral("full"));
+    ASSERT_TRUE(QDir().mkpath(full));
+    EXPECT_TRUE(
+        full_disk::RunCase(ORVANE_DISK_SPACE_SHIM, full.toStdString(), "PlaybackSimulator.DISABLED_IntoTheFullFolder"));
+}
+
+// Only in the run above, under the shim.
+TEST_F(PlaybackSimulator, DISABLED_IntoTheFullFolder)
+{
+    const QString full = QString::fromStdString(full_disk::Folder());
+    ASSERT_FALSE(full.isEmpty());
+    const auto leftInFull = [&] {
+        return QDir(full).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    ASSERT_EQ(m_facade->setDownloadPath(full), 1);
+    ASSERT_NO_FATAL_FAILURE(searchDay());
+    m_window->recordToggle()->setChecked(true);
+    const QString noRoom = QStringLiteral("Sim channel 1: no room is left in the download folder %1, the download "
+                                          "stopped before its end and nothing was kept.")
+                               .arg(full);
+    struct Case {
+        const char* what;
+        std::function<void()> start;
+    } cases[] = {
+        {"by file", [&] { QTest::mouseClick(list()->fileButton(0), Qt::LeftButton); }},
+        {"by time",
+         [&] {
+             whenModal<CDownloadByTimeDialog>(
+                 [](CDownloadByTimeDialog* dialog) { QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton); });
+             QTest::mouseClick(list()->timeButton(0), Qt::LeftButton);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSignalSpy notices(COperatorNotice::instance(), &COperatorNotice::message);
+        c.start();
+        ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, kSimulatorBudgetMs));
+        EXPECT_EQ(notices[0][0].toString(), noRoom);
+        ASSERT_TRUE(waitUntil([&] { return !list()->isBusy(); }, kSimulatorBudgetMs));
+        EXPECT_TRUE(leftInFull().isEmpty()) << leftInFull().join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 // A span the device refuses (the gap between two files) comes back as ended: the list is free
