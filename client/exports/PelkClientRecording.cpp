@@ -13,7 +13,5 @@ PELK_API int Pelk_Client_ChangedRecordFormatFromH264ToAVI(QString source, QStrin
     const QByteArray from = QFile::encodeName(source);
     const QByteArray to = QFile::encodeName(target);
     return CDecodeManager::ConvertRecordFile(from.constData(), to.constData(), CDecodeManager::kConvertToAvi, nullptr,
-                                             nullptr)
-        ? PELK_OK
-        : PELK_ERR_INVALID_PARAM;
+                                             nullptr);
 }

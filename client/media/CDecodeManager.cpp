@@ -205,10 +205,13 @@ void CDecodeManager::PostWindowStatusAt(int wndNo, int status, int64_t now)
         events->PushModuleMessage(msg);
 }
 
-bool CDecodeManager::ConvertRecordFile(const char* source, const char* target, int mode, ConvertProgress progress,
-                                       void* user)
+int CDecodeManager::ConvertRecordFile(const char* source, const char* target, int mode, ConvertProgress progress,
+                                      void* user)
 {
     if (!source || !target || mode != kConvertToAvi)
-        return false;
-    return Rendax_ConvertFile(source, target, RENDAX_CONVERT_AVI, progress, user) == 1;
+        return PELK_ERR_INVALID_PARAM;
+    if (Rendax_ConvertFile(source, target, RENDAX_CONVERT_AVI, progress, user) == 1)
+        return PELK_OK;
+    return Rendax_GetLastError(RENDAX_CONVERT_PORT) == RENDAX_ERR_DISK_FULL ? PELK_ERR_DISK_FULL
+                                                                            : PELK_ERR_INVALID_PARAM;
 }

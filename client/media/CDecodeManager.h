@@ -70,12 +70,13 @@ public:
     bool StopAudioCapture(int skip) override;
 
     // Converts the recorded file `source` into `target` through the player (mode 2: AVI),
-    // reporting thousandths to `progress` (may be null): true when the target holds the
-    // recording. Runs on the caller's thread.
+    // reporting thousandths to `progress` (may be null): PELK_OK when the target holds the
+    // recording, PELK_ERR_DISK_FULL when the target's disk had no room for it, otherwise
+    // PELK_ERR_INVALID_PARAM. Runs on the caller's thread.
     using ConvertProgress = void (*)(int permille, void* user);
     static constexpr int kConvertToAvi = 2;
-    static bool ConvertRecordFile(const char* source, const char* target, int mode, ConvertProgress progress,
-                                  void* user);
+    static int ConvertRecordFile(const char* source, const char* target, int mode, ConvertProgress progress,
+                                 void* user);
 
     // Posts the window's status to the application (NOTE_WINDOW_STATUS) unless the same status
     // was posted for it within the last 10 seconds. Windows outside 0-319 (the spare's 490)

@@ -254,10 +254,14 @@ void CBackupWidget::onbtnConvertClicked()
     m_converting = true;
     m_convert->setEnabled(false);
     QPointer<CBackupWidget> self(this);
-    QThread* worker = QThread::create([facade, source, target, self] {
+    QThread* worker = QThread::create([facade, source, target, folder, self] {
         const int result = facade->changedRecordFormatFromH264ToAVI(source, target);
-        QMetaObject::invokeMethod(qApp, [self, result] {
-            FancyMessageBox::showMessage(result > 0 ? tr("Convert succeed") : tr("Convert failed"));
+        QMetaObject::invokeMethod(qApp, [self, result, folder] {
+            // A full disk is the operator's to free, not a fault of the recording.
+            if (result == PELK_ERR_DISK_FULL)
+                FancyMessageBox::showMessage(tr("Convert failed: no room is left in %1.").arg(folder));
+            else
+                FancyMessageBox::showMessage(result > 0 ? tr("Convert succeed") : tr("Convert failed"));
             if (!self)
                 return;
             self->m_converting = false;

@@ -797,6 +797,10 @@
         <source>Convert failed</source>
         <translation>Umwandlung fehlgeschlagen</translation>
     </message>
+    <message>
+        <source>Convert failed: no room is left in %1.</source>
+        <translation>Umwandlung fehlgeschlagen: In %1 ist kein Platz mehr.</translation>
+    </message>
 </context>
 <context>
     <name>CBatchUpgradeWidget</name>

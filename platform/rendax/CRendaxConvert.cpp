@@ -64,9 +64,12 @@ int CRendaxConvert::Run(const std::string& source, const std::string& target, Re
     }
     const bool readFailed = std::ferror(in.get()) != 0;
     const bool playable = recorder->Finish();
+    const int writeError = recorder->Error();
     recorder.reset();
     if (readFailed || !playable) {
         std::remove(target.c_str());
+        if (writeError != RENDAX_OK)
+            return writeError;
         return readFailed ? RENDAX_ERR_INVALID_ARGUMENT : RENDAX_ERR_NO_PICTURE;
     }
     if (progress)

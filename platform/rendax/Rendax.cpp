@@ -40,6 +40,8 @@ std::array<Slot, kPortCount>& Slots()
 std::mutex g_captureMutex;
 std::unique_ptr<CRendaxCapture> g_capture;
 std::atomic<int> g_captureError{RENDAX_OK};
+// Conversions run on their callers' threads, several at once.
+thread_local int g_convertError = RENDAX_OK;
 
 int Fail(int port, int error)
 {
@@ -360,6 +362,8 @@ RENDAX_API int Rendax_GetLastError(int port)
 {
     if (port == RENDAX_CAPTURE_PORT)
         return g_captureError;
+    if (port == RENDAX_CONVERT_PORT)
+        return g_convertError;
     if (!RendaxValidPort(port))
         return RENDAX_ERR_INVALID_PORT;
     return Slots()[static_cast<size_t>(port)].lastError;
@@ -386,9 +390,11 @@ RENDAX_API int Rendax_OpenAudioCapture(RendaxCaptureCallback callback, int bits,
 RENDAX_API int Rendax_ConvertFile(const char* source, const char* target, int kind, RendaxConvertProgress progress,
                                   void* user)
 {
+    g_convertError = RENDAX_ERR_INVALID_ARGUMENT;
     if (!source || !target || kind != RENDAX_CONVERT_AVI)
         return 0;
-    return CRendaxConvert::Run(source, target, progress, user) == RENDAX_OK ? 1 : 0;
+    g_convertError = CRendaxConvert::Run(source, target, progress, user);
+    return g_convertError == RENDAX_OK ? 1 : 0;
 }
 
 RENDAX_API int Rendax_CloseAudioCapture(void)

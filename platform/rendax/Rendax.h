@@ -27,6 +27,8 @@ extern "C" {
 enum { RENDAX_MAX_PORT = 511 };
 // Rendax_GetLastError of this pseudo-port reads the last error of the capture functions.
 enum { RENDAX_CAPTURE_PORT = -1 };
+// ... and of this one why the calling thread's last Rendax_ConvertFile failed.
+enum { RENDAX_CONVERT_PORT = -2 };
 
 // Last errors (Rendax_GetLastError).
 enum RendaxError {
@@ -203,8 +205,9 @@ enum { RENDAX_CONVERT_AVI = 2 };
 // Progress in thousandths (0-1000), each value once, on the converting thread.
 typedef void (*RendaxConvertProgress)(int permille, void* user);
 // Runs on the caller's thread until done: 1 when the target holds the recording's pictures;
-// 0 otherwise (a source that holds no picture of the private stream among them), and then no
-// target file is left.
+// 0 otherwise (a source that holds no picture of the private stream among them, or a target
+// that cannot be written: RENDAX_ERR_DISK_FULL when its disk is full), and then no target file
+// is left. Why it failed: Rendax_GetLastError(RENDAX_CONVERT_PORT), on the same thread.
 RENDAX_API int Rendax_ConvertFile(const char* source, const char* target, int kind, RendaxConvertProgress progress,
                                   void* user);
 

@@ -353,9 +353,10 @@ TEST_F(PlaybackSimulator, ATimeDownloadLandsInTheDownloadFolder)
 
 // The download folder on a disk that is full: a download by file and one by time end with the
 // operator told that the folder has no room, not that the transfer broke off (which sends the
-// operator to the device), and leave nothing there. The disk is played by the space shim in a
-// run of this program of its own (the case below).
-TEST(PlaybackOnAFullDisk, DownloadsIntoTheFullFolderNameItsLackOfRoom)
+// operator to the device), and leave nothing there; a downloaded recording converted into that
+// folder says the same. The disk is played by the space shim in a run of this program of its
+// own (the case below).
+TEST(PlaybackOnAFullDisk, DownloadsAndAConversionIntoTheFullFolderNameItsLackOfRoom)
 {
     REQUIRE_SIMULATOR();
     QTemporaryDir disk;
@@ -401,6 +402,29 @@ TEST_F(PlaybackSimulator, DISABLED_IntoTheFullFolder)
         ASSERT_TRUE(waitUntil([&] { return !list()->isBusy(); }, kSimulatorBudgetMs));
         EXPECT_TRUE(leftInFull().isEmpty()) << leftInFull().join(QLatin1Char(' ')).toStdString();
     }
+
+    // A recording downloaded where there is room, converted into the full folder.
+    ASSERT_EQ(m_facade->setDownloadPath(m_downloads.path()), 1);
+    QTest::mouseClick(list()->fileButton(0), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return list()->model()->item(0, 5)->data(ItemRole::DownloadProgress).toInt() == 1000; },
+                          kSimulatorBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return !list()->isBusy(); }, kSimulatorBudgetMs));
+    const QString path = list()->model()->item(0, 0)->data(ItemRole::DownloadPath).toString();
+    ASSERT_TRUE(path.endsWith(QStringLiteral(".h264"))) << path.toStdString();
+    CBackupWidget backup(CGlobalLogic::instance());
+    DesktopSeams::setOpenFileHandler([&](const QString&, const QString&) { return path; });
+    DesktopSeams::setDirectoryHandler([&](const QString&) { return full; });
+    QTest::mouseClick(backup.button(QStringLiteral("Browse"), 2), Qt::LeftButton);
+    QTest::mouseClick(backup.button(QStringLiteral("Browse"), 3), Qt::LeftButton);
+    DesktopSeams::setOpenFileHandler(nullptr);
+    DesktopSeams::setDirectoryHandler(nullptr);
+    clearToast();
+    QSignalSpy converted(&backup, &CBackupWidget::converted);
+    QTest::mouseClick(backup.button(QStringLiteral("H264 to avi Convert")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !converted.isEmpty(); }, kSimulatorBudgetMs));
+    EXPECT_EQ(converted[0][0].toInt(), static_cast<int>(PELK_ERR_DISK_FULL));
+    EXPECT_EQ(toastText(), QStringLiteral("Convert failed: no room is left in %1.").arg(full));
+    EXPECT_TRUE(leftInFull().isEmpty()) << leftInFull().join(QLatin1Char(' ')).toStdString();
 }
 
 // A span the device refuses (the gap between two files) comes back as ended: the list is free

@@ -4,11 +4,13 @@
 #include "QuorilWire.h"
 
 #include "AviProbe.h"
+#include "FullDiskRun.h"
 #include "QuorilWire.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -245,6 +247,38 @@ TEST_F(RendaxRecord, AConversionThatCannotSucceedLeavesNoTarget)
     const AviProbe avi = ReadAvi(target);
     EXPECT_EQ(avi.videoCodec, AV_CODEC_ID_MJPEG);
     EXPECT_EQ(avi.videoPackets, 30);
+}
+
+// A conversion onto a full disk fails as one, DISK_FULL, and leaves no target; once the disk has
+// room the same conversion goes through. The disk is played by the space shim in a run of this
+// program of its own (the case below).
+TEST(RendaxConvertOnAFullDisk, FailsAsDiskFullAndLeavesNoTarget)
+{
+    QTemporaryDir disk;
+    ASSERT_TRUE(disk.isValid());
+    const QString full = disk.filePath(QStringLiteral("full"));
+    ASSERT_TRUE(QDir().mkpath(full));
+    EXPECT_TRUE(full_disk::RunCase(ORVANE_DISK_SPACE_SHIM, full.toStdString(),
+                                   "RendaxRecord.DISABLED_ConvertsOntoTheFullDisk"));
+}
+
+// Only in the run above, under the shim.
+TEST_F(RendaxRecord, DISABLED_ConvertsOntoTheFullDisk)
+{
+    const std::string full = full_disk::Folder();
+    ASSERT_FALSE(full.empty());
+    const TestStream& stream = EncodedStream(false, 352, 288, 50, 25);
+    const std::string source = Path("raw.h264");
+    WriteFile(source, StreamWithSound(stream, 0));
+    const std::string target = full + "/raw.avi";
+    EXPECT_EQ(Rendax_ConvertFile(source.c_str(), target.c_str(), RENDAX_CONVERT_AVI, nullptr, nullptr), 0);
+    EXPECT_EQ(Rendax_GetLastError(RENDAX_CONVERT_PORT), RENDAX_ERR_DISK_FULL);
+    EXPECT_FALSE(Exists(target));
+
+    ASSERT_TRUE(full_disk::SetFreeMiB(100));
+    ASSERT_EQ(Rendax_ConvertFile(source.c_str(), target.c_str(), RENDAX_CONVERT_AVI, nullptr, nullptr), 1);
+    EXPECT_EQ(Rendax_GetLastError(RENDAX_CONVERT_PORT), RENDAX_OK);
+    EXPECT_EQ(ReadAvi(target).videoPackets, static_cast<int64_t>(stream.frames.size()));
 }
 
 // Cameras at 30, 60 and 1 pictures a second, and one whose picture came a second late: the
