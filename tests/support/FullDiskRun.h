@@ -1,16 +1,18 @@
 #pragma once
 // A folder on a full disk, for a test that must not need root: the test's DISABLED_ case runs
 // again in a run of this program of its own with the disk space shim (tests/support/diskspace)
-// preloaded, which gives the folder no free space and refuses every write into a file under it
+// preloaded, which gives a new folder no free space and refuses every write into a file under it
 // with ENOSPC, as a full disk does. Files and folders can still be made there, as on a full
 // disk. The case finds its folder with full_disk::Folder() and may give the disk room again
 // with full_disk::SetFreeMiB.
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <climits>
@@ -32,6 +34,16 @@ inline std::string Folder()
     return root ? root : "";
 }
 
+// Everything left in the full folder, one path a line; "" when it is empty.
+inline std::string Contents()
+{
+    std::string left;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Folder(), error))
+        left += entry.path().string() + "\n";
+    return left;
+}
+
 // The free space the shim gives the folder from now on (0: full).
 inline bool SetFreeMiB(int mebibytes)
 {
@@ -43,19 +55,11 @@ inline bool SetFreeMiB(int mebibytes)
     return static_cast<bool>(out.flush());
 }
 
-// Runs this program's `testCase` ("Suite.DISABLED_Name") with the existing `folder` full, the
-// shim at `shim`: true when the case ran and passed.
-inline bool RunCase(const std::string& shim, const std::string& folder, const std::string& testCase)
+// This program's `testCase` run with `folder` full, as the shim reads `freeFile`; true when it
+// ran and passed, as `report` tells.
+inline bool RunWithFullFolder(const std::string& shim, const std::string& folder, const std::string& freeFile,
+                              const std::string& report, const std::string& testCase)
 {
-    // Beside the folder, not in it: the shim's own file is never refused.
-    const std::string freeFile = folder + ".free";
-    const std::string report = folder + ".report.json";
-    {
-        std::ofstream out(freeFile, std::ios::trunc);
-        out << "0\n";
-        if (!out.flush())
-            return false;
-    }
     std::vector<std::string> environment;
     std::string asan = "ASAN_OPTIONS=";
     for (char** entry = environ; *entry; ++entry) {
@@ -99,6 +103,30 @@ inline bool RunCase(const std::string& shim, const std::string& folder, const st
     std::stringstream text;
     text << in.rdbuf();
     return text.str().find("\"tests\": 1,") != std::string::npos;
+}
+
+// Runs this program's `testCase` ("Suite.DISABLED_Name") with a new empty folder full, the shim
+// at `shim`: true when the case ran and passed. The folder is removed afterwards.
+inline bool RunCase(const std::string& shim, const std::string& testCase)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvane-full-disk-XXXXXX";
+    if (!::mkdtemp(base.data()))
+        return false;
+    const std::string folder = base + "/full";
+    // Beside the folder, not in it: the shim's own file is never refused.
+    const std::string freeFile = base + "/free";
+    bool passed = false;
+    {
+        std::ofstream out(freeFile, std::ios::trunc);
+        out << "0\n";
+        passed = static_cast<bool>(out.flush()) && std::filesystem::create_directory(folder);
+    }
+    if (passed)
+        passed = RunWithFullFolder(shim, folder, freeFile, base + "/report.json", testCase);
+    std::error_code error;
+    std::filesystem::remove_all(base, error);
+    return passed;
 }
 
 } // namespace full_disk

@@ -296,6 +296,21 @@ protected:
         m_pages.push_back(std::move(page));
         return m_pages.back().get();
     }
+    // A new page over window 0 whose first tile plays the main stream (352 x 288) of channel 1 of
+    // a simulated device at `address`, with the pictures it captures shown; null when it does
+    // not play.
+    CRealPlayWidget* playFirstChannel(CDeviceSimulator& sim, const char* address)
+    {
+        const int id = addDevice(sim, address);
+        if (id <= 0)
+            return nullptr;
+        CFuncWidgetManager::instance(); // shows captured pictures
+        CRealPlayWidget* page = makePage(0);
+        emit page->deviceTree()->realPlay(id, 0, 0, 1);
+        const bool shown = waitUntil([&] { return playing(page, 0); }, kRealPlayBudgetMs) && showsPicture(page, 0);
+        EXPECT_TRUE(shown) << "the first tile plays";
+        return shown ? page : nullptr;
+    }
     static CVideoWnd* grid(CRealPlayWidget* page) { return page->displayWidget()->videoWnd(); }
     static CMonitorWidget* tile(CRealPlayWidget* page, int index)
     {
@@ -859,14 +874,8 @@ TEST_F(LivePage, PresetsTheDeviceDidNotTakeAreToldAndNotLogged)
 TEST_F(LivePage, SnapshotShowsTheCaptureDialogWhichKeepsOrDeletesThePicture)
 {
     CDeviceSimulator sim;
-    const int id = addDevice(sim, "127.0.0.43");
-    ASSERT_GT(id, 0);
-    CFuncWidgetManager::instance(); // shows captured pictures
-    CRealPlayWidget* page = makePage(0);
-    // The main stream, explicitly: 352 x 288.
-    emit page->deviceTree()->realPlay(id, 0, 0, 1);
-    ASSERT_TRUE(waitUntil([&] { return playing(page, 0); }, kRealPlayBudgetMs));
-    ASSERT_TRUE(showsPicture(page, 0));
+    CRealPlayWidget* page = playFirstChannel(sim, "127.0.0.43");
+    ASSERT_NE(page, nullptr);
 
     for (const bool save : {true, false}) {
         QString path;
@@ -896,12 +905,7 @@ TEST_F(LivePage, SnapshotShowsTheCaptureDialogWhichKeepsOrDeletesThePicture)
 TEST(LivePageOnAFullDisk, SnapshotsIntoTheFullPictureFolderLeaveNoFile)
 {
     REQUIRE_SIMULATOR();
-    QTemporaryDir disk;
-    ASSERT_TRUE(disk.isValid());
-    const QString full = disk.filePath(QStringLiteral("full"));
-    ASSERT_TRUE(QDir().mkpath(full));
-    EXPECT_TRUE(
-        full_disk::RunCase(ORVANE_DISK_SPACE_SHIM, full.toStdString(), "LivePage.DISABLED_SnapshotsIntoTheFullFolder"));
+    EXPECT_TRUE(full_disk::RunCase(ORVANE_DISK_SPACE_SHIM, "LivePage.DISABLED_SnapshotsIntoTheFullFolder"));
 }
 
 // Only in the run above, under the shim.
@@ -909,22 +913,10 @@ TEST_F(LivePage, DISABLED_SnapshotsIntoTheFullFolder)
 {
     const QString full = QString::fromStdString(full_disk::Folder());
     ASSERT_FALSE(full.isEmpty());
-    const auto leftInFull = [&] {
-        QStringList left;
-        QDirIterator it(full, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            left << it.next();
-        return left;
-    };
     ASSERT_EQ(m_facade->setCapturePath(full), 1);
     CDeviceSimulator sim;
-    const int id = addDevice(sim, "127.0.0.44");
-    ASSERT_GT(id, 0);
-    CFuncWidgetManager::instance(); // shows captured pictures
-    CRealPlayWidget* page = makePage(0);
-    emit page->deviceTree()->realPlay(id, 0, 0, 1);
-    ASSERT_TRUE(waitUntil([&] { return playing(page, 0); }, kRealPlayBudgetMs));
-    ASSERT_TRUE(showsPicture(page, 0));
+    CRealPlayWidget* page = playFirstChannel(sim, "127.0.0.44");
+    ASSERT_NE(page, nullptr);
 
     // Automatic captures every second, as System Config switches them on, for two passes; they
     // fail without a word. The Snapshot's answer comes after theirs: the library takes a
@@ -939,7 +931,7 @@ TEST_F(LivePage, DISABLED_SnapshotsIntoTheFullFolder)
     QTest::mouseClick(tile(page, 0)->snapshotButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, kRealPlayBudgetMs));
     EXPECT_EQ(notices[0][0].toString(), QStringLiteral("Capture Failed!"));
-    EXPECT_TRUE(leftInFull().isEmpty()) << leftInFull().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(full_disk::Contents(), "");
 }
 
 namespace {

@@ -359,12 +359,7 @@ TEST_F(PlaybackSimulator, ATimeDownloadLandsInTheDownloadFolder)
 TEST(PlaybackOnAFullDisk, DownloadsAndAConversionIntoTheFullFolderNameItsLackOfRoom)
 {
     REQUIRE_SIMULATOR();
-    QTemporaryDir disk;
-    ASSERT_TRUE(disk.isValid());
-    const QString full = disk.filePath(QStringLiteral("full"));
-    ASSERT_TRUE(QDir().mkpath(full));
-    EXPECT_TRUE(
-        full_disk::RunCase(ORVANE_DISK_SPACE_SHIM, full.toStdString(), "PlaybackSimulator.DISABLED_IntoTheFullFolder"));
+    EXPECT_TRUE(full_disk::RunCase(ORVANE_DISK_SPACE_SHIM, "PlaybackSimulator.DISABLED_IntoTheFullFolder"));
 }
 
 // Only in the run above, under the shim.
@@ -372,9 +367,6 @@ TEST_F(PlaybackSimulator, DISABLED_IntoTheFullFolder)
 {
     const QString full = QString::fromStdString(full_disk::Folder());
     ASSERT_FALSE(full.isEmpty());
-    const auto leftInFull = [&] {
-        return QDir(full).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    };
     ASSERT_EQ(m_facade->setDownloadPath(full), 1);
     ASSERT_NO_FATAL_FAILURE(searchDay());
     m_window->recordToggle()->setChecked(true);
@@ -400,7 +392,7 @@ TEST_F(PlaybackSimulator, DISABLED_IntoTheFullFolder)
         ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, kSimulatorBudgetMs));
         EXPECT_EQ(notices[0][0].toString(), noRoom);
         ASSERT_TRUE(waitUntil([&] { return !list()->isBusy(); }, kSimulatorBudgetMs));
-        EXPECT_TRUE(leftInFull().isEmpty()) << leftInFull().join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(full_disk::Contents(), "");
     }
 
     // A recording downloaded where there is room, converted into the full folder.
@@ -424,7 +416,7 @@ TEST_F(PlaybackSimulator, DISABLED_IntoTheFullFolder)
     ASSERT_TRUE(waitUntil([&] { return !converted.isEmpty(); }, kSimulatorBudgetMs));
     EXPECT_EQ(converted[0][0].toInt(), static_cast<int>(PELK_ERR_DISK_FULL));
     EXPECT_EQ(toastText(), QStringLiteral("Convert failed: no room is left in %1.").arg(full));
-    EXPECT_TRUE(leftInFull().isEmpty()) << leftInFull().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(full_disk::Contents(), "");
 }
 
 // A span the device refuses (the gap between two files) comes back as ended: the list is free

@@ -545,9 +545,7 @@ TEST(RendaxPort, SnapshotIsABmpAtThePictureSize)
 // program of its own (the case below).
 TEST(RendaxPortOnAFullDisk, ASnapshotThatCannotBeWrittenLeavesNoFile)
 {
-    const std::string folder = TempPath("full");
-    ASSERT_TRUE(std::filesystem::create_directories(folder));
-    EXPECT_TRUE(full_disk::RunCase(ORVANE_DISK_SPACE_SHIM, folder, "RendaxPort.DISABLED_SnapshotOnTheFullDisk"));
+    EXPECT_TRUE(full_disk::RunCase(ORVANE_DISK_SPACE_SHIM, "RendaxPort.DISABLED_SnapshotOnTheFullDisk"));
 }
 
 // Only in the run above, under the shim.
@@ -563,7 +561,7 @@ TEST(RendaxPort, DISABLED_SnapshotOnTheFullDisk)
     const std::string path = folder + "/snapshot.bmp";
     EXPECT_EQ(Rendax_CapturePicture(open.Port(), path.c_str(), 0), 0);
     EXPECT_EQ(Rendax_GetLastError(open.Port()), RENDAX_ERR_WRITE_FILE);
-    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "a picture that was not written leaves nothing";
+    EXPECT_EQ(full_disk::Contents(), "") << "a picture that was not written leaves nothing";
 
     ASSERT_TRUE(full_disk::SetFreeMiB(100));
     ASSERT_EQ(Rendax_CapturePicture(open.Port(), path.c_str(), 0), 1);

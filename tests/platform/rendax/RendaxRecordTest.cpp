@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -254,12 +253,7 @@ TEST_F(RendaxRecord, AConversionThatCannotSucceedLeavesNoTarget)
 // program of its own (the case below).
 TEST(RendaxConvertOnAFullDisk, FailsAsDiskFullAndLeavesNoTarget)
 {
-    QTemporaryDir disk;
-    ASSERT_TRUE(disk.isValid());
-    const QString full = disk.filePath(QStringLiteral("full"));
-    ASSERT_TRUE(QDir().mkpath(full));
-    EXPECT_TRUE(full_disk::RunCase(ORVANE_DISK_SPACE_SHIM, full.toStdString(),
-                                   "RendaxRecord.DISABLED_ConvertsOntoTheFullDisk"));
+    EXPECT_TRUE(full_disk::RunCase(ORVANE_DISK_SPACE_SHIM, "RendaxRecord.DISABLED_ConvertsOntoTheFullDisk"));
 }
 
 // Only in the run above, under the shim.
@@ -273,7 +267,7 @@ TEST_F(RendaxRecord, DISABLED_ConvertsOntoTheFullDisk)
     const std::string target = full + "/raw.avi";
     EXPECT_EQ(Rendax_ConvertFile(source.c_str(), target.c_str(), RENDAX_CONVERT_AVI, nullptr, nullptr), 0);
     EXPECT_EQ(Rendax_GetLastError(RENDAX_CONVERT_PORT), RENDAX_ERR_DISK_FULL);
-    EXPECT_FALSE(Exists(target));
+    EXPECT_EQ(full_disk::Contents(), "");
 
     ASSERT_TRUE(full_disk::SetFreeMiB(100));
     ASSERT_EQ(Rendax_ConvertFile(source.c_str(), target.c_str(), RENDAX_CONVERT_AVI, nullptr, nullptr), 1);
