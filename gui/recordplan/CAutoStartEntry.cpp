@@ -1,6 +1,8 @@
 #include "recordplan/CAutoStartEntry.h"
 
+#include "CBaseFolderRule.h"
 #include "CDataFile.h"
+#include "ground/CAppPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,9 +37,21 @@ QString CAutoStartEntry::execValue(const QString& executable)
     for (const QChar c : executable) {
         if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
             escaped += QLatin1Char('\\');
+        else if (c == QLatin1Char('%'))
+            escaped += QLatin1Char('%');
         escaped += c;
     }
     return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+QString CAutoStartEntry::execLine()
+{
+    const QString program = execValue(QCoreApplication::applicationFilePath());
+    if (qEnvironmentVariableIsEmpty(CBaseFolderRule::kEnvironmentVariable))
+        return program;
+    return QStringLiteral("env ")
+        + execValue(QLatin1String(CBaseFolderRule::kEnvironmentVariable) + QLatin1Char('=') + CAppPaths::baseFolder())
+        + QLatin1Char(' ') + program;
 }
 
 bool CAutoStartEntry::isInstalled()
@@ -46,7 +60,7 @@ bool CAutoStartEntry::isInstalled()
     QByteArray bytes;
     if (CDataFile::Read(path(), 64 * 1024, bytes) != CDataFile::ReadOk)
         return false;
-    return ExecLineOf(bytes) == execValue(QCoreApplication::applicationFilePath());
+    return ExecLineOf(bytes) == execLine();
 }
 
 bool CAutoStartEntry::install()
@@ -57,7 +71,7 @@ bool CAutoStartEntry::install()
     const QString name = QCoreApplication::applicationName();
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nTerminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
-                             .arg(name, execValue(QCoreApplication::applicationFilePath()));
+                             .arg(name, execLine());
     return CDataFile::Write(file, text.toUtf8());
 }
 

@@ -4,6 +4,7 @@
 
 #include "widgets/DesktopSeams.h"
 #include "recordplan/CAutoStartEntry.h"
+#include "ground/CAppPaths.h"
 #include "recordplan/CSysBaseConfig.h"
 #include "recordplan/CSystemConfigWidget.h"
 #include "ground/AppSettingKeys.h"
@@ -255,7 +256,12 @@ TEST_F(SysBaseConfig, StartAtLoginIsADesktopEntryWrittenAndRemoved)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     file.close();
-    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"") + QCoreApplication::applicationFilePath() + QLatin1Char('"')));
+    // The session that runs the entry at log-on has no ORVANE_HOME: the entry gives the program
+    // the base folder it runs on now, where its devices and plans are.
+    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=env \"ORVANE_HOME=") + CAppPaths::baseFolder()
+                              + QStringLiteral("\" \"") + QCoreApplication::applicationFilePath()
+                              + QStringLiteral("\"\n")))
+        << text.toStdString();
     m_window.reset();
     open();
     EXPECT_TRUE(box("checkBoxAutoStartApp")->isChecked());
