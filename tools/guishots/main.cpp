@@ -2210,6 +2210,10 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Sound plays to nothing, so each picture is the same on a machine with a sound output or
+    // without one (which would refuse the tiles' sound before the refusal a picture shows).
+    if (qEnvironmentVariableIsEmpty("RENDAX_AUDIO_OUTPUT"))
+        qputenv("RENDAX_AUDIO_OUTPUT", "none");
     QApplication app(argc, argv);
     // The windows are built as the program builds them, without its start-up: the roof answers
     // what they ask of the program as a whole, as in a run.
