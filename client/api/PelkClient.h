@@ -275,7 +275,7 @@ enum Pelk_Event : int {
     PELK_EVENT_PTZ_DONE = Pelk_EventCode(3, 18),
     // a device; b channel; c 1 on, 0 off; p1 int result (PELK_ERR_AUDIO_FORMAT,
     // PELK_ERR_NO_AUDIO_OUTPUT: refused, the sound stays off); p2 int the refused audio's
-    // Pelk_AudioFormat; d the live window.
+    // Pelk_AudioFormat; d the window. A playback window's sound is reported only when refused.
     PELK_EVENT_SOUND_SWITCHED = Pelk_EventCode(3, 19),
     PELK_EVENT_COLOUR_APPLIED = Pelk_EventCode(3, 20),   // a device; b channel; c the value reported
     PELK_EVENT_USER_DATA_LOADED = Pelk_EventCode(3, 21), // a, b, c -1. The login's load pass ended.

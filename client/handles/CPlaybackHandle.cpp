@@ -859,11 +859,21 @@ bool CPlaybackHandle::SwitchSound(int wndNo, bool on)
     if (!window)
         return false;
     const CPlayWindow::Binding b = window->GetBinding();
-    if (b.Status != Activity::Playing)
+    // Paused or stepped, the sound is switched too: it is heard once the play goes on.
+    if (b.Status == Activity::Closed)
         return false;
     if (b.PlayState == PlayKind::FilePlayback) {
         IPlaybackChannel* channel = Channel(wndNo);
-        return channel && (on ? channel->OpenSound() : channel->CloseSound());
+        if (!channel)
+            return false;
+        if (!on)
+            return channel->CloseSound();
+        if (channel->OpenSound())
+            return true;
+        // As a device's playback does: told, so that the window's Audio goes off again.
+        RaiseHubEvent(m_parts.hub, PELK_EVENT_SOUND_SWITCHED, b.DeviceId, b.Channel, 0, PELK_ERR_NO_AUDIO_OUTPUT,
+                      PELK_AUDIO_FORMAT_UNNAMED, wndNo);
+        return false;
     }
     ModuleMessage msg = PlaybackRequest(on ? REQ_PLAYBACK_SOUND_ON : REQ_PLAYBACK_SOUND_OFF, MSG_NOTIFY);
     msg.SetInt(PlaybackMediaSlot::Device, b.DeviceId);

@@ -602,8 +602,14 @@ void CPlaybackJob::DisplayRegion(int64_t leftTop, int64_t rightBottom, int value
 
 void CPlaybackJob::OpenSound()
 {
-    if (CDecodeChannel* channel = WindowChannel(m_wndNo))
-        channel->OpenSound();
+    CDecodeChannel* channel = WindowChannel(m_wndNo);
+    if (!channel || channel->OpenSound())
+        return;
+    // Nothing plays the sound on this computer: the operator's Audio does not stay ticked over
+    // silence, and the reason is told.
+    if (IEventSink* events = m_parts.events.Get())
+        events->RaiseEvent(PELK_EVENT_SOUND_SWITCHED, m_deviceId, m_channel, 0, PELK_ERR_NO_AUDIO_OUTPUT,
+                           PELK_AUDIO_FORMAT_UNNAMED, m_wndNo);
 }
 
 void CPlaybackJob::CloseSound()

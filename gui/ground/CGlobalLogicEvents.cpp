@@ -373,6 +373,7 @@ void CGlobalLogic::dispatchMediaEvent(int type, int kind, int a, int b, int c, i
         // Refused: nothing was switched on, but the operator who pressed the button hears why.
         if (soundRefused(static_cast<int>(p1))) {
             COperatorNotice::raise(soundRefusalText(deviceName(a), b, static_cast<int>(p1), static_cast<int>(p2)));
+            emit windowSoundRefused(d, static_cast<int>(p1));
             break;
         }
         writeSoundLog(a, b, c);

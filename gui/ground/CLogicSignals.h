@@ -49,6 +49,8 @@ signals:
     void playbackFastedSpeed(int speed);
     void openPlaybackRsp(int wnd, long deviceChannel);
     void closePlayBackRsp(int wnd);
+    // The sound asked for in a window was refused (result < 0); the operator is told why.
+    void windowSoundRefused(int wnd, int result);
     void updateDownloadFilesPos(long device, int channel, int session, QByteArray text1, QByteArray text2, long pos);
     void downloadByTimePosChanged(long device, int channel, int session, QString text1, QString text2, long pos);
     void updateDownloadFileState(long device, int channel, QByteArray fileName, int state);

@@ -264,6 +264,12 @@ void CDisplayWidget::onCloseVideo(int window)
     m_videoWnd->layoutModel()->closed(window - m_base);
 }
 
+void CDisplayWidget::onSoundRefused(int window, int result)
+{
+    if (m_videoWnd->wndHandleAt(window - m_base))
+        m_videoWnd->layoutModel()->noteSoundRefused(window - m_base, result);
+}
+
 void CDisplayWidget::onVideoOpration(void* hWnd, Btn_Type_EX operation)
 {
     const int window = windowOf(hWnd);

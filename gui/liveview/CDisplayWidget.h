@@ -2,7 +2,8 @@
 // page (kind 2, base 256): one video window manager whose tiles it binds to the library's window
 // numbers base + tile index. Its tiles view a layout model: a live page's is that page's model
 // in CGlobalData, which the facade keeps from the library's reports about the page's windows;
-// the playback page passes its windows' reports here (onOpenVideo, onCloseVideo). It turns the
+// the playback page passes its windows' reports here (onOpenVideo, onCloseVideo,
+// onSoundRefused). It turns the
 // tiles' buttons, context menu, digital-zoom drag, colour panel, sound switching, fish-eye
 // choice and double-click stream switch into calls of the facade's display slice, and reads whether a
 // tile plays from the model. Reports for windows of other display areas change nothing here.
@@ -91,6 +92,8 @@ public slots:
     // event loop.
     void onVideoOpened(int index, long param);
     void onCloseVideo(int window);
+    // The sound asked for in `window` was refused (`result`): its Audio goes off again.
+    void onSoundRefused(int window, int result);
     void onVideoOpration(void* hWnd, Btn_Type_EX operation);
     void onColorChanged(int nBrightness, int nContrast, int nSaturation, int nHue);
     void onActiveWnd(int index);

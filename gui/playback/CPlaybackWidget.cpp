@@ -162,6 +162,7 @@ CPlaybackWidget::CPlaybackWidget(IPlaybackLogic* logic, const CDeviceTrees& devi
     if (facade) {
         connect(facade, &CLogicSignals::openPlaybackRsp, m_display, &CDisplayWidget::onOpenVideo);
         connect(facade, &CLogicSignals::closePlayBackRsp, m_display, &CDisplayWidget::onCloseVideo);
+        connect(facade, &CLogicSignals::windowSoundRefused, m_display, &CDisplayWidget::onSoundRefused);
     }
     connect(this, &CPlaybackWidget::emitclosePlayWnd, m_display, &CDisplayWidget::onCloseVideo);
     connect(m_fileList, &CPlaybackRecordList::playbackStoped, m_toolBar,

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -662,14 +663,16 @@ TEST_F(DevicePlayback, LocalRecordingsPlayWithSeekAndFrameStepsAndGoOnToTheNextF
         return progress.Count([&](int position, int64_t time) { return position >= 250 && time >= middleTime; }) > 0;
     }));
 
-    // Resumed with the sound turned on, the recording's sound is decoded; the first file runs
+    // The sound turned on while the play stands is heard once it goes on; the first file runs
     // out and the second follows (each file's close and open are told); the list ends after it.
-    Pelk_Client_PasuePlayback(256);
+    qputenv("RENDAX_AUDIO_OUTPUT", "none");
+    const auto outputBack = qScopeGuard([] { qunsetenv("RENDAX_AUDIO_OUTPUT"); });
     Pelk_Client_OpenSound(256);
+    Pelk_Client_PasuePlayback(256);
     EXPECT_TRUE(waitUntil([&] {
         RendaxPortStats stats{};
         Rendax_GetPortStats(channel->GetPort(), &stats);
-        return stats.audioFrames > 0;
+        return stats.audioPlayed > 0;
     }));
     ASSERT_TRUE(m_log.WaitFor(Is(3, 15, device, 0, 0), 2));
     ASSERT_TRUE(m_log.WaitFor(Is(3, 15, device, 0, 1), 2));

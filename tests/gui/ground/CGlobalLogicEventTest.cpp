@@ -130,6 +130,7 @@ TEST_F(GlobalLogicEvents, EachEventEmitsItsSignalsWithTheirArguments)
          {"updateDeviceStatus", "deviceDisconected", "updateDeviceDisconnectStatus"}, "deviceDisconected", {kNoDevice}},
         {"talk started", 1, 5, 3, 0, 0, 0, 0, 0, {"talkStarted"}, "talkStarted", {3}},
         {"talk stopped", 1, 6, 3, 0, 0, 0, 0, 0, {"talkStopped"}, "talkStopped", {3}},
+        {"sound refused", 3, 19, kNoDevice, 0, 0, -49, 0, 256, {"windowSoundRefused"}, "windowSoundRefused", {256, -49}},
         {"reboot result", 1, 7, 3, 0, 1, 0, 0, 0, {"notifyRebootResult"}, "notifyRebootResult", {3, 1}},
         {"empty device log, null record", 1, 10, 3, 0, 0, 0, 0, 0, {"deviceLogInfoSearch"}, "deviceLogInfoSearch", {QVariant(), 0}},
         {"device log page", 1, 11, 3, 1, 0, 0, 0, 0, {"emitLoginfoDeviceBtnState"}, "emitLoginfoDeviceBtnState", {3, 1, 0}},

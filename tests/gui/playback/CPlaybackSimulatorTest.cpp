@@ -38,12 +38,16 @@
 #include <QCryptographicHash>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSet>
+#include <QTimer>
+#include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -579,6 +583,79 @@ TEST_F(PlaybackSimulator, AManualRecordingIsFoundPlayedAndShown)
     playFirstRow();
     EXPECT_TRUE(waitUntil([&] { return rows(PELK_OP_START_PLAYBACK) == starts + 2; }, kSimulatorBudgetMs));
     EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK), stops + 1);
+}
+
+// On a computer without sound output, a played recording's "Audio" does not stay ticked over
+// silence: it goes off again and the operator reads why, for a device's recording as it plays
+// and for one of the local disk while it stands paused.
+TEST_F(PlaybackSimulator, AudioOfARecordingOnAComputerWithoutSoundOutputGoesOffAndSaysWhy)
+{
+    const QByteArray output = qgetenv("RENDAX_AUDIO_OUTPUT");
+    qputenv("RENDAX_AUDIO_OUTPUT", "missing");
+    const auto outputBack = qScopeGuard([&] { qputenv("RENDAX_AUDIO_OUTPUT", output); });
+    QTemporaryDir folder;
+    CVideoWnd* grid = m_window->display()->videoWnd();
+    // The playing tile's menu: whether "Audio" is ticked, after a click on it if `click`.
+    const auto audioEntry = [&](int index, bool click) {
+        std::optional<bool> ticked;
+        const auto connection =
+            QObject::connect(m_window->display(), &CDisplayWidget::menuAboutToShow, m_window.get(), [&](QMenu* menu) {
+                QTimer::singleShot(0, menu, [&, menu] {
+                    for (QAction* action : menu->actions()) {
+                        if (action->text() != QLatin1String("Audio"))
+                            continue;
+                        ticked = action->isChecked();
+                        if (click)
+                            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                    }
+                    menu->close();
+                });
+            });
+        QSubWidget* area = grid->wndWidget(grid->wndHandleAt(index))->renderArea();
+        QTest::mouseClick(area, Qt::RightButton, {}, area->rect().center());
+        QObject::disconnect(connection);
+        return ticked;
+    };
+    const struct Case {
+        const char* what;
+        bool local;
+        bool paused;
+    } cases[] = {{"a device's recording, playing", false, false}, {"a local recording, paused", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.local) {
+            ASSERT_NO_FATAL_FAILURE(recordAndListLocally(folder.path()));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(searchDay());
+            m_window->recordToggle()->setChecked(true);
+        }
+        const int index = m_window->currentWindow() - 256;
+        playFirstRow();
+        ASSERT_TRUE(waitUntil([&] { return playing(index); }, kSimulatorBudgetMs));
+        if (c.paused) {
+            QSubWidget* area = grid->wndWidget(grid->wndHandleAt(index))->renderArea();
+            QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
+            QTest::mouseClick(m_window->toolBar()->button(CPlaybackToolBtnPanel::PlayBtn), Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return m_facade->getPlaybackStatus(256 + index) == 2; }, kSimulatorBudgetMs));
+        }
+        QStringList notices;
+        QObject context;
+        QObject::connect(COperatorNotice::instance(), &COperatorNotice::message, &context,
+                         [&](const QString& text) { notices << text; });
+        ASSERT_EQ(audioEntry(index, true), std::optional<bool>(false));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return notices.contains(
+                    QStringLiteral("Sim channel 1: the sound cannot be played: this computer has no sound output."));
+            },
+            kSimulatorBudgetMs))
+            << notices.join('|').toStdString();
+        EXPECT_TRUE(
+            waitUntil([&] { return !grid->wndWidget(grid->wndHandleAt(index))->isSoundOn(); }, kSimulatorBudgetMs));
+        EXPECT_EQ(audioEntry(index, false), std::optional<bool>(false));
+        EXPECT_TRUE(playing(index)) << "the picture stays";
+        m_window->onSearchRecord_CloseAllPlayBack();
+    }
 }
 
 // A listed recording removed or cut after the search: its double-click starts nothing, the
