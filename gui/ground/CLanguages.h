@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QTranslator;
+
 class CLanguages
 {
 public:
@@ -19,4 +21,8 @@ public:
     static QStringList translations(const QString& programFolder);
     // The translation to load for `stored`: one of translations(), empty for English.
     static QString translationFor(const QString& programFolder, const QString& stored);
+    // Loads into `translator` Qt's own texts (file dialogs, standard buttons) in `translation`:
+    // the program's catalogue ("<translation>_Qt.qm") when it ships one, else the system's.
+    // False when neither can be read; the dialogs then stay in English.
+    static bool loadQtCatalogue(QTranslator& translator, const QString& programFolder, const QString& translation);
 };

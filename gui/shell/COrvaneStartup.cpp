@@ -426,8 +426,8 @@ int COrvaneStartup::run(int& argc, char** argv, const sSeams& seams)
     if (!translation.isEmpty()) {
         loadTranslator(translator,
                        programFolder + QStringLiteral("/translations/") + translation + QStringLiteral(".qm"));
-        loadTranslator(qtTranslator,
-                       programFolder + QStringLiteral("/translations/") + translation + QStringLiteral("_Qt.qm"));
+        if (CLanguages::loadQtCatalogue(qtTranslator, programFolder, translation))
+            QCoreApplication::installTranslator(&qtTranslator);
     }
     CGlobalData::instance()->setSoundPath(CAlarmSound::folderForLanguage(programFolder, language));
 

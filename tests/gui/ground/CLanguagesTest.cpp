@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -62,4 +64,32 @@ TEST(Languages, AMatchPrefersTheSameNameThenTheFirstOfTheSameLanguage)
     EXPECT_EQ(CLanguages::match("en_GB", items), "English");
     EXPECT_EQ(CLanguages::match("ru_RU", items), QString());
     EXPECT_EQ(CLanguages::match("Readme", items), QString());
+}
+
+// Qt's own texts (file dialogs, standard buttons) follow the program's language: from the
+// catalogue the program ships, else from the system's; a catalogue that cannot be read is no
+// catalogue.
+TEST_F(LanguageFolder, QtsOwnTextsComeInTheProgramsLanguage)
+{
+    const QString system = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(system + QStringLiteral("/qt_de.qm"))
+        || !QFile::exists(system + QStringLiteral("/qtmultimedia_de.qm")))
+        GTEST_SKIP() << "the system has no German catalogue of Qt (Debian: qt6-translations-l10n)";
+    const auto cancel = [](QTranslator& translator) { return translator.translate("QPlatformTheme", "Cancel"); };
+    QTranslator german;
+    // The fixture's de_DE_Qt.qm is empty: the system's catalogue stands in.
+    ASSERT_TRUE(CLanguages::loadQtCatalogue(german, m_program.path(), QStringLiteral("de_DE")));
+    EXPECT_EQ(cancel(german), QStringLiteral("Abbrechen"));
+    // As installed: the program's own German catalogue and none of Qt's beside it.
+    QTemporaryDir installed;
+    ASSERT_TRUE(installed.isValid());
+    ASSERT_TRUE(QDir().mkpath(installed.filePath(QStringLiteral("translations"))));
+    ASSERT_TRUE(QFile::copy(system + QStringLiteral("/qtmultimedia_de.qm"),
+                            installed.filePath(QStringLiteral("translations/de_DE.qm"))));
+    QTranslator beside;
+    ASSERT_TRUE(CLanguages::loadQtCatalogue(beside, installed.path(), QStringLiteral("de_DE")));
+    EXPECT_EQ(cancel(beside), QStringLiteral("Abbrechen"));
+    QTranslator none;
+    EXPECT_FALSE(CLanguages::loadQtCatalogue(none, m_program.path(), QString()));
+    EXPECT_FALSE(CLanguages::loadQtCatalogue(none, m_program.path(), QStringLiteral("SimpChinese")));
 }
