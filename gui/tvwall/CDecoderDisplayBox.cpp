@@ -207,8 +207,9 @@ void CDecoderDisplayBox::onWorkerFinished()
             return;
         }
         m_block = outcome.block;
-        labelWindows();
+        // The split makes the tiles a larger decoder needs: label them once they are there.
         changePageNo(m_windowCount);
+        labelWindows();
         emit workerFinished();
         return;
     }

@@ -6,6 +6,7 @@
 #include "ground/CAppPaths.h"
 #include "shell/CFuncWidgetManager.h"
 #include "tvwall/CDecCofingPanel.h"
+#include "widgets/CDialogTitle.h"
 #include "widgets/CDrawerBox.h"
 #include "tvwall/CDecoderDisplayBox.h"
 #include "tvwall/CDecoderItem.h"
@@ -600,6 +601,57 @@ TEST_F(DecoderWindowWithDecoder, WallColoursFollowTheDecodersConnection)
     ASSERT_EQ(s_sim->Control(QStringLiteral("refuse 0")), QStringLiteral("ok"));
     EXPECT_TRUE(waitUntil([&] { return item->color() == CDecoderItem::kConnectedColor; }, 60000))
         << "back after the relogin";
+}
+
+// A decoder of 40 channels (one analog, 39 digital) fills a split of 64 windows, more than the
+// 36 the output box starts with.
+class DecoderWindowWithLargeDecoder : public DecoderWindowWithDecoder
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!CDeviceSimulator::Built())
+            return;
+        s_sim = new CDeviceSimulator;
+        ASSERT_TRUE(s_sim->Start(simOptions("127.0.0.56", 3, 1, 39))) << s_sim->Output().toStdString();
+        s_decoder = addDevice(QStringLiteral("Large Decoder"), "127.0.0.56", s_sim->Port());
+    }
+    void put(const QString& key, const QString& value)
+    {
+        ASSERT_EQ(s_sim->Control(QStringLiteral("config put 31061 -1 %1 %2").arg(key, value)), QStringLiteral("ok"));
+    }
+};
+
+TEST_F(DecoderWindowWithLargeDecoder, FirstOpenedBoxLabelsAllSixtyFourWindows)
+{
+    ASSERT_EQ(s_sim->Control(QStringLiteral("config reset")), QStringLiteral("ok"));
+    // Digital channel 36 pulls a source, the last one (38) is enabled without one.
+    put(QStringLiteral("channels.36.enable"), QStringLiteral("1"));
+    put(QStringLiteral("channels.36.singleConfigNo"), QStringLiteral("2"));
+    put(QStringLiteral("channels.36.remoteConfigs.1.address"), QStringLiteral("10.1.2.3"));
+    put(QStringLiteral("channels.36.remoteConfigs.1.remoteChannel"), QStringLiteral("4"));
+    put(QStringLiteral("channels.38.enable"), QStringLiteral("1"));
+    QStringList expected(64, QStringLiteral("UnEnable"));
+    expected[0] = QStringLiteral("Analog Channel");
+    expected[37] = QStringLiteral("10.1.2.3:5");
+    expected[39] = QStringLiteral("Not Configured");
+
+    // The first output box of this window, opened by a double click on the decoder on the wall;
+    // then closed and opened again.
+    dropDecoder(QPoint(200, 150));
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        QTest::mouseDClick(m_window->wallView()->viewport(), Qt::LeftButton, Qt::NoModifier, onItem());
+        CDecoderDisplayBox* box = m_window->displayBox();
+        ASSERT_NE(box, nullptr);
+        box->waitForWorker();
+        ASSERT_TRUE(box->isVisible());
+        EXPECT_EQ(box->outputWindows()->shownCount(), 64);
+        for (int i = 0; i < 64; ++i)
+            EXPECT_EQ(box->windowLabel(i).toStdString(), expected[i].toStdString()) << "window " << i;
+        box->titleBar()->onClose();
+        EXPECT_FALSE(box->isVisible());
+    }
 }
 
 // The decoder on the wall and a camera of every vendor in the list, each a simulated camera on
