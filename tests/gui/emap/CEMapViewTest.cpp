@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -112,6 +114,51 @@ TEST_F(EMapView, TheWheelMovesTheSliderByNotchesTruncated)
         slider()->setValue(50);
         wheel(c.delta);
         EXPECT_EQ(slider()->value(), c.slider) << c.delta;
+    }
+}
+
+// The zoom slider's groove is painted along the whole slider and the handle rides on it: at
+// every zoom each row of the groove shows the groove or the handle, never the panel behind.
+TEST_F(EMapView, TheZoomHandleRidesOnAGrooveAsLongAsTheSlider)
+{
+    ASSERT_TRUE(m_view->selectMap(QStringLiteral("1")));
+    QSlider* zoom = slider();
+    QWidget* panel = m_view->panel();
+    for (int value : {zoom->minimum(), 50, zoom->maximum()}) {
+        SCOPED_TRACE(value);
+        zoom->setValue(value);
+        QStyleOptionSlider option;
+        option.initFrom(zoom);
+        option.orientation = zoom->orientation();
+        option.minimum = zoom->minimum();
+        option.maximum = zoom->maximum();
+        option.sliderPosition = zoom->sliderPosition();
+        option.sliderValue = zoom->value();
+        option.upsideDown = !zoom->invertedAppearance(); // a vertical slider's minimum is at its bottom
+        option.subControls = QStyle::SC_All;
+        const QRect groove = zoom->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, zoom);
+        const QRect handle = zoom->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, zoom);
+        EXPECT_EQ(groove.height(), zoom->height());
+        EXPECT_TRUE(groove.top() <= handle.top() && handle.bottom() <= groove.bottom())
+            << handle.top() << ".." << handle.bottom() << " on " << groove.top() << ".." << groove.bottom();
+
+        // The panel's own margin, left of the slider, is what shows where nothing is painted.
+        const QImage shot = panel->grab().toImage();
+        const QPoint origin = zoom->mapTo(panel, QPoint(0, 0));
+        int bare = 0;
+        int firstBare = -1;
+        for (int y = groove.top(); y <= groove.bottom(); ++y) {
+            if (y >= handle.top() && y <= handle.bottom())
+                continue;
+            const int row = origin.y() + y;
+            if (shot.pixel(origin.x() + groove.center().x(), row) == shot.pixel(0, row)) {
+                ++bare;
+                if (firstBare < 0)
+                    firstBare = y;
+            }
+        }
+        EXPECT_EQ(bare, 0) << "rows of the groove left unpainted, the first at " << firstBare << " of "
+                           << zoom->height();
     }
 }
 
