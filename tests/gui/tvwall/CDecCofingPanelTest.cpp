@@ -368,13 +368,15 @@ TEST_F(DecoderWindow, FunctionThirtySixIsOneWindow)
 class DecoderWindowWithDecoder : public DecoderWindow
 {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { startDecoder("127.0.0.51", "Wall Decoder", 4, 8); }
+    // The simulated decoder of the suite, in the device list under `name`.
+    static void startDecoder(const char* address, const char* name, int analog, int digital)
     {
         if (!CDeviceSimulator::Built())
             return;
         s_sim = new CDeviceSimulator;
-        ASSERT_TRUE(s_sim->Start(simOptions("127.0.0.51", 3, 4, 8))) << s_sim->Output().toStdString();
-        s_decoder = addDevice(QStringLiteral("Wall Decoder"), "127.0.0.51", s_sim->Port());
+        ASSERT_TRUE(s_sim->Start(simOptions(address, 3, analog, digital))) << s_sim->Output().toStdString();
+        s_decoder = addDevice(QString::fromLatin1(name), address, s_sim->Port());
     }
     static void TearDownTestSuite()
     {
@@ -608,14 +610,7 @@ TEST_F(DecoderWindowWithDecoder, WallColoursFollowTheDecodersConnection)
 class DecoderWindowWithLargeDecoder : public DecoderWindowWithDecoder
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!CDeviceSimulator::Built())
-            return;
-        s_sim = new CDeviceSimulator;
-        ASSERT_TRUE(s_sim->Start(simOptions("127.0.0.56", 3, 1, 39))) << s_sim->Output().toStdString();
-        s_decoder = addDevice(QStringLiteral("Large Decoder"), "127.0.0.56", s_sim->Port());
-    }
+    static void SetUpTestSuite() { startDecoder("127.0.0.56", "Large Decoder", 1, 39); }
     void put(const QString& key, const QString& value)
     {
         ASSERT_EQ(s_sim->Control(QStringLiteral("config put 31061 -1 %1 %2").arg(key, value)), QStringLiteral("ok"));
