@@ -70,6 +70,7 @@ enum Pelk_Result : int {
     PELK_ERR_FILE_UNREADABLE = -48,      // ... is there but holds no picture the player can read
     PELK_ERR_NO_AUDIO_OUTPUT = -49,      // sound: the computer gives no sound output to play it on
     PELK_ERR_DISK_FULL = -50,            // a file this computer writes found no room left on its disk
+    PELK_ERR_FOLDER_EXISTS = -51,        // a folder the request would make is there already
     PELK_ERR_TOO_MANY_DEVICES = -100,
     // A device's refusal of an account request (add, modify or delete a user or group, change
     // a password), passed on so that the operator reads the device's reason.
@@ -601,8 +602,10 @@ PELK_API int Pelk_Client_AddDeviceToUser();      // -25
 PELK_API int Pelk_Client_RemoveDeviceFromUser(); // -25
 // 1 done; -1 null text or failure, -8 no such user, -2 newName belongs to another user,
 // 0 done but the user was not listed. The account's type never changes. A new name moves the
-// user's data folder (data/users/<name>) along; -1 when a folder of the new name exists or for
-// the logged-in user, whose stores hold their files open there.
+// user's data folder (data/users/<name>) along, and the paths its files store inside it (map
+// pictures, snapshot, download and record folders, recordings) follow; a file that cannot be
+// rewritten is told by an operator message naming it. -51 when a folder of the new name exists
+// (left by an earlier user), -1 for the logged-in user, whose stores hold their files open there.
 PELK_API int Pelk_Client_EditUser(const char* name, const char* newName, const char* password, int rights);
 // Bit `bit` (0-31) of the logged-in user's rights; false before any login.
 PELK_API bool Pelk_Client_GetUserPower(int bit);

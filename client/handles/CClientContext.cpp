@@ -15,6 +15,7 @@
 #include "storage/CAlarmSettingsCache.h"
 #include "storage/CDeviceInfoManager.h"
 #include "storage/CSqlStore.h"
+#include "storage/CUserFolderPaths.h"
 #include "storage/CUserInfoManager.h"
 
 #include <QDir>
@@ -319,14 +320,29 @@ int CClientContext::EditUser(const char* name, Pelk_UserInfo* user)
     CopyTextBounded(user->Name, renamed.Name);
     const QString oldFolder = CLoggedInUser::DataFolderFor(held);
     const QString newFolder = CLoggedInUser::DataFolderFor(renamed);
-    if (newFolder.isEmpty() || QFileInfo::exists(newFolder))
+    if (newFolder.isEmpty())
         return PELK_ERR_INVALID_PARAM;
+    // A folder of the new name is another user's data left behind: taking it over would give
+    // this user those files, and merging would mix the two.
+    if (QFileInfo::exists(newFolder) || QFileInfo(newFolder).isSymLink())
+        return PELK_ERR_FOLDER_EXISTS;
     const bool moving = !oldFolder.isEmpty() && QFileInfo::exists(oldFolder);
     if (moving && !QDir().rename(oldFolder, newFolder))
         return PELK_ERR_INVALID_PARAM;
     const int result = users->editUser(held.ID, *user);
     if (result < 0 && moving)
         QDir().rename(newFolder, oldFolder);
+    if (result < 0 || !moving)
+        return result;
+    const QStringList unwritten = CUserFolderPaths::Carry(oldFolder, newFolder);
+    if (!unwritten.isEmpty()) {
+        const QString text =
+            QStringLiteral("The user \"%1\" is now \"%2\", but these files still name the old "
+                           "folder %3: %4")
+                .arg(oldName, newName, QDir::toNativeSeparators(oldFolder), unwritten.join(QStringLiteral("; ")));
+        CWriteLogThread::Log(text);
+        CHeldEvents::RaiseText(m_events, PELK_EVENT_OPERATOR_MESSAGE, text.toUtf8());
+    }
     return result;
 }
 

@@ -1,10 +1,12 @@
 #include "shell/CUserInfoWidget.h"
 
+#include "ground/CAppPaths.h"
 #include "ground/CSkin.h"
 #include "shell/CUserAuthorityWidget.h"
 #include "ground/FieldText.h"
 #include "widgets/FancyMessageBox.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -304,6 +306,14 @@ void CUserInfoWidget::onOK()
     restoreStoredTexts();
     if (result == -2) {
         FancyMessageBox::showMessage(tr("the user was exist"));
+        setEditMode(true);
+        return;
+    }
+    if (result == PELK_ERR_FOLDER_EXISTS) {
+        FancyMessageBox::showMessage(
+            tr("The name cannot be taken: the data folder %1 already exists and holds files of an earlier user. "
+               "Move or delete that folder first.")
+                .arg(QDir::toNativeSeparators(CAppPaths::baseFile(QStringLiteral("data/users/") + name))));
         setEditMode(true);
         return;
     }

@@ -1,8 +1,11 @@
 #include "shell/CUserListWidget.h"
 
 #include "shell/CUserInfoWidget.h"
+#include "ground/CAppPaths.h"
 #include "ground/FieldText.h"
+#include "widgets/CMessageBox.h"
 
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -129,8 +132,16 @@ void CUserListWidget::onUserRemoved(long userId)
         return;
     // A proposed account was never stored: only its card goes.
     if (!card->isNewAccount()) {
+        const QString name = FieldText::read(card->user().Name);
+        // The user's data folder goes with it, and with it whatever the user kept there.
+        const QString folder = QDir::toNativeSeparators(CAppPaths::baseFile(QStringLiteral("data/users/") + name));
+        const QString question = tr("Remove the user \"%1\"? Its own files in %2 (snapshots, downloads, views, "
+                                    "logs) are deleted with it.")
+                                     .arg(name, folder);
+        if (CMessageBox::question(window(), tr("Prompt"), question, tr("Yes"), tr("No")) != 0)
+            return;
         CGlobalLogic* facade = CGlobalLogic::instance();
-        if (!facade || !facade->removeUser(FieldText::read(card->user().Name)))
+        if (!facade || !facade->removeUser(name))
             return;
     }
     --m_cardCount;

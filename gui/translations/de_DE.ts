@@ -8509,6 +8509,10 @@
         <source>Input password please!</source>
         <translation>Bitte ein Passwort eingeben!</translation>
     </message>
+    <message>
+        <source>The name cannot be taken: the data folder %1 already exists and holds files of an earlier user. Move or delete that folder first.</source>
+        <translation>Der Name kann nicht vergeben werden: Der Datenordner %1 existiert bereits und enthält Dateien eines früheren Benutzers. Bitte diesen Ordner zuerst verschieben oder löschen.</translation>
+    </message>
 </context>
 <context>
     <name>CUserListWidget</name>
@@ -8519,6 +8523,22 @@
     <message>
         <source>Add</source>
         <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove the user &quot;%1&quot;? Its own files in %2 (snapshots, downloads, views, logs) are deleted with it.</source>
+        <translation>Den Benutzer „%1“ entfernen? Seine eigenen Dateien in %2 (Schnappschüsse, Downloads, Ansichten, Protokolle) werden mit ihm gelöscht.</translation>
+    </message>
+    <message>
+        <source>Prompt</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
     </message>
 </context>
 <context>

@@ -1,13 +1,21 @@
 // The user manager over the real user store, the administrator logged in: cards, adding
 // operators, the name rules, renames and their data, the rights dialog and the password guard.
 #include "../ground/FacadeTestSupport.h"
+#include "../liveview/AnswerBox.h"
+#include "UserWindowSupport.h"
 
+#include "emap/CEMapWidget.h"
+#include "emap/CMapDocument.h"
+#include "liveview/CDeviceTreeView.h"
+#include "recordplan/CSystemConfigWidget.h"
 #include "shell/CFuncWidgetManager.h"
 #include "shell/CUserAuthorityWidget.h"
 #include "shell/CUserInfoWidget.h"
 #include "shell/CUserListWidget.h"
 #include "shell/CUserManageWidget.h"
+#include "widgets/CModelManager.h"
 #include "widgets/FancyMessageBox.h"
+#include "widgets/ItemRoles.h"
 #include "DoubleClick.h"
 
 #include <QCheckBox>
@@ -18,6 +26,12 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QDir>
+#include <QImage>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -79,6 +93,11 @@ void loginAndWait(const char* name, const char* password)
     ASSERT_TRUE(waitUntil([&] { return logRows("operateLogInfo", loginRecords) > before; }, 30000));
 }
 
+QString userFolder(const QString& name)
+{
+    return FacadeEnvironment::basePath() + QStringLiteral("/data/users/") + name;
+}
+
 // Runs `step` on the dialog once it is shown modally.
 void whenShown(CUserAuthorityWidget* dialog, std::function<void()> step)
 {
@@ -138,6 +157,16 @@ protected:
         return nullptr;
     }
     void clickAdd() const { QTest::mouseClick(list()->addButton(), Qt::LeftButton); }
+    // Renames a stored account on its card, as the administrator does: the pencil, the new name
+    // and password, OK.
+    static void rename(CUserInfoWidget* card, const QString& name, const QString& password)
+    {
+        QTest::mouseClick(child<QToolButton>(card, "EditDeviceButton"), Qt::LeftButton);
+        retype(child<QLineEdit>(card, "lineEditName"), name);
+        retype(child<QLineEdit>(card, "lineEditPassword"), password);
+        QTest::keyClicks(child<QLineEdit>(card, "lineEditConfirmPsw"), password);
+        QTest::mouseClick(child<QToolButton>(card, "toolButtonOK"), Qt::LeftButton);
+    }
     // Sets the password of a card through its edit mode.
     static void setPassword(CUserInfoWidget* card, const QString& password)
     {
@@ -490,4 +519,126 @@ TEST_F(UserManager, BatchUpgradeDecoderAndBackupFollowTheOperatorsRights)
         EXPECT_EQ(manager->checkRight(CFuncWidgetManager::FuncBackup), c.backup);
     }
     ASSERT_NO_FATAL_FAILURE(loginAndWait("admin", "tovek"));
+}
+
+// A user's map pictures and its stored snapshot and download folders lie in the data folder that
+// moves with a rename: afterwards they name the user's own files in the new folder, and nothing
+// is made again under the old name.
+TEST_F(UserManager, ARenameCarriesTheMapPictureAndTheStoredFoldersIntoTheNewFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        UserWindow::grantInUserWindow(QStringLiteral("operator"), QStringLiteral("opw"), 1 << AppRights::ClientConfig));
+    const QString oldFolder = userFolder(QStringLiteral("operator"));
+    const QString newFolder = userFolder(QStringLiteral("mapper"));
+    ASSERT_NO_FATAL_FAILURE(loginAndWait("operator", "opw"));
+    // The operator's map, written by the map window's own document as its "Add Map" does.
+    QTemporaryDir sources;
+    const QString source = sources.path() + QStringLiteral("/map.png");
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(source, "PNG"));
+    {
+        QDir().mkpath(oldFolder + QStringLiteral("/maps"));
+        CMapDocument maps(oldFolder + QStringLiteral("/map.xml"), oldFolder + QStringLiteral("/maps"));
+        maps.load();
+        ASSERT_EQ(maps.addMap(QString(), source, QStringLiteral("Floor1"), QPoint(0, 0), QStringLiteral("png")),
+                  CMapDocument::AddResult::Added);
+    }
+    // The settings window's Apply stores the folders it shows: the user's own.
+    {
+        CSystemConfigWidget settings(CGlobalLogic::instance());
+        settings.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings));
+        for (QToolButton* button : settings.findChildren<QToolButton*>())
+            if (button->text() == QStringLiteral("Apply"))
+                QTest::mouseClick(button, Qt::LeftButton);
+    }
+    const QSettings stored(oldFolder + QStringLiteral("/config.ini"), QSettings::IniFormat);
+    ASSERT_EQ(stored.value(QStringLiteral("Path/CapturePath")).toString(), oldFolder + QStringLiteral("/pictures"));
+    ASSERT_NO_FATAL_FAILURE(loginAndWait("admin", "tovek"));
+    FancyMessageBox::instance()->hide();
+
+    m_page = std::make_unique<CUserManageWidget>();
+    m_page->show();
+    CUserInfoWidget* renamed = card(QStringLiteral("operator"));
+    ASSERT_NE(renamed, nullptr);
+    rename(renamed, QStringLiteral("mapper"), QStringLiteral("mpw"));
+    ASSERT_FALSE(renamed->isEditing());
+    EXPECT_EQ(visibleToastText(), QString());
+
+    ASSERT_NO_FATAL_FAILURE(loginAndWait("mapper", "mpw"));
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    EXPECT_EQ(facade->getCapturePath(), newFolder + QStringLiteral("/pictures"));
+    EXPECT_EQ(facade->getDownloadPath(), newFolder + QStringLiteral("/downloads"));
+    {
+        CEMapWidget map(facade, *CModelManager::instance()->trees(),
+                        *CModelManager::instance()->model(ModelNo::MapTree));
+        map.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&map));
+        QStandardItemModel* tree = CModelManager::instance()->model(ModelNo::MapTree);
+        ASSERT_EQ(tree->rowCount(), 1);
+        FancyMessageBox::instance()->setText(QString());
+        map.mapTree()->selectIndex(tree->item(0)->index());
+        EXPECT_EQ(FancyMessageBox::instance()->text(), QString());
+    }
+    EXPECT_FALSE(QFileInfo::exists(oldFolder));
+}
+
+// The user's own files go with a removal: the administrator is asked first, and No keeps all.
+TEST_F(UserManager, RemovingAStoredUserAsksAndOnlyYesDeletesItsFolder)
+{
+    clickAdd();
+    setPassword(card(QStringLiteral("operator")), QStringLiteral("opw"));
+    ASSERT_NO_FATAL_FAILURE(loginAndWait("operator", "opw"));
+    ASSERT_NO_FATAL_FAILURE(loginAndWait("admin", "tovek"));
+    const QString folder = userFolder(QStringLiteral("operator"));
+    ASSERT_TRUE(QFileInfo(folder + QStringLiteral("/pictures")).isDir());
+    m_page = std::make_unique<CUserManageWidget>();
+    m_page->show();
+
+    for (const char* answer : {"No", "Yes"}) {
+        SCOPED_TRACE(answer);
+        QString asked;
+        answerNextBox([&asked, answer](CMessageBox* box) {
+            for (QLabel* label : box->findChildren<QLabel*>())
+                asked += label->text();
+            for (QPushButton* button : box->panel()->findChildren<QPushButton*>())
+                if (button->text() == QLatin1String(answer))
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+        QTest::mouseClick(child<QToolButton>(card(QStringLiteral("operator")), "TabCloseButton"), Qt::LeftButton);
+        EXPECT_TRUE(asked.contains(QStringLiteral("\"operator\""))) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(QDir::toNativeSeparators(folder))) << asked.toStdString();
+        const bool removed = std::strcmp(answer, "Yes") == 0;
+        EXPECT_EQ(storedUser("operator").ID == 0, removed);
+        EXPECT_EQ(QFileInfo::exists(folder), !removed);
+        if (removed)
+            EXPECT_TRUE(waitUntil([&] { return card(QStringLiteral("operator")) == nullptr; }, 30000));
+        else
+            EXPECT_NE(card(QStringLiteral("operator")), nullptr);
+    }
+}
+
+// A folder of the new name left behind by an earlier user is never taken over or merged into:
+// the rename is refused, and the operator reads which folder stands in the way.
+TEST_F(UserManager, ARenameOntoALeftoverFolderSaysWhyAndTouchesNeitherFolder)
+{
+    clickAdd();
+    setPassword(card(QStringLiteral("operator")), QStringLiteral("opw"));
+    const QString leftover = userFolder(QStringLiteral("ghost"));
+    const auto cleanup = qScopeGuard([&leftover] { QDir(leftover).removeRecursively(); });
+    ASSERT_TRUE(QDir().mkpath(leftover + QStringLiteral("/pictures")));
+    QFile other(leftover + QStringLiteral("/pictures/other.jpg"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+
+    rename(card(QStringLiteral("operator")), QStringLiteral("ghost"), QStringLiteral("gpw"));
+    EXPECT_EQ(visibleToastText(),
+              QStringLiteral("The name cannot be taken: the data folder %1 already exists and holds files of an "
+                             "earlier user. Move or delete that folder first.")
+                  .arg(QDir::toNativeSeparators(leftover)));
+    EXPECT_GT(storedUser("operator").ID, 0);
+    EXPECT_EQ(storedUser("ghost").ID, 0);
+    EXPECT_EQ(child<QLineEdit>(card(QStringLiteral("operator")), "lineEditName")->text(), QStringLiteral("operator"));
+    EXPECT_EQ(QDir(leftover + QStringLiteral("/pictures")).entryList(QDir::Files), QStringList{"other.jpg"});
 }
