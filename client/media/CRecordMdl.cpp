@@ -93,18 +93,22 @@ CRecordMdl::Actions CRecordMdl::DefaultActions(const Parts& parts)
                         static_cast<int>(DiskFullSlot::DisksSize));
         hub->PushModuleMessage(note);
     };
-    actions.clean = [index](const QString& root, int64_t wantedMb) -> int64_t {
+    actions.clean = [index](const QString& root, int64_t wantedMb, int maxFiles) -> int64_t {
         auto store = index.Get();
         if (!store)
             return 0;
         const CStorageManager::Freed freed = store->freeRecordSpace(
-            root, qint64{wantedMb} << 20, open_record_files::Paths() + open_record_files::PlayedPaths());
+            root, qint64{wantedMb} << 20, open_record_files::Paths() + open_record_files::PlayedPaths(), maxFiles);
         if (freed.files > 0)
             CWriteLogThread::Log(QStringLiteral("record disk %1: %2 oldest recordings deleted (%3 MiB) to make room")
                                      .arg(root)
                                      .arg(freed.files)
                                      .arg(freed.bytes >> 20));
         return (freed.bytes + (qint64{1} << 20) - 1) >> 20;
+    };
+    actions.recordedMb = [index](const QString& root) -> int64_t {
+        auto store = index.Get();
+        return store ? store->recordedBytes(root) >> 20 : 0;
     };
     actions.recover = [records, events, index](const QString& folder, qint64 before) {
         auto store = index.Get();
@@ -242,8 +246,9 @@ void CRecordMdl::CleanerRun(void* self)
     auto* module = static_cast<CRecordMdl*>(self);
     // The disk watch set the run up before it started the worker and leaves it alone until
     // the worker has ended.
-    const int64_t freed =
-        module->m_actions.clean ? module->m_actions.clean(module->m_cleanRoot, module->m_cleanWantedMb) : 0;
+    const int64_t freed = module->m_actions.clean
+        ? module->m_actions.clean(module->m_cleanRoot, module->m_cleanWantedMb, kCleanFiles)
+        : 0;
     module->m_cleanFreedMb.store(freed);
 }
 
@@ -399,7 +404,7 @@ int CRecordMdl::DiskPass()
     const bool targetAsked = asked[static_cast<std::size_t>(at)];
     const bool cover = scheduler->m_cover;
     if (cover)
-        TakeCleanResult();
+        TakeCleanResult(roots, margins, asked);
 
     // Without overwriting recording stops when no disk has room above the leave space. With it,
     // the disk the plans record to goes on while recordings are left to delete there; once it
@@ -488,13 +493,31 @@ int64_t CRecordMdl::UpcomingMb(const QString& root) const
     return most;
 }
 
-void CRecordMdl::TakeCleanResult()
+void CRecordMdl::TakeCleanResult(const QStringList& roots, const std::vector<int64_t>& margins,
+                                 const std::vector<bool>& asked)
 {
     if (!m_cleanPending || m_cleaner->isRunning())
         return;
     m_cleanPending = false;
-    if (m_cleanFreedMb.load() > 0) {
+    const int64_t freed = m_cleanFreedMb.load();
+    if (freed > 0) {
         m_nothingLeft.remove(m_cleanRoot);
+        // The free space grew by about what was deleted, less what the recordings wrote
+        // meanwhile, unless the volume does not give it back (the files are held elsewhere).
+        const int at = static_cast<int>(roots.indexOf(m_cleanRoot));
+        if (at < 0 || !asked[static_cast<std::size_t>(at)])
+            return;
+        const int64_t gained = margins[static_cast<std::size_t>(at)] - m_cleanMarginBefore;
+        if (2 * (gained + UpcomingMb(m_cleanRoot)) >= freed) {
+            m_noGain.remove(m_cleanRoot);
+        } else if (!m_noGain.contains(m_cleanRoot)) {
+            CWriteLogThread::Log(QStringLiteral("record disk %1: %2 MiB deleted, the free space grew by %3 MiB: only "
+                                                "what the recordings need is deleted")
+                                     .arg(m_cleanRoot)
+                                     .arg(freed)
+                                     .arg(gained));
+            m_noGain.insert(m_cleanRoot);
+        }
         return;
     }
     if (!m_nothingLeft.contains(m_cleanRoot))
@@ -513,8 +536,10 @@ void CRecordMdl::CleanPass(const QStringList& roots, const std::vector<int64_t>&
         const int64_t margin = margins[static_cast<std::size_t>(i)];
         if (!asked[static_cast<std::size_t>(i)])
             continue;
-        if (margin >= kMarginMb)
+        if (margin >= kMarginMb) {
             m_nothingLeft.remove(root);
+            m_noGain.remove(root);
+        }
         // Room is made only for a recording: a file being written there, or a window about to
         // record there by plan.
         bool needed = planWaits && root == target;
@@ -523,12 +548,20 @@ void CRecordMdl::CleanPass(const QStringList& roots, const std::vector<int64_t>&
                 break;
             needed = !CRecordPlanScheduler::RootOf(path, {root}).isEmpty();
         }
-        // Only what does not fit above the leave space before the next pass.
-        const int64_t upcoming = UpcomingMb(root);
-        if (!needed || margin >= upcoming)
+        // The disk keeps after the next pass the margin it would be chosen with, where the
+        // recordings can give it back and deleting raises the free space; else only the next
+        // pass is made room for.
+        if (!needed)
+            continue;
+        int64_t keep = UpcomingMb(root);
+        if (margin < keep + kMarginMb && !m_noGain.contains(root)
+            && (!m_actions.recordedMb || m_actions.recordedMb(root) >= keep + kMarginMb - margin))
+            keep += kMarginMb;
+        if (margin >= keep)
             continue;
         m_cleanRoot = root;
-        m_cleanWantedMb = upcoming - margin;
+        m_cleanWantedMb = keep - margin;
+        m_cleanMarginBefore = margin;
         m_cleanFreedMb.store(0);
         m_cleanPending = true;
         StartWorker(*m_cleaner);

@@ -6,12 +6,16 @@
 // without one (failed, taken out, not mounted at start) is never recorded onto: its empty mount
 // folder lies on the volume above. The operator is told which disk it is.
 //
-// With overwriting allowed the record disk is kept recording whoever fills it: on every pass,
-// when what the files being written there will write before the next pass no longer fits above
-// the leave space, the cleaner deletes the oldest recordings of that disk until it fits again,
-// no more. Recording stops on the disk (and the operator is told once, naming it) only when it
-// has no room and no recording is left to delete. Without overwriting recording stops when no
-// disk has room above the leave space.
+// With overwriting allowed the record disk is kept recording whoever fills it, with the GiB
+// above the leave space a disk needs to be chosen (the record settings window asks the same of
+// a disk): on every pass where what the files being written there will write before the next
+// pass would leave that margin or less, the cleaner deletes the oldest recordings of that disk,
+// at most kCleanFiles a run, until it is back, no more. Where the recordings cannot give the
+// margin back (other data took it), or deleting did not raise the free space (the volume does
+// not give back what is deleted), only what the next pass needs above the leave space is
+// deleted, so the history is not lost for nothing. Recording stops on the disk (and the operator is told once, naming
+// it) only when it has no room and no recording is left to delete. Without overwriting
+// recording stops when no disk has room above the leave space.
 //
 // The plan check, every 5 seconds while recording is allowed, asks the live view to start or
 // stop each window's plan recording.
@@ -62,6 +66,9 @@ public:
     static constexpr int kPacePasses = 5;
     // ... and at least this much (MiB), for recordings that are only starting.
     static constexpr int64_t kMinPaceMb = 8;
+    // The most recordings the cleaner deletes in one run: a disk far below its margin is brought
+    // back over a few passes, not by emptying its history at once.
+    static constexpr int kCleanFiles = 10;
 
     // What the operator is told about record disks. Only kNoRoomLeft is a full disk; every other
     // notice is a disk error: nothing is recorded onto the disk, whatever room it has.
@@ -88,12 +95,14 @@ public:
         // Tells the operator with an alarm of this client's own disk of `alarmKind` (disk full or
         // disk error): `disks` names the record disk or disks (", " between them).
         std::function<void(const QString& disks, int alarmKind, int notice)> diskAlarm;
-        // Deletes the oldest recordings of the disk until `wantedMb` MiB are freed; the MiB freed
-        // (0: no recording was left to delete).
-        std::function<int64_t(const QString& root, int64_t wantedMb)> clean;
+        // Deletes the oldest recordings of the disk, no more than `maxFiles`, until `wantedMb` MiB
+        // are freed; the MiB freed (0: no recording was left to delete).
+        std::function<int64_t(const QString& root, int64_t wantedMb, int maxFiles)> clean;
         // Finishes and indexes what an earlier run left in a record folder (files changed
         // before the millisecond given); false when it cannot yet (no user's index is open).
         std::function<bool(const QString& folder, qint64 before)> recover;
+        // MiB the indexed recordings on the disk hold; unset: as much as the cleaner may want.
+        std::function<int64_t(const QString& root)> recordedMb;
         // The paths of the files being written now.
         std::function<QStringList()> recordingFiles;
         // The record disks seen with a file system mounted at their root, kept across runs
@@ -161,8 +170,8 @@ private:
     void MeasurePace(const QStringList& roots, const QStringList& recording);
     // MiB the recordings on the disk will write before the next pass.
     int64_t UpcomingMb(const QString& root) const;
-    // Looks at the cleaner's last run once it has ended.
-    void TakeCleanResult();
+    // Looks at the cleaner's last run once it has ended; `margins` are those of `roots` now.
+    void TakeCleanResult(const QStringList& roots, const std::vector<int64_t>& margins, const std::vector<bool>& asked);
     // With overwriting allowed: starts the cleaner where the recordings' next pass does not fit.
     // `margins` are those of `roots` (only disks whose free space was `asked` are cleaned);
     // `target` is the disk the plans record to; `planWaits` is set when a window whose plan
@@ -192,9 +201,11 @@ private:
     // The cleaner's run: set by the disk watch while the cleaner does not run.
     QString m_cleanRoot;
     int64_t m_cleanWantedMb = 0;
+    int64_t m_cleanMarginBefore = 0;
     bool m_cleanPending = false; // a run was started and not looked at since
     std::atomic<int64_t> m_cleanFreedMb{0};
     QSet<QString> m_nothingLeft; // disks whose last run found no recording left to delete
+    QSet<QString> m_noGain;      // disks where deleting did not raise the free space
     // What the files being written held at the last pass, and what each disk's recordings wrote
     // in the last passes (MiB, newest last).
     bool m_paceSeen = false;

@@ -354,12 +354,29 @@ QList<QPair<qint64, RecordFileItem>> CStorageManager::selectOldestRows(const QSt
     return rows;
 }
 
+qint64 CStorageManager::recordedBytes(const QString& root)
+{
+    QStringList conditions;
+    QVariantList values;
+    RootConditions({root}, conditions, values);
+    if (conditions.isEmpty())
+        return 0;
+    QMutexLocker lock(&m_fileMutex);
+    writeQueuedLocked();
+    QSqlQuery query = Query();
+    if (!Exec(query, QStringLiteral("select ifnull(sum(FileSize), 0) from ManualRecord where ") + conditions.front(),
+              values)
+        || !query.next())
+        return 0;
+    return query.value(0).toLongLong() * 1024;
+}
+
 CStorageManager::Freed CStorageManager::freeRecordSpace(const QString& root, qint64 wantedBytes,
-                                                        const QStringList& keep)
+                                                        const QStringList& keep, int maxFiles)
 {
     Freed freed;
     const QString disk = CRecordPlanScheduler::NormalizeRoot(root);
-    if (disk.isEmpty() || wantedBytes <= 0)
+    if (disk.isEmpty() || wantedBytes <= 0 || maxFiles <= 0)
         return freed;
     QSet<QString> kept;
     for (const QString& path : keep)
@@ -368,14 +385,14 @@ CStorageManager::Freed CStorageManager::freeRecordSpace(const QString& root, qin
     // past them, so a few stuck files never stop the cleaner while the disk fills up.
     qint64 afterStart = std::numeric_limits<qint64>::min();
     qint64 afterId = 0;
-    while (freed.bytes < wantedBytes) {
+    while (freed.bytes < wantedBytes && freed.files < maxFiles) {
         const QList<QPair<qint64, RecordFileItem>> rows = selectOldestRows({disk}, afterStart, afterId);
         if (rows.isEmpty())
             break;
         for (const auto& [id, item] : rows) {
             afterStart = item.StartTime;
             afterId = id;
-            if (freed.bytes >= wantedBytes)
+            if (freed.bytes >= wantedBytes || freed.files >= maxFiles)
                 break;
             const QString path = FieldText(item.FilePath);
             if (kept.contains(QDir::cleanPath(path)))

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -72,10 +73,12 @@ public:
         qint64 bytes = 0; // the sizes of those files
     };
     // Removes the oldest indexed recordings that lie under `root`, one by one, until the files
-    // removed add up to `wantedBytes`: no more than that. Files in `keep` (recordings being
-    // written) stay; a file that cannot be removed keeps its row and the next oldest is taken
-    // instead; a row whose file is gone goes without counting.
-    Freed freeRecordSpace(const QString& root, qint64 wantedBytes, const QStringList& keep);
+    // removed add up to `wantedBytes` or `maxFiles` are removed: no more than that. Files in
+    // `keep` (recordings being written) stay; a file that cannot be removed keeps its row and
+    // the next oldest is taken instead; a row whose file is gone goes without counting.
+    // What the indexed recordings under `root` hold (bytes).
+    qint64 recordedBytes(const QString& root);
+    Freed freeRecordSpace(const QString& root, qint64 wantedBytes, const QStringList& keep, int maxFiles = INT_MAX);
 
     bool insertPlan(const Pelk_RecordPlan& plan);
     bool updatePlan(const Pelk_RecordPlan& plan);

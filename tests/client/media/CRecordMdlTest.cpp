@@ -91,7 +91,7 @@ CRecordMdl::Actions Record(Calls& calls)
         }
         ++calls.diskFull;
     };
-    actions.clean = [&calls](const QString& root, int64_t wantedMb) {
+    actions.clean = [&calls](const QString& root, int64_t wantedMb, int) {
         int64_t freed = 0;
         std::function<void(const QString&, int64_t)> onClean;
         {
@@ -246,8 +246,12 @@ TEST_F(RecordModule, EachRecordFolderIsRecoveredOnceBeforeItIsRecordedInto)
         EXPECT_EQ(looked[i].first, QStringLiteral("/e/Records")) << i;
 }
 
-TEST_F(RecordModule, LowSpaceCleansOnlyWhatTheNextPassDoesNotFitAndFullStopsWithoutOverwriting)
+// With overwriting the disk keeps the GiB above the reserve it is chosen with (and the record
+// settings window asks of a disk): the cleaner starts as soon as the next pass would leave that
+// or less, not only once the reserve itself is reached.
+TEST_F(RecordModule, LowSpaceCleansBackToTheMarginAndFullStopsWithoutOverwriting)
 {
+    constexpr int64_t kKeep = CRecordMdl::kMarginMb + CRecordMdl::kMinPaceMb;
     struct Case {
         const char* what;
         int64_t freeMb; // on the only disk, leave space 5000
@@ -257,12 +261,13 @@ TEST_F(RecordModule, LowSpaceCleansOnlyWhatTheNextPassDoesNotFitAndFullStopsWith
         int64_t wantedMb; // what the cleaner is asked for; 0: it does not run
         bool full;
     } cases[] = {
-        {"margin 500, cover, recording: the next pass fits", 5500, true, true, true, 0, false},
-        {"margin 5, cover, recording", 5005, true, true, true, CRecordMdl::kMinPaceMb - 5, false},
+        {"the margin after the next pass, cover, recording", 5000 + kKeep, true, true, true, 0, false},
+        {"margin a GiB, cover, recording", 5000 + 1024, true, true, true, CRecordMdl::kMinPaceMb, false},
+        {"margin 500, cover, recording", 5500, true, true, true, kKeep - 500, false},
+        {"margin 5, cover, recording", 5005, true, true, true, kKeep - 5, false},
         {"margin 5, cover, nothing recording", 5005, true, false, true, 0, false},
         {"margin 5, no cover", 5005, false, true, true, 0, false},
-        {"no margin, cover, recording: recordings are left to delete", 4000, true, true, true,
-         CRecordMdl::kMinPaceMb + 1000, false},
+        {"no margin, cover, recording: recordings are left to delete", 4000, true, true, true, kKeep + 1000, false},
         {"no margin, cover, nothing recording", 4000, true, false, true, 0, false},
         {"no margin, no cover", 4000, false, true, true, 0, true},
         {"a disk that cannot be asked", 9000, false, false, false, 0, true},
@@ -296,7 +301,7 @@ TEST_F(RecordModule, LowSpaceCleansOnlyWhatTheNextPassDoesNotFitAndFullStopsWith
         }
         if (c.wantedMb > 0) {
             EXPECT_EQ(calls.CleanRuns(), (std::vector<std::pair<QString, int64_t>>{{root, c.wantedMb}}))
-                << c.what << ": as much room as the next pass needs, on the disk that needs it";
+                << c.what << ": the margin back after the next pass, on the disk that needs it";
         }
     }
 }
@@ -322,11 +327,13 @@ TEST_F(RecordModule, NothingIsDeletedWhileNoWindowRecordsToTheDisk)
     EXPECT_TRUE(m_calls.Notices().empty());
 }
 
-// The case of the report with the real index: 17 recordings on a disk with less than a GiB
-// above the reserve, overwriting allowed, a plan for every day. Whether a window records or
-// not, every recording and its row are still there after many passes: the reserve is not
-// threatened.
-TEST_F(RecordModule, OverwriteOnADiskWithLessThanAGigabyteAboveTheReserveKeepsTheRecordingHistory)
+// 17 recordings with the real index on a disk with less than a GiB above the reserve,
+// overwriting allowed, a plan for every day, on a volume that does not give back what is
+// deleted (the files are sparse, the free space the test's). While no window records nothing is
+// deleted. Once one does, one run deletes the oldest toward the margin, rows with files; seeing
+// that the free space did not grow, the cleaner deletes no more: the history is not emptied for
+// nothing.
+TEST_F(RecordModule, OverwriteStopsMakingTheMarginWhereDeletingDoesNotRaiseTheFreeSpace)
 {
     QTemporaryDir data;
     QTemporaryDir disk;
@@ -362,35 +369,44 @@ TEST_F(RecordModule, OverwriteOnADiskWithLessThanAGigabyteAboveTheReserveKeepsTh
     AddPlan(plan);
     m_calls.windowsOpen = false;
     CRecordMdl::Actions actions = Record(m_calls);
-    actions.clean = [&store, this](const QString& disk, int64_t wantedMb) {
+    actions.clean = [&store, this](const QString& disk, int64_t wantedMb, int maxFiles) {
         ++m_calls.cleaned;
-        return store.freeRecordSpace(disk, qint64{wantedMb} << 20, Paths()).bytes >> 20;
+        return store.freeRecordSpace(disk, qint64{wantedMb} << 20, Paths(), maxFiles).bytes >> 20;
     };
+    actions.recordedMb = [&store](const QString& disk) { return store.recordedBytes(disk) >> 20; };
     CRecordMdl module(RecordParts(), actions, {}, false);
+    // The files there, oldest first, as a string of 1 (there) and 0 (gone).
     const auto present = [&files] {
-        int n = 0;
+        std::string there;
         for (const QString& file : files)
-            n += QFileInfo::exists(file) ? 1 : 0;
-        return n;
+            there += QFileInfo::exists(file) ? '1' : '0';
+        return there;
     };
     const auto rows = [&store] {
         QList<RecordFileItem> out;
         return store.queryRecordFilesByChannel(4, 1, 0, INT_MAX, out, 0);
     };
-    for (bool windowOpen : {false, true}) {
+    // The margin is 524 MiB short after a pass: three files of 256 MiB.
+    const struct {
+        bool windowOpen;
+        std::string present;
+        int cleaned;
+    } spells[] = {{false, std::string(kFiles, '1'), 0}, {true, "000" + std::string(kFiles - 3, '1'), 1}};
+    for (const auto& spell : spells) {
         {
             std::lock_guard<std::mutex> lock(m_calls.mutex);
-            m_calls.windowsOpen = windowOpen;
+            m_calls.windowsOpen = spell.windowOpen;
         }
         for (int pass = 0; pass < 8; ++pass) {
             module.DiskPass();
             ASSERT_TRUE(waitUntil([&] { return !module.CleanerRunning(); }));
         }
-        EXPECT_EQ(present(), kFiles) << "a window records: " << windowOpen;
-        EXPECT_EQ(rows(), kFiles) << "a window records: " << windowOpen;
+        EXPECT_EQ(present(), spell.present) << "a window records: " << spell.windowOpen;
+        EXPECT_EQ(rows(), std::count(spell.present.begin(), spell.present.end(), '1'))
+            << "a window records: " << spell.windowOpen;
+        EXPECT_EQ(m_calls.cleaned, spell.cleaned) << "a window records: " << spell.windowOpen;
     }
     module.stopRecordThread();
-    EXPECT_EQ(m_calls.cleaned, 0);
     EXPECT_TRUE(m_calls.Notices().empty());
     EXPECT_TRUE(Allowed());
 }
@@ -423,8 +439,9 @@ TEST_F(RecordModule, AWindowAboutToRecordGetsRoomOnTheDiskThePlansRecordTo)
     }
     module.stopRecordThread();
     EXPECT_EQ(m_calls.CleanRuns(),
-              (std::vector<std::pair<QString, int64_t>>{{QStringLiteral("/e"), CRecordMdl::kMinPaceMb + 300}}))
-        << "once, as much as a starting recording needs";
+              (std::vector<std::pair<QString, int64_t>>{
+                  {QStringLiteral("/e"), CRecordMdl::kMarginMb + CRecordMdl::kMinPaceMb + 300}}))
+        << "once, the margin back after a starting recording's pass";
     EXPECT_EQ(RecordPath(), record_disk::RecordPathOf(QStringLiteral("/e")));
     EXPECT_TRUE(Allowed());
     EXPECT_TRUE(m_calls.Notices().empty());
@@ -562,10 +579,10 @@ public:
         return paths;
     }
     // The cleaner's run: the oldest recordings go from the index and the disk.
-    CStorageManager::Freed Clean(int64_t wantedMb)
+    CStorageManager::Freed Clean(int64_t wantedMb, int maxFiles)
     {
         const QStringList open = Open();
-        const CStorageManager::Freed freed = m_store.freeRecordSpace(m_root, qint64{wantedMb} << 20, open);
+        const CStorageManager::Freed freed = m_store.freeRecordSpace(m_root, qint64{wantedMb} << 20, open, maxFiles);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_usedBytes -= freed.bytes;
         m_deleted += freed.files;
@@ -641,12 +658,14 @@ private:
     std::vector<QString> m_closed; // oldest first
 };
 
-// Overwrite over an hour of passes of the disk watch (one a second), as the operator's disks
-// see it: 16 windows recording by plan, files closed every minute. The history is deleted
-// oldest first, at the pace the recordings need and no faster, never while the next pass fits
-// above the reserve; recording never stops while a recording is left to delete, whoever fills
-// the disk, and stops (told once, naming the disk) when none is left.
-TEST_F(RecordModule, OverwriteKeepsRecordingAtTheRecordingsPaceWhoeverFillsTheDisk)
+// Overwrite over up to an hour of passes of the disk watch (one a second), as the operator's
+// disks see it: 16 windows recording by plan, files closed every minute. The history is deleted
+// oldest first, at most ten files a run, to keep the GiB above the reserve after the next pass
+// and no more, where the recordings can give it back; where they cannot (other data took it),
+// only at the pace the recordings need, never while the next pass fits above the reserve.
+// Recording never stops while a recording is left to delete, whoever fills the disk, and stops
+// (told once, naming the disk) when none is left.
+TEST_F(RecordModule, OverwriteKeepsTheMarginFromTheRecordingsWhoeverFillsTheDisk)
 {
     constexpr int kWindows = 16;
     constexpr int64_t kKibPerPass = 256; // each window: 2 Mbit/s
@@ -662,13 +681,16 @@ TEST_F(RecordModule, OverwriteKeepsRecordingAtTheRecordingsPaceWhoeverFillsTheDi
         int otherPasses;
         int passes;
         bool stops;
+        bool keepsMargin; // the recordings can give the margin back
     } shapes[] = {
-        // A small history on a volume shared with the system.
-        {"a small history, under a GiB above the reserve", 49, 1, 700, 0, 0, 3600, false},
+        // A small history on a volume shared with the system: all of it is less than the margin.
+        {"a small history, under a GiB above the reserve", 49, 1, 700, 0, 0, 3600, false, false},
+        // Another writer takes 600 MB at once of a disk just above the margin.
+        {"the margin falling to 500 beside a history", 100, kFileMb, 1100, 600, 1, 600, false, true},
         // Other data arrives fast (1 GB in under a minute) beside a large history.
-        {"other data arriving fast beside a large history", 400, kFileMb, 39, 40, 27, 3600, false},
+        {"other data arriving fast beside a large history", 400, kFileMb, 39, 40, 27, 3600, false, true},
         // Other data keeps arriving until nothing of the recordings is left.
-        {"other data taking the whole disk", 20, kFileMb, 300, 40, 100000, 120, true},
+        {"other data taking the whole disk", 20, kFileMb, 300, 40, 100000, 120, true, false},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.what);
@@ -697,21 +719,30 @@ TEST_F(RecordModule, OverwriteKeepsRecordingAtTheRecordingsPaceWhoeverFillsTheDi
             return true;
         });
         CRecordMdl::Actions actions = Record(calls);
-        std::vector<std::pair<int64_t, int64_t>> runs; // (wanted, freed) MiB, on the cleaner's thread
+        struct Run {
+            int64_t wantedMb;
+            int64_t freedMb;
+            int files;
+        };
+        std::vector<Run> runs; // on the cleaner's thread
         std::mutex runsMutex;
-        actions.clean = [&](const QString& asked, int64_t wantedMb) -> int64_t {
+        actions.clean = [&](const QString& asked, int64_t wantedMb, int maxFiles) -> int64_t {
             EXPECT_EQ(asked, root);
-            const CStorageManager::Freed freed = day.Clean(wantedMb);
+            const CStorageManager::Freed freed = day.Clean(wantedMb, maxFiles);
             std::lock_guard<std::mutex> lock(runsMutex);
-            runs.emplace_back(wantedMb, freed.bytes >> 20);
+            runs.push_back({wantedMb, freed.bytes >> 20, freed.files});
             return (freed.bytes + (qint64{1} << 20) - 1) >> 20;
         };
+        actions.recordedMb = [&store](const QString& asked) { return store.recordedBytes(asked) >> 20; };
         actions.recordingFiles = [&day] { return day.Open(); };
         CRecordMdl module(RecordParts(), actions, {}, false);
 
+        const int64_t pace = std::max(kPaceMb, CRecordMdl::kMinPaceMb);
+        const int64_t keep = pace + (shape.keepsMargin ? CRecordMdl::kMarginMb : 0);
         int stoppedAt = -1;
         int closedBefore = day.Closed(); // when the cleaner last ran
         int64_t lowest = INT64_MAX;
+        int marginBackAt = -1; // the first pass after the other data with the margin
         for (int pass = 0; pass < shape.passes; ++pass) {
             day.Record(Allowed());
             const int closed = day.Closed();
@@ -729,15 +760,20 @@ TEST_F(RecordModule, OverwriteKeepsRecordingAtTheRecordingsPaceWhoeverFillsTheDi
             {
                 std::lock_guard<std::mutex> lock(runsMutex);
                 if (runs.size() > runsBefore) {
-                    const int64_t pace = std::max(kPaceMb, CRecordMdl::kMinPaceMb);
-                    ASSERT_LT(margin, pace) << "pass " << pass << ": deleted while the next pass fitted";
-                    ASSERT_LE(runs.back().first, pace - margin) << "pass " << pass;
-                    ASSERT_LE(runs.back().second, runs.back().first + std::max(kFileMb, shape.historyMb))
+                    ASSERT_LT(margin, keep) << "pass " << pass << ": deleted while the next pass kept the room";
+                    ASSERT_LE(runs.back().wantedMb, keep - margin) << "pass " << pass;
+                    ASSERT_LE(runs.back().freedMb, runs.back().wantedMb + std::max(kFileMb, shape.historyMb))
                         << "pass " << pass << ": no more than the room wanted, to a whole file";
+                    ASSERT_LE(runs.back().files, CRecordMdl::kCleanFiles) << "pass " << pass;
                 }
             }
             if (pass > 0 && pass >= shape.otherPasses)
                 lowest = std::min(lowest, margin);
+            if (marginBackAt >= 0) {
+                ASSERT_GE(margin, CRecordMdl::kMarginMb) << "pass " << pass << ": the margin was lost again";
+            } else if (shape.keepsMargin && pass >= shape.otherPasses && margin >= CRecordMdl::kMarginMb) {
+                marginBackAt = pass;
+            }
             if (Allowed()) {
                 ASSERT_EQ(stoppedAt, -1) << "pass " << pass << ": recording again without room";
             } else if (stoppedAt < 0) {
@@ -761,11 +797,15 @@ TEST_F(RecordModule, OverwriteKeepsRecordingAtTheRecordingsPaceWhoeverFillsTheDi
         EXPECT_EQ(calls.stopAll, 0);
         EXPECT_GT(day.Deleted(), 0) << "the disk filled up";
         EXPECT_LT(day.Deleted(), day.Closed()) << "the newest recordings are kept";
-        // Only as much as the recordings needed: the disk stays full to about a pass of
-        // recording and a file above the reserve, and the recordings never went into it.
+        // Only as much as was wanted: the disk stays full to the room kept and a file, and the
+        // recordings never went into the reserve.
         const int64_t margin = day.FreeMb(sizeMb) - 5000;
-        EXPECT_LE(margin, std::max(kPaceMb, CRecordMdl::kMinPaceMb) + std::max(kFileMb, shape.historyMb));
+        EXPECT_LE(margin, keep + std::max(kFileMb, shape.historyMb));
         EXPECT_GE(lowest, 0) << "recordings made room before they needed it";
+        if (shape.keepsMargin) {
+            EXPECT_GE(marginBackAt, 0) << "the margin came back";
+            EXPECT_GE(margin, CRecordMdl::kMarginMb);
+        }
     }
 }
 

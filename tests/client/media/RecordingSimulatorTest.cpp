@@ -880,9 +880,9 @@ TEST_F(RecordingH265, TheRawH265FileBeingWrittenIsListedAndPlays)
     ASSERT_NO_FATAL_FAILURE(EndPlan());
 }
 
-// Overwrite while a plan records, through the library: with 500 MiB above the reserve nothing
-// is deleted; when other data leaves less than the recording writes before the next pass, the
-// oldest recording goes (the disk gains what it held) and no more, passing over the one the
+// Overwrite while a plan records, through the library: with 2 GiB above the reserve nothing is
+// deleted; when other data leaves 500 MiB, the oldest recordings go (the disk gains what each
+// held) until a GiB above the reserve is free again, and no more, passing over the one the
 // operator has open in a playback window; when other data takes the whole disk, every recording
 // goes, oldest first, and only then recording stops and the operator is told once which disk.
 TEST_F(Recording, WithOverwritingAllowedTheOldestRecordingsMakeTheRoomARecordingNeedsUntilNoneIsLeft)
@@ -930,7 +930,7 @@ TEST_F(Recording, WithOverwritingAllowedTheOldestRecordingsMakeTheRoomARecording
     };
     // The disk gains what the deleted recordings held. The library asks until it stops, after
     // this body: the answer holds what it reads.
-    const auto otherFree = std::make_shared<std::atomic<int64_t>>(5500);
+    const auto otherFree = std::make_shared<std::atomic<int64_t>>(5000 + 2048);
     record_disk::SetSpaceQuery([otherFree, gone](const QString&, uint64_t& freeBytes, uint64_t& totalBytes) {
         freeBytes = static_cast<uint64_t>(std::max<int64_t>(otherFree->load() + kFileMb * gone(), 0)) << 20;
         totalBytes = uint64_t{100000} << 20;
@@ -969,12 +969,14 @@ TEST_F(Recording, WithOverwritingAllowedTheOldestRecordingsMakeTheRoomARecording
     ASSERT_EQ(Pelk_Client_PlaybackByFile(256, &played, 1, 0, nullptr, nullptr), 1);
     Pelk_Client_PasuePlayback(256);
 
-    otherFree->store(5000 + 2);
-    ASSERT_TRUE(waitUntil([&] { return gone() == 1; }));
+    otherFree->store(5000 + 500);
+    ASSERT_TRUE(waitUntil([&] { return 500 + kFileMb * gone() >= 1024; }));
     QThread::msleep(3 * CRecordMdl::kDiskPassMs);
-    EXPECT_EQ(gone(), 1) << "the oldest not played, and no more";
+    const int made = gone();
+    EXPECT_LT(500 + kFileMb * (made - 1), 1024 + kFileMb) << "no more than the GiB above the reserve needs";
     EXPECT_TRUE(QFileInfo::exists(paths[0])) << "the recording the operator has open is kept";
-    EXPECT_FALSE(QFileInfo::exists(paths[1]));
+    for (int i = 1; i < paths.size(); ++i)
+        EXPECT_EQ(QFileInfo::exists(paths[i]), i > made) << "the oldest go first: " << i;
 
     // Closed, it goes with the others when the disk has no room at all.
     Pelk_Client_StopPlayback(256);
