@@ -291,18 +291,11 @@ void CRecordSettings::showDiskRoom()
     // The recorder writes on a disk only with a GiB above the reserve (checkedDisks holds Apply
     // to the same): a disk short of that is named before the operator ticks it, with its room
     // and the room it needs at the reserve shown now.
-    const qint64 needMib = m_sbLeaveSpace->value() + kRecordMarginMib;
     QStringList lines;
     for (const auto& [root, box] : m_driveBoxes) {
-        CStorageVolume volume;
-        QString why;
-        if (CStorageVolumes::holding(root, &volume) && (volume.freeBytes >> 20) < needMib) {
-            why = tr("%1 cannot hold recordings: %2 MB free, a record disk needs the reserve + 1 GiB (%3 MB).")
-                      .arg(root)
-                      .arg(volume.freeBytes >> 20)
-                      .arg(needMib);
+        const QString why = roomShortfall(root, m_sbLeaveSpace->value());
+        if (!why.isEmpty())
             lines << why;
-        }
         box->setToolTip(why);
     }
     // A disk of the machine missing from the list is named with the reason.
@@ -556,23 +549,40 @@ void CRecordSettings::onAddWeek()
         m_weekFrame->show();
 }
 
+QString CRecordSettings::roomShortfall(const QString& root, int leaveSpaceMb)
+{
+    // The recorder's own test: the room this program may write (root's reserved blocks left
+    // out), and at least a GiB of it above the reserve, else it never starts recording there. A
+    // disk no offered volume holds now (not mounted) has nothing to measure.
+    CStorageVolume volume;
+    const qint64 needMib = leaveSpaceMb + kRecordMarginMib;
+    if (!CStorageVolumes::holding(root, &volume) || (volume.freeBytes >> 20) >= needMib)
+        return QString();
+    return tr("%1 cannot hold recordings: %2 MB free, a record disk needs the reserve + 1 GiB (%3 MB).")
+        .arg(root)
+        .arg(volume.freeBytes >> 20)
+        .arg(needMib);
+}
+
 bool CRecordSettings::checkedDisks(int leaveSpaceMb, std::list<std::string>& disks) const
 {
+    // Only a disk the operator adds must have the room to start recording. A disk the recorder
+    // has already is kept whatever its room: with overwriting it is full of recordings the
+    // recorder replaces, without it recording stops there and the operator is told. Refusing it
+    // would leave every other setting unchangeable while the disk is in use.
+    Pelk_RecordSettings stored;
+    if (m_logic)
+        m_logic->getRecordSettings(&stored);
+    QStringList storedDisks;
+    for (const std::string& disk : stored.Disks)
+        storedDisks << QString::fromLocal8Bit(disk.c_str());
     for (const auto& [root, box] : m_driveBoxes) {
         if (!box->isChecked())
             continue;
-        // A stored disk that no offered volume holds now (not mounted) is kept as it was:
-        // there is nothing to measure, and dropping it would lose the operator's choice.
-        CStorageVolume volume;
-        if (CStorageVolumes::holding(root, &volume)) {
-            // The recorder's own test: the room this program may write (root's reserved blocks
-            // left out), and at least a GiB of it above the reserve, else it never records there.
-            const qint64 freeMib = volume.freeBytes >> 20;
-            if (freeMib - leaveSpaceMb < kRecordMarginMib) {
-                FancyMessageBox::showMessage(
-                    tr("disk %1 was not enough free space, the free space must be more than 5GB").arg(root));
-                return false;
-            }
+        const QString why = storedDisks.contains(root) ? QString() : roomShortfall(root, leaveSpaceMb);
+        if (!why.isEmpty()) {
+            FancyMessageBox::showMessage(tr("Not applied: %1").arg(why));
+            return false;
         }
         disks.push_back(root.toLocal8Bit().toStdString());
     }

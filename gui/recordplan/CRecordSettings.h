@@ -111,8 +111,11 @@ private:
     Pelk_RecordPlan& entry(int key);
     // The library's plan of a window, or a new plan when it holds none.
     Pelk_RecordPlan storedPlan(int wnd) const;
-    // Fills `disks` from the ticked drive boxes; false (after a toast) for a volume without
-    // room above the reserve.
+    // Why the recorder would not start recording on the disk at this reserve, naming the disk
+    // and the room; empty when it would.
+    static QString roomShortfall(const QString& root, int leaveSpaceMb);
+    // Fills `disks` from the ticked drive boxes; false (after a toast) for a disk the library
+    // does not have yet whose volume has no room above the reserve.
     bool checkedDisks(int leaveSpaceMb, std::list<std::string>& disks) const;
 
     IRecordPlanLogic* m_logic = nullptr;

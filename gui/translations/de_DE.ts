@@ -7406,8 +7406,8 @@
         <translation>Alle</translation>
     </message>
     <message>
-        <source>disk %1 was not enough free space, the free space must be more than 5GB</source>
-        <translation>Festplatte %1 hat nicht genug freien Platz, nötig sind mehr als 5GB</translation>
+        <source>Not applied: %1</source>
+        <translation>Nicht übernommen: %1</translation>
     </message>
     <message>
         <source>warning</source>

@@ -348,10 +348,10 @@ TEST_F(RecordSettings, ApplyChecksTheWholeFormFirstAndSendsOnlyTheShownChoice)
         {"equal times", 5, QTime(1, 0), QTime(1, 0), {}, 5000, false, false, ""},
         {"start after end", -1, QTime(5, 0), QTime(1, 0), {}, 5000, false, false, ""},
         {"too little room", -1, QTime(1, 0), QTime(2, 0), {small}, 5000, false, false,
-         "disk %1 was not enough free space, the free space must be more than 5GB"},
+         "Not applied: %1 cannot hold recordings: 4096 MB free, a record disk needs the reserve + 1 GiB (6024 MB)."},
         {"eleven GiB for 10240 MB", 5, QTime(1, 0), QTime(2, 0), {eleven}, 10240, false, true, "Success!"},
         {"ten GiB for 10240 MB", 5, QTime(1, 0), QTime(2, 0), {ten}, 10240, false, false,
-         "disk %1 was not enough free space, the free space must be more than 5GB"},
+         "Not applied: %1 cannot hold recordings: 10240 MB free, a record disk needs the reserve + 1 GiB (11264 MB)."},
         // clang-format on
     };
     for (const Case& c : cases) {
@@ -447,6 +447,7 @@ TEST_F(RecordSettings, ADiskIsAcceptedOnlyWithTheRoomTheRecorderNeeds)
         {"a MiB short of 5000 + 1024 MB", qint64(5000 + 1024 - 1) << 20, false},
         {"exactly 5000 + 1024 MB", qint64(5000 + 1024) << 20, true},
     };
+    // The refusal names the disk with the figures of the line the list shows.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetLibrary();
@@ -458,12 +459,57 @@ TEST_F(RecordSettings, ADiskIsAcceptedOnlyWithTheRoomTheRecorderNeeds)
         apply();
         EXPECT_EQ(toastText(),
                   c.accepted ? QStringLiteral("Success!")
-                             : QStringLiteral("disk %1 was not enough free space, the free space must be "
-                                              "more than 5GB")
-                                   .arg(disk));
+                             : QStringLiteral("Not applied: %1 cannot hold recordings: %2 MB free, a "
+                                              "record disk needs the reserve + 1 GiB (6024 MB).")
+                                   .arg(disk)
+                                   .arg(c.freeBytes >> 20));
         EXPECT_EQ(storedSettings().Disks.size(), c.accepted ? 1u : 0u);
         m_window.reset();
     }
+}
+
+// With Overwrite the record disk sits just above the reserve, full of recordings Overwrite
+// replaces, with 500 MB above the reserve. Every setting stays changeable: Stop recording, a new
+// package time and a higher reserve are stored and shown when the window opens again. Only a
+// disk the operator adds must have the room, and its refusal stores nothing.
+TEST_F(RecordSettings, TheRecordDiskInOverwriteUseNeverLocksTheSettingsOnlyAnAddedDiskIsMeasured)
+{
+    const QString inUse = m_volumes.add(6 * kGiB, qint64(5000 + 500) << 20);
+    const QString added = m_volumes.add(100 * kGiB, qint64(5000 + 500) << 20);
+    storeSettings(5000, 30, true, {inUse});
+    open();
+    ASSERT_TRUE(m_window->driveBox(inUse)->isChecked());
+    tick(child<QRadioButton>("m_rbStopRec"));
+    child<QSpinBox>("m_sbPackageTime")->setValue(45);
+    child<QSpinBox>("m_sbLeaveSpace")->setValue(5200);
+    apply();
+    EXPECT_EQ(toastText(), QStringLiteral("Success!"));
+    const auto expectStored = [&](const char* when) {
+        const Pelk_RecordSettings settings = storedSettings();
+        EXPECT_EQ(settings.IsCover, 0) << when;
+        EXPECT_EQ(settings.PackageTime, 45) << when;
+        EXPECT_EQ(settings.LeaveSpace, 5200) << when;
+        EXPECT_EQ(settings.Disks, (std::list<std::string>{inUse.toStdString()})) << when;
+    };
+    expectStored("after Apply");
+
+    clearToast();
+    tick(m_window->driveBox(added));
+    tick(child<QRadioButton>("m_rbRecover"));
+    apply();
+    EXPECT_EQ(toastText(),
+              QStringLiteral("Not applied: %1 cannot hold recordings: 5500 MB free, a record disk needs "
+                             "the reserve + 1 GiB (6224 MB).")
+                  .arg(added));
+    expectStored("after the refused Apply");
+
+    m_window.reset();
+    open();
+    EXPECT_TRUE(child<QRadioButton>("m_rbStopRec")->isChecked());
+    EXPECT_EQ(child<QSpinBox>("m_sbPackageTime")->value(), 45);
+    EXPECT_EQ(child<QSpinBox>("m_sbLeaveSpace")->value(), 5200);
+    EXPECT_TRUE(m_window->driveBox(inUse)->isChecked());
+    EXPECT_FALSE(m_window->driveBox(added)->isChecked());
 }
 
 // A 2.5 GiB stick cannot hold recordings at the smallest reserve: before the operator ticks it
