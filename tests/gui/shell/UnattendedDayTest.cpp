@@ -1141,9 +1141,10 @@ class OverwriteOnTheDisk : public FirstCameraAlone
 
 } // namespace
 
-// "Overwrite" deletes recordings only for room the running recordings need: once other data
-// brought the disk under a GiB above the reserve, with room above it left for far more than the
-// window writes, the window records on and the recording it made before stays.
+// "Overwrite" deletes no recording for a margin the recordings cannot give back: once other data
+// brought the disk under a GiB above the reserve, more than all recordings hold, with room above
+// the reserve left for far more than the window writes, the window records on and the recording
+// it made before stays.
 TEST_F(OverwriteOnTheDisk, KeepsEveryRecordingWhileTheRecordingsHaveRoomAboveTheReserve)
 {
     // The margin above the reserve the record settings window asks of a disk it offers.
