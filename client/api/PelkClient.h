@@ -71,6 +71,7 @@ enum Pelk_Result : int {
     PELK_ERR_NO_AUDIO_OUTPUT = -49,      // sound: the computer gives no sound output to play it on
     PELK_ERR_DISK_FULL = -50,            // a file this computer writes found no room left on its disk
     PELK_ERR_FOLDER_EXISTS = -51,        // a folder the request would make is there already
+    PELK_ERR_NOT_REGULAR_FILE = -52,     // a file to read is a pipe, a device, a folder or a socket
     PELK_ERR_TOO_MANY_DEVICES = -100,
     // A device's refusal of an account request (add, modify or delete a user or group, change
     // a password), passed on so that the operator reads the device's reason.
@@ -1019,9 +1020,10 @@ PELK_API int Pelk_Client_StopDownloadRecordFile(int downloadId); // 1
 PELK_API int Pelk_Client_DownloadByTime(const Pelk_DownloadByTimeInfo* request, Pelk_ProgressCallback callback,
                                         void* user);
 // Converts a raw recording (".h264"/".h265", as plan recordings of other vendors and downloads
-// are written) into an AVI file at `target`, on the caller's thread: 1; PELK_ERR_DISK_FULL when
-// the target's disk has no room left for it; or -1 when the source holds no picture, cannot be
-// read or the target cannot be written otherwise. No target is left when it fails.
+// are written) into an AVI file at `target`, on the caller's thread: 1; PELK_ERR_NOT_REGULAR_FILE,
+// at once, when the source is no regular file; PELK_ERR_DISK_FULL when the target's disk has no
+// room left for it; or -1 when the source holds no picture, cannot be read or the target cannot
+// be written otherwise. No target is left when it fails.
 PELK_API int Pelk_Client_ChangedRecordFormatFromH264ToAVI(QString source, QString target);
 
 // ---------------------------------------------------------------------------------------------

@@ -212,6 +212,10 @@ int CDecodeManager::ConvertRecordFile(const char* source, const char* target, in
         return PELK_ERR_INVALID_PARAM;
     if (Rendax_ConvertFile(source, target, RENDAX_CONVERT_AVI, progress, user) == 1)
         return PELK_OK;
-    return Rendax_GetLastError(RENDAX_CONVERT_PORT) == RENDAX_ERR_DISK_FULL ? PELK_ERR_DISK_FULL
-                                                                            : PELK_ERR_INVALID_PARAM;
+    const int error = Rendax_GetLastError(RENDAX_CONVERT_PORT);
+    if (error == RENDAX_ERR_DISK_FULL)
+        return PELK_ERR_DISK_FULL;
+    if (error == RENDAX_ERR_NOT_REGULAR_FILE)
+        return PELK_ERR_NOT_REGULAR_FILE;
+    return PELK_ERR_INVALID_PARAM;
 }

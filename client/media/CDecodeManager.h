@@ -71,7 +71,8 @@ public:
 
     // Converts the recorded file `source` into `target` through the player (mode 2: AVI),
     // reporting thousandths to `progress` (may be null): PELK_OK when the target holds the
-    // recording, PELK_ERR_DISK_FULL when the target's disk had no room for it, otherwise
+    // recording, PELK_ERR_NOT_REGULAR_FILE for a source that is no regular file,
+    // PELK_ERR_DISK_FULL when the target's disk had no room for it, otherwise
     // PELK_ERR_INVALID_PARAM. Runs on the caller's thread.
     using ConvertProgress = void (*)(int permille, void* user);
     static constexpr int kConvertToAvi = 2;

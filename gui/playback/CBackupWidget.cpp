@@ -256,10 +256,14 @@ void CBackupWidget::onbtnConvertClicked()
     QPointer<CBackupWidget> self(this);
     QThread* worker = QThread::create([facade, source, target, folder, self] {
         const int result = facade->changedRecordFormatFromH264ToAVI(source, target);
-        QMetaObject::invokeMethod(qApp, [self, result, folder] {
+        QMetaObject::invokeMethod(qApp, [self, result, folder, source] {
             // A full disk is the operator's to free, not a fault of the recording.
             if (result == PELK_ERR_DISK_FULL)
                 FancyMessageBox::showMessage(tr("Convert failed: no room is left in %1.").arg(folder));
+            else if (result == PELK_ERR_NOT_REGULAR_FILE)
+                FancyMessageBox::showMessage(
+                    tr("Convert failed: %1 is no regular file; a pipe, a device or a folder cannot be converted.")
+                        .arg(source));
             else
                 FancyMessageBox::showMessage(result > 0 ? tr("Convert succeed") : tr("Convert failed"));
             if (!self)

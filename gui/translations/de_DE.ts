@@ -801,6 +801,10 @@
         <source>Convert failed: no room is left in %1.</source>
         <translation>Umwandlung fehlgeschlagen: In %1 ist kein Platz mehr.</translation>
     </message>
+    <message>
+        <source>Convert failed: %1 is no regular file; a pipe, a device or a folder cannot be converted.</source>
+        <translation>Umwandlung fehlgeschlagen: %1 ist keine gewöhnliche Datei; eine Pipe, ein Gerät oder ein Ordner kann nicht umgewandelt werden.</translation>
+    </message>
 </context>
 <context>
     <name>CBatchUpgradeWidget</name>

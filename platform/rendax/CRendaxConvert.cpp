@@ -3,16 +3,78 @@
 #include "CRendaxRecorder.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
+};
+
+// The source opened for reading, or null and why (a RendaxError). Only a regular file is read
+// (a link is followed to one): the open of a named pipe would wait for a writer that may never
+// come, and a device such as /dev/zero reads without end. So the open does not wait, and the
+// file checked is the descriptor opened, which then reads as usual.
+std::unique_ptr<FILE, FileCloser> OpenRegularFile(const std::string& path, struct stat& info, int& error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        // A socket cannot be opened at all.
+        error = errno == ENXIO ? RENDAX_ERR_NOT_REGULAR_FILE : RENDAX_ERR_INVALID_ARGUMENT;
+        return nullptr;
+    }
+    error = RENDAX_ERR_INVALID_ARGUMENT;
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        error = RENDAX_ERR_NOT_REGULAR_FILE;
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    std::unique_ptr<FILE, FileCloser> file(
+        flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : ::fdopen(fd, "rb"));
+    if (!file)
+        ::close(fd);
+    else
+        error = RENDAX_OK;
+    return file;
+}
+
+// A new file beside `target` under a name of this conversion's own, which `name` receives: the
+// AVI grows there and takes the target's name only once complete, so a conversion that fails
+// or is cut short leaves nothing at the target to refuse the next one. It is made here, never
+// opened through what another left at that name. -1 when the folder takes no file.
+int MakeTemporary(const std::string& target, std::string& name)
+{
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = target + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
 };
 
 bool SameFile(const std::string& a, const std::string& b)
@@ -37,15 +99,24 @@ int CRendaxConvert::Run(const std::string& source, const std::string& target, Re
 {
     if (source.empty() || target.empty() || source == target || SameFile(source, target))
         return RENDAX_ERR_INVALID_ARGUMENT;
-    std::unique_ptr<FILE, FileCloser> in(std::fopen(source.c_str(), "rb"));
-    if (!in)
-        return RENDAX_ERR_INVALID_ARGUMENT;
     struct stat info = {};
-    const uint64_t total = ::fstat(fileno(in.get()), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    int openError = RENDAX_OK;
+    std::unique_ptr<FILE, FileCloser> in = OpenRegularFile(source, info, openError);
+    if (!in)
+        return openError;
+    const uint64_t total = static_cast<uint64_t>(info.st_size);
 
-    std::unique_ptr<CRendaxRecorder> recorder = CRendaxRecorder::Create(target);
-    if (!recorder)
+    std::string temporary;
+    Descriptor written;
+    written.fd = MakeTemporary(target, temporary);
+    if (written.fd < 0)
+        return errno == ENOSPC ? RENDAX_ERR_DISK_FULL : RENDAX_ERR_WRITE_FILE;
+    // The recorder opens the file made above, whatever has its name meanwhile.
+    std::unique_ptr<CRendaxRecorder> recorder = CRendaxRecorder::Create("/proc/self/fd/" + std::to_string(written.fd));
+    if (!recorder) {
+        ::unlink(temporary.c_str());
         return RENDAX_ERR_WRITE_FILE;
+    }
     std::vector<unsigned char> block(kBlockSize);
     uint64_t done = 0;
     int reported = -1;
@@ -67,10 +138,14 @@ int CRendaxConvert::Run(const std::string& source, const std::string& target, Re
     const int writeError = recorder->Error();
     recorder.reset();
     if (readFailed || !playable) {
-        std::remove(target.c_str());
+        ::unlink(temporary.c_str());
         if (writeError != RENDAX_OK)
             return writeError;
         return readFailed ? RENDAX_ERR_INVALID_ARGUMENT : RENDAX_ERR_NO_PICTURE;
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return RENDAX_ERR_WRITE_FILE;
     }
     if (progress)
         progress(1000, user);

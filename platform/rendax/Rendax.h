@@ -41,9 +41,10 @@ enum RendaxError {
     RENDAX_ERR_WRITE_FILE = 6,      // a snapshot or a recording could not be written
     RENDAX_ERR_NO_AUDIO_DEVICE = 7, // no microphone for the capture, no sound output for a port
     RENDAX_ERR_NO_MEMORY = 8,
-    RENDAX_ERR_OWN_THREAD = 9, // closing a port from its own callback
-    RENDAX_ERR_BAD_FILE = 10,  // a file that is neither AVI nor a privately framed stream
-    RENDAX_ERR_DISK_FULL = 11  // a recording's disk has no room left
+    RENDAX_ERR_OWN_THREAD = 9,       // closing a port from its own callback
+    RENDAX_ERR_BAD_FILE = 10,        // a file that is neither AVI nor a privately framed stream
+    RENDAX_ERR_DISK_FULL = 11,       // a recording's disk has no room left
+    RENDAX_ERR_NOT_REGULAR_FILE = 12 // a file to read is a pipe, a device, a folder or a socket
 };
 
 // Stream modes (Rendax_SetStreamOpenMode): live data is decoded as soon as it arrives, and a
@@ -205,9 +206,11 @@ enum { RENDAX_CONVERT_AVI = 2 };
 // Progress in thousandths (0-1000), each value once, on the converting thread.
 typedef void (*RendaxConvertProgress)(int permille, void* user);
 // Runs on the caller's thread until done: 1 when the target holds the recording's pictures;
-// 0 otherwise (a source that holds no picture of the private stream among them, or a target
-// that cannot be written: RENDAX_ERR_DISK_FULL when its disk is full), and then no target file
-// is left. Why it failed: Rendax_GetLastError(RENDAX_CONVERT_PORT), on the same thread.
+// 0 otherwise (a source that is no regular file: RENDAX_ERR_NOT_REGULAR_FILE, at once; a source
+// that holds no picture of the private stream among them, or a target that cannot be written:
+// RENDAX_ERR_DISK_FULL when its disk is full), and then no target file is left. The target is
+// written under a temporary name beside it and takes its name (replacing what had it) only once
+// complete. Why it failed: Rendax_GetLastError(RENDAX_CONVERT_PORT), on the same thread.
 RENDAX_API int Rendax_ConvertFile(const char* source, const char* target, int kind, RendaxConvertProgress progress,
                                   void* user);
 

@@ -3,6 +3,7 @@
 // written, and reports failed copies; a restore starts Mendrow only once the program has shut
 // down; a conversion runs off the GUI thread and never overwrites an AVI.
 #include "../ground/FacadeTestSupport.h"
+#include "HostileFiles.h"
 #include "PlaybackTestSupport.h"
 
 #include "playback/CBackupWidget.h"
@@ -321,6 +322,35 @@ TEST_F(Backup, ConversionRefusesBadInputAndReportsItsResult)
     EXPECT_EQ(toastText(), QStringLiteral("Convert failed"));
     EXPECT_TRUE(m_page.button(QStringLiteral("H264 to avi Convert"))->isEnabled());
     EXPECT_FALSE(QFileInfo::exists(m_target.filePath(QStringLiteral("clip.avi"))));
+}
+
+// A recording chosen that is no file of pictures: a named pipe nobody writes, a link to a device
+// that reads without end. The page answers at once, naming the file and why, takes the next
+// conversion and leaves nothing in the AVI folder that would refuse it.
+TEST_F(Backup, ConversionOfAPipeOrADeviceIsRefusedAtOnceAndNamesIt)
+{
+    QTemporaryDir recordings;
+    const QString fifo = recordings.filePath(QStringLiteral("rec.h264"));
+    ASSERT_TRUE(MakeFifo(fifo));
+    const QString zero = recordings.filePath(QStringLiteral("zero.h264"));
+    ASSERT_TRUE(LinkTo(zero, QStringLiteral("/dev/zero")));
+    browse(3, m_target.path());
+    for (const QString& source : {fifo, zero}) {
+        clearToast();
+        DesktopSeams::setOpenFileHandler([source](const QString&, const QString&) { return source; });
+        QTest::mouseClick(m_page.button(QStringLiteral("Browse"), 2), Qt::LeftButton);
+        QSignalSpy done(&m_page, &CBackupWidget::converted);
+        click("H264 to avi Convert");
+        ASSERT_TRUE(waitUntil([&] { return !done.isEmpty(); }, kBudgetMs)) << source.toStdString();
+        EXPECT_EQ(
+            toastText(),
+            QStringLiteral("Convert failed: %1 is no regular file; a pipe, a device or a folder cannot be converted.")
+                .arg(source));
+        EXPECT_TRUE(m_page.button(QStringLiteral("H264 to avi Convert"))->isEnabled());
+        EXPECT_EQ(QDir(m_target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList())
+            << source.toStdString();
+    }
 }
 
 } // namespace

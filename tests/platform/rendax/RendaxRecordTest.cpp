@@ -13,10 +13,21 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -39,6 +50,36 @@ void WriteFile(const std::string& path, const Bytes& bytes)
 bool Exists(const std::string& path)
 {
     return std::ifstream(path).good();
+}
+
+// The folder a case run by RunAlone works in; empty in any other run.
+constexpr const char* kAloneFolder = "ORVANE_TEST_CONVERT_FOLDER";
+
+// Runs this program's `testCase` ("Suite.DISABLED_Name") in a process of its own, which finds
+// `folder` as kAloneFolder; its wait status, -1 when it did not start.
+int RunAlone(const std::string& testCase, const std::string& folder)
+{
+    char self[PATH_MAX] = {};
+    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return -1;
+    std::vector<std::string> arguments = {self, "--gtest_also_run_disabled_tests", "--gtest_filter=" + testCase};
+    std::vector<std::string> environment = {std::string(kAloneFolder) + "=" + folder};
+    for (char** entry = environ; *entry; ++entry)
+        environment.emplace_back(*entry);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::fflush(nullptr);
+    pid_t child = 0;
+    if (::posix_spawn(&child, self, nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child ? status : -1;
 }
 
 // The test stream's frames with a 40 ms sound frame after every video frame from `soundFrom`.
@@ -246,6 +287,43 @@ TEST_F(RendaxRecord, AConversionThatCannotSucceedLeavesNoTarget)
     const AviProbe avi = ReadAvi(target);
     EXPECT_EQ(avi.videoCodec, AV_CODEC_ID_MJPEG);
     EXPECT_EQ(avi.videoPackets, 30);
+}
+
+// A conversion is killed while it writes (the program is ended from outside): nothing is left
+// under the AVI's name, so a second conversion is not refused for it, and the second one's AVI
+// takes the place of a link there without writing into the file the link led to.
+TEST_F(RendaxRecord, AConversionKilledMidwayLeavesNothingAtTheTarget)
+{
+    const TestStream& stream = EncodedStream(false, 352, 288, 50, 25);
+    const std::string source = Path("raw.h264");
+    WriteFile(source, StreamWithSound(stream, 0));
+    const int status = RunAlone("RendaxRecordAlone.DISABLED_ConvertsUntilKilled", m_dir.path().toStdString());
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    const std::string target = Path("raw.avi");
+    EXPECT_FALSE(Exists(target));
+
+    const std::string other = Path("someone-else's.avi");
+    WriteFile(other, Bytes{'k', 'e', 'p', 't'});
+    ASSERT_EQ(::symlink(other.c_str(), target.c_str()), 0);
+    ASSERT_EQ(Rendax_ConvertFile(source.c_str(), target.c_str(), RENDAX_CONVERT_AVI, nullptr, nullptr), 1);
+    struct stat info = {};
+    ASSERT_EQ(::lstat(target.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(ReadAvi(target).videoPackets, static_cast<int64_t>(stream.frames.size()));
+    std::ifstream kept(other, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+}
+
+// Only in the run above: the process kills itself at the first progress, mid-way through
+// writing the AVI.
+TEST(RendaxRecordAlone, DISABLED_ConvertsUntilKilled)
+{
+    const char* folder = std::getenv(kAloneFolder);
+    ASSERT_NE(folder, nullptr);
+    const std::string source = std::string(folder) + "/raw.h264";
+    const std::string target = std::string(folder) + "/raw.avi";
+    const RendaxConvertProgress kill = [](int, void*) { std::raise(SIGKILL); };
+    Rendax_ConvertFile(source.c_str(), target.c_str(), RENDAX_CONVERT_AVI, kill, nullptr);
 }
 
 // A conversion onto a full disk fails as one, DISK_FULL, and leaves no target; once the disk has
