@@ -15,12 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include <climits>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
+#include "RunCaseAlone.h"
 
 namespace full_disk {
 
@@ -78,25 +73,8 @@ inline bool RunWithFullFolder(const std::string& shim, const std::string& folder
     // A sanitized build's runtime must come first; the shim before it is harmless here.
     environment.push_back(asan + ":verify_asan_link_order=0");
 
-    char self[PATH_MAX] = {};
-    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
-        return false;
-    std::vector<std::string> arguments = {self, "--gtest_also_run_disabled_tests", "--gtest_filter=" + testCase,
-                                          "--gtest_output=json:" + report};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::fflush(nullptr);
-    pid_t child = 0;
-    if (::posix_spawn(&child, self, nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return false;
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const int status = RunCaseAlone(testCase, {"--gtest_output=json:" + report}, environment);
+    if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return false;
     // A filter that selects nothing passes too: the run must have held the one case.
     std::ifstream in(report);

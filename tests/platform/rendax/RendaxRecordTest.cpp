@@ -5,6 +5,7 @@
 
 #include "AviProbe.h"
 #include "FullDiskRun.h"
+#include "RunCaseAlone.h"
 #include "QuorilWire.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +22,8 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -52,35 +48,8 @@ bool Exists(const std::string& path)
     return std::ifstream(path).good();
 }
 
-// The folder a case run by RunAlone works in; empty in any other run.
+// The folder the case run alone below works in.
 constexpr const char* kAloneFolder = "ORVANE_TEST_CONVERT_FOLDER";
-
-// Runs this program's `testCase` ("Suite.DISABLED_Name") in a process of its own, which finds
-// `folder` as kAloneFolder; its wait status, -1 when it did not start.
-int RunAlone(const std::string& testCase, const std::string& folder)
-{
-    char self[PATH_MAX] = {};
-    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
-        return -1;
-    std::vector<std::string> arguments = {self, "--gtest_also_run_disabled_tests", "--gtest_filter=" + testCase};
-    std::vector<std::string> environment = {std::string(kAloneFolder) + "=" + folder};
-    for (char** entry = environ; *entry; ++entry)
-        environment.emplace_back(*entry);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::fflush(nullptr);
-    pid_t child = 0;
-    if (::posix_spawn(&child, self, nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return -1;
-    int status = 0;
-    return ::waitpid(child, &status, 0) == child ? status : -1;
-}
 
 // The test stream's frames with a 40 ms sound frame after every video frame from `soundFrom`.
 Bytes StreamWithSound(const TestStream& stream, size_t soundFrom)
@@ -297,7 +266,8 @@ TEST_F(RendaxRecord, AConversionKilledMidwayLeavesNothingAtTheTarget)
     const TestStream& stream = EncodedStream(false, 352, 288, 50, 25);
     const std::string source = Path("raw.h264");
     WriteFile(source, StreamWithSound(stream, 0));
-    const int status = RunAlone("RendaxRecordAlone.DISABLED_ConvertsUntilKilled", m_dir.path().toStdString());
+    const int status = RunCaseAlone("RendaxRecordAlone.DISABLED_ConvertsUntilKilled", {},
+                                    EnvironmentWith({std::string(kAloneFolder) + "=" + m_dir.path().toStdString()}));
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
     const std::string target = Path("raw.avi");
     EXPECT_FALSE(Exists(target));
