@@ -367,10 +367,32 @@ void CEMapWidget::onMapAdded(QString parentId, QString path, QString name, QPoin
     addMapFrom(parentId, path, name, pos);
 }
 
+QString CEMapWidget::refusalText() const
+{
+    const QString file = QDir::toNativeSeparators(m_mapFile);
+    switch (m_document->state()) {
+    case CMapDocument::State::Usable:
+        break;
+    case CMapDocument::State::Link:
+        return tr("The map file %1 is a link; maps are neither read from it nor saved through it").arg(file);
+    case CMapDocument::State::NotRegular:
+        return tr("The map file %1 is not a regular file; maps are neither read from it nor saved to it").arg(file);
+    case CMapDocument::State::Unreadable:
+        return tr("The map file %1 cannot be read").arg(file);
+    case CMapDocument::State::Damaged:
+        break;
+    }
+    return tr("The map file %1 is damaged").arg(file);
+}
+
 void CEMapWidget::addMapFrom(const QString& parentId, const QString& path, const QString& name, QPoint pos)
 {
+    // The operator may have put the file right since it was read: it is read again before it
+    // is refused.
+    if (!m_document->isUsable())
+        loadMapFile(m_mapFile);
     if (!m_document->isUsable()) {
-        FancyMessageBox::showMessage(tr("The map file is damaged"));
+        FancyMessageBox::showMessage(refusalText());
         return;
     }
     // Only a regular file that Qt reads as a picture is copied (a FIFO would block the reader),
@@ -406,7 +428,7 @@ void CEMapWidget::addMapFrom(const QString& parentId, const QString& path, const
     case CMapDocument::AddResult::Added:
         break;
     case CMapDocument::AddResult::Damaged:
-        FancyMessageBox::showMessage(tr("The map file is damaged"));
+        FancyMessageBox::showMessage(refusalText());
         return;
     case CMapDocument::AddResult::SaveFailed:
         FancyMessageBox::showMessage(tr("The map file cannot be saved!"));

@@ -94,6 +94,8 @@ private:
     void selectShownMapEntry();
     void removeTreeEntries(const QString& id);
     void addMapFrom(const QString& parentId, const QString& path, const QString& name, QPoint pos);
+    // Why the map file takes no maps, naming it.
+    QString refusalText() const;
     QStandardItem* makeEntry(const tinyxml2::XMLElement* element, bool topLevel) const;
     QStandardItem* findEntry(const QString& id, bool deep) const;
     // Saves at once, or at the end of the batch running now.

@@ -67,21 +67,32 @@ CMapDocument::~CMapDocument() = default;
 
 CMapDocument::State CMapDocument::load()
 {
-    const QFileInfo info(m_file);
-    if (!info.exists() || (info.isFile() && info.size() == 0)) {
-        const QByteArray bytes = DefaultBytes();
+    QByteArray bytes;
+    const CDataFile::eRead read = CDataFile::Read(m_file, kMaxFileSize, bytes, CDataFile::RefuseLinks);
+    if (read == CDataFile::ReadMissing || (read == CDataFile::ReadOk && bytes.isEmpty())) {
+        bytes = DefaultBytes();
         // A folder the program may not write still gets a working document for this session.
         writeBytes(bytes);
         return parse(bytes);
     }
-    QByteArray bytes;
-    if (CDataFile::Read(m_file, kMaxFileSize, bytes) != CDataFile::ReadOk) {
-        m_doc = std::make_unique<tinyxml2::XMLDocument>();
-        m_maps = nullptr;
-        m_nextMap = nullptr;
-        return m_state = State::Damaged;
+    if (read == CDataFile::ReadOk)
+        return parse(bytes);
+    m_doc = std::make_unique<tinyxml2::XMLDocument>();
+    m_maps = nullptr;
+    m_nextMap = nullptr;
+    switch (read) {
+    case CDataFile::ReadLink:
+        return m_state = State::Link;
+    case CDataFile::ReadNotRegular:
+        return m_state = State::NotRegular;
+    case CDataFile::ReadFailed:
+        return m_state = State::Unreadable;
+    case CDataFile::ReadOk:
+    case CDataFile::ReadMissing:
+    case CDataFile::ReadTooLarge:
+        break;
     }
-    return parse(bytes);
+    return m_state = State::Damaged;
 }
 
 CMapDocument::State CMapDocument::loadFromBytes(const QByteArray& bytes)

@@ -5,7 +5,9 @@
 //
 // A file that exists but lacks what every change needs (a root, its Maps element, NextMap's id)
 // is "damaged": it is shown as far as it goes, nothing is added to it and it is never written,
-// so a hand-edited file the program does not understand is never overwritten.
+// so a hand-edited file the program does not understand is never overwritten. A link, or
+// anything else that is not a regular file, at the file's path is neither read nor written: what
+// it leads to may be anybody's file.
 #pragma once
 
 #include <QPoint>
@@ -18,7 +20,9 @@
 class CMapDocument
 {
 public:
-    enum class State { Usable, Damaged };
+    // Why a document takes no changes: the file does not parse as a map file (or is too large
+    // for one), is a link, is a folder, pipe or device, or cannot be opened.
+    enum class State { Usable, Damaged, Link, NotRegular, Unreadable };
     enum class AddResult { Added, Damaged, BadName, NoParent, CopyFailed, SaveFailed };
 
     // `mapFile` is the path of map.xml, `pictureFolder` the folder of the picture copies.
@@ -27,8 +31,9 @@ public:
     CMapDocument(const CMapDocument&) = delete;
     CMapDocument& operator=(const CMapDocument&) = delete;
 
-    // Reads the file; a missing or zero-byte file is replaced by the default one first.
-    // Returns the state (also available afterwards through state()).
+    // Reads the file; a missing or zero-byte file is replaced by the default one first. A link
+    // at the path is not followed. Returns the state (also available afterwards through
+    // state()).
     State load();
     // Parses bytes as the file's content without touching any file (a zero-byte text gives the
     // default document).

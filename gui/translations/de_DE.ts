@@ -2683,8 +2683,20 @@
         <translation>Nein</translation>
     </message>
     <message>
-        <source>The map file is damaged</source>
-        <translation>Die Kartendatei ist beschädigt</translation>
+        <source>The map file %1 is a link; maps are neither read from it nor saved through it</source>
+        <translation>Die Kartendatei %1 ist eine Verknüpfung; Karten werden weder aus ihr gelesen noch über sie gespeichert</translation>
+    </message>
+    <message>
+        <source>The map file %1 is not a regular file; maps are neither read from it nor saved to it</source>
+        <translation>Die Kartendatei %1 ist keine gewöhnliche Datei; Karten werden weder aus ihr gelesen noch in ihr gespeichert</translation>
+    </message>
+    <message>
+        <source>The map file %1 cannot be read</source>
+        <translation>Die Kartendatei %1 kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>The map file %1 is damaged</source>
+        <translation>Die Kartendatei %1 ist beschädigt</translation>
     </message>
     <message>
         <source>The picture cannot be read!</source>

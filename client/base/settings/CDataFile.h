@@ -22,20 +22,27 @@
 class CDataFile
 {
 public:
-    enum eRead { ReadOk, ReadMissing, ReadNotRegular, ReadTooLarge, ReadFailed };
+    enum eRead { ReadOk, ReadMissing, ReadNotRegular, ReadTooLarge, ReadFailed, ReadLink };
+    // Whether a reader takes a link that leads to a regular file (ReadLink for any link else).
+    enum eLinks { FollowLinks, RefuseLinks };
 
     // No settings file comes near this; Qt's settings class reads a file whole.
     static constexpr qint64 kMaxSettingsBytes = 16 * 1024 * 1024;
 
-    // Reads `path` (a link to a regular file is followed) into `bytes` when it is a regular
-    // file of at most `maxBytes`; at most `maxBytes` + 1 bytes are read, so a file that grows,
-    // or one whose size the system does not know (/proc), never costs more. `bytes` is left
-    // empty on any refusal.
-    static eRead Read(const QString& path, qint64 maxBytes, QByteArray& bytes)
+    // Reads `path` (a link to a regular file is followed, unless `links` refuses it) into
+    // `bytes` when it is a regular file of at most `maxBytes`; at most `maxBytes` + 1 bytes are
+    // read, so a file that grows, or one whose size the system does not know (/proc), never
+    // costs more. `bytes` is left empty on any refusal.
+    static eRead Read(const QString& path, qint64 maxBytes, QByteArray& bytes, eLinks links = FollowLinks)
     {
         bytes.clear();
-        // Non-blocking, so a named pipe does not hold the open until a writer comes.
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        // Non-blocking, so a named pipe does not hold the open until a writer comes. A link is
+        // refused by the open itself, so the file judged is the file read.
+        const int noFollow = links == RefuseLinks ? O_NOFOLLOW : 0;
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | noFollow);
+        if (fd < 0 && noFollow && errno == ELOOP)
+            return ReadLink;
         if (fd < 0)
             return errno == ENOENT || errno == ENOTDIR ? ReadMissing : ReadFailed;
         struct stat info = {};
@@ -83,6 +90,8 @@ public:
             return QStringLiteral("larger than %1 bytes").arg(maxBytes);
         case ReadFailed:
             return QStringLiteral("unreadable");
+        case ReadLink:
+            return QStringLiteral("a link");
         }
         return QString();
     }

@@ -336,9 +336,95 @@ TEST_F(EMapWindow, ADamagedFileShowsNoMapsAndIsNeverWritten)
     open();
     EXPECT_EQ(tree()->rowCount(), 0);
     addMapByMenu(picture(QStringLiteral("a.png")), QStringLiteral("Lobby"));
-    EXPECT_EQ(toast(), QStringLiteral("The map file is damaged"));
+    EXPECT_EQ(toast(), QStringLiteral("The map file %1 is damaged").arg(QDir::toNativeSeparators(mapFile())));
     EXPECT_EQ(ReadAll(mapFile()), before);
     EXPECT_FALSE(QFileInfo::exists(maps() + QStringLiteral("/Lobby.png")));
+}
+
+// Something other than the operator's own map file at its path: Add is refused with the file's
+// name and what stands there, and nothing is read or written through it. Once the operator has
+// put it right, the next Add works in the same window, without a restart.
+TEST_F(EMapWindow, AMapFileThatIsNoFileOfItsOwnIsRefusedByNameUntilPutRight)
+{
+    const QString file = QDir::toNativeSeparators(mapFile());
+    const QString elsewhere = m_pictures.filePath(QStringLiteral("elsewhere.xml"));
+    const QByteArray otherMaps = QStringLiteral("<MapInfo><Maps><Map id=\"1\" pos=\"0:0\" name=\"Hall\" image=\"%1\"/>"
+                                                "</Maps><NextMap id=\"2\"/></MapInfo>")
+                                     .arg(picture(QStringLiteral("hall.png")))
+                                     .toUtf8();
+    const auto writeFile = [](const QString& path, const QByteArray& bytes) {
+        QFile out(path);
+        return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+    };
+    const auto removeIt = [this] { return QFile::remove(mapFile()) || QDir(mapFile()).removeRecursively(); };
+    const struct Case {
+        const char* what;
+        std::function<bool()> place;
+        QString refusal;
+        std::function<bool()> putRight;
+        QStringList mapsAfter;
+    } cases[] = {
+        {"a link to another map file",
+         [&] { return QFile::link(elsewhere, mapFile()); },
+         QStringLiteral("The map file %1 is a link; maps are neither read from it nor saved through it").arg(file),
+         removeIt,
+         {QStringLiteral("Lobby")}},
+        {"a link to nothing",
+         [&] { return QFile::link(m_pictures.filePath(QStringLiteral("gone.xml")), mapFile()); },
+         QStringLiteral("The map file %1 is a link; maps are neither read from it nor saved through it").arg(file),
+         removeIt,
+         {QStringLiteral("Lobby")}},
+        {"a folder",
+         [this] { return QDir().mkpath(mapFile() + QStringLiteral("/inside")); },
+         QStringLiteral("The map file %1 is not a regular file; maps are neither read from it nor saved to it")
+             .arg(file),
+         removeIt,
+         {QStringLiteral("Lobby")}},
+        {"a damaged file",
+         [&] { return writeFile(mapFile(), "<MapInfo><Maps/></MapInfo>"); },
+         QStringLiteral("The map file %1 is damaged").arg(file),
+         [&] { return writeFile(mapFile(), otherMaps); },
+         {QStringLiteral("Hall"), QStringLiteral("Lobby")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(maps()).removeRecursively();
+        ASSERT_TRUE(writeFile(elsewhere, otherMaps));
+        ASSERT_TRUE(QDir().mkpath(m_user));
+        ASSERT_TRUE(c.place());
+        const QFileInfo placed(mapFile());
+        const QByteArray placedBytes = ReadAll(mapFile());
+        open();
+        EXPECT_EQ(tree()->rowCount(), 0);
+
+        FancyMessageBox::instance()->setText(QString());
+        addMapByMenu(picture(QStringLiteral("lobby.png")), QStringLiteral("Lobby"));
+        EXPECT_EQ(toast(), c.refusal);
+        EXPECT_EQ(tree()->rowCount(), 0);
+        EXPECT_FALSE(QFileInfo::exists(maps() + QStringLiteral("/Lobby.png")));
+        const QFileInfo after(mapFile());
+        EXPECT_EQ(after.isSymLink(), placed.isSymLink());
+        EXPECT_EQ(after.symLinkTarget(), placed.symLinkTarget());
+        EXPECT_EQ(after.isDir(), placed.isDir());
+        EXPECT_EQ(ReadAll(mapFile()), placedBytes);
+        EXPECT_EQ(ReadAll(elsewhere), otherMaps);
+
+        ASSERT_TRUE(c.putRight());
+        FancyMessageBox::instance()->setText(QString());
+        addMapByMenu(picture(QStringLiteral("lobby.png")), QStringLiteral("Lobby"));
+        EXPECT_EQ(toast(), QString());
+        QStringList listed;
+        for (int row = 0; row < tree()->rowCount(); ++row)
+            listed.append(tree()->item(row)->text());
+        EXPECT_EQ(listed, c.mapsAfter);
+        EXPECT_TRUE(QFileInfo(maps() + QStringLiteral("/Lobby.png")).isFile());
+        const QFileInfo written(mapFile());
+        EXPECT_TRUE(written.isFile() && !written.isSymLink());
+        EXPECT_TRUE(ReadAll(mapFile()).contains("name=\"Lobby\""));
+        EXPECT_EQ(ReadAll(elsewhere), otherMaps);
+        m_window.reset();
+        ASSERT_TRUE(removeIt());
+    }
 }
 
 TEST_F(EMapWindow, RemovingAMapAsksAndTakesItsSubMapWithBothPictures)

@@ -69,6 +69,15 @@ TEST_F(DataFile, ReadTakesRegularFilesUpToTheBoundOnly)
         EXPECT_EQ(CDataFile::Read(path(c.name), 12, bytes), c.expected) << c.name;
         EXPECT_EQ(bytes, c.bytes) << c.name;
     }
+    // A reader that refuses links refuses every one, whatever it leads to.
+    for (const Case& c : cases) {
+        const bool link = QFileInfo(path(c.name)).isSymLink();
+        QByteArray bytes = "left over";
+        EXPECT_EQ(CDataFile::Read(path(c.name), 12, bytes, CDataFile::RefuseLinks),
+                  link ? CDataFile::ReadLink : c.expected)
+            << c.name;
+        EXPECT_EQ(bytes, link ? QByteArray() : c.bytes) << c.name;
+    }
 }
 
 TEST_F(DataFile, ReadOfAFileWhoseSizeIsNotKnownStopsPastTheBound)
