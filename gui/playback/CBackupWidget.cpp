@@ -182,18 +182,19 @@ void CBackupWidget::onDevicesExportClicked()
     const QString source = userDataFolder(m_logic, true);
     if (source.isEmpty() || !QFileInfo(source).isDir())
         return;
-    int failed = BackupCopy::copyFiles(source, target,
-                                       {QStringLiteral("*.db"), QStringLiteral("*.ini"), QStringLiteral("*.xml")});
-    if (BackupCopy::makeRealFolder(target, QStringLiteral("maps"))) {
-        failed += BackupCopy::copyFiles(source + QStringLiteral("/maps"), target + QStringLiteral("/maps"),
-                                        {QStringLiteral("*.jpg"), QStringLiteral("*.png"), QStringLiteral("*.bmp")});
-    } else {
-        ++failed;
+    BackupCopy::Failures failed;
+    BackupCopy::copyFiles(source, target, {QStringLiteral("*.db"), QStringLiteral("*.ini"), QStringLiteral("*.xml")},
+                          failed);
+    if (BackupCopy::makeRealFolder(target, QStringLiteral("maps"), failed)) {
+        BackupCopy::copyFiles(source + QStringLiteral("/maps"), target + QStringLiteral("/maps"),
+                              {QStringLiteral("*.jpg"), QStringLiteral("*.png"), QStringLiteral("*.bmp")}, failed);
     }
-    if (failed == 0)
+    if (failed.count == 0)
         FancyMessageBox::showMessage(tr("Backup data succeed"));
     else
-        FancyMessageBox::showMessage(tr("Backup data failed: %1 files were not copied").arg(failed));
+        FancyMessageBox::showMessage(tr("Backup data failed: %1 files were not copied to %2: %3")
+                                         .arg(failed.count)
+                                         .arg(QDir::toNativeSeparators(target), failed.first));
 }
 
 void CBackupWidget::onDevicesImportClicked()

@@ -754,8 +754,8 @@
         <translation>Daten erfolgreich gesichert</translation>
     </message>
     <message>
-        <source>Backup data failed: %1 files were not copied</source>
-        <translation>Sicherung fehlgeschlagen: %1 Dateien wurden nicht kopiert</translation>
+        <source>Backup data failed: %1 files were not copied to %2: %3</source>
+        <translation>Sicherung fehlgeschlagen: %1 Dateien wurden nicht nach %2 kopiert: %3</translation>
     </message>
     <message>
         <source>The restore program Mendrow is missing</source>

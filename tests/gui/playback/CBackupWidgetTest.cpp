@@ -3,6 +3,7 @@
 // written, and reports failed copies; a restore starts Mendrow only once the program has shut
 // down; a conversion runs off the GUI thread and never overwrites an AVI.
 #include "../ground/FacadeTestSupport.h"
+#include "FullDiskRun.h"
 #include "HostileFiles.h"
 #include "PlaybackTestSupport.h"
 
@@ -214,11 +215,44 @@ TEST_F(Backup, AFailedCopyIsReportedAndLeavesTheOlderBackup)
     ASSERT_TRUE(QFileInfo::exists(m_data + QStringLiteral("/logs.db")));
     browse(0, m_target.path());
     click("Backup");
-    EXPECT_TRUE(toastText().contains(QStringLiteral("1 files"))) << toastText().toStdString();
+    // The folder and the first failure's reason, for the operator to act on.
+    EXPECT_EQ(toastText(),
+              QStringLiteral("Backup data failed: 1 files were not copied to %1: logs.db: Is a directory")
+                  .arg(m_target.path()));
     EXPECT_EQ(readFile(m_target.filePath(QStringLiteral("logs.db/old/kept"))), "older");
     const QStringList leftovers =
         QDir(m_target.path()).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden);
     EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(QLatin1Char(' ')).toStdString();
+}
+
+// A backup onto a disk that is full, as a memory stick fills with other data: the operator is
+// told which folder and why, and no half-made copy is left there. The disk is played by the
+// space shim in a run of this program of its own (the case below).
+TEST(BackupOnAFullDisk, NamesTheFolderAndItsLackOfRoom)
+{
+    EXPECT_TRUE(full_disk::RunCase(ORVANE_DISK_SPACE_SHIM, "Backup.DISABLED_IntoTheFullFolder"));
+}
+
+// Only in the run above, under the shim.
+TEST_F(Backup, DISABLED_IntoTheFullFolder)
+{
+    const QString full = QString::fromStdString(full_disk::Folder());
+    ASSERT_FALSE(full.isEmpty());
+    writeFile(m_data + QStringLiteral("/config.ini"), "[a]\nb=1\n");
+    browse(0, full);
+    click("Backup");
+    // Every file fails; the first in name order gives the reason, a database in SQLite's words.
+    const QStringList files = QDir(m_data).entryList(
+        {QStringLiteral("*.db"), QStringLiteral("*.ini"), QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
+    ASSERT_TRUE(files.contains(QStringLiteral("config.ini")));
+    const QString reason = files.first().endsWith(QStringLiteral(".db")) ? QStringLiteral("database or disk is full")
+                                                                         : QStringLiteral("No space left on device");
+    EXPECT_EQ(toastText(),
+              QStringLiteral("Backup data failed: %1 files were not copied to %2: %3: %4")
+                  .arg(files.size())
+                  .arg(full, files.first(), reason));
+    EXPECT_EQ(full_disk::Contents(), full.toStdString() + "/maps\n");
+    QFile::remove(m_data + QStringLiteral("/config.ini"));
 }
 
 TEST_F(Backup, PathsAreCheckedBeforeAnythingHappens)

@@ -8,8 +8,8 @@
 // a write into a file under the root fails with ENOSPC. With ORVANE_TEST_DISK_BROKEN_FILE naming
 // a file the disk is broken while that file exists, as one that fails or is remounted read-only
 // after errors: files are still made and opened, but a write into one under the root fails with
-// EIO, whatever room it says it has. Both reach the C library's own writes (write) and the
-// buffered ones (fwrite), whose system calls no preload sees.
+// EIO, whatever room it says it has. Both reach the C library's own writes (write, and pwrite
+// at an offset) and the buffered ones (fwrite), whose system calls no preload sees.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -122,6 +122,26 @@ ssize_t write(int fd, const void* data, size_t size)
         return -1;
     }
     return system ? system(fd, data, size) : -1;
+}
+
+// SQLite writes its files at given offsets.
+ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset)
+{
+    static ssize_t (*system)(int, const void*, size_t, off64_t);
+    if (!system)
+        system = (ssize_t(*)(int, const void*, size_t, off64_t))dlsym(RTLD_NEXT, "pwrite64");
+    const int error = size > 0 ? refusal(fd) : 0;
+    if (error) {
+        errno = error;
+        return -1;
+    }
+    return system ? system(fd, data, size, offset) : -1;
+}
+
+// The name a program built without large-file offsets calls; the same call underneath.
+ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
+{
+    return pwrite64(fd, data, size, offset);
 }
 
 // Refused before anything is buffered, so that nothing of it reaches the file later.
