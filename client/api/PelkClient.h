@@ -72,6 +72,8 @@ enum Pelk_Result : int {
     PELK_ERR_DISK_FULL = -50,            // a file this computer writes found no room left on its disk
     PELK_ERR_FOLDER_EXISTS = -51,        // a folder the request would make is there already
     PELK_ERR_NOT_REGULAR_FILE = -52,     // a file to read is a pipe, a device, a folder or a socket
+    PELK_ERR_DEVICE_LIST_WRITE = -53,    // the device list's file took no change (see
+                                         // Pelk_Client_GetDeviceListWriteError)
     PELK_ERR_TOO_MANY_DEVICES = -100,
     // A device's refusal of an account request (add, modify or delete a user or group, change
     // a password), passed on so that the operator reads the device's reason.
@@ -649,13 +651,18 @@ PELK_API int Pelk_Client_GetDeviceByCloudID(const char* cloudId, Pelk_DeviceInfo
 PELK_API int Pelk_Client_GetFirstDevice(Pelk_DeviceInfo* out);                          // 1, or 0 at the end
 PELK_API int Pelk_Client_GetNextDevice(Pelk_DeviceInfo* out);
 // The adds return the new device id, or -100 (1000 devices held), -12 name in use, -13 address
-// in use, -6 no such group, -1 bad argument, 0 store failure; by ID also a cloud error.
+// in use, -6 no such group, -1 bad argument, -53 the device list's file took no row (why:
+// Pelk_Client_GetDeviceListWriteError), 0 no device list; by ID also a cloud error.
 PELK_API int Pelk_Client_AddDeviceByIP(const char* address, int port, const char* user, const char* password,
                                        int vendor, const char* name, int groupId);
 PELK_API int Pelk_Client_AddDeviceByID(const char* id, const char* user, const char* password, int vendor,
                                        const char* name, int groupId);
 PELK_API int Pelk_Client_AddDeviceByUUID(const char* uuid, const char* user, const char* password, int reserved,
                                          const char* name, int groupId);
+// Why the last add that returned -53 failed, as "<file>: <reason>" (UTF-8), copied into buf of
+// `size` bytes, cut at a character boundary and terminated: 1; 0 when no add failed so; -1 for
+// a null buf or size <= 0.
+PELK_API int Pelk_Client_GetDeviceListWriteError(char* buf, int size);
 // 1 changed; 0 no such device; -12 another device has the name; -1 bad argument or the store
 // refused; for a cloud account also a cloud error.
 PELK_API int Pelk_Client_EditDeviceByID(const char* id, const char* user, const char* password, const char* name);

@@ -211,6 +211,15 @@ PELK_API int Pelk_Client_AddDeviceByIP(const char* address, int port, const char
     return DeviceRules()->AddDevice(device);
 }
 
+PELK_API int Pelk_Client_GetDeviceListWriteError(char* buf, int size)
+{
+    if (!buf || size <= 0)
+        return -1;
+    const QString failure = ClientContext()->GetDeviceAddFailure();
+    CopyTextBounded(failure, buf, size);
+    return failure.isEmpty() ? 0 : 1;
+}
+
 PELK_API int Pelk_Client_AddDeviceByID(const char* id, const char* user, const char* password, int vendor,
                                        const char* name, int groupId)
 {

@@ -434,6 +434,12 @@ int CClientContext::GetDeviceCount() const
     return devices ? devices->deviceCount() : 0;
 }
 
+QString CClientContext::GetDeviceAddFailure() const
+{
+    auto devices = Devices();
+    return devices ? devices->addFailure() : QString();
+}
+
 std::vector<Pelk_DeviceInfo> CClientContext::GetDevices() const
 {
     auto devices = Devices();

@@ -142,6 +142,8 @@ public:
     bool GetFirstDevice(Pelk_DeviceInfo& out);
     bool GetNextDevice(Pelk_DeviceInfo& out);
     int GetDeviceCount() const;
+    // Why the last add the device list's file refused was refused ("<file>: <reason>").
+    QString GetDeviceAddFailure() const;
     std::vector<Pelk_DeviceInfo> GetDevices() const override;
     // A group's devices in id order into `out`, at most `capacity`; how many were copied.
     int GetGroupDevices(int groupId, Pelk_DeviceInfo* out, int capacity) const;

@@ -119,7 +119,9 @@ int CDeviceRules::AddDevice(Pelk_DeviceInfo& device)
         CWriteLogThread::Log(QStringLiteral("Add device failed: PELK_CLIENT_ERROR_GROUP_NOTEXIST"));
         return PELK_ERR_GROUP_NOT_EXIST;
     case AddResult::StoreFailed:
-        return 0;
+        CWriteLogThread::Log(
+            QStringLiteral("Add device failed: the device list cannot be written: %1").arg(devices->addFailure()));
+        return PELK_ERR_DEVICE_LIST_WRITE;
     }
     Ping(device.ID, FieldText(device.Address));
 

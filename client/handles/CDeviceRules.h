@@ -47,7 +47,8 @@ public:
     static void Release();
 
     // The new id, or -12 name in use, -13 address in use, -6 no such group, -100 the store
-    // is full, -1 a text holds a control character, 0 store failure. The checks and the
+    // is full, -1 a text holds a control character, -53 the file took no row (why: the
+    // store's addFailure()), 0 no store. The checks and the
     // insert are one step: adds running at once never both pass them.
     int AddDevice(Pelk_DeviceInfo& device);
     // 0 done; -1 another device has the name; -2 no such device; -3 the store refused (also

@@ -276,7 +276,7 @@ int CDeviceInfoManager::FreeCloudId(const std::map<int, Pelk_DeviceInfo>& held) 
     return id;
 }
 
-bool CDeviceInfoManager::insertDevice(Pelk_DeviceInfo& device)
+bool CDeviceInfoManager::insertDevice(Pelk_DeviceInfo& device, QString* failure)
 {
     Log(QStringLiteral("database insert device, type = %1").arg(m_cloud ? 1 : 0));
     if (m_cloud) {
@@ -295,6 +295,8 @@ bool CDeviceInfoManager::insertDevice(Pelk_DeviceInfo& device)
                                   "AllowBasicRtsp) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                    RowValues(device));
     Log(QStringLiteral("account local: database insert device, result = %1").arg(ok ? 1 : 0));
+    if (!ok && failure)
+        *failure = WriteFailure(query.lastError());
     if (!ok)
         return false;
     bool idOk = false;
@@ -326,7 +328,13 @@ CDeviceInfoManager::AddResult CDeviceInfoManager::addDevice(Pelk_DeviceInfo& dev
     Pelk_DeviceGroupInfo group;
     if (!getGroupInfo(device.GroupID, group))
         return AddResult::NoGroup;
-    return insertDevice(device) ? AddResult::Added : AddResult::StoreFailed;
+    return insertDevice(device, &m_addFailure) ? AddResult::Added : AddResult::StoreFailed;
+}
+
+QString CDeviceInfoManager::addFailure() const
+{
+    QMutexLocker lock(&m_addMutex);
+    return m_addFailure;
 }
 
 int CDeviceInfoManager::addGroup(Pelk_DeviceGroupInfo& group)

@@ -31,7 +31,8 @@ public:
     // The most devices a store takes, by add or by import.
     static constexpr int kMaxDevices = 1000;
 
-    bool insertDevice(Pelk_DeviceInfo& device); // sets device.ID
+    // Sets device.ID; `failure`, when given, receives why the row was not written.
+    bool insertDevice(Pelk_DeviceInfo& device, QString* failure = nullptr);
     // Changes the stored fields (those with a column) of the held device and its row. The
     // run-time fields (login handle and result, connect mode, upgrade handle, ownership) stay
     // as held: a login may have ended since the caller read the record. `device` receives the
@@ -47,6 +48,8 @@ public:
     // free, the address free (an empty one clashes with nothing), the group there. Sets
     // device.ID when added.
     AddResult addDevice(Pelk_DeviceInfo& device);
+    // Why the last add that gave StoreFailed failed: the file and the reason.
+    QString addFailure() const;
     // Adds a group unless one has its name (checked and inserted under the same lock): the
     // new id, -1 when the name is in use, 0 when the store failed.
     int addGroup(Pelk_DeviceGroupInfo& group);
@@ -122,7 +125,8 @@ private:
 
     const bool m_cloud;
     // Held by the adds (devices and groups) and the import across their checks and inserts.
-    QMutex m_addMutex;
+    mutable QMutex m_addMutex;
+    QString m_addFailure;
     mutable QRecursiveMutex m_deviceMutex;
     std::map<int, Pelk_DeviceInfo> m_devices;
     int m_deviceCursor = 0; // id of the last record a walk returned; 0 before the first

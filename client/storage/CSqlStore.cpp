@@ -204,6 +204,14 @@ bool CSqlStore::ExecTransaction(const std::function<bool(QSqlQuery& query)>& bod
     return false;
 }
 
+QString CSqlStore::WriteFailure(const QSqlError& error) const
+{
+    QString refusal;
+    if (CDataFile::StoreFileAccess(m_filePath, true, &refusal) == CDataFile::StoreReadWrite)
+        refusal = error.text().trimmed();
+    return QStringLiteral("%1: %2").arg(m_filePath, refusal);
+}
+
 int CSqlStore::NativeErrorCode(const QSqlError& error)
 {
     bool ok = false;
@@ -256,15 +264,14 @@ QString LayoutMismatch(QSqlDatabase& db, const std::vector<CSqlStore::TableLayou
 bool CSqlStore::Open(const QStringList& schema, const QString& logLineFormat, const std::vector<TableLayout>& layouts)
 {
     // SQLite follows a link, and makes the database where a dangling one leads, with its own
-    // rights: only a regular file (or none yet) is a store.
-    const bool regular = CDataFile::IsRegularOrMissing(m_filePath);
-    // Owner-only before SQLite makes it, so the database never exists with wider rights.
-    if (regular)
-        CDataFile::CreateOwnerOnly(m_filePath);
+    // rights: only a regular file (or none yet) is a store. It is made owner-only before SQLite
+    // opens it, so the database never exists with wider rights.
+    QString refusal;
+    const CDataFile::eStoreAccess access = CDataFile::StoreFileAccess(m_filePath, true, &refusal);
     QSqlDatabase db = Connection();
     QString failure;
-    if (!regular) {
-        failure = QStringLiteral("not a regular file (a link, a folder, a pipe or a device)");
+    if (access == CDataFile::StoreUnusable) {
+        failure = refusal;
     } else if (!db.isOpen()) {
         failure = db.lastError().text();
     } else {
@@ -288,6 +295,13 @@ bool CSqlStore::Open(const QStringList& schema, const QString& logLineFormat, co
         return false;
     }
     m_open = true;
+    // SQLite opens a file it may not write for reading: what it holds is shown, but no change
+    // is kept, which the operator must know before making one.
+    if (access == CDataFile::StoreReadOnly) {
+        const QString kept = QStringLiteral("%1; changes are not kept").arg(refusal);
+        ReportFailure(logLineFormat.isEmpty() ? QString() : logLineFormat.arg(kept),
+                      QStringLiteral("%1: %2").arg(m_filePath, kept));
+    }
     for (const QString& statement : schema) {
         QSqlQuery query(db);
         if (!query.exec(statement))

@@ -90,6 +90,11 @@ public:
     // commit fails. False when the transaction cannot start or does not commit.
     bool ExecTransaction(const std::function<bool(QSqlQuery& query)>& body) const;
 
+    // Why a statement that changes the file failed, naming the file: the system's refusal of
+    // the file when there is one (no permission to write it, not a regular file, ...), else
+    // the driver's text of `error`.
+    QString WriteFailure(const QSqlError& error) const;
+
     // The SQLite extended result code of a failed statement (for example 2067 for a UNIQUE
     // constraint), or 0 when it is not known.
     static int NativeErrorCode(const QSqlError& error);

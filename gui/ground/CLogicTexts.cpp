@@ -126,6 +126,13 @@ QString CLogicTexts::getErrorText(int result)
         return tr("The device has no resources left for the request");
     case PELK_ERR_TOO_MANY_DEVICES:
         return tr("Success") + QLatin1Char(',') + tr("Take effect after reboot device");
+    case PELK_ERR_DEVICE_LIST_WRITE: {
+        // The file and the system's reason, so the operator knows what to mend (its rights,
+        // what stands at its name).
+        char why[4096 + 256] = {};
+        Pelk_Client_GetDeviceListWriteError(why, static_cast<int>(sizeof why));
+        return tr("The device list cannot be written: %1").arg(QString::fromUtf8(why));
+    }
     default:
         return tr("Unknown Error");
     }

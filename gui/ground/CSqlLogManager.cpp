@@ -59,14 +59,13 @@ public:
             return;
         QDir().mkpath(QFileInfo(file).absolutePath());
         // SQLite follows a link, and makes the log where a dangling one leads: a regular file
-        // (or none yet) only.
-        if (!CDataFile::IsRegularOrMissing(file)) {
-            m_failure = QStringLiteral("not a regular file (a link, a folder, a pipe or a device)");
+        // (or none yet) only. Owner-only before SQLite makes it (its journals take the file's
+        // rights): the log names the devices, users and alarms of the site, as the other stores
+        // do.
+        if (CDataFile::StoreFileAccess(file, true, &m_failure) == CDataFile::StoreUnusable)
             return;
-        }
-        // Owner-only before SQLite makes it (its journals take the file's rights): the log
-        // names the devices, users and alarms of the site, as the other stores do.
-        CDataFile::CreateOwnerOnly(file);
+        // A file this user may only read is opened for reading: the log shows, and the failure
+        // says why no new entry is kept.
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(file);
         if (!db.open()) {
@@ -94,7 +93,8 @@ public:
     CConnection& operator=(const CConnection&) = delete;
 
     bool ok() const { return m_ok; }
-    // Why the file could not be used, for the operator; empty when it can, or for no file.
+    // Why the file could not be used, or only read, for the operator; empty when it can be
+    // read and written, or for no file.
     QString failure() const { return m_failure; }
     QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
     QString name() const { return m_name; }
@@ -388,6 +388,9 @@ void CSqlLogManager::run()
         m_handled.wakeAll();
         return;
     }
+    if (!connection.failure().isEmpty())
+        COperatorNotice::raiseLasting(
+            QStringLiteral("%1: %2; new entries are not kept").arg(m_databaseFile, connection.failure()));
     m_state.store(Open);
 
     for (;;) {

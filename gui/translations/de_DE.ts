@@ -659,6 +659,10 @@
         <source>CloudID</source>
         <translation>Cloud-ID</translation>
     </message>
+    <message>
+        <source>The settings are not kept: %1: %2</source>
+        <translation>Die Einstellungen werden nicht gespeichert: %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>CAreaSelect</name>
@@ -3409,6 +3413,10 @@
     <message>
         <source>Take effect after reboot device</source>
         <translation>Wirksam nach Neustart des Geräts</translation>
+    </message>
+    <message>
+        <source>The device list cannot be written: %1</source>
+        <translation>Die Geräteliste kann nicht geschrieben werden: %1</translation>
     </message>
     <message>
         <source>Unknown Error</source>

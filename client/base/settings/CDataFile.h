@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -130,6 +131,73 @@ public:
         return S_ISREG(info.st_mode);
     }
 
+    // What a store that opens its file by name and follows links (SQLite) can do with it.
+    enum eStoreAccess { StoreReadWrite, StoreReadOnly, StoreUnusable };
+
+    static QString NotRegularText()
+    {
+        return QStringLiteral("not a regular file (a link, a folder, a pipe or a device)");
+    }
+
+    // Why the system refused `path` (its `error`), in words an operator can act on; `doing` is
+    // what was refused ("read", "write", "create").
+    static QString Refusal(int error, const char* doing)
+    {
+        switch (error) {
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("no permission to %1 it").arg(QLatin1String(doing));
+        case EROFS:
+            return QStringLiteral("on a read-only file system");
+        case ENOTDIR:
+            return QStringLiteral("a part of its path is not a folder");
+        case ENOENT:
+            return std::strcmp(doing, "create") == 0 ? QStringLiteral("its folder is missing")
+                                                     : QStringLiteral("missing");
+        case ENOSPC:
+        case EDQUOT:
+            return QStringLiteral("no room left on its disk");
+        case ELOOP:
+            return NotRegularText();
+        default:
+            return QString::fromLocal8Bit(std::strerror(error));
+        }
+    }
+
+    // Whether such a store may open `path`, and `reason` why not (empty for StoreReadWrite),
+    // from the system's own refusal. Only a regular file (not a link to one) is a store. With
+    // `create`, a missing file is made empty, and a regular file is narrowed to its owner
+    // (0600), as CreateOwnerOnly does; without, a missing file is unusable.
+    static eStoreAccess StoreFileAccess(const QString& path, bool create, QString* reason = nullptr)
+    {
+        const QByteArray native = QFile::encodeName(path);
+        QString why;
+        const eStoreAccess access = StoreFileAccessOf(native, create, why);
+        if (reason)
+            *reason = why;
+        return access;
+    }
+
+    // Why Qt's settings class can neither read nor keep the settings file at `path`, from the
+    // system's refusal; empty when it can, or when nothing is there yet (the first change makes
+    // it). A link to a regular file is read through and replaced by a copy at the first change.
+    static QString SettingsProblem(const QString& path)
+    {
+        const QByteArray native = QFile::encodeName(path);
+        struct stat info = {};
+        if (::lstat(native.constData(), &info) != 0)
+            return errno == ENOENT ? QString() : LookRefusal(errno);
+        if (S_ISLNK(info.st_mode)) {
+            QByteArray ignored;
+            const eRead read = Read(path, kMaxSettingsBytes, ignored);
+            return read == ReadMissing ? QString() : ReadError(read, kMaxSettingsBytes);
+        }
+        QString reason;
+        if (StoreFileAccess(path, false, &reason) == StoreReadWrite && info.st_size > kMaxSettingsBytes)
+            reason = ReadError(ReadTooLarge, kMaxSettingsBytes);
+        return reason;
+    }
+
     // Writes all of `bytes` to `fd`, going on after an interrupted write; false when the
     // system took less (a full disk).
     static bool WriteAll(int fd, const QByteArray& bytes)
@@ -232,5 +300,54 @@ public:
             ::fchmod(fd, 0600);
         ::close(fd);
         return regular;
+    }
+
+private:
+    // Why looking at a file (lstat) failed: a folder on the way that this user may not enter
+    // hides the file, whatever it is.
+    static QString LookRefusal(int error)
+    {
+        return error == EACCES
+            ? QStringLiteral("no permission to reach it (a folder on its way is closed to this user)")
+            : Refusal(error, "read");
+    }
+
+    static eStoreAccess StoreFileAccessOf(const QByteArray& native, bool create, QString& reason)
+    {
+        struct stat info = {};
+        if (::lstat(native.constData(), &info) != 0) {
+            if (errno != ENOENT || !create) {
+                reason = LookRefusal(errno);
+                return StoreUnusable;
+            }
+        } else if (!S_ISREG(info.st_mode)) {
+            reason = NotRegularText();
+            return StoreUnusable;
+        }
+        constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+        eStoreAccess access = StoreReadWrite;
+        int fd = ::open(native.constData(), O_RDWR | (create ? O_CREAT : 0) | kFlags, 0600);
+        if (fd < 0) {
+            const int writeError = errno;
+            fd = ::open(native.constData(), O_RDONLY | kFlags);
+            if (fd < 0) {
+                // A file that was not there could not be made in its folder.
+                const int readError = errno;
+                reason = readError == ENOENT ? Refusal(writeError, "create") : Refusal(readError, "read");
+                return StoreUnusable;
+            }
+            access = StoreReadOnly;
+            reason = Refusal(writeError, "write");
+        }
+        // What stands there now (it may have been replaced since the look above).
+        const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        if (create && regular && (info.st_mode & 07777) != 0600)
+            ::fchmod(fd, 0600);
+        ::close(fd);
+        if (!regular) {
+            reason = NotRegularText();
+            return StoreUnusable;
+        }
+        return access;
     }
 };

@@ -10,11 +10,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 using Columns = std::vector<std::pair<std::string, std::string>>;
@@ -169,6 +173,135 @@ TEST(SqlStore, ALinkAtAStoresNameIsRefusedAndNotFollowed)
     QFile file(existing);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
+}
+
+namespace {
+
+// What `body` returns when run in a child process as a user without rights to this process's
+// files, as an operator's account meets root's: root passes every permission bit. A plain
+// user is refused by the bits of its own files as well, so the child keeps it.
+QString AsAnotherUser(const std::function<QString()>& body)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return QStringLiteral("no pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        const gid_t nobody = 65534;
+        if (::geteuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0
+                || ::setresuid(nobody, nobody, nobody) != 0))
+            ::_exit(2);
+        const QByteArray told = body().toUtf8();
+        const bool written = ::write(pipeFds[1], told.constData(), told.size()) == told.size();
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(pipeFds[1]);
+    QByteArray told;
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = ::read(pipeFds[0], chunk, sizeof chunk)) > 0)
+        told.append(chunk, static_cast<qsizetype>(got));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("the child failed");
+    return QString::fromUtf8(told);
+}
+
+} // namespace
+
+// Each way a device list's file can be out of this user's reach: the store names the file and
+// the system's own reason (not "not a regular file" for a file the user may not reach), reads
+// what it may, and an add it cannot keep names the file and why.
+TEST(SqlStore, AFileOutOfReachIsNamedWithTheReason)
+{
+    struct Case {
+        const char* what;
+        // Makes the case in `folder` (devices.db holds the device "gate" first); the path the
+        // store opens, relative to `folder`.
+        std::function<bool(const QString& folder)> make;
+        QString opened;
+        bool anotherUser;
+        bool readsGate; // the file's device is listed
+        QString reason;
+    };
+    const auto chmodOf = [](const QString& path, mode_t mode) {
+        return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+    };
+    const QString notRegular = QStringLiteral("not a regular file (a link, a folder, a pipe or a device)");
+    const Case cases[] = {
+        {"a folder on its way closed to the user", [&](const QString& folder) { return chmodOf(folder + "/data", 0); },
+         "data", true, false, "no permission to reach it (a folder on its way is closed to this user)"},
+        {"a file the user may not read", [&](const QString& folder) { return chmodOf(folder + "/data/devices.db", 0); },
+         "data", true, false, "no permission to read it"},
+        {"a file the user may only read",
+         [&](const QString& folder) { return chmodOf(folder + "/data/devices.db", 0444); }, "data", true, true,
+         "no permission to write it"},
+        {"a folder the user may not add to",
+         [&](const QString& folder) {
+             return QFile::remove(folder + "/data/devices.db") && chmodOf(folder + "/data", 0555);
+         },
+         "data", true, false, "no permission to create it"},
+        {"a path through a file", [](const QString&) { return true; }, "data/devices.db", false, false,
+         "a part of its path is not a folder"},
+        {"a named pipe",
+         [](const QString& folder) {
+             return QFile::remove(folder + "/data/devices.db")
+                 && ::mkfifo(QFile::encodeName(folder + "/data/devices.db").constData(), 0600) == 0;
+         },
+         "data", false, false, notRegular},
+        {"a link to a database",
+         [](const QString& folder) {
+             return QFile::rename(folder + "/data/devices.db", folder + "/elsewhere.db")
+                 && QFile::link(folder + "/elsewhere.db", folder + "/data/devices.db");
+         },
+         "data", false, false, notRegular},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        // Reachable for the other user down to the case's own folder.
+        ASSERT_TRUE(chmodOf(dir.path(), 0755));
+        const QString data = dir.path() + "/data";
+        ASSERT_TRUE(QDir().mkpath(data));
+        ASSERT_TRUE(chmodOf(data, 0777));
+        {
+            CDeviceInfoManager store(data, 0);
+            Pelk_DeviceInfo gate;
+            std::strcpy(gate.Name, "gate");
+            ASSERT_EQ(store.addDevice(gate), CDeviceInfoManager::AddResult::Added);
+        }
+        ASSERT_TRUE(chmodOf(data + "/devices.db", 0644));
+        ASSERT_TRUE(c.make(dir.path()));
+        const QString folder = dir.path() + "/" + c.opened;
+        const QString file = folder + "/devices.db";
+
+        const auto told = [&] {
+            StoreReports reports;
+            CDeviceInfoManager store(folder, 0);
+            store.readAllDevices();
+            Pelk_DeviceInfo device;
+            std::strcpy(device.Name, "door");
+            const bool refused = store.addDevice(device) == CDeviceInfoManager::AddResult::StoreFailed;
+            Pelk_DeviceInfo held;
+            return QStringList{reports.Events().join(" | "), store.getDeviceInfoByName("gate", held) ? "gate" : "",
+                               refused ? store.addFailure() : "added"}
+                .join('\n');
+        };
+        const QStringList result = (c.anotherUser ? AsAnotherUser(told) : told()).split('\n');
+        ASSERT_EQ(result.size(), 3) << result.join('\n').toStdString();
+        // The start's report: the file and the reason, said once.
+        EXPECT_EQ(result[0].count(file + ": "), 1) << result[0].toStdString();
+        EXPECT_TRUE(result[0].contains(file + ": " + c.reason)) << result[0].toStdString();
+        EXPECT_EQ(result[1] == "gate", c.readsGate);
+        // The add's own failure: the file and the reason again, from the moment of the add.
+        EXPECT_TRUE(result[2].startsWith(file + ": " + c.reason)) << result[2].toStdString();
+        chmodOf(data, 0700);
+    }
 }
 
 TEST(SqlStore, MissingFolderIsReportedOnce)
