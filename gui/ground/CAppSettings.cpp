@@ -2,6 +2,7 @@
 
 #include "ground/AppSettingKeys.h"
 #include "ground/CAppPaths.h"
+#include "ground/COperatorNotice.h"
 #include "ground/CSettingsFile.h"
 
 #include <QCoreApplication>
@@ -242,6 +243,15 @@ void CAppSettings::load()
     store.maxAlarmInfoNum = AlarmInfoNum(file.read(AppKey::MaxAlarmInfoNum));
 
     store.loaded.store(true, std::memory_order_release);
+}
+
+void CAppSettings::tellUnusableFile()
+{
+    const CSettingsFile file(CAppPaths::configFile());
+    const QString problem = file.problem();
+    if (!problem.isEmpty())
+        COperatorNotice::raiseLasting(QCoreApplication::translate("CAppSettings", "The settings are not kept: %1: %2")
+                                          .arg(file.fileName(), problem));
 }
 
 void CAppSettings::unload()

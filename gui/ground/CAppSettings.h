@@ -41,6 +41,10 @@ public:
     static void clearUserWriteError();
     static bool userWriteFailed();
 
+    // Raises a lasting notice naming the global file and why when it can neither be read nor
+    // keep a change: every setting would be lost without a word.
+    static void tellUnusableFile();
+
     // ---- the global file
     static bool getShowTheme();
     static QString getTheme();

@@ -36,6 +36,11 @@ QString CSettingsFile::fileName() const
     return m_path;
 }
 
+QString CSettingsFile::problem() const
+{
+    return CDataFile::SettingsProblem(m_path);
+}
+
 QString CSettingsFile::resolve(const QString& key) const
 {
     const int slash = key.indexOf(QLatin1Char('/'));

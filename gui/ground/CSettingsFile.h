@@ -26,6 +26,9 @@ public:
     CSettingsFile& operator=(const CSettingsFile&) = delete;
 
     QString fileName() const;
+    // Why the file can neither be read nor keep a change (no permission, not a regular file,
+    // ...), naming no file; empty when it can.
+    QString problem() const;
 
     // "Section/Name" as this file spells it (see above).
     QString resolve(const QString& key) const;

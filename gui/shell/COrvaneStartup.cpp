@@ -430,6 +430,8 @@ int COrvaneStartup::run(int& argc, char** argv, const sSeams& seams)
             QCoreApplication::installTranslator(&qtTranslator);
     }
     CGlobalData::instance()->setSoundPath(CAlarmSound::folderForLanguage(programFolder, language));
+    // Told in the operator's language, over the login as a store that cannot open is.
+    CAppSettings::tellUnusableFile();
 
     // Another copy on the same base folder refuses this one before anything is written.
     CSingleInstance guard(singleInstanceKeys(name, CAppPaths::baseFolder()));

@@ -68,6 +68,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -516,6 +518,32 @@ TEST_F(OrvaneStartup, ADamagedUserStoreIsNamedOverTheLoginDialog)
     EXPECT_EQ(refusal, QStringLiteral("User Not Exist"));
     ASSERT_TRUE(users.open(QIODevice::ReadOnly));
     EXPECT_EQ(users.readAll(), garbage) << "the damaged file is left for mending";
+}
+
+// A named pipe at the name of the settings file: Qt's settings class reads nothing from it and no
+// change (Remember Password, the window's size) can be kept. A box over the login dialog names the
+// file and why, as for a store; the pipe is left as it was.
+TEST_F(OrvaneStartup, ASettingsFileThatCannotBeKeptIsNamedOverTheLoginDialog)
+{
+    const QString config = CAppPaths::configFile();
+    QFile::remove(config);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(config).constData(), 0600), 0);
+
+    QStringList told;
+    QStringList dismissed;
+    onWindow<CLoginDlg>([&](CLoginDlg* dialog) {
+        readLastingNotices({QStringLiteral("config.ini")}, told, dismissed);
+        QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Exit")), Qt::LeftButton);
+    });
+    RUN_ONCE();
+
+    ASSERT_EQ(told.size(), 1) << told.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(told[0],
+              QStringLiteral("The settings are not kept: %1: not a regular file (a link, a folder, a pipe or "
+                             "a device)")
+                  .arg(config));
+    EXPECT_EQ(dismissed, QStringList{QStringLiteral("config.ini")});
+    EXPECT_FALSE(QFileInfo(config).isFile()) << "the pipe is left as it was";
 }
 
 TEST_F(OrvaneStartup, RememberedPasswordIsShownAndStaysCipherText)
