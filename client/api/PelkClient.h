@@ -220,6 +220,11 @@ enum Pelk_Event : int {
     // operator's own recording, 0 for the plan's; p2 int, for
     // PELK_RECORD_STOP_PROGRAM_KILLED the recording's end (seconds since 1970), else 0 (now).
     PELK_EVENT_PLAN_RECORD_STOPPED = Pelk_EventCode(1, 14),
+    // Alarms of a device that were not passed on since the last such report of it: a device;
+    // b repeats of the state a waiting alarm had, merged into it; c dropped while too many
+    // waited; d without a channel of the device or a date. Once a burst of them ended (none
+    // lost for 2 s), and while one goes on at most every 10 s.
+    PELK_EVENT_ALARMS_NOT_PASSED_ON = Pelk_EventCode(1, 17),
 
     // a device; b channel; c stream type asked for; d 0 opened, < 0 failed.
     PELK_EVENT_WINDOW_OPEN_RESULT = Pelk_EventCode(2, 0),

@@ -1195,7 +1195,7 @@ void CLoginDeviceMdl::PushAlarm(int vendor, int loginHandle, int kind, const cha
         if (AlarmField(*last, 2) == AlarmField(record, 2)) {
             *last = record;
             ++device.losses.merged;
-            ReportAlarmLossesLocked(record.deviceId, false);
+            NoteAlarmLossLocked(device);
             return;
         }
     }
@@ -1205,11 +1205,11 @@ void CLoginDeviceMdl::PushAlarm(int vendor, int loginHandle, int kind, const cha
         const std::size_t gone = DropForRoom(device);
         m_waitingAlarms -= gone;
         device.losses.dropped += gone;
+        NoteAlarmLossLocked(device);
     }
     device.waiting.push_back(record);
     ++device.waitingBySource[source];
     ++m_waitingAlarms;
-    ReportAlarmLossesLocked(record.deviceId, false);
     m_alarmWake.wakeOne();
 }
 
@@ -1252,39 +1252,63 @@ CLoginDeviceMdl::AlarmLosses CLoginDeviceMdl::AlarmLossesOf(int deviceId) const
 
 namespace {
 
-uint64_t LossCount(const CLoginDeviceMdl::AlarmLosses& l)
+int CountOf(uint64_t count)
 {
-    return l.merged + l.dropped + l.malformed;
+    return static_cast<int>(std::min<uint64_t>(count, INT_MAX));
 }
 
 } // namespace
 
-bool CLoginDeviceMdl::HasAlarmLossesLocked() const
+void CLoginDeviceMdl::NoteAlarmLossLocked(DeviceAlarms& device)
 {
-    for (const auto& [id, device] : m_alarms) {
-        if (LossCount(device.losses) != LossCount(device.reported))
-            return true;
+    const Clock::time_point now = Now();
+    device.lastLoss = now;
+    if (!device.untold) {
+        device.untold = true;
+        device.firstUntold = now;
+        // An idle worker sleeps until the next report is due: this one may come sooner.
+        m_alarmWake.wakeOne();
     }
-    return false;
+    m_lossReportDue = std::min({m_lossReportDue, device.firstUntold + std::chrono::milliseconds(kAlarmReportMs),
+                                now + std::chrono::milliseconds(kAlarmQuietMs)});
 }
 
-void CLoginDeviceMdl::ReportAlarmLossesLocked(int deviceId, bool now)
+void CLoginDeviceMdl::ReportAlarmLossesLocked(int deviceId, DeviceAlarms& device)
 {
-    const auto it = m_alarms.find(deviceId);
-    if (it == m_alarms.end())
-        return;
-    DeviceAlarms& device = it->second;
     const AlarmLosses& l = device.losses;
     const AlarmLosses& r = device.reported;
-    const Clock::time_point time = Clock::now();
-    if (LossCount(l) == LossCount(r) || (!now && time - device.lastReport < std::chrono::milliseconds(kAlarmReportMs)))
-        return;
     qCWarning(lcLogin).nospace() << "alarms of device " << deviceId << " not passed on: " << l.merged - r.merged
                                  << " repeats merged, " << l.dropped - r.dropped << " dropped beyond "
                                  << kMaxWaitingAlarms << " waiting, " << l.malformed - r.malformed
                                  << " without a channel of the device or a date";
+    CHeldEvents::Raise(m_events, PELK_EVENT_ALARMS_NOT_PASSED_ON, deviceId, CountOf(l.merged - r.merged),
+                       CountOf(l.dropped - r.dropped), 0, 0, CountOf(l.malformed - r.malformed));
     device.reported = l;
-    device.lastReport = time;
+    device.untold = false;
+}
+
+int64_t CLoginDeviceMdl::ReportDueAlarmLosses()
+{
+    CHeldEvents::Hold hold; // the reports reach the caller once the alarm lock is released
+    QMutexLocker lock(&m_alarmMutex);
+    const Clock::time_point now = Now();
+    if (now >= m_lossReportDue) {
+        m_lossReportDue = Clock::time_point::max();
+        for (auto& [id, device] : m_alarms) {
+            if (!device.untold)
+                continue;
+            // A burst ends when the device lost none for a while; one that goes on is told in parts.
+            const Clock::time_point due = std::min(device.firstUntold + std::chrono::milliseconds(kAlarmReportMs),
+                                                   device.lastLoss + std::chrono::milliseconds(kAlarmQuietMs));
+            if (now >= due)
+                ReportAlarmLossesLocked(id, device);
+            else
+                m_lossReportDue = std::min(m_lossReportDue, due);
+        }
+    }
+    if (m_lossReportDue == Clock::time_point::max())
+        return -1;
+    return std::max<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(m_lossReportDue - now).count(), 1);
 }
 
 bool CLoginDeviceMdl::DispatchOneAlarm()
@@ -1307,8 +1331,9 @@ bool CLoginDeviceMdl::DispatchOneAlarm()
     }
     const auto malformed = [this, &record] {
         QMutexLocker lock(&m_alarmMutex);
-        ++m_alarms[record.deviceId].losses.malformed;
-        ReportAlarmLossesLocked(record.deviceId, false);
+        DeviceAlarms& device = m_alarms[record.deviceId];
+        ++device.losses.malformed;
+        NoteAlarmLossLocked(device);
         return true;
     };
     // Channel, (unused), state, year, month, day, (unused), hour, minute, second: an alarm
@@ -1338,6 +1363,7 @@ void CLoginDeviceMdl::AlarmThreadProc(void* self)
 {
     auto* module = static_cast<CLoginDeviceMdl*>(self);
     while (!module->m_alarmStop.load()) {
+        module->ReportDueAlarmLosses();
         // The next alarm goes only when the way to the callback has room; meanwhile the
         // devices' alarms wait here, bounded and merged.
         IEventSink* hub = module->m_events.Get();
@@ -1345,16 +1371,16 @@ void CLoginDeviceMdl::AlarmThreadProc(void* self)
             continue;
         if (module->DispatchOneAlarm())
             continue;
-        // Nothing queued: sleep until an alarm comes or the module ends; losses not yet told
-        // are told once the devices are quiet.
+        // Nothing queued: sleep until an alarm comes, a report of losses is due or the module
+        // ends.
         QMutexLocker lock(&module->m_alarmMutex);
         if (module->m_alarmTurns.empty() && !module->m_alarmStop.load()) {
-            if (!module->HasAlarmLossesLocked())
+            const Clock::time_point due = module->m_lossReportDue;
+            if (due == Clock::time_point::max())
                 module->m_alarmWake.wait(&module->m_alarmMutex);
-            else if (!module->m_alarmWake.wait(&module->m_alarmMutex, QDeadlineTimer(kAlarmReportMs))) {
-                for (const auto& [id, device] : module->m_alarms)
-                    module->ReportAlarmLossesLocked(id, true);
-            }
+            else
+                module->m_alarmWake.wait(&module->m_alarmMutex,
+                                         QDeadlineTimer(std::max<int64_t>(module->MsUntilLocked(due), 1)));
         }
     }
 }

@@ -62,7 +62,10 @@ public:
     // so the states still take turns and end where the device's do; only when every waiting
     // alarm is of another channel or kind does the oldest go alone.
     static constexpr std::size_t kMaxWaitingAlarms = 256;
-    // Merged, dropped and malformed alarms are told in one line per device at most this often.
+    // Merged, dropped and malformed alarms are told once per burst and device (an event the
+    // caller logs, and a line here): when the device lost none for kAlarmQuietMs, and while a
+    // burst goes on, at most every kAlarmReportMs.
+    static constexpr int kAlarmQuietMs = 2000;
     static constexpr int kAlarmReportMs = 10000;
     // Longest pause between two retries of one device while few devices fail.
     static constexpr int kMaxRetryDelayMs = 10000;
@@ -168,6 +171,10 @@ public:
         uint64_t malformed = 0; // no channel of the device, no date or too short
     };
     AlarmLosses AlarmLossesOf(int deviceId) const;
+    // Tells the losses of each device whose burst ended or lasted kAlarmReportMs since its first
+    // loss not told (what the alarm worker does between alarms and when idle; tests drive it
+    // directly). The milliseconds until the next is due, -1 when no loss waits to be told.
+    int64_t ReportDueAlarmLosses();
 
     static bool PingHost(const QString& host, int timeoutMs);
 
@@ -282,18 +289,18 @@ private:
     bool m_checkLinkActive = false; // a pass is under way (guarded by m_checkLinkStartMutex)
     bool m_checkLinkAgain = false;  // asked for while a pass ran: run once more (same guard)
 
-    // Reports a device's losses not told yet, when its last report is older than kAlarmReportMs
-    // or at once when `now` (guarded by m_alarmMutex).
-    void ReportAlarmLossesLocked(int deviceId, bool now);
-    bool HasAlarmLossesLocked() const;
-
     struct DeviceAlarms {
         std::deque<AlarmRecord> waiting;
         std::unordered_map<uint64_t, uint32_t> waitingBySource; // channel and kind: alarms waiting
         AlarmLosses losses;
-        AlarmLosses reported; // the losses as the last report told them
-        Clock::time_point lastReport{};
+        AlarmLosses reported;            // the losses as the last report told them
+        bool untold = false;             // it lost alarms since that report ...
+        Clock::time_point firstUntold{}; // ... the first of them then
+        Clock::time_point lastLoss{};
     };
+    // Notes that `device` lost an alarm just now (both guarded by m_alarmMutex).
+    void NoteAlarmLossLocked(DeviceAlarms& device);
+    void ReportAlarmLossesLocked(int deviceId, DeviceAlarms& device);
     // Makes room for one more waiting alarm of a full device; returns how many went.
     static std::size_t DropForRoom(DeviceAlarms& device);
     mutable QMutex m_alarmMutex;
@@ -301,6 +308,8 @@ private:
     std::unordered_map<int, DeviceAlarms> m_alarms; // by device
     std::deque<int> m_alarmTurns;                   // devices with waiting alarms, in the order they are served
     std::size_t m_waitingAlarms = 0;
+    // No device's report is due before this (max: no loss waits to be told).
+    Clock::time_point m_lossReportDue = Clock::time_point::max();
 
     std::atomic<bool> m_autoModifyIP{false};
     QMutex m_addressChangeMutex; // one automatic address change at a time

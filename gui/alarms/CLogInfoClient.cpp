@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kClientLogColumnWidths[] = {40, 150, 100, 150, 150, 150, 100};
 
-// Operation sub types 1-21; the sub-type list offers the first 18.
+// Operation sub types 1-22; the sub-type list offers the first 18.
 const char* const kOperationTexts[] = {
     QT_TRANSLATE_NOOP("CLogInfoClient", "Login"),
     QT_TRANSLATE_NOOP("CLogInfoClient", "Logout"),
@@ -50,6 +50,7 @@ const char* const kOperationTexts[] = {
     QT_TRANSLATE_NOOP("CLogInfoClient", "Save Tour Node"),
     QT_TRANSLATE_NOOP("CLogInfoClient", "Remove Tour Node"),
     QT_TRANSLATE_NOOP("CLogInfoClient", "Call Tour"),
+    QT_TRANSLATE_NOOP("CLogInfoClient", "Alarms Not Passed On"),
 };
 constexpr int kOfferedSubTypes = PELK_OP_CALL_VIEW;
 

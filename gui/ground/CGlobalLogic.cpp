@@ -11,6 +11,7 @@
 #include "ground/FieldText.h"
 
 #include <QMetaType>
+#include <QStringList>
 
 #include <algorithm>
 #include <cctype>
@@ -285,6 +286,22 @@ void CGlobalLogic::writeLoginLog()
 void CGlobalLogic::writeRemoveViewLog(const Pelk_ViewProjectInfo& view)
 {
     writeOperationLog(PELK_OP_REMOVE_VIEW, -1, -1, viewNameInfo(FieldText::read(view.Name)));
+}
+
+void CGlobalLogic::writeAlarmLossLog(int device, int merged, int dropped, int malformed)
+{
+    QStringList parts;
+    if (dropped > 0)
+        parts << tr("%1 dropped as too many waited").arg(dropped);
+    if (merged > 0)
+        parts << tr("%1 repeats merged").arg(merged);
+    if (malformed > 0)
+        parts << tr("%1 without a valid channel or date").arg(malformed);
+    if (parts.isEmpty())
+        return;
+    const qint64 total = qint64{std::max(merged, 0)} + std::max(dropped, 0) + std::max(malformed, 0);
+    writeOperationLog(PELK_OP_ALARMS_NOT_PASSED_ON, device, -1,
+                      tr("%1 alarms not passed on: %2").arg(total).arg(parts.join(QStringLiteral(", "))));
 }
 
 QString CGlobalLogic::stopCauseText(int why)

@@ -337,6 +337,9 @@ public:
     // Every main window, a detached one too, records a logout when it closes.
     void writeLogoutLog();
     void writeRemoveViewLog(const Pelk_ViewProjectInfo& view);
+    // One row for a burst of a device's alarms that were not passed on: repeats merged into a
+    // waiting alarm, dropped while too many waited, and without a valid channel or date.
+    void writeAlarmLossLog(int device, int merged, int dropped, int malformed);
     // A window's recording started or stopped (code 5 or 6): `why` a Pelk_RecordStop, `manual`
     // for the operator's own recording. Rows the operator did not cause say what did.
     // `at` (seconds since 1970) dates the row when the stop is told late, 0 dates it now.

@@ -262,6 +262,9 @@ void CGlobalLogic::dispatchDeviceEvent(int type, int kind, int a, int b, int c, 
         emit recordSearched(a, b, record, c);
         break;
     }
+    case PELK_EVENT_ALARMS_NOT_PASSED_ON:
+        writeAlarmLossLog(a, b, c, d);
+        break;
     case PELK_EVENT_PLAN_RECORD_STARTED:
         writeRecordLog(a, b, PELK_OP_START_RECORD, d, p1 == 1);
         break;

@@ -34,6 +34,7 @@ enum Pelk_OperationLogType : int {
     PELK_OP_SAVE_TOUR_NODE = 19,
     PELK_OP_REMOVE_TOUR_NODE = 20,
     PELK_OP_CALL_TOUR = 21,
+    PELK_OP_ALARMS_NOT_PASSED_ON = 22, // a device's alarms lost in a burst, told by the library
 };
 
 // IPv6 text (the forms without an embedded IPv4 part) to 16 bytes in network order: 1, or 0

@@ -3371,6 +3371,22 @@
         <translation>Programm unerwartet beendet</translation>
     </message>
     <message>
+        <source>%1 dropped as too many waited</source>
+        <translation>%1 verworfen, weil zu viele warteten</translation>
+    </message>
+    <message>
+        <source>%1 repeats merged</source>
+        <translation>%1 Wiederholungen zusammengefasst</translation>
+    </message>
+    <message>
+        <source>%1 without a valid channel or date</source>
+        <translation>%1 ohne gültigen Kanal oder gültiges Datum</translation>
+    </message>
+    <message>
+        <source>%1 alarms not passed on: %2</source>
+        <translation>%1 Alarme nicht weitergegeben: %2</translation>
+    </message>
+    <message>
         <source>record folder not writable</source>
         <translation>Aufnahmeordner nicht beschreibbar</translation>
     </message>
@@ -3779,6 +3795,10 @@
     <message>
         <source>Call Tour</source>
         <translation>Rundgang aufrufen</translation>
+    </message>
+    <message>
+        <source>Alarms Not Passed On</source>
+        <translation>Alarme nicht weitergegeben</translation>
     </message>
     <message>
         <source>BeginTime:</source>

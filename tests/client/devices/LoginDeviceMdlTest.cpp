@@ -27,6 +27,7 @@
 #include <QNetworkInterface>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <condition_variable>
@@ -810,6 +811,84 @@ TEST_F(LoginModule, RepeatsOfAWaitingAlarmAreMergedAndEveryDifferentOneArrives)
         EXPECT_EQ(posted[i].GetInt(24), expected[i].state) << i;
         EXPECT_EQ(posted[i].GetInt(52), LocalSeconds(2024, 1, 2, 3, 4, expected[i].second)) << i;
     }
+}
+
+// What a device's burst of alarms lost is told once, as an event the caller keeps: when the
+// device lost none for a while, and while the burst lasts at most at the report pace. Every loss
+// is in exactly one report, and a quiet device's report waits for no flooding one.
+TEST_F(LoginModule, AlarmsNotPassedOnAreToldOncePerBurst)
+{
+    bool changed = false;
+    m_connection->script = {77, 78};
+    ASSERT_EQ(m_module->LoginDevice(m_device, changed), 100);
+    ASSERT_EQ(m_module->LoginDevice(m_other, changed), 100);
+    m_owner.Drain();
+    auto now = CLoginDeviceMdl::Clock::now();
+    m_module->SetClock([&now] { return now; });
+    using std::chrono::milliseconds;
+    constexpr int kQuiet = CLoginDeviceMdl::kAlarmQuietMs;
+    const struct {
+        const char* name;
+        int alarms;
+        int everyMs;  // between two alarms
+        int pauseMs;  // between the two halves
+        bool repeats; // one channel's beginning again and again, else each of another kind
+        int reports;
+    } cases[] = {
+        {"3000 at once", 3000, 0, 0, false, 1},
+        {"repeats", 500, 1, 0, true, 1},
+        {"3256 over 32.5 s", 3256, 10, 0, false, 3},
+        {"halves a moment less than the quiet apart", 600, 3, kQuiet - 1, false, 1},
+        {"halves the quiet apart", 600, 3, kQuiet, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CLoginDeviceMdl::AlarmLosses before = m_module->AlarmLossesOf(m_device);
+        std::vector<std::vector<int>> reports; // type, kind, device, merged, dropped
+        const auto collect = [&] {
+            m_module->ReportDueAlarmLosses();
+            for (const std::vector<int>& e : m_events.Take()) {
+                if (e[0] == 1 && e[1] == 17)
+                    reports.push_back(e);
+            }
+        };
+        int32_t data[10] = {1, 0, 1, 2024, 1, 2, 0, 3, 4, 5};
+        for (int i = 0; i < c.alarms; ++i) {
+            now += milliseconds(i == c.alarms / 2 && c.pauseMs > 0 ? c.pauseMs : c.everyMs);
+            collect(); // the worker wakes when a report is due
+            m_module->PushAlarm(0, 77, c.repeats ? 2 : 1000 + i, reinterpret_cast<const char*>(data), sizeof data);
+            collect();
+        }
+        // The other device loses alarms on: the first one's report does not wait for it.
+        for (int i = 0; i < 300; ++i) {
+            now += milliseconds(10);
+            m_module->PushAlarm(0, 78, 1000 + i, reinterpret_cast<const char*>(data), sizeof data);
+            collect();
+        }
+        const CLoginDeviceMdl::AlarmLosses after = m_module->AlarmLossesOf(m_device);
+        uint64_t merged = 0;
+        uint64_t dropped = 0;
+        for (const std::vector<int>& e : reports) {
+            if (e[2] != m_device)
+                continue;
+            merged += static_cast<uint64_t>(e[3]);
+            dropped += static_cast<uint64_t>(e[4]);
+        }
+        EXPECT_EQ(std::count_if(reports.begin(), reports.end(), [&](const auto& e) { return e[2] == m_device; }),
+                  c.reports);
+        EXPECT_GT(after.merged + after.dropped, before.merged + before.dropped);
+        EXPECT_EQ(merged, after.merged - before.merged);
+        EXPECT_EQ(dropped, after.dropped - before.dropped);
+        // The other device's burst ends too; then nothing is left to tell.
+        now += milliseconds(CLoginDeviceMdl::kAlarmQuietMs);
+        collect();
+        EXPECT_EQ(std::count_if(reports.begin(), reports.end(), [&](const auto& e) { return e[2] == m_other; }), 1);
+        EXPECT_EQ(m_module->ReportDueAlarmLosses(), -1);
+        while (m_module->DispatchOneAlarm()) {}
+        m_owner.Drain();
+        m_events.Take();
+    }
+    m_module->SetClock({});
 }
 
 // A device that floods beginnings and ends, going round its channels as a device gone wild

@@ -136,6 +136,7 @@ TEST_F(GlobalLogicEvents, EachEventEmitsItsSignalsWithTheirArguments)
         {"device log page", 1, 11, 3, 1, 0, 0, 0, 0, {"emitLoginfoDeviceBtnState"}, "emitLoginfoDeviceBtnState", {3, 1, 0}},
         {"record search end, null record", 1, 12, 3, 7, -1, 0, 0, 0, {"recordSearched"}, "recordSearched", {3, 7, QVariant(), -1}},
         {"plan record started", 1, 13, 3, 1, 0, 0, 0, 0, {}, "", {}},
+        {"alarms not passed on", 1, 17, kNoDevice, 12, 2730, 0, 0, 3, {}, "", {}},
         {"open failed", 2, 0, 3, 1, 1, 0, 0, -1, {"updateRealPlayStatus"}, "updateRealPlayStatus", {3, 1, -1}},
         {"opened on the sub stream", 2, 0, 3, 1, 1, 0, 0, 0,
          {"updateRealPlayStatus", "realPlayStarted"}, "realPlayStarted", {3, 1, 1}},
@@ -530,6 +531,39 @@ TEST_F(GlobalLogicEvents, RecordingRowsSayWhatStartedOrStoppedTheRecording)
         ASSERT_EQ(notices.count(), 1);
         EXPECT_EQ(notices[0][0].toString(), QLatin1String(c.notice));
     }
+}
+
+// A device's alarms the library did not pass on are one row of the operation log per report,
+// naming the device and how many were lost and why; a report of nothing writes none.
+TEST_F(GlobalLogicEvents, AlarmsNotPassedOnAreOneRowNamingHowManyAndWhy)
+{
+    const struct {
+        int merged, dropped, malformed;
+        const char* info; // empty: no row
+    } cases[] = {
+        {12, 2730, 3,
+         "2745 alarms not passed on: 2730 dropped as too many waited, 12 repeats merged, 3 without a valid channel or "
+         "date"},
+        {0, 2742, 0, "2742 alarms not passed on: 2742 dropped as too many waited"},
+        {499, 0, 0, "499 alarms not passed on: 499 repeats merged"},
+        {0, 0, 0, ""},
+    };
+    const QString ofDevice =
+        QStringLiteral("DeviceID = 8 AND ChannelID = -1 AND SubLogType = %1").arg(PELK_OP_ALARMS_NOT_PASSED_ON);
+    removeLogRows("operateLogInfo", ofDevice);
+    int rows = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.info);
+        fire(1, 17, 8, c.merged, c.dropped, 0, 0, c.malformed);
+        const bool logged = c.info[0] != 0;
+        rows += logged ? 1 : 0;
+        EXPECT_EQ(logRows("operateLogInfo", ofDevice), rows);
+        if (logged) {
+            EXPECT_EQ(
+                logRows("operateLogInfo", ofDevice + QStringLiteral(" AND Info = '%1'").arg(QLatin1String(c.info))), 1);
+        }
+    }
+    removeLogRows("operateLogInfo", ofDevice);
 }
 
 // An earlier run that ended without a quit is told by the next start: a "Stop Record" row for

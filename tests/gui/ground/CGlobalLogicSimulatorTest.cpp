@@ -13,6 +13,7 @@
 #include "ground/CLiveLayoutModel.h"
 #include "ground/FieldText.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QThread>
@@ -184,6 +185,57 @@ TEST_F(GlobalLogicSimulator, AFloodOfAlarmsLeavesMemoryFlatAndNormalAlarmsAllArr
     ASSERT_EQ(shownLast.size(), 4u);
     for (const auto& [channel, state] : shownLast)
         EXPECT_EQ(state, 0) << "channel " << channel + 1 << " is shown active after the device ended it";
+    CAppSettings::setAlarmIOAlarm(false);
+    CAppSettings::setAlarmMotionDetect(false);
+}
+
+// A device gone wild sends 3000 alarms back to back, twice: each burst is one row of the client
+// log that names the device and how many of its alarms were not passed on, which with the
+// alarms shown is no more than the device sent. Before, only a line on the terminal said so.
+TEST_F(GlobalLogicSimulator, EachAlarmFloodIsOneRowOfTheClientLog)
+{
+    constexpr int kFlood = 3000;
+    CAppSettings::setAlarmIOAlarm(true);
+    CAppSettings::setAlarmSoundIOAlarm(false);
+    CAppSettings::setAlarmMotionDetect(true);
+    CAppSettings::setAlarmSoundMD(false);
+    const QString lost =
+        QStringLiteral("DeviceID = %1 AND SubLogType = %2").arg(m_device).arg(PELK_OP_ALARMS_NOT_PASSED_ON);
+    // Other tests of this program may have logged under the same device id.
+    removeLogRows("operateLogInfo", lost);
+    for (int burst = 1; burst <= 2; ++burst) {
+        SCOPED_TRACE(burst);
+        const int shownBefore = static_cast<int>(m_alarms.size());
+        ASSERT_EQ(m_sim.Control(QStringLiteral("alarm-flood %1 4").arg(kFlood)), QStringLiteral("ok"));
+        ASSERT_TRUE(waitUntil([&] { return logRows("operateLogInfo", lost) >= burst; }, kSimulatorBudgetMs));
+        // An alarm sent after the burst is shown after every alarm of it that was passed on.
+        ASSERT_EQ(m_sim.Control(QStringLiteral("alarm %1 1").arg(burst)), QStringLiteral("ok"));
+        const auto shownFrom = [&](int kind, int channel) {
+            return std::count_if(m_alarms.begin() + shownBefore, m_alarms.end(), [&](const Pelk_LogInfo& a) {
+                return a.DeviceID == m_device && a.SubLogType == kind && (channel < 0 || a.ChannelID == channel);
+            });
+        };
+        ASSERT_TRUE(waitUntil([&] { return shownFrom(PELK_ALARM_INPUT, burst) == 1; }, kSimulatorBudgetMs));
+        EXPECT_EQ(logRows("operateLogInfo", lost), burst) << "one row for the burst";
+        QString info;
+        QString device;
+        onLogs(
+            QStringLiteral("SELECT Info, DeviceName FROM operateLogInfo WHERE %1 ORDER BY id DESC LIMIT 1").arg(lost),
+            [&](QSqlQuery& query) {
+                if (query.next()) {
+                    info = query.value(0).toString();
+                    device = query.value(1).toString();
+                }
+            });
+        EXPECT_EQ(device, QStringLiteral("Sim"));
+        const QRegularExpressionMatch told =
+            QRegularExpression(QStringLiteral("^(\\d+) alarms not passed on: ")).match(info);
+        ASSERT_TRUE(told.hasMatch()) << info.toStdString();
+        const int notPassedOn = told.captured(1).toInt();
+        EXPECT_GT(notPassedOn, 0);
+        EXPECT_LE(notPassedOn + shownFrom(PELK_ALARM_MOTION, -1), kFlood) << info.toStdString();
+    }
+    removeLogRows("operateLogInfo", lost);
     CAppSettings::setAlarmIOAlarm(false);
     CAppSettings::setAlarmMotionDetect(false);
 }
