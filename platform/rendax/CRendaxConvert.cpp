@@ -1,6 +1,7 @@
 #include "CRendaxConvert.h"
 
 #include "CRendaxRecorder.h"
+#include "RegularFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,42 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-
-// The source opened for reading, or null and why (a RendaxError). Only a regular file is read
-// (a link is followed to one): the open of a named pipe would wait for a writer that may never
-// come, and a device such as /dev/zero reads without end. So the open does not wait, and the
-// file checked is the descriptor opened, which then reads as usual.
-std::unique_ptr<FILE, FileCloser> OpenRegularFile(const std::string& path, struct stat& info, int& error)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        // A socket cannot be opened at all.
-        error = errno == ENXIO ? RENDAX_ERR_NOT_REGULAR_FILE : RENDAX_ERR_INVALID_ARGUMENT;
-        return nullptr;
-    }
-    error = RENDAX_ERR_INVALID_ARGUMENT;
-    if (::fstat(fd, &info) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        error = RENDAX_ERR_NOT_REGULAR_FILE;
-        return nullptr;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    std::unique_ptr<FILE, FileCloser> file(
-        flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : ::fdopen(fd, "rb"));
-    if (!file)
-        ::close(fd);
-    else
-        error = RENDAX_OK;
-    return file;
-}
 
 // A new file beside `target` under a name of this conversion's own, which `name` receives: the
 // AVI grows there and takes the target's name only once complete, so a conversion that fails
@@ -101,7 +66,7 @@ int CRendaxConvert::Run(const std::string& source, const std::string& target, Re
         return RENDAX_ERR_INVALID_ARGUMENT;
     struct stat info = {};
     int openError = RENDAX_OK;
-    std::unique_ptr<FILE, FileCloser> in = OpenRegularFile(source, info, openError);
+    rendax::FileHandle in = rendax::OpenRegularFile(source, info, openError);
     if (!in)
         return openError;
     const uint64_t total = static_cast<uint64_t>(info.st_size);

@@ -4,6 +4,7 @@
 #include "CRendaxPort.h"
 #include "Flumet.h"
 #include "QuorilWire.h"
+#include "RegularFile.h"
 #include "RendaxInternal.h"
 
 #include <algorithm>
@@ -171,12 +172,13 @@ CRendaxFilePlayer::CRendaxFilePlayer(std::shared_ptr<CRendaxPort> port, int port
 std::unique_ptr<CRendaxFilePlayer> CRendaxFilePlayer::Open(const std::string& path, std::shared_ptr<CRendaxPort> port,
                                                            int portNumber, int& error)
 {
-    error = RENDAX_ERR_INVALID_ARGUMENT;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    struct stat info = {};
+    rendax::FileHandle opened = rendax::OpenRegularFile(path, info, error);
+    if (!opened)
         return nullptr;
+    FILE* file = opened.get();
     std::unique_ptr<CRendaxFilePlayer> player(new CRendaxFilePlayer(std::move(port), portNumber));
-    player->m_file = file;
+    player->m_file = opened.release();
     unsigned char head[12] = {};
     const bool isAvi = std::fread(head, 1, sizeof head, file) == sizeof head && std::memcmp(head, "RIFF", 4) == 0
         && std::memcmp(head + 8, "AVI ", 4) == 0;

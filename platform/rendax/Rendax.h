@@ -174,6 +174,8 @@ RENDAX_API int Rendax_GetLastError(int port);
 // Rendax_FilePlay starts feeding it at the file's frame rate. Positions are 0.0 to 1.0 of the
 // recording's time; the played time is the local date of the picture fed last, from the key
 // frames' packed dates, in seconds since 1970 (0 with RENDAX_ERR_ORDER for a file without dates).
+// A path that is no regular file (a pipe, a device, a folder) is refused at once with
+// RENDAX_ERR_NOT_REGULAR_FILE.
 RENDAX_API int Rendax_OpenFile(int port, const char* path);
 RENDAX_API int Rendax_CloseFile(int port);
 RENDAX_API int Rendax_FilePlay(int port);

@@ -2,6 +2,7 @@
 // privately framed recording and an AVI in the layout our recorder writes, built here from the
 // test stream with dated key frames; files that are neither, and an AVI cut short. An AVI's sound
 // in the forms recordings keep it, and in forms the port does not play.
+#include "BoundedCall.h"
 #include "CRendaxTestStream.h"
 #include "QuorilWire.h"
 
@@ -14,6 +15,9 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quoril::wire;
 
@@ -148,6 +152,30 @@ Bytes AviOf(const std::vector<Bytes>& frames, const AviSound* sound = nullptr)
     const Bytes list = ListOf("movi", movi);
     body.insert(body.end(), list.begin(), list.end());
     return ListOf("AVI ", body, "RIFF");
+}
+
+// A named pipe, a link to `target` and a folder at `name`, each made anew.
+std::string Fifo(const std::string& name)
+{
+    const std::string path = TempPath(name);
+    ::unlink(path.c_str());
+    ::mkfifo(path.c_str(), 0600);
+    return path;
+}
+
+std::string Link(const std::string& name, const char* target)
+{
+    const std::string path = TempPath(name);
+    ::unlink(path.c_str());
+    ::symlink(target, path.c_str());
+    return path;
+}
+
+std::string Folder(const std::string& name)
+{
+    const std::string path = TempPath(name);
+    ::mkdir(path.c_str(), 0700);
+    return path;
 }
 
 std::string Write(const std::string& name, const Bytes& bytes)
@@ -303,10 +331,15 @@ TEST(RendaxFileOpen, FilesThatAreNoRecordingAreRefusedAndLeaveThePortFree)
         {"only P frames", Write("pframes.h264", Joined({frames.begin() + 1, frames.begin() + 20})),
          RENDAX_ERR_BAD_FILE},
         {"AVI header without frames", Write("empty.avi", Bytes(avi.begin(), avi.begin() + 100)), RENDAX_ERR_BAD_FILE},
+        // Neither waits for a writer nor reads without end.
+        {"named pipe", Fifo("pipe.h264"), RENDAX_ERR_NOT_REGULAR_FILE},
+        {"link to a device", Link("zero.avi", "/dev/zero"), RENDAX_ERR_NOT_REGULAR_FILE},
+        {"folder", Folder("folder.avi"), RENDAX_ERR_NOT_REGULAR_FILE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Rendax_OpenFile(kFilePort, c.path.c_str()), 0);
+        EXPECT_EQ(BoundedCall<int>([path = c.path] { return Rendax_OpenFile(kFilePort, path.c_str()); }),
+                  std::optional<int>(0));
         EXPECT_EQ(Rendax_GetLastError(kFilePort), c.error);
         ASSERT_EQ(Rendax_OpenStream(kFilePort, nullptr, 0, 1 << 20), 1);
         ASSERT_EQ(Rendax_CloseStream(kFilePort), 1);
