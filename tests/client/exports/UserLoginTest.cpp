@@ -217,9 +217,10 @@ TEST_F(ContextFixture, RenameIsRefusedWhereTheDataFolderCannotMove)
 {
     ASSERT_EQ(Login("admin", "tovek"), 1);
     ASSERT_GT(Pelk_Client_AddUser("carl", "cpw", 1), 0);
-    // A folder of the new name, left by a removed user, is never merged into.
+    // A folder of the new name, left by a removed user, is never merged into, and the caller
+    // hears why.
     ASSERT_TRUE(QDir().mkpath(m_base.Path() + "/data/users/dave"));
-    EXPECT_EQ(Pelk_Client_EditUser("carl", "dave", "cpw", 1), -1);
+    EXPECT_EQ(Pelk_Client_EditUser("carl", "dave", "cpw", 1), PELK_ERR_FOLDER_EXISTS);
     EXPECT_TRUE(Pelk_Client_CheckUserExist("carl"));
     EXPECT_FALSE(Pelk_Client_CheckUserExist("dave"));
     // The logged-in user's stores are open in its folder: the name stays, the password may change.
@@ -263,7 +264,12 @@ TEST_F(ContextFixture, DamagedDeviceFileGivesAMessageNotACrash)
     for (const Event& e : Events())
         reported = reported || (e.type == 7 && e.text.find("devices.db") != std::string::npos);
     EXPECT_TRUE(reported);
-    EXPECT_EQ(Pelk_Client_AddDeviceByIP("10.0.0.9", 34567, nullptr, nullptr, 0, nullptr, 0), 0);
+    // The add is refused as one the device list cannot take, naming the file.
+    EXPECT_EQ(Pelk_Client_AddDeviceByIP("10.0.0.9", 34567, nullptr, nullptr, 0, nullptr, 0),
+              PELK_ERR_DEVICE_LIST_WRITE);
+    char why[512] = {};
+    ASSERT_EQ(Pelk_Client_GetDeviceListWriteError(why, sizeof why), 1);
+    EXPECT_NE(std::string(why).find("devices.db"), std::string::npos) << why;
     // Nothing can be imported into it, and the caller hears so.
     WriteDeviceBackup(folder);
     EXPECT_EQ(Pelk_Client_ImportDevicesDB(folder), -1);
