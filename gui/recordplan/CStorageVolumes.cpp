@@ -158,7 +158,10 @@ QList<CStorageVolume> CStorageVolumes::systemVolumes()
             volume.refusal = CStorageVolume::Refusal::NotReady;
         else if (info.isReadOnly())
             volume.refusal = CStorageVolume::Refusal::ReadOnly;
-        else if (::access(QFile::encodeName(mountPoint).constData(), W_OK) != 0)
+        // Recordings go to a folder of the program's own on the system volume, never into "/"
+        // itself, which no ordinary user may write: asked there, every operator but root lost
+        // the only disk of a machine without another.
+        else if (mountPoint != QLatin1String("/") && ::access(QFile::encodeName(mountPoint).constData(), W_OK) != 0)
             volume.refusal = CStorageVolume::Refusal::NotWritable;
         volume.totalBytes = info.bytesTotal();
         // As the recorder measures it: blocks kept for root are no room for recordings.

@@ -2,7 +2,16 @@
 // mounted whole; no bind mount of a disk's folder, no pseudo file system, no namespace file.
 #include "recordplan/CStorageVolumes.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(StorageVolumes, EachDiskIsOfferedOnceWhereItIsMountedWhole)
 {
@@ -22,4 +31,32 @@ TEST(StorageVolumes, EachDiskIsOfferedOnceWhereItIsMountedWhole)
                                  "broken line\n"
                                  "34 22 8:49 / /mnt/cut rw - ext4\n";
     EXPECT_EQ(CStorageVolumes::diskMountPoints(mountInfo), (QStringList{"/", "/media/rec disk", "/mnt/usb"}));
+}
+
+// An operator who is not root (as every operator is) still has the system volume offered: the
+// recordings go to a folder of the program's own there, which the operator may write, though
+// "/" itself is not.
+TEST(StorageVolumes, TheSystemVolumeIsOfferedToAnOperatorWhoMayNotWriteTheRoot)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "takes another user's identity, which only root can";
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    if (!CStorageVolumes::diskMountPoints(table.readAll()).contains(QStringLiteral("/")))
+        GTEST_SKIP() << "the root of this machine is no disk of its own (a container's)";
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        constexpr uid_t kOperator = 4245;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kOperator) != 0 || ::setuid(kOperator) != 0)
+            ::_exit(2);
+        const QList<CStorageVolume> offered = CStorageVolumes::list();
+        const bool system =
+            std::any_of(offered.begin(), offered.end(), [](const CStorageVolume& volume) { return volume.system; });
+        ::_exit(system ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the system volume was not offered; 2: the identity was not taken";
 }
