@@ -17,6 +17,7 @@
 #include "CRecordingOwner.h"
 #include "CTempBaseFolder.h"
 #include "ReleaseLibrary.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -501,7 +502,8 @@ TEST_F(PlaybackModule, ASilentDownloadIsDoneAbove950AndStalledBelowItSaidOnce)
         job.MonitorPass();
         g_jobNow += CPlaybackJob::kSilenceSeconds;
         job.MonitorPass();
-        EXPECT_EQ(reports.Count(c.type, c.value), 1);
+        // The job's own monitor may be the one saying it, its report still on its way.
+        EXPECT_TRUE(waitUntil([&] { return reports.Count(c.type, c.value) == 1; }));
         job.Destroy();
     }
     // The device's end report is 1000 at once, and no silence after it counts.
